@@ -1,0 +1,48 @@
+# Shared precompiled headers: Qt, QCoro and nlohmann dominate compile time.
+set(POS_PCH_HEADERS
+  <QtCore/QtCore>
+  <QtNetwork/QNetworkAccessManager>
+  <QtNetwork/QNetworkReply>
+  <nlohmann/json.hpp>
+  <QCoroTask>
+  <QCoroNetworkReply>
+  <optional> <string> <vector> <functional> <memory>)
+
+# pos_add_library(<name> SOURCES ... [DEPS ...])
+# One static library per source area, so that an area under construction never breaks the build
+# of another; pos_core gathers them all.
+function(pos_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC
+    Qt6::Core Qt6::Network QCoro6::Core QCoro6::Network nlohmann_json::nlohmann_json ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_precompile_headers(${name} PRIVATE ${POS_PCH_HEADERS})
+  set_property(GLOBAL APPEND PROPERTY POS_CORE_LIBS ${name})
+endfunction()
+
+# pos_add_test(<name> SOURCES ... [LIBS ...])
+# One executable per area; each source registers its test classes with POS_TEST_CLASS and the
+# shared main runs them all (so a failure anywhere fails the executable).
+function(pos_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE pos_test_support Qt6::Test ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_precompile_headers(${name} PRIVATE ${POS_PCH_HEADERS} <QtTest/QtTest>)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;POS_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+endfunction()
+
+# pos_add_ui_library(<name> SOURCES ... [DEPS ...]): a screen area (Widgets allowed).
+function(pos_add_ui_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC pos_core Qt6::Widgets ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_precompile_headers(${name} PRIVATE ${POS_PCH_HEADERS} <QtWidgets/QtWidgets>)
+  set_property(GLOBAL APPEND PROPERTY POS_UI_LIBS ${name})
+endfunction()

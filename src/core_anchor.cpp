@@ -1,0 +1,1 @@
+// Anchor translation unit: pos_core is the union of the area libraries.

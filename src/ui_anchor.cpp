@@ -1,0 +1,1 @@
+// Anchor translation unit: pos_ui is the union of the screen libraries.

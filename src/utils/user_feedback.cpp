@@ -1,0 +1,1 @@
+#include "utils/user_feedback.h"
