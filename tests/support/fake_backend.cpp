@@ -1,0 +1,356 @@
+#include "fake_backend.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QMetaEnum>
+#include <QPointer>
+#include <QProcess>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <mutex>
+
+namespace testsupport {
+
+namespace {
+
+constexpr auto kApiRoot = "/pos/api";
+
+struct TestCertificates {
+    QSslCertificate ca;
+    QSslCertificate server;
+    QSslKey serverKey;
+    bool valid = false;
+};
+
+bool runOpenssl(const QString& dir, const QStringList& args) {
+    QProcess process;
+    process.setWorkingDirectory(dir);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("openssl"), args);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        qWarning().noquote() << "FakeBackend: openssl" << args.value(0)
+                             << "failed:" << QString::fromLocal8Bit(process.readAll());
+        return false;
+    }
+    return true;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A throw-away authority and a server certificate for 127.0.0.1 signed by it, made once per test
+// process. The keys live only in memory; the temporary folder goes at once.
+TestCertificates makeCertificates() {
+    TestCertificates certs;
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return certs;
+    const QString d = dir.path();
+    const QStringList ecKey{
+        QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+        QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+    QFile ext(d + QStringLiteral("/server.ext"));
+    if (!ext.open(QIODevice::WriteOnly))
+        return certs;
+    ext.write("subjectAltName=IP:127.0.0.1\n"
+              "basicConstraints=critical,CA:FALSE\n"
+              "keyUsage=critical,digitalSignature,keyEncipherment\n"
+              "extendedKeyUsage=serverAuth\n");
+    ext.close();
+
+    if (!runOpenssl(d,
+                    QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ecKey +
+                        QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"),
+                                    QStringLiteral("-out"), QStringLiteral("ca.pem"),
+                                    QStringLiteral("-days"), QStringLiteral("2"),
+                                    QStringLiteral("-subj"), QStringLiteral("/CN=FakeBackend CA"),
+                                    QStringLiteral("-addext"),
+                                    QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                                    QStringLiteral("-addext"),
+                                    QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")}))
+        return certs;
+    if (!runOpenssl(d, QStringList{QStringLiteral("req")} + ecKey +
+                           QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"),
+                                       QStringLiteral("-out"), QStringLiteral("server.csr"),
+                                       QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")}))
+        return certs;
+    if (!runOpenssl(d,
+                    {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                     QStringLiteral("server.csr"), QStringLiteral("-CA"), QStringLiteral("ca.pem"),
+                     QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+                     QStringLiteral("-CAcreateserial"), QStringLiteral("-out"),
+                     QStringLiteral("server.pem"), QStringLiteral("-days"), QStringLiteral("2"),
+                     QStringLiteral("-extfile"), QStringLiteral("server.ext")}))
+        return certs;
+
+    certs.ca = QSslCertificate(readFile(d + QStringLiteral("/ca.pem")), QSsl::Pem);
+    certs.server = QSslCertificate(readFile(d + QStringLiteral("/server.pem")), QSsl::Pem);
+    certs.serverKey = QSslKey(readFile(d + QStringLiteral("/server.key")), QSsl::Ec, QSsl::Pem);
+    certs.valid = !certs.ca.isNull() && !certs.server.isNull() && !certs.serverKey.isNull();
+    if (!certs.valid)
+        qWarning() << "FakeBackend: the generated certificate could not be read";
+    return certs;
+}
+
+const TestCertificates& certificates() {
+    static std::once_flag once;
+    static TestCertificates certs;
+    std::call_once(once, [] { certs = makeCertificates(); });
+    return certs;
+}
+
+QString routeKey(const QByteArray& method, const QString& path) {
+    return QString::fromLatin1(method.toUpper()) + QLatin1Char(' ') + path;
+}
+
+QByteArray reasonPhrase(int status) {
+    const auto meta = QMetaEnum::fromType<QHttpServerResponder::StatusCode>();
+    const char* key = meta.valueToKey(status);
+    return key ? QByteArray(key) : QByteArrayLiteral("Status");
+}
+
+void respond(QTcpSocket* socket, const FakeReply& reply) {
+    if (reply.dropConnection) {
+        socket->abort();
+        return;
+    }
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    if (!reply.contentType.isEmpty())
+        head += "Content-Type: " + reply.contentType + "\r\n";
+    for (const auto& [name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
+    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+    socket->write(head + reply.body);
+}
+
+} // namespace
+
+FakeReply FakeReply::json(const FakeJson& body, int status) {
+    FakeReply reply;
+    reply.status = status;
+    reply.body = QByteArray::fromStdString(body.dump());
+    return reply;
+}
+
+FakeReply FakeReply::envelope(qint64 code, const QString& msg, const FakeJson& details) {
+    FakeJson body = FakeJson::object();
+    body["code"] = code;
+    body["msg"] = msg.toStdString();
+    body["details"] = details;
+    return json(body);
+}
+
+FakeReply FakeReply::raw(const QByteArray& body, const QByteArray& contentType, int status) {
+    FakeReply reply;
+    reply.status = status;
+    reply.body = body;
+    reply.contentType = contentType;
+    return reply;
+}
+
+FakeReply FakeReply::dropped() {
+    FakeReply reply;
+    reply.dropConnection = true;
+    return reply;
+}
+
+FakePairs decodeFormPairs(const QByteArray& encoded) {
+    FakePairs pairs;
+    if (encoded.isEmpty())
+        return pairs;
+    const auto decode = [](QByteArray part) {
+        part.replace('+', ' ');
+        return QString::fromUtf8(QByteArray::fromPercentEncoding(part));
+    };
+    for (const QByteArray& segment : encoded.split('&')) {
+        if (segment.isEmpty())
+            continue;
+        const qsizetype eq = segment.indexOf('=');
+        if (eq < 0)
+            pairs.append({decode(segment), QString()});
+        else
+            pairs.append({decode(segment.left(eq)), decode(segment.mid(eq + 1))});
+    }
+    return pairs;
+}
+
+QStringList RecordedRequest::queryKeys() const {
+    QStringList keys;
+    for (const auto& pair : query)
+        keys << pair.first;
+    return keys;
+}
+
+QStringList RecordedRequest::formKeys() const {
+    QStringList keys;
+    for (const auto& pair : form)
+        keys << pair.first;
+    return keys;
+}
+
+QString RecordedRequest::queryValue(const QString& key) const {
+    for (const auto& pair : query)
+        if (pair.first == key)
+            return pair.second.isNull() ? QStringLiteral("") : pair.second;
+    return {};
+}
+
+QString RecordedRequest::formValue(const QString& key) const {
+    for (const auto& pair : form)
+        if (pair.first == key)
+            return pair.second.isNull() ? QStringLiteral("") : pair.second;
+    return {};
+}
+
+QByteArray RecordedRequest::header(const QByteArray& name) const {
+    for (const auto& pair : headers)
+        if (pair.first.compare(name, Qt::CaseInsensitive) == 0)
+            return pair.second;
+    return {};
+}
+
+FakeJson RecordedRequest::jsonBody() const {
+    FakeJson parsed = FakeJson::parse(body.toStdString(), nullptr, false);
+    return parsed.is_discarded() ? FakeJson(nullptr) : parsed;
+}
+
+FakeBackend::FakeBackend(QObject* parent)
+    : QObject(parent) {
+    const auto& certs = certificates();
+    if (!certs.valid) {
+        qWarning() << "FakeBackend: no test certificate; not listening";
+        return;
+    }
+    m_server = new QHttpServer(this);
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setLocalCertificate(certs.server);
+    ssl.setPrivateKey(certs.serverKey);
+    ssl.setPeerVerifyMode(QSslSocket::VerifyNone); // no client certificates
+    m_server->sslSetup(ssl);
+    // Every request goes through the missing handler: the scripts, not QHttpServer's router,
+    // decide the answer, and the handler can hold the answer back or drop the connection.
+    m_server->setMissingHandler(
+        [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            handle(request, std::move(responder));
+        });
+    m_port = m_server->listen(QHostAddress::LocalHost, 0);
+    if (m_port == 0)
+        qWarning() << "FakeBackend: could not listen on 127.0.0.1";
+}
+
+FakeBackend::~FakeBackend() = default;
+
+QString FakeBackend::baseAddress() const {
+    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+}
+
+QSslConfiguration FakeBackend::clientSslConfiguration() const {
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setCaCertificates({caCertificate()});
+    return ssl;
+}
+
+QSslCertificate FakeBackend::caCertificate() {
+    return certificates().ca;
+}
+
+void FakeBackend::setReply(const QByteArray& method, const QString& apiPath,
+                           const FakeReply& reply) {
+    setReplyForPath(method, QLatin1String(kApiRoot) + apiPath, reply);
+}
+
+void FakeBackend::enqueueReply(const QByteArray& method, const QString& apiPath,
+                               const FakeReply& reply) {
+    enqueueReplyForPath(method, QLatin1String(kApiRoot) + apiPath, reply);
+}
+
+void FakeBackend::setReplyForPath(const QByteArray& method, const QString& path,
+                                  const FakeReply& reply) {
+    m_routes[routeKey(method, path)].fixed = reply;
+}
+
+void FakeBackend::enqueueReplyForPath(const QByteArray& method, const QString& path,
+                                      const FakeReply& reply) {
+    m_routes[routeKey(method, path)].queue.push_back(reply);
+}
+
+void FakeBackend::clearReplies() {
+    m_routes.clear();
+}
+
+QList<RecordedRequest> FakeBackend::requestsTo(const QString& apiPath) const {
+    QList<RecordedRequest> out;
+    for (const auto& request : m_requests)
+        if (request.apiPath == apiPath)
+            out << request;
+    return out;
+}
+
+RecordedRequest FakeBackend::lastRequest() const {
+    return m_requests.isEmpty() ? RecordedRequest() : m_requests.last();
+}
+
+FakeReply FakeBackend::replyFor(const QByteArray& method, const QString& path) {
+    auto it = m_routes.find(routeKey(method, path));
+    if (it != m_routes.end()) {
+        if (!it->queue.empty()) {
+            FakeReply reply = it->queue.front();
+            it->queue.pop_front();
+            return reply;
+        }
+        if (it->fixed)
+            return *it->fixed;
+    }
+    FakeJson body = FakeJson::object();
+    body["code"] = 404;
+    body["msg"] = "No route for " + method.toStdString() + " " + path.toStdString();
+    return FakeReply::json(body, 404);
+}
+
+void FakeBackend::handle(const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+    RecordedRequest recorded;
+    const auto methodMeta = QMetaEnum::fromType<QHttpServerRequest::Method>();
+    const char* methodName = methodMeta.valueToKey(static_cast<int>(request.method()));
+    recorded.method = QByteArray(methodName ? methodName : "UNKNOWN").toUpper();
+    const QUrl url = request.url();
+    recorded.path = url.path(QUrl::FullyDecoded);
+    const QString root = QLatin1String(kApiRoot);
+    if (recorded.path.startsWith(root + QLatin1Char('/')))
+        recorded.apiPath = recorded.path.mid(root.size());
+    recorded.rawQuery = url.query(QUrl::FullyEncoded).toLatin1();
+    recorded.query = decodeFormPairs(recorded.rawQuery);
+    recorded.body = request.body();
+    recorded.headers = request.headers();
+    recorded.contentType = recorded.header("Content-Type");
+    if (recorded.contentType.toLower().startsWith("application/x-www-form-urlencoded"))
+        recorded.form = decodeFormPairs(recorded.body);
+    m_requests.append(recorded);
+
+    const FakeReply reply = replyFor(recorded.method, recorded.path);
+    // The answer is written straight to the connection, so that it can wait or never come.
+    QPointer<QTcpSocket> socket = responder.socket();
+    if (reply.delay.count() <= 0) {
+        if (socket)
+            respond(socket, reply);
+    } else {
+        QTimer::singleShot(reply.delay, this, [socket, reply] {
+            if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                respond(socket, reply);
+        });
+    }
+    emit requestReceived();
+}
+
+} // namespace testsupport
