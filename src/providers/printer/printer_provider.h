@@ -1,0 +1,114 @@
+#pragma once
+
+#include "model/pdf_models/printer_data_model.h"
+#include "printing/capability_profile.h"
+#include "printing/escpos_generator.h"
+#include "printing/print_transport.h"
+#include "utils/user_feedback.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <optional>
+
+// The printing state of the application: which printer the next job goes to, the printers that
+// discovery found and that the POS user saved, and the paper layout of the last receipt. Every
+// finished ESC/POS byte stream reaches a printer through printEscPos.
+class PrinterProvider : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kNoPrinterMessage =
+        QStringLiteral("Could not print - no printer is selected. Please choose a printer.");
+    static inline const QString kBluetoothFailedMessage = QStringLiteral(
+        "Could not connect to the Bluetooth printer. Please check it is on and paired.");
+    static inline const QString kNetworkFailedMessage = QStringLiteral(
+        "Could not connect to the network printer. Please check it is on and reachable.");
+    static inline const QString kNetworkNoAddressMessage =
+        QStringLiteral("Could not print - the network printer has no address.");
+    static inline const QString kUsbFailedMessage = QStringLiteral(
+        "Could not print on the USB printer. Please check it is installed, on and connected.");
+    static inline const QString kSendFailedMessage = QStringLiteral(
+        "Could not print - the printer did not take the whole job. Please check it and try "
+        "again.");
+    static inline const QString kSentMessage =
+        QStringLiteral("Print sent to your saved printer. Please check your printer.");
+
+    static constexpr quint16 kNetworkPort = 9100;
+    static constexpr std::chrono::milliseconds kNetworkConnectTimeout{5000};
+    // An RFCOMM connection to a printer that is off ends by itself after the page time-out; this
+    // only guarantees that the job ends.
+    static constexpr std::chrono::milliseconds kBluetoothConnectTimeout{20000};
+
+    // printerManager opens the connection of each job; tests hand in one that reaches their
+    // fake printers.
+    explicit PrinterProvider(
+        feedback::UserFeedback& feedback,
+        printing::PrintTransportFactory printerManager = printing::defaultPrintTransportFactory(),
+        QObject* parent = nullptr);
+
+    // The kind that discovery looks for.
+    model::MyPrinterType defaultPrinterType() const { return m_defaultPrinterType; }
+    void setDefaultPrinterType(model::MyPrinterType type) { m_defaultPrinterType = type; }
+    bool isBle() const { return m_isBle; }
+    void setIsBle(bool isBle) { m_isBle = isBle; }
+    bool reconnect() const { return m_reconnect; }
+    void setReconnect(bool reconnect) { m_reconnect = reconnect; }
+    const printing::PrintTransportFactory& printerManager() const { return m_printerManager; }
+
+    const QList<model::PrinterDataModel>& devices() const { return m_devices; }
+    void setDevices(QList<model::PrinterDataModel> devices) { m_devices = std::move(devices); }
+    const QList<model::PrinterDataModel>& savedPrinters() const { return m_savedPrinters; }
+    void setSavedPrinters(QList<model::PrinterDataModel> printers) {
+        m_savedPrinters = std::move(printers);
+    }
+
+    // The printer the next job goes to. Callers set it right before they print; setting it
+    // neither notifies nor saves, and never redirects a job that has already started.
+    const std::optional<model::PrinterDataModel>& selectedPrinter() const {
+        return m_selectedPrinter;
+    }
+    void setSelectedPrinter(std::optional<model::PrinterDataModel> printer) {
+        m_selectedPrinter = std::move(printer);
+    }
+
+    // The layout of the last receipt or ticket.
+    printing::PaperSize paperSize() const { return m_paperSize; }
+    void setPaperSize(printing::PaperSize size) { m_paperSize = size; }
+
+    // Sends a finished byte stream to the selected printer, adding the feed and cut that its kind
+    // needs (taken from `builder`), on a connection of its own. Completes when the job has ended;
+    // the outcome is told to the person at the till (a green message when sent, the failure
+    // sound and a red message otherwise). Layouts start it without waiting for it.
+    QCoro::Task<void> printEscPos(const QByteArray& bytes,
+                                  const printing::EscPosGenerator& builder);
+
+    // Jobs started and not yet ended.
+    int runningJobs() const { return m_runningJobs; }
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<void> runJob(model::PrinterDataModel printer, QByteArray bytes);
+    void jobStarted();
+    void jobEnded();
+    void reportFailure(const QString& message);
+    QString messageFor(model::MyPrinterType kind, printing::PrintFailure failure) const;
+
+    feedback::UserFeedback& m_feedback;
+    model::MyPrinterType m_defaultPrinterType = model::MyPrinterType::network;
+    bool m_isBle = false;
+    bool m_reconnect = false;
+    printing::PrintTransportFactory m_printerManager;
+    QList<model::PrinterDataModel> m_devices;
+    QList<model::PrinterDataModel> m_savedPrinters;
+    std::optional<model::PrinterDataModel> m_selectedPrinter;
+    printing::PaperSize m_paperSize = printing::PaperSize::mm80;
+
+    int m_runningJobs = 0;
+    bool m_overlayShown = false;
+};

@@ -1,0 +1,184 @@
+#include "cups_sandbox.h"
+#include "fake_printer.h"
+#include "printing/bluetooth_print_transport.h"
+#include "printing/network_print_transport.h"
+#include "printing/usb_print_transport.h"
+#include "test_registry.h"
+
+#include <QBluetoothLocalDevice>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QtTest>
+
+using printing::PrintFailure;
+using printing::PrintResult;
+using testsupport::FakePrinter;
+
+Q_DECLARE_METATYPE(FakePrinter::Behaviour)
+Q_DECLARE_METATYPE(printing::PrintFailure)
+
+namespace {
+
+constexpr std::chrono::milliseconds kShortTimeout{300};
+
+// Every byte value, ESC/POS commands included, in a job of `size` bytes.
+QByteArray sampleJob(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i * 7 % 256);
+    return bytes;
+}
+
+} // namespace
+
+class NetworkTransportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void deliversEveryByteAndCloses() {
+        FakePrinter printer;
+        QVERIFY2(printer.isReady(), qPrintable(printer.error()));
+        const QByteArray job = sampleJob(256 * 1024);
+
+        printing::NetworkPrintTransport transport(FakePrinter::host(), printer.port(),
+                                                  kShortTimeout * 10);
+        const PrintResult result = QCoro::waitFor(transport.send(job));
+        QVERIFY2(result.ok(), qPrintable(result.detail));
+        QTRY_COMPARE(printer.closedConnections(), 1);
+        QCOMPARE(printer.connections().size(), 1);
+        QCOMPARE(printer.connections().first().size(), job.size());
+        QVERIFY(printer.connections().first() == job);
+    }
+
+    void everyJobHasItsOwnConnection() {
+        FakePrinter printer;
+        QVERIFY2(printer.isReady(), qPrintable(printer.error()));
+        printing::NetworkPrintTransport first(FakePrinter::host(), printer.port(),
+                                              kShortTimeout * 10);
+        printing::NetworkPrintTransport second(FakePrinter::host(), printer.port(),
+                                               kShortTimeout * 10);
+
+        QVERIFY(QCoro::waitFor(first.send("first job")).ok());
+        QVERIFY(QCoro::waitFor(second.send("second job")).ok());
+        QTRY_COMPARE(printer.closedConnections(), 2);
+        QCOMPARE(printer.connections(), (QList<QByteArray>{"first job", "second job"}));
+    }
+
+    void failures_data() {
+        QTest::addColumn<FakePrinter::Behaviour>("behaviour");
+        QTest::addColumn<qsizetype>("jobSize");
+        QTest::addColumn<PrintFailure>("expected");
+
+        QTest::newRow("refused") << FakePrinter::Behaviour::Refuse << qsizetype(64)
+                                 << PrintFailure::ConnectFailed;
+        QTest::newRow("never answers the connection")
+            << FakePrinter::Behaviour::NeverAccept << qsizetype(64) << PrintFailure::ConnectFailed;
+        // More than the system's send and receive buffers together can hold.
+        QTest::newRow("connects, never reads a large job")
+            << FakePrinter::Behaviour::Silent << qsizetype(64 * 1024 * 1024)
+            << PrintFailure::SendFailed;
+    }
+
+    void failures() {
+        QFETCH(FakePrinter::Behaviour, behaviour);
+        QFETCH(qsizetype, jobSize);
+        QFETCH(PrintFailure, expected);
+
+        FakePrinter printer(behaviour);
+        QVERIFY2(printer.isReady(), qPrintable(printer.error()));
+        printing::NetworkPrintTransport transport(FakePrinter::host(), printer.port(),
+                                                  kShortTimeout);
+        QElapsedTimer clock;
+        clock.start();
+        const PrintResult result = QCoro::waitFor(transport.send(sampleJob(jobSize)));
+        QCOMPARE(result.failure, expected);
+        QVERIFY(!result.detail.isEmpty());
+        // Ended by our time-out, not by the system's minutes-long retries.
+        QVERIFY2(clock.elapsed() < 20 * kShortTimeout.count(), qPrintable(result.detail));
+    }
+
+    void noHost() {
+        printing::NetworkPrintTransport transport(QStringLiteral("  "), 9100, kShortTimeout);
+        QCOMPARE(QCoro::waitFor(transport.send("x")).failure, PrintFailure::NoAddress);
+    }
+};
+
+class UsbTransportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        m_sandbox = std::make_unique<CupsSandbox>();
+        m_ready = m_sandbox->start();
+    }
+
+    void cleanupTestCase() { m_sandbox.reset(); }
+
+    void rawJobReachesTheInstalledPrinter() {
+        if (!m_ready)
+            QSKIP(qPrintable(m_sandbox->whyNot()));
+        const QByteArray job = sampleJob(4096);
+        printing::UsbPrintTransport transport(CupsSandbox::queueName());
+        const PrintResult result = QCoro::waitFor(transport.send(job));
+        QVERIFY2(result.ok(), qPrintable(result.detail));
+
+        QFile output(m_sandbox->outputPath());
+        QTRY_VERIFY_WITH_TIMEOUT(output.exists(), 15000);
+        QVERIFY(output.open(QIODevice::ReadOnly));
+        QVERIFY(output.readAll() == job); // unchanged: no filter touched the bytes
+    }
+
+    void unknownPrinter_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("not installed") << "NoSuchPrinter";
+        // An empty name must not fall through to the default printer.
+        QTest::newRow("empty") << "";
+    }
+
+    void unknownPrinter() {
+        QFETCH(QString, name);
+        if (!m_ready)
+            QSKIP(qPrintable(m_sandbox->whyNot()));
+        printing::UsbPrintTransport transport(name);
+        const PrintResult result = QCoro::waitFor(transport.send("x"));
+        QCOMPARE(result.failure, PrintFailure::PrinterNotFound);
+    }
+
+private:
+    std::unique_ptr<CupsSandbox> m_sandbox;
+    bool m_ready = false;
+};
+
+class BluetoothTransportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void unusableAddress_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<PrintFailure>("expected");
+        QTest::newRow("none") << "" << PrintFailure::NoAddress;
+        QTest::newRow("blank") << "   " << PrintFailure::NoAddress;
+        QTest::newRow("not a device address") << "printer.local" << PrintFailure::ConnectFailed;
+    }
+
+    void unusableAddress() {
+        QFETCH(QString, address);
+        QFETCH(PrintFailure, expected);
+        printing::BluetoothPrintTransport transport(address, kShortTimeout);
+        QCOMPARE(QCoro::waitFor(transport.send("x")).failure, expected);
+    }
+
+    void noAdapterIsAFailureNotACrash() {
+        if (!QBluetoothLocalDevice::allDevices().isEmpty())
+            QSKIP("this computer has a Bluetooth adapter");
+        printing::BluetoothPrintTransport transport(QStringLiteral("00:11:22:33:44:55"),
+                                                    kShortTimeout);
+        QCOMPARE(QCoro::waitFor(transport.send("x")).failure, PrintFailure::NoAdapter);
+    }
+};
+
+POS_TEST_CLASS(NetworkTransportTest)
+POS_TEST_CLASS(UsbTransportTest)
+POS_TEST_CLASS(BluetoothTransportTest)
+#include "tst_transports.moc"
