@@ -8,12 +8,20 @@ set(POS_PCH_HEADERS
   <QCoroNetworkReply>
   <optional> <string> <vector> <functional> <memory>)
 
+# With Ninja, a source added to a globbed list after the first build is not always scanned by
+# AUTOMOC (its "#include "x.moc"" then fails). Making the autogen step depend on the sources makes
+# it run again whenever one of them is newer than its last run.
+function(pos_rerun_automoc_on_new_sources target)
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${ARGN})
+endfunction()
+
 # pos_add_library(<name> SOURCES ... [DEPS ...])
 # One static library per source area, so that an area under construction never breaks the build
 # of another; pos_core gathers them all.
 function(pos_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
+  pos_rerun_automoc_on_new_sources(${name} ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC
     Qt6::Core Qt6::Network QCoro6::Core QCoro6::Network nlohmann_json::nlohmann_json ${ARG_DEPS})
@@ -28,6 +36,7 @@ endfunction()
 function(pos_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  pos_rerun_automoc_on_new_sources(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE pos_test_support Qt6::Test ${ARG_LIBS})
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_precompile_headers(${name} PRIVATE ${POS_PCH_HEADERS} <QtTest/QtTest>)
@@ -40,6 +49,7 @@ endfunction()
 function(pos_add_ui_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
+  pos_rerun_automoc_on_new_sources(${name} ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC pos_core Qt6::Widgets ${ARG_DEPS})
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
