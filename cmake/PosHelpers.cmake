@@ -8,11 +8,20 @@ set(POS_PCH_HEADERS
   <QCoroNetworkReply>
   <optional> <string> <vector> <functional> <memory>)
 
-# With Ninja, a source added to a globbed list after the first build is not always scanned by
-# AUTOMOC (its "#include "x.moc"" then fails). Making the autogen step depend on the sources makes
-# it run again whenever one of them is newer than its last run.
+# With Ninja, AUTOMOC does not notice a source added to a globbed list after the first build (its
+# "#include "x.moc"" then fails). When a target's source list changes, removing the autogen stamp
+# at configure time makes the next build scan again.
 function(pos_rerun_automoc_on_new_sources target)
-  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${ARGN})
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  string(JOIN "\n" now ${ARGN})
+  set(before "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} before)
+  endif()
+  if(NOT before STREQUAL now)
+    file(WRITE ${list_file} "${now}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
 endfunction()
 
 # pos_add_library(<name> SOURCES ... [DEPS ...])
