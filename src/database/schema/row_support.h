@@ -16,7 +16,7 @@
 namespace db::detail {
 
 template <class K, class M>
-ColumnInfo makeColumn(int index, const char* field, const char* sqlName, const DefaultSpec& spec) {
+ColumnInfo makeColumn(int index, const char* field, const char* sqlName, const DefaultSpec& defaults) {
     static_assert(!(M::nullable && M::required), "a required column is NOT NULL");
     ColumnInfo c;
     c.index = index;
@@ -25,8 +25,8 @@ ColumnInfo makeColumn(int index, const char* field, const char* sqlName, const D
     c.tableName = QString();
     c.type = K::sqlType;
     c.nullable = M::nullable;
-    c.defaultExpression = spec.expression;
-    c.clientDefault = spec.client;
+    c.defaultExpression = defaults.expression;
+    c.clientDefault = defaults.client;
     c.autoIncrement = M::autoIncrement;
     c.requiredOnInsert = M::required;
     c.converted = K::converted;

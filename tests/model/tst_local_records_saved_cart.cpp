@@ -1,5 +1,5 @@
 #include "test_registry.h"
-#include "tst_records_part1_support.h"
+#include "tst_local_records_support.h"
 
 #include "model/pending_cart/cart_header_snapshot.h"
 
@@ -223,4 +223,4 @@ private slots:
 };
 
 POS_TEST_CLASS(TstRecords1SavedCart)
-#include "tst_records_part1_saved_cart.moc"
+#include "tst_local_records_saved_cart.moc"

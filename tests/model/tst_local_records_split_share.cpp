@@ -1,5 +1,5 @@
 #include "test_registry.h"
-#include "tst_records_part1_support.h"
+#include "tst_local_records_support.h"
 
 #include "model/split_payment/split_payment_record.h"
 
@@ -127,4 +127,4 @@ private slots:
 };
 
 POS_TEST_CLASS(TstRecords1SplitShare)
-#include "tst_records_part1_split_share.moc"
+#include "tst_local_records_split_share.moc"

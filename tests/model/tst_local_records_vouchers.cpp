@@ -1,5 +1,5 @@
 #include "test_registry.h"
-#include "tst_records_part1_support.h"
+#include "tst_local_records_support.h"
 
 #include "model/voucher/redeem_points_model.h"
 #include "model/voucher/voucher_model.h"
@@ -187,4 +187,4 @@ private slots:
 };
 
 POS_TEST_CLASS(TstRecords1Vouchers)
-#include "tst_records_part1_vouchers.moc"
+#include "tst_local_records_vouchers.moc"

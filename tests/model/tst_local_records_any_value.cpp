@@ -1,5 +1,5 @@
 #include "test_registry.h"
-#include "tst_records_part1_support.h"
+#include "tst_local_records_support.h"
 
 #include "model/cart_item_model.h"
 #include "model/load_cart_details_model.h"
@@ -139,4 +139,4 @@ private slots:
 };
 
 POS_TEST_CLASS(TstRecords1AnyValue)
-#include "tst_records_part1_any_value.moc"
+#include "tst_local_records_any_value.moc"

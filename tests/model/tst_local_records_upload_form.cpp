@@ -1,5 +1,5 @@
 #include "test_registry.h"
-#include "tst_records_part1_support.h"
+#include "tst_local_records_support.h"
 
 #include "model/offline_sync/offline_sync_order_model.h"
 
@@ -171,4 +171,4 @@ private slots:
 };
 
 POS_TEST_CLASS(TstRecords1UploadForm)
-#include "tst_records_part1_upload_form.moc"
+#include "tst_local_records_upload_form.moc"

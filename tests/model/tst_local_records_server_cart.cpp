@@ -1,5 +1,5 @@
 #include "test_registry.h"
-#include "tst_records_part1_support.h"
+#include "tst_local_records_support.h"
 
 #include "model/load_cart_details_model.h"
 #include "model/order_total_model.h"
@@ -526,4 +526,4 @@ private slots:
 };
 
 POS_TEST_CLASS(TstRecords1ServerCart)
-#include "tst_records_part1_server_cart.moc"
+#include "tst_local_records_server_cart.moc"

@@ -1,5 +1,5 @@
 #include "test_registry.h"
-#include "tst_records_part1_support.h"
+#include "tst_local_records_support.h"
 
 #include "model/order_data_model.h"
 #include "model/orders_model.h"
@@ -520,4 +520,4 @@ private slots:
 };
 
 POS_TEST_CLASS(TstRecords1Orders)
-#include "tst_records_part1_orders.moc"
+#include "tst_local_records_orders.moc"

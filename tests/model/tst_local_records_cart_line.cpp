@@ -1,5 +1,5 @@
 #include "test_registry.h"
-#include "tst_records_part1_support.h"
+#include "tst_local_records_support.h"
 
 #include "model/cart_item_model.h"
 
@@ -237,4 +237,4 @@ private slots:
 };
 
 POS_TEST_CLASS(TstRecords1CartLine)
-#include "tst_records_part1_cart_line.moc"
+#include "tst_local_records_cart_line.moc"
