@@ -1,3 +1,4 @@
+#include "single_quoted_json.h"
 #include "test_registry.h"
 
 #include "model/item_model.h"
@@ -14,17 +15,6 @@ using model::Price;
 using model::TypeError;
 
 namespace {
-
-// The tables write JSON with single quotes so that they stay readable without raw strings
-// (which moc misreads); parse() and dumped() translate at the edge.
-[[maybe_unused]] model::Json parse(const QString& text) {
-    return model::Json::parse(
-        QString(text).replace(QLatin1Char('\''), QLatin1Char('"')).toStdString());
-}
-
-[[maybe_unused]] QString dumped(const model::Json& value) {
-    return QString::fromStdString(value.dump()).replace(QLatin1Char('"'), QLatin1Char('\''));
-}
 
 // The smallest details object the reader accepts: "addon_item" is the one required key.
 Json detailsWith(const QString& extraKeys) {

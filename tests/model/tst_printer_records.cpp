@@ -1,3 +1,4 @@
+#include "single_quoted_json.h"
 #include "test_registry.h"
 
 #include "model/pdf_models/printer_data_model.h"
@@ -11,17 +12,6 @@ using model::PrinterDataModel;
 using model::PrinterSoftSettings;
 
 namespace {
-
-// The tables write JSON with single quotes so that they stay readable without raw strings
-// (which moc misreads); parse() and dumped() translate at the edge.
-[[maybe_unused]] model::Json parse(const QString& text) {
-    return model::Json::parse(
-        QString(text).replace(QLatin1Char('\''), QLatin1Char('"')).toStdString());
-}
-
-[[maybe_unused]] QString dumped(const model::Json& value) {
-    return QString::fromStdString(value.dump()).replace(QLatin1Char('"'), QLatin1Char('\''));
-}
 
 PrinterSoftSettings readSettings(const QString& json) {
     return PrinterSoftSettings::fromJson(parse(json));

@@ -1,3 +1,4 @@
+#include "single_quoted_json.h"
 #include "test_registry.h"
 
 #include "model/user_details_model.h"
@@ -9,17 +10,6 @@ using model::TypeError;
 using model::UserDetailsModel;
 
 namespace {
-
-// The tables write JSON with single quotes so that they stay readable without raw strings
-// (which moc misreads); parse() and dumped() translate at the edge.
-[[maybe_unused]] model::Json parse(const QString& text) {
-    return model::Json::parse(
-        QString(text).replace(QLatin1Char('\''), QLatin1Char('"')).toStdString());
-}
-
-[[maybe_unused]] QString dumped(const model::Json& value) {
-    return QString::fromStdString(value.dump()).replace(QLatin1Char('"'), QLatin1Char('\''));
-}
 
 Json loginDetails() {
     return parse("{'merchant_id':'12','name':'Ann','type':'Cashier','pos_key':'pk-secret',"
