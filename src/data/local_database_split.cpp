@@ -1,0 +1,258 @@
+// Split-bill sessions: the state of a bill paid share by share, kept in a cart header's payload.
+#include "data/local_database.h"
+#include "data/local_database_internal.h"
+
+#include "database/daos/cart_dao.h"
+
+using storage_internal::cartHeaderFromDb;
+using storage_internal::storeCartHeader;
+
+namespace {
+
+db::CartDao& cartDao() {
+    return LocalDatabase::database().cartDao();
+}
+
+constexpr qsizetype kPrefixLength = 13; // "split-server:"
+
+constexpr const char* kInProgress = "split_in_progress";
+constexpr const char* kComplete = "split_complete";
+
+// The split saves write a stored header back whole: the payload (and possibly status and grand
+// total) change, every other column, updated_at included, stays as read, so a split save does not
+// reorder the lists sorted by updated_at.
+
+// The payload keys are written only by this store; a value of another kind means the header is
+// not what it seems, and nothing is stored.
+const model::Json& requireArray(const model::Json& payload, const char* key) {
+    const model::Json& value = payload.at(key);
+    if (!value.is_array())
+        throw model::TypeError(QString::fromLatin1(key), QStringLiteral("list"),
+                               model::kindName(value));
+    return value;
+}
+
+double amountOf(const model::Json& entry, qsizetype index) {
+    if (!entry.is_object())
+        throw model::TypeError(QStringLiteral("split_payments[%1]").arg(index),
+                               QStringLiteral("object"), model::kindName(entry));
+    const auto it = entry.find("amount");
+    if (it == entry.end() || it->is_null())
+        return 0.0;
+    if (!it->is_number())
+        throw model::TypeError(QStringLiteral("split_payments[%1].amount").arg(index),
+                               QStringLiteral("real number"), model::kindName(*it));
+    return it->get<double>();
+}
+
+bool isSplitOrder(const model::Json& payload) {
+    const auto it = payload.find("is_split_order");
+    if (it == payload.end() || it->is_null())
+        return false;
+    if (!it->is_boolean())
+        throw model::TypeError(QStringLiteral("is_split_order"), QStringLiteral("boolean"),
+                               model::kindName(*it));
+    return it->get<bool>();
+}
+
+// Reads the stored header, lets `patch` change its payload (an object, even when the stored one
+// is not) and the header, and writes it back; nothing happens when the cart has no header.
+template <typename Patch>
+void patchStoredHeader(const QString& localCartId, Patch&& patch) {
+    auto header = LocalDatabase::getCartHeaderById(localCartId);
+    if (!header)
+        return;
+    model::Json payload =
+        header->payloadJson.is_object() ? header->payloadJson : model::Json::object();
+    patch(payload, *header);
+    header->payloadJson = std::move(payload);
+    storeCartHeader(*header);
+}
+
+// The new session header of a back-end table cart.
+model::CartHeaderSnapshot newSessionHeader(const QString& serverCartId, const QString& currencySign,
+                                           const QString& tableNumber, double grandTotal) {
+    model::CartHeaderSnapshot h;
+    h.localCartId = LocalDatabase::splitSessionIdForServerCart(serverCartId);
+    h.status = QString::fromLatin1(kInProgress);
+    h.queueReason = QString();
+    h.orderType = QStringLiteral("pickup");
+    h.orderCategory = QStringLiteral("dinein");
+    h.isPhoneOrder = false;
+    if (!tableNumber.isEmpty())
+        h.tableNumber = tableNumber;
+    h.currency = currencySign;
+    h.grandTotal = grandTotal;
+    h.adjustmentsJson = model::Json::object();
+    model::Json payload = model::Json::object();
+    payload["is_split_order"] = true;
+    payload["is_server_table_cart"] = true;
+    payload["server_cart_id"] = model::jsonText(serverCartId);
+    payload["split_payments"] = model::Json::array();
+    payload["split_total_paid"] = 0.0;
+    if (!tableNumber.isEmpty())
+        payload["table_number"] = model::jsonText(tableNumber);
+    if (grandTotal > 0)
+        payload["split_grand_total"] = grandTotal;
+    if (!currencySign.isEmpty())
+        payload["split_currency_sign"] = model::jsonText(currencySign);
+    h.payloadJson = std::move(payload);
+    return h;
+}
+
+// The stored header of the cart; for a split-session id without one, a new session header.
+std::optional<model::CartHeaderSnapshot> ensureHeaderForSplitSave(const QString& localCartId,
+                                                                  const QString& currencySign,
+                                                                  double grandTotal,
+                                                                  const QString& tableNumber) {
+    if (const auto header = LocalDatabase::getCartHeaderById(localCartId))
+        return header;
+    if (!LocalDatabase::isSplitSessionLocalCartId(localCartId))
+        return std::nullopt;
+    const auto serverCartId = LocalDatabase::serverCartIdFromSplitSessionId(localCartId);
+    if (!serverCartId)
+        return std::nullopt;
+    return LocalDatabase::ensureSplitSessionHeader(*serverCartId, currencySign, tableNumber,
+                                                   grandTotal);
+}
+
+} // namespace
+
+QList<model::CartHeaderSnapshot> LocalDatabase::getSplitInProgressCarts() {
+    QList<model::CartHeaderSnapshot> out;
+    for (const db::CartHeaderData& row : cartDao().getAllCartHeaders()) {
+        if (row.status != QLatin1String(kInProgress))
+            continue;
+        // Another writer's payload in this status is not a split session; its shape is not ours
+        // to judge, so a non-boolean flag counts as no flag here.
+        const auto it = row.payloadJson.find("is_split_order");
+        if (it != row.payloadJson.end() && it->is_boolean() && it->get<bool>())
+            out.push_back(cartHeaderFromDb(row));
+    }
+    return out;
+}
+
+bool LocalDatabase::isSplitSessionLocalCartId(const QString& localCartId) {
+    return localCartId.startsWith(QLatin1String(kSplitSessionPrefix));
+}
+
+QString LocalDatabase::splitSessionIdForServerCart(const QString& serverCartId) {
+    return QLatin1String(kSplitSessionPrefix) + serverCartId;
+}
+
+std::optional<QString> LocalDatabase::serverCartIdFromSplitSessionId(const QString& localCartId) {
+    if (!isSplitSessionLocalCartId(localCartId))
+        return std::nullopt;
+    const QString id = localCartId.mid(kPrefixLength).trimmed();
+    if (id.isEmpty())
+        return std::nullopt;
+    return id;
+}
+
+model::CartHeaderSnapshot LocalDatabase::ensureSplitSessionHeader(const QString& serverCartId,
+                                                                  const QString& currencySign,
+                                                                  const QString& tableNumber,
+                                                                  double grandTotal) {
+    const QString localCartId = splitSessionIdForServerCart(serverCartId);
+    if (const auto header = getCartHeaderById(localCartId))
+        return *header;
+    storeCartHeader(newSessionHeader(serverCartId, currencySign, tableNumber, grandTotal));
+    return *getCartHeaderById(localCartId);
+}
+
+std::optional<model::CartHeaderSnapshot> LocalDatabase::saveSplitPaymentToCart(
+    const QString& localCartId, const model::Json& share, const QString& currencySign,
+    const QString& splitMode, int peopleCount, const QString& tableNumber, double grandTotal) {
+    if (!ensureHeaderForSplitSave(localCartId, currencySign, grandTotal, tableNumber))
+        return std::nullopt;
+    auto header = getCartHeaderById(localCartId);
+    if (!header)
+        return std::nullopt;
+
+    model::Json payload =
+        header->payloadJson.is_object() ? header->payloadJson : model::Json::object();
+    model::Json payments =
+        payload.contains("split_payments") && !payload["split_payments"].is_null()
+            ? requireArray(payload, "split_payments")
+            : model::Json::array();
+    payments.push_back(share);
+    double totalPaid = 0.0;
+    for (size_t i = 0; i < payments.size(); ++i)
+        totalPaid += amountOf(payments[i], qsizetype(i));
+    isSplitOrder(payload); // checks the kind of a stored flag before it is overwritten
+
+    payload["is_split_order"] = true;
+    if (isSplitSessionLocalCartId(localCartId)) {
+        payload["is_server_table_cart"] = true;
+        if (const auto serverCartId = serverCartIdFromSplitSessionId(localCartId))
+            payload["server_cart_id"] = model::jsonText(*serverCartId);
+    }
+    payload["split_payments"] = std::move(payments);
+    payload["split_total_paid"] = totalPaid;
+    if (grandTotal > 0)
+        payload["split_grand_total"] = grandTotal;
+    if (!currencySign.isEmpty())
+        payload["split_currency_sign"] = model::jsonText(currencySign);
+    if (!splitMode.isEmpty())
+        payload["split_mode"] = model::jsonText(splitMode);
+    if (peopleCount > 1)
+        payload["split_people_count"] = peopleCount;
+    if (!tableNumber.isEmpty())
+        payload["table_number"] = model::jsonText(tableNumber);
+
+    // Shares are rounded to cents when paid; 0.01 absorbs what the sum of doubles loses.
+    const bool complete = grandTotal > 0 && totalPaid >= grandTotal - 0.01;
+    header->payloadJson = std::move(payload);
+    header->status = QString::fromLatin1(complete ? kComplete : kInProgress);
+    storeCartHeader(*header);
+    return getCartHeaderById(localCartId);
+}
+
+void LocalDatabase::saveSplitItemAssignments(const QString& localCartId,
+                                             const model::Json& assignments,
+                                             const QString& fingerprint) {
+    if (!ensureHeaderForSplitSave(localCartId, QStringLiteral("$"), 0, QString()))
+        return;
+    patchStoredHeader(localCartId, [&](model::Json& payload, model::CartHeaderSnapshot&) {
+        payload["split_item_assignments"] = assignments;
+        if (!fingerprint.isEmpty())
+            payload["split_item_fingerprint"] = model::jsonText(fingerprint);
+    });
+}
+
+void LocalDatabase::updateSplitPeopleCount(const QString& localCartId, int peopleCount) {
+    if (peopleCount <= 1)
+        return;
+    if (!ensureHeaderForSplitSave(localCartId, QStringLiteral("$"), 0, QString()))
+        return;
+    patchStoredHeader(localCartId, [&](model::Json& payload, model::CartHeaderSnapshot&) {
+        payload["split_people_count"] = peopleCount;
+    });
+}
+
+void LocalDatabase::updateSplitSessionGrandTotal(const QString& localCartId, double grandTotal) {
+    if (grandTotal <= 0)
+        return;
+    patchStoredHeader(localCartId, [&](model::Json& payload, model::CartHeaderSnapshot& header) {
+        payload["split_grand_total"] = grandTotal;
+        header.grandTotal = grandTotal;
+    });
+}
+
+bool LocalDatabase::hasActiveSplitSessionForServerCart(const QString& serverCartId) {
+    const QString id = serverCartId.trimmed();
+    if (id.isEmpty())
+        return false;
+    const auto header = getCartHeaderById(splitSessionIdForServerCart(id));
+    return header && header->status == QLatin1String(kInProgress);
+}
+
+void LocalDatabase::deleteSplitSession(const QString& localCartId) {
+    if (!localCartId.isEmpty())
+        deleteCartSnapshot(localCartId);
+}
+
+void LocalDatabase::deleteSplitSessionForServerCart(const QString& serverCartId) {
+    if (!serverCartId.isEmpty())
+        deleteSplitSession(splitSessionIdForServerCart(serverCartId));
+}

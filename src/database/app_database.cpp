@@ -1,0 +1,311 @@
+#include "database/app_database.h"
+
+#include "database/connection/text_fold.h"
+#include "database/daos/cart_dao.h"
+#include "database/daos/categories_dao.h"
+#include "database/daos/customers_dao.h"
+#include "database/daos/item_details_dao.h"
+#include "database/daos/items_dao.h"
+#include "database/daos/orders_dao.h"
+#include "database/daos/payment_options_dao.h"
+#include "database/daos/pos_settings_dao.h"
+#include "database/daos/printers_dao.h"
+#include "database/daos/reviews_dao.h"
+#include "database/daos/settings_dao.h"
+#include "database/daos/tables_dao.h"
+#include "database/schema/schema.h"
+#include "database/tables/cart_headers_table.h"
+#include "database/tables/cart_items_table.h"
+#include "database/tables/categories_table.h"
+#include "database/tables/customers_table.h"
+#include "database/tables/item_details_table.h"
+#include "database/tables/items_table.h"
+#include "database/tables/orders_table.h"
+#include "database/tables/payment_options_table.h"
+#include "database/tables/pos_settings_table.h"
+#include "database/tables/printers_table.h"
+#include "database/tables/reviews_table.h"
+#include "database/tables/settings_table.h"
+#include "database/tables/tables_table.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace db {
+
+StorageError::StorageError(const QString& message)
+    : std::runtime_error(message.toStdString()) {}
+
+namespace {
+
+AppDatabase::Migration& migrationSlot() {
+    static AppDatabase::Migration migration;
+    return migration;
+}
+
+int readUserVersion(Executor& executor) {
+    SQLite::Statement st(executor.sqlite(), "PRAGMA user_version");
+    return st.executeStep() ? st.getColumn(0).getInt() : 0;
+}
+
+void writeUserVersion(Executor& executor, int version) {
+    // A pragma takes no parameters; the value is our own constant, never outside input.
+    executor.execute("PRAGMA user_version = " + std::to_string(version) + ";");
+}
+
+} // namespace
+
+void AppDatabase::setMigration(Migration migration) {
+    migrationSlot() = std::move(migration);
+}
+
+AppDatabase::AppDatabase(QString path, QObject* parent)
+    : QObject(parent)
+    , m_path(std::move(path)) {}
+
+AppDatabase::~AppDatabase() = default;
+
+QString AppDatabase::defaultPath() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        throw StorageError(QStringLiteral(
+            "The documents folder could not be found, so the local database cannot be opened."));
+    return QDir(folder).filePath(QString::fromLatin1(kFileName));
+}
+
+Executor& AppDatabase::executor() {
+    if (!m_executor)
+        open();
+    return *m_executor;
+}
+
+int AppDatabase::schemaVersion() {
+    return readUserVersion(executor());
+}
+
+void AppDatabase::open() {
+    const QString path = m_path.isEmpty() ? defaultPath() : m_path;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw StorageError(
+            QStringLiteral("The folder of the local database could not be created."));
+
+    auto executor = std::make_unique<Executor>(path);
+    registerTextFunctions(executor->sqlite().getHandle());
+
+    // Decide before the first write: a file we cannot handle is left byte for byte as it was.
+    const int stored = readUserVersion(*executor);
+    if (stored > kSchemaVersion)
+        throw StorageError(QStringLiteral("The local database was written by a newer version of "
+                                          "Mirtavo POS (schema %1; this version knows %2). Please "
+                                          "update the application. The file was not changed.")
+                               .arg(stored)
+                               .arg(kSchemaVersion));
+    if (stored > 0 && stored < kSchemaVersion && !migrationSlot())
+        throw StorageError(QStringLiteral("The local database needs an upgrade from schema %1 "
+                                          "that this build cannot perform. The file was not "
+                                          "changed.")
+                               .arg(stored));
+
+    // WAL: one sequential write per commit; FULL: a committed order survives a power cut.
+    executor->execute("PRAGMA journal_mode = WAL;");
+    executor->execute("PRAGMA synchronous = FULL;");
+    executor->execute("PRAGMA foreign_keys = ON;");
+
+    if (stored == 0) {
+        // A new file, or one that holds tables but never got a version: create what is missing
+        // and stamp the version in the same transaction, so a crash leaves no half schema.
+        executor->execute("BEGIN;");
+        try {
+            createSchema(*executor);
+            writeUserVersion(*executor, kSchemaVersion);
+            executor->execute("COMMIT;");
+        } catch (...) {
+            try {
+                executor->execute("ROLLBACK;");
+            } catch (...) {
+            }
+            throw;
+        }
+    } else if (stored < kSchemaVersion) {
+        // The upgrade steps commit one by one and are written to be re-run; the version moves
+        // only once all of them succeeded.
+        migrationSlot()(*executor, stored, kSchemaVersion);
+        writeUserVersion(*executor, kSchemaVersion);
+    }
+
+    m_path = path;
+    m_executor = std::move(executor);
+}
+
+void AppDatabase::createSchema(Executor& executor) {
+    createAllTables(executor);
+}
+
+// ---- Tables and DAOs
+
+namespace {
+template <class T> struct Builder {
+    static std::unique_ptr<T> make(AppDatabase& db) {
+        if constexpr (std::is_constructible_v<T, AppDatabase&>)
+            return std::make_unique<T>(db);
+        else
+            return std::make_unique<T>(&db.executor());
+    }
+};
+} // namespace
+
+template <class T> T& AppDatabase::lazy(std::unique_ptr<T>& slot) {
+    if (!slot)
+        slot = Builder<T>::make(*this);
+    return *slot;
+}
+
+const SettingsTable& AppDatabase::settings() {
+    return lazy(m_settings);
+}
+const PosSettingsTableTable& AppDatabase::posSettingsTable() {
+    return lazy(m_posSettingsTable);
+}
+const PaymentOptionsTable& AppDatabase::paymentOptions() {
+    return lazy(m_paymentOptions);
+}
+const ReviewsTable& AppDatabase::reviews() {
+    return lazy(m_reviews);
+}
+const CategoriesTable& AppDatabase::categories() {
+    return lazy(m_categories);
+}
+const ItemsTable& AppDatabase::items() {
+    return lazy(m_items);
+}
+const CartHeadersTable& AppDatabase::cartHeaders() {
+    return lazy(m_cartHeaders);
+}
+const CartItemsTable& AppDatabase::cartItems() {
+    return lazy(m_cartItems);
+}
+const CustomersTable& AppDatabase::customers() {
+    return lazy(m_customers);
+}
+const TablesTable& AppDatabase::tables() {
+    return lazy(m_tables);
+}
+const OrdersTable& AppDatabase::orders() {
+    return lazy(m_orders);
+}
+const ItemDetailsTable& AppDatabase::itemDetails() {
+    return lazy(m_itemDetails);
+}
+const PrintersTable& AppDatabase::printers() {
+    return lazy(m_printers);
+}
+
+SettingsDao& AppDatabase::settingsDao() {
+    return lazy(m_settingsDao);
+}
+PosSettingsDao& AppDatabase::posSettingsDao() {
+    return lazy(m_posSettingsDao);
+}
+PaymentOptionsDao& AppDatabase::paymentOptionsDao() {
+    return lazy(m_paymentOptionsDao);
+}
+ReviewsDao& AppDatabase::reviewsDao() {
+    return lazy(m_reviewsDao);
+}
+CategoriesDao& AppDatabase::categoriesDao() {
+    return lazy(m_categoriesDao);
+}
+ItemsDao& AppDatabase::itemsDao() {
+    return lazy(m_itemsDao);
+}
+CartDao& AppDatabase::cartDao() {
+    return lazy(m_cartDao);
+}
+CustomersDao& AppDatabase::customersDao() {
+    return lazy(m_customersDao);
+}
+TablesDao& AppDatabase::tablesDao() {
+    return lazy(m_tablesDao);
+}
+OrdersDao& AppDatabase::ordersDao() {
+    return lazy(m_ordersDao);
+}
+ItemDetailsDao& AppDatabase::itemDetailsDao() {
+    return lazy(m_itemDetailsDao);
+}
+PrintersDao& AppDatabase::printersDao() {
+    return lazy(m_printersDao);
+}
+
+// ---- Transactions and change notices
+
+AppDatabase::TransactionScope::TransactionScope(AppDatabase& db)
+    : m_db(db)
+    , m_level(db.m_depth) {
+    Executor& ex = m_db.executor();
+    if (m_level == 0)
+        ex.execute("BEGIN;");
+    else
+        ex.execute("SAVEPOINT pos_sp_" + std::to_string(m_level) + ";");
+    ++m_db.m_depth;
+}
+
+void AppDatabase::TransactionScope::commit() {
+    Executor& ex = m_db.executor();
+    if (m_level == 0)
+        ex.execute("COMMIT;");
+    else
+        ex.execute("RELEASE pos_sp_" + std::to_string(m_level) + ";");
+    m_done = true;
+    --m_db.m_depth;
+    if (m_level == 0)
+        m_db.publishChanges();
+}
+
+AppDatabase::TransactionScope::~TransactionScope() {
+    if (m_done)
+        return;
+    --m_db.m_depth;
+    // SQLite may already have rolled the whole transaction back on its own (a full disk, an I/O
+    // error); then these statements fail and there is nothing left to undo.
+    try {
+        Executor& ex = m_db.executor();
+        if (m_level == 0) {
+            ex.execute("ROLLBACK;");
+        } else {
+            const std::string name = "pos_sp_" + std::to_string(m_level);
+            ex.execute("ROLLBACK TO " + name + "; RELEASE " + name + ";");
+        }
+    } catch (const std::exception& e) {
+        qWarning() << "storage: rollback found nothing to undo:" << e.what();
+    }
+    // Whatever a cache read during the undone writes is stale now.
+    for (const QString& table : std::as_const(m_db.m_pending))
+        ++m_db.m_generations[table];
+    if (m_level == 0)
+        m_db.m_pending.clear();
+}
+
+void AppDatabase::noteWrite(const QString& table) {
+    ++m_generations[table];
+    if (m_depth > 0) {
+        m_pending.insert(table);
+        return;
+    }
+    emit tablesChanged(QSet<QString>{table});
+}
+
+void AppDatabase::publishChanges() {
+    if (m_pending.isEmpty())
+        return;
+    const QSet<QString> changed = std::exchange(m_pending, {});
+    emit tablesChanged(changed);
+}
+
+} // namespace db

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "database/daos/dao_base.h"
+#include "database/daos/item_search_index.h"
+#include "database/tables/items_table.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace db {
+
+// Queries on the cached catalogue items, one copy per order category.
+class ItemsDao : public DaoBase {
+public:
+    explicit ItemsDao(AppDatabase& db)
+        : DaoBase(db)
+        , m_index(db) {}
+
+    // One upsert per element on (item_id, cat_id, order_cat_type), all or none.
+    void upsertItems(const std::vector<ItemsCompanion>& items);
+    // The items of the category and order category, in storage order.
+    std::vector<Item> getItemsByCategoryAndType(const QString& catId, const QString& orderType);
+    // The first row (storage order) with that item id and order category.
+    std::optional<Item> getItemByIdAndOrderType(const QString& itemId, const QString& orderType);
+    int countItemsByOrderType(const QString& orderType);
+    // The items of the order category whose name, translated name, description, translated
+    // description or barcode contains the text, compared after Unicode case folding; every
+    // character of the text matches only itself. Storage order. Served by an in-memory index.
+    std::vector<Item> searchItems(const QString& text, const QString& orderType);
+    // The same search as one scan in SQL: the reference the index must agree with, and the path
+    // for a text that the index cannot take.
+    std::vector<Item> searchItemsScan(const QString& text, const QString& orderType);
+    // The items of the order category whose barcode equals the text exactly.
+    std::vector<Item> searchItemsByBarcode(const QString& barcode, const QString& orderType);
+    int deleteAllItems();
+
+private:
+    std::vector<Item> rowsByIds(const std::vector<qint64>& ids);
+
+    ItemSearchIndex m_index;
+};
+
+} // namespace db

@@ -1,0 +1,40 @@
+#include "database/daos/tables_dao.h"
+
+namespace db {
+
+namespace {
+const QString kTable = QStringLiteral("tables");
+} // namespace
+
+qint64 TablesDao::upsertTable(const TablesCompanion& table) {
+    const TablesTable& t = m_db.tables();
+    const qint64 id = t.upsert(table, {t.tableId(), t.merchantId()});
+    written(kTable);
+    return id;
+}
+
+int TablesDao::deleteAllActiveTables() {
+    const int n = m_db.tables().deleteWhere("\"is_active\" = 1");
+    written(kTable);
+    return n;
+}
+
+int TablesDao::deleteAllInactiveTables() {
+    const int n = m_db.tables().deleteWhere("\"is_active\" = 0");
+    written(kTable);
+    return n;
+}
+
+int TablesDao::deleteTableByTableId(const QString& tableId) {
+    const int n = m_db.tables().deleteWhere("\"table_id\" = ?", tableId);
+    written(kTable);
+    return n;
+}
+
+int TablesDao::deleteAllTables() {
+    const int n = m_db.tables().deleteAll();
+    written(kTable);
+    return n;
+}
+
+} // namespace db

@@ -1,0 +1,320 @@
+#include "database/connection/text_fold.h"
+#include "database/daos/items_dao.h"
+#include "database/daos/settings_dao.h"
+#include "storage_fixture.h"
+#include "test_registry.h"
+
+#include <QTest>
+
+using storagetest::StorageFixture;
+
+namespace {
+
+model::ItemModel item(const QString& id, const QString& name,
+                      std::optional<QString> description = std::nullopt,
+                      std::optional<QString> barcode = std::nullopt) {
+    model::ItemModel m;
+    m.itemId = id;
+    m.catId = QStringLiteral("ignored");
+    m.itemName = name;
+    m.itemDescription = description;
+    m.barcode = barcode;
+    model::Price p;
+    p.price = QStringLiteral("5");
+    p.size = QStringLiteral("Regular");
+    p.sizeId = 1;
+    m.prices = {p};
+    return m;
+}
+
+model::CategoryModel category(const QString& id, const QString& name) {
+    model::CategoryModel c;
+    c.catId = id;
+    c.categoryName = name;
+    c.itemCount = QStringLiteral("0");
+    return c;
+}
+
+QStringList ids(const QList<model::ItemModel>& items) {
+    QStringList out;
+    for (const model::ItemModel& i : items)
+        out << i.itemId;
+    return out;
+}
+
+// The search rule, written out plainly: the folded query is part of one of the folded texts.
+QStringList expectedSearch(const QList<model::ItemModel>& catalogue, const QString& query) {
+    const QString q = query.toCaseFolded();
+    QStringList out;
+    for (const model::ItemModel& i : catalogue) {
+        for (const std::optional<QString>& text :
+             {std::optional<QString>(i.itemName), i.itemNameTrans, i.itemDescription,
+              i.itemDescriptionTrans, i.barcode}) {
+            if (text && text->toCaseFolded().contains(q)) {
+                out << i.itemId;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+QList<model::ItemModel> sampleCatalogue() {
+    QList<model::ItemModel> items = {
+        item("1", "Chicken Wings", "Crispy, with sauce"),
+        item("2", "Crème Brûlée", "Vanilla custard"),
+        item("3", "ÉCLAIR", std::nullopt, "ABC-123"),
+        item("4", "Fries 100%", "Salted_potato"),
+        item("5", "Straße Burger", "Beef", "4006381333931"),
+        item("6", "Green Tea", "Ω special"),
+        item("7", "Chicken Burger", std::nullopt, "123"),
+    };
+    items[5].itemNameTrans = QStringLiteral("Té verde");
+    items[5].itemDescriptionTrans = QStringLiteral("Infusión");
+    return items;
+}
+
+} // namespace
+
+class TestCatalogueCache : public QObject {
+    Q_OBJECT
+private slots:
+    void itemsAreFiledUnderTheGivenCategoryAndType() {
+        StorageFixture f;
+        const QList<model::ItemModel> items = {item("1", "A"), item("2", "B")};
+        LocalDatabase::saveItems("12", items, "takeaway");
+        LocalDatabase::saveItems("12", items, "takeaway"); // again: updates, adds nothing
+        QCOMPARE(f.number("SELECT COUNT(*) FROM items"), 2);
+        QCOMPARE(f.number("SELECT COUNT(*) FROM items WHERE cat_id = '12' AND order_cat_type = "
+                          "'takeaway'"),
+                 2);
+        const auto read = LocalDatabase::getItemsFromHive("12", "takeaway");
+        QCOMPARE(ids(read), QStringList({"1", "2"}));
+        QCOMPARE(read[0].catId, QStringLiteral("12"));
+        QCOMPARE(read[0].prices, items[0].prices);
+        QCOMPARE(read[0].itemDescription, std::optional<QString>(QString())); // "" when none
+        QVERIFY(LocalDatabase::getItemsFromHive("12", "dinein").isEmpty());
+    }
+
+    void sameItemPerOrderTypeAndCategory() {
+        StorageFixture f;
+        LocalDatabase::saveItems("1", {item("9", "Dine")}, "dinein");
+        LocalDatabase::saveItems("1", {item("9", "Take")}, "takeaway");
+        LocalDatabase::saveItems("2", {item("9", "Take again")}, "takeaway");
+        QCOMPARE(LocalDatabase::getSpecificItemsByIdFromHive("9", "takeaway").itemName,
+                 QStringLiteral("Take")); // the first stored of the two categories
+        QCOMPARE(LocalDatabase::getSpecificItemsByIdFromHive("9", "dinein").itemName,
+                 QStringLiteral("Dine"));
+        const model::ItemModel missing = LocalDatabase::getSpecificItemsByIdFromHive("9", "phone");
+        QCOMPARE(missing, model::ItemModel::empty());
+        QCOMPARE(missing.packagingFee, QStringLiteral("0.0"));
+        QCOMPARE(LocalDatabase::getAllItemsLengthForTypedCategoriesFromHive("takeaway"), 2);
+        QCOMPARE(LocalDatabase::getAllItemsLengthForTypedCategoriesFromHive("phone"), 0);
+    }
+
+    void categoriesKeepTheBackEndsOrder() {
+        StorageFixture f;
+        LocalDatabase::saveCategories(
+            {category("30", "Drinks"), category("10", "Mains"), category("20", "Desserts")},
+            "dinein");
+        QStringList order;
+        for (const auto& c : LocalDatabase::getCategoriesFromHive("dinein"))
+            order << c.catId;
+        QCOMPARE(order, QStringList({"30", "10", "20"}));
+        // A later list in another order is read back in that order.
+        LocalDatabase::saveCategories(
+            {category("20", "Desserts"), category("10", "Mains"), category("30", "Drinks")},
+            "dinein");
+        order.clear();
+        for (const auto& c : LocalDatabase::getCategoriesFromHive("dinein"))
+            order << c.catId;
+        QCOMPARE(order, QStringList({"20", "10", "30"}));
+        QCOMPARE(f.number("SELECT COUNT(*) FROM categories"), 3);
+    }
+
+    void itemCountsArePairedByCategoryId() {
+        StorageFixture f;
+        LocalDatabase::saveCategories({category("1", "A"), category("2", "B"), category("3", "C"),
+                                       category("4", "D"), category("5", "E")},
+                                      "dinein");
+        model::CategoryWithItemCount second{"2", "B", "7"};
+        model::CategoryWithItemCount fifth{"5", "E", "11"};
+        model::CategoryWithItemCount unknown{"99", "Z", "4"};
+        LocalDatabase::updateCategoriesItemCount({fifth, unknown, second}, "dinein");
+        QStringList counts;
+        for (const auto& c : LocalDatabase::getCategoriesFromHive("dinein"))
+            counts << c.itemCount;
+        QCOMPARE(counts, QStringList({"0", "7", "0", "0", "11"}));
+    }
+
+    void detailsOfAnUncachedItemAreTheEmptyRecord() {
+        StorageFixture f;
+        const model::ItemDetailsModel d = LocalDatabase::getItemDetailsFromHive("404", "takeaway");
+        QCOMPARE(d.itemId, std::optional<QString>(QString()));
+        QCOMPARE(d.orderCatType, std::optional<QString>("takeaway"));
+        QCOMPARE(d.isVariablePrice, std::optional<QString>(QString()));
+        QCOMPARE(d.singleItem, 1);
+        QCOMPARE(d.packagingFee, QStringLiteral("0.0"));
+        QVERIFY(!d.cookingRef && !d.addonItem);
+    }
+
+    void detailsRoundTripAndDefaults() {
+        StorageFixture f;
+        model::ItemDetailsModel d = model::ItemDetailsModel::empty();
+        d.merchantId = QStringLiteral("m1");
+        d.itemId = QStringLiteral("55");
+        d.itemName = QStringLiteral("Pizza");
+        d.isVariablePrice = std::nullopt;
+        d.cookingRef = model::Json{{"0", "Rare"}, {"1", "Well done"}};
+        d.orderCatType = std::nullopt;
+        LocalDatabase::saveItemDetails(d, "dinein");
+        const model::ItemDetailsModel read = LocalDatabase::getItemDetailsFromHive("55", "dinein");
+        QCOMPARE(read.itemName, std::optional<QString>("Pizza"));
+        QCOMPARE(read.isVariablePrice, std::optional<QString>("1"));
+        QCOMPARE(read.cookingRef, d.cookingRef);
+        QCOMPARE(read.merchantId, std::optional<QString>("m1"));
+        QCOMPARE(read.orderCatType, std::optional<QString>("dinein"));
+    }
+
+    // "/loadItemDetails" gives details without a merchant id; they are the signed-in merchant's.
+    void detailsWithoutMerchantIdGoUnderTheSignedInMerchant() {
+        StorageFixture f;
+        f.db().settingsDao().saveJson("userDetails", {{"merchant_id", "M-77"},
+                                                      {"name", "Cash"},
+                                                      {"type", "cashier"},
+                                                      {"pos_key", ""},
+                                                      {"contact_email", ""},
+                                                      {"pos_user_id", "3"}});
+        model::ItemDetailsModel d = model::ItemDetailsModel::empty();
+        d.merchantId = std::nullopt;
+        d.itemId = QStringLiteral("8");
+        d.itemName = QStringLiteral("Soup");
+        LocalDatabase::saveItemDetails(d, "phone");
+        QCOMPARE(f.text("SELECT merchant_id FROM item_details WHERE item_id = '8'"),
+                 std::optional<QString>("M-77"));
+        // Saving it again updates the same row.
+        d.itemName = QStringLiteral("Soup of the day");
+        LocalDatabase::saveItemDetails(d, "phone");
+        QCOMPARE(f.number("SELECT COUNT(*) FROM item_details"), 1);
+        QCOMPARE(LocalDatabase::getItemDetailsFromHive("8", "phone").itemName,
+                 std::optional<QString>("Soup of the day"));
+    }
+
+    void searchFollowsTheRule_data() {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("part of a name") << "chick";
+        QTest::newRow("capitals") << "CHICKEN";
+        QTest::newRow("accented capitals fold") << "ÉCLAIR";
+        QTest::newRow("accented small letters fold") << "éclair";
+        QTest::newRow("accented word") << "BRÛLÉE";
+        QTest::newRow("sharp s") << "STRASSE";
+        QTest::newRow("sharp s itself") << "straße";
+        QTest::newRow("greek capital") << "ω SPECIAL";
+        QTest::newRow("translated name") << "verde";
+        QTest::newRow("translated description") << "INFUSIÓN";
+        QTest::newRow("description") << "custard";
+        QTest::newRow("percent is literal") << "100%";
+        QTest::newRow("lone percent") << "%";
+        QTest::newRow("underscore is literal") << "d_p";
+        QTest::newRow("lone underscore") << "_";
+        QTest::newRow("barcode part") << "123";
+        QTest::newRow("barcode letters fold") << "abc-1";
+        QTest::newRow("across two fields finds nothing") << "wingscrispy";
+        QTest::newRow("empty finds all") << "";
+        QTest::newRow("no match") << "zzz";
+    }
+    void searchFollowsTheRule() {
+        QFETCH(QString, query);
+        StorageFixture f;
+        const QList<model::ItemModel> catalogue = sampleCatalogue();
+        LocalDatabase::saveItems("1", catalogue, "dinein");
+        LocalDatabase::saveItems("1", {item("99", "Chicken other type")}, "takeaway");
+        const QStringList expected = expectedSearch(catalogue, query);
+        QCOMPARE(ids(LocalDatabase::getFilteredItemsFromHive(query, false, "dinein")), expected);
+        // The SQL scan agrees with the index.
+        QStringList scanned;
+        for (const db::Item& row : f.db().itemsDao().searchItemsScan(query, "dinein"))
+            scanned << row.itemId;
+        QCOMPARE(scanned, expected);
+    }
+
+    void barcodeSearchIsExact() {
+        StorageFixture f;
+        LocalDatabase::saveItems("1", sampleCatalogue(), "dinein");
+        QCOMPARE(ids(LocalDatabase::getFilteredItemsFromHive("123", true, "dinein")),
+                 QStringList({"7"}));
+        QCOMPARE(ids(LocalDatabase::getFilteredItemsFromHive("abc-123", true, "dinein")),
+                 QStringList());
+        QCOMPARE(ids(LocalDatabase::getFilteredItemsFromHive("ABC-123", true, "dinein")),
+                 QStringList({"3"}));
+        QCOMPARE(ids(LocalDatabase::getFilteredItemsFromHive("123", false, "dinein")),
+                 QStringList({"3", "7"}));
+    }
+
+    // The index must never answer from rows that changed, were deleted or were rolled back.
+    void searchFollowsEveryWrite() {
+        StorageFixture f;
+        LocalDatabase::saveItems("1", sampleCatalogue(), "dinein");
+        QCOMPARE(ids(LocalDatabase::getFilteredItemsFromHive("burger", false, "dinein")),
+                 QStringList({"5", "7"}));
+        LocalDatabase::saveItems("1", {item("7", "Chicken Sandwich")}, "dinein");
+        QCOMPARE(ids(LocalDatabase::getFilteredItemsFromHive("burger", false, "dinein")),
+                 QStringList({"5"}));
+        LocalDatabase::saveItems("2", {item("8", "Veggie Burger", std::nullopt, "777")}, "dinein");
+        QCOMPARE(ids(LocalDatabase::getFilteredItemsFromHive("burger", false, "dinein")),
+                 QStringList({"5", "8"}));
+        QCOMPARE(ids(LocalDatabase::getFilteredItemsFromHive("777", true, "dinein")),
+                 QStringList({"8"}));
+
+        try {
+            f.db().transaction([&] {
+                LocalDatabase::saveItems("3", {item("9", "Burger Deluxe")}, "dinein");
+                // Seen inside the transaction...
+                QCOMPARE(ids(LocalDatabase::getFilteredItemsFromHive("deluxe", false, "dinein")),
+                         QStringList({"9"}));
+                throw std::runtime_error("undo");
+            });
+        } catch (const std::runtime_error&) {
+        }
+        // ...and gone with it.
+        QCOMPARE(ids(LocalDatabase::getFilteredItemsFromHive("deluxe", false, "dinein")),
+                 QStringList());
+
+        LocalDatabase::deleteItems();
+        QCOMPARE(ids(LocalDatabase::getFilteredItemsFromHive("", false, "dinein")), QStringList());
+    }
+
+    void retailSearchGivesOneEntryPerPrice() {
+        StorageFixture f;
+        model::ItemModel sized = item("1", "Cola");
+        model::Price small, medium, large;
+        small.price = "1";
+        small.size = "S";
+        medium.price = "2";
+        medium.size = "M";
+        large.price = "3";
+        large.size = "L";
+        sized.prices = {small, medium, large};
+        model::ItemModel plain = item("2", "Cola Zero");
+        plain.prices.clear();
+        LocalDatabase::saveItems("1", {sized, plain}, "dinein");
+        LocalDatabase::saveItems("2", {sized}, "dinein"); // the same item in a second category
+        const auto entries = LocalDatabase::getFilteredRetailItemsFromHive("cola", false, "dinein");
+        QCOMPARE(entries.size(), 4);
+        QCOMPARE(ids(entries), QStringList({"1", "1", "1", "2"}));
+        QCOMPARE(entries[1].prices, QList<model::Price>{medium});
+        QCOMPARE(entries[3].prices, QList<model::Price>{});
+    }
+
+    void emptyListsWriteNothing() {
+        StorageFixture f;
+        LocalDatabase::saveItems("1", {}, "dinein");
+        LocalDatabase::saveCategories({}, "dinein");
+        QCOMPARE(f.number("SELECT COUNT(*) FROM items") +
+                     f.number("SELECT COUNT(*) FROM categories"),
+                 0);
+    }
+};
+
+POS_TEST_CLASS(TestCatalogueCache)
+#include "tst_catalogue_cache.moc"
