@@ -1,0 +1,379 @@
+#pragma once
+
+#include "model/cart_item_model.h"
+#include "model/load_cart_details_model.h"
+#include "model/order_data_model.h"
+#include "model/order_total_model.h"
+#include "model/payment_option_model.h"
+#include "model/pending_cart/cart_header_snapshot.h"
+#include "model/user_details_model.h"
+#include "model/voucher/redeem_points_model.h"
+#include "model/voucher/voucher_model.h"
+#include "providers/order/local_cart_totals.h"
+#include "utils/enums.h"
+#include "utils/user_feedback.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace api {
+class ApiClient;
+}
+class CatItemProvider;
+class ConnectivityProvider;
+class TableProvider;
+
+// The cart and the order on screen. A cashier's cart lives in the local database as a saved
+// cart (header and lines) mirrored here; a waiter's cart, an open table's cart and a server phone
+// order live on the back end, of which this holds the copy last returned. Both are shown through
+// the same four values: onlineCartItems, onlineCartDetails, onlineCartTotal and orderTotalModel.
+class OrderProvider : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kNoIndex = 999999;
+    static constexpr int kNoDeletingIndex = 99999;
+
+    static inline const QString kPhoneOnRefused = QStringLiteral(
+        "You can't switch to phone order while you have items in the cart. Please clear the "
+        "cart first.");
+    static inline const QString kPhoneOffRefused = QStringLiteral(
+        "You can't switch phone order off while you have items in the cart. Please clear the "
+        "cart first.");
+    static inline const QString kLoadFailed =
+        QStringLiteral("Unable to load cart. Please try again.");
+    static inline const QString kSaveFailed =
+        QStringLiteral("The cart could not be saved on this device. Please try again.");
+    static inline const QString kClearFailed = QStringLiteral(
+        "Something went wrong while clearing the cart. Please check internet connectivity & try "
+        "again");
+    static inline const QString kClearFailedWithStop = kClearFailed + QLatin1Char('.');
+
+    // isOfflineMode: the stored offline-mode switch, read at each use without subscribing.
+    OrderProvider(feedback::UserFeedback& feedback, api::ApiClient& api,
+                  ConnectivityProvider& connectivity, std::function<bool()> isOfflineMode,
+                  QObject* parent = nullptr);
+    ~OrderProvider() override;
+
+    // The state objects built after this one; either may stay unset (tests, start-up).
+    void setTableProvider(TableProvider* tables);
+    void setCatItemProvider(CatItemProvider* catalogue);
+    // Reloads the server cart after the back end changed it (table number, phone flag). Until
+    // the server-cart loader is set, a cleared server cart is simply emptied here.
+    using ServerCartLoader = std::function<QCoro::Task<void>(QString tableNo, bool isPhoneOrder)>;
+    void setServerCartLoader(ServerCartLoader loader) { m_serverCartLoader = std::move(loader); }
+
+    // ---- Fields
+
+    const QString& selectedItemDeal() const { return m_selectedItemDeal; }
+    const QString& selectedItemDealItemId() const { return m_selectedItemDealItemId; }
+    const QString& selectedItemDealSize() const { return m_selectedItemDealSize; }
+    const QString& selectedItemDealPrice() const { return m_selectedItemDealPrice; }
+    const QString& selectedItemCookingRef() const { return m_selectedItemCookingRef; }
+    const QString& orderNumber() const { return m_orderNumber; }
+    const QString& orderId() const { return m_orderId; }
+    double cartItemPrice() const { return m_cartItemPrice; }
+    double variablePriceItemTotal() const { return m_variablePriceItemTotal; }
+    double changeAmount() const { return m_changeAmount; }
+    double amountDue() const { return m_amountDue; }
+    const model::OrderTotalModel& orderTotalModel() const { return m_orderTotalModel; }
+    const model::OrderTotalModel& activeTableOrderTotalModel() const {
+        return m_activeTableOrderTotalModel;
+    }
+    bool isActiveCartLoading() const { return m_isActiveCartLoading; }
+    bool isCartUpdateCountLoading() const { return m_isCartUpdateCountLoading; }
+    bool isActiveCartUpdateCountLoading() const { return m_isActiveCartUpdateCountLoading; }
+    int updatingCartItemIndex() const { return m_updatingCartItemIndex; }
+    int updatingActiveCartItemIndex() const { return m_updatingActiveCartItemIndex; }
+    bool isActiveTableCartMode() const { return m_isActiveTableCartMode; }
+    bool isDeletionLoading() const { return m_isDeletionLoading; }
+    int deletingCartItemIndex() const { return m_deletingCartItemIndex; }
+    bool isAdditionLoading() const { return m_isAdditionLoading; }
+    bool isActiveCartDeletionLoading() const { return m_isActiveCartDeletionLoading; }
+    int deletingActiveCartItemIndex() const { return m_deletingActiveCartItemIndex; }
+    const QMap<int, QMap<int, int>>& selectedAddonItemsIndexes() const {
+        return m_selectedAddonItemsIndexes;
+    }
+    const QMap<QString, int>& orderCartItemCount() const { return m_orderCartItemCount; }
+    int itemDetailsQuantity() const { return m_itemDetailsQuantity; }
+    const QString& currencySymbol() const { return m_currencySymbol; }
+    const QString& voucherController() const { return m_voucherController; }
+    void setVoucherController(const QString& text) { m_voucherController = text; }
+    const QString& pointsController() const { return m_pointsController; }
+    void setPointsController(const QString& text) { m_pointsController = text; }
+    const QList<model::CartItem>& cartItemList() const { return m_cartItemList; }
+    const QList<model::PaymentOptionModel>& paymentOptionsList() const {
+        return m_paymentOptionsList;
+    }
+    bool isPaymentOptionsLoading() const { return m_isPaymentOptionsLoading; }
+    const model::PaymentOptionModel& selectedPaymentOption() const {
+        return m_selectedPaymentOption;
+    }
+    const QString& selectedPaymentOptionCode() const { return m_selectedPaymentOptionCode; }
+    const QString& defaultSelectedPaymentOptionCode() const {
+        return m_defaultSelectedPaymentOptionCode;
+    }
+    int defaultSelectedPaymentOptionIndex() const { return m_defaultSelectedPaymentOptionIndex; }
+    int selectedPaymentOptionIndex() const { return m_selectedPaymentOptionIndex; }
+    const QList<model::OnlineCartItem>& onlineCartItems() const { return m_onlineCartItems; }
+    const QList<model::OnlineCartItem>& activeTableCartItems() const {
+        return m_activeTableCartItems;
+    }
+    const QList<model::OnlineCartItem>& onlineCartItemsLocalVar() const {
+        return m_onlineCartItemsLocalVar;
+    }
+    const model::OnlineCartDetails& onlineCartDetails() const { return m_onlineCartDetails; }
+    const model::OnlineCartDetails& onlineCartDetailsLocalVar() const {
+        return m_onlineCartDetailsLocalVar;
+    }
+    const model::OnlineCartDetails& activeTableCartDetails() const {
+        return m_activeTableCartDetails;
+    }
+    const model::OnlineCartTotal& onlineCartTotal() const { return m_onlineCartTotal; }
+    const model::OnlineCartTotal& onlineCartTotalLocalVar() const {
+        return m_onlineCartTotalLocalVar;
+    }
+    const model::OrderDataModel& placedOrderData() const { return m_placedOrderData; }
+    const std::optional<QString>& kioskPaymentError() const { return m_kioskPaymentError; }
+    bool isKioskPaymentWindowOpen() const { return m_isKioskPaymentWindowOpen; }
+    const model::RedeemPointsModel& redeemPointsData() const { return m_redeemPointsData; }
+    const model::RedeemPointsModelOfflineCashierOnly& redeemPointsOfflineData() const {
+        return m_redeemPointsOfflineData;
+    }
+    const std::optional<model::VoucherModel>& appliedVoucher() const { return m_appliedVoucher; }
+    const model::LoadCartDetailsModel& loadCartDetailsModel() const {
+        return m_loadCartDetailsModel;
+    }
+    const std::optional<QString>& currentCartId() const { return m_currentCartId; }
+    const std::optional<QString>& currentLocalCartId() const { return m_currentLocalCartId; }
+    const QMap<QString, bool>& inventoryCheckNeeded() const { return m_inventoryCheckNeeded; }
+    bool isProcessingAddToCartQueue() const { return m_isProcessingAddToCartQueue; }
+    bool isBlockingAddLoaderShown() const { return m_isBlockingAddLoaderShown; }
+    bool isPhoneOrder() const { return m_isPhoneOrder; }
+    bool editPhoneOrderSwitch() const { return m_editPhoneOrderSwitch; }
+    bool isSplitInProgress() const { return m_isSplitInProgress; }
+    bool readyToPay() const { return m_readyToPay; }
+    bool showReadyToPaySwitch() const { return m_showReadyToPaySwitch; }
+    OrderType orderType() const { return m_orderType; }
+    OrderCategory orderCategory() const { return m_orderCategory; }
+    const QString& lastPhoneOrderLocalCartId() const { return m_lastPhoneOrderLocalCartId; }
+
+    // ---- Mode rules and ids
+
+    // Whether the cart lives in the local database: a cashier's cart, unless it is a table's
+    // cart or a phone order kept on the back end.
+    bool shouldHandleCartLocally(const model::UserDetailsModel& user) const;
+    // Orders queue locally while offline mode is on or the device has no connection.
+    bool shouldQueueOrders() const;
+    // Why orders queue: "offline_mode", "unknown" (connected) or "connectivity_lost".
+    QString queueReason() const;
+    void enableActiveTableCartMode(bool enabled);
+    QString ensureLocalCartId();
+    void resetLocalCartId();
+
+    // ---- Setters (each announces)
+
+    void changeAdditionLoadingStatus(bool loading);
+    void changeCartLoadingStatus(bool loading);
+    void changeCartUpdateCountLoadingStatus(int index, bool loading);
+    void changeDeletionLoadingStatus(int index, bool loading);
+    void changeActiveCartLoadingStatus(bool loading);
+    void changeActiveCartUpdateCountLoadingStatus(int index, bool loading);
+    void changeActiveCartDeletionLoadingStatus(int index, bool loading);
+    void changePaymentOptionsLoadingStatus(bool loading);
+    void setShowReadyToPaySwitch(bool show);
+    void toggleReadyToPay(bool ready);
+    void toggleEditPhoneOrderSwitch(bool enabled);
+    void changeOrderType(OrderType type);
+    void changeOrderCategory(OrderCategory category);
+
+    // ---- Category, phone flag and currency
+
+    // Refused, with a message, while lines are shown, unless forced.
+    void togglePhoneOrder(bool on, bool force = false);
+    // The order category selector's change: the category, the phone flag, the customer, the
+    // table choice and the catalogue of the new category.
+    QCoro::Task<void> handleOnCategoryChange(OrderCategory category, bool force = false);
+    void updateCurrencyFromSettings();
+    // The POS settings' currency, else the cart's, else the last one used, else "$"; stored in
+    // currencySymbol without announcing.
+    QString resolveCurrency();
+    QString resolveCurrencyForLocalCart() { return resolveCurrency(); }
+    // The cart header's currency: the totals' "curr" as it stands, not decoded.
+    QString resolveCurrencySymbol() const;
+
+    // ---- Customer fields
+
+    static bool isNotEmpty(const std::optional<QString>& text);
+    static QString firstNonEmpty(const std::optional<QString>& a,
+                                 const std::optional<QString>& b = std::nullopt,
+                                 const std::optional<QString>& c = std::nullopt);
+    std::optional<QString> resolveCustomerName() const;
+    std::optional<QString> resolveCustomerPhone() const;
+    std::optional<QString> resolveCustomerEmail() const;
+    std::optional<QString> resolveCustomerAddress() const;
+
+    int retailItemsCount() const;
+
+    // ---- Totals of the local cart
+
+    // Recomputes the shown totals, lines and details of the local cart; announces nothing.
+    void refreshLocalCartSummaries();
+    // What the totals function is given for the cart as it stands.
+    cart::LocalCartTotalsInput localCartTotalsInput() const;
+    // The phone customer's fee, else the fee of the restored cart.
+    std::optional<double> resolvedDeliveryCharge() const;
+    bool hasResolvedDeliveryCharge() const { return resolvedDeliveryCharge().has_value(); }
+    QString deliveryChargeLabel() const;
+    QString merchantDiscountLabel() const;
+    double foodTotal() const;
+    void updatePaidAndChange(const QString& received);
+
+    // ---- Saved carts
+
+    // The header of the cart as it stands, with totals from the same function as the screen.
+    model::CartHeaderSnapshot buildCartHeaderSnapshot(std::optional<QString> status = {});
+    // Saves the cart (or deletes its stored copy when it has no lines or is a table's cart).
+    // Throws when the database refuses; callers that wait report it themselves.
+    void persistCartSnapshot();
+    // The same for callers that go on without waiting: a failure is reported here.
+    void scheduleCartPersistence();
+    // Loads a saved cart; false (reported) when it could not be read.
+    bool loadCartLocally(const QString& localCartId);
+    // Restores a saved cart into this object.
+    void loadCartFromSnapshot(const model::CartSnapshotBundle& bundle);
+    model::OnlineCartItem mapCartItemToOnlineItem(const model::CartItem& line) const;
+    static QList<model::OnlineCartSubItem> mapCartSubItems(const model::CartItem& line);
+    static model::OrderTotalModel
+    restoreOrderTotalsFromSnapshot(const model::CartHeaderSnapshot& header);
+    static OrderCategory parseOrderCategory(const QString& text);
+
+    // ---- Product choice
+
+    void clearVariablesForNewItem();
+
+    // ---- Clearing, resetting and logout
+
+    void clearCartLocally();
+    void clearCartLocallyForWaiter();
+    void clearVariablesAfterOrderPlacement();
+    void clearActiveCartLocally();
+    void handleOfflineModeActivated();
+    // Deletes the cart here, on the back end and its split-bill copy. Stops, leaving everything
+    // in place, when the back end could not clear a server cart; true when the cart was reset.
+    QCoro::Task<bool> resetCart(QString tableNo);
+    // "/clearCart"; true when the back end cleared the cart.
+    QCoro::Task<bool> clearOnlineCart(bool phoneOrderFlag, QString tableNo);
+    void logout();
+
+signals:
+    void changed();
+
+private:
+    // Tests set up carts that only later operations (server loads, adds) would otherwise build.
+    friend struct OrderProviderTestAccess;
+
+    void resetPaymentChoice();
+    void resetCheckoutAdjustments();
+    void resetLoadCartDetails();
+    void resetCartDetails();
+    void resetOnlineCartTotal();
+    void resetCustomer();
+    void resetActiveCartDisplayState();
+    void resetRestoredAdjustments();
+    void reportStoreFailure(const char* what, const std::exception& error);
+    model::Json buildAdjustments(const cart::LocalCartTotals& totals) const;
+    model::Json buildOwnPayload() const;
+    void restoreCustomerInfoFromSnapshot(const model::CartHeaderSnapshot& header);
+    void restorePointsIntoDetails(bool onlyWhenEmpty);
+    std::optional<double> pointsDiscount() const;
+
+    feedback::UserFeedback& m_feedback;
+    api::ApiClient& m_api;
+    ConnectivityProvider& m_connectivity;
+    std::function<bool()> m_isOfflineMode;
+    QPointer<TableProvider> m_tables;
+    QPointer<CatItemProvider> m_catalogue;
+    ServerCartLoader m_serverCartLoader;
+
+    QString m_selectedItemDeal;
+    QString m_selectedItemDealItemId;
+    QString m_selectedItemDealSize;
+    QString m_selectedItemDealPrice;
+    QString m_selectedItemCookingRef;
+    QString m_orderNumber;
+    QString m_orderId;
+    double m_cartItemPrice = 0;
+    double m_variablePriceItemTotal = 0;
+    double m_changeAmount = 0;
+    double m_amountDue = 0;
+    model::OrderTotalModel m_orderTotalModel;
+    model::OrderTotalModel m_activeTableOrderTotalModel;
+    bool m_isActiveCartLoading = false;
+    bool m_isCartUpdateCountLoading = false;
+    bool m_isActiveCartUpdateCountLoading = false;
+    int m_updatingCartItemIndex = kNoIndex;
+    int m_updatingActiveCartItemIndex = kNoIndex;
+    bool m_isActiveTableCartMode = false;
+    bool m_isDeletionLoading = false;
+    int m_deletingCartItemIndex = kNoDeletingIndex;
+    bool m_isAdditionLoading = false;
+    bool m_isActiveCartDeletionLoading = false;
+    int m_deletingActiveCartItemIndex = kNoDeletingIndex;
+    QMap<int, QMap<int, int>> m_selectedAddonItemsIndexes;
+    QMap<QString, int> m_orderCartItemCount;
+    int m_itemDetailsQuantity = 1;
+    QString m_currencySymbol;
+    QString m_voucherController;
+    QString m_pointsController;
+    QList<model::CartItem> m_cartItemList;
+    QList<model::PaymentOptionModel> m_paymentOptionsList;
+    bool m_isPaymentOptionsLoading = false;
+    model::PaymentOptionModel m_selectedPaymentOption;
+    QString m_selectedPaymentOptionCode;
+    QString m_defaultSelectedPaymentOptionCode;
+    int m_defaultSelectedPaymentOptionIndex = kNoIndex;
+    int m_selectedPaymentOptionIndex = kNoIndex;
+    QList<model::OnlineCartItem> m_onlineCartItems;
+    QList<model::OnlineCartItem> m_activeTableCartItems;
+    QList<model::OnlineCartItem> m_onlineCartItemsLocalVar;
+    model::OnlineCartDetails m_onlineCartDetails;
+    model::OnlineCartDetails m_onlineCartDetailsLocalVar;
+    model::OnlineCartDetails m_activeTableCartDetails;
+    model::OnlineCartTotal m_onlineCartTotal;
+    model::OnlineCartTotal m_onlineCartTotalLocalVar;
+    model::OrderDataModel m_placedOrderData;
+    std::optional<QString> m_kioskPaymentError;
+    bool m_isKioskPaymentWindowOpen = false;
+    model::RedeemPointsModel m_redeemPointsData;
+    model::RedeemPointsModelOfflineCashierOnly m_redeemPointsOfflineData;
+    std::optional<model::VoucherModel> m_appliedVoucher;
+    model::LoadCartDetailsModel m_loadCartDetailsModel;
+    std::optional<QString> m_currentCartId;
+    std::optional<QString> m_currentLocalCartId;
+    QMap<QString, bool> m_inventoryCheckNeeded;
+    std::deque<std::function<QCoro::Task<void>()>> m_addToCartQueue;
+    bool m_isProcessingAddToCartQueue = false;
+    bool m_isBlockingAddLoaderShown = false;
+    bool m_isPhoneOrder = false;
+    bool m_editPhoneOrderSwitch = true;
+    bool m_isSplitInProgress = false;
+    bool m_readyToPay = false;
+    bool m_showReadyToPaySwitch = false;
+    OrderType m_orderType = OrderType::pickup;
+    OrderCategory m_orderCategory = OrderCategory::dinein;
+    QString m_lastPhoneOrderLocalCartId;
+
+    // The delivery fee a restored cart was saved with when no phone customer explains it; it
+    // goes with the totals when the cart is cleared. Without it the engine would have to carry
+    // its own earlier output, which keeps charging a fee that was removed.
+    std::optional<double> m_restoredDeliveryFee;
+};

@@ -1,0 +1,285 @@
+#include "providers/order/order_provider.h"
+
+#include "api/api_client.h"
+#include "data/local_database.h"
+#include "providers/customer_info/customer_info_provider.h"
+#include "providers/order/order_provider_internal.h"
+#include "providers/order/request_identity.h"
+#include "providers/table/table_provider.h"
+
+#include <exception>
+
+// ---- Reset pieces
+
+void OrderProvider::resetPaymentChoice() {
+    m_selectedPaymentOptionCode.clear();
+    m_selectedPaymentOptionIndex = kNoIndex;
+    m_selectedPaymentOption = model::PaymentOptionModel{};
+}
+
+void OrderProvider::resetCheckoutAdjustments() {
+    m_appliedVoucher.reset();
+    m_redeemPointsData = model::RedeemPointsModel{};
+    m_redeemPointsOfflineData = model::RedeemPointsModelOfflineCashierOnly{};
+}
+
+void OrderProvider::resetLoadCartDetails() {
+    m_loadCartDetailsModel = model::LoadCartDetailsModel{};
+}
+
+void OrderProvider::resetCartDetails() {
+    m_onlineCartDetails = cart::emptyCartDetails();
+}
+
+void OrderProvider::resetOnlineCartTotal() {
+    m_onlineCartTotal = model::OnlineCartTotal{};
+}
+
+void OrderProvider::resetRestoredAdjustments() {
+    m_restoredDeliveryFee.reset();
+}
+
+void OrderProvider::resetCustomer() {
+    if (CustomerInfoProvider* customers = CustomerInfoProvider::instance()) {
+        customers->clearCheckoutContext();
+        customers->setPhoneCustomerOfflineData(std::nullopt);
+        customers->clearSelectedCustomer();
+    }
+}
+
+void OrderProvider::resetActiveCartDisplayState() {
+    m_activeTableCartItems.clear();
+    m_activeTableOrderTotalModel = model::OrderTotalModel{};
+    m_activeTableCartDetails = cart::emptyCartDetails();
+}
+
+// ---- Clears
+
+void OrderProvider::clearCartLocally() {
+    m_onlineCartItems.clear();
+    m_cartItemList.clear();
+    m_currentCartId.reset();
+    resetLocalCartId();
+    m_isActiveTableCartMode = false;
+    m_isSplitInProgress = false;
+    changeOrderType(OrderType::pickup);
+    toggleEditPhoneOrderSwitch(true);
+    emit changed();
+    toggleReadyToPay(false);
+    setShowReadyToPaySwitch(false);
+    resetPaymentChoice();
+    m_orderTotalModel = model::OrderTotalModel{};
+    resetRestoredAdjustments();
+    resetCheckoutAdjustments();
+    resetCustomer();
+    resetLoadCartDetails();
+    resetCartDetails();
+    resetOnlineCartTotal();
+    emit changed();
+}
+
+void OrderProvider::clearCartLocallyForWaiter() {
+    const QString localId = m_currentLocalCartId.value_or(QString());
+    if (!localId.isEmpty()) {
+        try {
+            LocalDatabase::deleteCartSnapshot(localId);
+        } catch (const std::exception& error) {
+            reportStoreFailure("stored cart could not be deleted:", error);
+        }
+    }
+    m_currentCartId.reset();
+    resetLocalCartId();
+    m_onlineCartItems.clear();
+    // The lines go too: they belong to the cart just cleared, and the next local save must not
+    // bring them back.
+    m_cartItemList.clear();
+    resetPaymentChoice();
+    m_orderTotalModel = model::OrderTotalModel{};
+    resetRestoredAdjustments();
+    resetCheckoutAdjustments();
+    if (CustomerInfoProvider* customers = CustomerInfoProvider::instance())
+        customers->clearCheckoutContext();
+    resetLoadCartDetails();
+    resetCartDetails();
+    resetOnlineCartTotal();
+    if (CustomerInfoProvider* customers = CustomerInfoProvider::instance()) {
+        customers->setPhoneCustomerOfflineData(std::nullopt);
+        customers->clearSelectedCustomer();
+    }
+    emit changed();
+}
+
+void OrderProvider::clearVariablesAfterOrderPlacement() {
+    clearCartLocally();
+    m_cartItemPrice = 0;
+    m_changeAmount = 0;
+    m_amountDue = 0;
+    resetPaymentChoice();
+    m_orderTotalModel = model::OrderTotalModel{};
+    resetLoadCartDetails();
+    resetCheckoutAdjustments();
+    if (CustomerInfoProvider* customers = CustomerInfoProvider::instance())
+        customers->clearCheckoutContext();
+    resetCartDetails();
+    resetActiveCartDisplayState();
+    m_isActiveTableCartMode = false;
+    if (CustomerInfoProvider* customers = CustomerInfoProvider::instance()) {
+        customers->setPhoneCustomerOfflineData(std::nullopt);
+        customers->clearSelectedCustomer();
+    }
+    m_selectedAddonItemsIndexes.clear();
+    m_orderCartItemCount.clear();
+    toggleEditPhoneOrderSwitch(true);
+    emit changed();
+    toggleReadyToPay(false);
+    setShowReadyToPaySwitch(false);
+    emit changed();
+}
+
+void OrderProvider::clearActiveCartLocally() {
+    m_currentCartId.reset();
+    resetLocalCartId();
+    resetActiveCartDisplayState();
+    resetPaymentChoice();
+    emit changed();
+}
+
+void OrderProvider::handleOfflineModeActivated() {
+    resetCheckoutAdjustments();
+    resetPaymentChoice();
+    emit changed();
+}
+
+// ---- Reset with the stored and server copies
+
+QCoro::Task<bool> OrderProvider::resetCart(QString tableNo) {
+    const QString serverCartId = m_currentCartId.value_or(QString()).trimmed();
+    // Taken now: reloading a cleared server cart forgets the local id.
+    const QString localId = m_currentLocalCartId.value_or(QString());
+    const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+    if (!shouldHandleCartLocally(user)) {
+        const bool cleared = co_await clearOnlineCart(m_isPhoneOrder, tableNo);
+        if (!cleared) {
+            // The cart still exists on the back end, and with it any shares already paid:
+            // nothing here may be thrown away.
+            co_return false;
+        }
+    }
+    if (!localId.isEmpty())
+        LocalDatabase::deleteCartSnapshot(localId);
+    clearVariablesForNewItem();
+    clearVariablesAfterOrderPlacement();
+    m_currentCartId.reset();
+    resetLocalCartId();
+    m_isActiveTableCartMode = false;
+    if (!serverCartId.isEmpty())
+        LocalDatabase::deleteSplitSessionForServerCart(serverCartId);
+    emit changed();
+    co_return true;
+}
+
+QCoro::Task<bool> OrderProvider::clearOnlineCart(bool phoneOrderFlag, QString tableNo) {
+    bool cleared = false;
+    try {
+        const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+        const QString cartId = m_currentCartId.value_or(QString());
+        qCInfo(lcCart) << "clearing the server cart; phone order asked:" << phoneOrderFlag;
+
+        api::Params query = {{QStringLiteral("pos_keys"), user.posKey},
+                             {QStringLiteral("merchant_id"), user.merchantId},
+                             {QStringLiteral("pos_user_id"), user.posUserId},
+                             {QStringLiteral("phone_order"),
+                              m_isPhoneOrder ? QStringLiteral("1") : QStringLiteral("0")}};
+        if (user.isWaiter()) {
+            query.append({QStringLiteral("table_number"), tableNo});
+        } else if (m_tables && !m_tables->selectedInactiveTable().id.isEmpty()) {
+            query.append({QStringLiteral("table_number"), m_tables->selectedInactiveTable().id});
+        }
+        const QString device = cart::deviceIdForUser(user);
+        query.append({QStringLiteral("device_id"), device});
+        query.append({QStringLiteral("device_uiid"), device});
+        query.append({QStringLiteral("code_version"), QStringLiteral("2.3")});
+        if (!cartId.isEmpty())
+            query.append({QStringLiteral("cart_id"), cartId});
+
+        const api::ApiResponse reply =
+            co_await m_api.postQuery(QStringLiteral("/clearCart"), query);
+        if (!reply.hasAnswer()) {
+            qCWarning(lcCart) << "clearing the cart failed:" << reply.errorText;
+            m_feedback.playSound(feedback::Sound::Failure);
+            m_feedback.showMsg(kClearFailedWithStop);
+        } else if (reply.status != 200) {
+            m_feedback.playSound(feedback::Sound::Failure);
+            m_feedback.showMsg(kClearFailedWithStop);
+        } else if (!reply.code || !reply.msgIsText()) {
+            qCWarning(lcCart) << "clearing the cart: the reply did not read";
+            m_feedback.playSound(feedback::Sound::Failure);
+            m_feedback.showMsg(kClearFailedWithStop);
+        } else if (*reply.code == 1) {
+            cleared = true;
+            LocalDatabase::deleteWholeCart();
+            if (m_serverCartLoader)
+                co_await m_serverCartLoader(tableNo, m_isPhoneOrder);
+            else
+                clearCartLocally();
+            m_feedback.playSound(feedback::Sound::Success);
+            if (m_tables)
+                m_tables->getTables();
+            m_feedback.showMsg(reply.msg, feedback::kSuccessGreen);
+        } else {
+            m_feedback.playSound(feedback::Sound::Failure);
+            m_feedback.showMsg(reply.msg.isEmpty() ? kClearFailed : reply.msg);
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcCart) << "clearing the cart failed:" << error.what();
+        m_feedback.playSound(feedback::Sound::Failure);
+        m_feedback.showMsg(kClearFailedWithStop);
+    }
+    emit changed();
+    co_return cleared;
+}
+
+void OrderProvider::logout() {
+    clearCartLocally();
+    m_selectedItemDeal.clear();
+    m_selectedItemDealItemId.clear();
+    m_selectedItemDealSize.clear();
+    m_selectedItemDealPrice.clear();
+    m_selectedItemCookingRef.clear();
+    m_orderNumber.clear();
+    m_orderId.clear();
+    m_currencySymbol.clear();
+    m_selectedPaymentOptionCode.clear();
+    m_cartItemPrice = 0;
+    m_changeAmount = 0;
+    m_amountDue = 0;
+    m_orderTotalModel = model::OrderTotalModel{};
+    m_activeTableOrderTotalModel = model::OrderTotalModel{};
+    m_selectedPaymentOption = model::PaymentOptionModel{};
+    m_onlineCartDetails = cart::emptyCartDetails();
+    m_activeTableCartDetails = cart::emptyCartDetails();
+    resetOnlineCartTotal();
+    m_isActiveCartLoading = false;
+    m_isCartUpdateCountLoading = false;
+    m_isActiveCartUpdateCountLoading = false;
+    m_isDeletionLoading = false;
+    m_isActiveCartDeletionLoading = false;
+    m_isPaymentOptionsLoading = false;
+    m_updatingCartItemIndex = kNoIndex;
+    m_updatingActiveCartItemIndex = kNoIndex;
+    m_deletingCartItemIndex = kNoDeletingIndex;
+    m_deletingActiveCartItemIndex = kNoDeletingIndex;
+    m_selectedPaymentOptionIndex = kNoIndex;
+    m_selectedAddonItemsIndexes.clear();
+    m_orderCartItemCount.clear();
+    m_cartItemList.clear();
+    m_paymentOptionsList.clear();
+    m_onlineCartItems.clear();
+    m_activeTableCartItems.clear();
+    m_onlineCartItemsLocalVar.clear();
+    m_voucherController.clear();
+    m_currentCartId.reset();
+    toggleReadyToPay(false);
+    setShowReadyToPaySwitch(false);
+    changeOrderType(OrderType::pickup);
+}
