@@ -1,16 +1,5 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/app_main.h"
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Mirtavo POS"));
-    QApplication::setOrganizationName(QStringLiteral("Mirtavo"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Mirtavo POS"));
-    window.resize(1280, 800);
-    window.show();
-    return app.exec();
+int main(int argc, char** argv) {
+    return app::runApplication(argc, argv);
 }

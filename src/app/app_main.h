@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QSslCertificate>
+
+namespace app {
+
+struct StartupOptions {
+    // Authorities trusted for the back end besides the system's (a local back end's own
+    // certificate); they are added, verification stays on.
+    QList<QSslCertificate> extraCaCertificates;
+};
+
+// Names the program for Qt (application and organisation name, version), which decides where its
+// documents, preferences and credentials are found. runApplication calls it; an entry point
+// that touches storage before it must call it first.
+void setApplicationIdentity();
+
+// Everything the program does from start to end: it uses the application object that the caller
+// made, or makes one from argc and argv, starts the main window or the customer display
+// window as the window argument says, and runs the event loop. Returns the exit code.
+int runApplication(int& argc, char** argv, const StartupOptions& options = {});
+
+} // namespace app

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+namespace app {
+
+// The window classes of the first-screen decision, by logical width.
+enum class WindowClass {
+    Desktop, // 950 or more
+    Tablet,  // 600 up to 950
+    Phone,   // 300 up to 600
+    Narrow,  // below 300
+};
+WindowClass classifyWindowWidth(double width);
+
+enum class FirstScreen {
+    Loading,           // the settings are still loading
+    Homepage,          // signed in: the restaurant home behind the home gates
+    RetailHomepage,    // signed in as a cashier in retail mode
+    MobileHome,        // signed in, phone size: the bottom bar with products and cart
+    MerchantKey,       // no merchant key stored
+    MerchantKeyMobile, // the same, phone size
+    Login,             // a merchant key but nobody signed in
+    LoginMobile,       // the same, phone size
+    Empty,             // too narrow for any screen
+};
+
+struct FirstScreenInput {
+    double width = 0;
+    // The start-time values of the root.
+    bool isSignedIn = false;
+    QString merchantKey;
+    // The application settings as they stand now.
+    bool settingsLoaded = false;
+    bool settingsLoadFailed = false;
+    bool isRetailMode = false;
+    QString userType;
+};
+
+// Which screen Home shows. Signed in needs a merchant key on every window size: a home without
+// one could not send a single request. When the settings could not be loaded the person gets the
+// merchant-key or login page rather than a loading view that never ends or a home without a user.
+FirstScreen decideFirstScreen(const FirstScreenInput& input);
+
+const char* firstScreenName(FirstScreen screen);
+
+} // namespace app

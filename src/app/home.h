@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/first_screen.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QStackedLayout;
+
+namespace app {
+
+class MyApp;
+
+// The root's first page: it chooses the first screen from the start-time sign-in state and
+// merchant key, the application settings and the window's width, and chooses again whenever
+// the settings announce a change or the window is resized.
+class Home : public QWidget {
+    Q_OBJECT
+public:
+    Home(MyApp& root, bool isSignedIn, QString merchantKey, QWidget* parent = nullptr);
+
+    FirstScreen currentScreen() const { return m_screen; }
+    QWidget* currentPage() const { return m_page; }
+
+    // The input of the decision as it stands now.
+    FirstScreenInput decisionInput() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void decide();
+    QWidget* buildPage(FirstScreen screen);
+
+    MyApp& m_root;
+    const bool m_isSignedIn;
+    const QString m_merchantKey;
+    QStackedLayout* m_stack = nullptr;
+    QPointer<QWidget> m_page;
+    FirstScreen m_screen = FirstScreen::Empty;
+    bool m_hasScreen = false;
+};
+
+} // namespace app

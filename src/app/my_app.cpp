@@ -1,0 +1,120 @@
+#include "app/my_app.h"
+
+#include "api/api_client.h"
+#include "app/home.h"
+#include "app/navigator.h"
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/bottom_bar/bottom_bar_provider.h"
+#include "providers/connectivity/connectivity_provider.h"
+#include "providers/printer/printer_provider.h"
+#include "ui/loading_layer.h"
+#include "ui/message_bar.h"
+#include "ui/qt_user_feedback.h"
+
+#include <QLocale>
+#include <QPalette>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+// The frame's light theme: a blue primary colour on white.
+constexpr QRgb kPrimaryBlue = 0xFF2196F3;
+constexpr QRgb kWhite = 0xFFFFFFFF;
+} // namespace
+
+MyApp::MyApp(RootValues values, QObject* parent)
+    : QObject(parent)
+    , m_values(std::move(values)) {
+    if (!m_values.appSettings)
+        throw std::invalid_argument("the root needs the loaded application settings");
+    m_api = std::make_unique<api::ApiClient>(m_values.ssl);
+    m_api->setBaseAddress(m_values.baseAddress);
+    m_window = std::make_unique<QWidget>();
+    m_feedback = std::make_unique<ui::QtUserFeedback>(m_window.get(), nullptr, m_values.sounds);
+    registerStateObjects();
+    buildFrame();
+}
+
+MyApp::~MyApp() {
+    // The screens go first, then the state objects they read, then what those were given.
+    m_home = nullptr;
+    m_navigator = nullptr;
+    m_window.reset();
+    m_stateObjects.clear();
+    m_feedback.reset();
+    m_api.reset();
+}
+
+feedback::UserFeedback& MyApp::feedback() const {
+    return *m_feedback;
+}
+
+// The long-lived state objects in their fixed order. Each factory runs when the object is first
+// asked for; an object that needs another asks the root for it in its factory.
+void MyApp::registerStateObjects() {
+    StateObjects& s = m_stateObjects;
+    s.addExisting(*m_values.appSettings); // AppSettingsProvider
+    // ApiHandler
+    // LoginProvider
+    // OrderProvider
+    // IntegrityCheckProvider
+    // OfflineSyncProvider
+    // OfflineOrdersProvider
+    // PendingCartsProvider
+    // TableProvider
+    // SearchProvider
+    // RetailSearchProvider
+    // CatItemProvider
+    // PrinterSettingsProvider
+    s.add<PrinterProvider>([this] { return std::make_unique<PrinterProvider>(feedback()); });
+    // AllOrdersProvider
+    // NonPosOrderNotificationProvider
+    // CustomerInfoProvider
+    // ProductDetailsService
+    // SoldOutDropdownService
+    s.add<ConnectivityProvider>([this] {
+        return std::make_unique<ConnectivityProvider>(m_values.connectivitySource,
+                                                      m_values.hasInitialConnection);
+    });
+    // PaymentMethodsDropdownService
+    s.add<BottomBarProvider>([] { return std::make_unique<BottomBarProvider>(0); });
+    // PhoneOrderProvider
+    // PhoneOrderSearchProvider
+    // LocationProvider
+    // InventoryProvider
+    // SettingProvider
+    // DataSyncProgress
+    // PriceOverrideProvider
+}
+
+void MyApp::buildFrame() {
+    m_window->setWindowTitle(QString::fromLatin1(kWindowTitle));
+    m_window->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    QPalette palette = m_window->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(kWhite));
+    palette.setColor(QPalette::Base, QColor::fromRgba(kWhite));
+    palette.setColor(QPalette::Highlight, QColor::fromRgba(kPrimaryBlue));
+    palette.setColor(QPalette::HighlightedText, QColor::fromRgba(kWhite));
+    palette.setColor(QPalette::Link, QColor::fromRgba(kPrimaryBlue));
+    m_window->setPalette(palette);
+    m_window->setAutoFillBackground(true);
+    m_window->resize(1280, 800);
+
+    auto* layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_navigator = new Navigator(m_window.get());
+    layout->addWidget(m_navigator);
+    m_home = new Home(*this, m_values.isSignedIn, m_values.merchantKey, m_navigator);
+    m_navigator->push(m_home);
+}
+
+void MyApp::show() {
+    m_window->show();
+}
+
+} // namespace app

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "app/state_objects.h"
+
+#include <QObject>
+#include <QSslConfiguration>
+#include <QString>
+
+#include <memory>
+
+class AppSettingsProvider;
+class QWidget;
+
+namespace api {
+class ApiClient;
+}
+namespace feedback {
+class UserFeedback;
+}
+namespace platform {
+class ConnectivitySource;
+class SoundPlayer;
+} // namespace platform
+namespace ui {
+class QtUserFeedback;
+}
+
+namespace app {
+
+class Home;
+class Navigator;
+
+// What start-up hands to the root.
+struct RootValues {
+    // Created and loaded by start-up, which keeps owning it. Required.
+    AppSettingsProvider* appSettings = nullptr;
+    // The "isSignedIn" preference as read at start; false when it was never set.
+    bool isSignedIn = false;
+    // The merchant key that the settings held after their load; "" when none is stored.
+    QString merchantKey;
+    // The result of the one connectivity check at start.
+    bool hasInitialConnection = false;
+    // The back end's host (and port) as stored; "" when none is stored yet.
+    QString baseAddress;
+    // The trust settings of every back-end request; they can add authorities, never switch
+    // verification off.
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    // The platform's link reports; the process-wide one when null.
+    platform::ConnectivitySource* connectivitySource = nullptr;
+    // The process-wide sound player; one of the feedback's own when null.
+    platform::SoundPlayer* sounds = nullptr;
+};
+
+// The root of the main window. It owns the long-lived state objects (each made the first time it
+// is asked for), the back-end client, the feedback shown over the window, and the window itself
+// with its one navigator, whose first page is Home.
+class MyApp : public QObject {
+    Q_OBJECT
+public:
+    explicit MyApp(RootValues values, QObject* parent = nullptr);
+    ~MyApp() override;
+
+    AppSettingsProvider& appSettings() const { return *m_values.appSettings; }
+    bool isSignedIn() const { return m_values.isSignedIn; }
+    const QString& merchantKey() const { return m_values.merchantKey; }
+    bool hasInitialConnection() const { return m_values.hasInitialConnection; }
+
+    // The state object of that type, made on the first call.
+    template <class T> T& get() { return m_stateObjects.get<T>(); }
+    const StateObjects& stateObjects() const { return m_stateObjects; }
+
+    // The process's one back-end client; its base address is the process-wide base address.
+    api::ApiClient& apiClient() const { return *m_api; }
+    feedback::UserFeedback& feedback() const;
+    ui::QtUserFeedback& qtFeedback() const { return *m_feedback; }
+
+    QWidget* window() const { return m_window.get(); }
+    Navigator& navigator() const { return *m_navigator; }
+    Home* home() const { return m_home; }
+
+    void show();
+
+    static constexpr const char* kWindowTitle = "Mirtavo POS";
+
+private:
+    void registerStateObjects();
+    void buildFrame();
+
+    RootValues m_values;
+    std::unique_ptr<api::ApiClient> m_api;
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<ui::QtUserFeedback> m_feedback;
+    StateObjects m_stateObjects;
+    Navigator* m_navigator = nullptr;
+    Home* m_home = nullptr;
+};
+
+} // namespace app

@@ -1,0 +1,31 @@
+#include "app/navigator.h"
+
+namespace app {
+
+Navigator::Navigator(QWidget* parent)
+    : QStackedWidget(parent) {}
+
+void Navigator::push(QWidget* page) {
+    setCurrentIndex(addWidget(page));
+}
+
+void Navigator::replace(QWidget* page) {
+    QWidget* old = currentWidget();
+    push(page);
+    if (old) {
+        removeWidget(old);
+        old->deleteLater();
+    }
+}
+
+bool Navigator::pop() {
+    if (count() < 2)
+        return false;
+    QWidget* top = widget(count() - 1);
+    removeWidget(top);
+    top->deleteLater();
+    setCurrentIndex(count() - 1);
+    return true;
+}
+
+} // namespace app

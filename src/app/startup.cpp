@@ -1,0 +1,158 @@
+#include "app/startup.h"
+
+#include "app/my_app.h"
+#include "app/window_role.h"
+#include "data/local_database.h"
+#include "data/shared_pref_helper.h"
+#include "platform/connectivity_source.h"
+#include "platform/sound_player.h"
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/connectivity/connectivity_provider.h"
+#include "utils/version_helper.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QPalette>
+#include <QWidget>
+
+#include <exception>
+
+namespace app {
+
+namespace {
+Q_LOGGING_CATEGORY(lcStartup, "pos.startup")
+
+// A start-up that cannot build its window ends the program rather than leave it running unseen.
+QCoro::Task<void> startOrQuit(MainProcess& process) {
+    try {
+        co_await process.start();
+    } catch (const std::exception& e) {
+        qCCritical(lcStartup).noquote()
+            << "the main window could not be started: " << QString::fromUtf8(e.what());
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    }
+}
+} // namespace
+
+QSslConfiguration backEndSslConfiguration(const QList<QSslCertificate>& extraCaCertificates) {
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    if (!extraCaCertificates.isEmpty())
+        ssl.addCaCertificates(extraCaCertificates);
+    return ssl;
+}
+
+std::unique_ptr<QWidget> createCustomerDisplayWindow() {
+    auto window = std::make_unique<QWidget>();
+    window->setWindowTitle(QString());
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    window->resize(1024, 768);
+    return window;
+}
+
+MainProcess::MainProcess(StartupOptions options, QStringList arguments,
+                         platform::ConnectivitySource* links)
+    : m_options(std::move(options))
+    , m_arguments(std::move(arguments))
+    , m_links(links) {}
+
+MainProcess::~MainProcess() {
+    // The root reads the settings object to its end.
+    m_root.reset();
+    m_appSettings.reset();
+}
+
+QCoro::Task<void> MainProcess::start() {
+    // The database object: nothing is opened until the first statement.
+    LocalDatabase::database();
+
+    qCInfo(lcStartup).noquote() << "args: " + m_arguments.join(QLatin1Char(' '));
+
+    // Sounds mix with other programs' audio by default on the desktop; the player made here is
+    // the one every sound of the run goes through.
+    m_sounds = std::make_unique<platform::SoundPlayer>();
+
+    m_appSettings = std::make_unique<AppSettingsProvider>();
+    try {
+        co_await m_appSettings->load();
+    } catch (const std::exception& e) {
+        // Home then offers the merchant-key or login page instead of waiting for ever.
+        qCWarning(lcStartup).noquote()
+            << "the application settings could not be loaded; starting without them: "
+            << QString::fromUtf8(e.what());
+    }
+
+    QString baseAddress;
+    try {
+        baseAddress = LocalDatabase::getBaseUrl();
+    } catch (const std::exception& e) {
+        qCWarning(lcStartup).noquote()
+            << "the base address could not be read: " << QString::fromUtf8(e.what());
+    }
+
+    VersionHelper::initialize();
+
+    bool isSignedIn = false;
+    try {
+        isSignedIn = SharedPrefHelper::getIsSignedIn().value_or(false);
+    } catch (const std::exception& e) {
+        qCWarning(lcStartup).noquote()
+            << "the sign-in flag could not be read: " << QString::fromUtf8(e.what());
+    }
+
+    platform::ConnectivitySource* links =
+        m_links ? m_links : platform::ConnectivitySource::instance();
+    const QList<platform::LinkKind> current = links->currentLinks();
+    const bool hasInitialConnection = ConnectivityProvider::hasConnection(current);
+    qCInfo(lcStartup).noquote() << "Initial connectivity check in main: " +
+                                       platform::linkKindsText(current) +
+                                       ", hasInitialConnection: " +
+                                       (hasInitialConnection ? "true" : "false");
+
+    RootValues values;
+    values.appSettings = m_appSettings.get();
+    values.isSignedIn = isSignedIn;
+    values.merchantKey = m_appSettings->merchantKey();
+    values.hasInitialConnection = hasInitialConnection;
+    values.baseAddress = baseAddress;
+    values.ssl = backEndSslConfiguration(m_options.extraCaCertificates);
+    values.connectivitySource = links;
+    values.sounds = m_sounds.get();
+    m_root = std::make_unique<MyApp>(std::move(values));
+    m_root->show();
+}
+
+void setApplicationIdentity() {
+    QCoreApplication::setApplicationName(QStringLiteral("Mirtavo POS"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Mirtavo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(POS_APP_VERSION));
+}
+
+int runApplication(int& argc, char** argv, const StartupOptions& options) {
+    std::unique_ptr<QApplication> ownApplication;
+    if (!QCoreApplication::instance())
+        ownApplication = std::make_unique<QApplication>(argc, argv);
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        qCCritical(lcStartup) << "the program's windows need a QApplication";
+        return 1;
+    }
+    setApplicationIdentity();
+    const QStringList arguments = QCoreApplication::arguments();
+
+    if (windowRoleOf(windowArgumentOf(arguments)) == WindowRole::CustomerDisplay) {
+        qCInfo(lcStartup) << "starting as the customer display window";
+        const std::unique_ptr<QWidget> display = createCustomerDisplayWindow();
+        display->show();
+        return QApplication::exec();
+    }
+
+    MainProcess process(options, arguments);
+    // Runs on inside the event loop; the window appears when it completes.
+    auto starting = startOrQuit(process);
+    return QApplication::exec();
+}
+
+} // namespace app

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/app_main.h"
+
+#include <QCoroTask>
+#include <QSslConfiguration>
+#include <QStringList>
+
+#include <memory>
+
+class AppSettingsProvider;
+class QWidget;
+
+namespace platform {
+class ConnectivitySource;
+class SoundPlayer;
+} // namespace platform
+
+namespace app {
+
+class MyApp;
+
+// The system's trust settings with the extra authorities added.
+QSslConfiguration backEndSslConfiguration(const QList<QSslCertificate>& extraCaCertificates);
+
+// The window of a customer display process. It opens no database, settings or network.
+std::unique_ptr<QWidget> createCustomerDisplayWindow();
+
+// The main window's process: start-up prepares, in order, what the first screen needs and then
+// builds and shows the root. It owns what it made for the rest of the run.
+class MainProcess {
+public:
+    // links: the platform's link reports (the process-wide source when null).
+    MainProcess(StartupOptions options, QStringList arguments,
+                platform::ConnectivitySource* links = nullptr);
+    ~MainProcess();
+    MainProcess(const MainProcess&) = delete;
+    MainProcess& operator=(const MainProcess&) = delete;
+
+    // Completes once the root is shown. A step that fails is logged and start-up goes on with
+    // what that step would otherwise give when nothing is stored, so a window always opens.
+    QCoro::Task<void> start();
+
+    MyApp* root() const { return m_root.get(); }
+    AppSettingsProvider* appSettings() const { return m_appSettings.get(); }
+
+private:
+    StartupOptions m_options;
+    QStringList m_arguments;
+    platform::ConnectivitySource* m_links;
+    std::unique_ptr<platform::SoundPlayer> m_sounds;
+    std::unique_ptr<AppSettingsProvider> m_appSettings;
+    std::unique_ptr<MyApp> m_root;
+};
+
+} // namespace app

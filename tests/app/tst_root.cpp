@@ -1,0 +1,322 @@
+#include "api/api_client.h"
+#include "app/home.h"
+#include "app/my_app.h"
+#include "app/navigator.h"
+#include "app/startup.h"
+#include "app/state_objects.h"
+#include "app_fixture.h"
+#include "data/shared_pref_helper.h"
+#include "fake_backend.h"
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/connectivity/connectivity_provider.h"
+#include "test_registry.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+using app::FirstScreen;
+using apptest::AppFixture;
+
+Q_DECLARE_METATYPE(FirstScreen)
+
+namespace {
+
+// Records the order in which instances of the fixture types below go away.
+QStringList& destructionOrder() {
+    static QStringList names;
+    return names;
+}
+
+class Early : public QObject {
+    Q_OBJECT
+public:
+    ~Early() override { destructionOrder().append(QStringLiteral("Early")); }
+};
+
+class Late : public QObject {
+    Q_OBJECT
+public:
+    explicit Late(Early& early)
+        : early(early) {}
+    ~Late() override { destructionOrder().append(QStringLiteral("Late")); }
+    Early& early;
+};
+
+class Unregistered : public QObject {
+    Q_OBJECT
+};
+
+class SelfAsking : public QObject {
+    Q_OBJECT
+};
+
+// The long-lived state objects in the order the root registers them.
+const QList<QByteArray> kRootOrder{"AppSettingsProvider",
+                                   "ApiHandler",
+                                   "LoginProvider",
+                                   "OrderProvider",
+                                   "IntegrityCheckProvider",
+                                   "OfflineSyncProvider",
+                                   "OfflineOrdersProvider",
+                                   "PendingCartsProvider",
+                                   "TableProvider",
+                                   "SearchProvider",
+                                   "RetailSearchProvider",
+                                   "CatItemProvider",
+                                   "PrinterSettingsProvider",
+                                   "PrinterProvider",
+                                   "AllOrdersProvider",
+                                   "NonPosOrderNotificationProvider",
+                                   "CustomerInfoProvider",
+                                   "ProductDetailsService",
+                                   "SoldOutDropdownService",
+                                   "ConnectivityProvider",
+                                   "PaymentMethodsDropdownService",
+                                   "BottomBarProvider",
+                                   "PhoneOrderProvider",
+                                   "PhoneOrderSearchProvider",
+                                   "LocationProvider",
+                                   "InventoryProvider",
+                                   "SettingProvider",
+                                   "DataSyncProgress",
+                                   "PriceOverrideProvider"};
+
+void saveShot(QWidget* window, const QString& name) {
+    const QString folder = qEnvironmentVariable("POS_TEST_OUTPUT");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+QString pageTitle(const app::Home& home) {
+    const auto* title = home.currentPage()->findChild<QLabel*>(QStringLiteral("pageTitle"));
+    return title ? title->text() : QString();
+}
+
+} // namespace
+
+class TestStateObjects : public QObject {
+    Q_OBJECT
+private slots:
+    // Made on first ask, once; an object may ask for one registered after it; what was handed
+    // in is never destroyed here; the rest go last made first, so nothing outlives what it holds.
+    void madeOnFirstAskAndDestroyedInReverse() {
+        destructionOrder().clear();
+        Early handedIn;
+        {
+            app::StateObjects objects;
+            objects.add<Late>([&objects] { return std::make_unique<Late>(objects.get<Early>()); });
+            objects.add<Early>([] { return std::make_unique<Early>(); });
+            QCOMPARE(objects.ifCreated<Late>(), nullptr);
+
+            Late& late = objects.get<Late>();
+            QCOMPARE(&objects.get<Late>(), &late);
+            QCOMPARE(&late.early, &objects.get<Early>());
+            QCOMPARE(objects.registeredNames(), (QList<QByteArray>{"Late", "Early"}));
+            QCOMPARE(objects.createdNames(), (QList<QByteArray>{"Early", "Late"}));
+        }
+        QCOMPARE(destructionOrder(), (QStringList{"Late", "Early"}));
+
+        destructionOrder().clear();
+        {
+            app::StateObjects objects;
+            objects.addExisting(handedIn);
+            QCOMPARE(&objects.get<Early>(), &handedIn);
+        }
+        QVERIFY(destructionOrder().isEmpty());
+    }
+
+    void misuseIsRefused() {
+        app::StateObjects objects;
+        objects.add<SelfAsking>([&objects] {
+            objects.get<SelfAsking>();
+            return std::make_unique<SelfAsking>();
+        });
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, objects.get<Unregistered>());
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, objects.get<SelfAsking>());
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, objects.add<SelfAsking>([] { return nullptr; }));
+    }
+};
+
+class TestRoot : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<app::MyApp> makeRoot(AppSettingsProvider& settings, bool signedIn,
+                                         const QString& key, apptest::ScriptedLinks& links) {
+        app::RootValues values;
+        values.appSettings = &settings;
+        values.isSignedIn = signedIn;
+        values.merchantKey = key;
+        values.hasInitialConnection = false;
+        values.connectivitySource = &links;
+        return std::make_unique<app::MyApp>(std::move(values));
+    }
+
+private slots:
+    // A state object added at the wrong place in the root's list fails here.
+    void registersInTheFixedOrder() {
+        AppFixture f;
+        AppSettingsProvider settings;
+        apptest::ScriptedLinks links;
+        auto root = makeRoot(settings, false, QString(), links);
+        const QList<QByteArray> registered = root->stateObjects().registeredNames();
+        QCOMPARE(registered.first(), QByteArray("AppSettingsProvider"));
+        qsizetype previous = -1;
+        for (const QByteArray& name : registered) {
+            const qsizetype position = kRootOrder.indexOf(name);
+            QVERIFY2(position > previous, name.constData());
+            previous = position;
+        }
+        // The settings belong to start-up: the root hands them out and leaves them alive.
+        QCOMPARE(&root->get<AppSettingsProvider>(), &settings);
+        root.reset();
+        QVERIFY(!settings.isLoaded());
+    }
+
+    // Home's start follows the network from the start-up result on.
+    void homeStartsFollowingTheNetwork() {
+        AppFixture f;
+        AppSettingsProvider settings;
+        apptest::await(settings.load());
+        apptest::ScriptedLinks links;
+        links.current = {platform::LinkKind::none};
+        auto root = makeRoot(settings, false, QString(), links);
+        auto& connectivity = root->get<ConnectivityProvider>();
+        QVERIFY(!connectivity.isConnected());
+        links.report({platform::LinkKind::ethernet});
+        QVERIFY(connectivity.isConnected());
+    }
+
+    // Home chooses again when the window changes class or the settings change.
+    void homeFollowsWidthAndSettings() {
+        AppFixture f;
+        apptest::await(LocalDatabase::saveUserDetails(apptest::user("cashier")));
+        AppSettingsProvider settings;
+        apptest::ScriptedLinks links;
+        auto root = makeRoot(settings, true, QStringLiteral("MK-1"), links);
+        root->show();
+        app::Home* home = root->home();
+        QCOMPARE(root->navigator().currentPage(), home);
+        QCOMPARE(home->currentScreen(), FirstScreen::Loading);
+        saveShot(root->window(), QStringLiteral("home-loading"));
+
+        apptest::await(settings.load());
+        QCOMPARE(home->currentScreen(), FirstScreen::Homepage);
+        settings.setIsRetailMode(true);
+        QCOMPARE(home->currentScreen(), FirstScreen::RetailHomepage);
+        root->window()->resize(400, 800);
+        QTRY_COMPARE(home->currentScreen(), FirstScreen::MobileHome);
+        root->window()->resize(250, 800);
+        QTRY_COMPARE(home->currentScreen(), FirstScreen::Empty);
+    }
+
+    void placeholderPages_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<FirstScreen>("screen");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("merchant key")
+            << "" << 1280 << FirstScreen::MerchantKey << "Add merchant key";
+        QTest::newRow("merchant key, phone")
+            << "" << 400 << FirstScreen::MerchantKeyMobile << "Add merchant key";
+        QTest::newRow("login") << "MK-1" << 1280 << FirstScreen::Login << "Login";
+        QTest::newRow("login, phone") << "MK-1" << 400 << FirstScreen::LoginMobile << "Login";
+    }
+    void placeholderPages() {
+        QFETCH(QString, key);
+        QFETCH(int, width);
+        QFETCH(FirstScreen, screen);
+        QFETCH(QString, title);
+        AppFixture f;
+        AppSettingsProvider settings;
+        apptest::await(settings.load());
+        apptest::ScriptedLinks links;
+        auto root = makeRoot(settings, false, key, links);
+        root->window()->resize(width, 800);
+        root->show();
+        QTRY_COMPARE(root->home()->currentScreen(), screen);
+        QCOMPARE(pageTitle(*root->home()), title);
+        saveShot(root->window(), QStringLiteral("home-") + app::firstScreenName(screen));
+    }
+};
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void firstScreenAfterStartup_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<FirstScreen>("expected");
+        QTest::newRow("fresh machine") << "nothing" << FirstScreen::MerchantKey;
+        QTest::newRow("key, never signed in") << "key" << FirstScreen::Login;
+        QTest::newRow("key, signed out") << "key signed-out" << FirstScreen::Login;
+        QTest::newRow("key, signed in") << "key signed-in" << FirstScreen::Homepage;
+        QTest::newRow("signed in, no key") << "signed-in" << FirstScreen::MerchantKey;
+        // The settings cannot be read at all: still a window the person can act on.
+        QTest::newRow("unreadable database") << "damaged signed-in" << FirstScreen::MerchantKey;
+    }
+    void firstScreenAfterStartup() {
+        QFETCH(QString, stored);
+        QFETCH(FirstScreen, expected);
+        AppFixture f;
+        if (stored.contains(QLatin1String("key"))) {
+            apptest::await(LocalDatabase::saveMerchantKey(QStringLiteral("MK-1")));
+            LocalDatabase::saveBaseUrl(QStringLiteral("pos.example.test"));
+            apptest::await(LocalDatabase::saveUserDetails(apptest::user("cashier")));
+        }
+        if (stored.contains(QLatin1String("signed-in")))
+            SharedPrefHelper::setIsSignedIn(true);
+        if (stored.contains(QLatin1String("signed-out")))
+            SharedPrefHelper::setIsSignedIn(false);
+        if (stored.contains(QLatin1String("damaged")))
+            f.damageDatabaseFile();
+
+        apptest::ScriptedLinks links;
+        app::MainProcess process({}, {QStringLiteral("mirtavo-pos")}, &links);
+        apptest::await(process.start());
+
+        app::MyApp* root = process.root();
+        QVERIFY(root);
+        QVERIFY(root->window()->isVisible());
+        QCOMPARE(root->window()->windowTitle(), QStringLiteral("Mirtavo POS"));
+        QCOMPARE(root->home()->currentScreen(), expected);
+        QCOMPARE(root->hasInitialConnection(), true);
+        if (stored.contains(QLatin1String("key")) && !stored.contains(QLatin1String("damaged")))
+            QCOMPARE(root->apiClient().baseAddress(), QStringLiteral("pos.example.test"));
+    }
+
+    // A back end whose authority start-up was handed is trusted; without it the same request
+    // fails, so verification stays on.
+    void extraAuthoritiesReachTheBackEnd_data() {
+        QTest::addColumn<bool>("trustFake");
+        QTest::newRow("authority handed in") << true;
+        QTest::newRow("system authorities only") << false;
+    }
+    void extraAuthoritiesReachTheBackEnd() {
+        QFETCH(bool, trustFake);
+        AppFixture f;
+        testsupport::FakeBackend backend;
+        QVERIFY(backend.isListening());
+        backend.setReply("GET", "/getSettings", testsupport::FakeReply::envelope(1, "ok"));
+        LocalDatabase::saveBaseUrl(backend.baseAddress());
+
+        app::StartupOptions options;
+        if (trustFake)
+            options.extraCaCertificates = {testsupport::FakeBackend::caCertificate()};
+        apptest::ScriptedLinks links;
+        app::MainProcess process(options, {QStringLiteral("mirtavo-pos")}, &links);
+        apptest::await(process.start());
+
+        const api::ApiResponse answer =
+            apptest::await(process.root()->apiClient().get(QStringLiteral("/getSettings"), {}));
+        QCOMPARE(backend.requestsTo("/getSettings").size(), trustFake ? 1 : 0);
+        QCOMPARE(answer.isOk(), trustFake);
+    }
+};
+
+POS_TEST_CLASS(TestStateObjects)
+POS_TEST_CLASS(TestRoot)
+POS_TEST_CLASS(TestStartup)
+#include "tst_root.moc"
