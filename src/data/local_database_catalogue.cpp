@@ -71,6 +71,36 @@ model::ItemModel itemFromRow(const db::Item& row) {
     return item;
 }
 
+model::ItemModel itemFromListing(db::ItemListing&& listing) {
+    model::ItemModel item;
+    item.itemId = std::move(listing.itemId);
+    item.catId = std::move(listing.catId);
+    item.packagingFee = std::move(listing.packagingFee);
+    item.packagingIncremental = std::move(listing.packagingIncremental);
+    item.itemName = std::move(listing.itemName);
+    item.itemDescription = std::move(listing.itemDescription);
+    item.discount = std::move(listing.discount);
+    item.dish = std::move(listing.dish);
+    item.photo = std::move(listing.photo);
+    item.itemNameTrans = std::move(listing.itemNameTrans);
+    item.itemDescriptionTrans = std::move(listing.itemDescriptionTrans);
+    item.photoUrl = std::move(listing.photoUrl);
+    item.prices = std::move(listing.prices);
+    item.iconDish = std::move(listing.iconDish);
+    item.barcode = std::move(listing.barcode);
+    item.singleItem = listing.singleItem;
+    item.cookingRef = std::move(listing.cookingRef);
+    return item;
+}
+
+QList<model::ItemModel> itemsFromListings(std::vector<db::ItemListing>&& listings) {
+    QList<model::ItemModel> out;
+    out.reserve(qsizetype(listings.size()));
+    for (db::ItemListing& listing : listings)
+        out.push_back(itemFromListing(std::move(listing)));
+    return out;
+}
+
 QList<model::ItemModel> itemsFromRows(const std::vector<db::Item>& rows) {
     QList<model::ItemModel> out;
     out.reserve(qsizetype(rows.size()));
@@ -292,8 +322,8 @@ QList<model::ItemModel> LocalDatabase::getFilteredItemsFromHive(const QString& q
                                                                 const QString& orderCatType) {
     qDebug().noquote() << "orderCatType in getFilteredItemsFromHive: " + orderCatType;
     db::ItemsDao& dao = appDb().itemsDao();
-    return itemsFromRows(barcodeSearch ? dao.searchItemsByBarcode(query, orderCatType)
-                                       : dao.searchItems(query, orderCatType));
+    return itemsFromListings(barcodeSearch ? dao.searchItemsByBarcode(query, orderCatType)
+                                           : dao.searchItems(query, orderCatType));
 }
 
 QList<model::ItemModel> LocalDatabase::getFilteredRetailItemsFromHive(const QString& query,

@@ -116,6 +116,9 @@ void AppDatabase::open() {
     executor->execute("PRAGMA journal_mode = WAL;");
     executor->execute("PRAGMA synchronous = FULL;");
     executor->execute("PRAGMA foreign_keys = ON;");
+    // A search over a large catalogue reads one leaf page per hit; with SQLite's 2 MB default the
+    // pages of a broad query fall out of the cache between searches.
+    executor->execute("PRAGMA cache_size = -16384;");
 
     if (stored == 0) {
         // A new file, or one that holds tables but never got a version: create what is missing

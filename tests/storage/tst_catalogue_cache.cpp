@@ -284,6 +284,70 @@ private slots:
         QCOMPARE(ids(LocalDatabase::getFilteredItemsFromHive("", false, "dinein")), QStringList());
     }
 
+    // A search hands back the same records as the category list, whatever the stored price list
+    // looks like: written by this application, or in any other shape a file may hold.
+    void searchGivesTheStoredRecords_data() {
+        QTest::addColumn<QString>("prices");
+        QTest::newRow("as written") << QString();
+        QTest::newRow("empty list") << "[]";
+        QTest::newRow("blanks and missing keys") << R"([ {"price": "5", "size": "Large"} ])";
+        QTest::newRow("number for a text form")
+            << R"([{"price":5,"formatted_price":null,"discount":null,"discount_price":null,)"
+               R"("formatted_discount_price":null,"size":null,"size_id":null,"size_trans":null,)"
+               R"("variableprice":0.5}])";
+        QTest::newRow("escapes and text beyond ASCII")
+            << R"([{"price":"5","formatted_price":"€5.00","discount":""10%"",)"
+               R"("discount_price":4.5,"formatted_discount_price":"€4.50","size":"Grande",)"
+               R"("size_id":2,"size_trans":null,"variableprice":null}])";
+        QTest::newRow("real number for a whole one")
+            << R"([{"price":"5","formatted_price":"$5","discount":null,"discount_price":1e2,)"
+               R"("formatted_discount_price":null,"size":"S","size_id":2.0,"size_trans":null,)"
+               R"("variableprice":"0"}])";
+        QTest::newRow("text for a number")
+            << R"([{"price":"5","formatted_price":"$5","discount":null,"discount_price":"4",)"
+               R"("formatted_discount_price":null,"size":"S","size_id":1,"size_trans":null,)"
+               R"("variableprice":"0"}])";
+        QTest::newRow("number out of range")
+            << R"([{"price":"5","formatted_price":"$5","discount":null,"discount_price":1e999,)"
+               R"("formatted_discount_price":null,"size":"S","size_id":1,"size_trans":null,)"
+               R"("variableprice":"0"}])";
+        QTest::newRow("trailing text")
+            << R"([{"price":"5","formatted_price":"$5","discount":null,"discount_price":null,)"
+               R"("formatted_discount_price":null,"size":"S","size_id":1,"size_trans":null,)"
+               R"("variableprice":"0"}]x)";
+        QTest::newRow("not JSON") << "price: 5";
+    }
+    void searchGivesTheStoredRecords() {
+        QFETCH(QString, prices);
+        StorageFixture f;
+        QList<model::ItemModel> catalogue = sampleCatalogue();
+        model::Price offer;
+        offer.price = QStringLiteral("7.5");
+        offer.formattedPrice = QStringLiteral("$7.50");
+        offer.discountPrice = 6.25;
+        offer.size = QStringLiteral("Large");
+        offer.sizeId = 2;
+        offer.variablePrice = QStringLiteral("0.5");
+        catalogue[0].prices << offer;
+        catalogue[0].photoUrl = QStringLiteral("https://img.example/1.png");
+        catalogue[0].cookingRef = QStringLiteral("well done");
+        catalogue[0].singleItem = 0;
+        catalogue[0].packagingFee = QStringLiteral("0.50");
+        LocalDatabase::saveItems("1", catalogue, "dinein");
+        if (!prices.isNull()) {
+            SQLite::Statement st(f.sqlite(), "UPDATE items SET prices_json = ?");
+            st.bind(1, prices.toStdString());
+            st.exec();
+        }
+        const QList<model::ItemModel> stored = LocalDatabase::getItemsFromHive("1", "dinein");
+        QCOMPARE(stored.size(), catalogue.size());
+        if (prices.isNull())
+            QCOMPARE(stored[0].prices, catalogue[0].prices);
+        QCOMPARE(LocalDatabase::getFilteredItemsFromHive("", false, "dinein"), stored);
+        QCOMPARE(LocalDatabase::getFilteredItemsFromHive("4006381333931", true, "dinein"),
+                 QList<model::ItemModel>{stored[4]});
+    }
+
     void retailSearchGivesOneEntryPerPrice() {
         StorageFixture f;
         model::ItemModel sized = item("1", "Cola");
