@@ -35,7 +35,11 @@ OrderProvider::OrderProvider(feedback::UserFeedback& feedback, api::ApiClient& a
     , m_isOfflineMode(std::move(isOfflineMode))
     , m_onlineCartDetails(cart::emptyCartDetails())
     , m_onlineCartDetailsLocalVar(cart::emptyCartDetails())
-    , m_activeTableCartDetails(cart::emptyCartDetails()) {}
+    , m_activeTableCartDetails(cart::emptyCartDetails()) {
+    m_serverCartLoader = [this](QString tableNo, bool isPhoneOrder) {
+        return loadCart(LoadCartOptions{.isPhoneOrderLocal = isPhoneOrder, .tableNo = tableNo});
+    };
+}
 
 OrderProvider::~OrderProvider() = default;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/cart_item_model.h"
+#include "model/item_model.h"
 #include "model/load_cart_details_model.h"
 #include "model/order_data_model.h"
 #include "model/order_total_model.h"
@@ -23,14 +24,21 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace api {
 class ApiClient;
-}
+struct ApiResponse;
+using Params = QList<std::pair<QString, QString>>;
+} // namespace api
 class CatItemProvider;
 class ConnectivityProvider;
+class InventoryProvider;
 class TableProvider;
+namespace cart {
+class AddCompleter;
+}
 
 // The cart and the order on screen. A cashier's cart lives in the local database as a saved
 // cart (header and lines) mirrored here; a waiter's cart, an open table's cart and a server phone
@@ -70,6 +78,15 @@ public:
     // the server-cart loader is set, a cleared server cart is simply emptied here.
     using ServerCartLoader = std::function<QCoro::Task<void>(QString tableNo, bool isPhoneOrder)>;
     void setServerCartLoader(ServerCartLoader loader) { m_serverCartLoader = std::move(loader); }
+    void setInventoryProvider(InventoryProvider* inventory);
+    // What the screens do for the cart engine: close the top page or dialog (the product
+    // details), open the table chooser after the frame, stop the retail search, open the product
+    // details of the item just selected. Unset hooks do nothing.
+    using UiAction = std::function<void()>;
+    void setCloseTopPageHandler(UiAction action) { m_closeTopPage = std::move(action); }
+    void setSelectTablePopupHandler(UiAction action) { m_selectTablePopup = std::move(action); }
+    void setRetailSearchStopper(UiAction action) { m_stopRetailSearch = std::move(action); }
+    void setProductDetailsOpener(UiAction action) { m_openProductDetails = std::move(action); }
 
     // ---- Fields
 
@@ -99,9 +116,11 @@ public:
     bool isAdditionLoading() const { return m_isAdditionLoading; }
     bool isActiveCartDeletionLoading() const { return m_isActiveCartDeletionLoading; }
     int deletingActiveCartItemIndex() const { return m_deletingActiveCartItemIndex; }
-    const QMap<int, QMap<int, int>>& selectedAddonItemsIndexes() const {
-        return m_selectedAddonItemsIndexes;
-    }
+    // Add-on group index -> (option index -> chosen quantity), both in the order chosen: the
+    // form body sends the options in that order.
+    using AddonOptions = QList<std::pair<int, int>>;
+    using AddonSelection = QList<std::pair<int, AddonOptions>>;
+    const AddonSelection& selectedAddonItemsIndexes() const { return m_selectedAddonItemsIndexes; }
     const QMap<QString, int>& orderCartItemCount() const { return m_orderCartItemCount; }
     int itemDetailsQuantity() const { return m_itemDetailsQuantity; }
     const QString& currencySymbol() const { return m_currencySymbol; }
@@ -260,6 +279,191 @@ public:
 
     void clearVariablesForNewItem();
 
+    // ---- Choosing an item
+
+    void selectItemDeal(const QString& label, const QString& size, const QString& unitPriceText,
+                        const QString& itemId);
+    void adjustItemDetailsQuantity(bool increment);
+    // Quantity back to 1 without announcing.
+    void resetItemDetailsQuantity() { m_itemDetailsQuantity = 1; }
+    void selectItemCookingRef(const QString& cookingRef);
+    // The amount of a variable-priced item changed; the first price of `item` (of
+    // `itemModelItem` when no details are given) prices it.
+    void updateVariablePriceItemQuantity(double amount, const model::ItemDetailsModel* item,
+                                         const model::ItemModel* itemModelItem = nullptr);
+    static inline const QString kAddonLimitReached =
+        QStringLiteral("You cannot add more sub-items from this addon.");
+    void selectAddonItemIndexSaving(int index, int checkboxGridIndex, int addonSubItemQty,
+                                    const QString& price, bool isOnlyOneSelectable = false,
+                                    bool shouldBeRemoved = false, bool shouldUpdateQty = false,
+                                    int subItemMaxAllowed = 99999);
+
+    // ---- The add queue: one add at a time behind the blocking overlay
+
+    using AddOperation = std::function<QCoro::Task<void>()>;
+    // Runs the add behind the overlay, or drops it (completing at once) while another add runs
+    // or waits. Completes when the add ends, or earlier when the overlay is dismissed by force.
+    QCoro::Task<void> addToCartWithBlockingLoader(AddOperation operation);
+    bool isAddToCartBlocked() const {
+        return m_isBlockingAddLoaderShown || !m_addToCartQueue.empty();
+    }
+    int addToCartQueueLength() const { return static_cast<int>(m_addToCartQueue.size()); }
+
+    // ---- Adding items
+
+    static inline const QString kSelectTableFirst =
+        QStringLiteral("You need to select a table no.");
+    static inline const QString kInventoryRefused =
+        QStringLiteral("This item is currently unavailable due to inventory limits.");
+    static inline const QString kAddFailed =
+        QStringLiteral("Something went wrong while adding item to cart. Please check internet "
+                       "connectivity & try again.");
+    static inline const QString kAddException =
+        QStringLiteral("Something went wrong. Please check internet connectivity & try again.");
+    static inline const QString kVariableAddException = QStringLiteral(
+        "Something went wrong wile adding variable priced item to cart. Please check internet "
+        "connectivity & try again.");
+    static inline const QString kLocalAddFailed =
+        QStringLiteral("Unable to add this item while offline. Please try again.");
+    static inline const QString kTableAlreadyActive =
+        QStringLiteral("This Table is already active. You cannot add items");
+    static inline const QString kNoPriceForRetail =
+        QStringLiteral("This item has no price and cannot be added.");
+
+    // The sized add of the product details. One of selectedItem and itemModelSelectedItem is
+    // given. Reports every failure itself.
+    QCoro::Task<void> addToCart(QString catId, QString cookingRef, QString itemId, QString notes,
+                                QString quantity, QString size, QString tableNo,
+                                std::optional<model::ItemDetailsModel> selectedItem,
+                                std::optional<model::ItemModel> itemModelSelectedItem,
+                                bool shouldGoBackTwice = true);
+    QCoro::Task<void> addToCartVariablePriceItem(
+        QString catId, QString cookingRef, QString itemId, double lineTotal, QString notes,
+        QString amount, QString tableNo, std::optional<model::ItemDetailsModel> selectedItem,
+        std::optional<model::ItemModel> itemModelSelectedItem, bool shouldGoBackTwice = true);
+    // The retail home's adds of a scanned or searched item with its first price. Two scans in a
+    // row both land, one after the other.
+    QCoro::Task<void> retailAddToCart(QString catId, model::ItemModel item, QString itemId);
+    QCoro::Task<void> retailAddToCartVariablePriceItem(QString catId, model::ItemModel item,
+                                                       QString itemId);
+    // The compact home's one-tap add, through the add queue. searchCategoryId: the category of
+    // the search result tapped, when the tile came from a search.
+    QCoro::Task<void> maxHomeModeCombinedAddToCart(model::ItemModel item,
+                                                   std::optional<QString> searchCategoryId = {},
+                                                   bool isMobile = false);
+
+    // True lets the add or change go on; a refusal has been reported.
+    QCoro::Task<bool> guardInventoryForBody(QList<std::pair<QString, QString>> body,
+                                            QString localCartId);
+    bool inventoryChecksAllowed() const;
+    bool shouldCallInventoryForCart(const QString& localCartId) const;
+    QString resolveTransactionType() const;
+
+    // ---- The local line
+
+    struct AddonSerializationResult {
+        model::Json subItemMap = model::Json::object();
+        model::Json addonQtyMap = model::Json::object();
+        double addonTotal = 0;
+    };
+    AddonSerializationResult serializeSelectedAddons(const model::ItemDetailsModel& details) const;
+    static double resolvePerUnitDiscount(const model::ItemDetailsModel* details,
+                                         const model::ItemModel* item);
+    static qint64 parseQuantity(const model::Json& value);
+    // Builds, stores and reloads one local line; false after a reported failure.
+    bool addToCartLocally(const QString& catId, const QString& cookingRef, const QString& itemId,
+                          const model::ItemModel* item, const QString& localCartId,
+                          const QString& notes, const model::Price& price,
+                          const QString& quantityText, const model::ItemDetailsModel* details,
+                          const QString& tableNo);
+
+    // ---- Server cart
+
+    static inline const QString kLoadNeedsTable =
+        QStringLiteral("Could not load the cart. Please select a table no.");
+    static inline const QString kLoadCartFailed = QStringLiteral(
+        "Something went wrong while loading the cart. Please check internet connectivity & try "
+        "again.");
+    static inline const QString kLoadActiveCartFailed =
+        QStringLiteral("Something went wrong while loading active table's cart. Please check "
+                       "internet connectivity & try again.");
+    static inline const QString kOtherUsersCart = QStringLiteral(
+        "It seems like this cart was created by different user or from a different device.");
+
+    struct LoadCartOptions {
+        QString cartId;
+        bool giveSucessSound = false;
+        int index = 99999;
+        std::optional<bool> isPhoneOrderLocal;
+        bool overrideTableNo = false;
+        bool removedItem = false;
+        QString rowId = QStringLiteral("99999");
+        bool shouldShowLoading = true;
+        QString tableNo;
+        bool updatedCount = false;
+    };
+    QCoro::Task<void> loadCart(LoadCartOptions options);
+    QCoro::Task<void> loadCart() { return loadCart(LoadCartOptions{}); }
+    QCoro::Task<void> loadActiveTableCart(LoadCartOptions options);
+
+    // ---- Line edits and removal
+
+    static inline const QString kItemNotFound = QStringLiteral("Item not found in cart.");
+    static inline const QString kCartUpdated = QStringLiteral("Successfully updated the cart.");
+    static inline const QString kCannotDecrease =
+        QStringLiteral("Cannot decrease the quantity as it is already 1. you may delete the item "
+                       "if you want.");
+    static inline const QString kCannotMakeZero =
+        QStringLiteral("Cannot make the quantity 0. you may delete the item if you want.");
+    static inline const QString kUpdateCountFailed =
+        QStringLiteral("Something went wrong while updating cart item count. Please check "
+                       "internet connectivity & try again.");
+    static inline const QString kUpdateActiveCountFailed =
+        QStringLiteral("Something went wrong while updating active cart item count. Please "
+                       "check internet connectivity & try again.");
+    static inline const QString kPriceNotFound = QStringLiteral("Price information not found.");
+    static inline const QString kQuantityUpdateFailed =
+        QStringLiteral("Unable to update item quantity. Please try again.");
+    static inline const QString kPriceUpdateFailed =
+        QStringLiteral("Unable to update item price. Please try again.");
+    static inline const QString kItemDeleted = QStringLiteral("Successfully deleted item.");
+    static inline const QString kRemoveFailed =
+        QStringLiteral("Something went wrong while removing item from cart. Please check "
+                       "internet connectivity & try again.");
+    static inline const QString kRemoveLocalFailed =
+        QStringLiteral("Unable to remove item from cart. Please try again.");
+
+    // Plus and minus of a line. Completes before a server update ends.
+    QCoro::Task<void> updatingOrderCartItemCount(QString catId, int index, bool isIncremented,
+                                                 QString itemId, model::OnlineCartItem previousItem,
+                                                 QString rowId, QString tableNo);
+    // A typed quantity of a variable-priced line; the work goes on after this returns.
+    void updatingOrderCartQuantityForVariablePriceItem(QString catId, int index, QString itemId,
+                                                       model::OnlineCartItem previousItem,
+                                                       double quantity, QString rowId,
+                                                       QString tableNo,
+                                                       bool isFromActiveOrdersPage = false);
+    QCoro::Task<void> updateCartItemCountOnline(QString catId, int index, bool isIncremented,
+                                                bool phoneOrder, QString itemId,
+                                                model::OnlineCartItem previousItem, QString rowId,
+                                                QString tableNo);
+    QCoro::Task<void> updateCartItemQuantityOnlineForAVariablePrice(
+        QString catId, int index, bool phoneOrder, QString itemId, double quantity,
+        model::OnlineCartItem previousItem, QString rowId, QString tableNo);
+    QCoro::Task<void> updateActiveCartItemQuantityOnlineForAVariablePrice(
+        QString catId, int index, bool phoneOrder, QString itemId, double quantity,
+        model::OnlineCartItem previousItem, QString rowId);
+    bool updateCartItemQuantityLocally(const QString& rowId, double quantity);
+    // The price override of a local line: T is the new line total.
+    bool updateCartItemPriceLocally(bool isVariable, const QString& quantityText,
+                                    const QString& rowId, double newTotal);
+    // The line's add-on amount: each option's price times its quantity.
+    static double lineAddonAmount(const model::CartItem& line);
+
+    QCoro::Task<void> removeCartItemOnline(int index, QString rowId, QString tableNo,
+                                           bool isFromActiveOrdersPage = false);
+    bool removeCartItemLocally(const QString& rowId);
+
     // ---- Clearing, resetting and logout
 
     void clearCartLocally();
@@ -281,6 +485,25 @@ private:
     // Tests set up carts that only later operations (server loads, adds) would otherwise build.
     friend struct OrderProviderTestAccess;
 
+    // Add queue.
+    QCoro::Task<void> processAddToCartQueue();
+    QCoro::Task<void> runRetailAdd(std::function<QCoro::Task<void>()> add);
+    QCoro::Task<void> retailAdd(QString catId, model::ItemModel item, QString itemId,
+                                bool variable);
+    QCoro::Task<void> performMaxHomeModeCombinedAddToCart(model::ItemModel item,
+                                                          std::optional<QString> searchCategoryId,
+                                                          bool isMobile);
+    api::Params addQueryParams(const model::UserDetailsModel& user) const;
+    void appendAddonKeys(api::Params& body, const model::ItemDetailsModel& details) const;
+    bool handleAddReplyFailure(const api::ApiResponse& reply);
+    void showSelectTablePopupAfterFrame();
+    int findLocalLine(const QString& rowId) const;
+    void closeMainFlags(int index);
+    void closeTableFlags(int index);
+    void takeOverTableFromActiveOrdersPage();
+    QCoro::Task<void> updateServerLine(QString catId, int index, bool phoneOrder, QString itemId,
+                                       model::OnlineCartItem previousItem, QString rowId,
+                                       QString tableNo, int kind, double quantity);
     void resetPaymentChoice();
     void resetCheckoutAdjustments();
     void resetLoadCartDetails();
@@ -303,6 +526,17 @@ private:
     QPointer<TableProvider> m_tables;
     QPointer<CatItemProvider> m_catalogue;
     ServerCartLoader m_serverCartLoader;
+
+    QPointer<InventoryProvider> m_inventory;
+    UiAction m_closeTopPage;
+    UiAction m_selectTablePopup;
+    UiAction m_stopRetailSearch;
+    UiAction m_openProductDetails;
+    // Latest request wins: each load of a cart takes a number; only the newest applies.
+    quint64 m_loadCartGeneration = 0;
+    quint64 m_loadActiveCartGeneration = 0;
+    // Retail adds wait for one another; the tail of the chain completes when the last one ends.
+    std::deque<std::shared_ptr<cart::AddCompleter>> m_retailQueue;
 
     QString m_selectedItemDeal;
     QString m_selectedItemDealItemId;
@@ -328,7 +562,7 @@ private:
     bool m_isAdditionLoading = false;
     bool m_isActiveCartDeletionLoading = false;
     int m_deletingActiveCartItemIndex = kNoDeletingIndex;
-    QMap<int, QMap<int, int>> m_selectedAddonItemsIndexes;
+    AddonSelection m_selectedAddonItemsIndexes;
     QMap<QString, int> m_orderCartItemCount;
     int m_itemDetailsQuantity = 1;
     QString m_currencySymbol;

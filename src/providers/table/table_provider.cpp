@@ -232,6 +232,18 @@ void TableProvider::setTable(const QString& name) {
     emit changed();
 }
 
+void TableProvider::selectInactiveTable(const TableDetailsModel& table) {
+    m_selectedInactiveTable = table;
+    m_selectedInactiveTableName = table.name;
+    emit changed();
+}
+
+void TableProvider::selectActiveTable(const TableDetailsModel& table) {
+    m_selectedActiveTable = table;
+    m_selectedActiveTableName = table.name;
+    emit changed();
+}
+
 void TableProvider::clearTableSelection() {
     m_selectedInactiveTableName = kSelectATable;
     m_selectedActiveTableName = kSelectATable;

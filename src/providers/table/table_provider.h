@@ -75,6 +75,10 @@ public:
     // Chooses the free table of that name for the cart ("Select a table": the empty choice).
     void setTable(const QString& name);
     void clearTableSelection();
+    // Chooses a table directly: the free table for the cart, or the occupied table opened on the
+    // table orders page.
+    void selectInactiveTable(const model::TableDetailsModel& table);
+    void selectActiveTable(const model::TableDetailsModel& table);
     void changeActiveTableLoadingStatus(bool loading);
     void changeInactiveTableLoadingStatus(bool loading);
     void changeHasSelectedTableLoadingStatus(bool selected);

@@ -1,0 +1,694 @@
+#include "providers/order/order_provider.h"
+
+#include "api/api_client.h"
+#include "data/local_database.h"
+#include "model/money.h"
+#include "model/number_text.h"
+#include "model/uuid.h"
+#include "providers/cat_item/cat_item_provider.h"
+#include "providers/connectivity/connectivity_provider.h"
+#include "providers/inventory/inventory_provider.h"
+#include "providers/order/add_completer.h"
+#include "providers/order/order_provider_internal.h"
+#include "providers/order/order_provider_util.h"
+#include "providers/order/request_identity.h"
+#include "providers/table/table_provider.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+
+using model::Json;
+
+namespace {
+
+const QString kDetailsOutOfStock = QStringLiteral("Out of stock");
+const QString kAddedToCart = QStringLiteral("Added to cart");
+
+int groupPosition(const OrderProvider::AddonSelection& selection, int index) {
+    for (int i = 0; i < selection.size(); ++i) {
+        if (selection[i].first == index)
+            return i;
+    }
+    return -1;
+}
+
+int optionPosition(const OrderProvider::AddonOptions& options, int option) {
+    for (int i = 0; i < options.size(); ++i) {
+        if (options[i].first == option)
+            return i;
+    }
+    return -1;
+}
+
+QString priceDescriptor(const QString& price, const model::Price& size) {
+    return price + QLatin1Char('|') + size.size.value_or(QString()) + QLatin1Char('|') +
+           model::wholeText(size.sizeId.value_or(0));
+}
+
+std::optional<model::Price> priceOfSize(const QList<model::Price>& prices, const QString& size) {
+    for (const model::Price& price : prices) {
+        if (price.size.value_or(QString()) == size)
+            return price;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void OrderProvider::setInventoryProvider(InventoryProvider* inventory) {
+    m_inventory = inventory;
+}
+
+// ---- Choosing an item
+
+void OrderProvider::selectItemDeal(const QString& label, const QString& size,
+                                   const QString& unitPriceText, const QString& itemId) {
+    m_selectedItemDeal = label;
+    const double unit = cart::numberOr0(unitPriceText);
+    if (m_selectedItemDealPrice.isEmpty() || m_selectedItemDealItemId != itemId) {
+        m_cartItemPrice = unit * m_itemDetailsQuantity;
+    } else if (unitPriceText != m_selectedItemDealPrice) {
+        const double old = cart::numberOr0(m_selectedItemDealPrice);
+        m_cartItemPrice =
+            m_cartItemPrice - old * m_itemDetailsQuantity + unit * m_itemDetailsQuantity;
+    }
+    m_selectedItemDealSize = size;
+    m_selectedItemDealPrice = unitPriceText;
+    m_selectedItemDealItemId = itemId;
+    emit changed();
+}
+
+void OrderProvider::adjustItemDetailsQuantity(bool increment) {
+    const double unit = cart::numberOr0(m_selectedItemDealPrice);
+    if (increment) {
+        m_itemDetailsQuantity += 1;
+        m_cartItemPrice += unit;
+    } else if (m_itemDetailsQuantity > 1) {
+        m_itemDetailsQuantity -= 1;
+        m_cartItemPrice -= unit;
+    }
+    emit changed();
+}
+
+void OrderProvider::selectItemCookingRef(const QString& cookingRef) {
+    m_selectedItemCookingRef = cookingRef;
+    emit changed();
+}
+
+void OrderProvider::updateVariablePriceItemQuantity(double amount,
+                                                    const model::ItemDetailsModel* item,
+                                                    const model::ItemModel* itemModelItem) {
+    model::Price price = model::Price::empty();
+    if (item && item->prices && !item->prices->isEmpty())
+        price = item->prices->first();
+    else if (!item && itemModelItem && !itemModelItem->prices.isEmpty())
+        price = itemModelItem->prices.first();
+    const double unit = price.variableUnitPrice();
+    const double previousAmount = m_catalogue ? m_catalogue->variableQuantity() : 0.0;
+    m_variablePriceItemTotal = unit * amount;
+    m_cartItemPrice = m_cartItemPrice - previousAmount * unit + unit * amount;
+    if (m_catalogue)
+        m_catalogue->setVariableQuantity(amount);
+    emit changed();
+}
+
+void OrderProvider::selectAddonItemIndexSaving(int index, int checkboxGridIndex,
+                                               int addonSubItemQty, const QString& price,
+                                               bool isOnlyOneSelectable, bool shouldBeRemoved,
+                                               bool shouldUpdateQty, int subItemMaxAllowed) {
+    const double p = cart::numberOr0(price);
+    const int group = groupPosition(m_selectedAddonItemsIndexes, index);
+    const int option =
+        group < 0 ? -1
+                  : optionPosition(m_selectedAddonItemsIndexes[group].second, checkboxGridIndex);
+    const bool selected = option >= 0;
+    const AddonOptions only = {{checkboxGridIndex, addonSubItemQty}};
+    const auto setGroup = [&](const AddonOptions& options) {
+        if (group < 0)
+            m_selectedAddonItemsIndexes.append({index, options});
+        else
+            m_selectedAddonItemsIndexes[group].second = options;
+    };
+
+    if (selected || shouldBeRemoved) {
+        if (shouldUpdateQty && isOnlyOneSelectable) {
+            setGroup(only);
+        } else if (shouldUpdateQty) {
+            const int stored =
+                selected ? m_selectedAddonItemsIndexes[group].second[option].second : 0;
+            m_cartItemPrice += addonSubItemQty > stored ? p : -p;
+            if (selected)
+                m_selectedAddonItemsIndexes[group].second[option].second = addonSubItemQty;
+            else if (group >= 0)
+                m_selectedAddonItemsIndexes[group].second.append(
+                    {checkboxGridIndex, addonSubItemQty});
+            else
+                setGroup(only);
+        } else if (selected) {
+            m_cartItemPrice -= p * m_selectedAddonItemsIndexes[group].second[option].second;
+            m_selectedAddonItemsIndexes[group].second.removeAt(option);
+        }
+    } else if (shouldUpdateQty) {
+        // A quantity step on an option that is not chosen: the screens never offer it.
+    } else if (group < 0) {
+        setGroup(only);
+        m_cartItemPrice += p;
+    } else if (isOnlyOneSelectable) {
+        const AddonOptions& current = m_selectedAddonItemsIndexes[group].second;
+        if (!current.isEmpty()) {
+            QString firstPrice = QStringLiteral("0.0");
+            if (m_catalogue) {
+                const model::ItemDetailsModel& details = m_catalogue->itemDetails();
+                if (details.addonItem && index >= 0 && index < details.addonItem->size()) {
+                    const model::AddonItem& addon = details.addonItem->at(index);
+                    const int first = current.first().first;
+                    if (addon.subItem && first >= 0 && first < addon.subItem->size())
+                        firstPrice = addon.subItem->at(first).price.value_or(firstPrice);
+                }
+            }
+            m_cartItemPrice = m_cartItemPrice - cart::numberOr0(firstPrice) + p;
+        } else {
+            m_cartItemPrice += p;
+        }
+        setGroup(only);
+    } else if (m_selectedAddonItemsIndexes[group].second.size() < subItemMaxAllowed) {
+        m_selectedAddonItemsIndexes[group].second.append({checkboxGridIndex, addonSubItemQty});
+        m_cartItemPrice += p;
+    } else {
+        m_feedback.playSound(feedback::Sound::Failure);
+        m_feedback.showMsg(kAddonLimitReached);
+    }
+    emit changed();
+}
+
+// ---- The add queue
+
+QCoro::Task<void> OrderProvider::addToCartWithBlockingLoader(AddOperation operation) {
+    if (isAddToCartBlocked())
+        co_return;
+    auto completer = std::make_shared<cart::AddCompleter>();
+    auto forced = std::make_shared<bool>(false);
+    m_addToCartQueue.push_back(
+        [this, operation = std::move(operation), completer, forced]() -> QCoro::Task<void> {
+            m_isBlockingAddLoaderShown = true;
+            emit changed();
+            m_feedback.showBlockingLoadingOverlay([this, completer, forced] {
+                *forced = true;
+                m_isBlockingAddLoaderShown = false;
+                emit changed();
+                completer->complete();
+            });
+            co_await m_feedback.waitForLoadingPopupFrame();
+            try {
+                co_await operation();
+            } catch (const std::exception& error) {
+                qCWarning(lcCart) << "error in add-to-cart operation:" << error.what();
+            } catch (...) {
+                qCWarning(lcCart) << "error in add-to-cart operation: unknown";
+            }
+            if (!*forced) {
+                m_feedback.hideBlockingLoadingOverlay();
+                m_isBlockingAddLoaderShown = false;
+                emit changed();
+                completer->complete();
+            }
+        });
+    processAddToCartQueue();
+    co_await completer->wait();
+}
+
+QCoro::Task<void> OrderProvider::processAddToCartQueue() {
+    if (m_isProcessingAddToCartQueue)
+        co_return;
+    m_isProcessingAddToCartQueue = true;
+    try {
+        while (!m_addToCartQueue.empty()) {
+            // Kept here while it runs: the running coroutine lives in this callable.
+            AddOperation next = std::move(m_addToCartQueue.front());
+            m_addToCartQueue.pop_front();
+            co_await next();
+        }
+    } catch (...) {
+        qCWarning(lcCart) << "add-to-cart queue stopped by an error";
+    }
+    m_isProcessingAddToCartQueue = false;
+}
+
+// ---- Shared pieces of the adds
+
+api::Params OrderProvider::addQueryParams(const model::UserDetailsModel& user) const {
+    api::Params query = {{QStringLiteral("pos_keys"), user.posKey},
+                         {QStringLiteral("merchant_id"), user.merchantId},
+                         {QStringLiteral("pos_user_id"), user.posUserId},
+                         {QStringLiteral("phone_order"),
+                          m_isPhoneOrder ? QStringLiteral("1") : QStringLiteral("0")}};
+    if (m_tables &&
+        (user.isWaiter() || m_tables->selectedInactiveTableName() != TableProvider::kSelectATable))
+        query.append({QStringLiteral("table_number"), m_tables->selectedInactiveTable().id});
+    const QString device = cart::deviceIdForUser(user);
+    query.append({QStringLiteral("device_id"), device});
+    query.append({QStringLiteral("device_uiid"), device});
+    query.append({QStringLiteral("code_version"), QStringLiteral("2.3")});
+    if (m_currentCartId && !m_currentCartId->isEmpty())
+        query.append({QStringLiteral("cart_id"), *m_currentCartId});
+    return query;
+}
+
+void OrderProvider::appendAddonKeys(api::Params& body,
+                                    const model::ItemDetailsModel& details) const {
+    const QList<model::AddonItem> groups = details.addonItem.value_or(QList<model::AddonItem>{});
+    for (const auto& [index, options] : m_selectedAddonItemsIndexes) {
+        if (index < 0 || index >= groups.size())
+            continue;
+        const model::AddonItem& group = groups[index];
+        const QString subcat = group.subcatId.value_or(QString::number(index));
+        const QList<model::AddonItemSubItem> subItems =
+            group.subItem.value_or(QList<model::AddonItemSubItem>{});
+        int n = 0;
+        for (const auto& [option, qty] : options) {
+            if (option < 0 || option >= subItems.size())
+                continue;
+            const model::AddonItemSubItem& sub = subItems[option];
+            const QString number = QString::number(n++);
+            body.append({QStringLiteral("sub_item[%1][%2]").arg(subcat, number),
+                         sub.subItemId.value_or(QString()) + QLatin1Char('|') +
+                             sub.price.value_or(QString()) + QLatin1Char('|') +
+                             sub.subItemName.value_or(QString())});
+            body.append(
+                {QStringLiteral("addon_qty[%1][%2]").arg(subcat, number), QString::number(qty)});
+        }
+        body.append(
+            {QStringLiteral("require_addon_") + subcat, group.requireAddons.value_or(QString())});
+    }
+}
+
+bool OrderProvider::handleAddReplyFailure(const api::ApiResponse& reply) {
+    m_feedback.playSound(feedback::Sound::Failure);
+    changeCartLoadingStatus(false);
+    if (reply.status != 200) {
+        m_feedback.showMsg(kAddFailed);
+    } else if (reply.msg == kTableAlreadyActive) {
+        m_feedback.showMsg(reply.msg);
+        if (m_tables)
+            m_tables->getTables();
+    } else if (reply.msg == kDetailsOutOfStock) {
+        m_feedback.showMsg(kDetailsOutOfStock);
+    } else if (reply.code == 2 && !reply.msg.isEmpty()) {
+        m_feedback.showMsg(reply.msg);
+    } else {
+        m_feedback.showMsg(kAddFailed);
+        return false;
+    }
+    return true;
+}
+
+void OrderProvider::showSelectTablePopupAfterFrame() {
+    if (!m_selectTablePopup)
+        return;
+    QPointer<OrderProvider> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self && self->m_selectTablePopup)
+                self->m_selectTablePopup();
+        },
+        Qt::QueuedConnection);
+}
+
+namespace {
+
+bool tableChosen(const QString& name) {
+    return !name.isEmpty() && name != TableProvider::kSelectATable;
+}
+
+// A cashier, or a waiter with a free table chosen.
+bool mayAdd(const model::UserDetailsModel& user, const TableProvider* tables) {
+    if (user.isCashier())
+        return true;
+    return user.isWaiter() && tables &&
+           tables->selectedInactiveTableName() != TableProvider::kSelectATable;
+}
+
+QString replyCartId(const api::ApiResponse& reply, const std::optional<QString>& current) {
+    if (reply.details.is_object() && reply.details.contains("cart_id") &&
+        !reply.details["cart_id"].is_null())
+        return model::textForm(reply.details["cart_id"]);
+    return current.value_or(QString());
+}
+
+} // namespace
+
+// ---- The sized add
+
+QCoro::Task<void> OrderProvider::addToCart(QString catId, QString cookingRef, QString itemId,
+                                           QString notes, QString quantity, QString size,
+                                           QString tableNo,
+                                           std::optional<model::ItemDetailsModel> selectedItem,
+                                           std::optional<model::ItemModel> itemModelSelectedItem,
+                                           bool shouldGoBackTwice) {
+    QString qty = QStringLiteral("1");
+    if (const std::optional<qint64> typed = model::readWholeNumber(quantity.trimmed());
+        typed && *typed >= 1)
+        qty = model::wholeText(*typed);
+
+    const QString localCartId = ensureLocalCartId();
+    try {
+        const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+        changeCartLoadingStatus(true);
+
+        if (!mayAdd(user, m_tables)) {
+            m_feedback.playSound(feedback::Sound::Failure);
+            changeCartLoadingStatus(false);
+            m_feedback.showMsg(kSelectTableFirst);
+            showSelectTablePopupAfterFrame();
+            emit changed();
+            co_return;
+        }
+        if (shouldGoBackTwice && m_closeTopPage)
+            m_closeTopPage();
+        if (m_tables && (tableChosen(m_tables->selectedActiveTableName()) ||
+                         tableChosen(m_tables->selectedInactiveTableName())))
+            enableActiveTableCartMode(true);
+
+        const api::Params query = addQueryParams(user);
+
+        std::optional<model::Price> chosen;
+        if (selectedItem)
+            chosen = selectedItem->prices ? priceOfSize(*selectedItem->prices, size)
+                                          : std::optional(model::Price::empty());
+        else if (itemModelSelectedItem)
+            chosen = priceOfSize(itemModelSelectedItem->prices, size);
+        if (!chosen)
+            throw std::runtime_error("no price of the chosen size");
+
+        api::Params body = {
+            {QStringLiteral("item_id"), itemId},
+            {QStringLiteral("category_id"), catId},
+            {QStringLiteral("cooking_ref"), cookingRef},
+            {QStringLiteral("qty"), qty},
+            {QStringLiteral("price"), priceDescriptor(chosen->price.value_or(QString()), *chosen)},
+            {QStringLiteral("two_flavors"), QStringLiteral("0")},
+            {QStringLiteral("notes"), notes},
+            {QStringLiteral("row"), QString()},
+        };
+        if (selectedItem)
+            appendAddonKeys(body, *selectedItem);
+
+        if (!co_await guardInventoryForBody(body, localCartId)) {
+            changeCartLoadingStatus(false);
+            co_return;
+        }
+
+        if (shouldHandleCartLocally(user)) {
+            const bool added = addToCartLocally(
+                catId, cookingRef, itemId,
+                itemModelSelectedItem ? &*itemModelSelectedItem : nullptr, localCartId, notes,
+                *chosen, qty, selectedItem ? &*selectedItem : nullptr, tableNo);
+            if (m_catalogue)
+                m_catalogue->changeSelectedItemIdForColor(QString());
+            if (added) {
+                m_feedback.playSound(feedback::Sound::Success);
+                changeCartLoadingStatus(false);
+                clearVariablesForNewItem();
+            } else {
+                changeCartLoadingStatus(false);
+            }
+            co_return;
+        }
+
+        const QString path = m_tables && tableChosen(m_tables->selectedActiveTableName())
+                                 ? QStringLiteral("/addToCart_cashier")
+                                 : QStringLiteral("/addToCart");
+        const api::ApiResponse reply = co_await m_api.postForm(path, query, body);
+        if (m_catalogue)
+            m_catalogue->changeSelectedItemIdForColor(QString());
+        if (!reply.hasAnswer())
+            throw std::runtime_error(reply.errorText.toStdString());
+        if (reply.status == 200 && (!reply.msgIsText() || !reply.code))
+            throw std::runtime_error("the reply did not read");
+
+        if (reply.status == 200 && reply.msg == kAddedToCart) {
+            m_currentCartId = replyCartId(reply, m_currentCartId);
+            if (!reply.json.contains("post"))
+                throw std::runtime_error("the reply has no line");
+            model::CartItem line = model::CartItem::fromJson(reply.json["post"]);
+            line.totalPrice = model::numberText(m_cartItemPrice);
+            if (selectedItem) {
+                line.photo = selectedItem->photo.value_or(QString());
+                line.itemName = selectedItem->itemName.value_or(QString());
+                line.discount = selectedItem->discount;
+            } else if (itemModelSelectedItem) {
+                line.photo = itemModelSelectedItem->photo.value_or(QString());
+                line.itemName = itemModelSelectedItem->itemName;
+                line.discount = itemModelSelectedItem->discount.value_or(QString());
+            }
+            m_cartItemList.append(line);
+            scheduleCartPersistence();
+            {
+                const LoadCartOptions reload{.giveSucessSound = true,
+                                             .isPhoneOrderLocal = m_isPhoneOrder,
+                                             .shouldShowLoading = false,
+                                             .tableNo = tableNo};
+                co_await loadCart(reload);
+            }
+            clearVariablesForNewItem();
+        } else {
+            handleAddReplyFailure(reply);
+        }
+        emit changed();
+    } catch (const std::exception& error) {
+        qCWarning(lcCart) << "adding to the cart failed:" << error.what();
+        changeCartLoadingStatus(false);
+        m_feedback.showMsg(kAddException);
+    }
+}
+
+// ---- The inventory guard
+
+bool OrderProvider::inventoryChecksAllowed() const {
+    const bool offline = m_isOfflineMode && m_isOfflineMode();
+    return !offline && m_connectivity.isConnected();
+}
+
+bool OrderProvider::shouldCallInventoryForCart(const QString& localCartId) const {
+    return m_inventoryCheckNeeded.value(localCartId, true);
+}
+
+QString OrderProvider::resolveTransactionType() const {
+    QString orderType = lowerCaseName(m_orderType);
+    if (m_loadCartDetailsModel.cartDetails &&
+        !m_loadCartDetailsModel.cartDetails->orderType.isEmpty())
+        orderType = m_loadCartDetailsModel.cartDetails->orderType;
+    const QString resolved = orderType == QLatin1String("delivery") ? QStringLiteral("delivery")
+                                                                    : QStringLiteral("pickup");
+    switch (m_orderCategory) {
+    case OrderCategory::phone:
+        return resolved;
+    case OrderCategory::dinein:
+        return QStringLiteral("dinein");
+    case OrderCategory::takeaway:
+        return QStringLiteral("takeaway");
+    }
+    return QStringLiteral("dinein");
+}
+
+QCoro::Task<bool> OrderProvider::guardInventoryForBody(api::Params body, QString localCartId) {
+    if (!inventoryChecksAllowed())
+        co_return true;
+    if (!shouldCallInventoryForCart(localCartId))
+        co_return true;
+    const QString categoryId = cart::pairValue(body, QStringLiteral("category_id"));
+    const QString itemId = cart::pairValue(body, QStringLiteral("item_id"));
+    const QString price = cart::pairValue(body, QStringLiteral("price"));
+    if (categoryId.isEmpty() || itemId.isEmpty() || price.isEmpty() || !m_inventory)
+        co_return true;
+    QString twoFlavors = cart::pairValue(body, QStringLiteral("two_flavors"));
+    if (twoFlavors.isNull())
+        twoFlavors = QStringLiteral("0");
+    // Every argument is a named value: temporaries that live across the suspension are not safe
+    // with this compiler's coroutines.
+    const QString notes = cart::pairValue(body, QStringLiteral("notes"));
+    const qint64 qty = parseQuantity(model::jsonText(cart::pairValue(body, QStringLiteral("qty"))));
+    const QString transactionType = resolveTransactionType();
+    const InventoryProvider::Result result = co_await m_inventory->checkInventory(
+        categoryId, itemId, notes, price, qty, transactionType, twoFlavors);
+    m_inventoryCheckNeeded[localCartId] = result.enabled;
+    if (!result.enabled || result.allowed)
+        co_return result.allowed;
+    m_feedback.playSound(feedback::Sound::Failure);
+    m_feedback.showMsg(kInventoryRefused);
+    co_return false;
+}
+
+// ---- The local line
+
+qint64 OrderProvider::parseQuantity(const Json& value) {
+    const auto fromReal = [](double real) -> qint64 {
+        if (!std::isfinite(real))
+            return 1;
+        const qint64 rounded = static_cast<qint64>(std::round(real));
+        return rounded == 0 ? 1 : rounded;
+    };
+    if (value.is_null())
+        return 1;
+    if (value.is_number_integer()) {
+        const qint64 whole = value.get<qint64>();
+        return whole == 0 ? 1 : whole;
+    }
+    if (value.is_number())
+        return fromReal(value.get<double>());
+    const QString text =
+        value.is_string() ? model::toQString(value.get<std::string>()) : model::textForm(value);
+    if (const std::optional<qint64> whole = model::readWholeNumber(text))
+        return *whole == 0 ? 1 : *whole;
+    if (const std::optional<double> real = model::readRealNumber(text))
+        return fromReal(*real);
+    return 1;
+}
+
+double OrderProvider::resolvePerUnitDiscount(const model::ItemDetailsModel* details,
+                                             const model::ItemModel* item) {
+    QString text;
+    if (details && !details->discount.trimmed().isEmpty())
+        text = details->discount;
+    else if (item)
+        text = item->discount.value_or(QStringLiteral("0"));
+    else
+        text = QStringLiteral("0");
+    return cart::numberOr0(text);
+}
+
+OrderProvider::AddonSerializationResult
+OrderProvider::serializeSelectedAddons(const model::ItemDetailsModel& details) const {
+    AddonSerializationResult result;
+    const QList<model::AddonItem> groups = details.addonItem.value_or(QList<model::AddonItem>{});
+    for (const auto& [index, options] : m_selectedAddonItemsIndexes) {
+        if (index < 0 || index >= groups.size())
+            continue;
+        const model::AddonItem& group = groups[index];
+        const QString key = group.subcatId.value_or(QString::number(index));
+        if (!group.subItem)
+            continue;
+        Json subItems = Json::array();
+        Json quantities = Json::array();
+        for (const auto& [option, qty] : options) {
+            if (option < 0 || option >= group.subItem->size())
+                continue;
+            const model::AddonItemSubItem& sub = group.subItem->at(option);
+            result.addonTotal += cart::numberOr0(sub.price.value_or(QString())) * qty;
+            subItems.push_back(model::toStdString(sub.subItemId.value_or(QString()) +
+                                                  QLatin1Char('|') + sub.price.value_or(QString()) +
+                                                  QLatin1Char('|') +
+                                                  sub.subItemName.value_or(QString())));
+            quantities.push_back(model::toStdString(QString::number(qty)));
+        }
+        if (subItems.empty())
+            continue;
+        result.subItemMap[model::toStdString(key)] = subItems;
+        result.addonQtyMap[model::toStdString(key)] = quantities;
+    }
+    return result;
+}
+
+bool OrderProvider::addToCartLocally(const QString& catId, const QString& cookingRef,
+                                     const QString& itemId, const model::ItemModel* item,
+                                     const QString& localCartId, const QString& notes,
+                                     const model::Price& price, const QString& quantityText,
+                                     const model::ItemDetailsModel* details,
+                                     const QString& tableNo) {
+    const QString cartId = (m_currentLocalCartId && !m_currentLocalCartId->isEmpty())
+                               ? *m_currentLocalCartId
+                               : localCartId;
+    if (!m_currentLocalCartId || m_currentLocalCartId->isEmpty())
+        m_currentLocalCartId = cartId;
+    const QMap<QString, int> countsBefore = m_orderCartItemCount;
+    QString lineId;
+    bool stored = false;
+    try {
+        if (m_cartItemList.isEmpty() && !cartId.isEmpty()) {
+            if (!loadCartLocally(cartId))
+                throw std::runtime_error("the stored cart could not be read");
+        }
+        const model::ItemDetailsModel read =
+            details ? *details
+                    : LocalDatabase::getItemDetailsFromHive(itemId, lowerCaseName(m_orderCategory));
+        const AddonSerializationResult addons = serializeSelectedAddons(read);
+        const double reference = price.referenceQty();
+        const double base = price.basePrice();
+        const double perUnitDiscount = resolvePerUnitDiscount(&read, item);
+
+        qint64 lineQty = 1;
+        double beforeDiscount = 0;
+        double lineDiscount = 0;
+        QString descriptorPrice;
+        if (reference > 0) {
+            const double amount = cart::numberOr0(quantityText);
+            beforeDiscount = price.variableUnitPrice() * amount + perUnitDiscount;
+            lineDiscount = perUnitDiscount;
+            descriptorPrice = model::fixedDecimals(beforeDiscount, 2);
+        } else {
+            lineQty = parseQuantity(model::jsonText(quantityText));
+            beforeDiscount = base * lineQty;
+            lineDiscount = lineQty * perUnitDiscount;
+            descriptorPrice = price.price ? *price.price : model::fixedDecimals(base, 2);
+        }
+        const double afterDiscount = std::max(beforeDiscount - lineDiscount, 0.0);
+        const double lineTotal = std::max(afterDiscount + addons.addonTotal, 0.0);
+
+        model::CartItem line;
+        line.categoryId = catId;
+        line.itemId = itemId;
+        line.itemName =
+            firstNonEmpty(read.itemName, item ? std::optional(item->itemName) : std::nullopt);
+        line.photo = firstNonEmpty(read.photo, item ? item->photo : std::nullopt);
+        line.price = priceDescriptor(descriptorPrice, price);
+        line.qty = model::wholeText(lineQty);
+        line.totalPrice = model::fixedDecimals(lineTotal, 2);
+        line.discount = model::fixedDecimals(lineDiscount, 2);
+        line.row = QString();
+        line.tableNumber = tableNo;
+        line.twoFlavors = QStringLiteral("0");
+        line.notes = notes;
+        line.cookingRef = cookingRef;
+        line.nonTaxable = QStringLiteral("0");
+        line.subItem = addons.subItemMap;
+        line.addonQty = addons.addonQtyMap;
+        line.variablePrice = reference > 0 ? quantityText : QString();
+        line.localCartId = cartId;
+        line.localLineId = model::uuidV4();
+        lineId = line.localLineId;
+
+        m_cartItemList.append(line);
+        m_orderCartItemCount[itemId] = m_orderCartItemCount.value(itemId, 0) + lineQty;
+
+        LocalDatabase::saveCartItem(line, cartId);
+        stored = true;
+        persistCartSnapshot();
+        if (!loadCartLocally(cartId))
+            throw std::runtime_error("the cart could not be read back");
+        return true;
+    } catch (const std::exception& error) {
+        qCWarning(lcCart) << "local line could not be added:" << error.what();
+        // Nothing of the failed add may stay behind: a line shown but not stored (or stored but
+        // not shown) would be charged, or lost, at checkout.
+        m_cartItemList.erase(std::remove_if(m_cartItemList.begin(), m_cartItemList.end(),
+                                            [&](const model::CartItem& l) {
+                                                return !lineId.isEmpty() && l.localLineId == lineId;
+                                            }),
+                             m_cartItemList.end());
+        m_orderCartItemCount = countsBefore;
+        if (stored) {
+            try {
+                LocalDatabase::deleteCartItemByLocalLineId(cartId, lineId);
+            } catch (const std::exception& again) {
+                qCWarning(lcCart) << "failed line could not be taken back:" << again.what();
+            }
+        }
+        m_feedback.playSound(feedback::Sound::Failure);
+        m_feedback.showMsg(kLocalAddFailed);
+        emit changed();
+        return false;
+    }
+}

@@ -1,0 +1,381 @@
+#include "providers/order/order_provider.h"
+
+#include "api/api_client.h"
+#include "data/local_database.h"
+#include "model/number_text.h"
+#include "providers/cat_item/cat_item_provider.h"
+#include "providers/order/add_completer.h"
+#include "providers/order/order_provider_internal.h"
+#include "providers/order/order_provider_util.h"
+#include "providers/order/request_identity.h"
+#include "providers/table/table_provider.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+const QString kAddedToCart = QStringLiteral("Added to cart");
+const QString kOutOfStock = QStringLiteral("Out of stock");
+
+QString descriptor(const QString& price, const model::Price& size) {
+    return price + QLatin1Char('|') + size.size.value_or(QString()) + QLatin1Char('|') +
+           model::wholeText(size.sizeId.value_or(0));
+}
+
+bool tableIsChosen(const QString& name) {
+    return !name.isEmpty() && name != TableProvider::kSelectATable;
+}
+
+QString cartIdOfReply(const api::ApiResponse& reply, const std::optional<QString>& current) {
+    if (reply.details.is_object() && reply.details.contains("cart_id") &&
+        !reply.details["cart_id"].is_null())
+        return model::textForm(reply.details["cart_id"]);
+    return current.value_or(QString());
+}
+
+} // namespace
+
+// ---- The variable-price add
+
+QCoro::Task<void> OrderProvider::addToCartVariablePriceItem(
+    QString catId, QString cookingRef, QString itemId, double lineTotal, QString notes,
+    QString amount, QString tableNo, std::optional<model::ItemDetailsModel> selectedItem,
+    std::optional<model::ItemModel> itemModelSelectedItem, bool shouldGoBackTwice) {
+    try {
+        const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+        const QString localCartId = ensureLocalCartId();
+        changeCartLoadingStatus(true);
+        if (shouldGoBackTwice && m_closeTopPage)
+            m_closeTopPage();
+        const bool allowed = user.isCashier() || (user.isWaiter() && m_tables &&
+                                                  m_tables->selectedInactiveTableName() !=
+                                                      TableProvider::kSelectATable);
+        if (!allowed) {
+            m_feedback.playSound(feedback::Sound::Failure);
+            changeCartLoadingStatus(false);
+            m_feedback.showMsg(kSelectTableFirst);
+            showSelectTablePopupAfterFrame();
+            emit changed();
+            co_return;
+        }
+        const api::Params query = addQueryParams(user);
+        const QString path = m_tables && tableIsChosen(m_tables->selectedActiveTableName())
+                                 ? QStringLiteral("/addToCart_cashier")
+                                 : QStringLiteral("/addToCart");
+
+        model::Price price = model::Price::empty();
+        double discount = 0;
+        if (selectedItem) {
+            if (selectedItem->prices && !selectedItem->prices->isEmpty())
+                price = selectedItem->prices->first();
+            discount = cart::numberOr0(selectedItem->discount);
+        } else if (itemModelSelectedItem) {
+            if (!itemModelSelectedItem->prices.isEmpty())
+                price = itemModelSelectedItem->prices.first();
+            discount =
+                cart::numberOr0(itemModelSelectedItem->discount.value_or(QStringLiteral("0.0")));
+        }
+
+        api::Params body = {
+            {QStringLiteral("item_id"), itemId},
+            {QStringLiteral("category_id"), catId},
+            {QStringLiteral("cooking_ref"), cookingRef},
+            {QStringLiteral("qty"), amount},
+            {QStringLiteral("price"), descriptor(model::numberText(lineTotal + discount), price)},
+            {QStringLiteral("two_flavors"), QStringLiteral("0")},
+            {QStringLiteral("variable_price"), amount},
+            {QStringLiteral("notes"), notes},
+            {QStringLiteral("row"), QString()},
+        };
+        if (selectedItem)
+            appendAddonKeys(body, *selectedItem);
+
+        if (!co_await guardInventoryForBody(body, localCartId)) {
+            changeCartLoadingStatus(false);
+            co_return;
+        }
+
+        if (shouldHandleCartLocally(user)) {
+            m_variablePriceItemTotal = lineTotal;
+            const bool added = addToCartLocally(
+                catId, cookingRef, itemId,
+                itemModelSelectedItem ? &*itemModelSelectedItem : nullptr, localCartId, notes,
+                price, amount, selectedItem ? &*selectedItem : nullptr, tableNo);
+            if (m_catalogue)
+                m_catalogue->changeSelectedItemIdForColor(QString());
+            changeCartLoadingStatus(false);
+            if (added) {
+                m_feedback.playSound(feedback::Sound::Success);
+                clearVariablesForNewItem();
+            }
+            co_return;
+        }
+
+        const api::ApiResponse reply = co_await m_api.postForm(path, query, body);
+        if (m_catalogue)
+            m_catalogue->changeSelectedItemIdForColor(QString());
+        if (!reply.hasAnswer())
+            throw std::runtime_error(reply.errorText.toStdString());
+        if (reply.status == 200 && (!reply.msgIsText() || !reply.code))
+            throw std::runtime_error("the reply did not read");
+        if (reply.status == 200 && reply.msg == kAddedToCart) {
+            m_currentCartId = cartIdOfReply(reply, m_currentCartId);
+            if (!reply.json.contains("post"))
+                throw std::runtime_error("the reply has no line");
+            model::CartItem line = model::CartItem::fromJson(reply.json["post"]);
+            line.totalPrice = model::numberText(m_cartItemPrice);
+            if (selectedItem) {
+                line.photo = selectedItem->photo.value_or(QString());
+                line.itemName = selectedItem->itemName.value_or(QString());
+                line.discount = selectedItem->discount;
+            } else if (itemModelSelectedItem) {
+                line.photo = itemModelSelectedItem->photo.value_or(QString());
+                line.itemName = itemModelSelectedItem->itemName;
+                line.discount = itemModelSelectedItem->discount.value_or(QString());
+            }
+            m_cartItemList.append(line);
+            {
+                const LoadCartOptions reload{.giveSucessSound = true,
+                                             .isPhoneOrderLocal = m_isPhoneOrder,
+                                             .shouldShowLoading = false,
+                                             .tableNo = tableNo};
+                co_await loadCart(reload);
+            }
+            if (m_catalogue) {
+                m_catalogue->setVariableQuantityController(QString());
+                m_catalogue->setVariableQuantity(0);
+            }
+            clearVariablesForNewItem();
+        } else {
+            handleAddReplyFailure(reply);
+        }
+        emit changed();
+    } catch (const std::exception& error) {
+        qCWarning(lcCart) << "adding a variable-priced item failed:" << error.what();
+        m_feedback.playSound(feedback::Sound::Failure);
+        changeCartLoadingStatus(false);
+        m_feedback.showMsg(kVariableAddException);
+    }
+}
+
+// ---- Retail adds
+
+QCoro::Task<void> OrderProvider::retailAddToCart(QString catId, model::ItemModel item,
+                                                 QString itemId) {
+    // Held in a named value: a temporary living across the suspension is not safe with this
+    // compiler's coroutines.
+    const std::function<QCoro::Task<void>()> add = [this, catId, item, itemId] {
+        return retailAdd(catId, item, itemId, false);
+    };
+    co_await runRetailAdd(add);
+}
+
+QCoro::Task<void> OrderProvider::retailAddToCartVariablePriceItem(QString catId,
+                                                                  model::ItemModel item,
+                                                                  QString itemId) {
+    const std::function<QCoro::Task<void>()> add = [this, catId, item, itemId] {
+        return retailAdd(catId, item, itemId, true);
+    };
+    co_await runRetailAdd(add);
+}
+
+QCoro::Task<void> OrderProvider::runRetailAdd(std::function<QCoro::Task<void>()> add) {
+    // Scans arrive faster than the back end answers. Each waits for the one before it, so the
+    // second sees the cart (and cart id) the first produced and neither is lost or doubled.
+    auto mine = std::make_shared<cart::AddCompleter>();
+    std::shared_ptr<cart::AddCompleter> previous =
+        m_retailQueue.empty() ? nullptr : m_retailQueue.back();
+    m_retailQueue.push_back(mine);
+    if (previous)
+        co_await previous->wait();
+    try {
+        co_await add();
+    } catch (const std::exception& error) {
+        qCWarning(lcCart) << "retail add failed:" << error.what();
+    }
+    m_retailQueue.erase(std::remove(m_retailQueue.begin(), m_retailQueue.end(), mine),
+                        m_retailQueue.end());
+    mine->complete();
+}
+
+QCoro::Task<void> OrderProvider::retailAdd(QString catId, model::ItemModel item, QString itemId,
+                                           bool variable) {
+    try {
+        const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+        const QString localCartId = ensureLocalCartId();
+        if (variable && m_stopRetailSearch)
+            m_stopRetailSearch();
+        changeCartLoadingStatus(true);
+        if (!variable && m_stopRetailSearch)
+            m_stopRetailSearch();
+
+        if (item.prices.isEmpty()) {
+            // Nothing can be priced: say so and leave the cart as it was.
+            m_feedback.playSound(feedback::Sound::Failure);
+            changeCartLoadingStatus(false);
+            m_feedback.showMsg(kNoPriceForRetail);
+            co_return;
+        }
+        const model::Price price = item.prices.first();
+
+        api::Params query = {{QStringLiteral("pos_keys"), user.posKey},
+                             {QStringLiteral("merchant_id"), user.merchantId},
+                             {QStringLiteral("pos_user_id"), user.posUserId},
+                             {QStringLiteral("phone_order"),
+                              m_isPhoneOrder ? QStringLiteral("1") : QStringLiteral("0")},
+                             {QStringLiteral("is_retail"), QStringLiteral("1")}};
+        const QString device = cart::deviceIdForUser(user);
+        query.append({QStringLiteral("device_id"), device});
+        query.append({QStringLiteral("device_uiid"), device});
+        query.append({QStringLiteral("code_version"), QStringLiteral("2.3")});
+
+        api::Params body = {
+            {QStringLiteral("item_id"), itemId},
+            {QStringLiteral("category_id"), catId},
+            {QStringLiteral("cooking_ref"), QString()},
+            {QStringLiteral("qty"), variable ? price.variablePrice : QStringLiteral("1")},
+            {QStringLiteral("price"), descriptor(price.price.value_or(QString()), price)},
+            {QStringLiteral("two_flavors"), QStringLiteral("0")},
+        };
+        if (variable)
+            body.append({QStringLiteral("variable_price"), price.variablePrice});
+        body.append({QStringLiteral("notes"), QString()});
+        body.append({QStringLiteral("row"), QString()});
+
+        if (!co_await guardInventoryForBody(body, localCartId)) {
+            changeCartLoadingStatus(false);
+            co_return;
+        }
+
+        std::optional<model::ItemDetailsModel> details;
+        if (m_catalogue && m_catalogue->itemDetails().itemId.value_or(QString()) == itemId)
+            details = m_catalogue->itemDetails();
+
+        if (shouldHandleCartLocally(user)) {
+            const bool added =
+                addToCartLocally(catId, QString(), itemId, &item, localCartId, QString(), price,
+                                 variable ? price.variablePrice : QStringLiteral("1"),
+                                 details ? &*details : nullptr, QString());
+            changeCartLoadingStatus(false);
+            if (added) {
+                m_feedback.playSound(feedback::Sound::Success);
+                clearVariablesForNewItem();
+            }
+            co_return;
+        }
+
+        const api::ApiResponse reply =
+            co_await m_api.postForm(QStringLiteral("/addToCartRetail"), query, body);
+        if (!reply.hasAnswer())
+            throw std::runtime_error(reply.errorText.toStdString());
+        if (reply.status == 200 && (!reply.msgIsText() || !reply.code))
+            throw std::runtime_error("The answer could not be read");
+        if (reply.status == 200 && reply.msg == kAddedToCart) {
+            m_currentCartId = cartIdOfReply(reply, m_currentCartId);
+            if (!reply.json.contains("post"))
+                throw std::runtime_error("The answer has no cart line");
+            model::CartItem line = model::CartItem::fromJson(reply.json["post"]);
+            line.totalPrice = model::numberText(m_cartItemPrice);
+            if (details) {
+                line.photo = details->photo.value_or(QString());
+                line.itemName = details->itemName.value_or(QString());
+                line.discount = details->discount;
+            } else {
+                line.photo = item.photo.value_or(QString());
+                line.itemName = item.itemName;
+                line.discount = item.discount.value_or(QString());
+            }
+            m_cartItemList.append(line);
+            if (!variable)
+                scheduleCartPersistence();
+            loadCart(LoadCartOptions{.giveSucessSound = true, .isPhoneOrderLocal = m_isPhoneOrder});
+            clearVariablesForNewItem();
+        } else {
+            handleAddReplyFailure(reply);
+            if (!variable && reply.msg != kTableAlreadyActive && m_stopRetailSearch)
+                m_stopRetailSearch();
+        }
+        emit changed();
+    } catch (const std::exception& error) {
+        qCWarning(lcCart) << "retail add failed:" << error.what();
+        m_feedback.playSound(feedback::Sound::Failure);
+        changeCartLoadingStatus(false);
+        m_feedback.showMsg(variable ? QString::fromUtf8(error.what()) : kAddFailed);
+    }
+}
+
+// ---- The one-tap add of the compact home
+
+QCoro::Task<void> OrderProvider::maxHomeModeCombinedAddToCart(
+    model::ItemModel item, std::optional<QString> searchCategoryId, bool isMobile) {
+    const AddOperation add = [this, item, searchCategoryId, isMobile] {
+        return performMaxHomeModeCombinedAddToCart(item, searchCategoryId, isMobile);
+    };
+    co_await addToCartWithBlockingLoader(add);
+}
+
+QCoro::Task<void> OrderProvider::performMaxHomeModeCombinedAddToCart(
+    model::ItemModel item, std::optional<QString> searchCategoryId, bool isMobile) {
+    if (m_catalogue)
+        m_catalogue->changeSelectedItemIdForColor(item.itemId);
+    m_feedback.playSound(feedback::Sound::Button);
+    clearVariablesForNewItem();
+    if (m_catalogue) {
+        m_catalogue->setVariableQuantity(0);
+        m_catalogue->setVariableQuantityController(QString());
+    }
+    m_orderCartItemCount[item.itemId] = 1;
+
+    if (item.singleItem == 1) {
+        if (m_openProductDetails)
+            m_openProductDetails();
+        co_return;
+    }
+    if (item.prices.isEmpty())
+        throw std::runtime_error("the item has no price");
+    const model::Price first = item.prices.first();
+    const bool onOffer = first.discountPrice && *first.discountPrice != 0;
+    const QString shown = onOffer ? first.formattedDiscountPrice.value_or(QString())
+                                  : first.formattedPrice.value_or(QString());
+    const QString currency = m_catalogue ? m_catalogue->itemCurrencySign() : QString();
+    selectItemDeal(first.size.value_or(QString()) + QLatin1Char(' ') + currency + shown,
+                   first.size.value_or(QString()), shown.isEmpty() ? QStringLiteral("0.0") : shown,
+                   item.itemId);
+
+    const QString selectedCategory = m_catalogue ? m_catalogue->selectedCategoryId() : QString();
+    Q_UNUSED(searchCategoryId);
+    const QString catId = item.catId.isEmpty() ? selectedCategory : item.catId;
+    const QString tableNo = m_tables ? m_tables->selectedInactiveTable().id : QString();
+
+    if (first.isVariablePrice() ||
+        (first.variablePrice != QLatin1String("0") && !first.variablePrice.isEmpty())) {
+        updateVariablePriceItemQuantity(cart::numberOr0(first.variablePrice), nullptr, &item);
+        if (m_catalogue)
+            m_catalogue->setVariableQuantityController(first.variablePrice);
+        const QString typed = first.variablePrice.trimmed();
+        if (typed.isEmpty()) {
+            m_feedback.showMsg(QStringLiteral("Please enter a valid quantity"));
+            co_return;
+        }
+        if (!model::readRealNumber(typed)) {
+            m_feedback.showMsg(QStringLiteral("Please enter a valid number format quantity"));
+            co_return;
+        }
+        const std::optional<model::ItemDetailsModel> noDetails;
+        const std::optional<model::ItemModel> tile = item;
+        const QString cookingRef = m_selectedItemCookingRef;
+        const double lineTotal = m_variablePriceItemTotal;
+        co_await addToCartVariablePriceItem(catId, cookingRef, item.itemId, lineTotal, QString(),
+                                            typed, tableNo, noDetails, tile, false);
+        co_return;
+    }
+    const std::optional<model::ItemDetailsModel> noDetails;
+    const std::optional<model::ItemModel> tile = item;
+    const QString size = m_selectedItemDealSize;
+    const QString one = QStringLiteral("1");
+    co_await addToCart(catId, QString(), item.itemId, QString(), one, size, tableNo, noDetails,
+                       tile, false);
+    Q_UNUSED(isMobile);
+}

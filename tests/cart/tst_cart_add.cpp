@@ -1,0 +1,768 @@
+#include "cart_fixture.h"
+#include "database/schema/executor.h"
+#include "providers/inventory/inventory_provider.h"
+#include "providers/order/order_provider_internal.h"
+#include "test_registry.h"
+#include <SQLiteCpp/Database.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <QCoroTimer>
+
+using carttest::await;
+using testsupport::FakeJson;
+using testsupport::FakeReply;
+
+Q_DECLARE_METATYPE(testsupport::FakeReply)
+
+namespace {
+
+FakeJson J(const char* text) {
+    return FakeJson::parse(text);
+}
+
+const char* kTotal =
+    R"({"subtotal":20,"taxable_total":2.5,"delivery_charges":0,"total":22.5,"tax":"10",)"
+    R"("tax_label":"GST","tax_amt":"2.50","curr":"&#36;","mid":"9","discounted_amount":0,)"
+    R"("merchant_discount_amount":0,"merchant_packaging_charge":0,"less_voucher":0,)"
+    R"("voucher_type":"","tips":"0","tips_percent":"0","cart_tip_percentage":"0",)"
+    R"("pts_redeem_amt":0,"voucher_value":"","voucher_types":"","calculation_method":1,)"
+    R"("pts_redeem_amt_orig":0,"less_voucher_orig":0,"service_fee":0.5})";
+
+FakeJson serverLine(const std::string& itemId, int qty, double price) {
+    FakeJson line = J(R"({"item_id":"","row_id":"x","item_name":"Soup","qty":1,"normal_price":1,)"
+                      R"("sub_item":[]})");
+    line["item_id"] = itemId;
+    line["qty"] = qty;
+    line["normal_price"] = price;
+    return line;
+}
+
+FakeReply cartReply(const FakeJson& items, const std::string& cartId = "c-9") {
+    FakeJson details = FakeJson::object();
+    details["cart_id"] = cartId;
+    details["data"] = FakeJson::object();
+    details["data"]["item"] = items;
+    details["data"]["total"] = J(kTotal);
+    details["cart_details"] = cart::emptyCartDetails().toJson();
+    return FakeReply::envelope(1, "ok", details);
+}
+
+model::ItemModel catalogueItem(const QString& id, const QString& price,
+                               const QString& variable = QStringLiteral("0")) {
+    model::ItemModel item;
+    item.itemId = id;
+    item.catId = QStringLiteral("7");
+    item.itemName = QStringLiteral("Item ") + id;
+    item.singleItem = 0;
+    model::Price p;
+    p.price = price;
+    p.size = QStringLiteral("Large");
+    p.sizeId = 3;
+    p.variablePrice = variable;
+    item.prices = {p};
+    return item;
+}
+
+model::ItemDetailsModel detailsWithAddons() {
+    model::ItemDetailsModel d = model::ItemDetailsModel::empty();
+    d.itemId = QStringLiteral("5");
+    d.itemName = QStringLiteral("Pizza");
+    model::Price p;
+    p.price = QStringLiteral("12.50");
+    p.size = QStringLiteral("Large");
+    p.sizeId = 3;
+    d.prices = QList<model::Price>{p};
+    model::AddonItem group;
+    group.subcatId = QStringLiteral("12");
+    group.requireAddons = QStringLiteral("2");
+    model::AddonItemSubItem a, b;
+    a.subItemId = QStringLiteral("100");
+    a.subItemName = QStringLiteral("Olives");
+    a.price = QStringLiteral("1.50");
+    b.subItemId = QStringLiteral("101");
+    b.subItemName = QStringLiteral("Ham");
+    b.price = QStringLiteral("2");
+    group.subItem = QList<model::AddonItemSubItem>{a, b};
+    d.addonItem = QList<model::AddonItem>{group};
+    return d;
+}
+
+model::TableDetailsModel table(const QString& id, const QString& name) {
+    model::TableDetailsModel t;
+    t.id = id;
+    t.name = name;
+    return t;
+}
+
+} // namespace
+
+class CartInventoryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void replies_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<QString>("message");
+        const QByteArray ok = R"({"code":1,"msg":"","details":{"inventory_enabled":"1",)"
+                              R"("stock_verified":"1"}})";
+        QTest::newRow("on, verified") << 200 << ok << true << true << QString();
+        QTest::newRow("on, not verified")
+            << 200 << QByteArray(R"({"code":1,"details":{"inventory_enabled":"1"}})") << true
+            << false << QString();
+        QTest::newRow("number 1 counts as off")
+            << 200 << QByteArray(R"({"code":1,"details":{"inventory_enabled":1}})") << false << true
+            << QString();
+        QTest::newRow("code as text")
+            << 200
+            << QByteArray(R"({"code":"1","details":{"inventory_enabled":"1",)"
+                          R"("stock_verified":"1"}})")
+            << true << true << QString();
+        QTest::newRow("details a list")
+            << 200 << QByteArray(R"({"code":1,"msg":"nope","details":[]})") << false << true
+            << "nope";
+        QTest::newRow("no msg") << 200 << QByteArray(R"({"code":2})") << false << true
+                                << InventoryProvider::kCheckFailed;
+        QTest::newRow("status 500")
+            << 500 << QByteArray("{}") << false << true << InventoryProvider::kVerifyFailed;
+        QTest::newRow("not json") << 200 << QByteArray("<html>") << false << true
+                                  << "The answer could not be read. " +
+                                         InventoryProvider::kVerifyFailed;
+    }
+    void replies() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        carttest::CartFixture f;
+        InventoryProvider inventory(f.feedback, f.api);
+        f.backend.setReply("POST", "/inventorychk",
+                           FakeReply::raw(body, "application/json", status));
+        const auto result =
+            await(inventory.checkInventory("7", "5", "", "12.50|Large|3", 2, "dinein", "0"));
+        QTEST(result.enabled, "enabled");
+        QTEST(result.allowed, "allowed");
+        QTEST(f.feedback.lastMessage(), "message");
+        QCOMPARE(inventory.inventoryEnabled(), result.enabled);
+
+        const auto req = f.backend.lastRequest();
+        QCOMPARE(req.queryKeys(),
+                 QStringList({"device_id", "device_uiid", "device_platform", "code_version", "lang",
+                              "pos_keys", "merchant_id", "pos_user_id", "transaction_type"}));
+        QCOMPARE(req.queryValue("device_platform"), QStringLiteral("windows"));
+        QCOMPARE(req.formKeys(),
+                 QStringList({"category_id", "item_id", "price", "qty", "two_flavors", "notes"}));
+        QCOMPARE(req.formValue("qty"), QStringLiteral("2"));
+    }
+
+    // The back end may hang: the check gives up and lets the add through.
+    void hangingCheckFailsOpen() {
+        carttest::CartFixture f;
+        InventoryProvider inventory(f.feedback, f.api);
+        inventory.setTimeout(std::chrono::milliseconds(200));
+        f.backend.setReply("POST", "/inventorychk",
+                           FakeReply::envelope(1, "", J(R"({"inventory_enabled":"1"})"))
+                               .delayed(std::chrono::milliseconds(3000)));
+        const auto result =
+            await(inventory.checkInventory("7", "5", "", "1|a|0", 1, "dinein", "0"));
+        QCOMPARE(result, (InventoryProvider::Result{false, true}));
+        QVERIFY(f.feedback.lastMessage().endsWith(InventoryProvider::kVerifyFailed));
+    }
+};
+
+class CartAddTest : public QObject {
+    Q_OBJECT
+private slots:
+    void runningPrice() {
+        carttest::CartFixture f;
+        OrderProvider& o = f.order();
+        o.selectItemDeal("A", "A", "5", "i1");
+        QCOMPARE(o.cartItemPrice(), 5.0);
+        o.adjustItemDetailsQuantity(true);
+        QCOMPARE(o.cartItemPrice(), 10.0);
+        o.selectItemDeal("B", "B", "7", "i1");
+        QCOMPARE(o.cartItemPrice(), 14.0);
+        o.selectAddonItemIndexSaving(0, 0, 1, "1.5");
+        QCOMPARE(o.cartItemPrice(), 15.5);
+        o.selectItemDeal("A", "A", "5", "i1");
+        QCOMPARE(o.cartItemPrice(), 11.5);
+        o.selectItemDeal("X", "X", "3", "other");
+        QCOMPARE(o.cartItemPrice(), 6.0);
+        o.adjustItemDetailsQuantity(false);
+        o.adjustItemDetailsQuantity(false);
+        QCOMPARE(o.itemDetailsQuantity(), 1);
+    }
+
+    void addonLimit() {
+        carttest::CartFixture f;
+        OrderProvider& o = f.order();
+        o.selectAddonItemIndexSaving(0, 0, 3, "2", false, false, false, 2);
+        o.selectAddonItemIndexSaving(0, 1, 1, "1", false, false, false, 2);
+        o.selectAddonItemIndexSaving(0, 2, 1, "1", false, false, false, 2);
+        QCOMPARE(f.feedback.lastMessage(), OrderProvider::kAddonLimitReached);
+        QCOMPARE(o.selectedAddonItemsIndexes().first().second.size(), 2);
+        QCOMPARE(o.cartItemPrice(), 3.0);
+        o.selectAddonItemIndexSaving(0, 0, 3, "2"); // remove: 3 x 2
+        QCOMPARE(o.cartItemPrice(), -3.0);
+    }
+
+    // Two taps: one add; the second tap's caller is released at once.
+    void doubleTapAddsOnce() {
+        carttest::CartFixture f;
+        OrderProvider& o = f.order();
+        int runs = 0;
+        bool firstDone = false;
+        const OrderProvider::AddOperation slow = [&]() -> QCoro::Task<void> {
+            ++runs;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(150));
+        };
+        auto firstBody = [&]() -> QCoro::Task<void> {
+            co_await o.addToCartWithBlockingLoader(slow);
+            firstDone = true;
+        };
+        auto first = firstBody();
+        QVERIFY(o.isAddToCartBlocked());
+        await(o.addToCartWithBlockingLoader(slow));
+        QCOMPARE(runs, 1);
+        QTRY_VERIFY(firstDone);
+        QCOMPARE(f.feedback.overlayShows, 1);
+        QCOMPARE(f.feedback.overlayHides, 1);
+        QVERIFY(!o.isAddToCartBlocked());
+    }
+
+    // A forced dismissal releases the caller; a new add waits and then runs with its own overlay.
+    void forcedDismissal() {
+        carttest::CartFixture f;
+        OrderProvider& o = f.order();
+        QStringList order;
+        auto slow = [&](QString name) {
+            return [&order, name]() -> QCoro::Task<void> {
+                order << name + " start";
+                co_await QCoro::sleepFor(std::chrono::milliseconds(200));
+                order << name + " end";
+            };
+        };
+        bool firstReleased = false;
+        auto firstBody = [&]() -> QCoro::Task<void> {
+            const OrderProvider::AddOperation a = slow("a");
+            co_await o.addToCartWithBlockingLoader(a);
+            firstReleased = true;
+        };
+        auto first = firstBody();
+        QTRY_VERIFY(f.feedback.overlayVisible);
+        f.feedback.forceDismissOverlay();
+        QTRY_VERIFY(firstReleased);
+        QVERIFY(order == QStringList{"a start"});
+        await(o.addToCartWithBlockingLoader(slow("b")));
+        QCOMPARE(order, QStringList({"a start", "a end", "b start", "b end"}));
+        QCOMPARE(f.feedback.overlayShows, 2);
+    }
+
+    // The request of a sized add to a table's cart, and every reply branch.
+    void serverAdd_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("added");
+        QTest::addColumn<int>("failureSounds");
+        FakeJson post = J(R"({"category_id":"7","item_id":"5","price":"12.50|Large|3","qty":"2"})");
+        FakeReply ok = FakeReply::json({{"code", 2},
+                                        {"msg", "Added to cart"},
+                                        {"details", {{"cart_id", "c-9"}}},
+                                        {"post", post}});
+        QTest::newRow("added, any code") << ok << QString() << true << 0;
+        QTest::newRow("out of stock")
+            << FakeReply::envelope(2, "Out of stock") << "Out of stock" << false << 1;
+        QTest::newRow("code 2 text") << FakeReply::envelope(2, "Closed") << "Closed" << false << 1;
+        QTest::newRow("code 2 empty")
+            << FakeReply::envelope(2, "") << OrderProvider::kAddFailed << false << 1;
+        QTest::newRow("status 500")
+            << FakeReply::envelope(1, "x").delayed({}) << QString() << false << 1;
+        QTest::newRow("not json") << FakeReply::raw("oops", "text/html")
+                                  << OrderProvider::kAddException << false << 0;
+    }
+    void serverAdd() {
+        QFETCH(FakeReply, reply);
+        if (QByteArray(QTest::currentDataTag()) == "status 500")
+            reply.status = 500;
+        carttest::CartFixture f;
+        OrderProvider& o = f.order();
+        f.tables().selectInactiveTable(table("t-4", "Table 4"));
+        f.backend.setReply("POST", "/addToCart", reply);
+        f.backend.setReply("POST", "/loadCart",
+                           cartReply(FakeJson::array({serverLine("5", 2, 12.5)})));
+        f.backend.setReply("POST", "/inventorychk",
+                           FakeReply::envelope(1, "", J(R"({"inventory_enabled":"0"})")));
+        InventoryProvider inventory(f.feedback, f.api);
+        o.setInventoryProvider(&inventory);
+
+        const model::ItemDetailsModel details = detailsWithAddons();
+        o.selectItemDeal("Large", "Large", "12.50", "5");
+        // Chosen B first, then A twice: the body follows the order chosen.
+        o.selectAddonItemIndexSaving(0, 1, 1, "2");
+        o.selectAddonItemIndexSaving(0, 0, 2, "1.50");
+        await(
+            o.addToCart("7", "rare", "5", "no salt", " 2 ", "Large", "t-4", details, std::nullopt));
+
+        const auto adds = f.backend.requestsTo("/addToCart");
+        QCOMPARE(adds.size(), 1);
+        const auto& req = adds.first();
+        QCOMPARE(req.queryKeys(),
+                 QStringList({"pos_keys", "merchant_id", "pos_user_id", "phone_order",
+                              "table_number", "device_id", "device_uiid", "code_version"}));
+        QCOMPARE(req.queryValue("table_number"), QStringLiteral("t-4"));
+        QCOMPARE(req.formKeys(),
+                 QStringList({"item_id", "category_id", "cooking_ref", "qty", "price",
+                              "two_flavors", "notes", "row", "sub_item[12][0]", "addon_qty[12][0]",
+                              "sub_item[12][1]", "addon_qty[12][1]", "require_addon_12"}));
+        QCOMPARE(req.formValue("qty"), QStringLiteral("2"));
+        QCOMPARE(req.formValue("price"), QStringLiteral("12.50|Large|3"));
+        QCOMPARE(req.formValue("sub_item[12][0]"), QStringLiteral("101|2|Ham"));
+        QCOMPARE(req.formValue("addon_qty[12][1]"), QStringLiteral("2"));
+        QCOMPARE(f.backend.requestsTo("/inventorychk").size(), 1);
+        QVERIFY(o.isActiveTableCartMode());
+
+        QFETCH(bool, added);
+        QCOMPARE(f.backend.requestsTo("/loadCart").size(), added ? 1 : 0);
+        if (added) {
+            QCOMPARE(o.currentCartId().value_or(""), QStringLiteral("c-9"));
+            QCOMPARE(o.onlineCartItems().size(), 1);
+            QVERIFY(o.selectedAddonItemsIndexes().isEmpty());
+        } else {
+            QVERIFY(!o.selectedAddonItemsIndexes().isEmpty());
+            if (!QTest::currentDataTag() || QByteArray(QTest::currentDataTag()) != "status 500")
+                QTEST(f.feedback.lastMessage(), "message");
+            else
+                QCOMPARE(f.feedback.lastMessage(), OrderProvider::kAddFailed);
+        }
+        QTEST(int(f.feedback.sounds.count(feedback::Sound::Failure)), "failureSounds");
+        QVERIFY(!o.isAdditionLoading());
+    }
+
+    void waiterWithoutTableIsRefused() {
+        carttest::CartFixture f(QStringLiteral("waiter"));
+        int choosers = 0;
+        f.order().setSelectTablePopupHandler([&] { ++choosers; });
+        await(f.order().addToCart("7", "", "5", "", "1", "Large", "", std::nullopt,
+                                  catalogueItem("5", "10")));
+        QCOMPARE(f.feedback.lastMessage(), OrderProvider::kSelectTableFirst);
+        QTRY_COMPARE(choosers, 1);
+        QVERIFY(f.backend.requests().isEmpty());
+        QVERIFY(!f.order().isAdditionLoading());
+    }
+
+    // The local line: descriptor, discount, add-ons once per line, variable amounts.
+    void localLine_data() {
+        QTest::addColumn<QString>("priceText");
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<bool>("withAddon");
+        QTest::addColumn<QString>("descriptor");
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("lineDiscount");
+        QTest::addColumn<QString>("variablePrice");
+        QTest::newRow("fixed, discount, add-on twice") << "12.50"
+                                                       << "0"
+                                                       << "1"
+                                                       << "2" << true << "12.50|Large|3"
+                                                       << "2"
+                                                       << "26.00"
+                                                       << "2.00"
+                                                       << "";
+        QTest::newRow("discount above price") << "1.00"
+                                              << "0"
+                                              << "3"
+                                              << "1" << true << "1.00|Large|3"
+                                              << "1"
+                                              << "3.00"
+                                              << "3.00"
+                                              << "";
+        QTest::newRow("variable amount") << "10"
+                                         << "100"
+                                         << "0.5"
+                                         << "250" << false << "25.50|Large|3"
+                                         << "1"
+                                         << "25.00"
+                                         << "0.50"
+                                         << "250";
+        QTest::newRow("variable 0 is fixed") << "4"
+                                             << "0"
+                                             << "0"
+                                             << "3" << false << "4|Large|3"
+                                             << "3"
+                                             << "12.00"
+                                             << "0.00"
+                                             << "";
+    }
+    void localLine() {
+        QFETCH(QString, priceText);
+        QFETCH(QString, variable);
+        QFETCH(QString, discount);
+        QFETCH(bool, withAddon);
+        carttest::CartFixture f;
+        OrderProvider& o = f.order();
+        model::ItemModel item = catalogueItem("5", priceText, variable);
+        item.discount = discount;
+        if (withAddon)
+            o.selectAddonItemIndexSaving(0, 0, 2, "1.50");
+        model::ItemDetailsModel details = detailsWithAddons();
+        details.prices = item.prices;
+        details.discount = discount;
+        const QString id = o.ensureLocalCartId();
+        QFETCH(QString, quantity);
+        QVERIFY(o.addToCartLocally("7", "", "5", &item, id, "", item.prices.first(), quantity,
+                                   &details, ""));
+        QCOMPARE(o.cartItemList().size(), 1);
+        const model::CartItem line = o.cartItemList().first();
+        QTEST(line.price, "descriptor");
+        QTEST(line.qty, "qty");
+        QTEST(line.totalPrice, "total");
+        QTEST(line.discount, "lineDiscount");
+        QTEST(line.variablePrice.value_or(""), "variablePrice");
+        QVERIFY(!line.localLineId.isEmpty());
+        const auto stored = LocalDatabase::getCartSnapshotBundle(id);
+        QVERIFY(stored && stored->items.size() == 1);
+    }
+
+    // A failed local add leaves nothing behind: no line in memory, none stored.
+    void failedLocalAddLeavesNoLine() {
+        carttest::CartFixture f;
+        OrderProvider& o = f.order();
+        const model::ItemModel item = catalogueItem("5", "10");
+        const QString id = o.ensureLocalCartId();
+        QVERIFY(
+            o.addToCartLocally("7", "", "5", &item, id, "", item.prices.first(), "1", nullptr, ""));
+        // The saved cart can no longer be written.
+        LocalDatabase::database().executor().sqlite().exec("DROP TABLE cart_headers");
+        QVERIFY(!o.addToCartLocally("7", "", "5", &item, id, "", item.prices.first(), "1", nullptr,
+                                    ""));
+        QCOMPARE(f.feedback.lastMessage(), OrderProvider::kLocalAddFailed);
+        QCOMPARE(o.cartItemList().size(), 1);
+        QCOMPARE(o.orderCartItemCount().value("5"), 1);
+    }
+
+    void parseQuantity_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("null") << QByteArray("null") << qint64(1);
+        QTest::newRow("0") << QByteArray("0") << qint64(1);
+        QTest::newRow("text 0") << QByteArray("\"0\"") << qint64(1);
+        QTest::newRow("abc") << QByteArray("\"abc\"") << qint64(1);
+        QTest::newRow("0.4") << QByteArray("0.4") << qint64(1);
+        QTest::newRow("1.5") << QByteArray("1.5") << qint64(2);
+        QTest::newRow("text 1.5") << QByteArray("\"1.5\"") << qint64(2);
+        QTest::newRow("text 3") << QByteArray("\"3\"") << qint64(3);
+        QTest::newRow("text -2") << QByteArray("\"-2\"") << qint64(-2);
+    }
+    void parseQuantity() {
+        QFETCH(QByteArray, json);
+        QTEST(OrderProvider::parseQuantity(model::Json::parse(json.toStdString())), "expected");
+    }
+
+    // Two fast scans on the retail home both land, once each.
+    void retailScansAreSerialised() {
+        carttest::CartFixture f;
+        OrderProvider& o = f.order();
+        const model::ItemModel item = catalogueItem("5", "10");
+        bool firstDone = false;
+        auto firstBody = [&]() -> QCoro::Task<void> {
+            co_await o.retailAddToCart("7", item, "5");
+            firstDone = true;
+        };
+        auto first = firstBody();
+        await(o.retailAddToCart("7", item, "5"));
+        QTRY_VERIFY(firstDone);
+        QCOMPARE(o.cartItemList().size(), 2);
+        const auto stored = LocalDatabase::getCartSnapshotBundle(*o.currentLocalCartId());
+        QVERIFY(stored && stored->items.size() == 2);
+    }
+
+    void retailWithoutPriceClearsLoading() {
+        carttest::CartFixture f;
+        model::ItemModel item = catalogueItem("5", "10");
+        item.prices.clear();
+        await(f.order().retailAddToCart("7", item, "5"));
+        QVERIFY(!f.order().isAdditionLoading());
+        QCOMPARE(f.feedback.lastMessage(), OrderProvider::kNoPriceForRetail);
+        QVERIFY(f.order().cartItemList().isEmpty());
+    }
+
+    void retailServerRequest() {
+        carttest::CartFixture f;
+        OrderProvider& o = f.order();
+        OrderProviderTestAccess::setPhoneOrder(o, true);
+        OrderProviderTestAccess::setCurrentCartId(o, QStringLiteral("p-1"));
+        f.backend.setReply("POST", "/addToCartRetail", FakeReply::envelope(2, "Out of stock"));
+        await(o.retailAddToCartVariablePriceItem("7", catalogueItem("5", "10", "500"), "5"));
+        const auto req = f.backend.lastRequest();
+        QCOMPARE(req.apiPath, QStringLiteral("/addToCartRetail"));
+        QCOMPARE(req.queryKeys(),
+                 QStringList({"pos_keys", "merchant_id", "pos_user_id", "phone_order", "is_retail",
+                              "device_id", "device_uiid", "code_version"}));
+        QCOMPARE(req.formKeys(),
+                 QStringList({"item_id", "category_id", "cooking_ref", "qty", "price",
+                              "two_flavors", "variable_price", "notes", "row"}));
+        QCOMPARE(req.formValue("qty"), QStringLiteral("500"));
+        QCOMPARE(f.feedback.lastMessage(), QStringLiteral("Out of stock"));
+    }
+};
+
+class CartServerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void rowIds_data() {
+        QTest::addColumn<QByteArray>("items");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("array") << QByteArray(R"([{"row_id":"r9"},{},{}])")
+                               << QStringList{"0", "1", "2"};
+        QTest::newRow("object") << QByteArray(R"({"4":{},"7":{"row_id":"x"}})")
+                                << QStringList{"4", "x"};
+    }
+    void rowIds() {
+        QFETCH(QByteArray, items);
+        carttest::CartFixture f(QStringLiteral("cashier"));
+        OrderProviderTestAccess::setTableMode(f.order(), true);
+        FakeJson list = FakeJson::parse(items.toStdString());
+        for (auto& line : list) {
+            const FakeJson base = serverLine("5", 1, 4);
+            for (auto it = base.begin(); it != base.end(); ++it)
+                if (it.key() != "row_id" && !line.contains(it.key()))
+                    line[it.key()] = it.value();
+        }
+        f.backend.setReply("POST", "/loadCart", cartReply(list));
+        await(f.order().loadCart());
+        QStringList rows;
+        for (const auto& line : f.order().onlineCartItems())
+            rows << line.rowId;
+        QTEST(rows, "rows");
+        const auto req = f.backend.lastRequest();
+        QVERIFY(!req.queryKeys().contains("device_platform"));
+    }
+
+    // A quantity refresh whose reply has a different number of lines shows the new list.
+    void refreshWithOtherLineCountReplaces() {
+        carttest::CartFixture f;
+        OrderProvider& o = f.order();
+        OrderProviderTestAccess::setTableMode(o, true);
+        f.backend.enqueueReply("POST", "/loadCart",
+                               cartReply(FakeJson::array({serverLine("5", 1, 4)})));
+        await(o.loadCart());
+        f.backend.enqueueReply(
+            "POST", "/loadCart",
+            cartReply(FakeJson::array({serverLine("5", 2, 4), serverLine("6", 1, 3)})));
+        await(o.loadCart(OrderProvider::LoadCartOptions{.updatedCount = true}));
+        QCOMPARE(o.onlineCartItems().size(), 2);
+        QCOMPARE(o.onlineCartItems()[1].itemId, QStringLiteral("6"));
+    }
+
+    // An older reply arriving after a newer one does not overwrite it.
+    void olderReplyDoesNotWin() {
+        carttest::CartFixture f;
+        OrderProvider& o = f.order();
+        OrderProviderTestAccess::setTableMode(o, true);
+        f.backend.enqueueReply("POST", "/loadCart",
+                               cartReply(FakeJson::array({serverLine("old", 1, 4)}))
+                                   .delayed(std::chrono::milliseconds(400)));
+        f.backend.enqueueReply("POST", "/loadCart",
+                               cartReply(FakeJson::array({serverLine("new", 1, 4)})));
+        bool olderDone = false;
+        auto olderBody = [&]() -> QCoro::Task<void> {
+            co_await o.loadCart();
+            olderDone = true;
+        };
+        auto older = olderBody();
+        QTRY_COMPARE(f.backend.requestsTo("/loadCart").size(), 1);
+        await(o.loadCart());
+        QTRY_VERIFY(olderDone);
+        QCOMPARE(o.onlineCartItems().first().itemId, QStringLiteral("new"));
+        QVERIFY(!o.isAdditionLoading());
+    }
+
+    void unreadableReplyKeepsCart() {
+        carttest::CartFixture f;
+        OrderProvider& o = f.order();
+        OrderProviderTestAccess::setTableMode(o, true);
+        f.backend.enqueueReply("POST", "/loadCart",
+                               cartReply(FakeJson::array({serverLine("5", 1, 4)})));
+        await(o.loadCart());
+        FakeJson details = J(R"({"data":{"item":[],"total":{"subtotal":1}}})");
+        f.backend.enqueueReply("POST", "/loadCart", FakeReply::envelope(1, "ok", details));
+        await(o.loadCart());
+        QCOMPARE(o.onlineCartItems().size(), 1);
+        QCOMPARE(f.feedback.lastMessage(), OrderProvider::kLoadCartFailed);
+        QVERIFY(!o.isAdditionLoading() && !o.isDeletionLoading() && !o.isCartUpdateCountLoading());
+    }
+
+    void emptyCartClearsSilently() {
+        carttest::CartFixture f;
+        OrderProvider& o = f.order();
+        OrderProviderTestAccess::setTableMode(o, true);
+        f.backend.setReply("POST", "/loadCart", FakeReply::envelope(2, "Cart is empty"));
+        await(o.loadCart());
+        QVERIFY(!o.isActiveTableCartMode());
+        QVERIFY(f.feedback.messages.isEmpty());
+    }
+};
+
+class CartEditTest : public QObject {
+    Q_OBJECT
+private slots:
+    void localPlusMinus_data() {
+        QTest::addColumn<bool>("plus");
+        QTest::addColumn<QString>("startQty");
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("plus") << true << "2"
+                              << "3"
+                              << "3.00"
+                              << "30.00";
+        QTest::newRow("minus") << false << "2"
+                               << "1"
+                               << "1.00"
+                               << "12.00";
+        QTest::newRow("minus at 1") << false << "1"
+                                    << "1"
+                                    << "2.00"
+                                    << "20.00";
+    }
+    void localPlusMinus() {
+        carttest::CartFixture f;
+        OrderProvider& o = f.order();
+        const QString id = o.ensureLocalCartId();
+        QFETCH(QString, startQty);
+        QFETCH(bool, plus);
+        model::CartItem l = carttest::line("5", startQty, "20.00", "10.00|Large|3");
+        l.discount = "2.00";
+        l.subItem = J(R"({"12":["100|1.50|Olives"]})");
+        l.addonQty = J(R"({"12":["2"]})");
+        l.localLineId = "L1";
+        QList<model::CartItem> lines{l};
+        carttest::CartFixture::storeCart(id, lines);
+        QVERIFY(o.loadCartLocally(id));
+        await(o.updatingOrderCartItemCount("7", 0, plus, "5", {}, "L1", ""));
+        const model::CartItem after = o.cartItemList().first();
+        QTEST(after.qty, "qty");
+        QTEST(after.discount, "discount");
+        QTEST(after.totalPrice, "total");
+        QVERIFY(f.feedback.messages.isEmpty());
+        QVERIFY(f.backend.requests().isEmpty());
+    }
+
+    void priceOverride() {
+        carttest::CartFixture f;
+        OrderProvider& o = f.order();
+        const QString id = o.ensureLocalCartId();
+        model::CartItem l = carttest::line("5", "2", "16.00", "10.00|Large|3");
+        l.discount = "2.00";
+        l.localLineId = "L1";
+        QList<model::CartItem> lines{l};
+        carttest::CartFixture::storeCart(id, lines);
+        QVERIFY(o.loadCartLocally(id));
+        QVERIFY(o.updateCartItemPriceLocally(false, "2", "L1", 30));
+        QCOMPARE(o.cartItemList().first().price, QStringLiteral("16.0|Large|3"));
+        QCOMPARE(o.cartItemList().first().totalPrice, QStringLiteral("30.00"));
+        QCOMPARE(o.cartItemList().first().discount, QStringLiteral("2.00"));
+        QVERIFY(!o.updateCartItemPriceLocally(false, "2", "nope", 30));
+        QCOMPARE(f.feedback.lastMessage(), OrderProvider::kItemNotFound);
+    }
+
+    void serverVariableQuantity() {
+        carttest::CartFixture f;
+        OrderProvider& o = f.order();
+        OrderProviderTestAccess::setTableMode(o, true);
+        f.backend.setReply("POST", "/addToCart", FakeReply::envelope(1, "ok"));
+        f.backend.setReply("POST", "/loadCart",
+                           cartReply(FakeJson::array({serverLine("5", 1, 4)})));
+        model::OnlineCartItem shown;
+        shown.itemId = "5";
+        shown.normalPrice = 5;
+        shown.discountedPrice = 4;
+        shown.variablePrice = "1";
+        shown.discount = "0.5";
+        shown.sizeWords = "kg";
+        shown.sizeId = 2;
+        model::OnlineCartSubItem a, b;
+        a.subcatId = b.subcatId = 12;
+        a.subItemId = "1";
+        b.subItemId = "2";
+        a.addonQty = b.addonQty = "1";
+        shown.subItem = {a, b};
+        o.updatingOrderCartQuantityForVariablePriceItem("7", 0, "5", shown, 2.5, "0", "");
+        QTRY_VERIFY(!f.backend.requestsTo("/loadCart").isEmpty());
+        const auto req = f.backend.requestsTo("/addToCart").first();
+        QCOMPARE(req.formValue("qty"), QStringLiteral("2.5"));
+        QCOMPARE(req.formValue("variable_price"), QStringLiteral("2.5"));
+        QVERIFY(req.formValue("price").startsWith("10.5|"));
+        QCOMPARE(req.formKeys().mid(9),
+                 QStringList({"sub_item[12][0]", "addon_qty[12][0]", "require_addon_12",
+                              "sub_item[12][1]", "addon_qty[12][1]"}));
+        QVERIFY(!req.queryKeys().contains("cart_id"));
+        QTRY_VERIFY(!o.isCartUpdateCountLoading());
+    }
+
+    void serverMinusAtOneSendsNothing() {
+        carttest::CartFixture f(QStringLiteral("waiter"));
+        model::OnlineCartItem shown;
+        shown.qty = 1;
+        await(f.order().updatingOrderCartItemCount("7", 0, false, "5", shown, "0", ""));
+        QCOMPARE(f.feedback.lastMessage(), OrderProvider::kCannotDecrease);
+        QVERIFY(f.backend.requests().isEmpty());
+    }
+
+    void removal_data() {
+        QTest::addColumn<QString>("userType");
+        QTest::addColumn<bool>("occupied");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("tableNumber"); // null: absent
+        QTest::newRow("cashier, occupied table")
+            << "cashier" << true << "/removeCartItem_cahier_for_waiterorder"
+            << "t-8";
+        QTest::newRow("cashier, no table") << "cashier" << false << "/removeCartItem" << QString();
+        QTest::newRow("waiter, occupied table") << "waiter" << true << "/removeCartItem"
+                                                << "";
+    }
+    void removal() {
+        QFETCH(QString, path);
+        QFETCH(QString, userType);
+        QFETCH(bool, occupied);
+        carttest::CartFixture f(userType);
+        OrderProvider& o = f.order();
+        OrderProviderTestAccess::setTableMode(o, true);
+        if (occupied)
+            f.tables().selectActiveTable(table("t-8", "Table 8"));
+        f.backend.setReply("POST", path, FakeReply::envelope(2, "Cannot find cart row"));
+        await(o.removeCartItemOnline(0, "3", ""));
+        const auto req = f.backend.lastRequest();
+        QCOMPARE(req.apiPath, path);
+        QCOMPARE(req.queryValue("device_platform"), QStringLiteral("ios"));
+        QCOMPARE(req.queryValue("row"), QStringLiteral("3"));
+        QTEST(req.queryValue("table_number"), "tableNumber");
+        QCOMPARE(f.feedback.lastMessage(), QStringLiteral("Cannot find cart row"));
+        QVERIFY(!o.isDeletionLoading() && !o.isActiveCartDeletionLoading());
+    }
+
+    void localRemoval() {
+        carttest::CartFixture f;
+        OrderProvider& o = f.order();
+        const QString id = o.ensureLocalCartId();
+        model::CartItem l = carttest::line("5", "1", "10.00");
+        l.localLineId = "L1";
+        QList<model::CartItem> lines{l};
+        carttest::CartFixture::storeCart(id, lines);
+        QVERIFY(o.loadCartLocally(id));
+        await(o.removeCartItemOnline(0, "L1", ""));
+        QVERIFY(o.cartItemList().isEmpty());
+        QVERIFY(!LocalDatabase::getCartSnapshotBundle(id));
+        QCOMPARE(f.feedback.lastMessage(), OrderProvider::kItemDeleted);
+        QVERIFY(f.backend.requests().isEmpty());
+    }
+};
+
+POS_TEST_CLASS(CartInventoryTest)
+POS_TEST_CLASS(CartAddTest)
+POS_TEST_CLASS(CartServerTest)
+POS_TEST_CLASS(CartEditTest)
+#include "tst_cart_add.moc"
