@@ -1,17 +1,14 @@
 #include "fake_backend.h"
 
-#include <QDir>
-#include <QFile>
+#include "http_wire.h"
+#include "tls_material.h"
+
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QMetaEnum>
 #include <QPointer>
-#include <QProcess>
-#include <QSslKey>
-#include <QSslSocket>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
@@ -23,90 +20,12 @@ namespace {
 
 constexpr auto kApiRoot = "/pos/api";
 
-struct TestCertificates {
-    QSslCertificate ca;
-    QSslCertificate server;
-    QSslKey serverKey;
-    bool valid = false;
-};
-
-bool runOpenssl(const QString& dir, const QStringList& args) {
-    QProcess process;
-    process.setWorkingDirectory(dir);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("openssl"), args);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        qWarning().noquote() << "FakeBackend: openssl" << args.value(0)
-                             << "failed:" << QString::fromLocal8Bit(process.readAll());
-        return false;
-    }
-    return true;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A throw-away authority and a server certificate for 127.0.0.1 signed by it, made once per test
-// process. The keys live only in memory; the temporary folder goes at once.
-TestCertificates makeCertificates() {
-    TestCertificates certs;
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return certs;
-    const QString d = dir.path();
-    const QStringList ecKey{
-        QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-        QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
-    QFile ext(d + QStringLiteral("/server.ext"));
-    if (!ext.open(QIODevice::WriteOnly))
-        return certs;
-    ext.write("subjectAltName=IP:127.0.0.1\n"
-              "basicConstraints=critical,CA:FALSE\n"
-              "keyUsage=critical,digitalSignature,keyEncipherment\n"
-              "extendedKeyUsage=serverAuth\n");
-    ext.close();
-
-    if (!runOpenssl(d,
-                    QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ecKey +
-                        QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"),
-                                    QStringLiteral("-out"), QStringLiteral("ca.pem"),
-                                    QStringLiteral("-days"), QStringLiteral("2"),
-                                    QStringLiteral("-subj"), QStringLiteral("/CN=FakeBackend CA"),
-                                    QStringLiteral("-addext"),
-                                    QStringLiteral("basicConstraints=critical,CA:TRUE"),
-                                    QStringLiteral("-addext"),
-                                    QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")}))
-        return certs;
-    if (!runOpenssl(d, QStringList{QStringLiteral("req")} + ecKey +
-                           QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"),
-                                       QStringLiteral("-out"), QStringLiteral("server.csr"),
-                                       QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")}))
-        return certs;
-    if (!runOpenssl(d,
-                    {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
-                     QStringLiteral("server.csr"), QStringLiteral("-CA"), QStringLiteral("ca.pem"),
-                     QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
-                     QStringLiteral("-CAcreateserial"), QStringLiteral("-out"),
-                     QStringLiteral("server.pem"), QStringLiteral("-days"), QStringLiteral("2"),
-                     QStringLiteral("-extfile"), QStringLiteral("server.ext")}))
-        return certs;
-
-    certs.ca = QSslCertificate(readFile(d + QStringLiteral("/ca.pem")), QSsl::Pem);
-    certs.server = QSslCertificate(readFile(d + QStringLiteral("/server.pem")), QSsl::Pem);
-    certs.serverKey = QSslKey(readFile(d + QStringLiteral("/server.key")), QSsl::Ec, QSsl::Pem);
-    certs.valid = !certs.ca.isNull() && !certs.server.isNull() && !certs.serverKey.isNull();
-    if (!certs.valid)
-        qWarning() << "FakeBackend: the generated certificate could not be read";
-    return certs;
-}
-
-const TestCertificates& certificates() {
+// process. The keys live only in memory.
+const demobackend::TlsMaterial& certificates() {
     static std::once_flag once;
-    static TestCertificates certs;
-    std::call_once(once, [] { certs = makeCertificates(); });
+    static demobackend::TlsMaterial certs;
+    std::call_once(once, [] { certs = demobackend::makeTlsMaterial(); });
     return certs;
 }
 
@@ -114,25 +33,12 @@ QString routeKey(const QByteArray& method, const QString& path) {
     return QString::fromLatin1(method.toUpper()) + QLatin1Char(' ') + path;
 }
 
-QByteArray reasonPhrase(int status) {
-    const auto meta = QMetaEnum::fromType<QHttpServerResponder::StatusCode>();
-    const char* key = meta.valueToKey(status);
-    return key ? QByteArray(key) : QByteArrayLiteral("Status");
-}
-
 void respond(QTcpSocket* socket, const FakeReply& reply) {
     if (reply.dropConnection) {
         socket->abort();
         return;
     }
-    QByteArray head =
-        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
-    if (!reply.contentType.isEmpty())
-        head += "Content-Type: " + reply.contentType + "\r\n";
-    for (const auto& [name, value] : reply.headers)
-        head += name + ": " + value + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
-    socket->write(head + reply.body);
+    demobackend::writeResponse(socket, reply.status, reply.contentType, reply.body, reply.headers);
 }
 
 } // namespace
@@ -167,23 +73,7 @@ FakeReply FakeReply::dropped() {
 }
 
 FakePairs decodeFormPairs(const QByteArray& encoded) {
-    FakePairs pairs;
-    if (encoded.isEmpty())
-        return pairs;
-    const auto decode = [](QByteArray part) {
-        part.replace('+', ' ');
-        return QString::fromUtf8(QByteArray::fromPercentEncoding(part));
-    };
-    for (const QByteArray& segment : encoded.split('&')) {
-        if (segment.isEmpty())
-            continue;
-        const qsizetype eq = segment.indexOf('=');
-        if (eq < 0)
-            pairs.append({decode(segment), QString()});
-        else
-            pairs.append({decode(segment.left(eq)), decode(segment.mid(eq + 1))});
-    }
-    return pairs;
+    return demobackend::decodeFormPairs(encoded);
 }
 
 QStringList RecordedRequest::queryKeys() const {
@@ -234,11 +124,7 @@ FakeBackend::FakeBackend(QObject* parent)
         return;
     }
     m_server = new QHttpServer(this);
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setLocalCertificate(certs.server);
-    ssl.setPrivateKey(certs.serverKey);
-    ssl.setPeerVerifyMode(QSslSocket::VerifyNone); // no client certificates
-    m_server->sslSetup(ssl);
+    m_server->sslSetup(demobackend::serverSslConfiguration(certs));
     // Every request goes through the missing handler: the scripts, not QHttpServer's router,
     // decide the answer, and the handler can hold the answer back or drop the connection.
     m_server->setMissingHandler(
@@ -257,9 +143,7 @@ QString FakeBackend::baseAddress() const {
 }
 
 QSslConfiguration FakeBackend::clientSslConfiguration() const {
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setCaCertificates({caCertificate()});
-    return ssl;
+    return demobackend::clientSslConfiguration(caCertificate());
 }
 
 QSslCertificate FakeBackend::caCertificate() {

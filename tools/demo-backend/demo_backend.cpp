@@ -1,0 +1,187 @@
+#include "demo_backend.h"
+
+#include "http_wire.h"
+
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QRandomGenerator>
+#include <QUrl>
+
+namespace demobackend {
+
+namespace {
+
+constexpr auto kApiRoot = "/pos/api";
+
+std::string s(const QString& text) {
+    return text.toStdString();
+}
+
+// Letters and digits only, so a value survives any form of quoting in a shell or a form.
+QString randomToken(int length) {
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";
+    QString out;
+    auto* rng = QRandomGenerator::system();
+    for (int i = 0; i < length; ++i)
+        out += QLatin1Char(alphabet[rng->bounded(int(sizeof(alphabet) - 1))]);
+    return out;
+}
+
+Json envelope(int code, const QString& msg, Json details = nullptr) {
+    Json body = Json::object();
+    body["code"] = code;
+    body["msg"] = s(msg);
+    body["details"] = std::move(details);
+    return body;
+}
+
+Json option(const char* value, const char* label) {
+    return Json{{"value", value}, {"label", label}};
+}
+
+Json sampleSettings() {
+    Json settings = Json::object();
+    settings["is_merchant_offer_active"] = "0";
+    settings["merchant_offer_data"] = {
+        {"valid_from", ""}, {"valid_to", ""}, {"offer_percentage", "0"}, {"offer_price", "0"}};
+    settings["is_fast_order"] = true;
+    settings["google_api_key"] = "";
+    settings["tax"] = "15";
+    settings["tax_enabled"] = "1";
+    settings["apply_tax"] = "1";
+    settings["get_merchant_packaging_settings"] = "";
+    settings["merchant_packaging_enabled"] = "0";
+    settings["merchant_packaging_increment_description"] = "";
+    settings["merchant_packaging_charges"] = "0";
+    settings["merchant_packaging_increment"] = "0";
+    settings["merchant_delivery_charges"] = "5";
+    settings["google_default_country"] = "yes";
+    settings["country_set"] = "NZ";
+    settings["currency_code"] = "&#36;";
+    settings["points_enabled"] = false;
+    settings["points_base_amount"] = "0";
+    settings["points_min_spend"] = "0";
+    settings["points_rate"] = "0";
+    settings["pos_unattended_minutes"] = "2";
+    settings["pos_number_of_alert"] = "3";
+    settings["time_list_ready"] = Json::array(
+        {option("10", "10 minutes"), option("20", "20 minutes"), option("30", "30 minutes")});
+    settings["reason_decline"] =
+        Json::array({option("busy", "Too busy"), option("closed", "Kitchen closed")});
+    settings["order_status_list"] =
+        Json::array({option("accepted", "Accepted"), option("ready", "Ready"),
+                     option("delivered", "Delivered")});
+    return settings;
+}
+
+} // namespace
+
+Json DemoUser::toJson(const QString& merchantId) const {
+    Json user = Json::object();
+    user["merchant_id"] = s(merchantId);
+    user["name"] = s(name);
+    user["type"] = s(type);
+    user["pos_key"] = s(posKey);
+    user["contact_email"] = s(contactEmail);
+    user["pos_user_id"] = s(posUserId);
+    return user;
+}
+
+DemoMerchant DemoMerchant::sample() {
+    DemoMerchant merchant;
+    merchant.merchantKey = QStringLiteral("MK-") + randomToken(20);
+    merchant.merchantId = QStringLiteral("501");
+    merchant.users = {
+        DemoUser{QStringLiteral("cashier"), randomToken(10), QStringLiteral("Casey Cashier"),
+                 QStringLiteral("cashier"), QStringLiteral("PK-") + randomToken(20),
+                 QStringLiteral("casey@demo-bistro.test"), QStringLiteral("31")},
+        DemoUser{QStringLiteral("waiter"), randomToken(10), QStringLiteral("Wyn Waiter"),
+                 QStringLiteral("waiter"), QStringLiteral("PK-") + randomToken(20),
+                 QStringLiteral("wyn@demo-bistro.test"), QStringLiteral("32")},
+    };
+    merchant.posSettings = sampleSettings();
+    return merchant;
+}
+
+const DemoUser* DemoMerchant::userByName(const QString& username) const {
+    for (const auto& user : users)
+        if (user.username == username)
+            return &user;
+    return nullptr;
+}
+
+const DemoUser* DemoMerchant::userByPosKey(const QString& posKey) const {
+    for (const auto& user : users)
+        if (!posKey.isEmpty() && user.posKey == posKey)
+            return &user;
+    return nullptr;
+}
+
+DemoAnswer answerLogin(const DemoMerchant& merchant, const Pairs& query) {
+    if (pairValue(query, QStringLiteral("pos_keys")) != merchant.merchantKey)
+        return {200, envelope(2, QStringLiteral("Invalid merchant key"))};
+    const DemoUser* user = merchant.userByName(pairValue(query, QStringLiteral("username")));
+    if (!user || user->password != pairValue(query, QStringLiteral("password")))
+        return {200, envelope(2, QStringLiteral("Invalid username or password"))};
+    return {200,
+            envelope(1, QStringLiteral("Login successful"), user->toJson(merchant.merchantId))};
+}
+
+DemoAnswer answerGetSettings(const DemoMerchant& merchant, const Pairs& query) {
+    const DemoUser* user = merchant.userByPosKey(pairValue(query, QStringLiteral("pos_keys")));
+    if (!user || pairValue(query, QStringLiteral("merchant_id")) != merchant.merchantId ||
+        pairValue(query, QStringLiteral("pos_user_id")) != user->posUserId)
+        return {200, envelope(2, QStringLiteral("Invalid POS key"))};
+    return {200, envelope(1, QStringLiteral("ok"), merchant.posSettings)};
+}
+
+DemoBackend::DemoBackend(DemoMerchant merchant, const TlsMaterial& tls, QObject* parent)
+    : QObject(parent)
+    , m_merchant(std::move(merchant)) {
+    if (!tls.valid) {
+        qWarning() << "DemoBackend: no usable certificate; not listening";
+        return;
+    }
+    m_server = new QHttpServer(this);
+    m_server->sslSetup(serverSslConfiguration(tls));
+    m_server->setMissingHandler(
+        [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            handle(request, std::move(responder));
+        });
+}
+
+DemoBackend::~DemoBackend() = default;
+
+quint16 DemoBackend::listen(const QHostAddress& address, quint16 port) {
+    if (!m_server)
+        return 0;
+    m_port = m_server->listen(address, port);
+    return m_port;
+}
+
+QString DemoBackend::baseAddress() const {
+    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+}
+
+void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+    const QUrl url = request.url();
+    const QString path = url.path(QUrl::FullyDecoded);
+    const Pairs query = decodeFormPairs(url.query(QUrl::FullyEncoded).toLatin1());
+    const auto method = request.method();
+    const QString root = QLatin1String(kApiRoot);
+
+    DemoAnswer answer{404, envelope(404, QStringLiteral("Not found"))};
+    if (path == root + QStringLiteral("/login") && method == QHttpServerRequest::Method::Post)
+        answer = answerLogin(m_merchant, query);
+    else if (path == root + QStringLiteral("/getSettings") &&
+             method == QHttpServerRequest::Method::Get)
+        answer = answerGetSettings(m_merchant, query);
+
+    // The path only: the query carries the credentials.
+    qInfo().noquote() << QStringLiteral("[demo back end]") << path << answer.status;
+    writeResponse(responder.socket(), answer.status, "application/json; charset=utf-8",
+                  QByteArray::fromStdString(answer.body.dump()));
+}
+
+} // namespace demobackend

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "tls_material.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponder;
+
+namespace demobackend {
+
+using Json = nlohmann::ordered_json;
+
+struct DemoUser {
+    QString username;
+    QString password;
+    QString name;
+    QString type; // "cashier" or "waiter"
+    QString posKey;
+    QString contactEmail;
+    QString posUserId;
+
+    // The record "/login" hands back in "details".
+    Json toJson(const QString& merchantId) const;
+};
+
+// The sample restaurant the demo back end serves.
+struct DemoMerchant {
+    QString merchantKey;
+    QString merchantId;
+    QList<DemoUser> users;
+    Json posSettings = Json::object(); // the "details" of "/getSettings"
+
+    // A cashier and a waiter. Keys and passwords are made fresh for each run (nothing secret is
+    // built into the program); the demo prints them.
+    static DemoMerchant sample();
+    const DemoUser* userByName(const QString& username) const;
+    const DemoUser* userByPosKey(const QString& posKey) const;
+};
+
+// A small HTTPS back end of our own that speaks the "/pos/api" protocol for one sample merchant:
+// "/login" (POST, everything in the query) and "/getSettings" (GET). Anything else gets a 404
+// JSON answer.
+class DemoBackend : public QObject {
+    Q_OBJECT
+public:
+    DemoBackend(DemoMerchant merchant, const TlsMaterial& tls, QObject* parent = nullptr);
+    ~DemoBackend() override;
+
+    // Port 0 picks a free one. Returns the port, or 0 when listening failed.
+    quint16 listen(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
+    quint16 port() const { return m_port; }
+    QString baseAddress() const; // "127.0.0.1:<port>"
+    const DemoMerchant& merchant() const { return m_merchant; }
+
+private:
+    void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+
+    DemoMerchant m_merchant;
+    QHttpServer* m_server = nullptr;
+    quint16 m_port = 0;
+};
+
+// What a back-end answer to a request is, apart from the connection: exposed for tests.
+struct DemoAnswer {
+    int status = 200;
+    Json body;
+};
+DemoAnswer answerLogin(const DemoMerchant& merchant,
+                       const QList<std::pair<QString, QString>>& query);
+DemoAnswer answerGetSettings(const DemoMerchant& merchant,
+                             const QList<std::pair<QString, QString>>& query);
+
+} // namespace demobackend
