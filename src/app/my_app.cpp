@@ -5,6 +5,14 @@
 #include "app/navigator.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/bottom_bar/bottom_bar_provider.h"
+#include "providers/cat_item/cat_item_provider.h"
+#include "providers/customer_info/customer_info_provider.h"
+#include "providers/inventory/inventory_provider.h"
+#include "providers/login/login_provider.h"
+#include "providers/order/order_provider.h"
+#include "providers/printer_settings/printer_settings_provider.h"
+#include "providers/setting/setting_provider.h"
+#include "providers/table/table_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/printer/printer_provider.h"
 #include "ui/loading_layer.h"
@@ -59,21 +67,41 @@ void MyApp::registerStateObjects() {
     StateObjects& s = m_stateObjects;
     s.addExisting(*m_values.appSettings); // AppSettingsProvider
     // ApiHandler
-    // LoginProvider
-    // OrderProvider
+    s.add<LoginProvider>([this] {
+        return std::make_unique<LoginProvider>(m_api.get(), m_values.appSettings,
+                                               &get<SettingProvider>(), &feedback());
+    });
+    s.add<OrderProvider>([this] {
+        auto order = std::make_unique<OrderProvider>(
+            feedback(), *m_api, get<ConnectivityProvider>(), offlineModeReader());
+        // The cart engine reaches the customer through the process-wide slot.
+        get<CustomerInfoProvider>();
+        return order;
+    });
     // IntegrityCheckProvider
     // OfflineSyncProvider
     // OfflineOrdersProvider
     // PendingCartsProvider
-    // TableProvider
+    s.add<TableProvider>([this] {
+        auto tables =
+            std::make_unique<TableProvider>(feedback(), *m_api, get<ConnectivityProvider>(),
+                                            offlineModeReader(), &get<OrderProvider>());
+        get<OrderProvider>().setTableProvider(tables.get());
+        return tables;
+    });
     // SearchProvider
     // RetailSearchProvider
-    // CatItemProvider
-    // PrinterSettingsProvider
+    s.add<CatItemProvider>([this] {
+        auto catalogue = std::make_unique<CatItemProvider>(
+            feedback(), *m_api, get<ConnectivityProvider>(), &get<OrderProvider>());
+        get<OrderProvider>().setCatItemProvider(catalogue.get());
+        return catalogue;
+    });
+    s.add<PrinterSettingsProvider>([] { return std::make_unique<PrinterSettingsProvider>(); });
     s.add<PrinterProvider>([this] { return std::make_unique<PrinterProvider>(feedback()); });
     // AllOrdersProvider
     // NonPosOrderNotificationProvider
-    // CustomerInfoProvider
+    s.add<CustomerInfoProvider>([] { return std::make_unique<CustomerInfoProvider>(); });
     // ProductDetailsService
     // SoldOutDropdownService
     s.add<ConnectivityProvider>([this] {
@@ -85,10 +113,19 @@ void MyApp::registerStateObjects() {
     // PhoneOrderProvider
     // PhoneOrderSearchProvider
     // LocationProvider
-    // InventoryProvider
-    // SettingProvider
+    s.add<InventoryProvider>(
+        [this] { return std::make_unique<InventoryProvider>(feedback(), *m_api); });
+    s.add<SettingProvider>([this] {
+        return std::make_unique<SettingProvider>(m_api.get(), m_values.appSettings, &feedback(),
+                                                 m_values.connectivitySource);
+    });
     // DataSyncProgress
     // PriceOverrideProvider
+}
+
+std::function<bool()> MyApp::offlineModeReader() const {
+    AppSettingsProvider* settings = m_values.appSettings;
+    return [settings] { return settings->isOfflineMode(); };
 }
 
 void MyApp::buildFrame() {

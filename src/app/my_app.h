@@ -6,6 +6,7 @@
 #include <QSslConfiguration>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class AppSettingsProvider;
@@ -85,6 +86,8 @@ public:
 private:
     void registerStateObjects();
     void buildFrame();
+    // Reads the stored offline-mode switch at each call, for the objects that must not cache it.
+    std::function<bool()> offlineModeReader() const;
 
     RootValues m_values;
     std::unique_ptr<api::ApiClient> m_api;

@@ -3,6 +3,7 @@
 #include "app/my_app.h"
 #include "app/window_role.h"
 #include "data/local_database.h"
+#include "database/migrations/migrations.h"
 #include "data/shared_pref_helper.h"
 #include "platform/connectivity_source.h"
 #include "platform/sound_player.h"
@@ -66,6 +67,8 @@ MainProcess::~MainProcess() {
 }
 
 QCoro::Task<void> MainProcess::start() {
+    // Files written by earlier versions are upgraded when the database first opens.
+    db::installMigrations();
     // The database object: nothing is opened until the first statement.
     LocalDatabase::database();
 
