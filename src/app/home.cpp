@@ -4,6 +4,10 @@
 #include "constants/constant_colors.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
+#include "providers/login/login_provider.h"
+#include "view/login/add_merchant_key_page.h"
+#include "view/login/auth_pages_context.h"
+#include "view/login/login_page.h"
 #include "ui/common_helper.h"
 #include "ui/loading_view.h"
 #include "ui/responsive.h"
@@ -30,21 +34,6 @@ QWidget* filledArea(QRgb color) {
     area->setPalette(palette);
     area->setAutoFillBackground(true);
     return area;
-}
-
-// A page that only says where the person is, until the real page takes its place.
-QWidget* titledPage(const QString& title, bool phoneSize) {
-    auto* page = filledArea(constants::kWhite);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(16, 24, 16, 24);
-    auto* heading = ui::CommonHelper::titleCommon(
-        title, phoneSize ? 18 : 24,
-        {.color = constants::ConstantColors::headingBlack, .fontWeight = ui::kSemiBold});
-    heading->setAlignment(Qt::AlignHCenter);
-    heading->setObjectName(QStringLiteral("pageTitle"));
-    layout->addWidget(heading);
-    layout->addStretch(1);
-    return page;
 }
 
 QWidget* loadingPage(QWidget* context) {
@@ -96,7 +85,10 @@ void Home::decide() {
     if (m_hasScreen && screen == m_screen)
         return;
     qCInfo(lcHome) << "first screen:" << firstScreenName(screen);
-    QWidget* page = buildPage(screen);
+    installPage(buildPage(screen), screen);
+}
+
+void Home::installPage(QWidget* page, FirstScreen screen) {
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
     if (m_page) {
@@ -106,6 +98,27 @@ void Home::decide() {
     m_page = page;
     m_screen = screen;
     m_hasScreen = true;
+}
+
+::AuthPagesContext Home::authContext() {
+    view::ensureLoginResources();
+    ::AuthPagesContext context;
+    context.appSettings = &m_root.appSettings();
+    context.connectivity = &m_root.get<ConnectivityProvider>();
+    context.api = &m_root.apiClient();
+    context.login = &m_root.get<LoginProvider>();
+    context.feedback = &m_root.feedback();
+    // The key page hands over to the login page once the key is stored: from then on Home's own
+    // decision is the login page too, so a resize keeps it.
+    context.replacePage = [this](QWidget* next) {
+        m_merchantKey = m_root.appSettings().merchantKey();
+        installPage(next, decideFirstScreen(decisionInput()));
+    };
+    context.openHome = [this](HomeScreen) {
+        m_isSignedIn = true;
+        decide();
+    };
+    return context;
 }
 
 // The pages of each first screen. The merchant-key and login pages and the home screens take
@@ -119,13 +132,13 @@ QWidget* Home::buildPage(FirstScreen screen) {
     case FirstScreen::MobileHome:
         return filledArea(constants::kWhite);
     case FirstScreen::MerchantKey:
-        return titledPage(QStringLiteral("Add merchant key"), false);
+        return new view::AddMerchantKeyPage(authContext());
     case FirstScreen::MerchantKeyMobile:
-        return titledPage(QStringLiteral("Add merchant key"), true);
+        return new view::AddMerchantKeyPageMobile(authContext());
     case FirstScreen::Login:
-        return titledPage(QStringLiteral("Login"), false);
+        return new view::LoginPage(authContext(), m_root.appSettings().merchantKey());
     case FirstScreen::LoginMobile:
-        return titledPage(QStringLiteral("Login"), true);
+        return new view::LoginPageMobile(authContext(), m_root.appSettings().merchantKey());
     case FirstScreen::Empty:
         return filledArea(kNarrowWindowPurple);
     }

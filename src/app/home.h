@@ -8,6 +8,8 @@
 
 class QStackedLayout;
 
+struct AuthPagesContext;
+
 namespace app {
 
 class MyApp;
@@ -32,10 +34,15 @@ protected:
 private:
     void decide();
     QWidget* buildPage(FirstScreen screen);
+    // Shows `page` (which Home then owns) in place of the current one.
+    void installPage(QWidget* page, FirstScreen screen);
+    // What the merchant-key and login pages need; they replace each other through it.
+    ::AuthPagesContext authContext();
 
     MyApp& m_root;
-    const bool m_isSignedIn;
-    const QString m_merchantKey;
+    // Start-up's values, brought up to date as the person stores a key and signs in.
+    bool m_isSignedIn;
+    QString m_merchantKey;
     QStackedLayout* m_stack = nullptr;
     QPointer<QWidget> m_page;
     FirstScreen m_screen = FirstScreen::Empty;

@@ -91,9 +91,9 @@ void saveShot(QWidget* window, const QString& name) {
     window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
-QString pageTitle(const app::Home& home) {
-    const auto* title = home.currentPage()->findChild<QLabel*>(QStringLiteral("pageTitle"));
-    return title ? title->text() : QString();
+QByteArray pageClass(const app::Home& home) {
+    return home.currentPage() ? QByteArray(home.currentPage()->metaObject()->className())
+                              : QByteArray();
 }
 
 } // namespace
@@ -213,23 +213,26 @@ private slots:
         QTRY_COMPARE(home->currentScreen(), FirstScreen::Empty);
     }
 
-    void placeholderPages_data() {
+    // Without a key the merchant-key page shows; with one, the login page; each in its phone form
+    // below the width classes.
+    void signedOutPages_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("width");
         QTest::addColumn<FirstScreen>("screen");
-        QTest::addColumn<QString>("title");
+        QTest::addColumn<QByteArray>("page");
         QTest::newRow("merchant key")
-            << "" << 1280 << FirstScreen::MerchantKey << "Add merchant key";
-        QTest::newRow("merchant key, phone")
-            << "" << 400 << FirstScreen::MerchantKeyMobile << "Add merchant key";
-        QTest::newRow("login") << "MK-1" << 1280 << FirstScreen::Login << "Login";
-        QTest::newRow("login, phone") << "MK-1" << 400 << FirstScreen::LoginMobile << "Login";
+            << "" << 1280 << FirstScreen::MerchantKey << QByteArray("view::AddMerchantKeyPage");
+        QTest::newRow("merchant key, phone") << "" << 400 << FirstScreen::MerchantKeyMobile
+                                             << QByteArray("view::AddMerchantKeyPageMobile");
+        QTest::newRow("login") << "MK-1" << 1280 << FirstScreen::Login << QByteArray("view::LoginPage");
+        QTest::newRow("login, phone")
+            << "MK-1" << 400 << FirstScreen::LoginMobile << QByteArray("view::LoginPageMobile");
     }
-    void placeholderPages() {
+    void signedOutPages() {
         QFETCH(QString, key);
         QFETCH(int, width);
         QFETCH(FirstScreen, screen);
-        QFETCH(QString, title);
+        QFETCH(QByteArray, page);
         AppFixture f;
         AppSettingsProvider settings;
         apptest::await(settings.load());
@@ -238,7 +241,7 @@ private slots:
         root->window()->resize(width, 800);
         root->show();
         QTRY_COMPARE(root->home()->currentScreen(), screen);
-        QCOMPARE(pageTitle(*root->home()), title);
+        QCOMPARE(pageClass(*root->home()), page);
         saveShot(root->window(), QStringLiteral("home-") + app::firstScreenName(screen));
     }
 };
