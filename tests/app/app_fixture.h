@@ -1,5 +1,7 @@
 #pragma once
 
+#include "await_task.h"
+
 #include "data/local_database.h"
 #include "database/app_database.h"
 #include "platform/connectivity_source.h"
@@ -54,48 +56,7 @@ private:
     std::unique_ptr<platform::CredentialStore> m_credentials;
 };
 
-// Runs a coroutine to its end in a nested event loop; hands back its result or rethrows.
-template <class T> T await(QCoro::Task<T> task) {
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool done = false;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            result = co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-inline void await(QCoro::Task<void> task) {
-    std::exception_ptr error;
-    bool done = false;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-}
+using testsupport::await;
 
 // A coroutine started now and watched to its end without blocking the test.
 struct Watched {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "await_task.h"
+
 #include "api/api_client.h"
 #include "data/local_database.h"
 #include "database/app_database.h"
@@ -49,35 +51,7 @@ struct OrderProviderTestAccess {
 
 namespace carttest {
 
-// Runs a coroutine to its end in a nested event loop; rethrows what it threw.
-template <class T> T await(QCoro::Task<T> task) {
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool done = false;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            result = co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-inline void await(QCoro::Task<void> task) {
-    await([](QCoro::Task<void> t) -> QCoro::Task<bool> {
-        co_await t;
-        co_return true;
-    }(std::move(task)));
-}
+using testsupport::await;
 
 inline model::CartItem line(const QString& itemId, const QString& qty, const QString& total,
                             const QString& price = QStringLiteral("10.00|Regular|1")) {

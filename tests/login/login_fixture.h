@@ -1,5 +1,7 @@
 #pragma once
 
+#include "await_task.h"
+
 #include "api/api_client.h"
 #include "data/local_database.h"
 #include "database/app_database.h"
@@ -26,48 +28,7 @@
 
 namespace logintest {
 
-// Runs a coroutine to its end in a nested event loop; rethrows its exception.
-template <class T> T await(QCoro::Task<T> task) {
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool done = false;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            result = co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-inline void await(QCoro::Task<void> task) {
-    std::exception_ptr error;
-    bool done = false;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-}
+using testsupport::await;
 
 // Link reports that the test sets by hand.
 class FixedLinks : public platform::ConnectivitySource {

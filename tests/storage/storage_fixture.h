@@ -1,5 +1,7 @@
 #pragma once
 
+#include "await_task.h"
+
 #include "data/local_database.h"
 #include "database/app_database.h"
 #include "temp_home.h"
@@ -61,50 +63,7 @@ private:
     testsupport::TempHome m_home;
 };
 
-// Runs a coroutine to its end in a nested event loop and hands back its result or rethrows its
-// exception. (QCoro::waitFor of this QCoro version loses an exception thrown after the first
-// suspension and then waits for ever.)
-template <class T> T await(QCoro::Task<T> task) {
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool done = false;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            result = co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-inline void await(QCoro::Task<void> task) {
-    std::exception_ptr error;
-    bool done = false;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-}
+using testsupport::await;
 
 // A cart line as the cart engine builds it.
 inline model::CartItem line(const QString& itemId, const QString& qty = QStringLiteral("1"),
