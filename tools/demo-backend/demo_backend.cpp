@@ -6,6 +6,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QRandomGenerator>
+#include <QTextStream>
 #include <QUrl>
 
 namespace demobackend {
@@ -182,6 +183,17 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
     qInfo().noquote() << QStringLiteral("[demo back end]") << path << answer.status;
     writeResponse(responder.socket(), answer.status, "application/json; charset=utf-8",
                   QByteArray::fromStdString(answer.body.dump()));
+}
+
+void writeSignInDetails(const DemoBackend& backend, QTextStream& out) {
+    const auto& merchant = backend.merchant();
+    out << "Mirtavo demo back end is listening.\n"
+        << "  base address:   " << backend.baseAddress() << "\n"
+        << "  merchant key:   " << merchant.merchantKey << "\n";
+    for (const auto& user : merchant.users)
+        out << "  " << user.type << ":" << QString(14 - user.type.size(), QLatin1Char(' '))
+            << user.username << " / " << user.password << "\n";
+    out.flush();
 }
 
 } // namespace demobackend

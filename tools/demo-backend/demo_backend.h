@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 class QHttpServer;
+class QTextStream;
 class QHttpServerRequest;
 class QHttpServerResponder;
 
@@ -66,6 +67,10 @@ private:
     QHttpServer* m_server = nullptr;
     quint16 m_port = 0;
 };
+
+// What a person needs to sign in at the till: the base address, the merchant key and each
+// user's name and password (made fresh for the run, so printing them gives nothing away).
+void writeSignInDetails(const DemoBackend& backend, QTextStream& out);
 
 // What a back-end answer to a request is, apart from the connection: exposed for tests.
 struct DemoAnswer {

@@ -103,12 +103,7 @@ int main(int argc, char** argv) {
     }
 
     QTextStream out(stdout);
-    out << "Mirtavo demo back end is listening.\n"
-        << "  base address:   " << backend.baseAddress() << "\n"
-        << "  merchant key:   " << merchant.merchantKey << "\n";
-    for (const auto& user : merchant.users)
-        out << "  " << user.type << ":" << QString(14 - user.type.size(), QLatin1Char(' '))
-            << user.username << " / " << user.password << "\n";
+    demobackend::writeSignInDetails(backend, out);
     out << "  CA certificate: " << caPath << "\n";
     if (!infoPath.isEmpty())
         out << "  (also written to " << QFileInfo(infoPath).absoluteFilePath() << ")\n";
