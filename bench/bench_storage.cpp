@@ -1,7 +1,8 @@
 // Storage benchmarks on a generated catalogue of 100,000 items (500 categories of 200):
 //  1. caching it through LocalDatabase (categories, items, item details) against a bare SQLiteCpp
 //     upsert of the same rows, both in one transaction on a fresh file; prints the ratio;
-//  2. item and barcode searches on the cached catalogue, per query.
+//  2. item and barcode searches on the cached catalogue, per query (average and worst), a search
+//     after a small write through the facade, and a full read of the index.
 // Usage: bench_storage [items] (default 100000). Prints results; asserts nothing.
 
 #include "data/local_database.h"
@@ -306,7 +307,8 @@ void benchSearches(const Catalogue& c) {
         {"one word (~1,700 hits)", QStringLiteral("latte"), false},
         {"barcode, exact", *some.barcode, true},
     };
-    std::printf("\nsearch over %d items (ms per query; the first one builds the index)\n",
+    std::printf("\nsearch over %d items (ms per query: average of 20 runs, worst run; the first "
+                "one builds the index)\n",
                 int(c.details.size()));
     // The first query after the cache write pays for reading the index.
     QElapsedTimer timer;
@@ -328,12 +330,28 @@ void benchSearches(const Catalogue& c) {
         std::printf("  %-28s %8.2f  (worst %.2f, %d hits)\n", q.label, total / kRuns, worst,
                     int(hits));
     }
-    // The index is read again after any write to the items table.
+    // A write through the facade keeps the index current: the next search reads nothing anew.
+    // Each round changes one item's name and adds one item.
+    for (int run = 0; run < 3; ++run) {
+        model::ItemModel changed = c.itemsPerCategory[5][size_t(run)];
+        changed.itemName = QStringLiteral("Renamed latte %1").arg(run);
+        model::ItemModel added = some;
+        added.itemId = QStringLiteral("new-%1").arg(run);
+        timer.restart();
+        LocalDatabase::saveItems(c.categories[5].catId, {changed, added}, kType);
+        const double write = double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        const auto hits =
+            LocalDatabase::getFilteredItemsFromHive(QStringLiteral("latte"), false, kType);
+        std::printf("  %-28s %8.2f  (%d hits; the write itself %.2f)\n", "one word after a write",
+                    double(timer.nsecsElapsed()) / 1e6, int(hits.size()), write);
+    }
+    // A write the index was not told about makes it read the table again.
     for (int run = 0; run < 3; ++run) {
         LocalDatabase::database().noteWrite(QStringLiteral("items"));
         timer.restart();
         LocalDatabase::getFilteredItemsFromHive(QStringLiteral("zzzz"), false, kType);
-        std::printf("  %-28s %8.2f\n", "index rebuilt after a write",
+        std::printf("  %-28s %8.2f\n", "full read after other write",
                     double(timer.nsecsElapsed()) / 1e6);
     }
     // For comparison: the same rule as one SQL scan over the table.

@@ -7,10 +7,16 @@
 #include "model/uuid.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 
 #include <stdexcept>
 
 namespace {
+
+// A trace of every stored line: off unless asked for
+// (QT_LOGGING_RULES="pos.storage.cart.debug=true"), because each cart save writes every line and
+// the text costs more than the write.
+Q_LOGGING_CATEGORY(lcCartStore, "pos.storage.cart", QtInfoMsg)
 
 db::CartDao& cartDao() {
     return LocalDatabase::database().cartDao();
@@ -39,26 +45,30 @@ double extractPriceFromDescriptor(const QString& descriptor) {
 }
 
 void logLine(const model::CartItem& line) {
-    qDebug().noquote() << "========== LocalDatabase._cartItemToCompanion ==========";
-    qDebug().noquote() << "cartItem.itemId: " + line.itemId;
-    qDebug().noquote() << "cartItem.itemName: " + line.itemName;
+    if (!lcCartStore().isDebugEnabled())
+        return;
+    qCDebug(lcCartStore).noquote() << "========== LocalDatabase._cartItemToCompanion ==========";
+    qCDebug(lcCartStore).noquote() << "cartItem.itemId: " + line.itemId;
+    qCDebug(lcCartStore).noquote() << "cartItem.itemName: " + line.itemName;
     const auto describe = [](const char* name, const std::optional<model::Json>& map) {
         const model::Json value = map.value_or(model::Json());
-        qDebug().noquote() << QStringLiteral("cartItem.%1: ").arg(QLatin1String(name)) +
-                                  model::compactJson(value);
-        qDebug().noquote() << QStringLiteral("cartItem.%1 type: ").arg(QLatin1String(name)) +
-                                  model::kindName(value);
+        qCDebug(lcCartStore).noquote()
+            << QStringLiteral("cartItem.%1: ").arg(QLatin1String(name)) + model::compactJson(value);
+        qCDebug(lcCartStore).noquote()
+            << QStringLiteral("cartItem.%1 type: ").arg(QLatin1String(name)) +
+                   model::kindName(value);
         if (!value.is_object())
             return;
         for (auto it = value.begin(); it != value.end(); ++it)
-            qDebug().noquote() << QStringLiteral("%1[%2]: %3 (type: %4)")
-                                      .arg(QLatin1String(name), QString::fromStdString(it.key()),
-                                           model::compactJson(it.value()),
-                                           model::kindName(it.value()));
+            qCDebug(lcCartStore).noquote()
+                << QStringLiteral("%1[%2]: %3 (type: %4)")
+                       .arg(QLatin1String(name), QString::fromStdString(it.key()),
+                            model::compactJson(it.value()), model::kindName(it.value()));
     };
     describe("addonQty", line.addonQty);
     describe("subItem", line.subItem);
-    qDebug().noquote() << "========== LocalDatabase._cartItemToCompanion - End ==========";
+    qCDebug(lcCartStore).noquote()
+        << "========== LocalDatabase._cartItemToCompanion - End ==========";
 }
 
 std::optional<model::Json> objectOrNull(const std::optional<model::Json>& value) {

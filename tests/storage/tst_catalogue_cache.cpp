@@ -1,10 +1,14 @@
 #include "database/connection/text_fold.h"
 #include "database/daos/items_dao.h"
 #include "database/daos/settings_dao.h"
+#include "database/schema/errors.h"
 #include "storage_fixture.h"
 #include "test_registry.h"
 
 #include <QTest>
+
+#include <algorithm>
+#include <stdexcept>
 
 using storagetest::StorageFixture;
 
@@ -74,7 +78,126 @@ QList<model::ItemModel> sampleCatalogue() {
     return items;
 }
 
+// The item ids, in storage order, that the plain SQL forms of the two searches give.
+QStringList scannedIds(StorageFixture& f, const QString& query, const QString& type) {
+    QStringList out;
+    for (const db::Item& row : f.db().itemsDao().searchItemsScan(query, type))
+        out << row.itemId;
+    return out;
+}
+
+QStringList barcodeIds(StorageFixture& f, const QString& barcode, const QString& type) {
+    SQLite::Statement st(f.sqlite(), "SELECT item_id FROM items WHERE barcode = ? AND "
+                                     "order_cat_type = ? ORDER BY id");
+    st.bind(1, barcode.toStdString());
+    st.bind(2, type.toStdString());
+    QStringList out;
+    while (st.executeStep())
+        out << QString::fromStdString(st.getColumn(0).getString());
+    return out;
+}
+
+qint64 rowId(StorageFixture& f, const model::ItemModel& item) {
+    SQLite::Statement st(f.sqlite(), "SELECT id FROM items WHERE item_id = ? AND cat_id = ? AND "
+                                     "order_cat_type = 'dinein'");
+    st.bind(1, item.itemId.toStdString());
+    st.bind(2, item.catId.toStdString());
+    return st.executeStep() ? st.getColumn(0).getInt64() : -1;
+}
+
+// The writes that the search copy must follow, each run after both order categories were
+// searched once.
+enum class Write {
+    NewItem,
+    RenamedFirstItem,
+    SameItemInASecondCategory,
+    SameRowTwiceInOneBatch,
+    OtherOrderType,
+    InsideACommittedTransaction,
+    RolledBackTransaction,
+    RolledBackSavepointInACommittedTransaction,
+    AllDeletedThenOneSaved,
+    WholeCatalogueAgain,
+    UnannouncedByTheDao,
+};
+
+void runWrite(StorageFixture& f, Write write) {
+    const auto undone = [&](auto&& body) {
+        try {
+            f.db().transaction([&] {
+                body();
+                throw std::runtime_error("undo");
+            });
+        } catch (const std::runtime_error&) {
+        }
+    };
+    switch (write) {
+    case Write::NewItem:
+        LocalDatabase::saveItems("2", {item("8", "Veggie Burger", std::nullopt, "777")}, "dinein");
+        break;
+    case Write::RenamedFirstItem:
+        LocalDatabase::saveItems("1", {item("1", "Beef Burger", std::nullopt, "777")}, "dinein");
+        break;
+    case Write::SameItemInASecondCategory:
+        LocalDatabase::saveItems("2", {item("7", "Chicken Burger", std::nullopt, "123")}, "dinein");
+        break;
+    case Write::SameRowTwiceInOneBatch:
+        LocalDatabase::saveItems("1",
+                                 {item("5", "Tofu Burger", std::nullopt, "1"),
+                                  item("5", "Lentil Burger", std::nullopt, "777")},
+                                 "dinein");
+        break;
+    case Write::OtherOrderType:
+        LocalDatabase::saveItems("1", {item("99", "Burger to go", std::nullopt, "777")},
+                                 "takeaway");
+        break;
+    case Write::InsideACommittedTransaction:
+        f.db().transaction([&] {
+            LocalDatabase::saveItems("1", {item("2", "Burger Brûlée", std::nullopt, "777")},
+                                     "dinein");
+            LocalDatabase::saveItems("3", {item("9", "Burger Deluxe")}, "dinein");
+        });
+        break;
+    case Write::RolledBackTransaction:
+        undone([] {
+            LocalDatabase::saveItems("1", {item("1", "Burger Wings", std::nullopt, "777")},
+                                     "dinein");
+            LocalDatabase::saveItems("3", {item("9", "Burger Deluxe")}, "dinein");
+        });
+        break;
+    case Write::RolledBackSavepointInACommittedTransaction:
+        f.db().transaction([&] {
+            LocalDatabase::saveItems("3", {item("9", "Burger Deluxe", std::nullopt, "777")},
+                                     "dinein");
+            undone([] {
+                LocalDatabase::saveItems("1", {item("1", "Burger Wings")}, "dinein");
+                LocalDatabase::saveItems("3", {item("10", "Burger Royale")}, "dinein");
+            });
+        });
+        break;
+    case Write::AllDeletedThenOneSaved:
+        LocalDatabase::deleteItems();
+        LocalDatabase::saveItems("1", {item("8", "Veggie Burger", std::nullopt, "777")}, "dinein");
+        break;
+    case Write::WholeCatalogueAgain: {
+        QList<model::ItemModel> many;
+        for (int i = 0; i < 1500; ++i)
+            many << item(QString::number(1000 + i), QStringLiteral("Burger %1").arg(i),
+                         std::nullopt, QStringLiteral("B%1").arg(i));
+        many << item("1", "Chicken Burger", std::nullopt, "777");
+        LocalDatabase::saveItems("1", many, "dinein");
+        break;
+    }
+    case Write::UnannouncedByTheDao:
+        f.exec("UPDATE items SET item_name = 'Burger Tea', barcode = '777' WHERE item_id = '6'");
+        f.db().noteWrite(QStringLiteral("items"));
+        break;
+    }
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Write)
 
 class TestCatalogueCache : public QObject {
     Q_OBJECT
@@ -368,6 +491,99 @@ private slots:
         QCOMPARE(ids(entries), QStringList({"1", "1", "1", "2"}));
         QCOMPARE(entries[1].prices, QList<model::Price>{medium});
         QCOMPARE(entries[3].prices, QList<model::Price>{});
+    }
+
+    // After each write the search gives what the table holds, as the plain SQL forms read it, in
+    // storage order; the in-memory copy reads the table anew only where a write could not be
+    // applied to it in place (a rollback, a whole catalogue, a write it was not told about).
+    void searchFollowsWritesInPlace_data() {
+        QTest::addColumn<Write>("write");
+        QTest::addColumn<bool>("readsAnew");
+        QTest::newRow("new item") << Write::NewItem << false;
+        QTest::newRow("first item renamed") << Write::RenamedFirstItem << false;
+        QTest::newRow("same item in a second category")
+            << Write::SameItemInASecondCategory << false;
+        QTest::newRow("same row twice in one batch") << Write::SameRowTwiceInOneBatch << false;
+        QTest::newRow("other order type") << Write::OtherOrderType << false;
+        QTest::newRow("inside a committed transaction")
+            << Write::InsideACommittedTransaction << false;
+        QTest::newRow("rolled-back transaction") << Write::RolledBackTransaction << true;
+        QTest::newRow("rolled-back savepoint, outer committed")
+            << Write::RolledBackSavepointInACommittedTransaction << true;
+        QTest::newRow("all deleted, then one saved") << Write::AllDeletedThenOneSaved << false;
+        QTest::newRow("whole catalogue again") << Write::WholeCatalogueAgain << true;
+        QTest::newRow("write not through the DAO") << Write::UnannouncedByTheDao << true;
+    }
+    void searchFollowsWritesInPlace() {
+        QFETCH(Write, write);
+        QFETCH(bool, readsAnew);
+        StorageFixture f;
+        LocalDatabase::saveItems("1", sampleCatalogue(), "dinein");
+        LocalDatabase::saveItems("1", {item("99", "Chicken to go", std::nullopt, "123")},
+                                 "takeaway");
+        LocalDatabase::getFilteredItemsFromHive("", false, "dinein");
+        LocalDatabase::getFilteredItemsFromHive("", false, "takeaway");
+        const int readsBefore = f.db().itemsDao().searchIndex().fullReads();
+
+        runWrite(f, write);
+
+        for (const QString type : {"dinein", "takeaway"}) {
+            for (const QString query :
+                 {"", "burger", "chicken", "deluxe", "royale", "wings", "BRÛLÉE", "777", "b14"}) {
+                QCOMPARE(ids(LocalDatabase::getFilteredItemsFromHive(query, false, type)),
+                         scannedIds(f, query, type));
+            }
+            for (const QString barcode : {"777", "123", "1", "B1499", "ABC-123"}) {
+                QCOMPARE(ids(LocalDatabase::getFilteredItemsFromHive(barcode, true, type)),
+                         barcodeIds(f, barcode, type));
+            }
+        }
+        // The listings are the stored rows, not only the right ids.
+        QCOMPARE(LocalDatabase::getFilteredItemsFromHive("", false, "dinein"), [&] {
+            QList<model::ItemModel> all;
+            for (const QString cat : {"1", "2", "3"})
+                all << LocalDatabase::getItemsFromHive(cat, "dinein");
+            std::stable_sort(all.begin(), all.end(), [&](const auto& a, const auto& b) {
+                return rowId(f, a) < rowId(f, b);
+            });
+            return all;
+        }());
+        QCOMPARE(f.db().itemsDao().searchIndex().fullReads() > readsBefore, readsAnew);
+    }
+
+    // A stored value that the listing reads by a rule of its own gives the search the same record
+    // as the category list, or the same failure.
+    void searchReadsOddStoredValuesAsTheListDoes_data() {
+        QTest::addColumn<QString>("update");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("real single_item") << "UPDATE items SET single_item = 7.9" << false;
+        QTest::newRow("text single_item") << "UPDATE items SET single_item = 'many'" << true;
+        QTest::newRow("blob barcode") << "UPDATE items SET barcode = X'41424331'" << false;
+        QTest::newRow("blob name") << "UPDATE items SET item_name = X'4368c3a97a'" << false;
+    }
+    void searchReadsOddStoredValuesAsTheListDoes() {
+        QFETCH(QString, update);
+        QFETCH(bool, fails);
+        StorageFixture f;
+        LocalDatabase::saveItems("1", sampleCatalogue(), "dinein");
+        LocalDatabase::getFilteredItemsFromHive("", false, "dinein");
+        f.exec((update + QStringLiteral(" WHERE item_id = '3'")).toUtf8().constData());
+        f.db().noteWrite(QStringLiteral("items"));
+        if (fails) {
+            QVERIFY_THROWS_EXCEPTION(db::FormatError,
+                                     LocalDatabase::getFilteredItemsFromHive("", false, "dinein"));
+            QVERIFY_THROWS_EXCEPTION(db::FormatError,
+                                     LocalDatabase::getItemsFromHive("1", "dinein"));
+            // Searches that do not meet the row still work.
+            QCOMPARE(ids(LocalDatabase::getFilteredItemsFromHive("burger", false, "dinein")),
+                     QStringList({"5", "7"}));
+            return;
+        }
+        const QList<model::ItemModel> stored = LocalDatabase::getItemsFromHive("1", "dinein");
+        QCOMPARE(LocalDatabase::getFilteredItemsFromHive("", false, "dinein"), stored);
+        for (const QString query : {"abc1", "chéz", "éclair"})
+            QCOMPARE(ids(LocalDatabase::getFilteredItemsFromHive(query, false, "dinein")),
+                     scannedIds(f, query, "dinein"));
     }
 
     void emptyListsWriteNothing() {

@@ -1,18 +1,28 @@
 #include "database/daos/item_search_index.h"
 
 #include "database/app_database.h"
+#include "database/schema/column_kinds.h"
+#include "database/schema/errors.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
 #include <QByteArray>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace db {
 
@@ -20,6 +30,102 @@ namespace {
 
 // Ends every field: no folded query that lacks it can match across two fields or two items.
 constexpr char kSeparator = '\x1f';
+
+// The listing's columns, in the order of ItemListing.
+#define POS_ITEM_LISTING_COLUMNS                                                                   \
+    "\"item_id\", \"cat_id\", \"packaging_fee\", \"packaging_incremental\", \"item_name\", "       \
+    "\"item_name_trans\", \"item_description\", \"item_description_trans\", \"discount\", "        \
+    "\"dish\", \"photo\", \"photo_url\", \"icon_dish\", \"barcode\", \"single_item\", "            \
+    "\"cooking_ref\", \"prices_json\""
+// What the copy reads of a row: the row id, then the listing's columns.
+constexpr const char* kSelectRows =
+    "SELECT \"id\", " POS_ITEM_LISTING_COLUMNS " FROM \"items\" WHERE ";
+// The listing of one row, for the rows the copy does not keep.
+constexpr const char* kSelectListing =
+    "SELECT " POS_ITEM_LISTING_COLUMNS " FROM \"items\" WHERE \"id\" = ?";
+#undef POS_ITEM_LISTING_COLUMNS
+std::string selectRows(const char* where) {
+    std::string sql = kSelectRows;
+    sql.append(where);
+    return sql;
+}
+constexpr int kColumnCount = 18;
+// The listing's texts; the first five are required (NOT NULL).
+constexpr int kTextColumns[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16};
+constexpr int kRequiredTexts = 5;
+constexpr int kSingleItem = 15;
+constexpr int kPrices = 17;
+// What a search looks in: name, translated name, description, translated description, barcode.
+constexpr int kSearchColumns[] = {5, 6, 7, 8, 14};
+constexpr int kBarcode = 14;
+
+// A change budget below this is not worth a full read: small catalogues are patched freely.
+constexpr std::size_t kMinChangeBudget = 1024;
+
+using StatementPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+
+StatementPtr prepare(sqlite3* handle, const std::string& sql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(handle, sql.c_str(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
+        throw SQLite::Exception(handle);
+    return StatementPtr(raw, sqlite3_finalize);
+}
+
+void bindUtf8(sqlite3_stmt* st, int index, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// The column as the row readers see it (RawValue::fromColumn), from the type read before any
+// conversion.
+RawValue rawColumn(sqlite3_stmt* st, int column, int type) {
+    RawValue raw;
+    switch (type) {
+    case SQLITE_INTEGER:
+        raw.kind = RawValue::Kind::Integer;
+        raw.integer = sqlite3_column_int64(st, column);
+        break;
+    case SQLITE_FLOAT:
+        raw.kind = RawValue::Kind::Real;
+        raw.real = sqlite3_column_double(st, column);
+        break;
+    case SQLITE_TEXT: {
+        raw.kind = RawValue::Kind::Text;
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        raw.text =
+            std::string_view(data ? data : "", data ? size_t(sqlite3_column_bytes(st, column)) : 0);
+        break;
+    }
+    case SQLITE_BLOB: {
+        raw.kind = RawValue::Kind::Blob;
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(st, column));
+        raw.text =
+            std::string_view(data ? data : "", data ? size_t(sqlite3_column_bytes(st, column)) : 0);
+        break;
+    }
+    default:
+        break;
+    }
+    return raw;
+}
+
+void appendLength(std::string& out, std::uint32_t value) {
+    while (value >= 0x80) {
+        out.push_back(char((value & 0x7f) | 0x80));
+        value >>= 7;
+    }
+    out.push_back(char(value));
+}
+
+std::uint32_t readLength(const char*& at) {
+    std::uint32_t value = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*at++);
+        value |= std::uint32_t(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            return value;
+    }
+}
 
 bool isAscii(const char* text, size_t size) {
     for (size_t i = 0; i < size; ++i)
@@ -44,9 +150,230 @@ void appendFolded(std::string& out, const char* text, size_t size) {
     out.append(folded.constData(), size_t(folded.size()));
 }
 
+// The first place at or after `from` where `needle` (not empty) stands in `text`, or npos. With
+// SSE2, sixteen candidate places at a time are sifted by the needle's first and last byte, and
+// only places that pass both are compared in full; the texts are folded prose, where such pairs
+// are rare. This is the whole cost of a search, so it is worth the few lines.
+size_t find(std::string_view text, size_t from, std::string_view needle) {
+    const size_t n = needle.size();
+    if (from > text.size() || text.size() - from < n)
+        return std::string_view::npos;
+#if defined(__SSE2__)
+    if (n >= 2) {
+        const char* base = text.data();
+        const __m128i first = _mm_set1_epi8(needle.front());
+        const __m128i last = _mm_set1_epi8(needle.back());
+        size_t at = from;
+        for (; at + n - 1 + 16 <= text.size(); at += 16) {
+            const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at));
+            const __m128i tails =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at + n - 1));
+            auto mask = unsigned(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
+            while (mask != 0) {
+                const size_t place = at + size_t(std::countr_zero(mask));
+                if (std::memcmp(base + place + 1, needle.data() + 1, n - 2) == 0)
+                    return place;
+                mask &= mask - 1;
+            }
+        }
+        from = at; // the last few places, one by one
+    }
+#endif
+    return text.find(needle, from);
+}
+
 std::string foldedUtf8(const QString& text) {
     const QByteArray folded = text.toCaseFolded().toUtf8();
     return std::string(folded.constData(), size_t(folded.size()));
+}
+
+// Reads the price lists in the one shape that PriceListConverter writes them:
+// [{"price":..,"formatted_price":..,"discount":..,"discount_price":..,
+//   "formatted_discount_price":..,"size":..,"size_id":..,"size_trans":..,"variableprice":..}, ..]
+// with no blanks, texts or null for the texts, a number or null for discount_price, a whole
+// number or null for size_id. That is several times faster than building a JSON tree and reading
+// it. Whatever else the column holds (another key order, blanks, escapes, text beyond ASCII,
+// other kinds of values, broken JSON) is refused here and read by the general reader, so both
+// paths give the same prices.
+class PriceListScanner {
+public:
+    explicit PriceListScanner(std::string_view text)
+        : m_text(text) {}
+
+    bool read(QList<model::Price>& out) {
+        if (!literal("["))
+            return false;
+        do {
+            model::Price price;
+            if (!readPrice(price))
+                return false;
+            out.push_back(std::move(price));
+        } while (literal(","));
+        return literal("]") && m_at == m_text.size();
+    }
+
+private:
+    bool readPrice(model::Price& p) {
+        std::optional<QString> variablePrice;
+        if (!(literal("{\"price\":") && text(p.price) && literal(",\"formatted_price\":") &&
+              text(p.formattedPrice) && literal(",\"discount\":") && text(p.discount) &&
+              literal(",\"discount_price\":") && number(p.discountPrice) &&
+              literal(",\"formatted_discount_price\":") && text(p.formattedDiscountPrice) &&
+              literal(",\"size\":") && text(p.size) && literal(",\"size_id\":") &&
+              whole(p.sizeId) && literal(",\"size_trans\":") && text(p.sizeTrans) &&
+              literal(",\"variableprice\":") && text(variablePrice) && literal("}")))
+            return false;
+        // The general reader's rule for this key: null reads as "0".
+        p.variablePrice = variablePrice.value_or(QStringLiteral("0"));
+        return true;
+    }
+
+    bool literal(std::string_view expected) {
+        if (m_text.substr(m_at, expected.size()) != expected)
+            return false;
+        m_at += expected.size();
+        return true;
+    }
+
+    // A JSON text of printable ASCII without escapes, or null.
+    bool text(std::optional<QString>& out) {
+        if (literal("null")) {
+            out.reset();
+            return true;
+        }
+        if (!literal("\""))
+            return false;
+        const size_t from = m_at;
+        for (; m_at < m_text.size() && m_text[m_at] != '"'; ++m_at) {
+            const auto c = static_cast<unsigned char>(m_text[m_at]);
+            if (c < 0x20 || c >= 0x80 || c == '\\')
+                return false;
+        }
+        if (m_at == m_text.size())
+            return false;
+        out = QString::fromLatin1(m_text.data() + from, qsizetype(m_at - from));
+        ++m_at;
+        return true;
+    }
+
+    // The span of a JSON number at the current place; empty when there is none.
+    std::string_view numberSpan(bool& isWhole) {
+        const size_t from = m_at;
+        size_t at = m_at;
+        const auto digits = [&] {
+            const size_t start = at;
+            while (at < m_text.size() && m_text[at] >= '0' && m_text[at] <= '9')
+                ++at;
+            return at - start;
+        };
+        if (at < m_text.size() && m_text[at] == '-')
+            ++at;
+        const size_t intStart = at;
+        const size_t intDigits = digits();
+        if (intDigits == 0 || (intDigits > 1 && m_text[intStart] == '0'))
+            return {};
+        isWhole = true;
+        if (at < m_text.size() && m_text[at] == '.') {
+            ++at;
+            if (digits() == 0)
+                return {};
+            isWhole = false;
+        }
+        if (at < m_text.size() && (m_text[at] == 'e' || m_text[at] == 'E')) {
+            ++at;
+            if (at < m_text.size() && (m_text[at] == '+' || m_text[at] == '-'))
+                ++at;
+            if (digits() == 0)
+                return {};
+            isWhole = false;
+        }
+        m_at = at;
+        return m_text.substr(from, at - from);
+    }
+
+    bool number(std::optional<double>& out) {
+        if (literal("null")) {
+            out.reset();
+            return true;
+        }
+        bool isWhole = false;
+        const std::string_view span = numberSpan(isWhole);
+        double value = 0;
+        if (span.empty() || span.size() > 32 ||
+            std::from_chars(span.data(), span.data() + span.size(), value).ec != std::errc() ||
+            !std::isfinite(value))
+            return false;
+        out = value;
+        return true;
+    }
+
+    bool whole(std::optional<qint64>& out) {
+        if (literal("null")) {
+            out.reset();
+            return true;
+        }
+        bool isWhole = false;
+        const std::string_view span = numberSpan(isWhole);
+        qint64 value = 0;
+        if (span.empty() || !isWhole || span.size() > 18 ||
+            std::from_chars(span.data(), span.data() + span.size(), value).ec != std::errc())
+            return false;
+        out = value;
+        return true;
+    }
+
+    std::string_view m_text;
+    size_t m_at = 0;
+};
+
+QList<model::Price> readPrices(const RawValue& raw) {
+    std::string scratch;
+    const std::string_view text = read::textBytes(raw, scratch);
+    if (text.empty() || text == "[]")
+        return {};
+    QList<model::Price> prices;
+    if (PriceListScanner(text).read(prices))
+        return prices;
+    const std::vector<model::Price> general = PriceListConverter::fromSql(text);
+    return QList<model::Price>(general.begin(), general.end());
+}
+
+// The columns of the listing statement, in its order, read by the same rules as whole rows.
+ItemListing readListing(const SQLite::Statement& st, const ItemsTable& t) {
+    int index = 0;
+    const auto next = [&] { return RawValue::fromColumn(st.getColumn(index++)); };
+    const auto required = [&](const ColumnInfo& column) {
+        const RawValue raw = next();
+        if (raw.isNull())
+            throw NullValueError(column.tableName, column.sqlName);
+        return raw;
+    };
+    const auto text = [&](const ColumnInfo& column) {
+        return kind::Text::read(required(column), column);
+    };
+    const auto nullableText = [&](const ColumnInfo& column) {
+        return kind::Text::readNullable(next(), column);
+    };
+    ItemListing l;
+    l.itemId = text(t.itemId());
+    l.catId = text(t.catId());
+    l.packagingFee = text(t.packagingFee());
+    l.packagingIncremental = text(t.packagingIncremental());
+    l.itemName = text(t.itemName());
+    l.itemNameTrans = nullableText(t.itemNameTrans());
+    l.itemDescription = nullableText(t.itemDescription());
+    l.itemDescriptionTrans = nullableText(t.itemDescriptionTrans());
+    l.discount = nullableText(t.discount());
+    l.dish = nullableText(t.dish());
+    l.photo = nullableText(t.photo());
+    l.photoUrl = nullableText(t.photoUrl());
+    l.iconDish = nullableText(t.iconDish());
+    l.barcode = nullableText(t.barcode());
+    l.singleItem = kind::Integer::read(required(t.singleItem()), t.singleItem());
+    l.cookingRef = nullableText(t.cookingRef());
+    l.prices = readPrices(required(t.pricesJson()));
+    return l;
 }
 
 } // namespace
@@ -56,23 +383,31 @@ bool ItemSearchIndex::canSearch(const QString& query) {
 }
 
 void ItemSearchIndex::Bucket::clear() {
-    // clear() keeps the capacity: a rebuild writes into memory that is already there.
+    // clear() keeps the capacity: a new read writes into memory that is already there.
+    generation = kStale;
     text.clear();
     starts.clear();
-    ids.clear();
+    entries.clear();
+    listings.clear();
     barcodeText.clear();
-    barcodeStart.clear();
-    barcodeLength.clear();
     hashSlots.clear();
+    hashed = 0;
+    priceIds.clear();
+    priceTexts.clear();
+    scanned = 0;
+    laterSlots.clear();
+    inIdOrder = true;
+    maxId = 0;
+    live = 0;
+    changes = 0;
+    changeBudget = kMinChangeBudget;
 }
 
 ItemSearchIndex::Bucket& ItemSearchIndex::bucket(const QString& orderCatType) {
-    // Any write to the table makes every order category's copy stale.
     const quint64 generation = m_db.writeGeneration(QStringLiteral("items"));
     Bucket& b = m_buckets[orderCatType];
     if (b.generation != generation) {
-        b.generation = ~quint64(0); // a build that fails leaves no half index behind
-        b.clear();
+        b.clear(); // a read that fails leaves no half copy behind: the generation stays stale
         build(b, orderCatType);
         b.generation = generation;
     }
@@ -80,103 +415,342 @@ ItemSearchIndex::Bucket& ItemSearchIndex::bucket(const QString& orderCatType) {
 }
 
 void ItemSearchIndex::build(Bucket& b, const QString& orderCatType) {
+    ++m_fullReads;
     // The raw statement API: this loop reads every row of a possibly large table.
     sqlite3* handle = m_db.executor().sqlite().getHandle();
-    sqlite3_stmt* raw = nullptr;
-    const char* sql = "SELECT \"id\", \"item_name\", \"item_name_trans\", \"item_description\", "
-                      "\"item_description_trans\", \"barcode\" FROM \"items\" "
-                      "WHERE \"order_cat_type\" = ? ORDER BY \"id\"";
-    if (sqlite3_prepare_v2(handle, sql, -1, &raw, nullptr) != SQLITE_OK)
-        throw SQLite::Exception(handle);
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(raw, sqlite3_finalize);
-    const QByteArray type = orderCatType.toUtf8();
-    sqlite3_bind_text(raw, 1, type.constData(), int(type.size()), SQLITE_TRANSIENT);
+    const StatementPtr st = prepare(handle, selectRows("\"order_cat_type\" = ? ORDER BY \"id\""));
+    bindUtf8(st.get(), 1, orderCatType);
     int rc;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-        b.ids.push_back(sqlite3_column_int64(raw, 0));
-        b.starts.push_back(std::uint32_t(b.text.size()));
-        for (int column = 1; column <= 5; ++column) {
-            if (sqlite3_column_type(raw, column) == SQLITE_NULL)
-                continue; // a NULL column matches nothing, not even the empty query
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, column));
-            const size_t size = size_t(sqlite3_column_bytes(raw, column));
-            appendFolded(b.text, text, size);
-            b.text.push_back(kSeparator);
-        }
-        b.barcodeStart.push_back(std::uint32_t(b.barcodeText.size()));
-        if (sqlite3_column_type(raw, 5) == SQLITE_NULL) {
-            b.barcodeLength.push_back(-1);
-        } else {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 5));
-            const int size = sqlite3_column_bytes(raw, 5);
-            b.barcodeText.append(text, size_t(size));
-            b.barcodeLength.push_back(size);
-        }
-    }
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
+        appendRow(b, st.get());
     if (rc != SQLITE_DONE)
         throw SQLite::Exception(handle, rc);
-    if (b.text.size() > std::numeric_limits<std::uint32_t>::max())
+    b.scanned = b.entries.size();
+    b.changeBudget = std::max(kMinChangeBudget, b.live / 4);
+    rehash(b);
+}
+
+void ItemSearchIndex::appendRow(Bucket& b, sqlite3_stmt* st) {
+    // Every column once, as stored: reading a number as text converts the column in place.
+    RawValue raws[kColumnCount];
+    for (int column = 1; column < kColumnCount; ++column)
+        raws[column] = rawColumn(st, column, sqlite3_column_type(st, column));
+
+    Slot slot;
+    slot.id = sqlite3_column_int64(st, 0);
+    slot.listingStart = std::uint32_t(b.listings.size());
+    std::string scratch;
+    for (int k = 0; k < int(std::size(kTextColumns)); ++k) {
+        const RawValue& raw = raws[kTextColumns[k]];
+        if (raw.isNull()) {
+            slot.readFromTable = slot.readFromTable || k < kRequiredTexts;
+            appendLength(b.listings, 0);
+            continue;
+        }
+        std::string_view bytes = raw.text;
+        if (raw.kind == RawValue::Kind::Integer || raw.kind == RawValue::Kind::Real) {
+            scratch = read::text(raw).toStdString();
+            bytes = scratch;
+        }
+        appendLength(b.listings, std::uint32_t(bytes.size()) + 1);
+        b.listings.append(bytes);
+    }
+
+    const RawValue& single = raws[kSingleItem];
+    try {
+        if (single.isNull())
+            slot.readFromTable = true;
+        else
+            slot.singleItem = read::integer(single, m_db.items().singleItem());
+    } catch (const SchemaError&) {
+        slot.readFromTable = true;
+    }
+
+    const RawValue& prices = raws[kPrices];
+    if (prices.isNull())
+        slot.readFromTable = true;
+    const std::string_view priceText = read::textBytes(prices, scratch);
+    auto found = b.priceIds.find(priceText);
+    if (found == b.priceIds.end()) {
+        found =
+            b.priceIds.emplace(std::string(priceText), std::uint32_t(b.priceTexts.size())).first;
+        b.priceTexts.push_back(&found->first);
+    }
+    slot.priceList = found->second;
+
+    // The searched texts as SQLite gives them as text, which is what the scan in SQL compares.
+    const auto sqlText = [&](int column) -> std::string_view {
+        const RawValue& raw = raws[column];
+        if (raw.kind == RawValue::Kind::Text || raw.kind == RawValue::Kind::Blob)
+            return raw.text;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        return std::string_view(text ? text : "", size_t(sqlite3_column_bytes(st, column)));
+    };
+    b.starts.push_back(std::uint32_t(b.text.size()));
+    for (const int column : kSearchColumns) {
+        if (raws[column].isNull())
+            continue; // a NULL column matches nothing, not even the empty query
+        const std::string_view text = sqlText(column);
+        appendFolded(b.text, text.data(), text.size());
+        b.text.push_back(kSeparator);
+    }
+
+    slot.barcodeStart = std::uint32_t(b.barcodeText.size());
+    if (!raws[kBarcode].isNull()) {
+        const std::string_view text = sqlText(kBarcode);
+        b.barcodeText.append(text);
+        slot.barcodeLength = std::int32_t(text.size());
+    }
+
+    constexpr size_t kLimit = std::numeric_limits<std::uint32_t>::max();
+    if (b.text.size() > kLimit || b.listings.size() > kLimit || b.barcodeText.size() > kLimit)
         throw std::length_error("the item search index is too large");
 
-    // Open addressing with at least twice as many slots as items: short probe runs.
+    if (!b.entries.empty() && slot.id <= b.maxId)
+        b.inIdOrder = false;
+    b.maxId = std::max(b.maxId, slot.id);
+    b.entries.push_back(slot);
+    ++b.live;
+}
+
+void ItemSearchIndex::rehash(Bucket& b) {
+    // Open addressing with at least twice as many places as barcodes: short probe runs.
     size_t slotCount = 16;
-    while (slotCount < b.ids.size() * 2)
+    while (slotCount < b.live * 2 + 2)
         slotCount *= 2;
     b.hashSlots.assign(slotCount, -1);
-    for (size_t item = 0; item < b.ids.size(); ++item) {
-        if (b.barcodeLength[item] < 0)
+    b.hashed = 0;
+    for (size_t i = 0; i < b.entries.size(); ++i) {
+        const Slot& slot = b.entries[i];
+        if (!slot.live || slot.barcodeLength < 0)
             continue;
-        size_t position = std::hash<std::string_view>{}(b.barcodeOf(item)) & (slotCount - 1);
+        size_t position = std::hash<std::string_view>{}(b.barcodeOf(slot)) & (slotCount - 1);
         while (b.hashSlots[position] >= 0)
             position = (position + 1) & (slotCount - 1);
-        b.hashSlots[position] = std::int32_t(item);
+        b.hashSlots[position] = std::int32_t(i);
+        ++b.hashed;
     }
 }
 
-std::vector<qint64> ItemSearchIndex::search(const QString& orderCatType, const QString& query) {
+void ItemSearchIndex::hashSlot(Bucket& b, std::uint32_t index) {
+    const Slot& slot = b.entries[index];
+    if (slot.barcodeLength < 0)
+        return;
+    if ((b.hashed + 1) * 2 > b.hashSlots.size()) {
+        rehash(b); // takes in the new slot with the others
+        return;
+    }
+    const size_t mask = b.hashSlots.size() - 1;
+    size_t position = std::hash<std::string_view>{}(b.barcodeOf(slot)) & mask;
+    while (b.hashSlots[position] >= 0)
+        position = (position + 1) & mask;
+    b.hashSlots[position] = std::int32_t(index);
+    ++b.hashed;
+}
+
+void ItemSearchIndex::dropSlot(Bucket& b, qint64 id) {
+    std::uint32_t index;
+    if (const auto later = b.laterSlots.find(id); later != b.laterSlots.end()) {
+        index = later->second;
+        b.laterSlots.erase(later);
+    } else {
+        const auto begin = b.entries.begin();
+        const auto end = begin + std::ptrdiff_t(b.scanned);
+        const auto at = std::lower_bound(
+            begin, end, id, [](const Slot& slot, qint64 wanted) { return slot.id < wanted; });
+        if (at == end || at->id != id || !at->live)
+            return;
+        index = std::uint32_t(at - begin);
+    }
+    Slot& slot = b.entries[index];
+    slot.live = false;
+    // Its folded texts can match nothing any more: a query never holds the separator.
+    const size_t from = b.starts[index];
+    const size_t to = index + 1 < b.starts.size() ? b.starts[index + 1] : b.text.size();
+    std::fill(b.text.begin() + std::ptrdiff_t(from), b.text.begin() + std::ptrdiff_t(to),
+              kSeparator);
+    --b.live;
+    ++b.changes;
+}
+
+void ItemSearchIndex::rowsUpserted(const std::vector<ItemsCompanion>& rows, quint64 before,
+                                   quint64 after) {
+    std::vector<std::pair<const QString*, Bucket*>> current;
+    for (auto& [type, b] : m_buckets) {
+        if (b.generation == before)
+            current.emplace_back(&type, &b);
+    }
+    if (current.empty())
+        return;
+    // Until it is patched in full, a copy is stale: a failure below leaves it to a new read.
+    for (auto& entry : current)
+        entry.second->generation = kStale;
+    for (const ItemsCompanion& row : rows) {
+        if (!row.itemId.hasValue() || !row.catId.hasValue() || !row.orderCatType.hasValue())
+            return; // a row the copy cannot find again
+    }
+
+    sqlite3* handle = m_db.executor().sqlite().getHandle();
+    StatementPtr readBack(nullptr, sqlite3_finalize);
+    for (auto& [type, b] : current) {
+        size_t count = 0;
+        for (const ItemsCompanion& row : rows)
+            count += row.orderCatType.value() == *type ? 1 : 0;
+        if (count == 0) {
+            b->generation = after;
+            continue;
+        }
+        if (b->changes + count > b->changeBudget) {
+            b->clear(); // most of it changed: a full read is cheaper than patching
+            continue;
+        }
+        if (!readBack)
+            readBack = prepare(handle, selectRows("\"item_id\" = ? AND \"cat_id\" = ? AND "
+                                                  "\"order_cat_type\" = ?"));
+        for (const ItemsCompanion& row : rows) {
+            if (row.orderCatType.value() != *type)
+                continue;
+            sqlite3_reset(readBack.get());
+            bindUtf8(readBack.get(), 1, row.itemId.value());
+            bindUtf8(readBack.get(), 2, row.catId.value());
+            bindUtf8(readBack.get(), 3, row.orderCatType.value());
+            const int rc = sqlite3_step(readBack.get());
+            if (rc == SQLITE_DONE)
+                continue;
+            if (rc != SQLITE_ROW)
+                throw SQLite::Exception(handle, rc);
+            const qint64 id = sqlite3_column_int64(readBack.get(), 0);
+            dropSlot(*b, id);
+            appendRow(*b, readBack.get());
+            const auto index = std::uint32_t(b->entries.size() - 1);
+            b->laterSlots[id] = index;
+            hashSlot(*b, index);
+            ++b->changes;
+        }
+        b->generation = after;
+    }
+}
+
+void ItemSearchIndex::allRowsDeleted(quint64 after) {
+    for (auto& entry : m_buckets) {
+        entry.second.clear();
+        entry.second.generation = after;
+    }
+}
+
+std::vector<ItemListing> ItemSearchIndex::search(const QString& orderCatType,
+                                                 const QString& query) {
     Bucket& b = bucket(orderCatType);
-    if (query.isEmpty())
-        return b.ids;
+    std::vector<std::uint32_t> hits;
+    if (query.isEmpty()) {
+        hits.reserve(b.live);
+        for (size_t i = 0; i < b.entries.size(); ++i) {
+            if (b.entries[i].live)
+                hits.push_back(std::uint32_t(i));
+        }
+        return listings(b, hits);
+    }
     const std::string needle = foldedUtf8(query);
-    std::vector<qint64> out;
-    const char* base = b.text.data();
-    const size_t size = b.text.size();
+    const std::string_view text(b.text);
     size_t from = 0;
-    while (from < size) {
-        const void* hit = memmem(base + from, size - from, needle.data(), needle.size());
-        if (!hit)
+    while (from < text.size()) {
+        const size_t at = find(text, from, needle);
+        if (at == std::string_view::npos)
             break;
-        const size_t at = size_t(static_cast<const char*>(hit) - base);
-        // The item whose fields hold the hit; the search goes on with the next item.
+        // The slot whose fields hold the hit; the search goes on with the next slot.
         const auto next = std::upper_bound(b.starts.begin(), b.starts.end(), at);
-        const size_t item = size_t(next - b.starts.begin()) - 1;
-        out.push_back(b.ids[item]);
+        const size_t index = size_t(next - b.starts.begin()) - 1;
+        if (b.entries[index].live)
+            hits.push_back(std::uint32_t(index));
         if (next == b.starts.end())
             break;
         from = *next;
     }
-    return out;
+    return listings(b, hits);
 }
 
-std::vector<qint64> ItemSearchIndex::barcode(const QString& orderCatType, const QString& barcode) {
+std::vector<ItemListing> ItemSearchIndex::barcode(const QString& orderCatType,
+                                                  const QString& barcode) {
     Bucket& b = bucket(orderCatType);
-    std::vector<qint64> out;
+    std::vector<std::uint32_t> hits;
     if (b.hashSlots.empty())
-        return out;
+        return {};
     const QByteArray utf8 = barcode.toUtf8();
     const std::string_view wanted(utf8.constData(), size_t(utf8.size()));
     const size_t mask = b.hashSlots.size() - 1;
-    std::vector<std::int32_t> items;
     for (size_t position = std::hash<std::string_view>{}(wanted)&mask; b.hashSlots[position] >= 0;
          position = (position + 1) & mask) {
-        const size_t item = size_t(b.hashSlots[position]);
-        if (b.barcodeOf(item) == wanted)
-            items.push_back(std::int32_t(item));
+        const auto index = std::uint32_t(b.hashSlots[position]);
+        const Slot& slot = b.entries[index];
+        if (slot.live && b.barcodeOf(slot) == wanted)
+            hits.push_back(index);
     }
-    std::sort(items.begin(), items.end()); // storage order
-    for (std::int32_t item : items)
-        out.push_back(b.ids[size_t(item)]);
+    std::sort(hits.begin(), hits.end()); // slot order; listings() puts it in row id order
+    return listings(b, hits);
+}
+
+std::vector<ItemListing> ItemSearchIndex::listings(const Bucket& b,
+                                                   std::vector<std::uint32_t>& hits) {
+    if (!b.inIdOrder) {
+        std::sort(hits.begin(), hits.end(), [&](std::uint32_t x, std::uint32_t y) {
+            return b.entries[x].id < b.entries[y].id;
+        });
+    }
+    std::vector<ItemListing> out;
+    out.reserve(hits.size());
+    // Results share one decoded copy of each price list they have in common.
+    std::unordered_map<std::uint32_t, QList<model::Price>> prices;
+    for (const std::uint32_t index : hits) {
+        const Slot& slot = b.entries[index];
+        if (slot.readFromTable) {
+            if (std::optional<ItemListing> listing = readFromTable(slot.id))
+                out.push_back(std::move(*listing));
+            continue;
+        }
+        const char* at = b.listings.data() + slot.listingStart;
+        const auto next = [&]() -> std::optional<QString> {
+            const std::uint32_t length = readLength(at);
+            if (length == 0)
+                return std::nullopt;
+            QString text = QString::fromUtf8(at, qsizetype(length - 1));
+            at += length - 1;
+            return text;
+        };
+        ItemListing& l = out.emplace_back();
+        l.itemId = next().value_or(QString());
+        l.catId = next().value_or(QString());
+        l.packagingFee = next().value_or(QString());
+        l.packagingIncremental = next().value_or(QString());
+        l.itemName = next().value_or(QString());
+        l.itemNameTrans = next();
+        l.itemDescription = next();
+        l.itemDescriptionTrans = next();
+        l.discount = next();
+        l.dish = next();
+        l.photo = next();
+        l.photoUrl = next();
+        l.iconDish = next();
+        l.barcode = next();
+        l.cookingRef = next();
+        l.singleItem = slot.singleItem;
+        auto [found, isNew] = prices.try_emplace(slot.priceList);
+        if (isNew) {
+            RawValue raw;
+            raw.kind = RawValue::Kind::Text;
+            raw.text = *b.priceTexts[slot.priceList];
+            found->second = readPrices(raw);
+        }
+        l.prices = found->second;
+    }
     return out;
+}
+
+std::optional<ItemListing> ItemSearchIndex::readFromTable(qint64 id) {
+    Executor::Lease st = m_db.executor().prepare(std::string(kSelectListing));
+    st->bind(1, static_cast<int64_t>(id));
+    if (!st->executeStep())
+        return std::nullopt;
+    return readListing(*st, m_db.items());
 }
 
 } // namespace db

@@ -12,28 +12,6 @@
 
 namespace db {
 
-// An item as the item lists and the search show it: every column of its row but the row id, the
-// order category and the time stamps.
-struct ItemListing {
-    QString itemId;
-    QString catId;
-    QString packagingFee;
-    QString packagingIncremental;
-    QString itemName;
-    std::optional<QString> itemNameTrans;
-    std::optional<QString> itemDescription;
-    std::optional<QString> itemDescriptionTrans;
-    std::optional<QString> discount;
-    std::optional<QString> dish;
-    std::optional<QString> photo;
-    std::optional<QString> photoUrl;
-    std::optional<QString> iconDish;
-    std::optional<QString> barcode;
-    qint64 singleItem = 1;
-    std::optional<QString> cookingRef;
-    QList<model::Price> prices;
-};
-
 // Queries on the cached catalogue items, one copy per order category.
 class ItemsDao : public DaoBase {
 public:
@@ -50,7 +28,8 @@ public:
     int countItemsByOrderType(const QString& orderType);
     // The items of the order category whose name, translated name, description, translated
     // description or barcode contains the text, compared after Unicode case folding; every
-    // character of the text matches only itself. Storage order. Served by an in-memory index.
+    // character of the text matches only itself. Storage order. Served by an in-memory copy that
+    // each write through this DAO keeps current.
     std::vector<ItemListing> searchItems(const QString& text, const QString& orderType);
     // The same search as one scan in SQL: the reference the index must agree with, and the path
     // for a text that the index cannot take.
@@ -59,10 +38,10 @@ public:
     std::vector<ItemListing> searchItemsByBarcode(const QString& barcode, const QString& orderType);
     int deleteAllItems();
 
-private:
-    // The listings of the rows with these ids, in the order given; an id without a row is skipped.
-    std::vector<ItemListing> listingsByIds(const std::vector<qint64>& ids);
+    // The in-memory copy that serves the searches (for tests of how it follows writes).
+    const ItemSearchIndex& searchIndex() const { return m_index; }
 
+private:
     ItemSearchIndex m_index;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/device_info.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include <exception>
 
@@ -32,8 +33,14 @@ InventoryProvider::Result InventoryProvider::failOpen() {
 QCoro::Task<InventoryProvider::Result>
 InventoryProvider::checkInventory(QString categoryId, QString itemId, QString notes, QString price,
                                   qint64 qty, QString transactionType, QString twoFlavors) {
+    // The window may close (and take this object) while the check is awaited; the add that asked
+    // is then let through (and stops on its own).
+    const QPointer<InventoryProvider> self(this);
+    const Result gone{false, true};
     try {
         const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+        if (!self)
+            co_return gone;
         const QString device = platform::getDeviceInfo().computerName;
         const api::Params query = {
             {QStringLiteral("device_id"), device},
@@ -56,6 +63,8 @@ InventoryProvider::checkInventory(QString categoryId, QString itemId, QString no
         };
         const api::ApiResponse reply =
             co_await m_api.postForm(QStringLiteral("/inventorychk"), query, form, m_timeout);
+        if (!self)
+            co_return gone;
         if (!reply.hasAnswer() || (reply.status == 200 && !reply.json.is_object())) {
             // errorText never quotes the address or a parameter.
             const QString why = reply.hasAnswer() ? QStringLiteral("The answer could not be read")
@@ -87,6 +96,8 @@ InventoryProvider::checkInventory(QString categoryId, QString itemId, QString no
         co_return failOpen();
     } catch (const std::exception& error) {
         qCWarning(lcInventory) << "inventory check failed:" << error.what();
+        if (!self)
+            co_return gone;
         m_feedback.playSound(feedback::Sound::Failure);
         m_feedback.showMsg(kVerifyFailed);
         co_return failOpen();

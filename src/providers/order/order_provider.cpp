@@ -189,8 +189,11 @@ QCoro::Task<void> OrderProvider::handleOnCategoryChange(OrderCategory category, 
     QPointer<CatItemProvider> catalogue = m_catalogue;
     if (!catalogue)
         co_return;
+    const QPointer<OrderProvider> self(this);
     try {
         const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+        if (!self || !catalogue)
+            co_return;
         const bool offline = m_isOfflineMode && m_isOfflineMode();
         const bool online = !user.isCashier() && !offline && m_connectivity.isConnected();
         const QList<model::CategoryModel> categories =

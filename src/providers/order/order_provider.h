@@ -390,16 +390,17 @@ public:
     static inline const QString kOtherUsersCart = QStringLiteral(
         "It seems like this cart was created by different user or from a different device.");
 
+    // Every member has its own initialiser, so that callers name only what they change.
     struct LoadCartOptions {
-        QString cartId;
+        QString cartId{};
         bool giveSucessSound = false;
         int index = 99999;
-        std::optional<bool> isPhoneOrderLocal;
+        std::optional<bool> isPhoneOrderLocal{};
         bool overrideTableNo = false;
         bool removedItem = false;
         QString rowId = QStringLiteral("99999");
         bool shouldShowLoading = true;
-        QString tableNo;
+        QString tableNo{};
         bool updatedCount = false;
     };
     QCoro::Task<void> loadCart(LoadCartOptions options);
@@ -496,8 +497,24 @@ private:
     api::Params addQueryParams(const model::UserDetailsModel& user) const;
     void appendAddonKeys(api::Params& body, const model::ItemDetailsModel& details) const;
     bool handleAddReplyFailure(const api::ApiResponse& reply);
+    // Throws when the reply of an add cannot be used: no answer, or a 200 whose "msg" is not a
+    // text or whose "code" is not a number.
+    static void requireReadableAddReply(const api::ApiResponse& reply);
+    static bool isAddedToCart(const api::ApiResponse& reply);
+    // After "Added to cart": takes the back end's cart id and appends the line of "post", priced
+    // at the running price and named and pictured after the details (else the catalogue item).
+    // Throws when the reply carries no line.
+    void appendAddedLine(const api::ApiResponse& reply, const model::ItemDetailsModel* details,
+                         const model::ItemModel* item);
     void showSelectTablePopupAfterFrame();
     int findLocalLine(const QString& rowId) const;
+    // One edit of a local line, found by its row id ("Item not found in cart." when none is).
+    // `edit` changes the line at the index it is given and answers nothing, after which the totals
+    // are recomputed and the cart saved, or an answer to hand back as it is (a quantity that
+    // removes the line instead). A failure is reported with `failed`.
+    using LocalLineEdit = std::function<std::optional<bool>(int index)>;
+    bool editLocalLine(const QString& rowId, const QString& failed, const char* what,
+                       const LocalLineEdit& edit);
     void closeMainFlags(int index);
     void closeTableFlags(int index);
     void takeOverTableFromActiveOrdersPage();

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "data/local_database.h"
+#include "database/app_database.h"
 #include "model/money.h"
 #include "model/number_text.h"
 #include "model/uuid.h"
@@ -190,17 +191,23 @@ QCoro::Task<void> OrderProvider::addToCartWithBlockingLoader(AddOperation operat
         co_return;
     auto completer = std::make_shared<cart::AddCompleter>();
     auto forced = std::make_shared<bool>(false);
-    m_addToCartQueue.push_back(
-        [this, operation = std::move(operation), completer, forced]() -> QCoro::Task<void> {
-            m_isBlockingAddLoaderShown = true;
-            emit changed();
-            m_feedback.showBlockingLoadingOverlay([this, completer, forced] {
-                *forced = true;
-                m_isBlockingAddLoaderShown = false;
-                emit changed();
-                completer->complete();
-            });
-            co_await m_feedback.waitForLoadingPopupFrame();
+    // The window may close while an add runs: from then on nothing here touches this object, and
+    // the waiting caller is still released.
+    const QPointer<OrderProvider> guard(this);
+    m_addToCartQueue.push_back([this, self = guard, operation = std::move(operation), completer,
+                                forced]() -> QCoro::Task<void> {
+        m_isBlockingAddLoaderShown = true;
+        emit changed();
+        m_feedback.showBlockingLoadingOverlay([self, completer, forced] {
+            *forced = true;
+            if (self) {
+                self->m_isBlockingAddLoaderShown = false;
+                emit self->changed();
+            }
+            completer->complete();
+        });
+        co_await m_feedback.waitForLoadingPopupFrame();
+        if (self) {
             try {
                 co_await operation();
             } catch (const std::exception& error) {
@@ -208,13 +215,18 @@ QCoro::Task<void> OrderProvider::addToCartWithBlockingLoader(AddOperation operat
             } catch (...) {
                 qCWarning(lcCart) << "error in add-to-cart operation: unknown";
             }
-            if (!*forced) {
-                m_feedback.hideBlockingLoadingOverlay();
-                m_isBlockingAddLoaderShown = false;
-                emit changed();
-                completer->complete();
-            }
-        });
+        }
+        if (!self) {
+            completer->complete();
+            co_return;
+        }
+        if (!*forced) {
+            m_feedback.hideBlockingLoadingOverlay();
+            m_isBlockingAddLoaderShown = false;
+            emit changed();
+            completer->complete();
+        }
+    });
     processAddToCartQueue();
     co_await completer->wait();
 }
@@ -223,17 +235,21 @@ QCoro::Task<void> OrderProvider::processAddToCartQueue() {
     if (m_isProcessingAddToCartQueue)
         co_return;
     m_isProcessingAddToCartQueue = true;
+    const QPointer<OrderProvider> self(this);
     try {
         while (!m_addToCartQueue.empty()) {
             // Kept here while it runs: the running coroutine lives in this callable.
             AddOperation next = std::move(m_addToCartQueue.front());
             m_addToCartQueue.pop_front();
             co_await next();
+            if (!self)
+                co_return;
         }
     } catch (...) {
         qCWarning(lcCart) << "add-to-cart queue stopped by an error";
     }
-    m_isProcessingAddToCartQueue = false;
+    if (self)
+        m_isProcessingAddToCartQueue = false;
 }
 
 // ---- Shared pieces of the adds
@@ -304,6 +320,41 @@ bool OrderProvider::handleAddReplyFailure(const api::ApiResponse& reply) {
     return true;
 }
 
+void OrderProvider::requireReadableAddReply(const api::ApiResponse& reply) {
+    if (!reply.hasAnswer())
+        throw std::runtime_error(reply.errorText.toStdString());
+    if (reply.status == 200 && (!reply.msgIsText() || !reply.code))
+        throw std::runtime_error("The answer could not be read");
+}
+
+bool OrderProvider::isAddedToCart(const api::ApiResponse& reply) {
+    return reply.status == 200 && reply.msg == kAddedToCart;
+}
+
+void OrderProvider::appendAddedLine(const api::ApiResponse& reply,
+                                    const model::ItemDetailsModel* details,
+                                    const model::ItemModel* item) {
+    if (reply.details.is_object() && reply.details.contains("cart_id") &&
+        !reply.details["cart_id"].is_null())
+        m_currentCartId = model::textForm(reply.details["cart_id"]);
+    else
+        m_currentCartId = m_currentCartId.value_or(QString());
+    if (!reply.json.contains("post"))
+        throw std::runtime_error("The answer has no cart line");
+    model::CartItem line = model::CartItem::fromJson(reply.json["post"]);
+    line.totalPrice = model::numberText(m_cartItemPrice);
+    if (details) {
+        line.photo = details->photo.value_or(QString());
+        line.itemName = details->itemName.value_or(QString());
+        line.discount = details->discount;
+    } else if (item) {
+        line.photo = item->photo.value_or(QString());
+        line.itemName = item->itemName;
+        line.discount = item->discount.value_or(QString());
+    }
+    m_cartItemList.append(line);
+}
+
 void OrderProvider::showSelectTablePopupAfterFrame() {
     if (!m_selectTablePopup)
         return;
@@ -331,13 +382,6 @@ bool mayAdd(const model::UserDetailsModel& user, const TableProvider* tables) {
            tables->selectedInactiveTableName() != TableProvider::kSelectATable;
 }
 
-QString replyCartId(const api::ApiResponse& reply, const std::optional<QString>& current) {
-    if (reply.details.is_object() && reply.details.contains("cart_id") &&
-        !reply.details["cart_id"].is_null())
-        return model::textForm(reply.details["cart_id"]);
-    return current.value_or(QString());
-}
-
 } // namespace
 
 // ---- The sized add
@@ -354,8 +398,11 @@ QCoro::Task<void> OrderProvider::addToCart(QString catId, QString cookingRef, QS
         qty = model::wholeText(*typed);
 
     const QString localCartId = ensureLocalCartId();
+    const QPointer<OrderProvider> self(this);
     try {
         const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+        if (!self)
+            co_return;
         changeCartLoadingStatus(true);
 
         if (!mayAdd(user, m_tables)) {
@@ -396,7 +443,10 @@ QCoro::Task<void> OrderProvider::addToCart(QString catId, QString cookingRef, QS
         if (selectedItem)
             appendAddonKeys(body, *selectedItem);
 
-        if (!co_await guardInventoryForBody(body, localCartId)) {
+        const bool inStock = co_await guardInventoryForBody(body, localCartId);
+        if (!self)
+            co_return;
+        if (!inStock) {
             changeCartLoadingStatus(false);
             co_return;
         }
@@ -422,29 +472,15 @@ QCoro::Task<void> OrderProvider::addToCart(QString catId, QString cookingRef, QS
                                  ? QStringLiteral("/addToCart_cashier")
                                  : QStringLiteral("/addToCart");
         const api::ApiResponse reply = co_await m_api.postForm(path, query, body);
+        if (!self)
+            co_return;
         if (m_catalogue)
             m_catalogue->changeSelectedItemIdForColor(QString());
-        if (!reply.hasAnswer())
-            throw std::runtime_error(reply.errorText.toStdString());
-        if (reply.status == 200 && (!reply.msgIsText() || !reply.code))
-            throw std::runtime_error("the reply did not read");
+        requireReadableAddReply(reply);
 
-        if (reply.status == 200 && reply.msg == kAddedToCart) {
-            m_currentCartId = replyCartId(reply, m_currentCartId);
-            if (!reply.json.contains("post"))
-                throw std::runtime_error("the reply has no line");
-            model::CartItem line = model::CartItem::fromJson(reply.json["post"]);
-            line.totalPrice = model::numberText(m_cartItemPrice);
-            if (selectedItem) {
-                line.photo = selectedItem->photo.value_or(QString());
-                line.itemName = selectedItem->itemName.value_or(QString());
-                line.discount = selectedItem->discount;
-            } else if (itemModelSelectedItem) {
-                line.photo = itemModelSelectedItem->photo.value_or(QString());
-                line.itemName = itemModelSelectedItem->itemName;
-                line.discount = itemModelSelectedItem->discount.value_or(QString());
-            }
-            m_cartItemList.append(line);
+        if (isAddedToCart(reply)) {
+            appendAddedLine(reply, selectedItem ? &*selectedItem : nullptr,
+                            itemModelSelectedItem ? &*itemModelSelectedItem : nullptr);
             scheduleCartPersistence();
             {
                 const LoadCartOptions reload{.giveSucessSound = true,
@@ -453,6 +489,8 @@ QCoro::Task<void> OrderProvider::addToCart(QString catId, QString cookingRef, QS
                                              .tableNo = tableNo};
                 co_await loadCart(reload);
             }
+            if (!self)
+                co_return;
             clearVariablesForNewItem();
         } else {
             handleAddReplyFailure(reply);
@@ -460,6 +498,8 @@ QCoro::Task<void> OrderProvider::addToCart(QString catId, QString cookingRef, QS
         emit changed();
     } catch (const std::exception& error) {
         qCWarning(lcCart) << "adding to the cart failed:" << error.what();
+        if (!self)
+            co_return;
         changeCartLoadingStatus(false);
         m_feedback.showMsg(kAddException);
     }
@@ -512,8 +552,11 @@ QCoro::Task<bool> OrderProvider::guardInventoryForBody(api::Params body, QString
     const QString notes = cart::pairValue(body, QStringLiteral("notes"));
     const qint64 qty = parseQuantity(model::jsonText(cart::pairValue(body, QStringLiteral("qty"))));
     const QString transactionType = resolveTransactionType();
+    const QPointer<OrderProvider> self(this);
     const InventoryProvider::Result result = co_await m_inventory->checkInventory(
         categoryId, itemId, notes, price, qty, transactionType, twoFlavors);
+    if (!self)
+        co_return false;
     m_inventoryCheckNeeded[localCartId] = result.enabled;
     if (!result.enabled || result.allowed)
         co_return result.allowed;
@@ -663,9 +706,13 @@ bool OrderProvider::addToCartLocally(const QString& catId, const QString& cookin
         m_cartItemList.append(line);
         m_orderCartItemCount[itemId] = m_orderCartItemCount.value(itemId, 0) + lineQty;
 
-        LocalDatabase::saveCartItem(line, cartId);
+        // The line and the snapshot that holds it go in one transaction: one commit (one flush to
+        // disk) per add instead of two, and a failure in between leaves neither behind.
+        LocalDatabase::database().transaction([&] {
+            LocalDatabase::saveCartItem(line, cartId);
+            persistCartSnapshot();
+        });
         stored = true;
-        persistCartSnapshot();
         if (!loadCartLocally(cartId))
             throw std::runtime_error("the cart could not be read back");
         return true;

@@ -16,9 +16,6 @@
 
 namespace {
 
-const QString kAddedToCart = QStringLiteral("Added to cart");
-const QString kOutOfStock = QStringLiteral("Out of stock");
-
 QString descriptor(const QString& price, const model::Price& size) {
     return price + QLatin1Char('|') + size.size.value_or(QString()) + QLatin1Char('|') +
            model::wholeText(size.sizeId.value_or(0));
@@ -26,13 +23,6 @@ QString descriptor(const QString& price, const model::Price& size) {
 
 bool tableIsChosen(const QString& name) {
     return !name.isEmpty() && name != TableProvider::kSelectATable;
-}
-
-QString cartIdOfReply(const api::ApiResponse& reply, const std::optional<QString>& current) {
-    if (reply.details.is_object() && reply.details.contains("cart_id") &&
-        !reply.details["cart_id"].is_null())
-        return model::textForm(reply.details["cart_id"]);
-    return current.value_or(QString());
 }
 
 } // namespace
@@ -43,8 +33,11 @@ QCoro::Task<void> OrderProvider::addToCartVariablePriceItem(
     QString catId, QString cookingRef, QString itemId, double lineTotal, QString notes,
     QString amount, QString tableNo, std::optional<model::ItemDetailsModel> selectedItem,
     std::optional<model::ItemModel> itemModelSelectedItem, bool shouldGoBackTwice) {
+    const QPointer<OrderProvider> self(this);
     try {
         const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+        if (!self)
+            co_return;
         const QString localCartId = ensureLocalCartId();
         changeCartLoadingStatus(true);
         if (shouldGoBackTwice && m_closeTopPage)
@@ -92,7 +85,10 @@ QCoro::Task<void> OrderProvider::addToCartVariablePriceItem(
         if (selectedItem)
             appendAddonKeys(body, *selectedItem);
 
-        if (!co_await guardInventoryForBody(body, localCartId)) {
+        const bool inStock = co_await guardInventoryForBody(body, localCartId);
+        if (!self)
+            co_return;
+        if (!inStock) {
             changeCartLoadingStatus(false);
             co_return;
         }
@@ -114,28 +110,14 @@ QCoro::Task<void> OrderProvider::addToCartVariablePriceItem(
         }
 
         const api::ApiResponse reply = co_await m_api.postForm(path, query, body);
+        if (!self)
+            co_return;
         if (m_catalogue)
             m_catalogue->changeSelectedItemIdForColor(QString());
-        if (!reply.hasAnswer())
-            throw std::runtime_error(reply.errorText.toStdString());
-        if (reply.status == 200 && (!reply.msgIsText() || !reply.code))
-            throw std::runtime_error("the reply did not read");
-        if (reply.status == 200 && reply.msg == kAddedToCart) {
-            m_currentCartId = cartIdOfReply(reply, m_currentCartId);
-            if (!reply.json.contains("post"))
-                throw std::runtime_error("the reply has no line");
-            model::CartItem line = model::CartItem::fromJson(reply.json["post"]);
-            line.totalPrice = model::numberText(m_cartItemPrice);
-            if (selectedItem) {
-                line.photo = selectedItem->photo.value_or(QString());
-                line.itemName = selectedItem->itemName.value_or(QString());
-                line.discount = selectedItem->discount;
-            } else if (itemModelSelectedItem) {
-                line.photo = itemModelSelectedItem->photo.value_or(QString());
-                line.itemName = itemModelSelectedItem->itemName;
-                line.discount = itemModelSelectedItem->discount.value_or(QString());
-            }
-            m_cartItemList.append(line);
+        requireReadableAddReply(reply);
+        if (isAddedToCart(reply)) {
+            appendAddedLine(reply, selectedItem ? &*selectedItem : nullptr,
+                            itemModelSelectedItem ? &*itemModelSelectedItem : nullptr);
             {
                 const LoadCartOptions reload{.giveSucessSound = true,
                                              .isPhoneOrderLocal = m_isPhoneOrder,
@@ -143,6 +125,8 @@ QCoro::Task<void> OrderProvider::addToCartVariablePriceItem(
                                              .tableNo = tableNo};
                 co_await loadCart(reload);
             }
+            if (!self)
+                co_return;
             if (m_catalogue) {
                 m_catalogue->setVariableQuantityController(QString());
                 m_catalogue->setVariableQuantity(0);
@@ -154,6 +138,8 @@ QCoro::Task<void> OrderProvider::addToCartVariablePriceItem(
         emit changed();
     } catch (const std::exception& error) {
         qCWarning(lcCart) << "adding a variable-priced item failed:" << error.what();
+        if (!self)
+            co_return;
         m_feedback.playSound(feedback::Sound::Failure);
         changeCartLoadingStatus(false);
         m_feedback.showMsg(kVariableAddException);
@@ -188,22 +174,31 @@ QCoro::Task<void> OrderProvider::runRetailAdd(std::function<QCoro::Task<void>()>
     std::shared_ptr<cart::AddCompleter> previous =
         m_retailQueue.empty() ? nullptr : m_retailQueue.back();
     m_retailQueue.push_back(mine);
+    // The scan after this one waits for `mine`, so it is completed on every path, also when the
+    // window closed (and took this object) meanwhile.
+    const QPointer<OrderProvider> self(this);
     if (previous)
         co_await previous->wait();
-    try {
-        co_await add();
-    } catch (const std::exception& error) {
-        qCWarning(lcCart) << "retail add failed:" << error.what();
+    if (self) {
+        try {
+            co_await add();
+        } catch (const std::exception& error) {
+            qCWarning(lcCart) << "retail add failed:" << error.what();
+        }
     }
-    m_retailQueue.erase(std::remove(m_retailQueue.begin(), m_retailQueue.end(), mine),
-                        m_retailQueue.end());
+    if (self)
+        m_retailQueue.erase(std::remove(m_retailQueue.begin(), m_retailQueue.end(), mine),
+                            m_retailQueue.end());
     mine->complete();
 }
 
 QCoro::Task<void> OrderProvider::retailAdd(QString catId, model::ItemModel item, QString itemId,
                                            bool variable) {
+    const QPointer<OrderProvider> self(this);
     try {
         const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+        if (!self)
+            co_return;
         const QString localCartId = ensureLocalCartId();
         if (variable && m_stopRetailSearch)
             m_stopRetailSearch();
@@ -244,7 +239,10 @@ QCoro::Task<void> OrderProvider::retailAdd(QString catId, model::ItemModel item,
         body.append({QStringLiteral("notes"), QString()});
         body.append({QStringLiteral("row"), QString()});
 
-        if (!co_await guardInventoryForBody(body, localCartId)) {
+        const bool inStock = co_await guardInventoryForBody(body, localCartId);
+        if (!self)
+            co_return;
+        if (!inStock) {
             changeCartLoadingStatus(false);
             co_return;
         }
@@ -268,26 +266,11 @@ QCoro::Task<void> OrderProvider::retailAdd(QString catId, model::ItemModel item,
 
         const api::ApiResponse reply =
             co_await m_api.postForm(QStringLiteral("/addToCartRetail"), query, body);
-        if (!reply.hasAnswer())
-            throw std::runtime_error(reply.errorText.toStdString());
-        if (reply.status == 200 && (!reply.msgIsText() || !reply.code))
-            throw std::runtime_error("The answer could not be read");
-        if (reply.status == 200 && reply.msg == kAddedToCart) {
-            m_currentCartId = cartIdOfReply(reply, m_currentCartId);
-            if (!reply.json.contains("post"))
-                throw std::runtime_error("The answer has no cart line");
-            model::CartItem line = model::CartItem::fromJson(reply.json["post"]);
-            line.totalPrice = model::numberText(m_cartItemPrice);
-            if (details) {
-                line.photo = details->photo.value_or(QString());
-                line.itemName = details->itemName.value_or(QString());
-                line.discount = details->discount;
-            } else {
-                line.photo = item.photo.value_or(QString());
-                line.itemName = item.itemName;
-                line.discount = item.discount.value_or(QString());
-            }
-            m_cartItemList.append(line);
+        if (!self)
+            co_return;
+        requireReadableAddReply(reply);
+        if (isAddedToCart(reply)) {
+            appendAddedLine(reply, details ? &*details : nullptr, &item);
             if (!variable)
                 scheduleCartPersistence();
             loadCart(LoadCartOptions{.giveSucessSound = true, .isPhoneOrderLocal = m_isPhoneOrder});
@@ -300,6 +283,8 @@ QCoro::Task<void> OrderProvider::retailAdd(QString catId, model::ItemModel item,
         emit changed();
     } catch (const std::exception& error) {
         qCWarning(lcCart) << "retail add failed:" << error.what();
+        if (!self)
+            co_return;
         m_feedback.playSound(feedback::Sound::Failure);
         changeCartLoadingStatus(false);
         m_feedback.showMsg(variable ? QString::fromUtf8(error.what()) : kAddFailed);

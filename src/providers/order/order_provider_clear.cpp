@@ -156,10 +156,14 @@ QCoro::Task<bool> OrderProvider::resetCart(QString tableNo) {
     const QString serverCartId = m_currentCartId.value_or(QString()).trimmed();
     // Taken now: reloading a cleared server cart forgets the local id.
     const QString localId = m_currentLocalCartId.value_or(QString());
+    // The window may close (and take this object) while the user or the back end is awaited.
+    const QPointer<OrderProvider> self(this);
     const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+    if (!self)
+        co_return false;
     if (!shouldHandleCartLocally(user)) {
         const bool cleared = co_await clearOnlineCart(m_isPhoneOrder, tableNo);
-        if (!cleared) {
+        if (!cleared || !self) {
             // The cart still exists on the back end, and with it any shares already paid:
             // nothing here may be thrown away.
             co_return false;
@@ -180,8 +184,11 @@ QCoro::Task<bool> OrderProvider::resetCart(QString tableNo) {
 
 QCoro::Task<bool> OrderProvider::clearOnlineCart(bool phoneOrderFlag, QString tableNo) {
     bool cleared = false;
+    const QPointer<OrderProvider> self(this);
     try {
         const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+        if (!self)
+            co_return false;
         const QString cartId = m_currentCartId.value_or(QString());
         qCInfo(lcCart) << "clearing the server cart; phone order asked:" << phoneOrderFlag;
 
@@ -204,6 +211,8 @@ QCoro::Task<bool> OrderProvider::clearOnlineCart(bool phoneOrderFlag, QString ta
 
         const api::ApiResponse reply =
             co_await m_api.postQuery(QStringLiteral("/clearCart"), query);
+        if (!self)
+            co_return false;
         if (!reply.hasAnswer()) {
             qCWarning(lcCart) << "clearing the cart failed:" << reply.errorText;
             m_feedback.playSound(feedback::Sound::Failure);
@@ -218,10 +227,14 @@ QCoro::Task<bool> OrderProvider::clearOnlineCart(bool phoneOrderFlag, QString ta
         } else if (*reply.code == 1) {
             cleared = true;
             LocalDatabase::deleteWholeCart();
-            if (m_serverCartLoader)
-                co_await m_serverCartLoader(tableNo, m_isPhoneOrder);
-            else
+            if (m_serverCartLoader) {
+                const ServerCartLoader loader = m_serverCartLoader;
+                co_await loader(tableNo, m_isPhoneOrder);
+                if (!self)
+                    co_return true;
+            } else {
                 clearCartLocally();
+            }
             m_feedback.playSound(feedback::Sound::Success);
             if (m_tables)
                 m_tables->getTables();
@@ -232,6 +245,8 @@ QCoro::Task<bool> OrderProvider::clearOnlineCart(bool phoneOrderFlag, QString ta
         }
     } catch (const std::exception& error) {
         qCWarning(lcCart) << "clearing the cart failed:" << error.what();
+        if (!self)
+            co_return false;
         m_feedback.playSound(feedback::Sound::Failure);
         m_feedback.showMsg(kClearFailedWithStop);
     }

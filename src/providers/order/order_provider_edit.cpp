@@ -71,14 +71,19 @@ QCoro::Task<void> OrderProvider::updatingOrderCartItemCount(QString catId, int i
                                                             model::OnlineCartItem previousItem,
                                                             QString rowId, QString tableNo) {
     model::UserDetailsModel user;
+    const QPointer<OrderProvider> self(this);
     try {
         user = co_await LocalDatabase::getUserDetails();
     } catch (const std::exception& error) {
         qCWarning(lcCart) << "quantity change: user could not be read:" << error.what();
+        if (!self)
+            co_return;
         m_feedback.playSound(feedback::Sound::Failure);
         m_feedback.showMsg(kQuantityUpdateFailed);
         co_return;
     }
+    if (!self)
+        co_return;
     if (shouldHandleCartLocally(user)) {
         int found = -1;
         for (int i = 0; i < m_cartItemList.size(); ++i) {
@@ -166,8 +171,11 @@ QCoro::Task<void> OrderProvider::updateCartItemQuantityOnlineForAVariablePrice(
     QString catId, int index, bool phoneOrder, QString itemId, double quantity,
     model::OnlineCartItem previousItem, QString rowId, QString tableNo) {
     changeCartUpdateCountLoadingStatus(index, true);
+    const QPointer<OrderProvider> self(this);
     try {
         const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+        if (!self)
+            co_return;
         ensureLocalCartId();
         if (shouldHandleCartLocally(user)) {
             if (updateCartItemQuantityLocally(rowId, quantity)) {
@@ -179,6 +187,8 @@ QCoro::Task<void> OrderProvider::updateCartItemQuantityOnlineForAVariablePrice(
         }
     } catch (const std::exception& error) {
         qCWarning(lcCart) << "variable quantity change failed:" << error.what();
+        if (!self)
+            co_return;
         changeCartUpdateCountLoadingStatus(index, false);
         m_feedback.playSound(feedback::Sound::Failure);
         m_feedback.showMsg(kUpdateCountFailed);
@@ -210,8 +220,11 @@ QCoro::Task<void> OrderProvider::updateServerLine(QString catId, int index, bool
     };
     const QString failed = active ? kUpdateActiveCountFailed : kUpdateCountFailed;
     setFlag(true);
+    const QPointer<OrderProvider> self(this);
     try {
         const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+        if (!self)
+            co_return;
         const QString localCartId = ensureLocalCartId();
         const QString device = cart::deviceIdForUser(user);
         const QString activeName = m_tables ? m_tables->selectedActiveTableName() : QString();
@@ -292,7 +305,10 @@ QCoro::Task<void> OrderProvider::updateServerLine(QString catId, int index, bool
                 body.append({QStringLiteral("require_addon_") + subcat, QString()});
         }
 
-        if (!co_await guardInventoryForBody(body, localCartId)) {
+        const bool inStock = co_await guardInventoryForBody(body, localCartId);
+        if (!self)
+            co_return;
+        if (!inStock) {
             setFlag(false);
             co_return;
         }
@@ -300,6 +316,8 @@ QCoro::Task<void> OrderProvider::updateServerLine(QString catId, int index, bool
                                  ? QStringLiteral("/addToCart")
                                  : QStringLiteral("/addToCart_cashier");
         const api::ApiResponse reply = co_await m_api.postForm(path, query, body);
+        if (!self)
+            co_return;
         if (!reply.hasAnswer())
             throw std::runtime_error(reply.errorText.toStdString());
         if (reply.status != 200) {
@@ -337,6 +355,8 @@ QCoro::Task<void> OrderProvider::updateServerLine(QString catId, int index, bool
         }
     } catch (const std::exception& error) {
         qCWarning(lcCart) << "line update failed:" << error.what();
+        if (!self)
+            co_return;
         changeCartLoadingStatus(false);
         setFlag(false);
         m_feedback.playSound(feedback::Sound::Failure);
@@ -347,7 +367,8 @@ QCoro::Task<void> OrderProvider::updateServerLine(QString catId, int index, bool
 
 // ---- Local quantity and price
 
-bool OrderProvider::updateCartItemQuantityLocally(const QString& rowId, double quantity) {
+bool OrderProvider::editLocalLine(const QString& rowId, const QString& failed, const char* what,
+                                  const LocalLineEdit& edit) {
     const int found = findLocalLine(rowId);
     if (found < 0) {
         m_feedback.playSound(feedback::Sound::Failure);
@@ -355,139 +376,124 @@ bool OrderProvider::updateCartItemQuantityLocally(const QString& rowId, double q
         return false;
     }
     try {
-        model::CartItem& line = m_cartItemList[found];
-        const QString variable = line.variablePrice.value_or(QString());
-        const QString cartId = line.localCartId.isEmpty() ? ensureLocalCartId() : line.localCartId;
-        if (!variable.isEmpty() && variable != QLatin1String("0")) {
-            if (quantity <= 0)
-                return removeCartItemLocally(rowId);
-            const model::ItemDetailsModel details =
-                LocalDatabase::getItemDetailsFromHive(line.itemId, lowerCaseName(m_orderCategory));
-            if (!details.prices || details.prices->isEmpty()) {
-                m_feedback.playSound(feedback::Sound::Failure);
-                m_feedback.showMsg(kPriceNotFound);
-                return false;
-            }
-            const model::Price price = details.prices->first();
-            const double unit = price.variableUnitPrice();
-            const double d = resolvePerUnitDiscount(&details, nullptr);
-            line.qty = QStringLiteral("1");
-            line.variablePrice = model::fixedDecimals(quantity, 2);
-            line.price = model::fixedDecimals(unit * quantity + d, 2) + QLatin1Char('|') +
-                         price.size.value_or(QString()) + QLatin1Char('|') +
-                         model::wholeText(price.sizeId.value_or(0));
-            line.totalPrice =
-                model::fixedDecimals(std::max(unit * quantity, 0.0) + lineAddonAmount(line), 2);
-            line.discount = model::fixedDecimals(d, 2);
-            if (!line.localLineId.isEmpty()) {
-                LocalDatabase::CartLineUpdate update;
-                update.qty = 1;
-                update.variablePrice = *line.variablePrice;
-                update.priceDescriptor = line.price;
-                LocalDatabase::updateCartItemByLocalLineId(
-                    cartId, line.localLineId, cart::numberOr0(line.totalPrice), update);
-            }
-        } else {
-            const std::optional<qint64> whole = model::truncTowardZero(quantity);
-            if (!whole || *whole < 1)
-                return removeCartItemLocally(rowId);
-            const double p = cart::numberOr0(firstPart(line.price));
-            const qint64 q = wholeOr(line.qty, 1);
-            const double d = q < 1 ? 0.0 : cart::numberOr0(line.discount) / q;
-            line.qty = model::wholeText(*whole);
-            line.totalPrice =
-                model::fixedDecimals(std::max((p - d) * *whole, 0.0) + lineAddonAmount(line), 2);
-            line.discount = model::fixedDecimals(d * *whole, 2);
-            if (!line.localLineId.isEmpty()) {
-                LocalDatabase::CartLineUpdate update;
-                update.qty = *whole;
-                update.discount = cart::numberOr0(line.discount);
-                LocalDatabase::updateCartItemByLocalLineId(
-                    cartId, line.localLineId, cart::numberOr0(line.totalPrice), update);
-            }
-        }
+        if (const std::optional<bool> answer = edit(found))
+            return *answer;
         refreshLocalCartSummaries();
         scheduleCartPersistence();
         emit changed();
         return true;
     } catch (const std::exception& error) {
-        qCWarning(lcCart) << "local quantity change failed:" << error.what();
+        qCWarning(lcCart) << what << error.what();
         m_feedback.playSound(feedback::Sound::Failure);
-        m_feedback.showMsg(kQuantityUpdateFailed);
+        m_feedback.showMsg(failed);
         return false;
     }
 }
 
+bool OrderProvider::updateCartItemQuantityLocally(const QString& rowId, double quantity) {
+    return editLocalLine(
+        rowId, kQuantityUpdateFailed,
+        "local quantity change failed:", [&](int found) -> std::optional<bool> {
+            model::CartItem& line = m_cartItemList[found];
+            const QString variable = line.variablePrice.value_or(QString());
+            const QString cartId =
+                line.localCartId.isEmpty() ? ensureLocalCartId() : line.localCartId;
+            if (!variable.isEmpty() && variable != QLatin1String("0")) {
+                if (quantity <= 0)
+                    return removeCartItemLocally(rowId);
+                const model::ItemDetailsModel details = LocalDatabase::getItemDetailsFromHive(
+                    line.itemId, lowerCaseName(m_orderCategory));
+                if (!details.prices || details.prices->isEmpty()) {
+                    m_feedback.playSound(feedback::Sound::Failure);
+                    m_feedback.showMsg(kPriceNotFound);
+                    return false;
+                }
+                const model::Price price = details.prices->first();
+                const double unit = price.variableUnitPrice();
+                const double d = resolvePerUnitDiscount(&details, nullptr);
+                line.qty = QStringLiteral("1");
+                line.variablePrice = model::fixedDecimals(quantity, 2);
+                line.price = model::fixedDecimals(unit * quantity + d, 2) + QLatin1Char('|') +
+                             price.size.value_or(QString()) + QLatin1Char('|') +
+                             model::wholeText(price.sizeId.value_or(0));
+                line.totalPrice =
+                    model::fixedDecimals(std::max(unit * quantity, 0.0) + lineAddonAmount(line), 2);
+                line.discount = model::fixedDecimals(d, 2);
+                if (!line.localLineId.isEmpty()) {
+                    LocalDatabase::CartLineUpdate update;
+                    update.qty = 1;
+                    update.variablePrice = *line.variablePrice;
+                    update.priceDescriptor = line.price;
+                    LocalDatabase::updateCartItemByLocalLineId(
+                        cartId, line.localLineId, cart::numberOr0(line.totalPrice), update);
+                }
+            } else {
+                const std::optional<qint64> whole = model::truncTowardZero(quantity);
+                if (!whole || *whole < 1)
+                    return removeCartItemLocally(rowId);
+                const double p = cart::numberOr0(firstPart(line.price));
+                const qint64 q = wholeOr(line.qty, 1);
+                const double d = q < 1 ? 0.0 : cart::numberOr0(line.discount) / q;
+                line.qty = model::wholeText(*whole);
+                line.totalPrice = model::fixedDecimals(
+                    std::max((p - d) * *whole, 0.0) + lineAddonAmount(line), 2);
+                line.discount = model::fixedDecimals(d * *whole, 2);
+                if (!line.localLineId.isEmpty()) {
+                    LocalDatabase::CartLineUpdate update;
+                    update.qty = *whole;
+                    update.discount = cart::numberOr0(line.discount);
+                    LocalDatabase::updateCartItemByLocalLineId(
+                        cartId, line.localLineId, cart::numberOr0(line.totalPrice), update);
+                }
+            }
+            return std::nullopt;
+        });
+}
+
 bool OrderProvider::updateCartItemPriceLocally(bool isVariable, const QString& quantityText,
                                                const QString& rowId, double newTotal) {
-    const int found = findLocalLine(rowId);
-    if (found < 0) {
-        m_feedback.playSound(feedback::Sound::Failure);
-        m_feedback.showMsg(kItemNotFound);
-        return false;
-    }
-    try {
-        model::CartItem& line = m_cartItemList[found];
-        double q = 0;
-        if (const std::optional<double> typed = model::readRealNumber(quantityText);
-            typed && std::isfinite(*typed))
-            q = *typed;
-        else if (isVariable)
-            q = cart::numberOr0(line.variablePrice.value_or(QString()));
-        else
-            q = model::readRealNumber(line.qty).value_or(1);
-        const double d = q <= 0 ? 0.0 : cart::numberOr0(line.discount) / q;
-        const double unit = q <= 0 ? 0.0 : (d > 0 ? (newTotal + d * q) / q : newTotal / q);
-        const QStringList parts = line.price.split(QLatin1Char('|'));
-        line.price = model::numberText(unit) + QLatin1Char('|') +
-                     (parts.size() >= 2 ? parts[1] : QString()) + QLatin1Char('|') +
-                     (parts.size() >= 3 ? parts[2] : QStringLiteral("0"));
-        line.totalPrice = model::fixedDecimals(newTotal, 2);
-        if (!line.localLineId.isEmpty()) {
-            LocalDatabase::CartLineUpdate update;
-            update.price = unit;
-            update.priceDescriptor = line.price;
-            LocalDatabase::updateCartItemByLocalLineId(
-                line.localCartId.isEmpty() ? ensureLocalCartId() : line.localCartId,
-                line.localLineId, newTotal, update);
-        }
-        refreshLocalCartSummaries();
-        scheduleCartPersistence();
-        emit changed();
-        return true;
-    } catch (const std::exception& error) {
-        qCWarning(lcCart) << "price override failed:" << error.what();
-        m_feedback.playSound(feedback::Sound::Failure);
-        m_feedback.showMsg(kPriceUpdateFailed);
-        return false;
-    }
+    return editLocalLine(
+        rowId, kPriceUpdateFailed, "price override failed:", [&](int found) -> std::optional<bool> {
+            model::CartItem& line = m_cartItemList[found];
+            double q = 0;
+            if (const std::optional<double> typed = model::readRealNumber(quantityText);
+                typed && std::isfinite(*typed))
+                q = *typed;
+            else if (isVariable)
+                q = cart::numberOr0(line.variablePrice.value_or(QString()));
+            else
+                q = model::readRealNumber(line.qty).value_or(1);
+            const double d = q <= 0 ? 0.0 : cart::numberOr0(line.discount) / q;
+            const double unit = q <= 0 ? 0.0 : (d > 0 ? (newTotal + d * q) / q : newTotal / q);
+            const QStringList parts = line.price.split(QLatin1Char('|'));
+            line.price = model::numberText(unit) + QLatin1Char('|') +
+                         (parts.size() >= 2 ? parts[1] : QString()) + QLatin1Char('|') +
+                         (parts.size() >= 3 ? parts[2] : QStringLiteral("0"));
+            line.totalPrice = model::fixedDecimals(newTotal, 2);
+            if (!line.localLineId.isEmpty()) {
+                LocalDatabase::CartLineUpdate update;
+                update.price = unit;
+                update.priceDescriptor = line.price;
+                LocalDatabase::updateCartItemByLocalLineId(
+                    line.localCartId.isEmpty() ? ensureLocalCartId() : line.localCartId,
+                    line.localLineId, newTotal, update);
+            }
+            return std::nullopt;
+        });
 }
 
 // ---- Removal
 
 bool OrderProvider::removeCartItemLocally(const QString& rowId) {
-    const int found = findLocalLine(rowId);
-    if (found < 0) {
-        m_feedback.playSound(feedback::Sound::Failure);
-        m_feedback.showMsg(kItemNotFound);
-        return false;
-    }
-    try {
-        const model::CartItem line = m_cartItemList.takeAt(found);
-        if (!line.localLineId.isEmpty())
-            LocalDatabase::deleteCartItemByLocalLineId(
-                line.localCartId.isEmpty() ? ensureLocalCartId() : line.localCartId,
-                line.localLineId);
-        refreshLocalCartSummaries();
-        scheduleCartPersistence();
-        emit changed();
-        return true;
-    } catch (const std::exception& error) {
-        qCWarning(lcCart) << "local removal failed:" << error.what();
-        m_feedback.playSound(feedback::Sound::Failure);
-        m_feedback.showMsg(kRemoveLocalFailed);
-        return false;
-    }
+    return editLocalLine(
+        rowId, kRemoveLocalFailed, "local removal failed:", [&](int found) -> std::optional<bool> {
+            const model::CartItem line = m_cartItemList.takeAt(found);
+            if (!line.localLineId.isEmpty())
+                LocalDatabase::deleteCartItemByLocalLineId(
+                    line.localCartId.isEmpty() ? ensureLocalCartId() : line.localCartId,
+                    line.localLineId);
+            return std::nullopt;
+        });
 }
 
 QCoro::Task<void> OrderProvider::removeCartItemOnline(int index, QString rowId, QString tableNo,
@@ -503,8 +509,11 @@ QCoro::Task<void> OrderProvider::removeCartItemOnline(int index, QString rowId, 
         m_feedback.playSound(feedback::Sound::Failure);
         m_feedback.showMsg(message);
     };
+    const QPointer<OrderProvider> self(this);
     try {
         const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+        if (!self)
+            co_return;
         ensureLocalCartId();
         if (shouldHandleCartLocally(user) && !isFromActiveOrdersPage) {
             if (removeCartItemLocally(rowId)) {
@@ -537,6 +546,8 @@ QCoro::Task<void> OrderProvider::removeCartItemOnline(int index, QString rowId, 
                                  ? QStringLiteral("/removeCartItem")
                                  : QStringLiteral("/removeCartItem_cahier_for_waiterorder");
         const api::ApiResponse reply = co_await m_api.postQuery(path, query);
+        if (!self)
+            co_return;
         if (!reply.hasAnswer())
             throw std::runtime_error(reply.errorText.toStdString());
         if (reply.status != 200) {
@@ -555,6 +566,8 @@ QCoro::Task<void> OrderProvider::removeCartItemOnline(int index, QString rowId, 
                                                  .shouldShowLoading = false};
                     co_await loadActiveTableCart(reload);
                 }
+                if (!self)
+                    co_return;
                 if (m_activeTableCartItems.isEmpty() && m_tables) {
                     m_tables->getTables(false, true, true, true);
                     m_tables->changeHasSelectedTableLoadingStatus(false);
@@ -569,6 +582,8 @@ QCoro::Task<void> OrderProvider::removeCartItemOnline(int index, QString rowId, 
                                                  .tableNo = tableNo};
                     co_await loadCart(reload);
                 }
+                if (!self)
+                    co_return;
                 if (m_onlineCartItems.isEmpty() && m_tables)
                     m_tables->getTables();
             }
@@ -579,6 +594,8 @@ QCoro::Task<void> OrderProvider::removeCartItemOnline(int index, QString rowId, 
         }
     } catch (const std::exception& error) {
         qCWarning(lcCart) << "removal failed:" << error.what();
+        if (!self)
+            co_return;
         fail(kRemoveFailed);
     }
     emit changed();

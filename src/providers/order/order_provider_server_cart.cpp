@@ -49,6 +49,21 @@ QList<model::OnlineCartItem> collectLines(const Json& data) {
     return lines;
 }
 
+// The query both cart loads start with; the table number and the customer follow.
+api::Params cartLoadQuery(const model::UserDetailsModel& user, bool phone, const QString& cartId) {
+    const QString device = cart::deviceIdForUser(user);
+    return {
+        {QStringLiteral("pos_keys"), user.posKey},
+        {QStringLiteral("merchant_id"), user.merchantId},
+        {QStringLiteral("pos_user_id"), user.posUserId},
+        {QStringLiteral("phone_order"), phone ? QStringLiteral("1") : QStringLiteral("0")},
+        {QStringLiteral("cart_id"), cartId},
+        {QStringLiteral("device_id"), device},
+        {QStringLiteral("device_uiid"), device},
+        {QStringLiteral("code_version"), QStringLiteral("2.3")},
+    };
+}
+
 // The shown lines after a reload, by its mode. A quantity refresh pairs lines by position, which
 // holds only while the back end returns as many lines as are shown; otherwise (another device
 // changed the cart meanwhile) the new list is shown as it is.
@@ -97,8 +112,12 @@ QCoro::Task<void> OrderProvider::loadCart(LoadCartOptions o) {
     const quint64 generation = ++m_loadCartGeneration;
     if (o.shouldShowLoading)
         changeCartLoadingStatus(true);
+    // The window may close (and take this object) while the user or the back end is awaited.
+    const QPointer<OrderProvider> self(this);
     try {
         const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+        if (!self)
+            co_return;
         if (!id.isEmpty() && (phone || m_isPhoneOrder) && LocalDatabase::getCartSnapshotBundle(id))
             m_currentLocalCartId = id;
         const QString localId = ensureLocalCartId();
@@ -132,17 +151,7 @@ QCoro::Task<void> OrderProvider::loadCart(LoadCartOptions o) {
             co_return;
         }
 
-        const QString device = cart::deviceIdForUser(user);
-        api::Params query = {
-            {QStringLiteral("pos_keys"), user.posKey},
-            {QStringLiteral("merchant_id"), user.merchantId},
-            {QStringLiteral("pos_user_id"), user.posUserId},
-            {QStringLiteral("phone_order"), phone ? QStringLiteral("1") : QStringLiteral("0")},
-            {QStringLiteral("cart_id"), id},
-            {QStringLiteral("device_id"), device},
-            {QStringLiteral("device_uiid"), device},
-            {QStringLiteral("code_version"), QStringLiteral("2.3")},
-        };
+        api::Params query = cartLoadQuery(user, phone, id);
         if (activeChosen && !inactiveChosen)
             query.append({QStringLiteral("table_number"), m_tables->selectedActiveTable().id});
         else if (inactiveChosen)
@@ -156,6 +165,8 @@ QCoro::Task<void> OrderProvider::loadCart(LoadCartOptions o) {
                                                               : QStringLiteral("/loadCart");
 
         const api::ApiResponse reply = co_await m_api.postQuery(path, query);
+        if (!self)
+            co_return;
         if (generation != m_loadCartGeneration) {
             // A newer load was started meanwhile; its answer is the one to show.
             qCInfo(lcCart) << "an older cart load was answered after a newer one; dropped";
@@ -246,6 +257,8 @@ QCoro::Task<void> OrderProvider::loadCart(LoadCartOptions o) {
         }
     } catch (const std::exception& error) {
         qCWarning(lcCart) << "cart could not be loaded:" << error.what();
+        if (!self)
+            co_return;
         if (generation == m_loadCartGeneration) {
             // Every flag is closed and the cart on screen stays as it was.
             closeMainFlags(o.index);
@@ -277,31 +290,24 @@ QCoro::Task<void> OrderProvider::loadActiveTableCart(LoadCartOptions o) {
             emit changed();
         }
     }
+    const QPointer<OrderProvider> self(this);
     try {
         const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
-        const QString device = cart::deviceIdForUser(user);
+        if (!self)
+            co_return;
         const bool activeNotSelect =
             m_tables && m_tables->selectedActiveTableName() != TableProvider::kSelectATable;
         if (!((user.isCashier() || user.isWaiter()) && activeNotSelect)) {
             closeTableFlags(o.index);
             co_return;
         }
-        const api::Params query = {
-            {QStringLiteral("pos_keys"), user.posKey},
-            {QStringLiteral("merchant_id"), user.merchantId},
-            {QStringLiteral("pos_user_id"), user.posUserId},
-            {QStringLiteral("phone_order"), phone ? QStringLiteral("1") : QStringLiteral("0")},
-            {QStringLiteral("cart_id"), id},
-            {QStringLiteral("device_id"), device},
-            {QStringLiteral("device_uiid"), device},
-            {QStringLiteral("code_version"), QStringLiteral("2.3")},
-            {QStringLiteral("table_number"), m_tables->selectedActiveTable().id},
-        };
+        api::Params query = cartLoadQuery(user, phone, id);
+        query.append({QStringLiteral("table_number"), m_tables->selectedActiveTable().id});
         const QString path = user.isCashier() && !m_tables->selectedActiveTableName().isEmpty()
                                  ? QStringLiteral("/loadCart_cashier")
                                  : QStringLiteral("/loadCart");
         const api::ApiResponse reply = co_await m_api.postQuery(path, query);
-        if (generation != m_loadActiveCartGeneration)
+        if (!self || generation != m_loadActiveCartGeneration)
             co_return;
         if (!reply.hasAnswer())
             throw std::runtime_error(reply.errorText.toStdString());
@@ -351,7 +357,7 @@ QCoro::Task<void> OrderProvider::loadActiveTableCart(LoadCartOptions o) {
             } else {
                 resetActiveCartDisplayState();
                 closeTableFlags(o.index);
-                if (!m_tables->selectedActiveTable().id.isEmpty() &&
+                if (m_tables && !m_tables->selectedActiveTable().id.isEmpty() &&
                     chosen(m_tables->selectedActiveTableName()) && !o.removedItem) {
                     m_feedback.playSound(feedback::Sound::Failure);
                     m_feedback.showMsg(kOtherUsersCart);
@@ -364,6 +370,8 @@ QCoro::Task<void> OrderProvider::loadActiveTableCart(LoadCartOptions o) {
         }
     } catch (const std::exception& error) {
         qCWarning(lcCart) << "table cart could not be loaded:" << error.what();
+        if (!self)
+            co_return;
         if (generation == m_loadActiveCartGeneration) {
             if (m_closeTopPage)
                 m_closeTopPage();

@@ -47,7 +47,14 @@ QString entryText(const Json& value) {
     return value.is_string() ? model::toQString(value.get<std::string>()) : model::textForm(value);
 }
 
+// A copy of a line in the form a read gives it. A line whose add-on maps are objects and whose
+// variable price is set already has that form and is copied as it is; only the others go through
+// the JSON form, which turns a missing map into an empty one and a missing text into "". (Copying
+// every line through JSON made each save and each reload of a long cart several times slower.)
 model::CartItem copyOfLine(const model::CartItem& line) {
+    if (line.subItem && line.subItem->is_object() && line.addonQty && line.addonQty->is_object() &&
+        line.variablePrice)
+        return line;
     return model::CartItem::fromJson(line.toJson());
 }
 

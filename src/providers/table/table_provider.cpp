@@ -86,9 +86,16 @@ void TableProvider::reportLoadFailure(const api::ApiResponse& reply, bool showEr
 
 QCoro::Task<void> TableProvider::getTables(bool isPrinting, bool onlyGetActive,
                                            bool showErrorMessages, bool stillLoadInactive) {
-    if (!onlyGetActive || stillLoadInactive)
+    // The window may close (and take this object) while a list is awaited.
+    const QPointer<TableProvider> self(this);
+    if (!onlyGetActive || stillLoadInactive) {
         co_await getInactiveTables(isPrinting, showErrorMessages);
+        if (!self)
+            co_return;
+    }
     co_await getActiveTables(showErrorMessages);
+    if (!self)
+        co_return;
     rebuildJointTables();
     emit changed();
 }
@@ -126,23 +133,44 @@ void TableProvider::rebuildJointTables() {
                    "} - deduped to avoid duplicate Active Orders tiles";
 }
 
+QCoro::Task<std::optional<TableProvider::ListReply>>
+TableProvider::requestTableList(QString path, bool TableProvider::*loading,
+                                bool showErrorMessages) {
+    const QPointer<TableProvider> self(this);
+    const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+    if (!self)
+        co_return std::nullopt;
+    if (worksWithoutBackEnd()) {
+        this->*loading = false;
+        if (showErrorMessages) {
+            m_feedback.playSound(feedback::Sound::Failure);
+            m_feedback.showMsg(kTablesNeedOnline);
+        }
+        emit changed();
+        co_return std::nullopt;
+    }
+    if (m_order)
+        m_order->clearActiveCartLocally();
+    this->*loading = true;
+    const api::Params query = listQuery(user);
+    const api::ApiResponse reply = co_await m_api.postQuery(path, query);
+    if (!self)
+        co_return std::nullopt;
+    ListReply sent{user, reply};
+    co_return sent;
+}
+
 QCoro::Task<void> TableProvider::getInactiveTables(bool isPrinting, bool showErrorMessages) {
     api::ApiResponse reply;
+    const QPointer<TableProvider> self(this);
     try {
-        const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
-        if (worksWithoutBackEnd()) {
-            m_isLoadingInactiveTables = false;
-            if (showErrorMessages) {
-                m_feedback.playSound(feedback::Sound::Failure);
-                m_feedback.showMsg(kTablesNeedOnline);
-            }
-            emit changed();
+        const QString path = QStringLiteral("/AvailableTables");
+        const std::optional<ListReply> sent = co_await requestTableList(
+            path, &TableProvider::m_isLoadingInactiveTables, showErrorMessages);
+        if (!sent || !self)
             co_return;
-        }
-        if (m_order)
-            m_order->clearActiveCartLocally();
-        m_isLoadingInactiveTables = true;
-        reply = co_await m_api.postQuery(QStringLiteral("/AvailableTables"), listQuery(user));
+        const model::UserDetailsModel& user = sent->user;
+        reply = sent->reply;
         if (reply.hasAnswer() && reply.status == 200 && reply.code) {
             if (*reply.code == 1) {
                 const QList<TableDetailsModel> tables = readTables(reply);
@@ -170,6 +198,8 @@ QCoro::Task<void> TableProvider::getInactiveTables(bool isPrinting, bool showErr
         }
     } catch (const std::exception& error) {
         qCWarning(lcTables) << "free tables could not be read:" << error.what();
+        if (!self)
+            co_return;
         reply.error = api::TransportError::None;
         reply.status = 200; // an answer that did not read: not a network error
     }
@@ -181,21 +211,14 @@ QCoro::Task<void> TableProvider::getInactiveTables(bool isPrinting, bool showErr
 
 QCoro::Task<void> TableProvider::getActiveTables(bool showErrorMessages) {
     api::ApiResponse reply;
+    const QPointer<TableProvider> self(this);
     try {
-        const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
-        if (worksWithoutBackEnd()) {
-            m_isLoadingActiveTables = false;
-            if (showErrorMessages) {
-                m_feedback.playSound(feedback::Sound::Failure);
-                m_feedback.showMsg(kTablesNeedOnline);
-            }
-            emit changed();
+        const QString path = QStringLiteral("/ActiveTables");
+        const std::optional<ListReply> sent = co_await requestTableList(
+            path, &TableProvider::m_isLoadingActiveTables, showErrorMessages);
+        if (!sent || !self)
             co_return;
-        }
-        if (m_order)
-            m_order->clearActiveCartLocally();
-        m_isLoadingActiveTables = true;
-        reply = co_await m_api.postQuery(QStringLiteral("/ActiveTables"), listQuery(user));
+        reply = sent->reply;
         if (reply.hasAnswer() && reply.status == 200 && reply.code) {
             if (*reply.code == 1) {
                 const QList<TableDetailsModel> tables = readTables(reply);
@@ -217,6 +240,8 @@ QCoro::Task<void> TableProvider::getActiveTables(bool showErrorMessages) {
         }
     } catch (const std::exception& error) {
         qCWarning(lcTables) << "occupied tables could not be read:" << error.what();
+        if (!self)
+            co_return;
         reply.error = api::TransportError::None;
         reply.status = 200;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "api/api_response.h"
 #include "model/table_details_model.h"
+#include "model/user_details_model.h"
 #include "utils/user_feedback.h"
 
 #include <QList>
@@ -12,10 +14,10 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <optional>
 
 namespace api {
 class ApiClient;
-struct ApiResponse;
 } // namespace api
 class ConnectivityProvider;
 class OrderProvider;
@@ -89,6 +91,15 @@ signals:
     void changed();
 
 private:
+    struct ListReply {
+        model::UserDetailsModel user;
+        api::ApiResponse reply;
+    };
+    // The start of a table-list load: nothing (the refusal reported, `loading` off) while the
+    // device works without the back end; else the occupied table's cart on screen is emptied,
+    // `loading` goes on and the list is asked for.
+    QCoro::Task<std::optional<ListReply>>
+    requestTableList(QString path, bool TableProvider::*loading, bool showErrorMessages);
     bool worksWithoutBackEnd() const;
     bool cartOnScreenIsEmpty() const;
     void reportLoadFailure(const api::ApiResponse& reply, bool showErrorMessages,
