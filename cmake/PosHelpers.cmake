@@ -8,6 +8,26 @@ set(POS_PCH_HEADERS
   <QCoroNetworkReply>
   <optional> <string> <vector> <functional> <memory>)
 
+# Precompiling the same headers once per target cost about a quarter of a clean build. Two hosts
+# compile them once each (plain areas; screen areas and tests); every other target reuses the
+# host's result. A host links what its users link, so that the compile options (and so the
+# precompiled header's validity) match. QtTest stays out: it reads a macro that Qt sets to each
+# test's own build folder, which would make one shared header invalid for every other test.
+set(POS_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+set(_pos_pch_anchor ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
+
+add_library(pos_pch_core STATIC ${_pos_pch_anchor})
+target_link_libraries(pos_pch_core PUBLIC
+  Qt6::Core Qt6::Network QCoro6::Core QCoro6::Network nlohmann_json::nlohmann_json)
+target_compile_options(pos_pch_core PRIVATE ${POS_WARNINGS})
+target_precompile_headers(pos_pch_core PRIVATE ${POS_PCH_HEADERS})
+
+add_library(pos_pch_ui STATIC ${_pos_pch_anchor})
+target_link_libraries(pos_pch_ui PUBLIC pos_pch_core Qt6::Widgets)
+target_compile_options(pos_pch_ui PRIVATE ${POS_WARNINGS})
+target_precompile_headers(pos_pch_ui PRIVATE ${POS_PCH_HEADERS} <QtWidgets/QtWidgets>)
+set_target_properties(pos_pch_core pos_pch_ui PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+
 # With Ninja, AUTOMOC does not notice a source added to a globbed list after the first build (its
 # "#include "x.moc"" then fails). When a target's source list changes, removing the autogen stamp
 # at configure time makes the next build scan again.
@@ -34,8 +54,8 @@ function(pos_add_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC
     Qt6::Core Qt6::Network QCoro6::Core QCoro6::Network nlohmann_json::nlohmann_json ${ARG_DEPS})
-  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-  target_precompile_headers(${name} PRIVATE ${POS_PCH_HEADERS})
+  target_compile_options(${name} PRIVATE ${POS_WARNINGS})
+  target_precompile_headers(${name} REUSE_FROM pos_pch_core)
   set_property(GLOBAL APPEND PROPERTY POS_CORE_LIBS ${name})
 endfunction()
 
@@ -47,8 +67,8 @@ function(pos_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   pos_rerun_automoc_on_new_sources(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE pos_test_support Qt6::Test ${ARG_LIBS})
-  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-  target_precompile_headers(${name} PRIVATE ${POS_PCH_HEADERS} <QtTest/QtTest>)
+  target_compile_options(${name} PRIVATE ${POS_WARNINGS})
+  target_precompile_headers(${name} REUSE_FROM pos_pch_ui)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;POS_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
@@ -61,7 +81,7 @@ function(pos_add_ui_library name)
   pos_rerun_automoc_on_new_sources(${name} ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC pos_core Qt6::Widgets ${ARG_DEPS})
-  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-  target_precompile_headers(${name} PRIVATE ${POS_PCH_HEADERS} <QtWidgets/QtWidgets>)
+  target_compile_options(${name} PRIVATE ${POS_WARNINGS})
+  target_precompile_headers(${name} REUSE_FROM pos_pch_ui)
   set_property(GLOBAL APPEND PROPERTY POS_UI_LIBS ${name})
 endfunction()

@@ -8,6 +8,7 @@
 #include "database/schema/table_macros.h"
 #include "database/schema/value.h"
 
+#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <QString>
