@@ -2,7 +2,8 @@
 //  1. caching it through LocalDatabase (categories, items, item details) against a bare SQLiteCpp
 //     upsert of the same rows, both in one transaction on a fresh file; prints the ratio;
 //  2. item and barcode searches on the cached catalogue, per query (average and worst), a search
-//     after a small write through the facade, and a full read of the index.
+//     after a small write through the facade, and a full read of the index, both as a search
+//     that reads it itself and after the background read had time to finish.
 // Usage: bench_storage [items] (default 100000). Prints results; asserts nothing.
 
 #include "data/local_database.h"
@@ -290,6 +291,13 @@ double cacheBare(const Catalogue& c, const QString& path, bool convertInside) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// Runs the event loop until the index's background read is installed.
+void settle(const db::ItemSearchIndex& index) {
+    do
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (index.busy());
+}
+
 struct Query {
     const char* label;
     QString text;
@@ -310,12 +318,26 @@ void benchSearches(const Catalogue& c) {
     std::printf("\nsearch over %d items (ms per query: average of 20 runs, worst run; the first "
                 "one builds the index)\n",
                 int(c.details.size()));
-    // The first query after the cache write pays for reading the index.
+    // The first query after the cache write, before the event loop ran: it reads the index
+    // itself (for comparison).
     QElapsedTimer timer;
     timer.start();
     const auto first = LocalDatabase::getFilteredItemsFromHive(queries[0].text, false, kType);
-    std::printf("  %-28s %8.2f  (%d hits, cold)\n", queries[0].label,
+    std::printf("  %-28s %8.2f  (%d hits, cold, reads the index itself)\n", queries[0].label,
                 double(timer.nsecsElapsed()) / 1e6, int(first.size()));
+    // The same after a write the index was not told about, once the background read finished.
+    const db::ItemSearchIndex& index = LocalDatabase::database().itemsDao().searchIndex();
+    const int readsBefore = index.fullReads();
+    LocalDatabase::database().noteWrite(QStringLiteral("items"));
+    timer.restart();
+    settle(index);
+    const double background = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    const auto warm = LocalDatabase::getFilteredItemsFromHive(queries[0].text, false, kType);
+    std::printf("  %-28s %8.2f  (%d hits, cold, after the background read of %.1f ms; "
+                "%d reads of its own)\n",
+                queries[0].label, double(timer.nsecsElapsed()) / 1e6, int(warm.size()), background,
+                index.fullReads() - readsBefore);
     for (const Query& q : queries) {
         constexpr int kRuns = 20;
         qsizetype hits = 0;
@@ -346,7 +368,7 @@ void benchSearches(const Catalogue& c) {
         std::printf("  %-28s %8.2f  (%d hits; the write itself %.2f)\n", "one word after a write",
                     double(timer.nsecsElapsed()) / 1e6, int(hits.size()), write);
     }
-    // A write the index was not told about makes it read the table again.
+    // A write the index was not told about makes a search at once read the table itself.
     for (int run = 0; run < 3; ++run) {
         LocalDatabase::database().noteWrite(QStringLiteral("items"));
         timer.restart();

@@ -144,6 +144,20 @@ void AppDatabase::open() {
 
     m_path = path;
     m_executor = std::move(executor);
+
+    // The item search copy is read in the background once the event loop is back, so that the
+    // first search finds it ready instead of reading the whole catalogue itself.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            try {
+                if (isOpen())
+                    itemsDao().warmUpSearch();
+            } catch (const std::exception& e) {
+                qWarning() << "storage: the item search copy is read on first search:" << e.what();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void AppDatabase::createSchema(Executor& executor) {

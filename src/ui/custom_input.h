@@ -30,10 +30,10 @@ struct CustomInputOptions {
     bool isEmailField = false;
     bool isNumberField = false;
     int marginBottom = constants::kInputMarginBottom;
-    std::function<void(const QString&)> onChanged;
+    std::function<void(const QString&)> onChanged{};
     int paddingHorizontal = constants::kInputPaddingHorizontal;
     int paddingVertical = constants::kInputPaddingVertical;
-    Validator validation;
+    Validator validation{};
 };
 
 // The text field of the forms: filled, rounded, an orange outline while focused and a red one

@@ -5,6 +5,8 @@
 #include "storage_fixture.h"
 #include "test_registry.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -192,6 +194,43 @@ void runWrite(StorageFixture& f, Write write) {
         f.exec("UPDATE items SET item_name = 'Burger Tea', barcode = '777' WHERE item_id = '6'");
         f.db().noteWrite(QStringLiteral("items"));
         break;
+    }
+}
+
+// Many plain rows, so that a read of the order category takes a while.
+QList<model::ItemModel> filler(int count) {
+    QList<model::ItemModel> out;
+    for (int i = 0; i < count; ++i)
+        out << item(QStringLiteral("f%1").arg(i), QStringLiteral("Filler dish %1").arg(i),
+                    QStringLiteral("Slow cooked"), QStringLiteral("F%1").arg(i));
+    return out;
+}
+
+// A new database object on the same file, as at the next start of the application.
+void reopen(StorageFixture& f) {
+    LocalDatabase::setDatabase(std::make_unique<db::AppDatabase>());
+    f.db().executor();
+}
+
+// Runs the event loop until no background read of the search copy is pending.
+bool settled(StorageFixture& f) {
+    QCoreApplication::processEvents();
+    const db::ItemSearchIndex& index = f.db().itemsDao().searchIndex();
+    return QTest::qWaitFor([&] { return !index.busy(); }, 10000);
+}
+
+// Every search of the order categories gives what the SQL forms give.
+void compareWithScans(StorageFixture& f, const QStringList& types) {
+    for (const QString& type : types) {
+        for (const QString query : {"", "burger", "chicken", "deluxe", "royale", "wings", "BRÛLÉE",
+                                    "777", "b14", "dish 123", "F2999"}) {
+            QCOMPARE(ids(LocalDatabase::getFilteredItemsFromHive(query, false, type)),
+                     scannedIds(f, query, type));
+        }
+        for (const QString barcode : {"777", "123", "1", "B1499", "ABC-123", "F17"}) {
+            QCOMPARE(ids(LocalDatabase::getFilteredItemsFromHive(barcode, true, type)),
+                     barcodeIds(f, barcode, type));
+        }
     }
 }
 
@@ -549,6 +588,91 @@ private slots:
             return all;
         }());
         QCOMPARE(f.db().itemsDao().searchIndex().fullReads() > readsBefore, readsAnew);
+    }
+
+    // After the database opened, the search copy is read in the background: no search reads the
+    // table itself, whether it comes after the read or while it is still under way.
+    void openedDatabaseIsReadInTheBackground_data() {
+        QTest::addColumn<bool>("searchAtOnce");
+        QTest::newRow("search after the read") << false;
+        QTest::newRow("search during the read waits for it") << true;
+    }
+    void openedDatabaseIsReadInTheBackground() {
+        QFETCH(bool, searchAtOnce);
+        StorageFixture f;
+        LocalDatabase::saveItems("1", sampleCatalogue(), "dinein");
+        LocalDatabase::saveItems("4", filler(3000), "dinein");
+        LocalDatabase::saveItems("1", {item("99", "Chicken to go", std::nullopt, "123")},
+                                 "takeaway");
+        reopen(f);
+        if (searchAtOnce)
+            f.db().itemsDao().warmUpSearch(); // what the opening queued, without the event loop
+        else
+            QVERIFY(settled(f));
+        compareWithScans(f, {"dinein", "takeaway"});
+        const db::ItemSearchIndex& index = f.db().itemsDao().searchIndex();
+        QCOMPARE(index.fullReads(), 0);
+        QCOMPARE(index.backgroundReads(), 2);
+    }
+
+    // A write made while a background read is under way is never lost: the read it may miss is
+    // dropped, and once the background work settled the searches give the table's rows without
+    // reading it themselves.
+    void searchFollowsWritesMadeDuringABackgroundRead_data() {
+        QTest::addColumn<Write>("write");
+        QTest::newRow("new item") << Write::NewItem;
+        QTest::newRow("first item renamed") << Write::RenamedFirstItem;
+        QTest::newRow("other order type") << Write::OtherOrderType;
+        QTest::newRow("inside a committed transaction") << Write::InsideACommittedTransaction;
+        QTest::newRow("rolled-back transaction") << Write::RolledBackTransaction;
+        QTest::newRow("rolled-back savepoint, outer committed")
+            << Write::RolledBackSavepointInACommittedTransaction;
+        QTest::newRow("all deleted, then one saved") << Write::AllDeletedThenOneSaved;
+        QTest::newRow("whole catalogue again") << Write::WholeCatalogueAgain;
+        QTest::newRow("write not through the DAO") << Write::UnannouncedByTheDao;
+    }
+    void searchFollowsWritesMadeDuringABackgroundRead() {
+        QFETCH(Write, write);
+        StorageFixture f;
+        LocalDatabase::saveItems("1", sampleCatalogue(), "dinein");
+        LocalDatabase::saveItems("4", filler(3000), "dinein");
+        LocalDatabase::saveItems("1", {item("99", "Chicken to go", std::nullopt, "123")},
+                                 "takeaway");
+        reopen(f);
+        f.db().itemsDao().warmUpSearch(); // under way while the write runs
+        runWrite(f, write);
+        QVERIFY(settled(f));
+        const db::ItemSearchIndex& index = f.db().itemsDao().searchIndex();
+        compareWithScans(f, {"dinein", "takeaway"});
+        QCOMPARE(index.fullReads(), 0);
+    }
+
+    // Closing the database while background work is pending neither crashes nor waits for a
+    // whole read.
+    void closingDuringABackgroundReadIsClean_data() {
+        QTest::addColumn<bool>("readUnderWay");
+        QTest::newRow("read under way") << true;
+        QTest::newRow("read only queued") << false;
+    }
+    void closingDuringABackgroundReadIsClean() {
+        QFETCH(bool, readUnderWay);
+        StorageFixture f;
+        LocalDatabase::saveItems("4", filler(10000), "dinein");
+        reopen(f);
+        if (readUnderWay)
+            f.db().itemsDao().warmUpSearch();
+        else
+            f.db().noteWrite(QStringLiteral("items"));
+        QElapsedTimer timer;
+        timer.start();
+        LocalDatabase::setDatabase(nullptr);
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QCoreApplication::processEvents(); // what was queued for the closed database is dropped
+        // The file is whole and opens again.
+        LocalDatabase::setDatabase(std::make_unique<db::AppDatabase>());
+        QCOMPARE(f.number("SELECT COUNT(*) FROM items"), 10000);
+        QCOMPARE(ids(LocalDatabase::getFilteredItemsFromHive("F9999", true, "dinein")),
+                 QStringList({"f9999"}));
     }
 
     // A stored value that the listing reads by a rule of its own gives the search the same record

@@ -10,6 +10,10 @@
 #include <sqlite3.h>
 
 #include <QByteArray>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QMetaObject>
+#include <QPromise>
 
 #include <algorithm>
 #include <bit>
@@ -403,9 +407,47 @@ void ItemSearchIndex::Bucket::clear() {
     changeBudget = kMinChangeBudget;
 }
 
+ItemSearchIndex::ItemSearchIndex(AppDatabase& db)
+    : m_db(db)
+    , m_watcher(std::make_unique<QFutureWatcher<std::shared_ptr<BuildResult>>>()) {
+    // One reader beside the writer is enough; a second would only compete with the UI for a core.
+    m_pool.setMaxThreadCount(1);
+    QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, m_watcher.get(),
+                     [this] { buildFinished(); });
+    QObject::connect(&m_db, &AppDatabase::tablesChanged, m_watcher.get(),
+                     [this](const QSet<QString>& tables) {
+                         if (tables.contains(QStringLiteral("items")))
+                             scheduleRefresh();
+                     });
+}
+
+ItemSearchIndex::~ItemSearchIndex() {
+    if (m_build)
+        m_build->cancel->store(true);
+    // No finished() and no queued refresh may reach this object any more.
+    m_watcher.reset();
+    // Earlier builds were cancelled when they were replaced; this joins them all.
+    m_pool.waitForDone();
+}
+
 ItemSearchIndex::Bucket& ItemSearchIndex::bucket(const QString& orderCatType) {
     const quint64 generation = m_db.writeGeneration(QStringLiteral("items"));
-    Bucket& b = m_buckets[orderCatType];
+    const auto [at, isNew] = m_buckets.try_emplace(orderCatType);
+    Bucket& b = at->second;
+    if (isNew && m_othersEmpty == generation) {
+        b.clear(); // an order category the table does not hold: nothing to read
+        b.generation = generation;
+    }
+    if (b.generation != generation && m_build && m_build->generation == generation &&
+        m_build->covers(orderCatType)) {
+        // The rest of a build under way is shorter than a read of our own.
+        m_build->future.waitForFinished();
+        buildFinished();
+        if (isNew && b.generation != generation && m_othersEmpty == generation) {
+            b.clear(); // the build found no rows of it
+            b.generation = generation;
+        }
+    }
     if (b.generation != generation) {
         b.clear(); // a read that fails leaves no half copy behind: the generation stays stale
         build(b, orderCatType);
@@ -416,13 +458,21 @@ ItemSearchIndex::Bucket& ItemSearchIndex::bucket(const QString& orderCatType) {
 
 void ItemSearchIndex::build(Bucket& b, const QString& orderCatType) {
     ++m_fullReads;
-    // The raw statement API: this loop reads every row of a possibly large table.
     sqlite3* handle = m_db.executor().sqlite().getHandle();
     const StatementPtr st = prepare(handle, selectRows("\"order_cat_type\" = ? ORDER BY \"id\""));
     bindUtf8(st.get(), 1, orderCatType);
+    readRows(b, handle, st.get(), m_db.items().singleItem(), nullptr);
+}
+
+void ItemSearchIndex::readRows(Bucket& b, sqlite3* handle, sqlite3_stmt* st,
+                               const ColumnInfo& singleItem, const std::atomic_bool* cancel) {
+    // The raw statement API: this loop reads every row of a possibly large table.
     int rc;
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
-        appendRow(b, st.get());
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return;
+        appendRow(b, st, singleItem);
+    }
     if (rc != SQLITE_DONE)
         throw SQLite::Exception(handle, rc);
     b.scanned = b.entries.size();
@@ -430,7 +480,164 @@ void ItemSearchIndex::build(Bucket& b, const QString& orderCatType) {
     rehash(b);
 }
 
-void ItemSearchIndex::appendRow(Bucket& b, sqlite3_stmt* st) {
+std::shared_ptr<ItemSearchIndex::BuildResult>
+ItemSearchIndex::buildInBackground(const QString& path, QStringList categories, bool all,
+                                   const ColumnInfo& singleItem, const std::atomic_bool& cancel) {
+    auto result = std::make_shared<BuildResult>();
+    if (cancel.load())
+        return result;
+    // A connection of this thread alone, never shared, closed before the thread lets go of it.
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &raw,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection(raw, sqlite3_close_v2);
+    if (opened != SQLITE_OK)
+        return result;
+    // A WAL reader waits only in rare moments (another connection recovering the log).
+    sqlite3_busy_timeout(raw, 2000);
+    try {
+        // One read transaction: every order category comes from the same snapshot.
+        if (sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw SQLite::Exception(raw);
+        if (all) {
+            const StatementPtr st =
+                prepare(raw, "SELECT DISTINCT \"order_cat_type\" FROM \"items\" ORDER BY 1");
+            int rc;
+            while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+                const QString type = QString::fromUtf8(
+                    text ? text : "", qsizetype(sqlite3_column_bytes(st.get(), 0)));
+                if (!categories.contains(type))
+                    categories.append(type);
+            }
+            if (rc != SQLITE_DONE)
+                throw SQLite::Exception(raw, rc);
+        }
+        const StatementPtr st = prepare(raw, selectRows("\"order_cat_type\" = ? ORDER BY \"id\""));
+        for (const QString& type : std::as_const(categories)) {
+            auto b = std::make_unique<Bucket>();
+            b->clear();
+            sqlite3_reset(st.get());
+            bindUtf8(st.get(), 1, type);
+            readRows(*b, raw, st.get(), singleItem, &cancel);
+            if (cancel.load())
+                return result;
+            result->buckets.emplace_back(type, std::move(b));
+        }
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        result->ok = true;
+    } catch (const std::exception&) {
+        // A copy that could not be read here is read by the next search, which reports the fault.
+        result->buckets.clear();
+    }
+    return result;
+}
+
+void ItemSearchIndex::warmUp() {
+    m_wantAll = true;
+    refresh();
+}
+
+void ItemSearchIndex::scheduleRefresh() {
+    if (m_refreshQueued || !m_watcher)
+        return;
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(
+        m_watcher.get(),
+        [this] {
+            m_refreshQueued = false;
+            try {
+                refresh();
+            } catch (const std::exception&) {
+                // Nothing started: the next search reads for itself and reports the fault.
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void ItemSearchIndex::refresh() {
+    // Inside a transaction the rows may still be undone; its commit announces itself again.
+    if (!m_db.isOpen() || m_db.inTransaction())
+        return;
+    const quint64 generation = m_db.writeGeneration(QStringLiteral("items"));
+    QStringList stale;
+    for (const auto& [type, b] : m_buckets) {
+        if (b.generation != generation)
+            stale.append(type);
+    }
+    if (stale.isEmpty() && !m_wantAll)
+        return;
+    if (m_build && m_build->generation == generation && (m_build->all || !m_wantAll) &&
+        std::all_of(stale.begin(), stale.end(),
+                    [&](const QString& type) { return m_build->covers(type); }))
+        return;
+    stale.sort();
+    startBuild(m_wantAll, stale);
+}
+
+void ItemSearchIndex::startBuild(bool all, const QStringList& categories) {
+    // The generation is read here, with no transaction open: every write the build's snapshot
+    // could miss moves it later, and then the build is dropped instead of installed.
+    if (!m_db.isOpen() || m_db.inTransaction() || !m_watcher)
+        return;
+    const QString path = m_db.path();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return; // not a file another connection can open: searches read for themselves
+    if (m_build)
+        m_build->cancel->store(true); // its result is dropped with it
+
+    Build next;
+    next.generation = m_db.writeGeneration(QStringLiteral("items"));
+    next.all = all;
+    next.categories = categories;
+    next.cancel = std::make_shared<std::atomic_bool>(false);
+    auto promise = std::make_shared<QPromise<std::shared_ptr<BuildResult>>>();
+    next.future = promise->future();
+    promise->start();
+    m_pool.start([promise, path, categories, all,
+                  singleItem = ColumnInfo(m_db.items().singleItem()), cancel = next.cancel] {
+        std::shared_ptr<BuildResult> result;
+        try {
+            result = buildInBackground(path, categories, all, singleItem, *cancel);
+        } catch (...) {
+            result = std::make_shared<BuildResult>(); // out of memory: nothing to hand over
+        }
+        promise->addResult(std::move(result));
+        promise->finish();
+    });
+    m_build = std::move(next);
+    m_watcher->setFuture(m_build->future);
+}
+
+void ItemSearchIndex::buildFinished() {
+    if (!m_build || !m_build->future.isFinished())
+        return;
+    const Build done = std::move(*m_build);
+    m_build.reset();
+    const std::shared_ptr<BuildResult> result =
+        done.future.resultCount() > 0 ? done.future.result() : nullptr;
+    if (!result || !result->ok)
+        return; // searches read for themselves
+    if (m_db.writeGeneration(QStringLiteral("items")) != done.generation) {
+        // Written meanwhile: the snapshot may lack the write. Read again.
+        scheduleRefresh();
+        return;
+    }
+    if (done.all) {
+        m_wantAll = false;
+        m_othersEmpty = done.generation; // the read took in every order category there is
+    }
+    for (auto& [type, built] : result->buckets) {
+        Bucket& b = m_buckets[type];
+        if (b.generation == done.generation)
+            continue; // a search read it meanwhile
+        b = std::move(*built);
+        b.generation = done.generation;
+        ++m_backgroundReads;
+    }
+}
+
+void ItemSearchIndex::appendRow(Bucket& b, sqlite3_stmt* st, const ColumnInfo& singleItem) {
     // Every column once, as stored: reading a number as text converts the column in place.
     RawValue raws[kColumnCount];
     for (int column = 1; column < kColumnCount; ++column)
@@ -461,7 +668,7 @@ void ItemSearchIndex::appendRow(Bucket& b, sqlite3_stmt* st) {
         if (single.isNull())
             slot.readFromTable = true;
         else
-            slot.singleItem = read::integer(single, m_db.items().singleItem());
+            slot.singleItem = read::integer(single, singleItem);
     } catch (const SchemaError&) {
         slot.readFromTable = true;
     }
@@ -575,6 +782,17 @@ void ItemSearchIndex::dropSlot(Bucket& b, qint64 id) {
 
 void ItemSearchIndex::rowsUpserted(const std::vector<ItemsCompanion>& rows, quint64 before,
                                    quint64 after) {
+    // Order categories seen for the first time are read in the background after the write.
+    bool allTyped = true;
+    for (const ItemsCompanion& row : rows) {
+        if (row.orderCatType.hasValue())
+            m_buckets.try_emplace(row.orderCatType.value());
+        else
+            allTyped = false;
+    }
+    // The order categories the copy does not know stay as empty as they were.
+    if (m_othersEmpty == before && allTyped)
+        m_othersEmpty = after;
     std::vector<std::pair<const QString*, Bucket*>> current;
     for (auto& [type, b] : m_buckets) {
         if (b.generation == before)
@@ -621,7 +839,7 @@ void ItemSearchIndex::rowsUpserted(const std::vector<ItemsCompanion>& rows, quin
                 throw SQLite::Exception(handle, rc);
             const qint64 id = sqlite3_column_int64(readBack.get(), 0);
             dropSlot(*b, id);
-            appendRow(*b, readBack.get());
+            appendRow(*b, readBack.get(), m_db.items().singleItem());
             const auto index = std::uint32_t(b->entries.size() - 1);
             b->laterSlots[id] = index;
             hashSlot(*b, index);
@@ -632,6 +850,7 @@ void ItemSearchIndex::rowsUpserted(const std::vector<ItemsCompanion>& rows, quin
 }
 
 void ItemSearchIndex::allRowsDeleted(quint64 after) {
+    m_othersEmpty = after;
     for (auto& entry : m_buckets) {
         entry.second.clear();
         entry.second.generation = after;

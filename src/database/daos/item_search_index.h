@@ -2,21 +2,30 @@
 
 #include "database/tables/items_table.h"
 
+#include <QFuture>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QThreadPool>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+struct sqlite3;
 struct sqlite3_stmt;
+
+template <typename T> class QFutureWatcher;
 
 namespace db {
 
 class AppDatabase;
+struct ColumnInfo;
 
 // An item as the item lists and the search show it: every column of its row but the row id, the
 // order category and the time stamps.
@@ -54,10 +63,21 @@ struct ItemListing {
 // copy was not told about, a rollback that undid one) leaves the copy stale, and the next search
 // reads the order category again. Large writes (a whole catalogue) also just leave it stale: one
 // scan afterwards is cheaper than patching row by row.
+//
+// A full read of a large catalogue takes far longer than a keystroke may, so it is done in the
+// background wherever it can be: when the database opens, and whenever the copy went stale (a
+// large write, a rollback, a write the copy was not told about). The build reads on a read-only
+// connection of its own, in one read transaction, and is installed on the owner's thread only if
+// the table's write generation is still the one it started at; otherwise it is dropped and
+// another one started. A search that finds its order category stale waits for a build under way
+// at the current generation, and reads the table itself only when there is none.
 class ItemSearchIndex {
 public:
-    explicit ItemSearchIndex(AppDatabase& db)
-        : m_db(db) {}
+    explicit ItemSearchIndex(AppDatabase& db);
+    // Stops a build under way and waits for it (it checks between rows).
+    ~ItemSearchIndex();
+    ItemSearchIndex(const ItemSearchIndex&) = delete;
+    ItemSearchIndex& operator=(const ItemSearchIndex&) = delete;
 
     // The listings, in storage (row id) order, of the items of `orderCatType` whose folded name,
     // translated name, description, translated description or barcode contains the folded
@@ -80,8 +100,18 @@ public:
     // Reported after every row of the table was deleted: every copy is empty and current.
     void allRowsDeleted(quint64 after);
 
-    // How many times an order category was read from the table in full.
+    // Starts a background build of every order category the table holds (the database opened).
+    void warmUp();
+    // Builds the stale order categories in the background, once the event loop is back: after
+    // every write attempt, which may have left them stale (a large write, a rollback).
+    void scheduleRefresh();
+
+    // How many times a search read an order category from the table in full itself.
     int fullReads() const { return m_fullReads; }
+    // How many order categories were read in the background and installed.
+    int backgroundReads() const { return m_backgroundReads; }
+    // Whether a background build or a refresh is pending.
+    bool busy() const { return m_build.has_value() || m_refreshQueued; }
 
 private:
     static constexpr quint64 kStale = ~quint64(0);
@@ -136,18 +166,56 @@ private:
         }
     };
 
+    // What a background build hands back: one copy per order category read.
+    struct BuildResult {
+        bool ok = false;
+        std::vector<std::pair<QString, std::unique_ptr<Bucket>>> buckets;
+    };
+    using BuildFuture = QFuture<std::shared_ptr<BuildResult>>;
+    struct Build {
+        quint64 generation = 0;
+        bool all = false; // also every order category in the table, not only `categories`
+        QStringList categories;
+        std::shared_ptr<std::atomic_bool> cancel;
+        BuildFuture future;
+        bool covers(const QString& orderCatType) const {
+            return all || categories.contains(orderCatType);
+        }
+    };
+
     Bucket& bucket(const QString& orderCatType);
     void build(Bucket& bucket, const QString& orderCatType);
-    void appendRow(Bucket& bucket, sqlite3_stmt* row);
+    static void readRows(Bucket& bucket, sqlite3* handle, sqlite3_stmt* st,
+                         const ColumnInfo& singleItem, const std::atomic_bool* cancel);
+    static std::shared_ptr<BuildResult> buildInBackground(const QString& path,
+                                                          QStringList categories, bool all,
+                                                          const ColumnInfo& singleItem,
+                                                          const std::atomic_bool& cancel);
+    void refresh();
+    void startBuild(bool all, const QStringList& categories);
+    void buildFinished();
+    static void appendRow(Bucket& bucket, sqlite3_stmt* row, const ColumnInfo& singleItem);
     void dropSlot(Bucket& bucket, qint64 id);
     void hashSlot(Bucket& bucket, std::uint32_t slot);
-    void rehash(Bucket& bucket);
+    static void rehash(Bucket& bucket);
     std::vector<ItemListing> listings(const Bucket& bucket, std::vector<std::uint32_t>& hits);
     std::optional<ItemListing> readFromTable(qint64 id);
 
     AppDatabase& m_db;
     std::unordered_map<QString, Bucket> m_buckets;
     int m_fullReads = 0;
+    int m_backgroundReads = 0;
+    bool m_refreshQueued = false;
+    // Every order category in the table is to be read, not only the known stale ones (the
+    // database opened, and that read was not installed yet).
+    bool m_wantAll = false;
+    // The write generation at which every order category without a copy holds no rows.
+    quint64 m_othersEmpty = kStale;
+    // One build at a time: a newer one queues behind a cancelled older one.
+    QThreadPool m_pool;
+    std::optional<Build> m_build;
+    // Hands a finished build to the owner's thread; also the context of queued refreshes.
+    std::unique_ptr<QFutureWatcher<std::shared_ptr<BuildResult>>> m_watcher;
 };
 
 } // namespace db

@@ -42,6 +42,8 @@ void ItemsDao::upsertItems(const std::vector<ItemsCompanion>& items) {
     if (items.empty())
         return;
     const quint64 before = m_db.writeGeneration(kTable);
+    // Whether it commits or rolls back, a copy it left stale is read again in the background.
+    m_index.scheduleRefresh();
     m_db.transaction([&] {
         written(kTable);
         const ItemsTable& t = m_db.items();

@@ -38,6 +38,9 @@ public:
     std::vector<ItemListing> searchItemsByBarcode(const QString& barcode, const QString& orderType);
     int deleteAllItems();
 
+    // Reads the search copy of every order category in the background (the database opened).
+    void warmUpSearch() { m_index.warmUp(); }
+
     // The in-memory copy that serves the searches (for tests of how it follows writes).
     const ItemSearchIndex& searchIndex() const { return m_index; }
 
