@@ -1,6 +1,11 @@
-# Shared precompiled headers: Qt, QCoro and nlohmann dominate compile time.
+# Shared precompiled headers: Qt, QCoro and nlohmann dominate compile time. Only the headers most
+# sources use: every compilation loads the whole precompiled file, so whole Qt modules here cost
+# more (a quarter of a clean build) than parsing the rare header where it is used. qfloat16 is
+# here because QTest's comparisons need it complete next to the JSON type.
 set(POS_PCH_HEADERS
-  <QtCore/QtCore>
+  <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QList> <QtCore/QByteArray>
+  <QtCore/QDebug> <QtCore/QLoggingCategory> <QtCore/QDateTime> <QtCore/QPointer> <QtCore/QHash>
+  <QtCore/QTimer> <QtCore/QFile> <QtCore/QDir> <QtCore/qfloat16.h>
   <QtNetwork/QNetworkAccessManager>
   <QtNetwork/QNetworkReply>
   <nlohmann/json.hpp>
@@ -25,7 +30,9 @@ target_precompile_headers(pos_pch_core PRIVATE ${POS_PCH_HEADERS})
 add_library(pos_pch_ui STATIC ${_pos_pch_anchor})
 target_link_libraries(pos_pch_ui PUBLIC pos_pch_core Qt6::Widgets)
 target_compile_options(pos_pch_ui PRIVATE ${POS_WARNINGS})
-target_precompile_headers(pos_pch_ui PRIVATE ${POS_PCH_HEADERS} <QtWidgets/QtWidgets>)
+target_precompile_headers(pos_pch_ui PRIVATE ${POS_PCH_HEADERS}
+  <QtWidgets/QWidget> <QtWidgets/QLabel> <QtWidgets/QBoxLayout> <QtWidgets/QPushButton>
+  <QtWidgets/QLineEdit> <QtGui/QPainter>)
 set_target_properties(pos_pch_core pos_pch_ui PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
 
 # With Ninja, AUTOMOC does not notice a source added to a globbed list after the first build (its
