@@ -496,6 +496,18 @@ private:
                                                           bool isMobile);
     api::Params addQueryParams(const model::UserDetailsModel& user) const;
     void appendAddonKeys(api::Params& body, const model::ItemDetailsModel& details) const;
+    // Whether this user may add now: a cashier, or a waiter with a free table chosen.
+    bool mayAdd(const model::UserDetailsModel& user) const;
+    // The add endpoint: the cashier's route while an active table is chosen.
+    QString addPath() const;
+    // The form body of an add in the back end's key order, the add-on keys of `details` last.
+    api::Params addFormBody(const QString& itemId, const QString& catId, const QString& cookingRef,
+                            const QString& qty, const QString& priceDescriptor,
+                            const std::optional<QString>& variablePrice, const QString& notes,
+                            const model::ItemDetailsModel* details) const;
+    // Ends an add kept on this device: the selection colour, the loading flag and, when the line
+    // was added, the success sound and a fresh item choice.
+    void finishLocalAdd(bool added);
     bool handleAddReplyFailure(const api::ApiResponse& reply);
     // Throws when the reply of an add cannot be used: no answer, or a 200 whose "msg" is not a
     // text or whose "code" is not a number.

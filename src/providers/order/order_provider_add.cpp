@@ -43,11 +43,6 @@ int optionPosition(const OrderProvider::AddonOptions& options, int option) {
     return -1;
 }
 
-QString priceDescriptor(const QString& price, const model::Price& size) {
-    return price + QLatin1Char('|') + size.size.value_or(QString()) + QLatin1Char('|') +
-           model::wholeText(size.sizeId.value_or(0));
-}
-
 std::optional<model::Price> priceOfSize(const QList<model::Price>& prices, const QString& size) {
     for (const model::Price& price : prices) {
         if (price.size.value_or(QString()) == size)
@@ -368,21 +363,51 @@ void OrderProvider::showSelectTablePopupAfterFrame() {
         Qt::QueuedConnection);
 }
 
-namespace {
-
-bool tableChosen(const QString& name) {
-    return !name.isEmpty() && name != TableProvider::kSelectATable;
-}
-
-// A cashier, or a waiter with a free table chosen.
-bool mayAdd(const model::UserDetailsModel& user, const TableProvider* tables) {
+bool OrderProvider::mayAdd(const model::UserDetailsModel& user) const {
     if (user.isCashier())
         return true;
-    return user.isWaiter() && tables &&
-           tables->selectedInactiveTableName() != TableProvider::kSelectATable;
+    return user.isWaiter() && m_tables &&
+           m_tables->selectedInactiveTableName() != TableProvider::kSelectATable;
 }
 
-} // namespace
+QString OrderProvider::addPath() const {
+    return m_tables && TableProvider::isTableChosen(m_tables->selectedActiveTableName())
+               ? QStringLiteral("/addToCart_cashier")
+               : QStringLiteral("/addToCart");
+}
+
+api::Params OrderProvider::addFormBody(const QString& itemId, const QString& catId,
+                                       const QString& cookingRef, const QString& qty,
+                                       const QString& priceDescriptor,
+                                       const std::optional<QString>& variablePrice,
+                                       const QString& notes,
+                                       const model::ItemDetailsModel* details) const {
+    api::Params body = {
+        {QStringLiteral("item_id"), itemId},
+        {QStringLiteral("category_id"), catId},
+        {QStringLiteral("cooking_ref"), cookingRef},
+        {QStringLiteral("qty"), qty},
+        {QStringLiteral("price"), priceDescriptor},
+        {QStringLiteral("two_flavors"), QStringLiteral("0")},
+    };
+    if (variablePrice)
+        body.append({QStringLiteral("variable_price"), *variablePrice});
+    body.append({QStringLiteral("notes"), notes});
+    body.append({QStringLiteral("row"), QString()});
+    if (details)
+        appendAddonKeys(body, *details);
+    return body;
+}
+
+void OrderProvider::finishLocalAdd(bool added) {
+    if (m_catalogue)
+        m_catalogue->changeSelectedItemIdForColor(QString());
+    changeCartLoadingStatus(false);
+    if (added) {
+        m_feedback.playSound(feedback::Sound::Success);
+        clearVariablesForNewItem();
+    }
+}
 
 // ---- The sized add
 
@@ -405,7 +430,7 @@ QCoro::Task<void> OrderProvider::addToCart(QString catId, QString cookingRef, QS
             co_return;
         changeCartLoadingStatus(true);
 
-        if (!mayAdd(user, m_tables)) {
+        if (!mayAdd(user)) {
             m_feedback.playSound(feedback::Sound::Failure);
             changeCartLoadingStatus(false);
             m_feedback.showMsg(kSelectTableFirst);
@@ -415,8 +440,8 @@ QCoro::Task<void> OrderProvider::addToCart(QString catId, QString cookingRef, QS
         }
         if (shouldGoBackTwice && m_closeTopPage)
             m_closeTopPage();
-        if (m_tables && (tableChosen(m_tables->selectedActiveTableName()) ||
-                         tableChosen(m_tables->selectedInactiveTableName())))
+        if (m_tables && (TableProvider::isTableChosen(m_tables->selectedActiveTableName()) ||
+                         TableProvider::isTableChosen(m_tables->selectedInactiveTableName())))
             enableActiveTableCartMode(true);
 
         const api::Params query = addQueryParams(user);
@@ -430,18 +455,10 @@ QCoro::Task<void> OrderProvider::addToCart(QString catId, QString cookingRef, QS
         if (!chosen)
             throw std::runtime_error("no price of the chosen size");
 
-        api::Params body = {
-            {QStringLiteral("item_id"), itemId},
-            {QStringLiteral("category_id"), catId},
-            {QStringLiteral("cooking_ref"), cookingRef},
-            {QStringLiteral("qty"), qty},
-            {QStringLiteral("price"), priceDescriptor(chosen->price.value_or(QString()), *chosen)},
-            {QStringLiteral("two_flavors"), QStringLiteral("0")},
-            {QStringLiteral("notes"), notes},
-            {QStringLiteral("row"), QString()},
-        };
-        if (selectedItem)
-            appendAddonKeys(body, *selectedItem);
+        const api::Params body =
+            addFormBody(itemId, catId, cookingRef, qty,
+                        cart::priceDescriptor(chosen->price.value_or(QString()), *chosen),
+                        std::nullopt, notes, selectedItem ? &*selectedItem : nullptr);
 
         const bool inStock = co_await guardInventoryForBody(body, localCartId);
         if (!self)
@@ -456,21 +473,11 @@ QCoro::Task<void> OrderProvider::addToCart(QString catId, QString cookingRef, QS
                 catId, cookingRef, itemId,
                 itemModelSelectedItem ? &*itemModelSelectedItem : nullptr, localCartId, notes,
                 *chosen, qty, selectedItem ? &*selectedItem : nullptr, tableNo);
-            if (m_catalogue)
-                m_catalogue->changeSelectedItemIdForColor(QString());
-            if (added) {
-                m_feedback.playSound(feedback::Sound::Success);
-                changeCartLoadingStatus(false);
-                clearVariablesForNewItem();
-            } else {
-                changeCartLoadingStatus(false);
-            }
+            finishLocalAdd(added);
             co_return;
         }
 
-        const QString path = m_tables && tableChosen(m_tables->selectedActiveTableName())
-                                 ? QStringLiteral("/addToCart_cashier")
-                                 : QStringLiteral("/addToCart");
+        const QString path = addPath();
         const api::ApiResponse reply = co_await m_api.postForm(path, query, body);
         if (!self)
             co_return;
@@ -686,7 +693,7 @@ bool OrderProvider::addToCartLocally(const QString& catId, const QString& cookin
         line.itemName =
             firstNonEmpty(read.itemName, item ? std::optional(item->itemName) : std::nullopt);
         line.photo = firstNonEmpty(read.photo, item ? item->photo : std::nullopt);
-        line.price = priceDescriptor(descriptorPrice, price);
+        line.price = cart::priceDescriptor(descriptorPrice, price);
         line.qty = model::wholeText(lineQty);
         line.totalPrice = model::fixedDecimals(lineTotal, 2);
         line.discount = model::fixedDecimals(lineDiscount, 2);

@@ -14,19 +14,6 @@
 #include <exception>
 #include <stdexcept>
 
-namespace {
-
-QString descriptor(const QString& price, const model::Price& size) {
-    return price + QLatin1Char('|') + size.size.value_or(QString()) + QLatin1Char('|') +
-           model::wholeText(size.sizeId.value_or(0));
-}
-
-bool tableIsChosen(const QString& name) {
-    return !name.isEmpty() && name != TableProvider::kSelectATable;
-}
-
-} // namespace
-
 // ---- The variable-price add
 
 QCoro::Task<void> OrderProvider::addToCartVariablePriceItem(
@@ -42,10 +29,7 @@ QCoro::Task<void> OrderProvider::addToCartVariablePriceItem(
         changeCartLoadingStatus(true);
         if (shouldGoBackTwice && m_closeTopPage)
             m_closeTopPage();
-        const bool allowed = user.isCashier() || (user.isWaiter() && m_tables &&
-                                                  m_tables->selectedInactiveTableName() !=
-                                                      TableProvider::kSelectATable);
-        if (!allowed) {
+        if (!mayAdd(user)) {
             m_feedback.playSound(feedback::Sound::Failure);
             changeCartLoadingStatus(false);
             m_feedback.showMsg(kSelectTableFirst);
@@ -54,9 +38,7 @@ QCoro::Task<void> OrderProvider::addToCartVariablePriceItem(
             co_return;
         }
         const api::Params query = addQueryParams(user);
-        const QString path = m_tables && tableIsChosen(m_tables->selectedActiveTableName())
-                                 ? QStringLiteral("/addToCart_cashier")
-                                 : QStringLiteral("/addToCart");
+        const QString path = addPath();
 
         model::Price price = model::Price::empty();
         double discount = 0;
@@ -71,19 +53,10 @@ QCoro::Task<void> OrderProvider::addToCartVariablePriceItem(
                 cart::numberOr0(itemModelSelectedItem->discount.value_or(QStringLiteral("0.0")));
         }
 
-        api::Params body = {
-            {QStringLiteral("item_id"), itemId},
-            {QStringLiteral("category_id"), catId},
-            {QStringLiteral("cooking_ref"), cookingRef},
-            {QStringLiteral("qty"), amount},
-            {QStringLiteral("price"), descriptor(model::numberText(lineTotal + discount), price)},
-            {QStringLiteral("two_flavors"), QStringLiteral("0")},
-            {QStringLiteral("variable_price"), amount},
-            {QStringLiteral("notes"), notes},
-            {QStringLiteral("row"), QString()},
-        };
-        if (selectedItem)
-            appendAddonKeys(body, *selectedItem);
+        const api::Params body =
+            addFormBody(itemId, catId, cookingRef, amount,
+                        cart::priceDescriptor(model::numberText(lineTotal + discount), price),
+                        amount, notes, selectedItem ? &*selectedItem : nullptr);
 
         const bool inStock = co_await guardInventoryForBody(body, localCartId);
         if (!self)
@@ -99,13 +72,7 @@ QCoro::Task<void> OrderProvider::addToCartVariablePriceItem(
                 catId, cookingRef, itemId,
                 itemModelSelectedItem ? &*itemModelSelectedItem : nullptr, localCartId, notes,
                 price, amount, selectedItem ? &*selectedItem : nullptr, tableNo);
-            if (m_catalogue)
-                m_catalogue->changeSelectedItemIdForColor(QString());
-            changeCartLoadingStatus(false);
-            if (added) {
-                m_feedback.playSound(feedback::Sound::Success);
-                clearVariablesForNewItem();
-            }
+            finishLocalAdd(added);
             co_return;
         }
 
@@ -226,18 +193,10 @@ QCoro::Task<void> OrderProvider::retailAdd(QString catId, model::ItemModel item,
         query.append({QStringLiteral("device_uiid"), device});
         query.append({QStringLiteral("code_version"), QStringLiteral("2.3")});
 
-        api::Params body = {
-            {QStringLiteral("item_id"), itemId},
-            {QStringLiteral("category_id"), catId},
-            {QStringLiteral("cooking_ref"), QString()},
-            {QStringLiteral("qty"), variable ? price.variablePrice : QStringLiteral("1")},
-            {QStringLiteral("price"), descriptor(price.price.value_or(QString()), price)},
-            {QStringLiteral("two_flavors"), QStringLiteral("0")},
-        };
-        if (variable)
-            body.append({QStringLiteral("variable_price"), price.variablePrice});
-        body.append({QStringLiteral("notes"), QString()});
-        body.append({QStringLiteral("row"), QString()});
+        const api::Params body = addFormBody(
+            itemId, catId, QString(), variable ? price.variablePrice : QStringLiteral("1"),
+            cart::priceDescriptor(price.price.value_or(QString()), price),
+            variable ? std::optional(price.variablePrice) : std::nullopt, QString(), nullptr);
 
         const bool inStock = co_await guardInventoryForBody(body, localCartId);
         if (!self)

@@ -19,10 +19,6 @@ namespace {
 
 enum UpdateKind { PlusMinus = 0, VariableMain = 1, VariableActive = 2 };
 
-bool tableChosen(const QString& name) {
-    return !name.isEmpty() && name != TableProvider::kSelectATable;
-}
-
 QString firstPart(const QString& descriptor) {
     return descriptor.section(QLatin1Char('|'), 0, 0);
 }
@@ -312,7 +308,7 @@ QCoro::Task<void> OrderProvider::updateServerLine(QString catId, int index, bool
             setFlag(false);
             co_return;
         }
-        const QString path = !tableChosen(activeName) || user.isWaiter()
+        const QString path = !TableProvider::isTableChosen(activeName) || user.isWaiter()
                                  ? QStringLiteral("/addToCart")
                                  : QStringLiteral("/addToCart_cashier");
         const api::ApiResponse reply = co_await m_api.postForm(path, query, body);
@@ -542,7 +538,7 @@ QCoro::Task<void> OrderProvider::removeCartItemOnline(int index, QString rowId, 
         query.append({QStringLiteral("device_uiid"), device});
         query.append({QStringLiteral("device_platform"), QStringLiteral("ios")});
         query.append({QStringLiteral("code_version"), QStringLiteral("2.3")});
-        const QString path = !tableChosen(activeName) || user.isWaiter()
+        const QString path = !TableProvider::isTableChosen(activeName) || user.isWaiter()
                                  ? QStringLiteral("/removeCartItem")
                                  : QStringLiteral("/removeCartItem_cahier_for_waiterorder");
         const api::ApiResponse reply = co_await m_api.postQuery(path, query);

@@ -16,10 +16,6 @@ using model::Json;
 
 namespace {
 
-bool chosen(const QString& name) {
-    return !name.isEmpty() && name != TableProvider::kSelectATable;
-}
-
 bool isEmptyCartReply(const api::ApiResponse& reply) {
     return reply.code == 2 && (reply.msg == QLatin1String("Cart is empty") ||
                                reply.msg == QLatin1String("No Item added yet!"));
@@ -139,7 +135,8 @@ QCoro::Task<void> OrderProvider::loadCart(LoadCartOptions o) {
             }
         }
 
-        const bool activeChosen = m_tables && chosen(m_tables->selectedActiveTableName());
+        const bool activeChosen =
+            m_tables && TableProvider::isTableChosen(m_tables->selectedActiveTableName());
         const bool inactiveChosen =
             m_tables && m_tables->selectedInactiveTableName() != TableProvider::kSelectATable;
         const bool activeNotSelect =
@@ -358,7 +355,8 @@ QCoro::Task<void> OrderProvider::loadActiveTableCart(LoadCartOptions o) {
                 resetActiveCartDisplayState();
                 closeTableFlags(o.index);
                 if (m_tables && !m_tables->selectedActiveTable().id.isEmpty() &&
-                    chosen(m_tables->selectedActiveTableName()) && !o.removedItem) {
+                    TableProvider::isTableChosen(m_tables->selectedActiveTableName()) &&
+                    !o.removedItem) {
                     m_feedback.playSound(feedback::Sound::Failure);
                     m_feedback.showMsg(kOtherUsersCart);
                 }

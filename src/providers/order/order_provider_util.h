@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/item_model.h"
 #include "model/number_text.h"
 
 #include <QList>
@@ -24,6 +25,12 @@ inline QString pairValue(const QList<std::pair<QString, QString>>& pairs, const 
             return v;
     }
     return QString();
+}
+
+// A line's price descriptor as the back end and the stored lines carry it: "price|size|sizeId".
+inline QString priceDescriptor(const QString& price, const model::Price& size) {
+    return price + QLatin1Char('|') + size.size.value_or(QString()) + QLatin1Char('|') +
+           model::wholeText(size.sizeId.value_or(0));
 }
 
 } // namespace cart

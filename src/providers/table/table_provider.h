@@ -29,6 +29,10 @@ class TableProvider : public QObject {
     Q_OBJECT
 public:
     static inline const QString kSelectATable = QStringLiteral("Select a table");
+    // Whether a selected-table name names a table (not empty, not the placeholder).
+    static bool isTableChosen(const QString& name) {
+        return !name.isEmpty() && name != kSelectATable;
+    }
     static inline const QString kTablesNeedOnline =
         QStringLiteral("Tables are only available when online. Please check your internet "
                        "connection and ensure you are not in offline mode.");
