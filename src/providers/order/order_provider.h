@@ -508,6 +508,13 @@ private:
     // Ends an add kept on this device: the selection colour, the loading flag and, when the line
     // was added, the success sound and a fresh item choice.
     void finishLocalAdd(bool added);
+    // Sends an add to the back end; when the line was added it is shown (and, with persistLine,
+    // saved) and the cart reloaded. True when the line was added and this object still lives; a
+    // refusal is reported here. Throws when the reply cannot be read.
+    QCoro::Task<bool> sendAddAndReload(QString path, api::Params query, api::Params body,
+                                       const model::ItemDetailsModel* details,
+                                       const model::ItemModel* item, QString tableNo,
+                                       bool persistLine);
     bool handleAddReplyFailure(const api::ApiResponse& reply);
     // Throws when the reply of an add cannot be used: no answer, or a 200 whose "msg" is not a
     // text or whose "code" is not a number.

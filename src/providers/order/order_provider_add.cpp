@@ -399,6 +399,32 @@ api::Params OrderProvider::addFormBody(const QString& itemId, const QString& cat
     return body;
 }
 
+QCoro::Task<bool> OrderProvider::sendAddAndReload(QString path, api::Params query, api::Params body,
+                                                  const model::ItemDetailsModel* details,
+                                                  const model::ItemModel* item, QString tableNo,
+                                                  bool persistLine) {
+    const QPointer<OrderProvider> self(this);
+    const api::ApiResponse reply = co_await m_api.postForm(path, query, body);
+    if (!self)
+        co_return false;
+    if (m_catalogue)
+        m_catalogue->changeSelectedItemIdForColor(QString());
+    requireReadableAddReply(reply);
+    if (!isAddedToCart(reply)) {
+        handleAddReplyFailure(reply);
+        co_return false;
+    }
+    appendAddedLine(reply, details, item);
+    if (persistLine)
+        scheduleCartPersistence();
+    const LoadCartOptions reload{.giveSucessSound = true,
+                                 .isPhoneOrderLocal = m_isPhoneOrder,
+                                 .shouldShowLoading = false,
+                                 .tableNo = tableNo};
+    co_await loadCart(reload);
+    co_return !self.isNull();
+}
+
 void OrderProvider::finishLocalAdd(bool added) {
     if (m_catalogue)
         m_catalogue->changeSelectedItemIdForColor(QString());
@@ -478,30 +504,14 @@ QCoro::Task<void> OrderProvider::addToCart(QString catId, QString cookingRef, QS
         }
 
         const QString path = addPath();
-        const api::ApiResponse reply = co_await m_api.postForm(path, query, body);
+        const model::ItemDetailsModel* details = selectedItem ? &*selectedItem : nullptr;
+        const model::ItemModel* item = itemModelSelectedItem ? &*itemModelSelectedItem : nullptr;
+        const bool added =
+            co_await sendAddAndReload(path, query, body, details, item, tableNo, true);
         if (!self)
             co_return;
-        if (m_catalogue)
-            m_catalogue->changeSelectedItemIdForColor(QString());
-        requireReadableAddReply(reply);
-
-        if (isAddedToCart(reply)) {
-            appendAddedLine(reply, selectedItem ? &*selectedItem : nullptr,
-                            itemModelSelectedItem ? &*itemModelSelectedItem : nullptr);
-            scheduleCartPersistence();
-            {
-                const LoadCartOptions reload{.giveSucessSound = true,
-                                             .isPhoneOrderLocal = m_isPhoneOrder,
-                                             .shouldShowLoading = false,
-                                             .tableNo = tableNo};
-                co_await loadCart(reload);
-            }
-            if (!self)
-                co_return;
+        if (added)
             clearVariablesForNewItem();
-        } else {
-            handleAddReplyFailure(reply);
-        }
         emit changed();
     } catch (const std::exception& error) {
         qCWarning(lcCart) << "adding to the cart failed:" << error.what();

@@ -76,31 +76,18 @@ QCoro::Task<void> OrderProvider::addToCartVariablePriceItem(
             co_return;
         }
 
-        const api::ApiResponse reply = co_await m_api.postForm(path, query, body);
+        const model::ItemDetailsModel* details = selectedItem ? &*selectedItem : nullptr;
+        const model::ItemModel* item = itemModelSelectedItem ? &*itemModelSelectedItem : nullptr;
+        const bool added =
+            co_await sendAddAndReload(path, query, body, details, item, tableNo, false);
         if (!self)
             co_return;
-        if (m_catalogue)
-            m_catalogue->changeSelectedItemIdForColor(QString());
-        requireReadableAddReply(reply);
-        if (isAddedToCart(reply)) {
-            appendAddedLine(reply, selectedItem ? &*selectedItem : nullptr,
-                            itemModelSelectedItem ? &*itemModelSelectedItem : nullptr);
-            {
-                const LoadCartOptions reload{.giveSucessSound = true,
-                                             .isPhoneOrderLocal = m_isPhoneOrder,
-                                             .shouldShowLoading = false,
-                                             .tableNo = tableNo};
-                co_await loadCart(reload);
-            }
-            if (!self)
-                co_return;
+        if (added) {
             if (m_catalogue) {
                 m_catalogue->setVariableQuantityController(QString());
                 m_catalogue->setVariableQuantity(0);
             }
             clearVariablesForNewItem();
-        } else {
-            handleAddReplyFailure(reply);
         }
         emit changed();
     } catch (const std::exception& error) {
