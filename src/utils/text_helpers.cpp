@@ -79,3 +79,13 @@ QString Utils::getTheSubTitle(const std::optional<QString>& requireAddons,
     }
     return fallback;
 }
+
+QString describeException(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}

@@ -4,7 +4,11 @@
 
 #include <QString>
 
+#include <exception>
 #include <optional>
+
+// The text of a caught exception for a log line; "unknown error" when it is not a std::exception.
+QString describeException(const std::exception_ptr& error);
 
 // The transaction type sent to the back end for a cart: the category's name, or for a phone
 // order the order type's name ("pickup" or "delivery").

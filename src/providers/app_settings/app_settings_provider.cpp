@@ -1,5 +1,7 @@
 #include "providers/app_settings/app_settings_provider.h"
 
+#include "utils/text_helpers.h"
+
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -11,15 +13,6 @@
 namespace {
 Q_LOGGING_CATEGORY(lcAppSettings, "pos.app_settings")
 
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 } // namespace
 
 // The completion of one load, awaited by every caller that started or joined it.
@@ -90,7 +83,7 @@ QCoro::Task<void> AppSettingsProvider::runLoad(std::shared_ptr<Completion> compl
     }
     if (failure) {
         qCWarning(lcAppSettings).noquote()
-            << "AppSettingsProvider load error: " + describe(failure);
+            << "AppSettingsProvider load error: " + describeException(failure);
         // A later load that already succeeded still stands.
         if (m_appliedLoad < ticket)
             m_lastLoadFailed = true;

@@ -1,5 +1,7 @@
 #include "printer_settings_provider.h"
 
+#include "utils/text_helpers.h"
+
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -8,18 +10,6 @@
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcPrinterSettings, "pos.printing.settings")
-
-namespace {
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-} // namespace
 
 QCoro::Task<int> PrinterSettingsSource::readPaperSize() {
     co_return LocalDatabase::getPaperSize();
@@ -113,7 +103,7 @@ QCoro::Task<void> PrinterSettingsProvider::runLoad() {
         m_pendingLoad.reset();
     if (error) {
         qCDebug(lcPrinterSettings).noquote()
-            << "PrinterSettingsProvider load error: " + describe(error);
+            << "PrinterSettingsProvider load error: " + describeException(error);
         std::rethrow_exception(error);
     }
 }
@@ -161,7 +151,7 @@ QCoro::Task<void> PrinterSettingsProvider::performLoad() {
 
     if (error) {
         qCDebug(lcPrinterSettings).noquote()
-            << "PrinterSettingsProvider load exception: " + describe(error);
+            << "PrinterSettingsProvider load exception: " + describeException(error);
         std::rethrow_exception(error);
     }
     if (!self)
