@@ -1,6 +1,6 @@
 #include "login_fixture.h"
+#include "payment_choice_state.h"
 #include "providers/connectivity/connectivity_provider.h"
-#include "providers/setting/default_payment_choice.h"
 #include "test_registry.h"
 #include "ui/custom_input.h"
 #include "view/login/add_merchant_key_page.h"
@@ -13,27 +13,9 @@
 #include <QTest>
 
 using logintest::LoginFixture;
+using logintest::PaymentChoiceState;
 
 namespace {
-
-class Methods : public QObject, public DefaultPaymentChoice {
-    Q_OBJECT
-public:
-    QList<model::PaymentOptionModel> options;
-    QString code;
-    int index = kNoIndex;
-    QList<model::PaymentOptionModel> paymentOptionsList() const override { return options; }
-    QString defaultSelectedPaymentOptionCode() const override { return code; }
-    int defaultSelectedPaymentOptionIndex() const override { return index; }
-    void setDefaultSelectedPaymentOption(int i, const QString& c) override {
-        index = i;
-        code = c;
-        emit changed();
-    }
-    QObject* notifier() override { return this; }
-signals:
-    void changed();
-};
 
 // Shows the page in a window of that size, lets it settle and saves what a person would see.
 void shoot(QWidget& page, const QSize& size, const QString& name) {
@@ -88,7 +70,7 @@ private slots:
         login->passwordField()->lineEdit()->setText(QStringLiteral("secret"));
         shoot(*login, size, QStringLiteral("login"));
 
-        Methods methods;
+        PaymentChoiceState methods;
         model::PaymentOptionModel cash, card, account;
         cash.paymentCode = QStringLiteral("cash");
         cash.paymentName = QStringLiteral("Cash");

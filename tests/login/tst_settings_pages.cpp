@@ -1,6 +1,6 @@
 #include "constants/constant_colors.h"
 #include "login_fixture.h"
-#include "providers/setting/default_payment_choice.h"
+#include "payment_choice_state.h"
 #include "test_registry.h"
 #include "ui/styles.h"
 #include "view/settings/payment_method_selection_settings.h"
@@ -12,6 +12,7 @@
 
 using feedback::Sound;
 using logintest::LoginFixture;
+using logintest::PaymentChoiceState;
 
 namespace {
 
@@ -22,27 +23,6 @@ model::PaymentOptionModel option(const char* code, const char* name, const char*
     o.paymentLogo = QString::fromLatin1(logo);
     return o;
 }
-
-// The order state's payment-method half, as the page sees it.
-class OrderState : public QObject, public DefaultPaymentChoice {
-    Q_OBJECT
-public:
-    QList<model::PaymentOptionModel> options;
-    QString code;
-    int index = kNoIndex;
-
-    QList<model::PaymentOptionModel> paymentOptionsList() const override { return options; }
-    QString defaultSelectedPaymentOptionCode() const override { return code; }
-    int defaultSelectedPaymentOptionIndex() const override { return index; }
-    void setDefaultSelectedPaymentOption(int i, const QString& c) override {
-        index = i;
-        code = c;
-        emit changed();
-    }
-    QObject* notifier() override { return this; }
-signals:
-    void changed();
-};
 
 QList<model::PaymentOptionModel> threeMethods() {
     model::PaymentOptionModel noCode;
@@ -58,14 +38,14 @@ class TestDefaultPaymentPage : public QObject {
 private slots:
     void emptyListShowsNoRows() {
         LoginFixture f;
-        OrderState order;
+        PaymentChoiceState order;
         view::PaymentMethodSelectionSettings page(&order, &f.feedback, nullptr, {});
         QCOMPARE(page.rowCount(), 0);
     }
 
     void rowsShowTheOrderState() {
         LoginFixture f;
-        OrderState order;
+        PaymentChoiceState order;
         order.options = threeMethods();
         order.code = QStringLiteral("windcave");
         order.index = 1;
@@ -94,7 +74,7 @@ private slots:
         QFETCH(bool, fromTitle);
         QFETCH(QList<Sound>, sounds);
         LoginFixture f;
-        OrderState order;
+        PaymentChoiceState order;
         order.options = threeMethods();
         view::PaymentMethodSelectionSettings page(&order, &f.feedback, nullptr, {});
         page.resize(800, 600);
@@ -120,7 +100,7 @@ private slots:
     // An entry without a code becomes the default with the code "".
     void entryWithoutCode() {
         LoginFixture f;
-        OrderState order;
+        PaymentChoiceState order;
         order.options = threeMethods();
         order.code = QStringLiteral("cash");
         selectDefaultPaymentOption(order, 2, order.options[2]);
