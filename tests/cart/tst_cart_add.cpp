@@ -123,9 +123,10 @@ private slots:
         o.selectAddonItemIndexSaving(0, 2, 1, "1", false, false, false, 2);
         QCOMPARE(f.feedback.lastMessage(), OrderProvider::kAddonLimitReached);
         QCOMPARE(o.selectedAddonItemsIndexes().first().second.size(), 2);
-        QCOMPARE(o.cartItemPrice(), 3.0);
-        o.selectAddonItemIndexSaving(0, 0, 3, "2"); // remove: 3 x 2
-        QCOMPARE(o.cartItemPrice(), -3.0);
+        // Computed from the choices: 3 x 2 + 1 x 1, and after the removal the 1 that is left.
+        QCOMPARE(o.cartItemPrice(), 7.0);
+        o.selectAddonItemIndexSaving(0, 0, 3, "2");
+        QCOMPARE(o.cartItemPrice(), 1.0);
     }
 
     // Two taps: one add; the second tap's caller is released at once.

@@ -1,13 +1,43 @@
 #include "data/shared_pref_helper.h"
 #include "demo_backend.h"
+#include "demo_inventory.h"
 #include "http_wire.h"
 #include "login_fixture.h"
+#include "providers/inventory/inventory_provider.h"
 #include "test_registry.h"
 #include "tls_material.h"
 
 #include <QTest>
 
 using logintest::LoginFixture;
+
+namespace {
+
+// The demo back end on 127.0.0.1 and a till that trusts its certificate.
+struct DemoRun {
+    demobackend::TlsMaterial tls = demobackend::makeTlsMaterial();
+    demobackend::DemoBackend demo{demobackend::DemoMerchant::sample(), tls};
+    bool listening = tls.valid && demo.listen() != 0;
+    LoginFixture f;
+
+    DemoRun() {
+        f.api.setSslConfiguration(demobackend::clientSslConfiguration(tls.ca));
+        f.api.setBaseAddress(demo.baseAddress());
+    }
+    // Signs the sample user in; the home screens the sign-in opened.
+    QList<HomeScreen> signIn(int user) {
+        const auto& account = demo.merchant().users.at(user);
+        QList<HomeScreen> homes;
+        LoginContext context;
+        context.popup = f.feedback.showLoadingPopup();
+        context.openHome = [&](HomeScreen screen) { homes << screen; };
+        logintest::await(f.login->login(context, demo.merchant().merchantKey, account.password,
+                                        account.username));
+        return homes;
+    }
+};
+
+} // namespace
 
 // The demo back end signs the sample users in and serves their settings, through the same code
 // the till runs.
@@ -23,21 +53,10 @@ private slots:
     void signInAndDownloadSettings() {
         QFETCH(int, user);
         QFETCH(QString, type);
-        const auto tls = demobackend::makeTlsMaterial();
-        QVERIFY(tls.valid);
-        demobackend::DemoBackend demo(demobackend::DemoMerchant::sample(), tls);
-        QVERIFY(demo.listen() != 0);
-
-        LoginFixture f;
-        f.api.setSslConfiguration(demobackend::clientSslConfiguration(tls.ca));
-        f.api.setBaseAddress(demo.baseAddress());
-        const auto& account = demo.merchant().users.at(user);
-        QList<HomeScreen> homes;
-        LoginContext context;
-        context.popup = f.feedback.showLoadingPopup();
-        context.openHome = [&](HomeScreen screen) { homes << screen; };
-        logintest::await(f.login->login(context, demo.merchant().merchantKey, account.password,
-                                        account.username));
+        DemoRun run;
+        QVERIFY(run.listening);
+        LoginFixture& f = run.f;
+        const QList<HomeScreen> homes = run.signIn(user);
         QCOMPARE(f.feedback.lastMessage(), QStringLiteral("Successfully Logged In."));
         QCOMPARE(f.appSettings->userDetails().type, type);
         QCOMPARE(homes, QList<HomeScreen>{HomeScreen::Homepage});
@@ -45,7 +64,28 @@ private slots:
         const auto maps = logintest::await(f.settings->getSettingDetails({}));
         QVERIFY(f.settings->posSettings().has_value());
         QCOMPARE(maps.second, QStringLiteral("NZ"));
-        QVERIFY(f.appSettings->isFastOrderAllowed());
+        // Fast orders stay off in the demo until the till can place them.
+        QVERIFY(!f.appSettings->isFastOrderAllowed());
+    }
+
+    // The stock check of the till against the demo: one sample item is sold out.
+    void inventoryCheck_data() {
+        QTest::addColumn<QString>("itemId");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("in stock") << "2101" << true;
+        QTest::newRow("sold out") << demobackend::kSoldOutItemId << false;
+    }
+    void inventoryCheck() {
+        DemoRun run;
+        QVERIFY(run.listening);
+        LoginFixture& f = run.f;
+        run.signIn(0);
+        InventoryProvider inventory(f.feedback, f.api);
+        QFETCH(QString, itemId);
+        const InventoryProvider::Result result = logintest::await(
+            inventory.checkInventory("7", itemId, "", "5.00|Regular|1", 1, "dinein", "0"));
+        QFETCH(bool, allowed);
+        QCOMPARE(result, (InventoryProvider::Result{true, allowed}));
     }
 
     void refusals_data() {

@@ -1,5 +1,6 @@
 #include "demo_backend.h"
 
+#include "demo_inventory.h"
 #include "http_wire.h"
 
 #include <QHttpServer>
@@ -46,7 +47,7 @@ Json sampleSettings() {
     settings["is_merchant_offer_active"] = "0";
     settings["merchant_offer_data"] = {
         {"valid_from", ""}, {"valid_to", ""}, {"offer_percentage", "0"}, {"offer_price", "0"}};
-    settings["is_fast_order"] = true;
+    settings["is_fast_order"] = false; // fast orders stay off until they can be placed
     settings["google_api_key"] = "";
     settings["tax"] = "15";
     settings["tax_enabled"] = "1";
@@ -178,6 +179,9 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
     else if (path == root + QStringLiteral("/getSettings") &&
              method == QHttpServerRequest::Method::Get)
         answer = answerGetSettings(m_merchant, query);
+    else if (path == root + QStringLiteral("/inventorychk") &&
+             method == QHttpServerRequest::Method::Post)
+        answer = answerInventoryCheck(m_merchant, query, decodeFormPairs(request.body()));
 
     // The path only: the query carries the credentials.
     qInfo().noquote() << QStringLiteral("[demo back end]") << path << answer.status;

@@ -76,6 +76,9 @@ signals:
     void changed();
 
 private:
+    // Tests show item details that only a later load would bring.
+    friend struct CatItemProviderTestAccess;
+
     QString orderTypeInForce() const;
     void setCurrencyFromCachedItems();
 

@@ -330,14 +330,12 @@ int OrderProvider::retailItemsCount() const {
 // ---- Product choice
 
 void OrderProvider::clearVariablesForNewItem() {
-    m_cartItemPrice = 0;
     m_selectedItemDeal.clear();
     m_selectedItemDealSize.clear();
-    m_selectedItemDealPrice.clear();
-    m_selectedItemCookingRef.clear();
-    m_itemDetailsQuantity = 1;
+    m_selection.clear();
+    m_cartItemPrice = m_selection.runningPrice();
+    m_variablePriceItemTotal = 0;
     m_orderCartItemCount.clear();
-    m_selectedAddonItemsIndexes.clear();
     m_pointsController.clear();
     emit changed();
 }

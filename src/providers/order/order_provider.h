@@ -11,6 +11,7 @@
 #include "model/voucher/redeem_points_model.h"
 #include "model/voucher/voucher_model.h"
 #include "providers/order/local_cart_totals.h"
+#include "providers/order/product_selection.h"
 #include "utils/enums.h"
 #include "utils/user_feedback.h"
 
@@ -91,10 +92,10 @@ public:
     // ---- Fields
 
     const QString& selectedItemDeal() const { return m_selectedItemDeal; }
-    const QString& selectedItemDealItemId() const { return m_selectedItemDealItemId; }
+    const QString& selectedItemDealItemId() const { return m_selection.itemId(); }
     const QString& selectedItemDealSize() const { return m_selectedItemDealSize; }
-    const QString& selectedItemDealPrice() const { return m_selectedItemDealPrice; }
-    const QString& selectedItemCookingRef() const { return m_selectedItemCookingRef; }
+    const QString& selectedItemDealPrice() const { return m_selection.unitPriceText(); }
+    const QString& selectedItemCookingRef() const { return m_selection.cookingRef(); }
     const QString& orderNumber() const { return m_orderNumber; }
     const QString& orderId() const { return m_orderId; }
     double cartItemPrice() const { return m_cartItemPrice; }
@@ -116,13 +117,13 @@ public:
     bool isAdditionLoading() const { return m_isAdditionLoading; }
     bool isActiveCartDeletionLoading() const { return m_isActiveCartDeletionLoading; }
     int deletingActiveCartItemIndex() const { return m_deletingActiveCartItemIndex; }
-    // Add-on group index -> (option index -> chosen quantity), both in the order chosen: the
-    // form body sends the options in that order.
-    using AddonOptions = QList<std::pair<int, int>>;
-    using AddonSelection = QList<std::pair<int, AddonOptions>>;
-    const AddonSelection& selectedAddonItemsIndexes() const { return m_selectedAddonItemsIndexes; }
+    using AddonOptions = cart::AddonOptions;
+    using AddonSelection = cart::AddonSelection;
+    const AddonSelection& selectedAddonItemsIndexes() const { return m_selection.addons(); }
     const QMap<QString, int>& orderCartItemCount() const { return m_orderCartItemCount; }
-    int itemDetailsQuantity() const { return m_itemDetailsQuantity; }
+    int itemDetailsQuantity() const { return m_selection.quantity(); }
+    // The product details' choices; cartItemPrice is its running price after every change.
+    const cart::ProductSelection& productSelection() const { return m_selection; }
     const QString& currencySymbol() const { return m_currencySymbol; }
     const QString& voucherController() const { return m_voucherController; }
     void setVoucherController(const QString& text) { m_voucherController = text; }
@@ -281,11 +282,16 @@ public:
 
     // ---- Choosing an item
 
+    // entryIndex: the chosen entry's position in the item's price list, so that two entries of
+    // one size stay apart; -1 when only the size is known (the first entry of that size is sent).
     void selectItemDeal(const QString& label, const QString& size, const QString& unitPriceText,
-                        const QString& itemId);
+                        const QString& itemId, int entryIndex = -1);
     void adjustItemDetailsQuantity(bool increment);
     // Quantity back to 1 without announcing.
-    void resetItemDetailsQuantity() { m_itemDetailsQuantity = 1; }
+    void resetItemDetailsQuantity() {
+        m_selection.resetQuantity();
+        m_cartItemPrice = m_selection.runningPrice();
+    }
     void selectItemCookingRef(const QString& cookingRef);
     // The amount of a variable-priced item changed; the first price of `item` (of
     // `itemModelItem` when no details are given) prices it.
@@ -297,6 +303,23 @@ public:
                                     const QString& price, bool isOnlyOneSelectable = false,
                                     bool shouldBeRemoved = false, bool shouldUpdateQty = false,
                                     int subItemMaxAllowed = 99999);
+
+    // The quantity field of a variable-priced item changed: the typed part of the running price
+    // follows it, and a text that is not a quantity above 0 counts as 0 and says why.
+    void applyTypedQuantity(const QString& text, const model::ItemDetailsModel& item);
+    // Why "Add to order" may not go on now, if it may not.
+    std::optional<cart::AddRefusal> validateAdd(const model::ItemDetailsModel& details,
+                                                const QString& typedText) const {
+        return cart::validateAdd(details, m_selection, typedText);
+    }
+    // "Add to order" of the product details: ignored while an add runs or waits; otherwise the
+    // checks, then the sized or variable-priced add behind the blocking loader.
+    QCoro::Task<void> addFromProductDetails(model::ItemDetailsModel details, QString typedText,
+                                            QString notes);
+    // The price entry an add of `size` sends: the chosen entry when it is of this item and of
+    // that size, else the first entry of that size.
+    std::optional<model::Price> chosenPriceEntry(const QList<model::Price>& prices,
+                                                 const QString& itemId, const QString& size) const;
 
     // ---- The add queue: one add at a time behind the blocking overlay
 
@@ -327,8 +350,7 @@ public:
         QStringLiteral("Unable to add this item while offline. Please try again.");
     static inline const QString kTableAlreadyActive =
         QStringLiteral("This Table is already active. You cannot add items");
-    static inline const QString kNoPriceForRetail =
-        QStringLiteral("This item has no price and cannot be added.");
+    static inline const QString kNoPriceForRetail = cart::kNoPrice;
 
     // The sized add of the product details. One of selectedItem and itemModelSelectedItem is
     // given. Reports every failure itself.
@@ -575,10 +597,8 @@ private:
     std::deque<std::shared_ptr<cart::AddCompleter>> m_retailQueue;
 
     QString m_selectedItemDeal;
-    QString m_selectedItemDealItemId;
     QString m_selectedItemDealSize;
-    QString m_selectedItemDealPrice;
-    QString m_selectedItemCookingRef;
+    cart::ProductSelection m_selection;
     QString m_orderNumber;
     QString m_orderId;
     double m_cartItemPrice = 0;
@@ -598,9 +618,7 @@ private:
     bool m_isAdditionLoading = false;
     bool m_isActiveCartDeletionLoading = false;
     int m_deletingActiveCartItemIndex = kNoDeletingIndex;
-    AddonSelection m_selectedAddonItemsIndexes;
     QMap<QString, int> m_orderCartItemCount;
-    int m_itemDetailsQuantity = 1;
     QString m_currencySymbol;
     QString m_voucherController;
     QString m_pointsController;

@@ -27,22 +27,6 @@ namespace {
 const QString kDetailsOutOfStock = QStringLiteral("Out of stock");
 const QString kAddedToCart = QStringLiteral("Added to cart");
 
-int groupPosition(const OrderProvider::AddonSelection& selection, int index) {
-    for (int i = 0; i < selection.size(); ++i) {
-        if (selection[i].first == index)
-            return i;
-    }
-    return -1;
-}
-
-int optionPosition(const OrderProvider::AddonOptions& options, int option) {
-    for (int i = 0; i < options.size(); ++i) {
-        if (options[i].first == option)
-            return i;
-    }
-    return -1;
-}
-
 std::optional<model::Price> priceOfSize(const QList<model::Price>& prices, const QString& size) {
     for (const model::Price& price : prices) {
         if (price.size.value_or(QString()) == size)
@@ -60,36 +44,23 @@ void OrderProvider::setInventoryProvider(InventoryProvider* inventory) {
 // ---- Choosing an item
 
 void OrderProvider::selectItemDeal(const QString& label, const QString& size,
-                                   const QString& unitPriceText, const QString& itemId) {
+                                   const QString& unitPriceText, const QString& itemId,
+                                   int entryIndex) {
     m_selectedItemDeal = label;
-    const double unit = cart::numberOr0(unitPriceText);
-    if (m_selectedItemDealPrice.isEmpty() || m_selectedItemDealItemId != itemId) {
-        m_cartItemPrice = unit * m_itemDetailsQuantity;
-    } else if (unitPriceText != m_selectedItemDealPrice) {
-        const double old = cart::numberOr0(m_selectedItemDealPrice);
-        m_cartItemPrice =
-            m_cartItemPrice - old * m_itemDetailsQuantity + unit * m_itemDetailsQuantity;
-    }
     m_selectedItemDealSize = size;
-    m_selectedItemDealPrice = unitPriceText;
-    m_selectedItemDealItemId = itemId;
+    m_selection.chooseEntry(itemId, entryIndex, unitPriceText);
+    m_cartItemPrice = m_selection.runningPrice();
     emit changed();
 }
 
 void OrderProvider::adjustItemDetailsQuantity(bool increment) {
-    const double unit = cart::numberOr0(m_selectedItemDealPrice);
-    if (increment) {
-        m_itemDetailsQuantity += 1;
-        m_cartItemPrice += unit;
-    } else if (m_itemDetailsQuantity > 1) {
-        m_itemDetailsQuantity -= 1;
-        m_cartItemPrice -= unit;
-    }
+    m_selection.stepQuantity(increment);
+    m_cartItemPrice = m_selection.runningPrice();
     emit changed();
 }
 
 void OrderProvider::selectItemCookingRef(const QString& cookingRef) {
-    m_selectedItemCookingRef = cookingRef;
+    m_selection.setCookingRef(cookingRef);
     emit changed();
 }
 
@@ -101,82 +72,85 @@ void OrderProvider::updateVariablePriceItemQuantity(double amount,
         price = item->prices->first();
     else if (!item && itemModelItem && !itemModelItem->prices.isEmpty())
         price = itemModelItem->prices.first();
-    const double unit = price.variableUnitPrice();
-    const double previousAmount = m_catalogue ? m_catalogue->variableQuantity() : 0.0;
-    m_variablePriceItemTotal = unit * amount;
-    m_cartItemPrice = m_cartItemPrice - previousAmount * unit + unit * amount;
+    m_selection.setTypedQuantity(price.variableUnitPrice(), amount);
+    m_variablePriceItemTotal = m_selection.variablePart();
+    m_cartItemPrice = m_selection.runningPrice();
     if (m_catalogue)
-        m_catalogue->setVariableQuantity(amount);
+        m_catalogue->setVariableQuantity(m_selection.typedQuantity());
     emit changed();
+}
+
+void OrderProvider::applyTypedQuantity(const QString& text, const model::ItemDetailsModel& item) {
+    if (m_catalogue)
+        m_catalogue->setVariableQuantityController(text);
+    const cart::TypedQuantity typed = cart::readTypedQuantity(text);
+    updateVariablePriceItemQuantity(typed.value, &item);
+    if (typed.refusal)
+        m_feedback.showMsg(*typed.refusal);
 }
 
 void OrderProvider::selectAddonItemIndexSaving(int index, int checkboxGridIndex,
                                                int addonSubItemQty, const QString& price,
                                                bool isOnlyOneSelectable, bool shouldBeRemoved,
                                                bool shouldUpdateQty, int subItemMaxAllowed) {
-    const double p = cart::numberOr0(price);
-    const int group = groupPosition(m_selectedAddonItemsIndexes, index);
-    const int option =
-        group < 0 ? -1
-                  : optionPosition(m_selectedAddonItemsIndexes[group].second, checkboxGridIndex);
-    const bool selected = option >= 0;
-    const AddonOptions only = {{checkboxGridIndex, addonSubItemQty}};
-    const auto setGroup = [&](const AddonOptions& options) {
-        if (group < 0)
-            m_selectedAddonItemsIndexes.append({index, options});
-        else
-            m_selectedAddonItemsIndexes[group].second = options;
-    };
-
-    if (selected || shouldBeRemoved) {
-        if (shouldUpdateQty && isOnlyOneSelectable) {
-            setGroup(only);
-        } else if (shouldUpdateQty) {
-            const int stored =
-                selected ? m_selectedAddonItemsIndexes[group].second[option].second : 0;
-            m_cartItemPrice += addonSubItemQty > stored ? p : -p;
-            if (selected)
-                m_selectedAddonItemsIndexes[group].second[option].second = addonSubItemQty;
-            else if (group >= 0)
-                m_selectedAddonItemsIndexes[group].second.append(
-                    {checkboxGridIndex, addonSubItemQty});
-            else
-                setGroup(only);
-        } else if (selected) {
-            m_cartItemPrice -= p * m_selectedAddonItemsIndexes[group].second[option].second;
-            m_selectedAddonItemsIndexes[group].second.removeAt(option);
-        }
-    } else if (shouldUpdateQty) {
-        // A quantity step on an option that is not chosen: the screens never offer it.
-    } else if (group < 0) {
-        setGroup(only);
-        m_cartItemPrice += p;
-    } else if (isOnlyOneSelectable) {
-        const AddonOptions& current = m_selectedAddonItemsIndexes[group].second;
-        if (!current.isEmpty()) {
-            QString firstPrice = QStringLiteral("0.0");
-            if (m_catalogue) {
-                const model::ItemDetailsModel& details = m_catalogue->itemDetails();
-                if (details.addonItem && index >= 0 && index < details.addonItem->size()) {
-                    const model::AddonItem& addon = details.addonItem->at(index);
-                    const int first = current.first().first;
-                    if (addon.subItem && first >= 0 && first < addon.subItem->size())
-                        firstPrice = addon.subItem->at(first).price.value_or(firstPrice);
-                }
-            }
-            m_cartItemPrice = m_cartItemPrice - cart::numberOr0(firstPrice) + p;
-        } else {
-            m_cartItemPrice += p;
-        }
-        setGroup(only);
-    } else if (m_selectedAddonItemsIndexes[group].second.size() < subItemMaxAllowed) {
-        m_selectedAddonItemsIndexes[group].second.append({checkboxGridIndex, addonSubItemQty});
-        m_cartItemPrice += p;
-    } else {
+    const cart::ProductSelection::AddonOutcome outcome = m_selection.selectAddon(
+        index, checkboxGridIndex, addonSubItemQty, price, isOnlyOneSelectable, shouldBeRemoved,
+        shouldUpdateQty, subItemMaxAllowed);
+    if (outcome == cart::ProductSelection::AddonOutcome::limitReached) {
         m_feedback.playSound(feedback::Sound::Failure);
         m_feedback.showMsg(kAddonLimitReached);
     }
+    m_cartItemPrice = m_selection.runningPrice();
     emit changed();
+}
+
+std::optional<model::Price> OrderProvider::chosenPriceEntry(const QList<model::Price>& prices,
+                                                            const QString& itemId,
+                                                            const QString& size) const {
+    const int index = m_selection.entryIndex();
+    if (m_selection.itemId() == itemId && index >= 0 && index < prices.size() &&
+        prices[index].size.value_or(QString()) == size)
+        return prices[index];
+    return priceOfSize(prices, size);
+}
+
+QCoro::Task<void> OrderProvider::addFromProductDetails(model::ItemDetailsModel details,
+                                                       QString typedText, QString notes) {
+    if (isAddToCartBlocked())
+        co_return;
+    m_feedback.playSound(feedback::Sound::Button);
+    if (const std::optional<cart::AddRefusal> refusal = validateAdd(details, typedText)) {
+        if (refusal->failureSound)
+            m_feedback.playSound(feedback::Sound::Failure);
+        m_feedback.showMsg(refusal->message);
+        co_return;
+    }
+    const QString catId = !details.catId.isEmpty() ? details.catId
+                          : m_catalogue            ? m_catalogue->selectedCategoryId()
+                                                   : QString();
+    const QString itemId = details.itemId.value_or(QString());
+    const QString tableNo = m_tables ? m_tables->selectedInactiveTable().id : QString();
+    const QString cookingRef = m_selection.cookingRef();
+    const QString note = notes.trimmed();
+    AddOperation operation;
+    if (cart::isVariablePriced(details)) {
+        // The line total goes with the amount sent, whatever the last keystroke left behind.
+        const QString amount = typedText.trimmed();
+        updateVariablePriceItemQuantity(cart::readTypedQuantity(amount).value, &details);
+        const double lineTotal = m_variablePriceItemTotal;
+        operation = [this, catId, cookingRef, itemId, lineTotal, note, amount, tableNo, details] {
+            return addToCartVariablePriceItem(catId, cookingRef, itemId, lineTotal, note, amount,
+                                              tableNo, details, std::nullopt);
+        };
+    } else {
+        const QString quantity = model::wholeText(m_selection.quantity());
+        const QString size = m_selectedItemDealSize;
+        operation = [this, catId, cookingRef, itemId, note, quantity, size, tableNo, details] {
+            return addToCart(catId, cookingRef, itemId, note, quantity, size, tableNo, details,
+                             std::nullopt);
+        };
+    }
+    co_await addToCartWithBlockingLoader(operation);
 }
 
 // ---- The add queue
@@ -270,7 +244,7 @@ api::Params OrderProvider::addQueryParams(const model::UserDetailsModel& user) c
 void OrderProvider::appendAddonKeys(api::Params& body,
                                     const model::ItemDetailsModel& details) const {
     const QList<model::AddonItem> groups = details.addonItem.value_or(QList<model::AddonItem>{});
-    for (const auto& [index, options] : m_selectedAddonItemsIndexes) {
+    for (const auto& [index, options] : m_selection.addons()) {
         if (index < 0 || index >= groups.size())
             continue;
         const model::AddonItem& group = groups[index];
@@ -337,7 +311,7 @@ void OrderProvider::appendAddedLine(const api::ApiResponse& reply,
     if (!reply.json.contains("post"))
         throw std::runtime_error("The answer has no cart line");
     model::CartItem line = model::CartItem::fromJson(reply.json["post"]);
-    line.totalPrice = model::numberText(m_cartItemPrice);
+    line.totalPrice = model::numberText(model::roundMoney(m_cartItemPrice));
     if (details) {
         line.photo = details->photo.value_or(QString());
         line.itemName = details->itemName.value_or(QString());
@@ -474,10 +448,19 @@ QCoro::Task<void> OrderProvider::addToCart(QString catId, QString cookingRef, QS
 
         std::optional<model::Price> chosen;
         if (selectedItem)
-            chosen = selectedItem->prices ? priceOfSize(*selectedItem->prices, size)
+            chosen = selectedItem->prices ? chosenPriceEntry(*selectedItem->prices, itemId, size)
                                           : std::optional(model::Price::empty());
         else if (itemModelSelectedItem)
-            chosen = priceOfSize(itemModelSelectedItem->prices, size);
+            chosen = chosenPriceEntry(itemModelSelectedItem->prices, itemId, size);
+        if (!chosen &&
+            (selectedItem ? !selectedItem->prices || selectedItem->prices->isEmpty()
+                          : !itemModelSelectedItem || itemModelSelectedItem->prices.isEmpty())) {
+            // Nothing can be priced: say so plainly rather than as a connection problem.
+            m_feedback.playSound(feedback::Sound::Failure);
+            changeCartLoadingStatus(false);
+            m_feedback.showMsg(kNoPriceForRetail);
+            co_return;
+        }
         if (!chosen)
             throw std::runtime_error("no price of the chosen size");
 
@@ -624,7 +607,7 @@ OrderProvider::AddonSerializationResult
 OrderProvider::serializeSelectedAddons(const model::ItemDetailsModel& details) const {
     AddonSerializationResult result;
     const QList<model::AddonItem> groups = details.addonItem.value_or(QList<model::AddonItem>{});
-    for (const auto& [index, options] : m_selectedAddonItemsIndexes) {
+    for (const auto& [index, options] : m_selection.addons()) {
         if (index < 0 || index >= groups.size())
             continue;
         const model::AddonItem& group = groups[index];

@@ -267,13 +267,11 @@ QCoro::Task<void> OrderProvider::performMaxHomeModeCombinedAddToCart(
     if (item.prices.isEmpty())
         throw std::runtime_error("the item has no price");
     const model::Price first = item.prices.first();
-    const bool onOffer = first.discountPrice && *first.discountPrice != 0;
-    const QString shown = onOffer ? first.formattedDiscountPrice.value_or(QString())
-                                  : first.formattedPrice.value_or(QString());
+    const QString shown = cart::unitPriceText(first);
     const QString currency = m_catalogue ? m_catalogue->itemCurrencySign() : QString();
     selectItemDeal(first.size.value_or(QString()) + QLatin1Char(' ') + currency + shown,
                    first.size.value_or(QString()), shown.isEmpty() ? QStringLiteral("0.0") : shown,
-                   item.itemId);
+                   item.itemId, 0);
 
     const QString selectedCategory = m_catalogue ? m_catalogue->selectedCategoryId() : QString();
     Q_UNUSED(searchCategoryId);
@@ -296,7 +294,7 @@ QCoro::Task<void> OrderProvider::performMaxHomeModeCombinedAddToCart(
         }
         const std::optional<model::ItemDetailsModel> noDetails;
         const std::optional<model::ItemModel> tile = item;
-        const QString cookingRef = m_selectedItemCookingRef;
+        const QString cookingRef = m_selection.cookingRef();
         const double lineTotal = m_variablePriceItemTotal;
         co_await addToCartVariablePriceItem(catId, cookingRef, item.itemId, lineTotal, QString(),
                                             typed, tableNo, noDetails, tile, false);

@@ -127,7 +127,7 @@ void OrderProvider::clearVariablesAfterOrderPlacement() {
         customers->setPhoneCustomerOfflineData(std::nullopt);
         customers->clearSelectedCustomer();
     }
-    m_selectedAddonItemsIndexes.clear();
+    m_selection.clearAddons();
     m_orderCartItemCount.clear();
     toggleEditPhoneOrderSwitch(true);
     emit changed();
@@ -257,10 +257,8 @@ QCoro::Task<bool> OrderProvider::clearOnlineCart(bool phoneOrderFlag, QString ta
 void OrderProvider::logout() {
     clearCartLocally();
     m_selectedItemDeal.clear();
-    m_selectedItemDealItemId.clear();
     m_selectedItemDealSize.clear();
-    m_selectedItemDealPrice.clear();
-    m_selectedItemCookingRef.clear();
+    m_selection.clear();
     m_orderNumber.clear();
     m_orderId.clear();
     m_currencySymbol.clear();
@@ -285,7 +283,6 @@ void OrderProvider::logout() {
     m_deletingCartItemIndex = kNoDeletingIndex;
     m_deletingActiveCartItemIndex = kNoDeletingIndex;
     m_selectedPaymentOptionIndex = kNoIndex;
-    m_selectedAddonItemsIndexes.clear();
     m_orderCartItemCount.clear();
     m_cartItemList.clear();
     m_paymentOptionsList.clear();
