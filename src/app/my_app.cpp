@@ -6,6 +6,9 @@
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/bottom_bar/bottom_bar_provider.h"
 #include "providers/cat_item/cat_item_provider.h"
+#include "providers/data_sync/data_sync_progress.h"
+#include "providers/search/retail_search_provider.h"
+#include "providers/search/search_provider.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/inventory/inventory_provider.h"
 #include "providers/login/login_provider.h"
@@ -89,12 +92,22 @@ void MyApp::registerStateObjects() {
         get<OrderProvider>().setTableProvider(tables.get());
         return tables;
     });
-    // SearchProvider
-    // RetailSearchProvider
+    s.add<SearchProvider>([] { return std::make_unique<SearchProvider>(); });
+    s.add<RetailSearchProvider>([this] {
+        auto search = std::make_unique<RetailSearchProvider>();
+        get<OrderProvider>().setRetailSearchStopper(
+            [retail = QPointer<RetailSearchProvider>(search.get())] {
+                if (retail)
+                    retail->stopSearching();
+            });
+        return search;
+    });
     s.add<CatItemProvider>([this] {
         auto catalogue = std::make_unique<CatItemProvider>(
             feedback(), *m_api, get<ConnectivityProvider>(), &get<OrderProvider>());
         get<OrderProvider>().setCatItemProvider(catalogue.get());
+        catalogue->setDataSyncProgress(&get<DataSyncProgress>());
+        wireRefreshStages(*catalogue);
         return catalogue;
     });
     s.add<PrinterSettingsProvider>([] { return std::make_unique<PrinterSettingsProvider>(); });
@@ -119,8 +132,24 @@ void MyApp::registerStateObjects() {
         return std::make_unique<SettingProvider>(m_api.get(), m_values.appSettings, &feedback(),
                                                  m_values.connectivitySource);
     });
-    // DataSyncProgress
+    s.add<DataSyncProgress>([] { return std::make_unique<DataSyncProgress>(); });
     // PriceOverrideProvider
+}
+
+// The refresh's stages that other state objects carry out. Customers, the merchant profile and
+// the payment options have no download of their own yet and complete at once.
+void MyApp::wireRefreshStages(CatItemProvider& catalogue) {
+    catalogue.setStageAction(RefreshStage::tables, [this]() -> QCoro::Task<void> {
+        co_await get<TableProvider>().getTables();
+    });
+    catalogue.setStageAction(RefreshStage::settings, [this]() -> QCoro::Task<void> {
+        SettingsCallContext context;
+        context.owner = this;
+        SettingDetailsOptions options;
+        options.showUserMessages = false;
+        options.dismissActiveDialogs = false;
+        co_await get<SettingProvider>().getSettingDetails(context, options);
+    });
 }
 
 std::function<bool()> MyApp::offlineModeReader() const {

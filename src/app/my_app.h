@@ -10,6 +10,7 @@
 #include <memory>
 
 class AppSettingsProvider;
+class CatItemProvider;
 class QWidget;
 
 namespace api {
@@ -85,6 +86,7 @@ public:
 
 private:
     void registerStateObjects();
+    void wireRefreshStages(CatItemProvider& catalogue);
     void buildFrame();
     // Reads the stored offline-mode switch at each call, for the objects that must not cache it.
     std::function<bool()> offlineModeReader() const;

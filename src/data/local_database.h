@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -218,6 +219,8 @@ public:
     static model::ItemDetailsModel getItemDetailsFromHive(const QString& itemId,
                                                           const QString& orderCatType);
     static int getAllItemsLengthForTypedCategoriesFromHive(const QString& orderCatType);
+    // The ids of the categories that have items of the order category in the cache.
+    static QSet<QString> getCachedCategoryIdsFromHive(const QString& orderCatType);
     // Barcode search: the barcode equals the query exactly. Text search: the query, case-folded,
     // is contained in the folded name, translated name, description, translated description or
     // barcode; every character, "%" and "_" included, matches only itself.

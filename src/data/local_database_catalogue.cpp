@@ -317,6 +317,10 @@ int LocalDatabase::getAllItemsLengthForTypedCategoriesFromHive(const QString& or
     return appDb().itemsDao().countItemsByOrderType(orderCatType);
 }
 
+QSet<QString> LocalDatabase::getCachedCategoryIdsFromHive(const QString& orderCatType) {
+    return appDb().itemsDao().categoryIdsWithItems(orderCatType);
+}
+
 QList<model::ItemModel> LocalDatabase::getFilteredItemsFromHive(const QString& query,
                                                                 bool barcodeSearch,
                                                                 const QString& orderCatType) {

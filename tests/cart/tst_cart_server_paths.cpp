@@ -341,8 +341,9 @@ private slots:
         QTest::newRow("variable price, waiter with a free table")
             << "waiter"
             << "variable" << QStringList{"/inventorychk", "/addToCart", "/loadCart"} << 1 << false;
-        QTest::newRow("item with its own details") << "cashier"
-                                                   << "details" << QStringList{} << 0 << true;
+        QTest::newRow("item with its own details")
+            << "cashier"
+            << "details" << QStringList{"/loadItemDetails"} << 0 << true;
         QTest::newRow("item without a price") << "cashier"
                                               << "no price" << QStringList{} << 0 << false;
     }
@@ -359,6 +360,9 @@ private slots:
         f.backend.setReply("POST", "/addToCart", addedReply());
         f.backend.setReply("POST", "/loadCart",
                            cartReply(FakeJson::array({serverLine("5", 1, 10)})));
+        f.backend.setReply("GET", "/loadItemDetails",
+                           FakeReply::envelope(1, "ok",
+                                               {{"data", {{"item_id", "5"}, {"addon_item", false}}}}));
         if (userType == QLatin1String("waiter"))
             f.tables().selectInactiveTable(table("t-4", "Table 4"));
 
@@ -403,6 +407,48 @@ private slots:
                  variable ? QStringLiteral("10.00|Large|3") : QStringLiteral("10|Large|3"));
         const auto stored = LocalDatabase::getCartSnapshotBundle(*o.currentLocalCartId());
         QVERIFY(stored && stored->items.size() == 1);
+    }
+
+    // A one-tap add opens the details of the tapped item under the category it was found in.
+    void oneTapSelectsTappedItem_data() {
+        QTest::addColumn<bool>("fromSearch");
+        QTest::addColumn<qint64>("singleItem");
+        QTest::addColumn<QString>("detailsCategory"); // "" when no details are loaded
+        QTest::newRow("search result with its own details") << true << qint64(1) << "77";
+        QTest::newRow("category tile with its own details") << false << qint64(1) << "12";
+        QTest::newRow("simple item") << true << qint64(2) << "";
+    }
+    void oneTapSelectsTappedItem() {
+        QFETCH(bool, fromSearch);
+        QFETCH(qint64, singleItem);
+        QFETCH(QString, detailsCategory);
+        carttest::CartFixture f;
+        OrderProvider& o = f.order();
+        o.setProductDetailsOpener([] {});
+        f.backend.setReply("POST", "/inventorychk", inventoryOff());
+        f.backend.setReply(
+            "GET", "/loadItemDetails",
+            FakeReply::envelope(1, "ok", {{"data", {{"item_id", "5"}, {"addon_item", false}}}}));
+        f.catalogue().selectCategory(2, QStringLiteral("12"));
+        // Whatever the catalogue held before must not stand in for the tapped item.
+        const QString other = "6", cat = "12";
+        await(f.catalogue().selectItem(cat, other, false));
+        model::ItemModel item = catalogueItem("5", "10");
+        item.singleItem = singleItem;
+        const std::optional<QString> searchCategory =
+            fromSearch ? std::optional<QString>(QStringLiteral("77")) : std::nullopt;
+        await(o.maxHomeModeCombinedAddToCart(item, searchCategory));
+        const auto asked = f.backend.requestsTo("/loadItemDetails");
+        QCOMPARE(asked.size(), detailsCategory.isEmpty() ? 0 : 1);
+        const model::ItemDetailsModel& shown = f.catalogue().itemDetails();
+        if (detailsCategory.isEmpty()) {
+            QCOMPARE(shown, model::ItemDetailsModel::empty());
+            return;
+        }
+        QCOMPARE(asked.first().queryValue("item_id"), QStringLiteral("5"));
+        QCOMPARE(asked.first().queryValue("cat_id"), detailsCategory);
+        QCOMPARE(shown.itemId.value_or(QString()), QStringLiteral("5"));
+        QCOMPARE(shown.catId, detailsCategory);
     }
 
     // The window closes (the cart object goes) while an add waits for the back end: the add ends

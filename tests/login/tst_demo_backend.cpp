@@ -72,7 +72,7 @@ private slots:
     void inventoryCheck_data() {
         QTest::addColumn<QString>("itemId");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("in stock") << "2101" << true;
+        QTest::newRow("in stock") << "1501" << true;
         QTest::newRow("sold out") << demobackend::kSoldOutItemId << false;
     }
     void inventoryCheck() {

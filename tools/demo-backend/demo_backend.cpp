@@ -159,7 +159,13 @@ quint16 DemoBackend::listen(const QHostAddress& address, quint16 port) {
     if (!m_server)
         return 0;
     m_port = m_server->listen(address, port);
+    m_catalogue.setPhotoHost(QStringLiteral("https://") + baseAddress());
     return m_port;
+}
+
+void DemoBackend::setCatalogue(DemoCatalogue catalogue) {
+    m_catalogue = std::move(catalogue);
+    m_catalogue.setPhotoHost(QStringLiteral("https://") + baseAddress());
 }
 
 QString DemoBackend::baseAddress() const {
@@ -182,6 +188,15 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
     else if (path == root + QStringLiteral("/inventorychk") &&
              method == QHttpServerRequest::Method::Post)
         answer = answerInventoryCheck(m_merchant, query, decodeFormPairs(request.body()));
+    else if (const auto catalogue =
+                 answerCatalogue(m_catalogue, m_merchant, path.mid(root.size()), query);
+             path.startsWith(root) && catalogue)
+        answer = *catalogue;
+    else if (const auto photo = demoPhoto(path.section(QLatin1Char('/'), -1));
+             path.startsWith(QStringLiteral("/demo-photos/")) && photo) {
+        writeResponse(responder.socket(), 200, "image/png", *photo);
+        return;
+    }
 
     // The path only: the query carries the credentials.
     qInfo().noquote() << QStringLiteral("[demo back end]") << path << answer.status;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "demo_catalogue.h"
 #include "tls_material.h"
 
 #include <QHostAddress>
@@ -59,11 +60,15 @@ public:
     quint16 port() const { return m_port; }
     QString baseAddress() const; // "127.0.0.1:<port>"
     const DemoMerchant& merchant() const { return m_merchant; }
+    // The menu served (the sample restaurant's unless replaced).
+    void setCatalogue(DemoCatalogue catalogue);
+    const DemoCatalogue& catalogue() const { return m_catalogue; }
 
 private:
     void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
 
     DemoMerchant m_merchant;
+    DemoCatalogue m_catalogue = DemoCatalogue::sample();
     QHttpServer* m_server = nullptr;
     quint16 m_port = 0;
 };

@@ -10,7 +10,7 @@
 namespace demobackend {
 
 // The sample menu's item that is sold out: the stock check refuses it, every other item passes.
-inline const QString kSoldOutItemId = QStringLiteral("2104");
+inline const QString kSoldOutItemId = QStringLiteral("1502");
 
 // "/inventorychk" (POST): the signed-in POS user in the query, the line in the form body. Stock
 // is tracked for the sample merchant ("inventory_enabled" "1").

@@ -46,7 +46,10 @@ int main(int argc, char** argv) {
         QStringLiteral("info-file"),
         QStringLiteral("Also write the sign-in details to this file as JSON."),
         QStringLiteral("path"));
-    parser.addOptions({portOption, caOption, infoOption});
+    const QCommandLineOption generatedMenuOption(
+        QStringLiteral("generated-menu"),
+        QStringLiteral("Serve N generated items instead of the sample menu."), QStringLiteral("N"));
+    parser.addOptions({portOption, caOption, infoOption, generatedMenuOption});
     parser.process(app);
 
     bool portOk = false;
@@ -79,6 +82,15 @@ int main(int argc, char** argv) {
     }
 
     demobackend::DemoBackend backend(demobackend::DemoMerchant::sample(), tls);
+    if (parser.isSet(generatedMenuOption)) {
+        bool countOk = false;
+        const int count = parser.value(generatedMenuOption).toInt(&countOk);
+        if (!countOk || count < 1) {
+            std::fprintf(stderr, "mirtavo-demo-backend: --generated-menu must be a positive number\n");
+            return 2;
+        }
+        backend.setCatalogue(demobackend::DemoCatalogue::generated(count));
+    }
     if (backend.listen(QHostAddress::LocalHost, static_cast<quint16>(port)) == 0) {
         std::fprintf(stderr, "mirtavo-demo-backend: could not listen on 127.0.0.1:%u\n", port);
         return 1;

@@ -18,6 +18,7 @@
 #include "view/login/login_page.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -204,6 +205,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mirtavo-pos-demo: could not listen on 127.0.0.1\n");
         return 1;
     }
+    for (const QString& argument : arguments)
+        if (argument.startsWith(QLatin1String("--generated-menu=")))
+            backend.setCatalogue(demobackend::DemoCatalogue::generated(
+                std::max(1, argument.section(QLatin1Char('='), 1).toInt())));
     {
         QTextStream out(stdout);
         demobackend::writeSignInDetails(backend, out);

@@ -4,6 +4,7 @@
 
 #include "database/schema/column_kinds.h"
 #include "database/schema/errors.h"
+#include "database/schema/executor.h"
 
 #include <SQLiteCpp/Statement.h>
 
@@ -70,6 +71,16 @@ std::optional<Item> ItemsDao::getItemByIdAndOrderType(const QString& itemId,
 
 int ItemsDao::countItemsByOrderType(const QString& orderType) {
     return int(m_db.items().count("\"order_cat_type\" = ?", orderType));
+}
+
+QSet<QString> ItemsDao::categoryIdsWithItems(const QString& orderType) {
+    QSet<QString> out;
+    auto statement = m_db.executor().prepare(
+        std::string("SELECT DISTINCT \"cat_id\" FROM \"items\" WHERE \"order_cat_type\" = ?"));
+    statement->bind(1, orderType.toStdString());
+    while (statement->executeStep())
+        out.insert(QString::fromStdString(statement->getColumn(0).getString()));
+    return out;
 }
 
 std::vector<ItemListing> ItemsDao::searchItems(const QString& text, const QString& orderType) {

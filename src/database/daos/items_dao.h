@@ -5,6 +5,7 @@
 #include "database/tables/items_table.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -26,6 +27,8 @@ public:
     // The first row (storage order) with that item id and order category.
     std::optional<Item> getItemByIdAndOrderType(const QString& itemId, const QString& orderType);
     int countItemsByOrderType(const QString& orderType);
+    // The category ids that hold at least one item of the order category.
+    QSet<QString> categoryIdsWithItems(const QString& orderType);
     // The items of the order category whose name, translated name, description, translated
     // description or barcode contains the text, compared after Unicode case folding; every
     // character of the text matches only itself. Storage order. Served by an in-memory copy that

@@ -7,32 +7,32 @@
 #include "providers/order/order_provider.h"
 #include "utils/enums.h"
 
+#include <QFuture>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+#include <QCoroSignal>
 
 #include <array>
 #include <exception>
 #include <stdexcept>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcCatalogue, "pos.catalogue")
 
 namespace {
 
-// The currency part of a price text such as "&#36;12.50": everything up to the first ";",
-// with the ";", decoded.
-QString signBeforeSemicolon(const QString& text) {
-    const int end = text.indexOf(QLatin1Char(';'));
-    const QString part = end < 0 ? text : text.left(end);
-    return model::decodeHtmlEntities(part + QLatin1Char(';'));
-}
+constexpr auto kCodeVersion = "2.3";
 
 // Braced lists inside coroutines trip this compiler; named arrays do not.
 const std::array<OrderCategory, 3> kAllCategories = {OrderCategory::phone, OrderCategory::dinein,
                                                      OrderCategory::takeaway};
-
-bool hasData(const api::ApiResponse& reply) {
-    return reply.details.is_object() && reply.details.contains("data");
-}
+const QList<RefreshStage> kRefreshStages = {
+    RefreshStage::tables,         RefreshStage::customers, RefreshStage::merchantProfile,
+    RefreshStage::paymentOptions, RefreshStage::settings,  RefreshStage::menu};
 
 // Details texts shown in the message bars; a missing one fails the reply's reading.
 QString detailsText(const api::ApiResponse& reply, const char* key) {
@@ -40,7 +40,157 @@ QString detailsText(const api::ApiResponse& reply, const char* key) {
     return model::readText(reply.details, key);
 }
 
+// The category a reply files its data under: its own "cat_id" (which must then be a text), or
+// the one asked for. Filing under "" would hide the data from every later cache read.
+QString replyCategoryId(const api::ApiResponse& reply, const QString& requested) {
+    if (model::isAbsentOrNull(reply.details, "cat_id"))
+        return requested;
+    return model::readText(reply.details, "cat_id");
+}
+
+std::string describeFailure(const api::ApiResponse& reply) {
+    if (!reply.hasAnswer())
+        return reply.errorText.toStdString();
+    if (reply.status != 200)
+        return "status " + std::to_string(reply.status);
+    return "a reply whose \"details\" is not a map";
+}
+
+api::Params identityQuery(const QString& posKey, const QString& merchantId) {
+    api::Params query;
+    query.append({QStringLiteral("pos_keys"), posKey});
+    query.append({QStringLiteral("merchant_id"), merchantId});
+    query.append({QStringLiteral("code_version"), QString::fromLatin1(kCodeVersion)});
+    return query;
+}
+
+// The items of one category and their details, written in one transaction. A details record
+// that cannot be stored is logged and the next one is tried.
+void saveFetchedItems(const QString& catId, const QList<model::ItemModel>& items,
+                      const QString& orderType) {
+    db::AppDatabase& database = LocalDatabase::database();
+    database.transaction([&] {
+        LocalDatabase::saveItems(catId, items, orderType);
+        for (const model::ItemModel& item : items) {
+            if (!item.itemDetails)
+                continue;
+            try {
+                database.transaction(
+                    [&] { LocalDatabase::saveItemDetails(*item.itemDetails, orderType); });
+            } catch (const std::exception& error) {
+                qCWarning(lcCatalogue).noquote() << "Error saving item_details for item " +
+                                                        item.itemId + ": " +
+                                                        QString::fromUtf8(error.what());
+            }
+        }
+    });
+}
+
+struct WorkerResult {
+    ParsedItems parsed;
+    QString error; // set when the list could not be decoded at all
+};
+
+// Decodes the list on a short-lived worker; the UI thread only waits.
+QCoro::Task<ParsedItems> parseInBackground(model::Json data, QString catId) {
+    QFuture<WorkerResult> future =
+        QtConcurrent::run([data = std::move(data), catId = std::move(catId)]() {
+            WorkerResult result;
+            try {
+                result.parsed = parseItems(data, catId);
+            } catch (const std::exception& error) {
+                result.error = QString::fromUtf8(error.what());
+            }
+            return result;
+        });
+    WorkerResult result = co_await future;
+    if (!result.error.isEmpty())
+        throw std::runtime_error(result.error.toStdString());
+    co_return std::move(result.parsed);
+}
+
+void logSkipped(const QStringList& skipped) {
+    for (const QString& line : skipped)
+        qCWarning(lcCatalogue).noquote() << line;
+}
+
 } // namespace
+
+// ---- Pure helpers
+
+CatalogueReply classifyCatalogueReply(const api::ApiResponse& reply) {
+    if (!reply.hasAnswer() || reply.status != 200 || !reply.details.is_object())
+        return CatalogueReply::Failure;
+    return reply.details.contains("data") ? CatalogueReply::Data : CatalogueReply::NoData;
+}
+
+QString itemCurrencySignOf(const model::ItemModel& item) {
+    if (item.prices.isEmpty())
+        return QStringLiteral("$");
+    const QString text =
+        item.prices.first().formattedDiscountPrice.value_or(QStringLiteral("&#36;"));
+    const int semicolon = text.indexOf(QLatin1Char(';'));
+    if (semicolon >= 0)
+        return model::decodeHtmlEntities(text.left(semicolon + 1));
+    const int blank = text.indexOf(QLatin1Char(' '));
+    return model::decodeHtmlEntities(blank < 0 ? text : text.left(blank));
+}
+
+ParsedItems parseItems(const model::Json& data, const QString& catId) {
+    if (!data.is_array())
+        throw model::TypeError(QStringLiteral("data"), QStringLiteral("list"),
+                               model::kindName(data));
+    ParsedItems out;
+    out.items.reserve(qsizetype(data.size()));
+    qsizetype index = -1;
+    for (const model::Json& entry : data) {
+        ++index;
+        if (!entry.is_object()) {
+            out.skipped << QStringLiteral("Skipped item entry %1: not a map").arg(index);
+            continue;
+        }
+        const QString id = model::textForm(entry.value("item_id", model::Json()));
+        model::ItemModel item;
+        try {
+            item = model::ItemModel::fromJson(entry);
+        } catch (const std::exception& error) {
+            // Unreadable details cost the item its details only.
+            if (model::isAbsentOrNull(entry, "item_details")) {
+                out.skipped << QStringLiteral("Skipped item ") + id + QStringLiteral(": ") +
+                                   QString::fromUtf8(error.what());
+                continue;
+            }
+            out.skipped << QStringLiteral("Error saving item_details for item ") + id +
+                               QStringLiteral(": ") + QString::fromUtf8(error.what());
+            model::Json bare = entry;
+            bare.erase("item_details");
+            try {
+                item = model::ItemModel::fromJson(bare);
+            } catch (const std::exception& inner) {
+                out.skipped << QStringLiteral("Skipped item ") + id + QStringLiteral(": ") +
+                                   QString::fromUtf8(inner.what());
+                continue;
+            }
+        }
+        if (item.prices.isEmpty()) {
+            out.skipped << QStringLiteral("Skipped item ") + id + QStringLiteral(": no prices");
+            continue;
+        }
+        item.catId = catId;
+        if (item.itemDetails)
+            item.itemDetails->catId = catId;
+        out.items.append(std::move(item));
+    }
+    return out;
+}
+
+QString CatItemProvider::syncFailedText(int failed, int planned) {
+    return QStringLiteral("Data sync finished: %1 of %2 category downloads failed.")
+        .arg(failed)
+        .arg(planned);
+}
+
+// ---- The provider
 
 CatItemProvider::CatItemProvider(feedback::UserFeedback& feedback, api::ApiClient& api,
                                  ConnectivityProvider& connectivity, OrderProvider* order,
@@ -49,15 +199,38 @@ CatItemProvider::CatItemProvider(feedback::UserFeedback& feedback, api::ApiClien
     , m_feedback(feedback)
     , m_api(api)
     , m_connectivity(connectivity)
-    , m_order(order) {}
+    , m_order(order) {
+    m_hideProgress.setSingleShot(true);
+    m_hideProgress.setInterval(std::chrono::seconds(2));
+    connect(&m_hideProgress, &QTimer::timeout, this, [this] {
+        if (m_progress)
+            m_progress->updateProgress(-1);
+    });
+}
 
 QString CatItemProvider::orderTypeInForce() const {
     return lowerCaseName(m_order ? m_order->orderCategory() : OrderCategory::dinein);
 }
 
+void CatItemProvider::setStageAction(RefreshStage stage, StageAction action) {
+    m_stageActions[stage] = std::move(action);
+}
+
+void CatItemProvider::setProgressHideDelay(std::chrono::milliseconds delay) {
+    m_hideProgress.setInterval(delay);
+}
+
 QCoro::Task<QList<model::CategoryModel>>
 CatItemProvider::getCategories(bool forceSync, bool isOnline, QString orderType, bool saveAll,
                                bool isReloading) {
+    co_return co_await loadCategories(forceSync, isOnline, std::move(orderType), saveAll,
+                                      isReloading, false);
+}
+
+QCoro::Task<QList<model::CategoryModel>>
+CatItemProvider::loadCategories(bool forceSync, bool isOnline, QString orderType, bool saveAll,
+                                bool isReloading, bool replaceCatalogue) {
+    const QPointer<CatItemProvider> self(this);
     if (isReloading)
         changeCatItemLoadingStatus(true);
     QList<model::CategoryModel> result;
@@ -77,34 +250,54 @@ CatItemProvider::getCategories(bool forceSync, bool isOnline, QString orderType,
 
     try {
         const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+        if (!self)
+            co_return result;
         if (!m_connectivity.isConnected()) {
             if (isReloading)
                 changeCatItemLoadingStatus(false);
             co_return result;
         }
-        api::Params query;
-        query.append({QStringLiteral("pos_keys"), user.posKey});
-        query.append({QStringLiteral("merchant_id"), user.merchantId});
-        query.append({QStringLiteral("code_version"), QStringLiteral("2.3")});
+        const api::Params query = identityQuery(user.posKey, user.merchantId);
         const api::ApiResponse reply = co_await m_api.get(QStringLiteral("/loadCategory"), query);
-        if (!reply.hasAnswer() || reply.status != 200)
-            throw std::runtime_error(reply.hasAnswer() ? "status " + std::to_string(reply.status)
-                                                       : reply.errorText.toStdString());
-        if (hasData(reply)) {
+        if (!self)
+            co_return result;
+        switch (classifyCatalogueReply(reply)) {
+        case CatalogueReply::Failure:
+            throw std::runtime_error(describeFailure(reply));
+        case CatalogueReply::Data: {
             const QList<model::CategoryModel> received =
                 model::readRecordListAt<model::CategoryModel>(reply.details, "data",
                                                               &model::CategoryModel::fromJson);
+            if (replaceCatalogue)
+                m_itemsList.clear();
             m_categoryList = received;
             result = received;
             if (saveAll || forceSync) {
-                for (OrderCategory type : kAllCategories)
-                    LocalDatabase::saveCategories(received, lowerCaseName(type));
-                // The full catalogue download and the item counts follow a saving load once
-                // the background download exists.
+                // All or nothing: a refresh that cannot store the new menu keeps the old one for
+                // selling offline.
+                LocalDatabase::database().transaction([&] {
+                    if (replaceCatalogue) {
+                        LocalDatabase::deleteAllCategories();
+                        LocalDatabase::deleteItems();
+                        LocalDatabase::deleteAllItemDetails();
+                    }
+                    for (OrderCategory type : kAllCategories)
+                        LocalDatabase::saveCategories(received, lowerCaseName(type));
+                });
+                if (replaceCatalogue)
+                    emit changed();
+                co_await getAllItemsAndSaveThem(forceSync);
+                if (!self)
+                    co_return result;
+                co_await updateCategoriesItemCount(orderType);
+                if (!self)
+                    co_return result;
             }
             if (isReloading)
                 changeCatItemLoadingStatus(false);
-        } else {
+            break;
+        }
+        case CatalogueReply::NoData: {
             const QString title = detailsText(reply, "title");
             const QString subTitle = detailsText(reply, "sub_title");
             m_itemsList.clear();
@@ -112,8 +305,12 @@ CatItemProvider::getCategories(bool forceSync, bool isOnline, QString orderType,
             if (isReloading)
                 changeCatItemLoadingStatus(false);
             m_feedback.showTitledMsg(title, subTitle);
+            break;
+        }
         }
     } catch (const std::exception& error) {
+        if (!self)
+            co_return result;
         qCWarning(lcCatalogue) << "categories could not be loaded:" << error.what();
         m_feedback.playSound(feedback::Sound::Failure);
         if (isReloading)
@@ -136,105 +333,403 @@ void CatItemProvider::selectCategory(int index, const QString& categoryId) {
 QCoro::Task<void> CatItemProvider::selectCategoryAndFetchItems(int index, QString categoryId,
                                                                bool isReloading) {
     selectCategory(index, categoryId);
-    co_await getItems(categoryId, isReloading, orderTypeInForce());
-}
-
-void CatItemProvider::setCurrencyFromCachedItems() {
-    const model::ItemModel& first = m_itemsList.first();
-    if (first.prices.isEmpty()) {
-        m_itemCurrencySign = QStringLiteral("$");
-        return;
-    }
-    const QString text =
-        first.prices.first().formattedDiscountPrice.value_or(QStringLiteral("&#36;"));
-    if (text.contains(QLatin1Char(';'))) {
-        m_itemCurrencySign = signBeforeSemicolon(text);
-        return;
-    }
-    const int blank = text.indexOf(QLatin1Char(' '));
-    m_itemCurrencySign = model::decodeHtmlEntities(blank < 0 ? text : text.left(blank));
+    const QString orderType = orderTypeInForce();
+    co_await getItems(categoryId, isReloading, orderType);
 }
 
 QCoro::Task<QList<model::ItemModel>> CatItemProvider::getItems(QString categoryId, bool isReloading,
                                                                QString orderType) {
+    const QPointer<CatItemProvider> self(this);
+    const quint64 tag = ++m_itemsRequest;
+    // Only the latest request shows what it got; an overtaken one only fills the cache.
+    const auto isLatest = [&self, tag] { return self && tag == self->m_itemsRequest; };
     if (isReloading)
         changeItemsLoadingStatus(true);
     QList<model::ItemModel> result;
     try {
-        m_itemsList.clear();
-        m_itemsList += LocalDatabase::getItemsFromHive(categoryId, orderType);
-        ++m_itemsListVersion;
-        result = m_itemsList;
-        if (!m_itemsList.isEmpty()) {
-            setCurrencyFromCachedItems();
-        } else {
+        result = LocalDatabase::getItemsFromHive(categoryId, orderType);
+    } catch (const std::exception& error) {
+        qCWarning(lcCatalogue) << "item cache could not be read:" << error.what();
+        result.clear();
+    }
+    m_itemsList = result;
+    ++m_itemsListVersion;
+    if (!result.isEmpty()) {
+        m_itemCurrencySign = itemCurrencySignOf(result.first());
+        m_isItemListEmpty = false;
+        changeItemsLoadingStatus(false);
+        co_return result;
+    }
+
+    try {
+        const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+        if (!self)
+            co_return result;
+        api::Params query;
+        query.append({QStringLiteral("cat_id"), categoryId});
+        query.append({QStringLiteral("order_type"), orderType});
+        query += identityQuery(user.posKey, user.merchantId);
+        api::ApiResponse reply = co_await m_api.get(QStringLiteral("/loadItemByCategory"), query);
+        if (!self)
+            co_return result;
+        switch (classifyCatalogueReply(reply)) {
+        case CatalogueReply::Failure:
+            throw std::runtime_error(describeFailure(reply));
+        case CatalogueReply::Data: {
+            const QString replyCatId = replyCategoryId(reply, categoryId);
+            model::Json data = std::move(reply.details["data"]);
+            const ParsedItems parsed = co_await parseInBackground(std::move(data), replyCatId);
+            if (!self)
+                co_return result;
+            logSkipped(parsed.skipped);
+            if (isLatest()) {
+                m_itemsList = parsed.items;
+                result = parsed.items;
+                if (!parsed.items.isEmpty())
+                    m_itemCurrencySign = itemCurrencySignOf(parsed.items.first());
+            }
+            saveFetchedItems(replyCatId, parsed.items, orderType);
+            if (!isLatest())
+                co_return parsed.items;
+            // Nothing found in the cache and nothing from the back end either.
+            m_isItemListEmpty = parsed.items.isEmpty();
+            if (m_isItemListEmpty)
+                m_feedback.playSound(feedback::Sound::Failure);
+            break;
+        }
+        case CatalogueReply::NoData: {
+            const QString title = detailsText(reply, "title");
+            if (!isLatest())
+                co_return result;
+            m_itemsList.clear();
             m_isItemListEmpty = true;
             m_feedback.playSound(feedback::Sound::Failure);
+            m_feedback.showMsg(title);
+            break;
         }
-        if (result.isEmpty()) {
-            const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
-            api::Params query;
-            query.append({QStringLiteral("cat_id"), categoryId});
-            query.append({QStringLiteral("order_type"), orderType});
-            query.append({QStringLiteral("pos_keys"), user.posKey});
-            query.append({QStringLiteral("merchant_id"), user.merchantId});
-            query.append({QStringLiteral("code_version"), QStringLiteral("2.3")});
-            const api::ApiResponse reply =
-                co_await m_api.get(QStringLiteral("/loadItemByCategory"), query);
-            if (!reply.hasAnswer() || reply.status != 200)
-                throw std::runtime_error(reply.hasAnswer()
-                                             ? "status " + std::to_string(reply.status)
-                                             : reply.errorText.toStdString());
-            if (hasData(reply)) {
-                const QString replyCatId = model::readTextIfPresent(reply.details, "cat_id");
-                const model::Json list = model::readList(reply.details, "data");
-                QList<model::ItemModel> received;
-                QString sign = m_itemCurrencySign;
-                for (const model::Json& entry : list) {
-                    model::requireObject(entry, "item");
-                    model::ItemModel item = model::ItemModel::fromJson(entry);
-                    if (item.prices.isEmpty())
-                        throw std::runtime_error("an item without prices");
-                    item.catId = replyCatId;
-                    sign = signBeforeSemicolon(item.prices.first().formattedDiscountPrice.value_or(
-                        QStringLiteral("&#36")));
-                    received.append(std::move(item));
-                }
-                m_itemCurrencySign = sign;
-                m_itemsList = received;
-                result = received;
-                LocalDatabase::saveItems(replyCatId, received, orderType);
-                for (const model::Json& entry : list) {
-                    if (!entry.contains("item_details") || entry["item_details"].is_null())
-                        continue;
-                    try {
-                        model::ItemDetailsModel details =
-                            model::ItemDetailsModel::fromJson(entry["item_details"]);
-                        details.catId = replyCatId;
-                        LocalDatabase::saveItemDetails(details, orderType);
-                    } catch (const std::exception& error) {
-                        qCWarning(lcCatalogue).noquote()
-                            << "Error saving item_details for item " +
-                                   model::textForm(entry.value("item_id", model::Json())) + ": " +
-                                   QString::fromUtf8(error.what());
-                    }
-                }
-            } else {
-                const QString title = detailsText(reply, "title");
-                m_itemsList.clear();
-                m_isItemListEmpty = true;
-                m_feedback.playSound(feedback::Sound::Failure);
-                m_feedback.showMsg(title);
-            }
         }
     } catch (const std::exception& error) {
+        if (!isLatest())
+            co_return result;
         qCWarning(lcCatalogue) << "items could not be loaded:" << error.what();
+        m_isItemListEmpty = m_itemsList.isEmpty();
         m_feedback.playSound(feedback::Sound::Failure);
         m_feedback.showMsg(kItemsFailed);
     }
-    changeItemsLoadingStatus(false);
+    if (isLatest())
+        changeItemsLoadingStatus(false);
     co_return result;
 }
+
+QCoro::Task<void> CatItemProvider::selectItem(QString categoryId, QString itemId,
+                                              bool shouldGetItemDetails) {
+    const QPointer<CatItemProvider> self(this);
+    m_itemDetails = model::ItemDetailsModel::empty();
+    // Whatever an earlier opening still waits for must not replace this one.
+    ++m_detailsRequest;
+    if (shouldGetItemDetails) {
+        const QString orderType = orderTypeInForce();
+        co_await getItemDetails(categoryId, itemId, orderType);
+        if (!self)
+            co_return;
+    }
+    emit changed();
+}
+
+QCoro::Task<void> CatItemProvider::getItemDetails(QString categoryId, QString itemId,
+                                                  QString orderType) {
+    const QPointer<CatItemProvider> self(this);
+    const quint64 tag = ++m_detailsRequest;
+    const auto isLatest = [&self, tag] { return self && tag == self->m_detailsRequest; };
+    model::ItemDetailsModel cached;
+    try {
+        cached = LocalDatabase::getItemDetailsFromHive(itemId, orderType);
+    } catch (const std::exception& error) {
+        qCWarning(lcCatalogue) << "item details cache could not be read:" << error.what();
+        cached = model::ItemDetailsModel::empty();
+        cached.orderCatType = orderType;
+    }
+    cached.catId = categoryId;
+    m_itemDetails = cached;
+    if (!cached.itemId.value_or(QString()).isEmpty())
+        co_return;
+
+    try {
+        const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+        if (!self)
+            co_return;
+        api::Params query;
+        query.append({QStringLiteral("item_id"), itemId});
+        query.append({QStringLiteral("cat_id"), categoryId});
+        query.append({QStringLiteral("order_type"), orderType});
+        query += identityQuery(user.posKey, user.merchantId);
+        const api::ApiResponse reply =
+            co_await m_api.get(QStringLiteral("/loadItemDetails"), query);
+        if (!self)
+            co_return;
+        switch (classifyCatalogueReply(reply)) {
+        case CatalogueReply::Failure:
+            throw std::runtime_error(describeFailure(reply));
+        case CatalogueReply::Data: {
+            model::ItemDetailsModel details =
+                model::ItemDetailsModel::fromJson(reply.details["data"]);
+            details.catId = replyCategoryId(reply, categoryId);
+            if (isLatest())
+                m_itemDetails = details;
+            LocalDatabase::saveItemDetails(details, orderType);
+            break;
+        }
+        case CatalogueReply::NoData: {
+            const QString title = detailsText(reply, "title");
+            const QString subTitle = detailsText(reply, "sub_title");
+            if (!isLatest())
+                co_return;
+            m_itemDetails = model::ItemDetailsModel::empty();
+            m_feedback.playSound(feedback::Sound::Failure);
+            m_feedback.showTitledMsg(title, subTitle);
+            break;
+        }
+        }
+    } catch (const std::exception& error) {
+        if (!isLatest())
+            co_return;
+        qCWarning(lcCatalogue) << "item details could not be loaded:" << error.what();
+        m_feedback.playSound(feedback::Sound::Failure);
+        m_feedback.showMsg(kItemDetailsFailed);
+    }
+}
+
+// ---- The background download
+
+QCoro::Task<void> CatItemProvider::getAllItemsAndSaveThem(bool forceSync) {
+    if (m_downloading) {
+        co_await qCoro(this, &CatItemProvider::downloadFinished);
+        co_return;
+    }
+    const QPointer<CatItemProvider> self(this);
+    m_downloading = true;
+    try {
+        co_await downloadAll(forceSync);
+    } catch (const std::exception& error) {
+        qCWarning(lcCatalogue) << "catalogue download stopped:" << error.what();
+    }
+    if (!self)
+        co_return;
+    m_downloading = false;
+    emit downloadFinished();
+}
+
+QCoro::Task<void> CatItemProvider::downloadAll(bool forceSync) {
+    if (!m_connectivity.isConnected())
+        co_return;
+    const QPointer<CatItemProvider> self(this);
+    // A new run owns the progress: the last run's pending hide must not blank it.
+    m_hideProgress.stop();
+    m_feedback.showMsg(kSyncStarted, feedback::kSuccessGreen);
+    const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+    if (!self)
+        co_return;
+    const QList<model::CategoryModel> categories = m_categoryList;
+    m_fetchPlanned = 3 * int(categories.size());
+    m_fetchFinished = 0;
+    m_fetchFailed = 0;
+    if (m_progress)
+        m_progress->updateProgress(0);
+
+    for (OrderCategory category : kAllCategories) {
+        const QString orderType = lowerCaseName(category);
+        if (!forceSync) {
+            // Skipped only when every category already has items of this type in the cache.
+            QSet<QString> cached;
+            try {
+                cached = LocalDatabase::getCachedCategoryIdsFromHive(orderType);
+            } catch (const std::exception& error) {
+                qCWarning(lcCatalogue) << "item cache could not be read:" << error.what();
+            }
+            bool complete = true;
+            for (const model::CategoryModel& c : categories)
+                complete = complete && cached.contains(c.catId);
+            if (complete)
+                continue;
+        }
+        for (const QList<model::CategoryModel>& group : chunked(categories)) {
+            // Started together; the next group waits until all of these have ended.
+            std::vector<QCoro::Task<bool>> fetches;
+            for (const model::CategoryModel& c : group)
+                fetches.push_back(fetchCategory(c.catId, orderType, user.posKey, user.merchantId));
+            for (QCoro::Task<bool>& fetch : fetches)
+                co_await fetch;
+            if (!self)
+                co_return;
+        }
+    }
+
+    if (!m_categoryList.isEmpty()) {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_categoryList.isEmpty())
+                selectCategoryAndFetchItems(0, m_categoryList.first().catId);
+        });
+    }
+    if (m_progress)
+        m_progress->updateProgress(1);
+    if (m_fetchFailed == 0) {
+        m_feedback.playSound(feedback::Sound::Success2);
+        m_feedback.showMsg(kSyncCompleted, feedback::kSuccessGreen);
+    } else {
+        m_feedback.playSound(feedback::Sound::Failure);
+        m_feedback.showMsg(syncFailedText(m_fetchFailed, m_fetchPlanned));
+    }
+    m_hideProgress.start();
+}
+
+QCoro::Task<bool> CatItemProvider::fetchCategory(QString catId, QString orderType, QString posKey,
+                                                 QString merchantId) {
+    const QPointer<CatItemProvider> self(this);
+    bool ok = false;
+    try {
+        api::Params query;
+        query.append({QStringLiteral("cat_id"), catId});
+        query.append({QStringLiteral("order_type"), orderType});
+        query += identityQuery(posKey, merchantId);
+        api::ApiResponse reply = co_await m_api.get(QStringLiteral("/loadItemByCategory"), query);
+        if (!self)
+            co_return false;
+        switch (classifyCatalogueReply(reply)) {
+        case CatalogueReply::Failure:
+            qCWarning(lcCatalogue).noquote()
+                << QStringLiteral("Failed to fetch items for category %1 (Status Code: %2)")
+                       .arg(catId)
+                       .arg(reply.status);
+            break;
+        case CatalogueReply::NoData:
+            // An empty category: nothing to store, and nothing went wrong.
+            qCInfo(lcCatalogue).noquote() << "No items for category " + catId;
+            ok = true;
+            break;
+        case CatalogueReply::Data: {
+            const QString replyCatId = replyCategoryId(reply, catId);
+            model::Json data = std::move(reply.details["data"]);
+            const ParsedItems parsed = co_await parseInBackground(std::move(data), replyCatId);
+            if (!self)
+                co_return false;
+            logSkipped(parsed.skipped);
+            saveFetchedItems(replyCatId, parsed.items, orderType);
+            ok = true;
+            break;
+        }
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcCatalogue).noquote()
+            << "Error fetching all items " + catId + ": " + QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return ok;
+    ++m_fetchFinished;
+    if (!ok)
+        ++m_fetchFailed;
+    if (m_progress && m_fetchPlanned > 0)
+        m_progress->updateProgress(double(m_fetchFinished) / m_fetchPlanned);
+    co_return ok;
+}
+
+QCoro::Task<void> CatItemProvider::updateCategoriesItemCount(QString orderType) {
+    if (!m_connectivity.isConnected())
+        co_return;
+    const QPointer<CatItemProvider> self(this);
+    try {
+        const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+        if (!self)
+            co_return;
+        const api::Params query = identityQuery(user.posKey, user.merchantId);
+        const api::ApiResponse reply = co_await m_api.get(QStringLiteral("/getAllCategory"), query);
+        if (!self)
+            co_return;
+        switch (classifyCatalogueReply(reply)) {
+        case CatalogueReply::Failure:
+            throw std::runtime_error(describeFailure(reply));
+        case CatalogueReply::Data: {
+            const QList<model::CategoryWithItemCount> counts =
+                model::readRecordListAt<model::CategoryWithItemCount>(
+                    reply.details, "data", &model::CategoryWithItemCount::fromJson);
+            LocalDatabase::updateCategoriesItemCount(counts, orderType);
+            break;
+        }
+        case CatalogueReply::NoData: {
+            // Counts missing say nothing about the items on screen: they stay.
+            const QString title = detailsText(reply, "title");
+            const QString subTitle = detailsText(reply, "sub_title");
+            m_feedback.showTitledMsg(title, subTitle);
+            break;
+        }
+        }
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        qCWarning(lcCatalogue) << "item counts could not be updated:" << error.what();
+        m_feedback.playSound(feedback::Sound::Failure);
+        m_feedback.showMsg(kItemCountFailed);
+    }
+}
+
+// ---- The staged refresh
+
+QCoro::Task<void> CatItemProvider::refreshAllLocalData() {
+    if (m_refreshing) {
+        co_await qCoro(this, &CatItemProvider::refreshFinished);
+        co_return;
+    }
+    const QPointer<CatItemProvider> self(this);
+    m_refreshing = true;
+    co_await runRefresh();
+    if (!self)
+        co_return;
+    m_refreshing = false;
+    emit refreshFinished();
+}
+
+QCoro::Task<void> CatItemProvider::runRefresh() {
+    const QPointer<CatItemProvider> self(this);
+    if (m_progress)
+        m_progress->beginRefresh(kRefreshStages);
+    try {
+        for (RefreshStage stage : kRefreshStages) {
+            const bool menu = stage == RefreshStage::menu;
+            if (m_progress) {
+                m_progress->startRefreshStage(stage);
+                if (!menu)
+                    m_progress->updateRefreshStageProgress(0.05);
+            }
+            if (menu) {
+                const QString orderType = orderTypeInForce();
+                co_await loadCategories(true, true, orderType, true, true, true);
+            } else {
+                const auto action = m_stageActions.find(stage);
+                if (action != m_stageActions.end() && action->second) {
+                    const StageAction run = action->second;
+                    co_await run();
+                }
+            }
+            if (!self)
+                co_return;
+            if (m_progress) {
+                if (!menu)
+                    m_progress->updateRefreshStageProgress(1);
+                m_progress->completeRefreshStage(stage);
+            }
+        }
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        qCWarning(lcCatalogue).noquote()
+            << "refreshAllLocalData failed: " + QString::fromUtf8(error.what());
+        m_feedback.playSound(feedback::Sound::Failure);
+        m_feedback.showMsg(kRefreshFailed);
+    }
+    if (m_progress)
+        m_progress->endRefresh();
+}
+
+// ---- Flags and lists
 
 void CatItemProvider::changeSelectedItemIdForColor(const QString& itemId) {
     m_selectedItemIdForColor = itemId;

@@ -1,21 +1,58 @@
 #pragma once
 
+#include "api/api_response.h"
 #include "model/category_model.h"
 #include "model/item_model.h"
+#include "providers/data_sync/data_sync_progress.h"
 #include "utils/user_feedback.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 #include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <map>
 
 namespace api {
 class ApiClient;
 }
 class ConnectivityProvider;
 class OrderProvider;
+
+// How a catalogue reply reads: only status 200 counts, and then only whether "details" is a map
+// holding "data" ("code" and "msg" are never read).
+enum class CatalogueReply { Data, NoData, Failure };
+CatalogueReply classifyCatalogueReply(const api::ApiResponse& reply);
+
+// The currency sign of an item: the text of its first price's "formatted_discount_price" ("&#36;"
+// when absent) up to the first ";" (with the ";"), or else up to the first blank, decoded; "$"
+// for an item without prices. "&#36;12.50" and "$ 12.00" both give "$".
+QString itemCurrencySignOf(const model::ItemModel& item);
+
+// One category's item list decoded: the readable items, each filed under `catId`, with their
+// item details (filed the same way) where the entry carried readable ones. Entries that are not
+// maps, cannot be read or have no prices are left out and named in `skipped`; details that
+// cannot be read leave their item in and are named too. Touches no shared state, so it runs on
+// a worker thread.
+struct ParsedItems {
+    QList<model::ItemModel> items;
+    QStringList skipped;
+};
+ParsedItems parseItems(const model::Json& data, const QString& catId);
+
+// Cuts a list into consecutive groups of at most five, in order.
+template <class T> QList<QList<T>> chunked(const QList<T>& list, qsizetype size = 5) {
+    QList<QList<T>> out;
+    for (qsizetype i = 0; i < list.size(); i += size)
+        out.append(list.mid(i, size));
+    return out;
+}
 
 // The catalogue the selling screens show: the categories of the order category in force, the
 // items of the selected category and the details of the item opened last. The local database is
@@ -29,6 +66,22 @@ public:
     static inline const QString kItemsFailed = QStringLiteral(
         "Something went wrong while fetching items. Please check internet connectivity & try "
         "again.");
+    static inline const QString kItemDetailsFailed = QStringLiteral(
+        "Something went wrong while fetching item details. Please check internet connectivity & "
+        "try again.");
+    static inline const QString kItemCountFailed = QStringLiteral(
+        "Something went wrong while updating categories item count. Please check internet "
+        "connectivity & try again.");
+    static inline const QString kRefreshFailed =
+        QStringLiteral("Something went wrong while refreshing app data. Please try again.");
+    static inline const QString kSyncStarted = QStringLiteral("Background Data Sync Started");
+    static inline const QString kSyncCompleted = QStringLiteral("Data Sync Completed");
+    // "Data sync finished: <n> of <planned> category downloads failed."
+    static QString syncFailedText(int failed, int planned);
+
+    // What a refresh stage does; each handles and reports its own failures. An exception that
+    // leaves one ends the refresh.
+    using StageAction = std::function<QCoro::Task<void>()>;
 
     // order: the cart whose order category the catalogue follows.
     CatItemProvider(feedback::UserFeedback& feedback, api::ApiClient& api,
@@ -63,6 +116,30 @@ public:
     QCoro::Task<QList<model::ItemModel>> getItems(QString categoryId, bool isReloading,
                                                   QString orderType);
 
+    // Opens an item: its details become the empty details, then (when asked) those of the item
+    // under the order category in force, from the cache or else from the back end; then a change
+    // is announced. A later call overtakes an earlier one still waiting.
+    QCoro::Task<void> selectItem(QString categoryId, QString itemId,
+                                 bool shouldGetItemDetails = true);
+    QCoro::Task<void> getItemDetails(QString categoryId, QString itemId, QString orderType);
+
+    // Downloads the items and item details of every category for the three order types into the
+    // cache, five categories at a time, reporting to the DataSyncProgress. A call while one runs
+    // waits for that one instead of starting another.
+    QCoro::Task<void> getAllItemsAndSaveThem(bool forceSync);
+    // Stores the back end's item count of each category with the order type's cached categories.
+    QCoro::Task<void> updateCategoriesItemCount(QString orderType);
+    // Renews all local data stage by stage (tables, customers, merchant profile, payment options,
+    // settings, menu). A call while one runs waits for that one.
+    QCoro::Task<void> refreshAllLocalData();
+
+    void setDataSyncProgress(DataSyncProgress* progress) { m_progress = progress; }
+    void setStageAction(RefreshStage stage, StageAction action);
+    // How long a finished download's progress stays shown (2 s).
+    void setProgressHideDelay(std::chrono::milliseconds delay);
+    bool isDownloading() const { return m_downloading; }
+    bool isRefreshing() const { return m_refreshing; }
+
     void changeSelectedItemIdForColor(const QString& itemId);
     void changeItemsLoadingStatus(bool loading);
     // Stores the flag at once; the change is announced once the current event has been handled,
@@ -74,13 +151,23 @@ public:
 
 signals:
     void changed();
+    void downloadFinished();
+    void refreshFinished();
 
 private:
     // Tests show item details that only a later load would bring.
     friend struct CatItemProviderTestAccess;
 
     QString orderTypeInForce() const;
-    void setCurrencyFromCachedItems();
+    QCoro::Task<QList<model::CategoryModel>> loadCategories(bool forceSync, bool isOnline,
+                                                            QString orderType, bool saveAll,
+                                                            bool isReloading,
+                                                            bool replaceCatalogue);
+    QCoro::Task<void> downloadAll(bool forceSync);
+    // One category of one order type; true when its items were saved.
+    QCoro::Task<bool> fetchCategory(QString catId, QString orderType, QString posKey,
+                                    QString merchantId);
+    QCoro::Task<void> runRefresh();
 
     feedback::UserFeedback& m_feedback;
     api::ApiClient& m_api;
@@ -100,4 +187,17 @@ private:
     bool m_isLoadingCategories = false;
     bool m_isLoadingItems = false;
     int m_itemsListVersion = 0;
+
+    // Tags of the latest items and item-details requests: an overtaken reply is cached only.
+    quint64 m_itemsRequest = 0;
+    quint64 m_detailsRequest = 0;
+
+    QPointer<DataSyncProgress> m_progress;
+    int m_fetchPlanned = 0;
+    int m_fetchFinished = 0;
+    int m_fetchFailed = 0;
+    std::map<RefreshStage, StageAction> m_stageActions;
+    QTimer m_hideProgress;
+    bool m_downloading = false;
+    bool m_refreshing = false;
 };

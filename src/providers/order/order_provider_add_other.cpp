@@ -259,6 +259,17 @@ QCoro::Task<void> OrderProvider::performMaxHomeModeCombinedAddToCart(
     }
     m_orderCartItemCount[item.itemId] = 1;
 
+    // The details opened are those of the tapped item, under the category it was found in: the
+    // search result's while searching, else the category on screen.
+    const QString selectedCategory = m_catalogue ? m_catalogue->selectedCategoryId() : QString();
+    if (m_catalogue) {
+        const QPointer<OrderProvider> self(this);
+        const QString selectionCategory = searchCategoryId.value_or(selectedCategory);
+        co_await m_catalogue->selectItem(selectionCategory, item.itemId, item.singleItem == 1);
+        if (!self)
+            co_return;
+    }
+
     if (item.singleItem == 1) {
         if (m_openProductDetails)
             m_openProductDetails();
@@ -273,8 +284,6 @@ QCoro::Task<void> OrderProvider::performMaxHomeModeCombinedAddToCart(
                    first.size.value_or(QString()), shown.isEmpty() ? QStringLiteral("0.0") : shown,
                    item.itemId, 0);
 
-    const QString selectedCategory = m_catalogue ? m_catalogue->selectedCategoryId() : QString();
-    Q_UNUSED(searchCategoryId);
     const QString catId = item.catId.isEmpty() ? selectedCategory : item.catId;
     const QString tableNo = m_tables ? m_tables->selectedInactiveTable().id : QString();
 
