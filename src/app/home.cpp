@@ -1,6 +1,7 @@
 #include "app/home.h"
 
 #include "app/my_app.h"
+#include "app/restaurant_home.h"
 #include "constants/constant_colors.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
@@ -128,8 +129,9 @@ QWidget* Home::buildPage(FirstScreen screen) {
     case FirstScreen::Loading:
         return loadingPage(this);
     case FirstScreen::Homepage:
-    case FirstScreen::RetailHomepage:
     case FirstScreen::MobileHome:
+        return buildRestaurantHome(m_root, this, ui::screenWidth(this));
+    case FirstScreen::RetailHomepage:
         return filledArea(constants::kWhite);
     case FirstScreen::MerchantKey:
         return new view::AddMerchantKeyPage(authContext());

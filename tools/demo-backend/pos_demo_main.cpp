@@ -7,6 +7,7 @@
 //                                         types the details itself and saves a picture of each
 //                                         screen on the way (what scripts/demo does headless)
 #include "demo_backend.h"
+#include "demo_walk_home.h"
 #include "tls_material.h"
 
 #include "app/app_main.h"
@@ -133,7 +134,9 @@ private:
                 std::printf("demo: signed in as %s\n",
                             cashier() ? qPrintable(cashier()->username) : "?");
                 std::fflush(stdout);
-                finish(0);
+                m_timer.stop();
+                demowalk::startHomeWalk(shown, m_options.screenshotDir,
+                                        [this](int code) { finish(code); });
             }
             break;
         case app::FirstScreen::Loading:

@@ -1,0 +1,158 @@
+// One typed letter in the restaurant home's search over a 100,000-item menu kept on this device:
+// the time from the keystroke until the product grid has painted the results, against the search
+// call alone, with the longest stall of the UI thread while the grid fills.
+// Usage: bench_home [items] (default 100000). Prints results; asserts nothing.
+#include "await_task.h"
+#include "recording_feedback.h"
+
+#include "api/api_client.h"
+#include "data/local_database.h"
+#include "database/app_database.h"
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/cat_item/cat_item_provider.h"
+#include "providers/connectivity/connectivity_provider.h"
+#include "providers/order/order_provider.h"
+#include "providers/search/search_provider.h"
+#include "providers/table/table_provider.h"
+#include "view/home/home_products.h"
+#include "view/home/my_search_bar.h"
+#include "view/home/tile_grid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kPerCategory = 1000;
+
+void cacheMenu(int items) {
+    const QString type = QStringLiteral("dinein");
+    QList<model::CategoryModel> categories;
+    for (int c = 0; c * kPerCategory < items; ++c) {
+        model::CategoryModel category;
+        category.catId = QString::number(100 + c);
+        category.categoryName = QStringLiteral("Category %1").arg(c);
+        categories.append(category);
+        QList<model::ItemModel> list;
+        for (int i = c * kPerCategory; i < std::min(items, (c + 1) * kPerCategory); ++i) {
+            model::ItemModel item;
+            item.itemId = QString::number(10000 + i);
+            item.catId = category.catId;
+            item.itemName = QStringLiteral("Dish %1 %2").arg(i).arg(i % 2 ? "salad" : "pasta");
+            model::Price price;
+            price.price = QStringLiteral("9.50");
+            price.formattedPrice = QStringLiteral("$9.50");
+            price.discountPrice = 0.0;
+            price.size = QStringLiteral("Regular");
+            price.sizeId = 1;
+            item.prices = {price};
+            list.append(item);
+        }
+        LocalDatabase::saveItems(category.catId, list, type);
+    }
+    LocalDatabase::saveCategories(categories, type);
+}
+
+// The longest gap between two beats of a 2 ms timer while it runs.
+class Heartbeat {
+public:
+    Heartbeat() {
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+    }
+    void start() {
+        m_longest = 0;
+        m_clock.start();
+        m_timer.start(2);
+    }
+    qint64 stop() {
+        m_timer.stop();
+        return m_longest;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_LOGGING_RULES", "*.debug=false;pos.*.info=false");
+    QApplication app(argc, argv);
+    const int items = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 100000;
+    QTemporaryDir dir;
+    qputenv("HOME", dir.path().toUtf8());
+    LocalDatabase::setDatabase(std::make_unique<db::AppDatabase>(dir.filePath("home.db")));
+    std::printf("caching %d items...\n", items);
+    std::fflush(stdout);
+    cacheMenu(items);
+
+    testsupport::RecordingFeedback feedback;
+    api::ApiClient api;
+    ConnectivityProvider connectivity(nullptr, false);
+    OrderProvider order(feedback, api, connectivity, [] { return true; });
+    TableProvider tables(
+        feedback, api, connectivity, [] { return true; }, &order);
+    CatItemProvider catalogue(feedback, api, connectivity, &order);
+    order.setCatItemProvider(&catalogue);
+    SearchProvider search;
+    AppSettingsProvider settings;
+    try {
+        testsupport::await(settings.load());
+    } catch (...) {
+    }
+
+    // The search call alone.
+    QElapsedTimer clock;
+    clock.start();
+    testsupport::await(search.searchItems(QStringLiteral("s"), QStringLiteral("dinein")));
+    const qint64 searchOnly = clock.elapsed();
+    const qsizetype hits = search.searchedItems().size();
+    search.stopSearching();
+
+    view::HomeDeps deps;
+    deps.appSettings = &settings;
+    deps.order = &order;
+    deps.catalogue = &catalogue;
+    deps.search = &search;
+    deps.connectivity = &connectivity;
+    deps.tables = &tables;
+    deps.feedback = &feedback;
+    QWidget window;
+    window.resize(1280, 800);
+    auto* products = new view::HomeProducts(&window, deps, &window);
+    products->resize(1280, 800);
+    window.show();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1500)
+        QApplication::processEvents();
+
+    Heartbeat beat;
+    beat.start();
+    clock.restart();
+    products->searchBar()->field()->setText(QStringLiteral("s"));
+    while (products->grid()->count() != hits && clock.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    products->grid()->viewport()->repaint();
+    const qint64 typedToPainted = clock.elapsed();
+    const qint64 stall = beat.stop();
+
+    std::printf("search hits: %lld, tiles built: %d\n", static_cast<long long>(hits),
+                products->grid()->builtTileCount());
+    std::printf("search call alone: %lld ms\n", static_cast<long long>(searchOnly));
+    std::printf("typed letter until painted: %lld ms\n", static_cast<long long>(typedToPainted));
+    std::printf("ratio: %.2f\n",
+                searchOnly > 0 ? double(typedToPainted) / double(searchOnly) : 0.0);
+    std::printf("longest UI-thread stall: %lld ms\n", static_cast<long long>(stall));
+    window.close();
+    LocalDatabase::setDatabase(nullptr);
+    return 0;
+}

@@ -1,0 +1,52 @@
+#include "app/restaurant_home.h"
+
+#include "app/my_app.h"
+#include "app/navigator.h"
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/cat_item/cat_item_provider.h"
+#include "providers/connectivity/connectivity_provider.h"
+#include "providers/order/order_provider.h"
+#include "providers/search/search_provider.h"
+#include "providers/table/table_provider.h"
+#include "ui/responsive.h"
+#include "view/home/home_products.h"
+#include "view/home/homepage.h"
+
+namespace app {
+
+QWidget* buildRestaurantHome(MyApp& root, QWidget* home, double width) {
+    const AppSettingsProvider& settings = root.appSettings();
+    // Retail cashiers keep an empty page until their own home exists.
+    if (settings.isRetailMode() &&
+        settings.userDetails().type.toLower() == QLatin1String("cashier"))
+        return new QWidget;
+    view::HomeDeps deps;
+    deps.appSettings = &root.appSettings();
+    deps.order = &root.get<OrderProvider>();
+    deps.catalogue = &root.get<CatItemProvider>();
+    deps.search = &root.get<SearchProvider>();
+    deps.connectivity = &root.get<ConnectivityProvider>();
+    deps.tables = &root.get<TableProvider>();
+    deps.feedback = &root.feedback();
+    Navigator* navigator = &root.navigator();
+    deps.pushPage = [navigator](QWidget* page) { navigator->push(page); };
+    deps.popPage = [navigator](QWidget* page) {
+        if (navigator->currentPage() == page)
+            navigator->pop();
+    };
+    view::ProductDetailsDeps details{deps.order, deps.catalogue, deps.feedback, home};
+    view::ProductHelper::installOrderHooks(details, deps.pushPage, deps.popPage);
+    // Signed in now but not at start: the login opened this home. Home builds the page again
+    // when the window changes class; only its first build runs the start-up loads.
+    const char* built = "restaurantHomeBuilt";
+    const bool first = !home->property(built).toBool();
+    home->setProperty(built, true);
+    const bool fromLogin = first && !root.isSignedIn();
+    if (ui::Responsive::isMobileWidth(width)) {
+        view::runHomeStartupLoads(fromLogin, first, deps);
+        return new view::HomeProductsMobile(home, deps);
+    }
+    return new view::Homepage(fromLogin, first, deps);
+}
+
+} // namespace app

@@ -1,0 +1,264 @@
+#include "view/home/home_products.h"
+
+#include "data/local_database.h"
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/cat_item/cat_item_provider.h"
+#include "providers/connectivity/connectivity_provider.h"
+#include "providers/home/home_rules.h"
+#include "providers/order/order_provider.h"
+#include "providers/search/search_provider.h"
+#include "ui/loading_view.h"
+#include "ui/responsive.h"
+#include "utils/user_feedback.h"
+#include "view/home/categories.h"
+#include "view/home/my_search_bar.h"
+#include "view/home/new_home_max_widget.h"
+#include "view/home/tile_grid.h"
+#include "view/product/product_card.h"
+#include "view/product/product_helper.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace view {
+
+namespace {
+Q_LOGGING_CATEGORY(lcHomeProducts, "pos.home.products")
+
+QWidget* gridPlaceholder() {
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("gridPlaceholder"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(
+        QStringLiteral("#gridPlaceholder { background: #E8E8E8; border-radius: 9px; }"));
+    return box;
+}
+
+bool askPending(const std::function<bool()>& given, bool (*fallback)()) {
+    try {
+        return given ? given() : fallback();
+    } catch (const std::exception& error) {
+        qCWarning(lcHomeProducts) << "pending orders could not be read:" << error.what();
+        return false;
+    }
+}
+} // namespace
+
+HomeProducts::HomeProducts(QWidget* homeContext, const HomeDeps& deps, QWidget* parent)
+    : HomeProducts(false, homeContext, deps, parent) {}
+
+HomeProducts::HomeProducts(bool phone, QWidget* homeContext, const HomeDeps& deps, QWidget* parent)
+    : QWidget(parent)
+    , m_phone(phone)
+    , m_homeContext(homeContext)
+    , m_deps(deps) {
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    m_stack = new QStackedLayout(this);
+    m_loading = new QWidget;
+    auto* centre = new QGridLayout(m_loading);
+    centre->addWidget(ui::loading(this, 60.0, 60.0), 0, 0, Qt::AlignCenter);
+    m_stack->addWidget(m_loading);
+    connect(m_deps.appSettings, &AppSettingsProvider::changed, this,
+            &HomeProducts::settingsChanged);
+    settingsChanged();
+
+    // After the first frame: follow the connection from the state it has then.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_deps.connectivity)
+            return;
+        m_wasOffline = !m_deps.connectivity->isConnected();
+        connect(m_deps.connectivity, &ConnectivityProvider::changed, this,
+                &HomeProducts::handleConnectivityChange);
+    });
+}
+
+void HomeProducts::settingsChanged() {
+    if (!m_deps.appSettings->isLoaded()) {
+        m_stack->setCurrentWidget(m_loading);
+        return;
+    }
+    if (m_deps.appSettings->isOnMaxHomePage()) {
+        // The compact layout comes with its own, empty search field each time it is switched on.
+        if (!m_compact) {
+            m_compact = new NewHomeMaxWidget(this, m_deps, m_phone);
+            m_stack->addWidget(m_compact);
+        }
+        m_stack->setCurrentWidget(m_compact);
+        return;
+    }
+    if (m_compact) {
+        m_stack->removeWidget(m_compact);
+        m_compact->deleteLater();
+        m_compact = nullptr;
+    }
+    if (!m_productArea)
+        buildProductArea();
+    m_stack->setCurrentWidget(m_productArea);
+    refreshGrid(true);
+}
+
+void HomeProducts::buildProductArea() {
+    m_productArea = new QWidget;
+    auto* column = new QVBoxLayout(m_productArea);
+    column->setContentsMargins(m_phone ? 10 : 16, 12, m_phone ? 10 : 16, 0);
+    column->setSpacing(0);
+    m_banner = new QLabel(QStringLiteral("Connection restored. Orders saved offline are waiting "
+                                         "to be uploaded."),
+                          m_productArea);
+    m_banner->setWordWrap(true);
+    m_banner->setStyleSheet(QStringLiteral("background: #E8F5E9; color: #1B5E20; padding: 8px; "
+                                           "border-radius: 6px;"));
+    m_banner->hide();
+    column->addWidget(m_banner);
+    m_searchBar = new MySearchBar([this](const QString& text) { searchChanged(text); },
+                                  [this] {
+                                      if (m_deps.feedback)
+                                          m_deps.feedback->playSound(feedback::Sound::Button);
+                                      m_deps.search->stopSearching();
+                                      m_searchBar->field()->clear();
+                                  },
+                                  m_productArea);
+    column->addWidget(m_searchBar);
+    column->addSpacing(m_phone ? 10 : 20);
+    m_categories = new Categories(m_deps, m_productArea);
+    column->addWidget(m_categories);
+    column->addSpacing(10);
+    m_grid = m_phone ? new TileGrid(2, 300, 25, 15, m_productArea)
+                     : new TileGrid(3, 310, 28, 28, m_productArea);
+    column->addWidget(m_grid, 1);
+    m_stack->addWidget(m_productArea);
+
+    connect(m_deps.catalogue, &CatItemProvider::changed, this, [this] { refreshGrid(); });
+    connect(m_deps.search, &SearchProvider::changed, this, [this] { refreshGrid(); });
+}
+
+void HomeProducts::searchChanged(const QString& text) {
+    if (text.isEmpty()) {
+        m_deps.search->stopSearching();
+        return;
+    }
+    m_deps.search->searchItems(text, lowerCaseName(m_deps.order->orderCategory()));
+}
+
+// Redraws only when what the grid shows may have changed, not on every announcement of the
+// catalogue (opening an item's details announces too).
+void HomeProducts::refreshGrid(bool force) {
+    if (!m_grid)
+        return;
+    const CatItemProvider& catalogue = *m_deps.catalogue;
+    const SearchProvider& search = *m_deps.search;
+    GridKey key;
+    key.searching = search.isSearching();
+    key.searched = search.searchedItems().constData();
+    key.searchedCount = search.searchedItems().size();
+    key.itemsCount = catalogue.itemsList().size();
+    key.itemListEmpty = catalogue.isItemListEmpty();
+    key.version = catalogue.itemsListVersion();
+    const bool loadingEnded = m_itemsLoading && !catalogue.isLoadingItems();
+    m_itemsLoading = catalogue.isLoadingItems();
+    if (!force && key == m_gridKey && !loadingEnded)
+        return;
+    m_gridKey = key;
+    const home::GridContent content =
+        home::gridContent(static_cast<int>(key.itemsCount), key.itemListEmpty, key.searching,
+                          static_cast<int>(key.searchedCount));
+    m_grid->reset(content.cells, [this](int index) { return makeTile(index); });
+}
+
+QWidget* HomeProducts::makeTile(int index) {
+    const CatItemProvider& catalogue = *m_deps.catalogue;
+    const SearchProvider& search = *m_deps.search;
+    const home::GridContent content = home::gridContent(
+        static_cast<int>(catalogue.itemsList().size()), catalogue.isItemListEmpty(),
+        search.isSearching(), static_cast<int>(search.searchedItems().size()));
+    if (content.placeholders)
+        return gridPlaceholder();
+    const QList<model::ItemModel>& list =
+        content.searchResults ? search.searchedItems() : catalogue.itemsList();
+    if (index < 0 || index >= list.size())
+        return nullptr;
+    const model::ItemModel& item = list[index];
+    ProductTileDeps tileDeps;
+    tileDeps.order = m_deps.order;
+    tileDeps.catalogue = m_deps.catalogue;
+    tileDeps.appSettings = m_deps.appSettings;
+    tileDeps.placement = m_deps.placement;
+    auto onTap = [this, index] { tapCell(index); };
+    const QString photo = item.photoUrl.value_or(QString());
+    if (m_phone)
+        return new ProductCardMobile(photo, item.itemName, item.prices, onTap, item, m_homeContext,
+                                     tileDeps);
+    return new ProductCard(photo, item.itemName, item.prices, item, onTap, m_homeContext, tileDeps);
+}
+
+void HomeProducts::tapCell(int index) {
+    const bool searching = m_deps.search->isSearching();
+    const QList<model::ItemModel>& list =
+        searching ? m_deps.search->searchedItems() : m_deps.catalogue->itemsList();
+    if (index < 0 || index >= list.size())
+        return;
+    const model::ItemModel item = list[index];
+    if (m_deps.appSettings->isMaxHomeMode())
+        oneTapAction(item);
+    else
+        detailsAction(item);
+}
+
+void HomeProducts::detailsAction(const model::ItemModel& item) {
+    if (!m_phone)
+        ui::hideKeyboard(this);
+    if (m_deps.feedback)
+        m_deps.feedback->playSound(feedback::Sound::Button);
+    ProductHelper::prepareForNewItem(*m_deps.order, *m_deps.catalogue);
+    const QString catId = home::detailsCategoryId(m_deps.search->isSearching(), item.catId,
+                                                  m_deps.catalogue->selectedCategoryId());
+    m_deps.catalogue->selectItem(catId, item.itemId);
+    ProductDetailsDeps details;
+    details.order = m_deps.order;
+    details.catalogue = m_deps.catalogue;
+    details.feedback = m_deps.feedback;
+    details.homeContext = m_homeContext ? m_homeContext.data() : this;
+    ProductHelper::openProductDetails(
+        details, m_phone ? m_deps.pushPage : ProductHelper::PagePusher{}, m_deps.popPage);
+}
+
+void HomeProducts::oneTapAction(const model::ItemModel& item) {
+    // A second tap while an add runs or waits is dropped without a word.
+    if (m_deps.order->isAddToCartBlocked())
+        return;
+    std::optional<QString> searchCategory;
+    if (m_deps.search->isSearching())
+        searchCategory = item.catId;
+    m_deps.order->maxHomeModeCombinedAddToCart(item, searchCategory, m_phone);
+}
+
+void HomeProducts::handleConnectivityChange() {
+    const bool now = m_deps.connectivity->isConnected();
+    bool pending = false;
+    bool pendingPhone = false;
+    if (home::bannerAsksPending(m_wasOffline, now)) {
+        pending = askPending(m_deps.hasPendingOrders, &LocalDatabase::hasPendingOrders);
+        pendingPhone =
+            askPending(m_deps.hasPendingPhoneOrders, &LocalDatabase::hasPendingPhoneOrders);
+    }
+    const std::optional<bool> show =
+        home::bannerAfterChange(m_wasOffline, now, pending, pendingPhone);
+    if (show) {
+        m_showRestorationBanner = *show;
+        if (m_banner)
+            m_banner->setVisible(*show);
+    }
+    m_wasOffline = !now;
+}
+
+HomeProductsMobile::HomeProductsMobile(QWidget* homeContext, const HomeDeps& deps, QWidget* parent)
+    : HomeProducts(true, homeContext, deps, parent) {}
+
+} // namespace view

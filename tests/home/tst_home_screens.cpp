@@ -1,0 +1,535 @@
+#include "cart_fixture.h"
+#include "database/schema/executor.h"
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/home/home_rules.h"
+#include "providers/search/search_provider.h"
+#include "test_registry.h"
+#include "view/home/categories.h"
+#include "view/home/home_products.h"
+#include "view/home/homepage.h"
+#include "view/home/my_search_bar.h"
+#include "view/home/new_home_max_widget.h"
+#include "view/home/order_category_widget.h"
+#include "view/home/tile_grid.h"
+#include "view/product/product_details.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <SQLiteCpp/Database.h>
+
+using carttest::CartFixture;
+using testsupport::await;
+using testsupport::FakeJson;
+using testsupport::FakeReply;
+
+namespace {
+
+FakeJson priceJson(const char* price, const char* size, double discount = 0) {
+    return {{"price", price},
+            {"formatted_price", std::string("&#36;") + price},
+            {"discount", ""},
+            {"discount_price", discount},
+            {"formatted_discount_price", std::string("&#36;") + price},
+            {"size", size},
+            {"size_id", 1},
+            {"variableprice", "0"}};
+}
+
+FakeJson itemJson(const QString& id, const QString& name, int singleItem = 2) {
+    return {{"item_id", id.toStdString()},
+            {"cat_id", ""},
+            {"item_name", name.toStdString()},
+            {"prices", FakeJson::array({priceJson("9.50", "Regular")})},
+            {"single_item", singleItem}};
+}
+
+FakeReply itemsReply(int count, const QString& prefix = QStringLiteral("Item")) {
+    FakeJson data = FakeJson::array();
+    for (int i = 0; i < count; ++i)
+        data.push_back(
+            itemJson(prefix + QString::number(i), prefix + QStringLiteral(" %1").arg(i)));
+    return FakeReply::envelope(1, QStringLiteral("ok"), FakeJson{{"data", data}});
+}
+
+FakeReply categoriesReply() {
+    FakeJson data = FakeJson::array();
+    for (const char* id : {"1", "2", "3"})
+        data.push_back({{"cat_id", id},
+                        {"category_name", std::string("Category ") + id},
+                        {"category_description", ""},
+                        {"photo", ""},
+                        {"photo_url", ""}});
+    return FakeReply::envelope(1, QStringLiteral("ok"), FakeJson{{"data", data}});
+}
+
+QList<model::CategoryModel> categories() {
+    QList<model::CategoryModel> list;
+    for (const char* id : {"1", "2", "3"}) {
+        model::CategoryModel c;
+        c.catId = QString::fromLatin1(id);
+        c.categoryName = QStringLiteral("Category ") + c.catId;
+        list.append(c);
+    }
+    return list;
+}
+
+QString queryValue(const testsupport::RecordedRequest& request, const char* key) {
+    for (const auto& [name, value] : request.query)
+        if (name == QLatin1String(key))
+            return value;
+    return QStringLiteral("<absent>");
+}
+
+QString shotPath(const QString& name) {
+    QString dir = qEnvironmentVariable("POS_TEST_OUTPUT");
+    if (dir.isEmpty())
+        dir = QDir::temp().filePath(QStringLiteral("pos-test-output"));
+    dir += QStringLiteral("/home");
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + name + QStringLiteral(".png");
+}
+
+// The cart's state objects with loaded settings and a search that answers from a list.
+struct HomeFixture {
+    explicit HomeFixture(const QString& userType = QStringLiteral("cashier"))
+        : cart(userType) {
+        await(settings.load());
+        deps.appSettings = &settings;
+        deps.order = &cart.order();
+        deps.catalogue = &cart.catalogue();
+        deps.search = &search;
+        deps.connectivity = &cart.connectivity;
+        deps.tables = &cart.tables();
+        deps.feedback = &cart.feedback;
+        window.resize(1280, 800);
+        new QVBoxLayout(&window);
+    }
+    ~HomeFixture() { QApplication::closeAllWindows(); }
+
+    template <class W> W* show(W* widget, int width = 1280) {
+        window.resize(width, 800);
+        window.layout()->addWidget(widget);
+        window.show();
+        QTest::qWait(30);
+        return widget;
+    }
+
+    CartFixture cart;
+    AppSettingsProvider settings;
+    QList<model::ItemModel> searchAnswer;
+    SearchProvider search{[this](QString, bool, QString) -> QCoro::Task<QList<model::ItemModel>> {
+        co_return searchAnswer;
+    }};
+    view::HomeDeps deps;
+    QWidget window;
+};
+
+} // namespace
+
+class HomeScreensTest : public QObject {
+    Q_OBJECT
+private slots:
+    void stripShowsPlaceholdersThenChipsAndSelectsTheFirst() {
+        HomeFixture f;
+        f.cart.backend.setReply("GET", "/loadCategory",
+                                categoriesReply().delayed(std::chrono::milliseconds(300)));
+        f.cart.backend.setReply("GET", "/loadItemByCategory", itemsReply(4));
+        auto* strip = f.show(new view::Categories(f.deps));
+        view::CategoriesWidget* w = strip->widget();
+        QCOMPARE(w->content(), home::CategoriesContent::Placeholders);
+        QCOMPARE(w->placeholderCount(), 5);
+        QTRY_COMPARE(w->chips().size(), 3);
+        QTRY_COMPARE(f.cart.catalogue().selectedCategoryId(), QStringLiteral("1"));
+        QTRY_COMPARE(w->chips().first()->property("selected").toBool(), true);
+        QVERIFY(!w->chips()[1]->property("selected").toBool());
+        QVERIFY(f.window.grab().save(shotPath(QStringLiteral("strip"))));
+    }
+
+    void stripWithoutCacheOfflineShowsEmptyData() {
+        HomeFixture f;
+        f.cart.connectivity.changeConnectivityStatus(false);
+        auto* strip = f.show(new view::Categories(f.deps));
+        QTRY_COMPARE(strip->widget()->content(), home::CategoriesContent::EmptyText);
+        QVERIFY(strip->widget()->emptyLabel()->isVisible());
+        QCOMPARE(strip->widget()->emptyLabel()->text(), QStringLiteral("Empty data"));
+        QTest::qWait(50);
+        QCOMPARE(f.cart.catalogue().selectedCategoryId(), QString());
+    }
+
+    void tapOnTheSelectedChipFetchesAgain() {
+        HomeFixture f;
+        LocalDatabase::saveCategories(categories(), QStringLiteral("dinein"));
+        f.cart.backend.setReply("GET", "/loadItemByCategory",
+                                FakeReply::envelope(2, "none", FakeJson{{"title", "No items"}}));
+        auto* strip = f.show(new view::Categories(f.deps));
+        QTRY_COMPARE(f.cart.backend.requestsTo("/loadItemByCategory").size(), 1);
+        QTRY_VERIFY(!f.cart.catalogue().isLoadingItems());
+        f.search.startSearching(QStringLiteral("x"));
+        strip->widget()->chips().first()->click();
+        QTRY_COMPARE(f.cart.backend.requestsTo("/loadItemByCategory").size(), 2);
+        QVERIFY(!f.search.isSearching());
+        QVERIFY(f.cart.feedback.sounds.contains(feedback::Sound::Button));
+    }
+
+    void twoQuickCategoryTapsEndWithTheLast() {
+        HomeFixture f;
+        LocalDatabase::saveCategories(categories(), QStringLiteral("dinein"));
+        f.cart.backend.enqueueReply("GET", "/loadItemByCategory", itemsReply(2, "First"));
+        auto* strip = f.show(new view::Categories(f.deps));
+        QTRY_COMPARE(f.cart.catalogue().itemsList().size(), 2);
+        f.cart.backend.enqueueReply("GET", "/loadItemByCategory",
+                                    itemsReply(5, "Slow").delayed(std::chrono::milliseconds(400)));
+        f.cart.backend.enqueueReply("GET", "/loadItemByCategory", itemsReply(3, "Fast"));
+        strip->widget()->chips()[1]->click();
+        strip->widget()->chips()[2]->click();
+        QTest::qWait(700);
+        QCOMPARE(f.cart.catalogue().selectedCategoryId(), QStringLiteral("3"));
+        QCOMPARE(f.cart.catalogue().itemsList().size(), 3);
+        QCOMPARE(f.cart.catalogue().itemsList().first().itemName, QStringLiteral("Fast 0"));
+    }
+
+    void gridCounts_data() {
+        QTest::addColumn<int>("items");
+        QTest::newRow("empty category: empty grid, no text") << 0;
+        QTest::newRow("results") << 8;
+    }
+    void gridCounts() {
+        QFETCH(int, items);
+        HomeFixture f;
+        LocalDatabase::saveCategories(categories(), QStringLiteral("dinein"));
+        f.cart.backend.setReply("GET", "/loadItemByCategory",
+                                itemsReply(items).delayed(std::chrono::milliseconds(300)));
+        auto* products = f.show(new view::HomeProducts(&f.window, f.deps));
+        QTRY_COMPARE(f.cart.catalogue().selectedCategoryId(), QStringLiteral("1"));
+        QCOMPARE(products->grid()->count(), home::kGridPlaceholders);
+        // A search before the items arrive keeps the placeholders.
+        f.searchAnswer = {model::ItemModel{}};
+        products->searchBar()->field()->setText(QStringLiteral("a"));
+        QTRY_VERIFY(f.search.isSearching());
+        QCOMPARE(products->grid()->count(), home::kGridPlaceholders);
+        products->searchBar()->clearButton()->click();
+        QVERIFY(!f.search.isSearching());
+        QCOMPARE(products->searchBar()->field()->text(), QString());
+        QTRY_VERIFY(!f.cart.catalogue().isLoadingItems());
+        QTRY_COMPARE(products->grid()->count(), items);
+        QCOMPARE(products->grid()
+                     ->widget()
+                     ->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)
+                     .size(),
+                 0);
+        if (items == 0)
+            QVERIFY(f.cart.catalogue().isItemListEmpty());
+        QVERIFY(f.window.grab().save(shotPath(QStringLiteral("grid-%1").arg(items))));
+    }
+
+    void bigSearchBuildsOnlyTheTilesInView() {
+        HomeFixture f;
+        LocalDatabase::saveCategories(categories(), QStringLiteral("dinein"));
+        f.cart.backend.setReply("GET", "/loadItemByCategory", itemsReply(3));
+        auto* products = f.show(new view::HomeProducts(&f.window, f.deps));
+        QTRY_COMPARE(products->grid()->count(), 3);
+        for (int i = 0; i < 3000; ++i) {
+            model::ItemModel item;
+            item.itemId = QString::number(i);
+            item.itemName = QStringLiteral("Hit %1").arg(i);
+            f.searchAnswer.append(item);
+        }
+        products->searchBar()->field()->setText(QStringLiteral("hit"));
+        QTRY_COMPARE(products->grid()->count(), 3000);
+        QVERIFY2(products->grid()->builtTileCount() < 60,
+                 qPrintable(QString::number(products->grid()->builtTileCount())));
+        QVERIFY(products->grid()->revealTile(2999) != nullptr);
+        QVERIFY(products->grid()->tile(0) == nullptr);
+    }
+
+    void searchResultOpensItsDetailsUnderItsOwnCategory() {
+        HomeFixture f;
+        LocalDatabase::saveCategories(categories(), QStringLiteral("dinein"));
+        f.cart.backend.setReply("GET", "/loadItemByCategory", itemsReply(2));
+        f.cart.backend.setReply("GET", "/loadItemDetails",
+                                FakeReply::envelope(2, "none", FakeJson{{"title", "Gone"}}));
+        auto* products = f.show(new view::HomeProducts(&f.window, f.deps));
+        QTRY_COMPARE(products->grid()->count(), 2);
+        model::ItemModel other;
+        other.itemId = QStringLiteral("77");
+        other.catId = QStringLiteral("99");
+        other.itemName = QStringLiteral("From elsewhere");
+        f.searchAnswer = {other};
+        products->searchBar()->field()->setText(QStringLiteral("else"));
+        QTRY_COMPARE(products->grid()->count(), 1);
+        products->tapCell(0);
+        QTRY_COMPARE(f.cart.backend.requestsTo("/loadItemDetails").size(), 1);
+        const auto request = f.cart.backend.requestsTo("/loadItemDetails").first();
+        QCOMPARE(queryValue(request, "cat_id"), QStringLiteral("99"));
+        QCOMPARE(queryValue(request, "item_id"), QStringLiteral("77"));
+        QVERIFY(view::ProductHelper::openedDetails() != nullptr);
+        view::ProductHelper::closeOpenedDetails({});
+    }
+
+    void itemAThenBShowsOnlyB() {
+        HomeFixture f;
+        LocalDatabase::saveCategories(categories(), QStringLiteral("dinein"));
+        f.cart.backend.setReply("GET", "/loadItemByCategory", itemsReply(2));
+        auto details = [](const char* id, const char* name) {
+            return FakeReply::envelope(
+                1, "ok",
+                FakeJson{{"data",
+                          {{"item_id", id},
+                           {"item_name", name},
+                           {"prices", FakeJson::array({priceJson("9.50", "Regular")})},
+                           {"addon_item", false}}}});
+        };
+        f.cart.backend.enqueueReply(
+            "GET", "/loadItemDetails",
+            details("Item0", "Slow A").delayed(std::chrono::milliseconds(400)));
+        f.cart.backend.enqueueReply("GET", "/loadItemDetails", details("Item1", "Fast B"));
+        auto* products = f.show(new view::HomeProducts(&f.window, f.deps));
+        QTRY_COMPARE(products->grid()->count(), 2);
+        products->tapCell(0);
+        view::ProductHelper::closeOpenedDetails({});
+        products->tapCell(1);
+        QTest::qWait(700);
+        QCOMPARE(f.cart.catalogue().itemDetails().itemId.value_or(QString()),
+                 QStringLiteral("Item1"));
+        QCOMPARE(f.cart.catalogue().itemDetails().itemName.value_or(QString()),
+                 QStringLiteral("Fast B"));
+        view::ProductHelper::closeOpenedDetails({});
+    }
+
+    void clickToAddDropsASecondTap() {
+        HomeFixture f;
+        LocalDatabase::saveCategories(categories(), QStringLiteral("dinein"));
+        FakeJson data = FakeJson::array({itemJson("5", "Pizza", 1)});
+        f.cart.backend.setReply("GET", "/loadItemByCategory",
+                                FakeReply::envelope(1, "ok", FakeJson{{"data", data}}));
+        f.cart.backend.setReply("GET", "/loadItemDetails",
+                                FakeReply::envelope(2, "none", FakeJson{{"title", "Gone"}})
+                                    .delayed(std::chrono::milliseconds(300)));
+        auto* products = f.show(new view::HomeProducts(&f.window, f.deps));
+        QTRY_COMPARE(products->grid()->count(), 1);
+        f.settings.setIsMaxHomeMode(true);
+        products->tapCell(0);
+        QTRY_VERIFY(f.cart.order().isAddToCartBlocked());
+        const int sounds = f.cart.feedback.sounds.size();
+        products->tapCell(0);
+        QCOMPARE(f.cart.order().addToCartQueueLength(), 0);
+        QCOMPARE(f.cart.feedback.sounds.size(), sounds);
+        QTRY_VERIFY(!f.cart.order().isAddToCartBlocked());
+        QCOMPARE(f.cart.backend.requestsTo("/loadItemDetails").size(), 1);
+        view::ProductHelper::closeOpenedDetails({});
+    }
+
+    void selectorWithLinesInTheCart_data() {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<bool>("refusal");
+        QTest::newRow("another option: message") << int(OrderCategory::takeaway) << true;
+        QTest::newRow("the current option: sound only") << int(OrderCategory::dinein) << false;
+    }
+    void selectorWithLinesInTheCart() {
+        QFETCH(int, option);
+        QFETCH(bool, refusal);
+        HomeFixture f;
+        OrderProviderTestAccess::lines(f.cart.order()).append(carttest::line("5", "1", "10.00"));
+        f.cart.order().refreshLocalCartSummaries();
+        auto* selector = f.show(new view::OrderCategoryWidget(false, f.deps));
+        QCOMPARE(selector->options().size(), 3);
+        view::RadioOption* pill = selector->options()[option];
+        QTest::mouseClick(pill, Qt::LeftButton, {}, pill->label()->geometry().center());
+        QCOMPARE(f.cart.feedback.sounds, QList<feedback::Sound>{feedback::Sound::Button});
+        QCOMPARE(f.cart.feedback.lastMessage(), refusal ? home::kCategoryLocked : QString());
+        QCOMPARE(f.cart.order().orderCategory(), OrderCategory::dinein);
+    }
+
+    void selectorChangeAndTable_data() {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("takeaway resets the table")
+            << int(OrderCategory::takeaway) << QStringLiteral("Select a table");
+        QTest::newRow("phone resets the table")
+            << int(OrderCategory::phone) << QStringLiteral("Select a table");
+        QTest::newRow("dine-in keeps it") << int(OrderCategory::dinein) << QStringLiteral("T4");
+    }
+    void selectorChangeAndTable() {
+        QFETCH(int, option);
+        QFETCH(QString, table);
+        HomeFixture f;
+        model::TableDetailsModel t4;
+        t4.id = QStringLiteral("4");
+        t4.name = QStringLiteral("T4");
+        f.cart.tables().selectInactiveTable(t4);
+        auto* selector = f.show(new view::OrderCategoryWidget(false, f.deps));
+        view::RadioOption* pill = selector->options()[option];
+        QTest::mouseClick(pill, Qt::LeftButton, {}, pill->label()->geometry().center());
+        QCOMPARE(f.cart.order().orderCategory(), OrderCategory(option));
+        QCOMPARE(f.cart.tables().selectedInactiveTableName(), table);
+        QTRY_COMPARE(selector->options().size(), 3);
+        QTRY_VERIFY(selector->options()[option]->isCurrent());
+        QVERIFY(f.window.grab().save(shotPath(QStringLiteral("selector-%1").arg(option))));
+    }
+
+    void waitersSeeNoSelector() {
+        HomeFixture f(QStringLiteral("waiter"));
+        auto* selector = f.show(new view::OrderCategoryWidget(false, f.deps));
+        QVERIFY(!selector->isSelectorShown());
+        QCOMPARE(selector->options().size(), 0);
+        QVERIFY(selector->dropdown() == nullptr);
+    }
+
+    void phoneDropdownRefusesWhileLocked() {
+        HomeFixture f;
+        f.cart.order().toggleEditPhoneOrderSwitch(false);
+        auto* selector = f.show(new view::OrderCategoryWidget(true, f.deps), 420);
+        QTRY_VERIFY(selector->dropdown() != nullptr);
+        view::OrderCategoryDropdown* dropdown = selector->dropdown();
+        QVERIFY(!dropdown->isListEditable());
+        QVERIFY(dropdown->styleSheet().contains(QStringLiteral("image: none")));
+        QTest::mouseClick(dropdown, Qt::LeftButton);
+        QVERIFY(!dropdown->wasOpened());
+        QCOMPARE(f.cart.feedback.lastMessage(), home::kCategoryLocked);
+        QVERIFY(f.cart.feedback.sounds.isEmpty());
+        QVERIFY(f.window.grab().save(shotPath(QStringLiteral("selector-phone"))));
+    }
+
+    void twoCategoryChangesEndWithTheLast() {
+        HomeFixture f;
+        f.cart.backend.enqueueReply("GET", "/loadCategory",
+                                    categoriesReply().delayed(std::chrono::milliseconds(400)));
+        f.cart.backend.enqueueReply("GET", "/loadCategory", categoriesReply());
+        f.cart.backend.setReply("GET", "/loadItemByCategory", itemsReply(2));
+        f.cart.order().handleOnCategoryChange(OrderCategory::takeaway);
+        f.cart.order().handleOnCategoryChange(OrderCategory::phone);
+        QTest::qWait(800);
+        QCOMPARE(f.cart.order().orderCategory(), OrderCategory::phone);
+        const auto requests = f.cart.backend.requestsTo("/loadItemByCategory");
+        QVERIFY(!requests.isEmpty());
+        QCOMPARE(queryValue(requests.last(), "order_type"), QStringLiteral("phone"));
+        QCOMPARE(f.cart.catalogue().selectedCategoryId(), QStringLiteral("1"));
+    }
+
+    void homepageStartupLoads_data() {
+        QTest::addColumn<bool>("fromLogin");
+        QTest::addColumn<bool>("loadInitialData");
+        QTest::addColumn<bool>("refresh");
+        QTest::newRow("after the login: refresh") << true << true << true;
+        QTest::newRow("start-up chooser: no refresh") << false << true << false;
+        QTest::newRow("compact switch: nothing") << false << false << false;
+    }
+    void homepageStartupLoads() {
+        QFETCH(bool, fromLogin);
+        QFETCH(bool, loadInitialData);
+        QFETCH(bool, refresh);
+        HomeFixture f;
+        f.cart.backend.setReply("GET", "/loadCategory", categoriesReply());
+        f.cart.backend.setReply("GET", "/loadItemByCategory", itemsReply(2));
+        auto* page = f.show(new view::Homepage(fromLogin, loadInitialData, f.deps));
+        QCOMPARE(page->startedLoads().refresh, refresh);
+        QCOMPARE(page->startedLoads().tables, loadInitialData);
+        QCOMPARE(f.cart.catalogue().isRefreshing(), refresh);
+    }
+
+    void refreshAfterTheLoginKeepsTheStoredTables() {
+        HomeFixture f;
+        model::TableDetailsModel t;
+        t.id = QStringLiteral("4");
+        t.name = QStringLiteral("T4");
+        LocalDatabase::saveAllInactiveTables({t});
+        f.cart.backend.setReply("GET", "/loadCategory", categoriesReply());
+        f.cart.backend.setReply("GET", "/loadItemByCategory", itemsReply(2));
+        QSignalSpy finished(&f.cart.catalogue(), &CatItemProvider::refreshFinished);
+        f.show(new view::Homepage(true, true, f.deps));
+        QVERIFY(finished.wait(10000));
+        const qint64 rows = LocalDatabase::database()
+                                .executor()
+                                .sqlite()
+                                .execAndGet("SELECT COUNT(*) FROM tables")
+                                .getInt64();
+        QVERIFY(rows >= 1);
+    }
+    void bannerFollowsTheConnection() {
+        HomeFixture f;
+        bool pending = false;
+        bool pendingPhone = false;
+        f.deps.hasPendingOrders = [&pending] { return pending; };
+        f.deps.hasPendingPhoneOrders = [&pendingPhone] { return pendingPhone; };
+        auto* products = f.show(new view::HomeProducts(&f.window, f.deps));
+        QTest::qWait(20);
+        f.cart.connectivity.changeConnectivityStatus(false);
+        QVERIFY(!products->showsRestorationBanner());
+        f.cart.connectivity.changeConnectivityStatus(true);
+        QVERIFY2(!products->showsRestorationBanner(), "nothing queued");
+        f.cart.connectivity.changeConnectivityStatus(false);
+        pendingPhone = true;
+        f.cart.connectivity.changeConnectivityStatus(true);
+        QVERIFY(products->showsRestorationBanner());
+        QVERIFY(products->banner()->isVisible());
+        f.cart.connectivity.changeConnectivityStatus(false);
+        QVERIFY(!products->showsRestorationBanner());
+    }
+
+    void phoneTapPushesTheDetailsPage() {
+        HomeFixture f;
+        QList<QWidget*> pushed;
+        f.deps.pushPage = [&pushed](QWidget* page) { pushed.append(page); };
+        LocalDatabase::saveCategories(categories(), QStringLiteral("dinein"));
+        f.cart.backend.setReply("GET", "/loadItemByCategory", itemsReply(2));
+        f.cart.backend.setReply("GET", "/loadItemDetails",
+                                FakeReply::envelope(2, "none", FakeJson{{"title", "Gone"}}));
+        auto* products = f.show(new view::HomeProductsMobile(&f.window, f.deps), 420);
+        QTRY_COMPARE(products->grid()->count(), 2);
+        QVERIFY(f.window.grab().save(shotPath(QStringLiteral("home-phone"))));
+        products->tapCell(0);
+        QCOMPARE(pushed.size(), 1);
+        QVERIFY(qobject_cast<view::ProductDetailsMobile*>(pushed.first()) != nullptr);
+        delete pushed.first();
+    }
+
+    void compactShowsNoItemsBeforeTheFirstFetch() {
+        HomeFixture f;
+        f.cart.connectivity.changeConnectivityStatus(false);
+        f.settings.setIsOnMaxHomePage(true);
+        auto* products = f.show(new view::HomeProducts(&f.window, f.deps));
+        QVERIFY(products->compact() != nullptr);
+        view::MaxHomeProductsList* list = products->compact()->products();
+        QVERIFY(list->noItemsLabel()->isVisible());
+        QCOMPARE(list->noItemsLabel()->text(), QStringLiteral("No items"));
+        QTRY_VERIFY(products->compact()->categories()->emptyLabel()->isVisible());
+        f.settings.setIsOnMaxHomePage(false);
+        QVERIFY(products->compact() == nullptr);
+        QVERIFY(products->grid() != nullptr);
+    }
+
+    void compactCategoryTapEndsTheSearchAndKeepsTheText() {
+        HomeFixture f;
+        LocalDatabase::saveCategories(categories(), QStringLiteral("dinein"));
+        f.cart.backend.setReply("GET", "/loadItemByCategory", itemsReply(3));
+        f.settings.setIsOnMaxHomePage(true);
+        auto* products = f.show(new view::HomeProducts(&f.window, f.deps));
+        view::NewHomeMaxWidget* compact = products->compact();
+        QTRY_COMPARE(compact->categories()->rows().size(), 3);
+        QTRY_COMPARE(compact->products()->list()->count(), 3);
+        f.searchAnswer = {model::ItemModel{}};
+        compact->searchBar()->field()->setText(QStringLiteral("pi"));
+        QTRY_VERIFY(f.search.isSearching());
+        compact->categories()->rows()[1]->click();
+        QVERIFY(!f.search.isSearching());
+        QCOMPARE(compact->searchBar()->field()->text(), QStringLiteral("pi"));
+        QTRY_COMPARE(f.cart.catalogue().selectedCategoryId(), QStringLiteral("2"));
+        QTRY_VERIFY(compact->categories()->rows()[1]->property("selected").toBool());
+        // The row of the item whose add runs shows orange.
+        QTRY_COMPARE(compact->products()->list()->count(), 3);
+        f.cart.catalogue().changeSelectedItemIdForColor(QStringLiteral("Item1"));
+        QTRY_VERIFY(compact->products()->list()->tile(1) &&
+                    compact->products()->list()->tile(1)->property("highlighted").toBool());
+        QVERIFY(!compact->products()->list()->tile(0)->property("highlighted").toBool());
+        QVERIFY(f.window.grab().save(shotPath(QStringLiteral("compact"))));
+    }
+};
+
+POS_TEST_CLASS(HomeScreensTest)
+#include "tst_home_screens.moc"
