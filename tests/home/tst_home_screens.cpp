@@ -45,6 +45,7 @@ FakeJson itemJson(const QString& id, const QString& name, int singleItem = 2) {
     return {{"item_id", id.toStdString()},
             {"cat_id", ""},
             {"item_name", name.toStdString()},
+            {"barcode", ("94" + id).toStdString()},
             {"prices", FakeJson::array({priceJson("9.50", "Regular")})},
             {"single_item", singleItem}};
 }
@@ -64,7 +65,11 @@ FakeReply categoriesReply() {
                         {"category_name", std::string("Category ") + id},
                         {"category_description", ""},
                         {"photo", ""},
-                        {"photo_url", ""}});
+                        {"dish", ""},
+                        {"category_name_trans", ""},
+                        {"category_description_trans", ""},
+                        {"photo_url", ""},
+                        {"dish_list", ""}});
     return FakeReply::envelope(1, QStringLiteral("ok"), FakeJson{{"data", data}});
 }
 
