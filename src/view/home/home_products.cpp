@@ -11,6 +11,7 @@
 #include "ui/responsive.h"
 #include "utils/user_feedback.h"
 #include "view/home/categories.h"
+#include "view/home/home_actions.h"
 #include "view/home/my_search_bar.h"
 #include "view/home/new_home_max_widget.h"
 #include "view/home/tile_grid.h"
@@ -117,14 +118,7 @@ void HomeProducts::buildProductArea() {
                                            "border-radius: 6px;"));
     m_banner->hide();
     column->addWidget(m_banner);
-    m_searchBar = new MySearchBar([this](const QString& text) { searchChanged(text); },
-                                  [this] {
-                                      if (m_deps.feedback)
-                                          m_deps.feedback->playSound(feedback::Sound::Button);
-                                      m_deps.search->stopSearching();
-                                      m_searchBar->field()->clear();
-                                  },
-                                  m_productArea);
+    m_searchBar = makeProductSearchBar(m_deps, m_productArea);
     column->addWidget(m_searchBar);
     column->addSpacing(m_phone ? 10 : 20);
     m_categories = new Categories(m_deps, m_productArea);
@@ -137,14 +131,6 @@ void HomeProducts::buildProductArea() {
 
     connect(m_deps.catalogue, &CatItemProvider::changed, this, [this] { refreshGrid(); });
     connect(m_deps.search, &SearchProvider::changed, this, [this] { refreshGrid(); });
-}
-
-void HomeProducts::searchChanged(const QString& text) {
-    if (text.isEmpty()) {
-        m_deps.search->stopSearching();
-        return;
-    }
-    m_deps.search->searchItems(text, lowerCaseName(m_deps.order->orderCategory()));
 }
 
 // Redraws only when what the grid shows may have changed, not on every announcement of the
@@ -173,18 +159,10 @@ void HomeProducts::refreshGrid(bool force) {
 }
 
 QWidget* HomeProducts::makeTile(int index) {
-    const CatItemProvider& catalogue = *m_deps.catalogue;
-    const SearchProvider& search = *m_deps.search;
-    const home::GridContent content = home::gridContent(
-        static_cast<int>(catalogue.itemsList().size()), catalogue.isItemListEmpty(),
-        search.isSearching(), static_cast<int>(search.searchedItems().size()));
-    if (content.placeholders)
+    const model::ItemModel* found = homeItemAt(m_deps, index);
+    if (!found)
         return gridPlaceholder();
-    const QList<model::ItemModel>& list =
-        content.searchResults ? search.searchedItems() : catalogue.itemsList();
-    if (index < 0 || index >= list.size())
-        return nullptr;
-    const model::ItemModel& item = list[index];
+    const model::ItemModel& item = *found;
     ProductTileDeps tileDeps;
     tileDeps.order = m_deps.order;
     tileDeps.catalogue = m_deps.catalogue;
@@ -199,44 +177,9 @@ QWidget* HomeProducts::makeTile(int index) {
 }
 
 void HomeProducts::tapCell(int index) {
-    const bool searching = m_deps.search->isSearching();
-    const QList<model::ItemModel>& list =
-        searching ? m_deps.search->searchedItems() : m_deps.catalogue->itemsList();
-    if (index < 0 || index >= list.size())
-        return;
-    const model::ItemModel item = list[index];
-    if (m_deps.appSettings->isMaxHomeMode())
-        oneTapAction(item);
-    else
-        detailsAction(item);
-}
-
-void HomeProducts::detailsAction(const model::ItemModel& item) {
-    if (!m_phone)
-        ui::hideKeyboard(this);
-    if (m_deps.feedback)
-        m_deps.feedback->playSound(feedback::Sound::Button);
-    ProductHelper::prepareForNewItem(*m_deps.order, *m_deps.catalogue);
-    const QString catId = home::detailsCategoryId(m_deps.search->isSearching(), item.catId,
-                                                  m_deps.catalogue->selectedCategoryId());
-    m_deps.catalogue->selectItem(catId, item.itemId);
-    ProductDetailsDeps details;
-    details.order = m_deps.order;
-    details.catalogue = m_deps.catalogue;
-    details.feedback = m_deps.feedback;
-    details.homeContext = m_homeContext ? m_homeContext.data() : this;
-    ProductHelper::openProductDetails(
-        details, m_phone ? m_deps.pushPage : ProductHelper::PagePusher{}, m_deps.popPage);
-}
-
-void HomeProducts::oneTapAction(const model::ItemModel& item) {
-    // A second tap while an add runs or waits is dropped without a word.
-    if (m_deps.order->isAddToCartBlocked())
-        return;
-    std::optional<QString> searchCategory;
-    if (m_deps.search->isSearching())
-        searchCategory = item.catId;
-    m_deps.order->maxHomeModeCombinedAddToCart(item, searchCategory, m_phone);
+    // Copied: the tap may change the lists the item came from.
+    if (const model::ItemModel* item = homeItemAt(m_deps, index))
+        tapHomeItem(m_deps, this, m_homeContext, model::ItemModel(*item), m_phone);
 }
 
 void HomeProducts::handleConnectivityChange() {

@@ -43,10 +43,7 @@ private:
     void buildProductArea();
     void refreshGrid(bool force = false);
     QWidget* makeTile(int index);
-    void detailsAction(const model::ItemModel& item);
-    void oneTapAction(const model::ItemModel& item);
     void handleConnectivityChange();
-    void searchChanged(const QString& text);
 
     bool m_phone;
     QPointer<QWidget> m_homeContext;

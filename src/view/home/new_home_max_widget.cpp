@@ -10,6 +10,7 @@
 #include "providers/search/search_provider.h"
 #include "ui/responsive.h"
 #include "utils/user_feedback.h"
+#include "view/home/home_actions.h"
 #include "view/home/home_style.h"
 #include "view/home/my_search_bar.h"
 #include "view/home/tile_grid.h"
@@ -200,24 +201,17 @@ void MaxHomeProductsList::redraw() {
 }
 
 QWidget* MaxHomeProductsList::makeRow(int index) {
-    const CatItemProvider& catalogue = *m_deps.catalogue;
-    const SearchProvider& search = *m_deps.search;
-    const home::GridContent content = home::gridContent(
-        static_cast<int>(catalogue.itemsList().size()), catalogue.isItemListEmpty(),
-        search.isSearching(), static_cast<int>(search.searchedItems().size()));
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("maxRow"));
     row->setAttribute(Qt::WA_StyledBackground);
-    if (content.placeholders) {
+    const model::ItemModel* found = homeItemAt(m_deps, index);
+    if (!found) {
         row->setStyleSheet(QStringLiteral("#maxRow { background: #EEEEEE; border: 1px solid "
                                           "white; }"));
         return row;
     }
-    const QList<model::ItemModel>& list =
-        content.searchResults ? search.searchedItems() : catalogue.itemsList();
-    if (index < 0 || index >= list.size())
-        return row;
-    const model::ItemModel& item = list[index];
+    const model::ItemModel& item = *found;
+    const CatItemProvider& catalogue = *m_deps.catalogue;
     const bool highlighted = item.itemId == catalogue.selectedItemIdForColor();
     row->setProperty("highlighted", highlighted);
     row->setStyleSheet(QStringLiteral("#maxRow { background: %1; border: 1px solid #E0E0E0; }")
@@ -233,33 +227,9 @@ QWidget* MaxHomeProductsList::makeRow(int index) {
 }
 
 void MaxHomeProductsList::tapRow(int index) {
-    const bool searching = m_deps.search->isSearching();
-    const QList<model::ItemModel>& list =
-        searching ? m_deps.search->searchedItems() : m_deps.catalogue->itemsList();
-    if (index < 0 || index >= list.size())
-        return;
-    const model::ItemModel item = list[index];
-    const bool phone = ui::Responsive::isMobile(this);
-    if (m_deps.appSettings->isMaxHomeMode()) {
-        if (m_deps.order->isAddToCartBlocked())
-            return;
-        std::optional<QString> searchCategory;
-        if (searching)
-            searchCategory = item.catId;
-        m_deps.order->maxHomeModeCombinedAddToCart(item, searchCategory, phone);
-        return;
-    }
-    ui::hideKeyboard(this);
-    if (m_deps.feedback)
-        m_deps.feedback->playSound(feedback::Sound::Button);
-    ProductHelper::prepareForNewItem(*m_deps.order, *m_deps.catalogue);
-    const QString catId =
-        home::detailsCategoryId(searching, item.catId, m_deps.catalogue->selectedCategoryId());
-    m_deps.catalogue->selectItem(catId, item.itemId);
-    ProductDetailsDeps details{m_deps.order, m_deps.catalogue, m_deps.feedback,
-                               m_homeContext ? m_homeContext.data() : this};
-    ProductHelper::openProductDetails(
-        details, phone ? m_deps.pushPage : ProductHelper::PagePusher{}, m_deps.popPage);
+    if (const model::ItemModel* item = homeItemAt(m_deps, index))
+        tapHomeItem(m_deps, this, m_homeContext, model::ItemModel(*item),
+                    ui::Responsive::isMobile(this));
 }
 
 NewHomeMaxWidget::NewHomeMaxWidget(QWidget* homeContext, const HomeDeps& deps, bool phone,
@@ -269,20 +239,7 @@ NewHomeMaxWidget::NewHomeMaxWidget(QWidget* homeContext, const HomeDeps& deps, b
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(phone ? 10 : 16, 12, phone ? 10 : 16, 0);
     column->setSpacing(0);
-    m_searchBar = new MySearchBar(
-        [this](const QString& text) {
-            if (text.isEmpty())
-                m_deps.search->stopSearching();
-            else
-                m_deps.search->searchItems(text, lowerCaseName(m_deps.order->orderCategory()));
-        },
-        [this] {
-            if (m_deps.feedback)
-                m_deps.feedback->playSound(feedback::Sound::Button);
-            m_deps.search->stopSearching();
-            m_searchBar->field()->clear();
-        },
-        this);
+    m_searchBar = makeProductSearchBar(m_deps, this);
     column->addWidget(m_searchBar);
     column->addSpacing(20);
     auto* row = new QHBoxLayout;
