@@ -253,6 +253,31 @@ private slots:
         QVERIFY(products->grid()->tile(0) == nullptr);
     }
 
+    void twoSearchesOfEqualSizeShowTheSecond() {
+        HomeFixture f;
+        LocalDatabase::saveCategories(categories(), QStringLiteral("dinein"));
+        f.cart.backend.setReply("GET", "/loadItemByCategory", itemsReply(3));
+        auto* products = f.show(new view::HomeProducts(&f.window, f.deps));
+        QTRY_COMPARE(products->grid()->count(), 3);
+        auto named = [](const QString& name) {
+            model::ItemModel item;
+            item.itemId = name;
+            item.itemName = name;
+            return item;
+        };
+        f.searchAnswer = {named(QStringLiteral("Focaccia"))};
+        products->searchBar()->field()->setText(QStringLiteral("f"));
+        QTRY_COMPARE(products->grid()->count(), 1);
+        f.searchAnswer = {named(QStringLiteral("Gnocchi"))};
+        products->searchBar()->field()->setText(QStringLiteral("g"));
+        QTRY_COMPARE(f.search.searchedItems().first().itemName, QStringLiteral("Gnocchi"));
+        QTRY_VERIFY(products->grid()->tile(0) != nullptr);
+        QStringList texts;
+        for (QLabel* label : products->grid()->tile(0)->findChildren<QLabel*>())
+            texts.append(label->text());
+        QVERIFY2(texts.contains(QStringLiteral("Gnocchi")), qPrintable(texts.join(u'|')));
+    }
+
     void searchResultOpensItsDetailsUnderItsOwnCategory() {
         HomeFixture f;
         LocalDatabase::saveCategories(categories(), QStringLiteral("dinein"));
