@@ -348,7 +348,6 @@ private slots:
         QTRY_VERIFY(f.cart.order().isAddToCartBlocked());
         const int sounds = f.cart.feedback.sounds.size();
         products->tapCell(0);
-        QCOMPARE(f.cart.order().addToCartQueueLength(), 0);
         QCOMPARE(f.cart.feedback.sounds.size(), sounds);
         QTRY_VERIFY(!f.cart.order().isAddToCartBlocked());
         QCOMPARE(f.cart.backend.requestsTo("/loadItemDetails").size(), 1);

@@ -197,7 +197,11 @@ void MaxHomeProductsList::redraw() {
     m_list->setVisible(!none);
     const home::GridContent content =
         home::gridContent(items, catalogue.isItemListEmpty(), search.isSearching(), searched);
-    m_list->reset(none ? 0 : content.cells, [this](int index) { return makeRow(index); });
+    const int cells = none ? 0 : content.cells;
+    // Rows are drawn again on every announcement (the highlighted row follows the add); the list
+    // stays where it was scrolled to while it holds as many rows.
+    m_list->reset(
+        cells, [this](int index) { return makeRow(index); }, cells == m_list->count());
 }
 
 QWidget* MaxHomeProductsList::makeRow(int index) {

@@ -21,7 +21,7 @@ TileGrid::TileGrid(int columns, int cellHeight, int rowGap, int columnGap, QWidg
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TileGrid::layoutTiles);
 }
 
-void TileGrid::reset(int count, Factory factory) {
+void TileGrid::reset(int count, Factory factory, bool keepScroll) {
     for (auto& [index, tile] : m_tiles) {
         tile->hide();
         tile->deleteLater();
@@ -29,7 +29,8 @@ void TileGrid::reset(int count, Factory factory) {
     m_tiles.clear();
     m_count = std::max(0, count);
     m_factory = std::move(factory);
-    verticalScrollBar()->setValue(0);
+    if (!keepScroll)
+        verticalScrollBar()->setValue(0);
     layoutTiles();
 }
 

@@ -16,8 +16,9 @@ public:
     using Factory = std::function<QWidget*(int index)>;
     TileGrid(int columns, int cellHeight, int rowGap, int columnGap, QWidget* parent = nullptr);
 
-    // Drops every tile and shows `count` cells made by `factory`.
-    void reset(int count, Factory factory);
+    // Drops every tile and shows `count` cells made by `factory`; keepScroll leaves the list where
+    // it was scrolled to (the same cells drawn again), else it goes back to the top.
+    void reset(int count, Factory factory, bool keepScroll = false);
     int count() const { return m_count; }
     int builtTileCount() const { return static_cast<int>(m_tiles.size()); }
     // The tile of a cell when it is built; null otherwise.
