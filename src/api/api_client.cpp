@@ -1,5 +1,7 @@
 #include "api/api_client.h"
 
+#include "utils/bounded_json.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -11,17 +13,72 @@
 
 #include <QCoroNetworkReply>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace api {
 
 namespace {
 
 constexpr auto kApiRoot = "/pos/api";
-constexpr auto kTimedOutProperty = "posApiTimedOut";
+
+// Why the client itself ended a request.
+enum class Stop { None, OwnTimeout, DefaultTimeout, TooLarge, BadBody };
+
+// A compressed body ("gzip", or the zlib stream of "deflate"), inflated as it arrives so that its
+// expanded size counts against the limit before it is held, and so that a broken or cut-short
+// stream is an error rather than a quietly shorter body.
+class Inflater {
+public:
+    enum class Result { Ok, Corrupt, TooLarge };
+
+    Inflater() { m_open = inflateInit2(&m_stream, 15 + 32) == Z_OK; } // gzip or zlib header
+    ~Inflater() {
+        if (m_open)
+            inflateEnd(&m_stream);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    Result feed(const QByteArray& in, QByteArray& out, qint64 limit) {
+        if (!m_open)
+            return Result::Corrupt;
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        m_stream.avail_in = static_cast<uInt>(in.size());
+        char buffer[64 * 1024];
+        while (m_stream.avail_in > 0) {
+            if (m_ended) {
+                // Another gzip member may follow the first.
+                if (inflateReset(&m_stream) != Z_OK)
+                    return Result::Corrupt;
+                m_ended = false;
+            }
+            m_stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            m_stream.avail_out = sizeof buffer;
+            const int rc = inflate(&m_stream, Z_NO_FLUSH);
+            const qint64 produced = qint64(sizeof buffer) - m_stream.avail_out;
+            if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && produced > 0))
+                return Result::Corrupt;
+            if (produced > limit - out.size())
+                return Result::TooLarge;
+            out.append(buffer, produced);
+            m_ended = rc == Z_STREAM_END;
+        }
+        return Result::Ok;
+    }
+    // The stream reached its end marker (a body cut short did not).
+    bool complete() const { return m_ended; }
+
+private:
+    z_stream m_stream{};
+    bool m_open = false;
+    bool m_ended = false;
+};
 
 QString textForm(const Json& value) {
     if (value.is_null())
@@ -123,7 +180,100 @@ private:
     qint64 m_pos = 0;
 };
 
-TransportError transportErrorFor(QNetworkReply::NetworkError error, bool timedOut) {
+// Takes the answer off the reply as it arrives, so that nothing piles up unread, and ends the
+// request when the answer is announced or grows beyond the limit, or when the time is up. The
+// abort is queued: ending a reply inside its own signal would resume the waiting caller in the
+// middle of the network code.
+class AnswerReader : public QObject {
+public:
+    AnswerReader(QNetworkReply* reply, qint64 maxBytes, std::chrono::milliseconds timeout,
+                 bool ownTimeout)
+        : QObject(reply)
+        , m_reply(reply)
+        , m_maxBytes(std::max<qint64>(maxBytes, 0)) {
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+            const QByteArray coding = m_reply->rawHeader("Content-Encoding").trimmed().toLower();
+            if (coding == "gzip" || coding == "x-gzip" || coding == "deflate") {
+                m_inflater = std::make_unique<Inflater>();
+            } else if (!coding.isEmpty() && coding != "identity") {
+                // Nothing else was asked for; such a body cannot be read.
+                stop(Stop::BadBody);
+                return;
+            }
+            const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+            bool ok = false;
+            const qint64 length = announced.toLongLong(&ok);
+            if (ok && length > m_maxBytes && !m_inflater)
+                stop(Stop::TooLarge);
+        });
+        connect(reply, &QNetworkReply::readyRead, this, [this] { take(); });
+        auto* timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this,
+                [this, ownTimeout] { stop(ownTimeout ? Stop::OwnTimeout : Stop::DefaultTimeout); });
+        timer->start(std::max(timeout, std::chrono::milliseconds(0)));
+    }
+
+    // Everything read, the rest included; empty when the request was stopped (see stopped()).
+    QByteArray body() {
+        take();
+        if (m_stop == Stop::None && m_inflater && !m_inflater->complete())
+            stop(Stop::BadBody);
+        // QNetworkAccessManager reads a chunk size that is not a number as the last chunk and
+        // reports a complete, empty answer; the back end never sends an empty body in chunks.
+        if (m_stop == Stop::None && m_body.isEmpty() &&
+            m_reply->rawHeader("Transfer-Encoding").toLower().contains("chunked"))
+            stop(Stop::BadBody);
+        return m_stop == Stop::None ? std::move(m_body) : QByteArray();
+    }
+    Stop stopped() const { return m_stop; }
+
+private:
+    void take() {
+        if (m_stop != Stop::None) {
+            m_reply->skip(m_reply->bytesAvailable());
+            return;
+        }
+        const qint64 available = m_reply->bytesAvailable();
+        if (available <= 0)
+            return;
+        if (m_inflater) {
+            switch (m_inflater->feed(m_reply->read(available), m_body, m_maxBytes)) {
+            case Inflater::Result::Ok:
+                return;
+            case Inflater::Result::Corrupt:
+                stop(Stop::BadBody);
+                return;
+            case Inflater::Result::TooLarge:
+                stop(Stop::TooLarge);
+                return;
+            }
+        }
+        if (available > m_maxBytes - m_body.size()) {
+            stop(Stop::TooLarge);
+            return;
+        }
+        m_body += m_reply->read(available);
+    }
+
+    void stop(Stop why) {
+        if (m_stop != Stop::None)
+            return;
+        m_stop = why;
+        m_body = QByteArray();
+        m_reply->skip(m_reply->bytesAvailable());
+        if (!m_reply->isFinished())
+            QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    }
+
+    QNetworkReply* m_reply;
+    qint64 m_maxBytes;
+    std::unique_ptr<Inflater> m_inflater;
+    QByteArray m_body;
+    Stop m_stop = Stop::None;
+};
+
+TransportError transportErrorFor(QNetworkReply::NetworkError error) {
     switch (error) {
     case QNetworkReply::NoError:
         return TransportError::None;
@@ -133,10 +283,10 @@ TransportError transportErrorFor(QNetworkReply::NetworkError error, bool timedOu
         return TransportError::HostNotFound;
     case QNetworkReply::TimeoutError:
         return TransportError::Timeout;
-    case QNetworkReply::OperationCanceledError:
-        return timedOut ? TransportError::Timeout : TransportError::Network;
     case QNetworkReply::SslHandshakeFailedError:
         return TransportError::Tls;
+    case QNetworkReply::ProtocolFailure:
+        return TransportError::BadAnswer;
     default:
         return TransportError::Network;
     }
@@ -153,9 +303,25 @@ QCoro::Task<ApiResponse> ready(ApiResponse response) {
     co_return response;
 }
 
+TransportError transportErrorFor(Stop stop) {
+    switch (stop) {
+    case Stop::OwnTimeout:
+        return TransportError::Timeout;
+    case Stop::DefaultTimeout:
+        return TransportError::NoAnswerInTime;
+    case Stop::TooLarge:
+        return TransportError::AnswerTooLarge;
+    case Stop::BadBody:
+        return TransportError::BadAnswer;
+    case Stop::None:
+        break;
+    }
+    return TransportError::Network;
+}
+
 // Waits for the reply and reads it. Touches nothing of the client, so that the client's state is
 // never read after the wait.
-QCoro::Task<ApiResponse> finish(QNetworkReply* reply) {
+QCoro::Task<ApiResponse> finish(QNetworkReply* reply, AnswerReader* reader) {
     QPointer<QNetworkReply> guard(reply);
     co_await reply;
     if (!guard) {
@@ -167,10 +333,14 @@ QCoro::Task<ApiResponse> finish(QNetworkReply* reply) {
     try {
         const auto netError = reply->error();
         const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const bool timedOut = reply->property(kTimedOutProperty).toBool();
-        const bool answered = statusAttr.isValid() && !isConnectionError(netError);
+        const bool arrived = statusAttr.isValid() && !isConnectionError(netError);
+        // Reading the rest may still find the body broken.
+        QByteArray body = arrived ? reader->body() : QByteArray();
+        const Stop stop = reader->stopped();
+        const bool answered = arrived && stop == Stop::None;
         if (!answered) {
-            const TransportError kind = transportErrorFor(netError, timedOut);
+            const TransportError kind =
+                stop != Stop::None ? transportErrorFor(stop) : transportErrorFor(netError);
             response =
                 transportFailure(kind == TransportError::None ? TransportError::Network : kind);
             qDebug().noquote() << QStringLiteral("[ApiClient] no answer: ") + response.errorText;
@@ -179,7 +349,7 @@ QCoro::Task<ApiResponse> finish(QNetworkReply* reply) {
             qDebug().noquote() << QStringLiteral("response.statusCode from api is: ") +
                                       QString::number(status);
             response = ApiClient::parseAnswer(
-                status, reply->readAll(),
+                status, std::move(body),
                 reply->header(QNetworkRequest::ContentTypeHeader).toString().toLatin1());
         }
     } catch (const std::exception&) {
@@ -257,13 +427,19 @@ ApiResponse ApiClient::parseAnswer(int status, const QByteArray& body,
     response.status = status;
     response.body = body;
     response.text = decodeBody(body, contentType);
-    try {
-        Json parsed = Json::parse(response.text.toStdString(), nullptr, false);
-        if (parsed.is_discarded())
-            parsed = nullptr;
-        response.json = std::move(parsed);
-    } catch (const std::exception&) {
+    // UTF-8 as it came needs no copy; anything else is parsed in the decoded form, as before.
+    const QByteArray charset = charsetOf(contentType).toLower();
+    const bool plainUtf8 = (charset.isEmpty() || charset == "utf-8" || charset == "utf8") &&
+                           !body.startsWith("\xEF\xBB\xBF") && QUtf8StringView(body).isValidUtf8();
+    const boundedjson::Outcome parsed =
+        plainUtf8 ? boundedjson::parseDetailed(std::string_view(body.constData(), body.size()))
+                  : boundedjson::parseDetailed(response.text.toStdString());
+    if (parsed.value) {
+        response.json = std::move(*parsed.value);
+    } else {
         response.json = nullptr;
+        if (parsed.refusal != boundedjson::Refusal::NotJson)
+            qDebug().noquote() << QStringLiteral("[ApiClient] answer refused: ") + parsed.reason;
     }
     if (response.json.is_object()) {
         const auto& object = response.json;
@@ -293,6 +469,12 @@ QString ApiClient::errorTextFor(TransportError error) {
         return QStringLiteral("A secure connection to the server could not be established.");
     case TransportError::InvalidAddress:
         return QStringLiteral("The server address is not valid.");
+    case TransportError::NoAnswerInTime:
+        return QStringLiteral("The server did not answer in time.");
+    case TransportError::AnswerTooLarge:
+        return QStringLiteral("The server's answer is too large.");
+    case TransportError::BadAnswer:
+        return QStringLiteral("The server's answer could not be read.");
     }
     return QStringLiteral("The connection to the server failed.");
 }
@@ -312,6 +494,9 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
     req.setSslConfiguration(m_ssl);
     req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // The client inflates compressed answers itself (see Inflater): asking for the coding by hand
+    // keeps QNetworkAccessManager from doing it, which gives an empty body for a corrupt stream.
+    req.setRawHeader("Accept-Encoding", "gzip");
     // HTTP/1.1 only: the guarantee that a POST is never repeated (OneShotBody) rests on how that
     // protocol's connections retry, and it is what the back end and the tests speak.
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
@@ -346,16 +531,10 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
         device->setParent(reply);
     }
 
-    if (request.timeout) {
-        auto* timer = new QTimer(reply);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, reply, [reply] {
-            reply->setProperty(kTimedOutProperty, true);
-            reply->abort();
-        });
-        timer->start(std::max(*request.timeout, std::chrono::milliseconds(0)));
-    }
-    return finish(reply);
+    auto* reader =
+        new AnswerReader(reply, m_maxAnswerBytes, request.timeout.value_or(m_defaultTimeout),
+                         request.timeout.has_value());
+    return finish(reply, reader);
 }
 
 QCoro::Task<ApiResponse> ApiClient::postQuery(QString path, Params query,

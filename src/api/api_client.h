@@ -31,7 +31,7 @@ struct ApiRequest {
     BodyKind bodyKind = BodyKind::None;
     Params form;                                      // BodyKind::Form
     Json json;                                        // BodyKind::Json
-    std::optional<std::chrono::milliseconds> timeout; // none: wait as long as it takes
+    std::optional<std::chrono::milliseconds> timeout; // none: the client's default time-out
 };
 
 // The one HTTPS client of the back end: "https://" + base address + "/pos/api" + path.
@@ -44,8 +44,15 @@ struct ApiRequest {
 // unknown) and parsed as JSON. `code` is set only when "code" is a JSON number with a whole value
 // that fits 64 bits (1 and 1.0 give 1; 1.5, "1", true, null or no "code" give none): the back end
 // sends a number and the screens compare it with the number 1, so a text is not a code. The few
-// callers that accept a numeric text use ApiResponse::codeOrNumericText(). A body that is not JSON
-// gives json null and no code; no failure is thrown out of the client.
+// callers that accept a numeric text use ApiResponse::codeOrNumericText(). A body that is not JSON,
+// or that the bounded parse refuses (see utils/bounded_json.h), gives json null and no code; no
+// failure is thrown out of the client.
+//
+// No request waits for ever and no answer fills the memory: a request without a time-out of its
+// own ends after defaultTimeout() (TransportError::NoAnswerInTime, a connection failure), however
+// slowly the server keeps sending; an answer announced or grown beyond maxAnswerBytes() is dropped
+// while it is read (TransportError::AnswerTooLarge); a body that cannot be decompressed or whose
+// framing is broken is TransportError::BadAnswer, never a success with an empty body.
 //
 // Certificates are always verified; a QSslConfiguration can add trusted authorities (the tests'
 // fake back end) but cannot switch verification off. No cookies are kept or sent: identity
@@ -70,6 +77,16 @@ public:
 
     void setSslConfiguration(const QSslConfiguration& ssl);
     QSslConfiguration sslConfiguration() const { return m_ssl; }
+
+    static constexpr std::chrono::milliseconds kDefaultTimeout{30000};
+    // The largest real answer (a category's items) is a few megabytes.
+    static constexpr qint64 kMaxAnswerBytes = 64 * 1024 * 1024;
+
+    void setDefaultTimeout(std::chrono::milliseconds timeout) { m_defaultTimeout = timeout; }
+    std::chrono::milliseconds defaultTimeout() const { return m_defaultTimeout; }
+    // The limit counts the body as delivered, after any decompression.
+    void setMaxAnswerBytes(qint64 bytes) { m_maxAnswerBytes = bytes; }
+    qint64 maxAnswerBytes() const { return m_maxAnswerBytes; }
 
     QCoro::Task<ApiResponse> send(ApiRequest request);
 
@@ -103,6 +120,8 @@ private:
     QNetworkAccessManager* m_nam;
     QString m_baseAddress;
     QSslConfiguration m_ssl;
+    std::chrono::milliseconds m_defaultTimeout = kDefaultTimeout;
+    qint64 m_maxAnswerBytes = kMaxAnswerBytes;
 };
 
 } // namespace api

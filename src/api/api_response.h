@@ -15,11 +15,14 @@ using Json = nlohmann::ordered_json;
 enum class TransportError {
     None,
     Timeout,           // the request's own time-out, or the socket's
+    NoAnswerInTime,    // the client's limit on a request that has no time-out of its own
     ConnectionRefused, // nothing listens at the address
     HostNotFound,      // the host name does not resolve
     Network,           // any other failure of the connection (dropped, reset, unreachable)
     Tls,               // the handshake failed, e.g. an untrusted or mismatched certificate
     InvalidAddress,    // no usable base address is set; nothing was sent
+    AnswerTooLarge,    // the answer passed the client's size limit; the rest was not read
+    BadAnswer,         // the answer's body could not be decoded (compression, framing)
 };
 
 // The back end's envelope, {"code": ..., "msg": ..., "details": ...}, with what came around it.
@@ -42,11 +45,13 @@ struct ApiResponse {
     bool msgIsText() const {
         return json.is_object() && json.contains("msg") && json["msg"].is_string();
     }
-    // The server could not be reached or the connection broke: the "Unable to connect to the
-    // server" case of the screens. Time-outs and certificate failures are not in it.
+    // The server could not be reached, the connection broke, or the server kept a request
+    // without its own time-out waiting past the client's limit: the "Unable to connect to the
+    // server" case of the screens. A request's own time-out and certificate failures are not in it.
     bool isConnectionFailure() const {
         return error == TransportError::ConnectionRefused ||
-               error == TransportError::HostNotFound || error == TransportError::Network;
+               error == TransportError::HostNotFound || error == TransportError::Network ||
+               error == TransportError::NoAnswerInTime;
     }
     // "code" as a number, or as a text holding a whole number ("1"), for the callers that accept
     // both.

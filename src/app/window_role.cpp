@@ -1,6 +1,6 @@
 #include "app/window_role.h"
 
-#include <nlohmann/json.hpp>
+#include "utils/bounded_json.h"
 
 namespace app {
 
@@ -19,10 +19,10 @@ QString windowArgumentOf(const QStringList& arguments) {
 }
 
 WindowRole windowRoleOf(const QString& argumentText) {
-    const nlohmann::json parsed =
-        nlohmann::json::parse(argumentText.toStdString(), nullptr, /*allow_exceptions=*/false);
-    if (!parsed.is_object())
+    const std::optional<boundedjson::Json> read = boundedjson::parse(argumentText);
+    if (!read || !read->is_object())
         return WindowRole::Main;
+    const boundedjson::Json& parsed = *read;
     const auto role = parsed.find("role");
     if (role == parsed.end() || !role->is_string())
         return WindowRole::Main;

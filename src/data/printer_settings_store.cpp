@@ -1,6 +1,7 @@
 #include "data/printer_settings_store.h"
 
 #include "platform/preference_store.h"
+#include "utils/bounded_json.h"
 
 PrinterSettingsStore& PrinterSettingsStore::instance()
 {
@@ -19,9 +20,8 @@ model::Json PrinterSettingsStore::loadAll() const
         platform::PreferenceStore::instance().getString(QString::fromLatin1(kPreferenceKey));
     if (!text || text->isEmpty())
         return model::Json::object();
-    const QByteArray utf8 = text->toUtf8();
-    model::Json parsed = model::Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-    return parsed.is_object() ? parsed : model::Json::object();
+    std::optional<model::Json> parsed = boundedjson::parse(*text);
+    return parsed && parsed->is_object() ? std::move(*parsed) : model::Json::object();
 }
 
 void PrinterSettingsStore::saveAll(const model::Json& all)

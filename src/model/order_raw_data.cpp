@@ -1,14 +1,17 @@
 #include "model/order_raw_data.h"
 
+#include "utils/bounded_json.h"
+
 namespace model {
 
 QList<CartItem> parseJsonDetails(const QString& text) {
     if (text.isEmpty())
         return {};
-    const Json parsed = Json::parse(toStdString(text), nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded())
+    const std::optional<Json> read = boundedjson::parse(text);
+    if (!read)
         throw TypeError(QStringLiteral("json_details"), QStringLiteral("JSON text"),
                         QStringLiteral("text that is not JSON"));
+    const Json& parsed = *read;
     if (parsed.is_array())
         return readRecordList<CartItem>(parsed, "json_details", CartItem::fromJson);
     if (parsed.is_object()) {

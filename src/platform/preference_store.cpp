@@ -1,5 +1,7 @@
 #include "platform/preference_store.h"
 
+#include "utils/bounded_json.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -39,9 +41,9 @@ const PreferenceStore::Json& PreferenceStore::data()
     QFile file(m_path);
     if (file.exists() && file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
-        Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-        if (parsed.is_object())
-            loaded = std::move(parsed);
+        std::optional<Json> parsed = boundedjson::parse(bytes);
+        if (parsed && parsed->is_object())
+            loaded = std::move(*parsed);
         else
             qWarning() << "preferences: unreadable file, starting empty:" << m_path;
     }

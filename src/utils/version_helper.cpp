@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 
-#include <nlohmann/json.hpp>
+#include "utils/bounded_json.h"
 
 #include <limits>
 
@@ -12,7 +12,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcVersion, "pos.version")
 
-using Json = nlohmann::json;
+using Json = boundedjson::Json;
 
 struct State {
     QString assetPath = QStringLiteral(":/tools/build_count.json");
@@ -53,9 +53,9 @@ void VersionHelper::loadBuildCount() {
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QByteArray bytes = file.readAll();
-    Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (parsed.is_object())
-        state().buildRecord = std::move(parsed);
+    std::optional<Json> parsed = boundedjson::parse(bytes);
+    if (parsed && parsed->is_object())
+        state().buildRecord = std::move(*parsed);
 }
 
 int VersionHelper::getBuildCount() {

@@ -8,10 +8,12 @@
 #include <QHttpServerResponder>
 #include <QMetaEnum>
 #include <QPointer>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
 #include <mutex>
 
 namespace testsupport {
@@ -33,9 +35,54 @@ QString routeKey(const QByteArray& method, const QString& path) {
     return QString::fromLatin1(method.toUpper()) + QLatin1Char(' ') + path;
 }
 
+// Keeps about a megabyte queued on the connection until the client goes away. On a TLS
+// connection the plain text is encrypted at once, so the queue that counts is the encrypted one.
+void writeForever(QTcpSocket* socket, const QByteArray& chunk) {
+    if (chunk.isEmpty())
+        return;
+    QPointer<QTcpSocket> guard(socket);
+    auto* tls = qobject_cast<QSslSocket*>(socket);
+    const auto pump = [guard, tls, chunk] {
+        const auto queued = [&] {
+            return guard->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+        };
+        while (guard && guard->state() == QAbstractSocket::ConnectedState && queued() < (1 << 20))
+            guard->write(chunk);
+    };
+    if (tls)
+        QObject::connect(tls, &QSslSocket::encryptedBytesWritten, socket, pump);
+    else
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+    pump();
+}
+
+void writeWire(QTcpSocket* socket, const FakeReply& reply) {
+    if (reply.dripEvery.count() <= 0) {
+        socket->write(*reply.wire);
+        writeForever(socket, reply.endlessChunk);
+        return;
+    }
+    auto* timer = new QTimer(socket);
+    auto next = std::make_shared<qsizetype>(0);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, next, reply] {
+        if (socket->state() != QAbstractSocket::ConnectedState || *next >= reply.wire->size()) {
+            timer->stop();
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                writeForever(socket, reply.endlessChunk);
+            return;
+        }
+        socket->write(reply.wire->mid((*next)++, 1));
+    });
+    timer->start(reply.dripEvery);
+}
+
 void respond(QTcpSocket* socket, const FakeReply& reply) {
     if (reply.dropConnection) {
         socket->abort();
+        return;
+    }
+    if (reply.wire) {
+        writeWire(socket, reply);
         return;
     }
     demobackend::writeResponse(socket, reply.status, reply.contentType, reply.body, reply.headers);
@@ -69,6 +116,24 @@ FakeReply FakeReply::raw(const QByteArray& body, const QByteArray& contentType, 
 FakeReply FakeReply::dropped() {
     FakeReply reply;
     reply.dropConnection = true;
+    return reply;
+}
+
+FakeReply FakeReply::rawWire(const QByteArray& bytes) {
+    FakeReply reply;
+    reply.wire = bytes;
+    return reply;
+}
+
+FakeReply FakeReply::dripped(const QByteArray& bytes, std::chrono::milliseconds every) {
+    FakeReply reply = rawWire(bytes);
+    reply.dripEvery = every;
+    return reply;
+}
+
+FakeReply FakeReply::endless(const QByteArray& head, const QByteArray& chunk) {
+    FakeReply reply = rawWire(head);
+    reply.endlessChunk = chunk;
     return reply;
 }
 

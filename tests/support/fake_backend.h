@@ -34,11 +34,22 @@ struct FakeReply {
     bool dropConnection = false;        // close the connection instead of answering
     QList<std::pair<QByteArray, QByteArray>> headers; // extra header lines
 
+    // Hostile or broken answers. When set, `wire` is written to the connection as it stands
+    // (status line, headers, body) in place of an answer built from the fields above; with
+    // `dripEvery`, one byte at a time at that pace; then `endlessChunk`, if set, again and again
+    // for as long as the client keeps reading.
+    std::optional<QByteArray> wire;
+    std::chrono::milliseconds dripEvery{0};
+    QByteArray endlessChunk;
+
     static FakeReply json(const FakeJson& body, int status = 200);
     // The usual envelope {"code": code, "msg": msg, "details": details}.
     static FakeReply envelope(qint64 code, const QString& msg, const FakeJson& details = nullptr);
     static FakeReply raw(const QByteArray& body, const QByteArray& contentType, int status = 200);
     static FakeReply dropped();
+    static FakeReply rawWire(const QByteArray& bytes);
+    static FakeReply dripped(const QByteArray& bytes, std::chrono::milliseconds every);
+    static FakeReply endless(const QByteArray& head, const QByteArray& chunk);
 
     FakeReply delayed(std::chrono::milliseconds by) const {
         FakeReply copy = *this;

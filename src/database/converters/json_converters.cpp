@@ -1,10 +1,14 @@
 #include "database/converters/json_converters.h"
 
+#include "utils/bounded_json.h"
+
 namespace db {
 
 namespace detail {
 Json parseJsonLenient(std::string_view text) {
-    return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    // A text that is not JSON, or is refused, reads as no value.
+    std::optional<Json> parsed = boundedjson::parse(text);
+    return parsed ? std::move(*parsed) : Json(Json::value_t::discarded);
 }
 } // namespace detail
 

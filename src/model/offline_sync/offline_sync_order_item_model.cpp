@@ -1,5 +1,8 @@
 #include "model/offline_sync/offline_sync_order_item_model.h"
 
+#include "model/json_members.h"
+#include "utils/bounded_json.h"
+
 #include <QDebug>
 
 #include <array>
@@ -77,9 +80,9 @@ TextListMap readAddonMap(const Json& value, std::string_view key) {
     if (value.is_object())
         return parseNestedMap(value);
     if (value.is_string()) {
-        const Json decoded = Json::parse(value.get<std::string>(), nullptr, false);
-        if (!decoded.is_discarded() && decoded.is_object())
-            return parseNestedMap(decoded);
+        const std::optional<Json> decoded = boundedjson::parse(value.get<std::string>());
+        if (decoded && decoded->is_object())
+            return parseNestedMap(*decoded);
     }
     if (!value.is_null() && !isNullOrEmptyText(value))
         qWarning().noquote() << "OfflineSyncOrderItemModel: dropped" << detail::keyText(key)
@@ -114,15 +117,13 @@ OfflineSyncOrderItemModel OfflineSyncOrderItemModel::fromJson(const Json& json) 
         (std::string_view(key) == "sub_item" ? line.subItem : line.addonQty) = std::move(map);
     }
 
-    for (auto it = rest.begin(); it != rest.end();) {
-        if (it.key().rfind(kRequireAddonPrefix, 0) == 0) {
-            if (!it.value().is_null())
-                line.requiredAddons << uploadTextForm(it.value());
-            it = rest.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    eraseMembersIf(rest, [&](const std::string& key, const Json& value) {
+        if (key.rfind(kRequireAddonPrefix, 0) != 0)
+            return false;
+        if (!value.is_null())
+            line.requiredAddons << uploadTextForm(value);
+        return true;
+    });
 
     for (const NamedKey& named : kItemKeys) {
         const auto found = rest.find(named.key);
@@ -152,17 +153,10 @@ Json OfflineSyncOrderItemModel::toJson() const {
         out["addon_qty"] = textListMapJson(addonQty);
     for (const QString& group : requiredAddons)
         out[kRequireAddonPrefix + toStdString(group)] = jsonText(group);
-    if (extras.is_object()) {
-        for (const auto& [key, value] : extras.items())
-            out[key] = value;
-    }
+    mergeMembers(out, extras);
     // A line uploads no empty values, extras included.
-    for (auto it = out.begin(); it != out.end();) {
-        if (isNullOrEmptyText(it.value()))
-            it = out.erase(it);
-        else
-            ++it;
-    }
+    eraseMembersIf(out,
+                   [](const std::string&, const Json& value) { return isNullOrEmptyText(value); });
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "model/offline_sync/offline_sync_order_model.h"
 
+#include "model/json_members.h"
+
 #include <array>
 
 namespace model {
@@ -94,10 +96,7 @@ Json OfflineSyncOrderModel::toJson() const {
     out["items"] = std::move(lines);
     // Extras travel exactly as stored, empty ones included: the back end and the later sync
     // bookkeeping rely on them.
-    if (extras.is_object()) {
-        for (const auto& [key, value] : extras.items())
-            out[key] = value;
-    }
+    mergeMembers(out, extras);
     return out;
 }
 

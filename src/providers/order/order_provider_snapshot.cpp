@@ -5,6 +5,7 @@
 #include "model/number_text.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider_internal.h"
+#include "utils/bounded_json.h"
 
 #include <array>
 #include <exception>
@@ -482,8 +483,12 @@ void OrderProvider::restoreCustomerInfoFromSnapshot(const model::CartHeaderSnaps
         !adjustments["phone_customer_offline"].is_null()) {
         try {
             Json value = adjustments["phone_customer_offline"];
-            if (value.is_string())
-                value = Json::parse(value.get<std::string>());
+            if (value.is_string()) {
+                std::optional<Json> decoded = boundedjson::parse(value.get<std::string>());
+                if (!decoded)
+                    throw std::runtime_error("phone_customer_offline holds no readable JSON");
+                value = std::move(*decoded);
+            }
             model::requireObject(value, "phone_customer_offline");
             customers->setPhoneCustomerOfflineData(
                 model::PhoneCustomerOfflineModel::fromJson(value));
