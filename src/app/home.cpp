@@ -6,13 +6,14 @@
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/login/login_provider.h"
-#include "view/login/add_merchant_key_page.h"
-#include "view/login/auth_pages_context.h"
-#include "view/login/login_page.h"
+#include "providers/setting/setting_provider.h"
 #include "ui/common_helper.h"
 #include "ui/loading_view.h"
 #include "ui/responsive.h"
 #include "utils/user_feedback.h"
+#include "view/login/add_merchant_key_page.h"
+#include "view/login/auth_pages_context.h"
+#include "view/login/login_page.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -37,6 +38,18 @@ QWidget* filledArea(QRgb color) {
     return area;
 }
 
+FirstScreen homeScreenAfterLogin(HomeScreen chosen) {
+    switch (chosen) {
+    case HomeScreen::BottomNavBarMobile:
+        return FirstScreen::MobileHome;
+    case HomeScreen::RetailHomepage:
+        return FirstScreen::RetailHomepage;
+    case HomeScreen::Homepage:
+        return FirstScreen::Homepage;
+    }
+    return FirstScreen::Homepage;
+}
+
 QWidget* loadingPage(QWidget* context) {
     auto* page = new QWidget;
     auto* layout = new QGridLayout(page);
@@ -58,8 +71,10 @@ Home::Home(MyApp& root, bool isSignedIn, QString merchantKey, QWidget* parent)
     // Home's start, once: follow the network from now on, and wake the audio output so that the
     // first real sound is not clipped.
     m_root.get<ConnectivityProvider>().startListeningToConnectivity();
-    // The waiter connectivity guard and, for a signed-in user, the POS settings download start
-    // here too once their state objects are registered.
+    // The waiter connectivity guard starts here too once its state object is registered.
+    // A signed-in user's POS settings may have changed on the back end since the last run.
+    if (m_isSignedIn)
+        m_root.get<SettingProvider>().startSettingDetails(SettingsCallContext{this, {}});
     m_root.feedback().playSound(feedback::Sound::Silence);
 }
 
@@ -82,6 +97,10 @@ void Home::resizeEvent(QResizeEvent* event) {
 }
 
 void Home::decide() {
+    // After a login the login's own choice of home stands; the home screen follows the window
+    // from then on by itself.
+    if (m_loginHome)
+        return;
     const FirstScreen screen = decideFirstScreen(decisionInput());
     if (m_hasScreen && screen == m_screen)
         return;
@@ -115,9 +134,12 @@ void Home::installPage(QWidget* page, FirstScreen screen) {
         m_merchantKey = m_root.appSettings().merchantKey();
         installPage(next, decideFirstScreen(decisionInput()));
     };
-    context.openHome = [this](HomeScreen) {
+    // The login chose the home by its own width rule (phone size below 650 pixels, not Home's
+    // 600), and that choice is the one shown.
+    context.openHome = [this](HomeScreen chosen) {
         m_isSignedIn = true;
-        decide();
+        m_loginHome = homeScreenAfterLogin(chosen);
+        installPage(buildPage(*m_loginHome), *m_loginHome);
     };
     return context;
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class QStackedLayout;
 
 struct AuthPagesContext;
@@ -16,7 +18,8 @@ class MyApp;
 
 // The root's first page: it chooses the first screen from the start-time sign-in state and
 // merchant key, the application settings and the window's width, and chooses again whenever
-// the settings announce a change or the window is resized.
+// the settings announce a change or the window is resized, until a login opens the home screen
+// it chose.
 class Home : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +49,8 @@ private:
     QStackedLayout* m_stack = nullptr;
     QPointer<QWidget> m_page;
     FirstScreen m_screen = FirstScreen::Empty;
+    // The home screen a login in this window opened; none before a login.
+    std::optional<FirstScreen> m_loginHome;
     bool m_hasScreen = false;
 };
 

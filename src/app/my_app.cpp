@@ -9,15 +9,15 @@
 #include "providers/data_sync/data_sync_progress.h"
 #include "providers/search/retail_search_provider.h"
 #include "providers/search/search_provider.h"
+#include "providers/connectivity/connectivity_provider.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/inventory/inventory_provider.h"
 #include "providers/login/login_provider.h"
 #include "providers/order/order_provider.h"
+#include "providers/printer/printer_provider.h"
 #include "providers/printer_settings/printer_settings_provider.h"
 #include "providers/setting/setting_provider.h"
 #include "providers/table/table_provider.h"
-#include "providers/connectivity/connectivity_provider.h"
-#include "providers/printer/printer_provider.h"
 #include "ui/loading_layer.h"
 #include "ui/message_bar.h"
 #include "ui/qt_user_feedback.h"
@@ -35,6 +35,12 @@ namespace {
 // The frame's light theme: a blue primary colour on white.
 constexpr QRgb kPrimaryBlue = 0xFF2196F3;
 constexpr QRgb kWhite = 0xFFFFFFFF;
+
+QCoro::Task<void> updateCurrency(QPointer<OrderProvider> order) {
+    if (order)
+        order->updateCurrencyFromSettings();
+    co_return;
+}
 } // namespace
 
 MyApp::MyApp(RootValues values, QObject* parent)
@@ -129,8 +135,11 @@ void MyApp::registerStateObjects() {
     s.add<InventoryProvider>(
         [this] { return std::make_unique<InventoryProvider>(feedback(), *m_api); });
     s.add<SettingProvider>([this] {
-        return std::make_unique<SettingProvider>(m_api.get(), m_values.appSettings, &feedback(),
-                                                 m_values.connectivitySource);
+        auto settings = std::make_unique<SettingProvider>(m_api.get(), m_values.appSettings,
+                                                          &feedback(), m_values.connectivitySource);
+        // A download brings the cart's currency up to date.
+        settings->setCurrencyUpdater([this] { return updateCurrency(&get<OrderProvider>()); });
+        return settings;
     });
     s.add<DataSyncProgress>([] { return std::make_unique<DataSyncProgress>(); });
     // PriceOverrideProvider

@@ -224,7 +224,8 @@ private slots:
             << "" << 1280 << FirstScreen::MerchantKey << QByteArray("view::AddMerchantKeyPage");
         QTest::newRow("merchant key, phone") << "" << 400 << FirstScreen::MerchantKeyMobile
                                              << QByteArray("view::AddMerchantKeyPageMobile");
-        QTest::newRow("login") << "MK-1" << 1280 << FirstScreen::Login << QByteArray("view::LoginPage");
+        QTest::newRow("login") << "MK-1" << 1280 << FirstScreen::Login
+                               << QByteArray("view::LoginPage");
         QTest::newRow("login, phone")
             << "MK-1" << 400 << FirstScreen::LoginMobile << QByteArray("view::LoginPageMobile");
     }
@@ -266,7 +267,9 @@ private slots:
         AppFixture f;
         if (stored.contains(QLatin1String("key"))) {
             apptest::await(LocalDatabase::saveMerchantKey(QStringLiteral("MK-1")));
-            LocalDatabase::saveBaseUrl(QStringLiteral("pos.example.test"));
+            // A closed port on this machine: a signed-in start asks it for the settings and is
+            // refused at once.
+            LocalDatabase::saveBaseUrl(QStringLiteral("127.0.0.1:1"));
             apptest::await(LocalDatabase::saveUserDetails(apptest::user("cashier")));
         }
         if (stored.contains(QLatin1String("signed-in")))
@@ -287,7 +290,7 @@ private slots:
         QCOMPARE(root->home()->currentScreen(), expected);
         QCOMPARE(root->hasInitialConnection(), true);
         if (stored.contains(QLatin1String("key")) && !stored.contains(QLatin1String("damaged")))
-            QCOMPARE(root->apiClient().baseAddress(), QStringLiteral("pos.example.test"));
+            QCOMPARE(root->apiClient().baseAddress(), QStringLiteral("127.0.0.1:1"));
     }
 
     // A back end whose authority start-up was handed is trusted; without it the same request

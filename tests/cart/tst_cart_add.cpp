@@ -19,6 +19,18 @@ Q_DECLARE_METATYPE(testsupport::FakeReply)
 
 using namespace carttest::replies;
 
+namespace {
+
+// The tables chosen for a cart: "free" (t-4), "occupied" (t-8), "both" or "none".
+void chooseTables(carttest::CartFixture& f, const QString& which) {
+    if (which == QLatin1String("free") || which == QLatin1String("both"))
+        f.tables().selectInactiveTable(table("t-4", "Table 4"));
+    if (which == QLatin1String("occupied") || which == QLatin1String("both"))
+        f.tables().selectActiveTable(table("t-8", "Table 8"));
+}
+
+} // namespace
+
 class CartInventoryTest : public QObject {
     Q_OBJECT
 private slots:
@@ -89,6 +101,60 @@ private slots:
             await(inventory.checkInventory("7", "5", "", "1|a|0", 1, "dinein", "0"));
         QCOMPARE(result, (InventoryProvider::Result{false, true}));
         QVERIFY(f.feedback.lastMessage().endsWith(InventoryProvider::kVerifyFailed));
+    }
+
+    // A check that fails inside (here the signed-in user cannot be read) names the error before
+    // the fixed text, and lets the add through.
+    void unreadableUserFailsOpenWithTheError() {
+        carttest::CartFixture f;
+        InventoryProvider inventory(f.feedback, f.api);
+        LocalDatabase::database().executor().sqlite().exec("DROP TABLE settings");
+        const auto result =
+            await(inventory.checkInventory("7", "5", "", "1|a|0", 1, "dinein", "0"));
+        QCOMPARE(result, (InventoryProvider::Result{false, true}));
+        const QString shown = f.feedback.lastMessage();
+        const QString tail = QStringLiteral(". Something went wrong while verifying inventory. "
+                                            "Please check internet connectivity & try again.");
+        QVERIFY2(shown.endsWith(tail) && shown.size() > tail.size(), qPrintable(shown));
+        QVERIFY(f.backend.requests().isEmpty());
+    }
+
+    // The guard on an add: a refused item never reaches the cart, and the answer is kept per
+    // cart, so a merchant without inventory control is asked once.
+    void guardOnTheAdd_data() {
+        QTest::addColumn<QByteArray>("details");
+        QTest::addColumn<bool>("added");
+        QTest::addColumn<int>("checks"); // after two adds to the same cart
+        QTest::addColumn<QString>("message");
+        QTest::newRow("inventory off")
+            << QByteArray(R"({"inventory_enabled":"0"})") << true << 1 << QString();
+        QTest::newRow("on, in stock")
+            << QByteArray(R"({"inventory_enabled":"1","stock_verified":"1"})") << true << 2
+            << QString();
+        QTest::newRow("on, not in stock")
+            << QByteArray(R"({"inventory_enabled":"1","stock_verified":"0"})") << false << 2
+            << "This item is currently unavailable due to inventory limits.";
+    }
+    void guardOnTheAdd() {
+        QFETCH(QByteArray, details);
+        QFETCH(bool, added);
+        carttest::CartFixture f;
+        OrderProvider& o = f.order();
+        InventoryProvider inventory(f.feedback, f.api);
+        o.setInventoryProvider(&inventory);
+        f.backend.setReply("POST", "/inventorychk",
+                           FakeReply::envelope(1, "", J(details.constData())));
+        for (int i = 0; i < 2; ++i)
+            await(o.addToCart("7", "", "5", "", "1", "Large", "", std::nullopt,
+                              catalogueItem("5", "10")));
+        QCOMPARE(o.cartItemList().isEmpty(), !added);
+        const auto stored =
+            LocalDatabase::getCartSnapshotBundle(o.currentLocalCartId().value_or(""));
+        QCOMPARE(bool(stored && !stored->items.isEmpty()), added);
+        QTEST(int(f.backend.requestsTo("/inventorychk").size()), "checks");
+        QTEST(f.feedback.lastMessage(), "message");
+        QCOMPARE(int(f.feedback.sounds.count(feedback::Sound::Failure)), added ? 0 : 2);
+        QVERIFY(!o.isAdditionLoading());
     }
 };
 
@@ -273,6 +339,98 @@ private slots:
         QVERIFY(!f.order().isAdditionLoading());
     }
 
+    // Where a sized add to the back end's cart goes, and the answers only it has: an occupied
+    // table's cart takes it through "/addToCart_cashier" whoever adds; a table that is already
+    // active refreshes the table lists; a size the item has no price for sends nothing.
+    void sizedAdd_data() {
+        QTest::addColumn<QString>("userType");
+        QTest::addColumn<bool>("occupied");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("path"); // empty: nothing sent
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("tablesRefreshed");
+        const FakeJson post =
+            J(R"({"category_id":"7","item_id":"5","price":"10|Large|3","qty":"1"})");
+        const FakeReply added = FakeReply::json({{"code", 1},
+                                                 {"msg", "Added to cart"},
+                                                 {"details", {{"cart_id", "c-9"}}},
+                                                 {"post", post}});
+        const QString active = QStringLiteral("This Table is already active. You cannot add items");
+        QTest::newRow("waiter, free table")
+            << "waiter" << false << "Large" << added << "/addToCart" << QString() << false;
+        QTest::newRow("waiter, occupied table chosen too")
+            << "waiter" << true << "Large" << added << "/addToCart_cashier" << QString() << false;
+        QTest::newRow("cashier, occupied table")
+            << "cashier" << true << "Large" << added << "/addToCart_cashier" << QString() << false;
+        QTest::newRow("table already active")
+            << "waiter" << false << "Large" << FakeReply::envelope(3, active) << "/addToCart"
+            << active << true;
+        QTest::newRow("no price of that size")
+            << "waiter" << false << "Small" << added << QString()
+            << "Something went wrong. Please check internet connectivity & try again." << false;
+    }
+    void sizedAdd() {
+        QFETCH(QString, userType);
+        QFETCH(bool, occupied);
+        QFETCH(QString, size);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, path);
+        QFETCH(QString, message);
+        QFETCH(bool, tablesRefreshed);
+        carttest::CartFixture f(userType);
+        OrderProvider& o = f.order();
+        if (userType == QLatin1String("waiter"))
+            f.tables().selectInactiveTable(table("t-4", "Table 4"));
+        else
+            OrderProviderTestAccess::setTableMode(o, true);
+        if (occupied)
+            f.tables().selectActiveTable(table("t-8", "Table 8"));
+        for (const char* route : {"/addToCart", "/addToCart_cashier"})
+            f.backend.setReply("POST", route, reply);
+        const FakeReply cart = cartReply(FakeJson::array({serverLine("5", 1, 10)}));
+        f.backend.setReply("POST", "/loadCart", cart);
+        f.backend.setReply("POST", "/loadCart_cashier", cart);
+        f.backend.setReply("POST", "/AvailableTables", FakeReply::envelope(2, QString()));
+        f.backend.setReply("POST", "/ActiveTables", FakeReply::envelope(2, QString()));
+
+        await(o.addToCart("7", "", "5", "", "1", size, "t-4", std::nullopt,
+                          catalogueItem("5", "10")));
+
+        QVERIFY(!o.isAdditionLoading());
+        const QStringList adds{"/addToCart", "/addToCart_cashier"};
+        int sent = 0;
+        for (const QString& route : adds)
+            sent += int(f.backend.requestsTo(route).size());
+        if (path.isEmpty()) {
+            QCOMPARE(sent, 0);
+            QVERIFY(f.backend.requests().isEmpty());
+            QCOMPARE(f.feedback.lastMessage(), message);
+            QVERIFY(!f.feedback.sounds.contains(feedback::Sound::Failure));
+            QVERIFY(o.cartItemList().isEmpty());
+            return;
+        }
+        QCOMPARE(sent, 1);
+        QCOMPARE(f.backend.requestsTo(path).size(), 1);
+        if (message.isNull()) {
+            QVERIFY(f.feedback.messages.isEmpty());
+            QCOMPARE(o.currentCartId().value_or(""), QStringLiteral("c-9"));
+            QCOMPARE(o.cartItemList().size(), 1);
+        } else {
+            QCOMPARE(f.feedback.messages.first().text, message);
+            QCOMPARE(int(f.feedback.sounds.count(feedback::Sound::Failure)), 1);
+            QVERIFY(o.cartItemList().isEmpty());
+        }
+        if (tablesRefreshed) {
+            QTRY_VERIFY(!f.backend.requestsTo("/ActiveTables").isEmpty() ||
+                        !f.backend.requestsTo("/AvailableTables").isEmpty());
+        } else {
+            QTest::qWait(50);
+            QVERIFY(f.backend.requestsTo("/ActiveTables").isEmpty() &&
+                    f.backend.requestsTo("/AvailableTables").isEmpty());
+        }
+    }
+
     // The local line: descriptor, discount, add-ons once per line, variable amounts.
     void localLine_data() {
         QTest::addColumn<QString>("priceText");
@@ -401,6 +559,42 @@ private slots:
         QVERIFY(stored && stored->items.size() == 2);
     }
 
+    // A second scan while the first still waits for the back end: it is sent only after the
+    // first is done, so it adds to the cart the first produced.
+    void retailScanWaitsForTheOneBefore() {
+        carttest::CartFixture f;
+        OrderProvider& o = f.order();
+        OrderProviderTestAccess::setPhoneOrder(o, true);
+        OrderProviderTestAccess::setCurrentCartId(o, QStringLiteral("p-1"));
+        const FakeJson post =
+            J(R"({"category_id":"7","item_id":"5","price":"10|Large|3","qty":"1"})");
+        const FakeReply added = FakeReply::json({{"code", 1},
+                                                 {"msg", "Added to cart"},
+                                                 {"details", {{"cart_id", "p-1"}}},
+                                                 {"post", post}});
+        f.backend.enqueueReply("POST", "/addToCartRetail",
+                               added.delayed(std::chrono::milliseconds(400)));
+        f.backend.enqueueReply("POST", "/addToCartRetail", added);
+        f.backend.setReply("POST", "/loadCart",
+                           cartReply(FakeJson::array({serverLine("5", 2, 10)}), "p-1"));
+        const model::ItemModel item = catalogueItem("5", "10");
+        bool firstDone = false;
+        bool secondDone = false;
+        auto scan = [&](bool& done) -> QCoro::Task<void> {
+            co_await o.retailAddToCart("7", item, "5");
+            done = true;
+        };
+        auto first = scan(firstDone);
+        QTRY_COMPARE(f.backend.requestsTo("/addToCartRetail").size(), 1);
+        auto second = scan(secondDone);
+        QTest::qWait(150);
+        QVERIFY(!firstDone);
+        QCOMPARE(f.backend.requestsTo("/addToCartRetail").size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(firstDone && secondDone, 5000);
+        QCOMPARE(f.backend.requestsTo("/addToCartRetail").size(), 2);
+        QCOMPARE(o.cartItemList().size(), 2);
+    }
+
     void retailWithoutPriceClearsLoading() {
         carttest::CartFixture f;
         model::ItemModel item = catalogueItem("5", "10");
@@ -517,6 +711,118 @@ private slots:
         QVERIFY(!o.isAdditionLoading() && !o.isDeletionLoading() && !o.isCartUpdateCountLoading());
     }
 
+    // Who may load, which path, and which "table_number" and "client_id" go with the load. A
+    // null tableNumber means the key is not sent at all.
+    void loadRequest_data() {
+        QTest::addColumn<QString>("userType");
+        QTest::addColumn<QString>("tables"); // "free", "occupied", "both" or "none"
+        QTest::addColumn<bool>("overrideTable");
+        QTest::addColumn<QString>("clientId");
+        QTest::addColumn<QString>("path"); // empty: nothing sent
+        QTest::addColumn<QString>("tableNumber");
+        QTest::newRow("waiter, free table") << "waiter"
+                                            << "free" << false << ""
+                                            << "/loadCart"
+                                            << "t-4";
+        QTest::newRow("waiter, occupied table") << "waiter"
+                                                << "occupied" << false << ""
+                                                << "/loadCart"
+                                                << "t-8";
+        QTest::newRow("cashier, occupied table") << "cashier"
+                                                 << "occupied" << false << ""
+                                                 << "/loadCart_cashier"
+                                                 << "t-8";
+        QTest::newRow("cashier, both: the free table's id") << "cashier"
+                                                            << "both" << false << ""
+                                                            << "/loadCart_cashier"
+                                                            << "t-4";
+        QTest::newRow("waiter, both: the free table's id") << "waiter"
+                                                           << "both" << false << ""
+                                                           << "/loadCart"
+                                                           << "t-4";
+        QTest::newRow("cashier, no table, number given") << "cashier"
+                                                         << "none" << true << ""
+                                                         << "/loadCart"
+                                                         << "12";
+        QTest::newRow("cashier, no table, number not asked for") << "cashier"
+                                                                 << "none" << false << ""
+                                                                 << "/loadCart" << QString();
+        QTest::newRow("customer chosen") << "cashier"
+                                         << "none" << false << "C-77"
+                                         << "/loadCart" << QString();
+        QTest::newRow("waiter without a table")
+            << "waiter"
+            << "none" << false << "C-77" << QString() << QString();
+    }
+    void loadRequest() {
+        QFETCH(QString, userType);
+        QFETCH(QString, tables);
+        QFETCH(bool, overrideTable);
+        QFETCH(QString, clientId);
+        QFETCH(QString, path);
+        QFETCH(QString, tableNumber);
+        carttest::CartFixture f(userType);
+        OrderProvider& o = f.order();
+        OrderProviderTestAccess::setTableMode(o, true);
+        chooseTables(f, tables);
+        if (!clientId.isEmpty()) {
+            model::CustomerDetailsModel customer;
+            customer.clientId = clientId;
+            f.customers().setSelectedCustomer(customer);
+        }
+        const FakeReply reply = cartReply(FakeJson::array({serverLine("5", 1, 4)}));
+        f.backend.setReply("POST", "/loadCart", reply);
+        f.backend.setReply("POST", "/loadCart_cashier", reply);
+
+        await(o.loadCart(OrderProvider::LoadCartOptions{.overrideTableNo = overrideTable,
+                                                        .tableNo = QStringLiteral("12")}));
+
+        QVERIFY(!o.isAdditionLoading());
+        if (path.isEmpty()) {
+            QVERIFY(f.backend.requests().isEmpty());
+            QCOMPARE(f.feedback.lastMessage(),
+                     QStringLiteral("Could not load the cart. Please select a table no."));
+            QVERIFY(o.onlineCartItems().isEmpty());
+            return;
+        }
+        QCOMPARE(f.backend.requests().size(), 1);
+        const auto req = f.backend.lastRequest();
+        QCOMPARE(req.apiPath, path);
+        QCOMPARE(req.hasQuery("table_number"), !tableNumber.isNull());
+        QCOMPARE(req.queryValue("table_number"), tableNumber);
+        QCOMPARE(req.hasQuery("client_id"), !clientId.isEmpty());
+        if (!clientId.isEmpty()) {
+            QCOMPARE(req.queryKeys().last(), QStringLiteral("client_id"));
+            QCOMPARE(req.queryValue("client_id"), clientId);
+        }
+        QCOMPARE(o.onlineCartItems().size(), 1);
+        QVERIFY(f.feedback.messages.isEmpty());
+    }
+
+    // Points applied to the cart stay when a reload's cart details come without them.
+    void appliedPointsSurviveReload() {
+        carttest::CartFixture f(QStringLiteral("waiter"));
+        OrderProvider& o = f.order();
+        f.tables().selectInactiveTable(table("t-4", "Table 4"));
+        FakeReply withPoints = cartReply(FakeJson::array({serverLine("5", 1, 4)}));
+        FakeJson body = FakeJson::parse(withPoints.body.toStdString());
+        body["details"]["cart_details"]["points_apply"] = "150";
+        body["details"]["cart_details"]["points_amount"] = "1.50";
+        f.backend.enqueueReply("POST", "/loadCart", FakeReply::json(body));
+        FakeJson reloaded = body;
+        reloaded["details"]["cart_details"]["points_apply"] = "";
+        reloaded["details"]["cart_details"]["points_amount"] = "0";
+        f.backend.enqueueReply("POST", "/loadCart", FakeReply::json(reloaded));
+
+        await(o.loadCart());
+        QCOMPARE(o.onlineCartDetails().pointsApply, QStringLiteral("150"));
+        await(o.loadCart());
+        QCOMPARE(f.backend.requestsTo("/loadCart").size(), 2);
+        QCOMPARE(o.onlineCartDetails().pointsApply, QStringLiteral("150"));
+        QCOMPARE(o.onlineCartDetails().pointsAmount, QStringLiteral("1.50"));
+        QCOMPARE(o.onlineCartDetailsLocalVar().pointsApply, QStringLiteral("150"));
+    }
+
     void emptyCartClearsSilently() {
         carttest::CartFixture f;
         OrderProvider& o = f.order();
@@ -551,26 +857,36 @@ private slots:
                                     << "20.00";
     }
     void localPlusMinus() {
-        carttest::CartFixture f;
-        OrderProvider& o = f.order();
-        const QString id = o.ensureLocalCartId();
-        QFETCH(QString, startQty);
-        QFETCH(bool, plus);
-        model::CartItem l = carttest::line("5", startQty, "20.00", "10.00|Large|3");
-        l.discount = "2.00";
-        l.subItem = J(R"({"12":["100|1.50|Olives"]})");
-        l.addonQty = J(R"({"12":["2"]})");
-        l.localLineId = "L1";
-        QList<model::CartItem> lines{l};
-        carttest::CartFixture::storeCart(id, lines);
-        QVERIFY(o.loadCartLocally(id));
-        await(o.updatingOrderCartItemCount("7", 0, plus, "5", {}, "L1", ""));
-        const model::CartItem after = o.cartItemList().first();
-        QTEST(after.qty, "qty");
-        QTEST(after.discount, "discount");
-        QTEST(after.totalPrice, "total");
-        QVERIFY(f.feedback.messages.isEmpty());
-        QVERIFY(f.backend.requests().isEmpty());
+        // Each change once by the line's own id, once by the shown row id "1000", which means
+        // "the first line of this item".
+        for (const QString rowId : {QStringLiteral("L1"), QStringLiteral("1000")}) {
+            carttest::CartFixture f;
+            OrderProvider& o = f.order();
+            const QString id = o.ensureLocalCartId();
+            QFETCH(QString, startQty);
+            QFETCH(bool, plus);
+            model::CartItem other = carttest::line("9", "4", "40.00");
+            other.localLineId = "L0";
+            model::CartItem l = carttest::line("5", startQty, "20.00", "10.00|Large|3");
+            l.discount = "2.00";
+            l.subItem = J(R"({"12":["100|1.50|Olives"]})");
+            l.addonQty = J(R"({"12":["2"]})");
+            l.localLineId = "L1";
+            QList<model::CartItem> lines{other, l};
+            carttest::CartFixture::storeCart(id, lines);
+            QVERIFY(o.loadCartLocally(id));
+            await(o.updatingOrderCartItemCount("7", 0, plus, "5", {}, rowId, ""));
+            QCOMPARE(o.cartItemList().first().qty, QStringLiteral("4"));
+            const model::CartItem after = o.cartItemList()[1];
+            QTEST(after.qty, "qty");
+            QTEST(after.discount, "discount");
+            QTEST(after.totalPrice, "total");
+            const auto stored = LocalDatabase::getCartSnapshotBundle(id);
+            QVERIFY(stored && stored->items.size() == 2);
+            QTEST(stored->items[1].qty, "qty");
+            QVERIFY(f.feedback.messages.isEmpty());
+            QVERIFY(f.backend.requests().isEmpty());
+        }
     }
 
     void priceOverride() {
@@ -623,6 +939,120 @@ private slots:
                               "sub_item[12][1]", "addon_qty[12][1]"}));
         QVERIFY(!req.queryKeys().contains("cart_id"));
         QTRY_VERIFY(!o.isCartUpdateCountLoading());
+    }
+
+    // Plus and minus on a line of the back end's cart: the line update it sends, where it goes,
+    // and what each reply leads to. A null tableNumber means the key is not sent.
+    void serverPlusMinus_data() {
+        QTest::addColumn<QString>("userType");
+        QTest::addColumn<QString>("tables"); // "free", "occupied", "both" or "none"
+        QTest::addColumn<bool>("plus");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("tableNumber");
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("reloads");
+        const FakeReply updated = FakeReply::envelope(1, "ok", J(R"({"cart_id":"c-9"})"));
+        const QString done = QStringLiteral("Successfully updated the cart.");
+        const QString failed = QStringLiteral("Something went wrong while updating cart item "
+                                              "count. Please check internet connectivity & try "
+                                              "again.");
+        QTest::newRow("cashier, plus, occupied table")
+            << "cashier"
+            << "occupied" << true << updated << "/addToCart_cashier"
+            << "t-8"
+            << "3" << done << 1;
+        QTest::newRow("waiter, minus, occupied table")
+            << "waiter"
+            << "occupied" << false << updated << "/addToCart"
+            << "t-8"
+            << "1" << done << 1;
+        QTest::newRow("cashier, both tables: the free one's number")
+            << "cashier"
+            << "both" << true << updated << "/addToCart_cashier"
+            << "t-4"
+            << "3" << done << 1;
+        QTest::newRow("waiter, free table") << "waiter"
+                                            << "free" << true << updated << "/addToCart"
+                                            << "t-4"
+                                            << "3" << done << 1;
+        QTest::newRow("cashier, no table")
+            << "cashier"
+            << "none" << true << updated << "/addToCart" << QString() << "3" << done << 1;
+        QTest::newRow("code 2") << "cashier"
+                                << "occupied" << true << FakeReply::envelope(2, "Row not found")
+                                << "/addToCart_cashier"
+                                << "t-8"
+                                << "3" << failed << 0;
+        QTest::newRow("status 500")
+            << "cashier"
+            << "occupied" << true << FakeReply::json({{"code", 1}, {"msg", "ok"}}, 500)
+            << "/addToCart_cashier"
+            << "t-8"
+            << "3" << failed << 0;
+    }
+    void serverPlusMinus() {
+        QFETCH(QString, userType);
+        QFETCH(QString, tables);
+        QFETCH(bool, plus);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, path);
+        QFETCH(QString, tableNumber);
+        carttest::CartFixture f(userType);
+        OrderProvider& o = f.order();
+        OrderProviderTestAccess::setTableMode(o, true);
+        chooseTables(f, tables);
+        f.backend.setReply("POST", path, reply);
+        const FakeReply cart = cartReply(FakeJson::array({serverLine("5", 3, 10)}));
+        f.backend.setReply("POST", "/loadCart", cart);
+        f.backend.setReply("POST", "/loadCart_cashier", cart);
+        model::OnlineCartItem shown;
+        shown.itemId = "5";
+        shown.qty = 2;
+        shown.normalPrice = 10;
+        shown.sizeWords = "Large";
+        shown.sizeId = 3;
+        shown.cookingRef = "rare";
+        shown.orderNotes = "no salt";
+
+        await(o.updatingOrderCartItemCount("7", 0, plus, "5", shown, "r-2", ""));
+
+        QTRY_COMPARE(f.backend.requestsTo(path).size(), 1);
+        QTRY_VERIFY(!o.isCartUpdateCountLoading());
+        const auto req = f.backend.requestsTo(path).first();
+        QCOMPARE(req.apiPath, path);
+        QCOMPARE(
+            f.backend.requestsTo(path == "/addToCart" ? "/addToCart_cashier" : "/addToCart").size(),
+            0);
+        QCOMPARE(req.queryKeys().mid(0, 7),
+                 QStringList({"pos_keys", "merchant_id", "pos_user_id", "phone_order", "device_id",
+                              "device_uiid", "code_version"}));
+        QCOMPARE(req.hasQuery("table_number"), !tableNumber.isNull());
+        QCOMPARE(req.queryValue("table_number"), tableNumber);
+        QVERIFY(!req.hasQuery("cart_id") && !req.hasQuery("device_platform"));
+        QCOMPARE(req.formKeys(), QStringList({"item_id", "category_id", "cooking_ref", "qty",
+                                              "price", "two_flavors", "notes", "row"}));
+        QTEST(req.formValue("qty"), "qty");
+        QCOMPARE(req.formValue("price"), QStringLiteral("10.0|Large|3"));
+        QCOMPARE(req.formValue("cooking_ref"), QStringLiteral("rare"));
+        QCOMPARE(req.formValue("notes"), QStringLiteral("no salt"));
+        QCOMPARE(req.formValue("row"), QStringLiteral("r-2"));
+        QTRY_COMPARE(f.feedback.messages.size(), 1);
+        QTEST(f.feedback.lastMessage(), "message");
+        QFETCH(int, reloads);
+        QTRY_COMPARE(f.backend.requestsTo("/loadCart").size() +
+                         f.backend.requestsTo("/loadCart_cashier").size(),
+                     reloads);
+        if (reloads == 0) {
+            QTest::qWait(50);
+            QCOMPARE(f.backend.requestsTo("/loadCart").size() +
+                         f.backend.requestsTo("/loadCart_cashier").size(),
+                     0);
+            QCOMPARE(f.feedback.sounds.last(), feedback::Sound::Failure);
+        } else {
+            QCOMPARE(o.currentCartId().value_or(""), QStringLiteral("c-9"));
+        }
     }
 
     void serverMinusAtOneSendsNothing() {

@@ -1,5 +1,9 @@
 #include "cart_fixture.h"
+#include "cart_replies.h"
+#include "database/schema/executor.h"
 #include "test_registry.h"
+
+#include <SQLiteCpp/Database.h>
 
 #include <QTest>
 
@@ -143,21 +147,32 @@ private slots:
                            FakeReply::envelope(2, QString()));
         f.backend.setReply("POST", QStringLiteral("/ActiveTables"),
                            FakeReply::envelope(2, QString()));
+        // The back end has the cart no more once it is cleared; the reload finds it empty.
+        f.backend.setReply("POST", QStringLiteral("/loadCart"),
+                           FakeReply::envelope(2, QStringLiteral("Cart is empty")));
+        f.tables().selectInactiveTable(carttest::replies::table("t-12", "Table 12"));
         Access::setCurrentCartId(f.order(), QStringLiteral("S-41"));
-        int reloads = 0;
-        f.order().setServerCartLoader([&reloads](QString, bool) -> QCoro::Task<void> {
-            ++reloads;
-            co_return;
-        });
+        Access::setTableMode(f.order(), true);
+        // What this device kept of the waiter's cart.
+        CartFixture::storeCart(QStringLiteral("active_cart"), {line("1", "1", "10.00")});
 
         QCOMPARE(carttest::await(f.order().clearOnlineCart(false, QStringLiteral("12"))), cleared);
 
+        QCOMPARE(f.feedback.messages.size(), 1);
         QCOMPARE(f.feedback.messages.first().text, message);
         QCOMPARE(f.feedback.messages.first().color, color);
         QCOMPARE(f.feedback.sounds.first(),
                  cleared ? feedback::Sound::Success : feedback::Sound::Failure);
-        QCOMPARE(reloads, cleared ? 1 : 0);
+        QCOMPARE(LocalDatabase::getCartSnapshotBundle(QStringLiteral("active_cart")).has_value(),
+                 !cleared);
+        const auto reloads = f.backend.requestsTo(QStringLiteral("/loadCart"));
+        QCOMPARE(reloads.size(), cleared ? 1 : 0);
+        // The reload empties what the cart engine held of the cleared cart.
+        QCOMPARE(f.order().currentCartId().has_value(), !cleared);
+        QCOMPARE(f.order().isActiveTableCartMode(), !cleared);
+        QVERIFY(!f.order().isAdditionLoading());
         if (cleared) {
+            QCOMPARE(reloads.first().queryValue("table_number"), QStringLiteral("t-12"));
             // The table lists reload in the background after a clear; let them finish.
             QTRY_COMPARE(f.backend.requestsTo(QStringLiteral("/ActiveTables")).size(), 1);
             QTest::qWait(100);
@@ -171,6 +186,23 @@ private slots:
         QCOMPARE(sent.first().queryValue("cart_id"), QStringLiteral("S-41"));
         QVERIFY(sent.first().queryValue("device_id").endsWith(QStringLiteral("_u-3")));
         QCOMPARE(sent.first().queryValue("phone_order"), QStringLiteral("0"));
+    }
+
+    // The waiter's clear of what this device kept: a delete that fails is reported as a clear
+    // that failed, and the cart on screen is emptied all the same.
+    void waiterClearWhoseDeleteFails() {
+        CartFixture f(QStringLiteral("waiter"));
+        const QString id = f.order().ensureLocalCartId();
+        CartFixture::storeCart(id, {line("1", "1", "10.00")});
+        QVERIFY(f.order().loadCartLocally(id));
+        LocalDatabase::database().executor().sqlite().exec("DROP TABLE cart_items");
+        f.order().clearCartLocallyForWaiter();
+        QCOMPARE(f.feedback.messages.size(), 1);
+        QCOMPARE(f.feedback.lastMessage(),
+                 QStringLiteral("The cart could not be cleared on this device."));
+        QCOMPARE(f.feedback.messages.first().color, feedback::kDefaultRed);
+        QVERIFY(f.order().onlineCartItems().isEmpty());
+        QVERIFY(f.order().currentLocalCartId() != std::optional<QString>(id));
     }
 
     void resetOfALocalCart() {

@@ -1,6 +1,6 @@
 #include "login_fixture.h"
-#include "payment_choice_state.h"
 #include "providers/connectivity/connectivity_provider.h"
+#include "providers/order/order_provider.h"
 #include "test_registry.h"
 #include "ui/custom_input.h"
 #include "view/login/add_merchant_key_page.h"
@@ -13,7 +13,6 @@
 #include <QTest>
 
 using logintest::LoginFixture;
-using logintest::PaymentChoiceState;
 
 namespace {
 
@@ -70,7 +69,7 @@ private slots:
         login->passwordField()->lineEdit()->setText(QStringLiteral("secret"));
         shoot(*login, size, QStringLiteral("login"));
 
-        PaymentChoiceState methods;
+        OrderProvider methods(f.feedback, f.api, connectivity, [] { return false; });
         model::PaymentOptionModel cash, card, account;
         cash.paymentCode = QStringLiteral("cash");
         cash.paymentName = QStringLiteral("Cash");
@@ -78,9 +77,8 @@ private slots:
         card.paymentName = QStringLiteral("Card (EFTPOS, Visa, Mastercard)");
         account.paymentCode = QStringLiteral("account");
         account.paymentName = QStringLiteral("House account");
-        methods.options = {cash, card, account};
-        methods.code = QStringLiteral("windcave");
-        methods.index = 1;
+        methods.setPaymentOptionsList({cash, card, account});
+        methods.selectDefaultPaymentOption(1, card);
         view::PaymentMethodSelectionSettings payment(
             &methods, &f.feedback, new view::ConnectionIndicator(&connectivity), {});
         shoot(payment, size, QStringLiteral("default-payment"));

@@ -1,6 +1,7 @@
 #include "constants/constant_colors.h"
 #include "login_fixture.h"
-#include "payment_choice_state.h"
+#include "providers/connectivity/connectivity_provider.h"
+#include "providers/order/order_provider.h"
 #include "test_registry.h"
 #include "ui/styles.h"
 #include "view/settings/payment_method_selection_settings.h"
@@ -12,7 +13,6 @@
 
 using feedback::Sound;
 using logintest::LoginFixture;
-using logintest::PaymentChoiceState;
 
 namespace {
 
@@ -31,6 +31,15 @@ QList<model::PaymentOptionModel> threeMethods() {
             noCode};
 }
 
+// The order state the page reads, on the fixture's back end and links.
+struct OrderState {
+    explicit OrderState(LoginFixture& f)
+        : connectivity(&f.links, true)
+        , order(f.feedback, f.api, connectivity, [] { return false; }) {}
+    ConnectivityProvider connectivity;
+    OrderProvider order;
+};
+
 } // namespace
 
 class TestDefaultPaymentPage : public QObject {
@@ -38,17 +47,17 @@ class TestDefaultPaymentPage : public QObject {
 private slots:
     void emptyListShowsNoRows() {
         LoginFixture f;
-        PaymentChoiceState order;
-        view::PaymentMethodSelectionSettings page(&order, &f.feedback, nullptr, {});
+        OrderState state(f);
+        view::PaymentMethodSelectionSettings page(&state.order, &f.feedback, nullptr, {});
         QCOMPARE(page.rowCount(), 0);
     }
 
     void rowsShowTheOrderState() {
         LoginFixture f;
-        PaymentChoiceState order;
-        order.options = threeMethods();
-        order.code = QStringLiteral("windcave");
-        order.index = 1;
+        OrderState state(f);
+        OrderProvider& order = state.order;
+        order.setPaymentOptionsList(threeMethods());
+        order.selectDefaultPaymentOption(1, threeMethods()[1]);
         view::PaymentMethodSelectionSettings page(&order, &f.feedback, nullptr, {});
         QCOMPARE(page.rowCount(), 3);
         QCOMPARE(page.nameAt(0)->text(), QStringLiteral("Cash"));
@@ -74,9 +83,12 @@ private slots:
         QFETCH(bool, fromTitle);
         QFETCH(QList<Sound>, sounds);
         LoginFixture f;
-        PaymentChoiceState order;
-        order.options = threeMethods();
+        OrderState state(f);
+        OrderProvider& order = state.order;
         view::PaymentMethodSelectionSettings page(&order, &f.feedback, nullptr, {});
+        // The list arrives after the page opened: the page follows the order state.
+        order.setPaymentOptionsList(threeMethods());
+        QCOMPARE(page.rowCount(), 3);
         page.resize(800, 600);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -85,8 +97,8 @@ private slots:
         else
             QTest::mouseClick(page.radioAt(0), Qt::LeftButton, {},
                               QPoint(8, page.radioAt(0)->height() / 2));
-        QCOMPARE(order.index, 0);
-        QCOMPARE(order.code, QStringLiteral("cash"));
+        QCOMPARE(order.defaultSelectedPaymentOptionIndex(), 0);
+        QCOMPARE(order.defaultSelectedPaymentOptionCode(), QStringLiteral("cash"));
         QCOMPARE(f.feedback.sounds, sounds);
         QTRY_VERIFY(page.radioAt(0) && page.radioAt(0)->isChecked());
         QCOMPARE(page.nameAt(0)->palette().color(QPalette::WindowText),
@@ -100,12 +112,13 @@ private slots:
     // An entry without a code becomes the default with the code "".
     void entryWithoutCode() {
         LoginFixture f;
-        PaymentChoiceState order;
-        order.options = threeMethods();
-        order.code = QStringLiteral("cash");
-        selectDefaultPaymentOption(order, 2, order.options[2]);
-        QCOMPARE(order.code, QString(""));
-        QCOMPARE(order.index, 2);
+        OrderState state(f);
+        OrderProvider& order = state.order;
+        order.setPaymentOptionsList(threeMethods());
+        order.selectDefaultPaymentOption(0, threeMethods()[0]);
+        order.selectDefaultPaymentOption(2, threeMethods()[2]);
+        QCOMPARE(order.defaultSelectedPaymentOptionCode(), QString(""));
+        QCOMPARE(order.defaultSelectedPaymentOptionIndex(), 2);
         QCOMPARE(LocalDatabase::getDefaultPaymentMethod().paymentName, QStringLiteral("Voucher"));
     }
 };

@@ -1,4 +1,3 @@
-#include "database/connection/text_fold.h"
 #include "database/daos/items_dao.h"
 #include "database/daos/settings_dao.h"
 #include "database/schema/errors.h"
@@ -45,23 +44,6 @@ QStringList ids(const QList<model::ItemModel>& items) {
     QStringList out;
     for (const model::ItemModel& i : items)
         out << i.itemId;
-    return out;
-}
-
-// The search rule, written out plainly: the folded query is part of one of the folded texts.
-QStringList expectedSearch(const QList<model::ItemModel>& catalogue, const QString& query) {
-    const QString q = query.toCaseFolded();
-    QStringList out;
-    for (const model::ItemModel& i : catalogue) {
-        for (const std::optional<QString>& text :
-             {std::optional<QString>(i.itemName), i.itemNameTrans, i.itemDescription,
-              i.itemDescriptionTrans, i.barcode}) {
-            if (text && text->toCaseFolded().contains(q)) {
-                out << i.itemId;
-                break;
-            }
-        }
-    }
     return out;
 }
 
@@ -362,36 +344,39 @@ private slots:
                  std::optional<QString>("Soup of the day"));
     }
 
+    // The expected rows are written out: one case rule (simple case folding, so "É" finds "é"
+    // but "SS" does not find "ß"), literal "%" and "_", no match across two fields.
     void searchFollowsTheRule_data() {
         QTest::addColumn<QString>("query");
-        QTest::newRow("part of a name") << "chick";
-        QTest::newRow("capitals") << "CHICKEN";
-        QTest::newRow("accented capitals fold") << "ÉCLAIR";
-        QTest::newRow("accented small letters fold") << "éclair";
-        QTest::newRow("accented word") << "BRÛLÉE";
-        QTest::newRow("sharp s") << "STRASSE";
-        QTest::newRow("sharp s itself") << "straße";
-        QTest::newRow("greek capital") << "ω SPECIAL";
-        QTest::newRow("translated name") << "verde";
-        QTest::newRow("translated description") << "INFUSIÓN";
-        QTest::newRow("description") << "custard";
-        QTest::newRow("percent is literal") << "100%";
-        QTest::newRow("lone percent") << "%";
-        QTest::newRow("underscore is literal") << "d_p";
-        QTest::newRow("lone underscore") << "_";
-        QTest::newRow("barcode part") << "123";
-        QTest::newRow("barcode letters fold") << "abc-1";
-        QTest::newRow("across two fields finds nothing") << "wingscrispy";
-        QTest::newRow("empty finds all") << "";
-        QTest::newRow("no match") << "zzz";
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("part of a name") << "chick" << QStringList{"1", "7"};
+        QTest::newRow("capitals") << "CHICKEN" << QStringList{"1", "7"};
+        QTest::newRow("accented capitals fold") << "ÉCLAIR" << QStringList{"3"};
+        QTest::newRow("accented small letters fold") << "éclair" << QStringList{"3"};
+        QTest::newRow("accented word") << "BRÛLÉE" << QStringList{"2"};
+        QTest::newRow("sharp s is no double s") << "STRASSE" << QStringList{};
+        QTest::newRow("sharp s itself") << "straße" << QStringList{"5"};
+        QTest::newRow("capital sharp s word") << "STRAßE" << QStringList{"5"};
+        QTest::newRow("greek capital") << "ω SPECIAL" << QStringList{"6"};
+        QTest::newRow("translated name") << "verde" << QStringList{"6"};
+        QTest::newRow("translated description") << "INFUSIÓN" << QStringList{"6"};
+        QTest::newRow("description") << "custard" << QStringList{"2"};
+        QTest::newRow("percent is literal") << "100%" << QStringList{"4"};
+        QTest::newRow("lone percent") << "%" << QStringList{"4"};
+        QTest::newRow("underscore is literal") << "d_p" << QStringList{"4"};
+        QTest::newRow("lone underscore") << "_" << QStringList{"4"};
+        QTest::newRow("barcode part") << "123" << QStringList{"3", "7"};
+        QTest::newRow("barcode letters fold") << "abc-1" << QStringList{"3"};
+        QTest::newRow("across two fields finds nothing") << "wingscrispy" << QStringList{};
+        QTest::newRow("empty finds all") << "" << QStringList{"1", "2", "3", "4", "5", "6", "7"};
+        QTest::newRow("no match") << "zzz" << QStringList{};
     }
     void searchFollowsTheRule() {
         QFETCH(QString, query);
+        QFETCH(QStringList, expected);
         StorageFixture f;
-        const QList<model::ItemModel> catalogue = sampleCatalogue();
-        LocalDatabase::saveItems("1", catalogue, "dinein");
+        LocalDatabase::saveItems("1", sampleCatalogue(), "dinein");
         LocalDatabase::saveItems("1", {item("99", "Chicken other type")}, "takeaway");
-        const QStringList expected = expectedSearch(catalogue, query);
         QCOMPARE(ids(LocalDatabase::getFilteredItemsFromHive(query, false, "dinein")), expected);
         // The SQL scan agrees with the index.
         QStringList scanned;

@@ -169,6 +169,14 @@ QString RecordedRequest::formValue(const QString& key) const {
     return {};
 }
 
+bool RecordedRequest::hasQuery(const QString& key) const {
+    return queryKeys().contains(key);
+}
+
+bool RecordedRequest::hasForm(const QString& key) const {
+    return formKeys().contains(key);
+}
+
 QByteArray RecordedRequest::header(const QByteArray& name) const {
     for (const auto& pair : headers)
         if (pair.first.compare(name, Qt::CaseInsensitive) == 0)

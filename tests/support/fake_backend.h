@@ -74,6 +74,10 @@ struct RecordedRequest {
     QStringList formKeys() const;
     QString queryValue(const QString& key) const; // first value; null when absent
     QString formValue(const QString& key) const;
+    // Whether the key was sent at all. QString compares a null (absent) value equal to "", so
+    // a test that tells "sent empty" from "not sent" asks these.
+    bool hasQuery(const QString& key) const;
+    bool hasForm(const QString& key) const;
     QByteArray header(const QByteArray& name) const; // case-insensitive; null when absent
     FakeJson jsonBody() const;                       // null when the body is not JSON
 };

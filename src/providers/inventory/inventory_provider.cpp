@@ -99,7 +99,10 @@ InventoryProvider::checkInventory(QString categoryId, QString itemId, QString no
         if (!self)
             co_return gone;
         m_feedback.playSound(feedback::Sound::Failure);
-        m_feedback.showMsg(kVerifyFailed);
+        QString why = QString::fromUtf8(error.what()).trimmed();
+        while (why.endsWith(QLatin1Char('.')))
+            why.chop(1);
+        m_feedback.showMsg(why + QStringLiteral(". ") + kVerifyFailed);
         co_return failOpen();
     }
 }

@@ -28,19 +28,6 @@ QString withoutFinalStop(QString text) {
     return text;
 }
 
-// Runs the download that the login starts without waiting for it; its failures end here.
-QCoro::Task<void> startSettingsDownload(QPointer<SettingProvider> settings,
-                                        SettingsCallContext context) {
-    if (!settings)
-        co_return;
-    try {
-        co_await settings->getSettingDetails(std::move(context));
-    } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("settings download after login failed: ") +
-                                  logging::redact(QString::fromUtf8(e.what()));
-    }
-}
-
 } // namespace
 
 HomeScreen chooseHomeScreen(bool isMobileWindow, bool isRetailMode,
@@ -126,7 +113,8 @@ QCoro::Task<void> LoginProvider::login(LoginContext context, QString merchantKey
                 co_await m_appSettings->setUserDetails(user);
                 SharedPrefHelper::setIsSignedIn(true);
 
-                startSettingsDownload(m_settings, SettingsCallContext{context.page, {}});
+                if (m_settings)
+                    m_settings->startSettingDetails(SettingsCallContext{context.page, {}});
 
                 if (m_feedback)
                     m_feedback->closeLoadingPopup(context.popup);

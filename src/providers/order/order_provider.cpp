@@ -35,11 +35,7 @@ OrderProvider::OrderProvider(feedback::UserFeedback& feedback, api::ApiClient& a
     , m_isOfflineMode(std::move(isOfflineMode))
     , m_onlineCartDetails(cart::emptyCartDetails())
     , m_onlineCartDetailsLocalVar(cart::emptyCartDetails())
-    , m_activeTableCartDetails(cart::emptyCartDetails()) {
-    m_serverCartLoader = [this](QString tableNo, bool isPhoneOrder) {
-        return loadCart(LoadCartOptions{.isPhoneOrderLocal = isPhoneOrder, .tableNo = tableNo});
-    };
-}
+    , m_activeTableCartDetails(cart::emptyCartDetails()) {}
 
 OrderProvider::~OrderProvider() = default;
 

@@ -61,6 +61,8 @@ public:
         QStringLiteral("Unable to load cart. Please try again.");
     static inline const QString kSaveFailed =
         QStringLiteral("The cart could not be saved on this device. Please try again.");
+    static inline const QString kLocalClearFailed =
+        QStringLiteral("The cart could not be cleared on this device.");
     static inline const QString kClearFailed = QStringLiteral(
         "Something went wrong while clearing the cart. Please check internet connectivity & try "
         "again");
@@ -75,10 +77,6 @@ public:
     // The state objects built after this one; either may stay unset (tests, start-up).
     void setTableProvider(TableProvider* tables);
     void setCatItemProvider(CatItemProvider* catalogue);
-    // Reloads the server cart after the back end changed it (table number, phone flag). Until
-    // the server-cart loader is set, a cleared server cart is simply emptied here.
-    using ServerCartLoader = std::function<QCoro::Task<void>(QString tableNo, bool isPhoneOrder)>;
-    void setServerCartLoader(ServerCartLoader loader) { m_serverCartLoader = std::move(loader); }
     void setInventoryProvider(InventoryProvider* inventory);
     // What the screens do for the cart engine: close the top page or dialog (the product
     // details), open the table chooser after the frame, stop the retail search, open the product
@@ -142,6 +140,13 @@ public:
         return m_defaultSelectedPaymentOptionCode;
     }
     int defaultSelectedPaymentOptionIndex() const { return m_defaultSelectedPaymentOptionIndex; }
+    // The payment methods offered at checkout, as the checkout's load found them; announced.
+    void setPaymentOptionsList(QList<model::PaymentOptionModel> options);
+    // The default becomes the entry at index: its code ("" when it has none) and index are set
+    // and announced, then the entry is stored as the default ("defaultPaymentOption") so that the
+    // payment dialogs preselect it after a restart. A failed store throws (after the
+    // announcement).
+    void selectDefaultPaymentOption(int index, const model::PaymentOptionModel& option);
     int selectedPaymentOptionIndex() const { return m_selectedPaymentOptionIndex; }
     const QList<model::OnlineCartItem>& onlineCartItems() const { return m_onlineCartItems; }
     const QList<model::OnlineCartItem>& activeTableCartItems() const {
@@ -570,7 +575,8 @@ private:
     void resetCustomer();
     void resetActiveCartDisplayState();
     void resetRestoredAdjustments();
-    void reportStoreFailure(const char* what, const std::exception& error);
+    void reportStoreFailure(const char* what, const std::exception& error,
+                            const QString& message = kSaveFailed);
     model::Json buildAdjustments(const cart::LocalCartTotals& totals) const;
     model::Json buildOwnPayload() const;
     void restoreCustomerInfoFromSnapshot(const model::CartHeaderSnapshot& header);
@@ -583,7 +589,6 @@ private:
     std::function<bool()> m_isOfflineMode;
     QPointer<TableProvider> m_tables;
     QPointer<CatItemProvider> m_catalogue;
-    ServerCartLoader m_serverCartLoader;
 
     QPointer<InventoryProvider> m_inventory;
     UiAction m_closeTopPage;

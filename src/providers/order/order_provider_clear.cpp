@@ -17,6 +17,18 @@ void OrderProvider::resetPaymentChoice() {
     m_selectedPaymentOption = model::PaymentOptionModel{};
 }
 
+void OrderProvider::setPaymentOptionsList(QList<model::PaymentOptionModel> options) {
+    m_paymentOptionsList = std::move(options);
+    emit changed();
+}
+
+void OrderProvider::selectDefaultPaymentOption(int index, const model::PaymentOptionModel& option) {
+    m_defaultSelectedPaymentOptionIndex = index;
+    m_defaultSelectedPaymentOptionCode = option.paymentCode.value_or(QString());
+    emit changed();
+    LocalDatabase::saveDefaultPaymentMethod(option);
+}
+
 void OrderProvider::resetCheckoutAdjustments() {
     m_appliedVoucher.reset();
     m_redeemPointsData = model::RedeemPointsModel{};
@@ -84,7 +96,7 @@ void OrderProvider::clearCartLocallyForWaiter() {
         try {
             LocalDatabase::deleteCartSnapshot(localId);
         } catch (const std::exception& error) {
-            reportStoreFailure("stored cart could not be deleted:", error);
+            reportStoreFailure("stored cart could not be deleted:", error, kLocalClearFailed);
         }
     }
     m_currentCartId.reset();
@@ -227,14 +239,10 @@ QCoro::Task<bool> OrderProvider::clearOnlineCart(bool phoneOrderFlag, QString ta
         } else if (*reply.code == 1) {
             cleared = true;
             LocalDatabase::deleteWholeCart();
-            if (m_serverCartLoader) {
-                const ServerCartLoader loader = m_serverCartLoader;
-                co_await loader(tableNo, m_isPhoneOrder);
-                if (!self)
-                    co_return true;
-            } else {
-                clearCartLocally();
-            }
+            const LoadCartOptions reload{.isPhoneOrderLocal = m_isPhoneOrder, .tableNo = tableNo};
+            co_await loadCart(reload);
+            if (!self)
+                co_return true;
             m_feedback.playSound(feedback::Sound::Success);
             if (m_tables)
                 m_tables->getTables();

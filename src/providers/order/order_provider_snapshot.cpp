@@ -270,10 +270,11 @@ void OrderProvider::persistCartSnapshot() {
     LocalDatabase::saveCartSnapshot(header, lines);
 }
 
-void OrderProvider::reportStoreFailure(const char* what, const std::exception& error) {
+void OrderProvider::reportStoreFailure(const char* what, const std::exception& error,
+                                       const QString& message) {
     qCWarning(lcCart) << what << error.what();
     m_feedback.playSound(feedback::Sound::Failure);
-    m_feedback.showMsg(kSaveFailed);
+    m_feedback.showMsg(message);
 }
 
 void OrderProvider::scheduleCartPersistence() {

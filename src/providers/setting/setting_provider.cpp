@@ -32,7 +32,22 @@ QString jsonTypeName(const api::Json& value) {
     return QString::fromLatin1(value.type_name());
 }
 
+QCoro::Task<void> runUnwaited(QPointer<SettingProvider> settings, SettingsCallContext context) {
+    if (!settings)
+        co_return;
+    try {
+        co_await settings->getSettingDetails(std::move(context));
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("settings download failed: ") +
+                                  logging::redact(QString::fromUtf8(e.what()));
+    }
+}
+
 } // namespace
+
+void SettingProvider::startSettingDetails(SettingsCallContext context) {
+    runUnwaited(this, std::move(context));
+}
 
 SettingProvider::SettingProvider(api::ApiClient* api, AppSettingsProvider* appSettings,
                                  feedback::UserFeedback* feedback,

@@ -74,6 +74,10 @@ public:
     QCoro::Task<std::pair<QString, QString>> getSettingDetails(SettingsCallContext context,
                                                                SettingDetailsOptions options = {});
 
+    // Starts getSettingDetails with its defaults for a caller that does not wait for it (the
+    // home screen's start, the login); its failures end in the log.
+    void startSettingDetails(SettingsCallContext context);
+
     static constexpr const char* kFailedFetchMessage =
         "Something went wrong while fetching the settings. Please check internet connectivity & "
         "try again.";

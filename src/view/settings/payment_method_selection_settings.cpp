@@ -1,7 +1,7 @@
 #include "view/settings/payment_method_selection_settings.h"
 
 #include "constants/constant_colors.h"
-#include "providers/setting/default_payment_choice.h"
+#include "providers/order/order_provider.h"
 #include "ui/common_helper.h"
 #include "ui/loading_view.h"
 #include "ui/styles.h"
@@ -126,7 +126,7 @@ void PaymentLogo::paintEvent(QPaintEvent*) {
     p.fillRect(QRectF(7, 17.5, 7, 2), grey);
 }
 
-PaymentMethodSelectionSettings::PaymentMethodSelectionSettings(DefaultPaymentChoice* order,
+PaymentMethodSelectionSettings::PaymentMethodSelectionSettings(OrderProvider* order,
                                                                feedback::UserFeedback* feedback,
                                                                QWidget* statusChip,
                                                                std::function<void()> onClose,
@@ -167,8 +167,9 @@ PaymentMethodSelectionSettings::PaymentMethodSelectionSettings(DefaultPaymentCho
     column->addWidget(scroll, 1);
 
     // The order state announces every change with changed(); each one redraws the rows.
-    if (m_order && m_order->notifier())
-        connect(m_order->notifier(), SIGNAL(changed()), this, SLOT(onOrderChanged()));
+    if (m_order)
+        connect(m_order, &OrderProvider::changed, this,
+                &PaymentMethodSelectionSettings::onOrderChanged);
     rebuild();
 }
 
@@ -198,7 +199,7 @@ void PaymentMethodSelectionSettings::choose(int row, bool fromTitle) {
     if (fromTitle && m_feedback)
         m_feedback->playSound(feedback::Sound::Button);
     try {
-        selectDefaultPaymentOption(*m_order, row, m_options[row]);
+        m_order->selectDefaultPaymentOption(row, m_options[row]);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("default payment method not stored: ") +
                                   QString::fromUtf8(e.what());
@@ -228,7 +229,7 @@ void PaymentMethodSelectionSettings::rebuild() {
     m_options = m_order ? m_order->paymentOptionsList() : QList<model::PaymentOptionModel>();
     const QString defaultCode = m_order ? m_order->defaultSelectedPaymentOptionCode() : QString();
     const int defaultIndex =
-        m_order ? m_order->defaultSelectedPaymentOptionIndex() : DefaultPaymentChoice::kNoIndex;
+        m_order ? m_order->defaultSelectedPaymentOptionIndex() : OrderProvider::kNoIndex;
 
     for (int i = 0; i < m_options.size(); ++i) {
         const model::PaymentOptionModel& option = m_options[i];

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-class DefaultPaymentChoice;
+class OrderProvider;
 class QLabel;
 class QNetworkAccessManager;
 class QRadioButton;
@@ -55,7 +55,7 @@ class PaymentMethodSelectionSettings : public QWidget {
 public:
     // order: the order state's payment methods and default. statusChip: the connection chip of
     // the top bar (may be null). onClose: takes the page off the navigator.
-    PaymentMethodSelectionSettings(DefaultPaymentChoice* order, feedback::UserFeedback* feedback,
+    PaymentMethodSelectionSettings(OrderProvider* order, feedback::UserFeedback* feedback,
                                    QWidget* statusChip, std::function<void()> onClose,
                                    QWidget* parent = nullptr);
 
@@ -85,7 +85,7 @@ private:
 
     void rebuild();
 
-    DefaultPaymentChoice* m_order;
+    QPointer<OrderProvider> m_order;
     feedback::UserFeedback* m_feedback;
     std::function<void()> m_onClose;
     ui::AppBar* m_appBar = nullptr;

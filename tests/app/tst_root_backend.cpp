@@ -1,0 +1,156 @@
+#include "app/home.h"
+#include "app/my_app.h"
+#include "app/startup.h"
+#include "app_fixture.h"
+#include "data/shared_pref_helper.h"
+#include "fake_backend.h"
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/order/order_provider.h"
+#include "providers/setting/setting_provider.h"
+#include "test_registry.h"
+#include "ui/custom_input.h"
+#include "view/login/login_page.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using app::FirstScreen;
+using apptest::AppFixture;
+using testsupport::FakeBackend;
+using testsupport::FakeJson;
+using testsupport::FakeReply;
+
+Q_DECLARE_METATYPE(FirstScreen)
+
+namespace {
+
+FakeReply settingsReply(const char* currency) {
+    return FakeReply::envelope(1, "ok",
+                               FakeJson{{"is_fast_order", false},
+                                        {"google_api_key", ""},
+                                        {"google_default_country", "no"},
+                                        {"country_set", "NZ"},
+                                        {"currency_code", currency}});
+}
+
+// A root of the main window whose back end is the fake.
+std::unique_ptr<app::MyApp> rootOn(FakeBackend& backend, AppSettingsProvider& settings,
+                                   bool signedIn, apptest::ScriptedLinks& links) {
+    app::RootValues values;
+    values.appSettings = &settings;
+    values.isSignedIn = signedIn;
+    values.merchantKey = QStringLiteral("MK-1");
+    values.hasInitialConnection = true;
+    values.baseAddress = backend.baseAddress();
+    values.ssl = backend.clientSslConfiguration();
+    values.connectivitySource = &links;
+    return std::make_unique<app::MyApp>(std::move(values));
+}
+
+} // namespace
+
+// The root and Home talking to a real back end.
+class TestRootOnBackEnd : public QObject {
+    Q_OBJECT
+private slots:
+    // The login picks the home by its own width rule (phone size below 650 pixels), and Home
+    // shows that choice: a 620-pixel window gets the login page of the desktop and then the
+    // phone-size home.
+    void loginOpensTheHomeItChose_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<FirstScreen>("home");
+        QTest::newRow("620 pixels") << 620 << FirstScreen::MobileHome;
+        QTest::newRow("1280 pixels") << 1280 << FirstScreen::Homepage;
+    }
+    void loginOpensTheHomeItChose() {
+        QFETCH(int, width);
+        QFETCH(FirstScreen, home);
+        AppFixture f;
+        FakeBackend backend;
+        backend.setReply("POST", "/login",
+                         FakeReply::envelope(1, "Login successful",
+                                             apptest::user(QStringLiteral("cashier")).toJson()));
+        backend.setReply("GET", "/getSettings", settingsReply("&#36;"));
+        AppSettingsProvider settings;
+        apptest::await(settings.load());
+        apptest::ScriptedLinks links;
+        auto root = rootOn(backend, settings, false, links);
+        root->window()->resize(width, 800);
+        root->show();
+        QTRY_COMPARE(root->home()->currentScreen(), FirstScreen::Login);
+
+        auto* page = qobject_cast<view::LoginPageBase*>(root->home()->currentPage());
+        QVERIFY(page);
+        page->usernameField()->lineEdit()->setText(QStringLiteral("robin"));
+        page->passwordField()->lineEdit()->setText(QStringLiteral("secret"));
+        QTest::mouseClick(page->loginButton(), Qt::LeftButton);
+        QTRY_COMPARE(root->home()->currentScreen(), home);
+        QCOMPARE(backend.requestsTo("/login").size(), 1);
+        // The choice stands when the window changes size afterwards.
+        root->window()->resize(width + 10, 800);
+        QTest::qWait(20);
+        QCOMPARE(root->home()->currentScreen(), home);
+    }
+
+    // A start with somebody signed in refreshes the POS settings from the back end; a start
+    // without does not ask.
+    void startRefreshesSettingsOfSignedInUser_data() {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed in") << true;
+        QTest::newRow("signed out") << false;
+    }
+    void startRefreshesSettingsOfSignedInUser() {
+        QFETCH(bool, signedIn);
+        AppFixture f;
+        FakeBackend backend;
+        backend.setReply("GET", "/getSettings", settingsReply("&pound;"));
+        // The sign-out case gets the login page, which must not ask either.
+        apptest::await(LocalDatabase::saveMerchantKey(QStringLiteral("MK-1")));
+        LocalDatabase::saveBaseUrl(backend.baseAddress());
+        apptest::await(LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
+        SharedPrefHelper::setIsSignedIn(signedIn);
+
+        app::StartupOptions options;
+        options.extraCaCertificates = {FakeBackend::caCertificate()};
+        apptest::ScriptedLinks links;
+        app::MainProcess process(options, {QStringLiteral("mirtavo-pos")}, &links);
+        apptest::await(process.start());
+
+        if (signedIn) {
+            QTRY_COMPARE(backend.requestsTo("/getSettings").size(), 1);
+            QTRY_VERIFY(LocalDatabase::getPosSettings().has_value());
+            QCOMPARE(LocalDatabase::getPosSettings()->currencyCode, QStringLiteral("&pound;"));
+            QCOMPARE(backend.requestsTo("/getSettings").first().queryValue("pos_user_id"),
+                     QStringLiteral("31"));
+        } else {
+            QTest::qWait(300);
+            QCOMPARE(backend.requestsTo("/getSettings").size(), 0);
+            QVERIFY(!LocalDatabase::getPosSettings().has_value());
+        }
+    }
+
+    // Every download brings the cart's currency sign up to date.
+    void downloadUpdatesTheCartCurrency() {
+        AppFixture f;
+        FakeBackend backend;
+        backend.enqueueReply("GET", "/getSettings", settingsReply("&pound;"));
+        backend.enqueueReply("GET", "/getSettings", settingsReply("NZ$"));
+        apptest::await(LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
+        AppSettingsProvider settings;
+        apptest::await(settings.load());
+        apptest::ScriptedLinks links;
+        auto root = rootOn(backend, settings, false, links);
+        OrderProvider& order = root->get<OrderProvider>();
+        SettingProvider& download = root->get<SettingProvider>();
+
+        apptest::await(download.getSettingDetails(SettingsCallContext{root->home(), {}}));
+        QCOMPARE(order.currencySymbol(), QStringLiteral("£"));
+        apptest::await(download.getSettingDetails(SettingsCallContext{root->home(), {}}));
+        QCOMPARE(order.currencySymbol(), QStringLiteral("NZ$"));
+        QCOMPARE(backend.requestsTo("/getSettings").size(), 2);
+    }
+};
+
+POS_TEST_CLASS(TestRootOnBackEnd)
+#include "tst_root_backend.moc"
