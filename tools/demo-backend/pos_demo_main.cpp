@@ -7,6 +7,7 @@
 //                                         types the details itself and saves a picture of each
 //                                         screen on the way (what scripts/demo does headless)
 #include "demo_backend.h"
+#include "demo_walk_printers.h"
 #include "tls_material.h"
 
 #include "app/app_main.h"
@@ -34,6 +35,7 @@ struct DemoOptions {
     bool autoSignIn = false;
     bool quitWhenDone = false;
     QString screenshotDir;
+    std::optional<demobackend::PrinterWalkPeer> printerPeer;
 };
 
 DemoOptions demoOptionsOf(const QStringList& arguments) {
@@ -132,7 +134,10 @@ private:
                 std::printf("demo: signed in as %s\n",
                             cashier() ? qPrintable(cashier()->username) : "?");
                 std::fflush(stdout);
-                finish(0);
+                m_timer.stop();
+                demobackend::walkPrinterPages(shown->root(), m_options.screenshotDir,
+                                              m_options.printerPeer,
+                                              [this](bool ok) { finish(ok ? 0 : 1); });
             }
             break;
         case app::FirstScreen::Loading:
