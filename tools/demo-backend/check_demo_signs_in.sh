@@ -13,7 +13,7 @@ env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME="$home" \
 for shot in 1-merchant-key.png 2-login.png 3-signed-in.png \
   add-printer-desktop.png add-printer-phone.png saved-printers-desktop.png saved-printers-phone.png \
   printer-settings-dialog-desktop.png receipt-print-settings-desktop.png \
-  receipt-print-settings-phone.png; do
+  receipt-print-settings-phone.png print-test-ticket.txt; do
   if [ ! -s "$shots/$shot" ]; then
     echo "check_demo_signs_in: $shot was not saved" >&2
     exit 1

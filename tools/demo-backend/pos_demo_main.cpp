@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
         demobackend::writeSignInDetails(backend, out);
     }
 
-    const DemoOptions demo = demoOptionsOf(arguments);
+    DemoOptions demo = demoOptionsOf(arguments);
     app::StartupOptions options;
     options.extraCaCertificates = {tls.ca};
 
@@ -226,6 +226,13 @@ int main(int argc, char** argv) {
                                        options))
         return 1;
 
+    // The walk types the printer's usual address; the till's jobs for it reach this printer.
+    demo.printerPeer = demobackend::PrinterWalkPeer{
+        demobackend::DemoPrinterPeer::host(), [&printer] { return int(printer.jobs().size()); },
+        [&printer](int index, const QString& path) {
+            return demobackend::saveEscPosJobText(printer.jobs().at(index),
+                                                  QStringLiteral("Test ticket"), path);
+        }};
     std::optional<AutoSignIn> driver;
     if (demo.autoSignIn)
         driver.emplace(backend, demo);
