@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QCoroSignal>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -51,6 +52,8 @@ std::unique_ptr<PrinterAttach> addPrinterPage(PrinterFixture& f) {
                                                 std::function<void()>{});
     page->resize(1280, 800);
     page->show();
+    if (!QTest::qWaitForWindowExposed(page.get()))
+        qWarning("the page was not shown");
     return page;
 }
 
@@ -59,6 +62,8 @@ std::unique_ptr<view::ManagePrinters> savedPrintersPage(PrinterFixture& f) {
         f.printers.get(), f.appSettings.get(), &f.feedback, nullptr, std::function<void()>{});
     page->resize(1280, 800);
     page->show();
+    if (!QTest::qWaitForWindowExposed(page.get()))
+        qWarning("the page was not shown");
     return page;
 }
 
@@ -508,10 +513,12 @@ private slots:
         dialog->autoPrintSwitch()->setChecked(true);
 
         // The preference folder becomes a plain file: nothing can be written there.
-        const QString folder = f.appDataPath();
+        const QString folder =
+            QFileInfo(platform::PreferenceStore::instance().filePath()).absolutePath();
         QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
         QFile blocker(folder);
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        QVERIFY2(blocker.open(QIODevice::WriteOnly), qPrintable(folder + blocker.errorString()));
         blocker.close();
 
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);

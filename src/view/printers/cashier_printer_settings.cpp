@@ -209,6 +209,7 @@ void CashierPrinterSettings::buildRows() {
         tile.label = new ui::LinesLabel(spec.label, 2);
         tile.label->setFont(ui::pixelFont(14));
         tile.label->setStyleSheet(QStringLiteral("color: black;"));
+        tile.label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         nameRow->addWidget(tile.label, 1);
         row->addWidget(nameArea, grid ? 1 : 0);
         if (!grid)

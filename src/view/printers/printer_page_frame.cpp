@@ -55,7 +55,10 @@ PageFrame buildPageFrame(QWidget* page, const QString& title, feedback::UserFeed
     frame.column = new QVBoxLayout(content);
     frame.column->setContentsMargins(0, 0, 0, 0);
     frame.column->setSpacing(8);
-    centring->addWidget(content, 1, Qt::AlignHCenter);
+    // The column takes all the width up to its limit; the rest is shared on both sides.
+    centring->addStretch(1);
+    centring->addWidget(content, 1000);
+    centring->addStretch(1);
     scroll->setWidget(canvas);
     outer->addWidget(scroll, 1);
     return frame;
