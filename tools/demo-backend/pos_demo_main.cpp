@@ -1,13 +1,17 @@
 // mirtavo-pos-demo: the till together with the demo back end in one process. The till is the
-// same program as mirtavo-pos; the only difference is that the demo back end's certificate
-// authority, made for this run, is added to the authorities it trusts.
+// same program as mirtavo-pos; the only differences are that the demo back end's certificate
+// authority, made for this run, is added to the authorities it trusts, and that a demo network
+// printer on 127.0.0.1 shows what the till prints.
 //
-//   mirtavo-pos-demo                      prints the sign-in details and opens the till
+//   mirtavo-pos-demo                      prints the sign-in details and the demo printer's
+//                                         address and opens the till
 //   mirtavo-pos-demo --auto-sign-in --screenshots=DIR [--quit-when-done]
 //                                         types the details itself and saves a picture of each
 //                                         screen on the way (what scripts/demo does headless)
 #include "demo_backend.h"
+#include "demo_printer_setup.h"
 #include "demo_walk_home.h"
+#include "demo_walk_printers.h"
 #include "tls_material.h"
 
 #include "app/app_main.h"
@@ -36,6 +40,7 @@ struct DemoOptions {
     bool autoSignIn = false;
     bool quitWhenDone = false;
     QString screenshotDir;
+    std::optional<demobackend::PrinterWalkPeer> printerPeer;
 };
 
 DemoOptions demoOptionsOf(const QStringList& arguments) {
@@ -135,8 +140,13 @@ private:
                             cashier() ? qPrintable(cashier()->username) : "?");
                 std::fflush(stdout);
                 m_timer.stop();
-                demowalk::startHomeWalk(shown, m_options.screenshotDir,
-                                        [this](int code) { finish(code); });
+                demowalk::startHomeWalk(shown, m_options.screenshotDir, [this, shown](int code) {
+                    if (code != 0)
+                        return finish(code);
+                    demobackend::walkPrinterPages(shown->root(), m_options.screenshotDir,
+                                                  m_options.printerPeer,
+                                                  [this](bool ok) { finish(ok ? 0 : 1); });
+                });
             }
             break;
         case app::FirstScreen::Loading:
@@ -217,12 +227,25 @@ int main(int argc, char** argv) {
         demobackend::writeSignInDetails(backend, out);
     }
 
-    const DemoOptions demo = demoOptionsOf(arguments);
+    DemoOptions demo = demoOptionsOf(arguments);
+    app::StartupOptions options;
+    options.extraCaCertificates = {tls.ca};
+
+    demobackend::DemoPrinterPeer printer;
+    if (!demobackend::startDemoPrinter(printer, demo.autoSignIn ? demo.screenshotDir : QString(),
+                                       options))
+        return 1;
+
+    // The walk types the printer's usual address; the till's jobs for it reach this printer.
+    demo.printerPeer = demobackend::PrinterWalkPeer{
+        demobackend::DemoPrinterPeer::host(), [&printer] { return int(printer.jobs().size()); },
+        [&printer](int index, const QString& path) {
+            return demobackend::saveEscPosJobText(printer.jobs().at(index),
+                                                  QStringLiteral("Test ticket"), path);
+        }};
     std::optional<AutoSignIn> driver;
     if (demo.autoSignIn)
         driver.emplace(backend, demo);
 
-    app::StartupOptions options;
-    options.extraCaCertificates = {tls.ca};
     return app::runApplication(argc, argv, options);
 }

@@ -4,6 +4,7 @@
 #include "printing/capability_profile.h"
 #include "printing/escpos_generator.h"
 #include "printing/print_transport.h"
+#include "printing/printer_discovery.h"
 #include "utils/user_feedback.h"
 
 #include <QByteArray>
@@ -13,7 +14,10 @@
 
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
+
+class PrinterSettingsProvider;
 
 // The printing state of the application: which printer the next job goes to, the printers that
 // discovery found and that the POS user saved, and the paper layout of the last receipt. Every
@@ -89,6 +93,48 @@ public:
     // Jobs started and not yet ended.
     int runningJobs() const { return m_runningJobs; }
 
+    // ---- Finding, saving and removing the POS user's printers
+
+    static inline const QString kSaveFailedMessage =
+        QStringLiteral("Could not save the printer. Please try again.");
+
+    // Where scan() looks; the installed printers of this computer unless a test hands in another.
+    void setDiscovery(std::shared_ptr<printing::PrinterDiscovery> discovery) {
+        m_discovery = std::move(discovery);
+    }
+    // Empties the found devices and starts a discovery of defaultPrinterType(); each device it
+    // reports joins devices() with a notification. A device that an earlier discovery reports
+    // after this one started is dropped.
+    void scan();
+    // Ends the running discovery: whatever it reports later is dropped.
+    void stopScan();
+    // The page's kind choice: clears the selection and the BLE flag, then scans anew.
+    void changePrinterType(model::MyPrinterType type);
+    // Makes the printer the selected one and saves it for the signed-in POS user (a tag given
+    // earlier is kept). False, with a red message, when the save failed; the printer then stays
+    // selected for this run but not saved.
+    QCoro::Task<bool> selectDevice(model::PrinterDataModel printer);
+    // Adds a printer that a person entered by hand to the found devices and selects and saves it
+    // as selectDevice does.
+    QCoro::Task<bool> addEnteredPrinter(model::PrinterDataModel printer);
+    // Reloads savedPrinters() from the store for the signed-in POS user; a store that cannot be
+    // read leaves the list empty.
+    QCoro::Task<void> getAllSavedPrinters();
+    // Removes every entry that isSamePrinter() holds for from savedPrinters(); the store is the
+    // caller's.
+    void deleteAPrinter(const model::PrinterDataModel& printer);
+    // Puts a removed entry back at its place (a removal the store refused).
+    void restoreSavedPrinter(int index, const model::PrinterDataModel& printer);
+    // Same kind and device name; then the same address (network, Bluetooth) or the same vendor
+    // and product ids (USB). Absent equals absent; an empty text does not equal an absent one.
+    static bool isSamePrinter(const model::PrinterDataModel& a, const model::PrinterDataModel& b);
+
+    // The test ticket on the 80 mm layout: "Test Print", two products, a 42-dash rule for a global
+    // paper size of 80 (else a full one), a full rule and the drawer pulse.
+    static printing::EscPosGenerator testTicket(int globalPaperSize);
+    // Prints the test ticket on the selected printer, after the receipt settings are loaded.
+    QCoro::Task<void> printReceiveTest(PrinterSettingsProvider& settings);
+
 signals:
     void changed();
 
@@ -111,4 +157,8 @@ private:
 
     int m_runningJobs = 0;
     bool m_overlayShown = false;
+
+    QCoro::Task<void> runScan(quint64 scan, model::MyPrinterType kind, bool isBle);
+    std::shared_ptr<printing::PrinterDiscovery> m_discovery;
+    quint64 m_scans = 0; // numbers the discoveries; only the latest one may add devices
 };
