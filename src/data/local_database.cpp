@@ -1,5 +1,6 @@
 // The database object, the typed settings store and the credentials.
 #include "data/local_database.h"
+#include "data/local_database_internal.h"
 
 #include "database/daos/settings_dao.h"
 #include "platform/credential_store.h"
@@ -52,6 +53,7 @@ db::AppDatabase& LocalDatabase::database() {
 }
 
 void LocalDatabase::setDatabase(std::unique_ptr<db::AppDatabase> database) {
+    storage_internal::forgetStoredCart();
     databaseSlot() = std::move(database);
     credentials().clearCache();
 }

@@ -7,9 +7,13 @@
 #include "model/uuid.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QSet>
 
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -176,9 +180,79 @@ model::CartItemRowColumns rowColumns(const db::CartItemData& row) {
     };
 }
 
+// What this process last wrote of one cart's lines, in stored order, for as long as nothing else
+// has written a line since (the lines' write generation says so). A save then writes only the
+// lines that are new or gone, and a read converts only the lines it has not read before; the
+// rows stored end the same as a full rewrite's, apart from the lines' own row numbers.
+struct StoredLine {
+    model::CartItem written;             // the line as it was turned into its row
+    std::optional<model::CartItem> read; // what reading that row gives, once known
+};
+struct StoredCart {
+    QString localCartId;
+    quint64 generation = 0;
+    std::vector<StoredLine> lines;
+};
+
+std::optional<StoredCart>& storedCart() {
+    static std::optional<StoredCart> cart;
+    return cart;
+}
+
+const StoredCart* currentStoredCart(const QString& localCartId) {
+    const std::optional<StoredCart>& cart = storedCart();
+    if (!cart || cart->localCartId != localCartId ||
+        cart->generation != cartDao().cartItemsGeneration())
+        return nullptr;
+    return &*cart;
+}
+
+// A line read from its row, as the whole-cart read gives it.
+model::CartItem readLine(const db::CartItemData& row) {
+    return model::CartSnapshotBundle::fromRows(model::CartHeaderSnapshot{}, {rowColumns(row)})
+        .items.first();
+}
+
+// The lines of `lines` kept from `stored` when the new list is the stored one with some lines
+// taken out and new lines (with ids not stored) added at its end, every kept line unchanged: then
+// deleting the lines that went and inserting the new ones gives the rows a full rewrite gives.
+// Otherwise none.
+std::optional<std::vector<bool>> keptLines(const StoredCart& stored,
+                                           const QList<model::CartItem>& lines) {
+    QHash<QString, qsizetype> storedAt;
+    for (qsizetype i = 0; i < qsizetype(stored.lines.size()); ++i) {
+        if (storedAt.contains(stored.lines[size_t(i)].written.localLineId))
+            return std::nullopt;
+        storedAt.insert(stored.lines[size_t(i)].written.localLineId, i);
+    }
+    std::vector<bool> kept(stored.lines.size(), false);
+    QSet<QString> seen;
+    qsizetype previous = -1;
+    bool appending = false;
+    for (const model::CartItem& line : lines) {
+        if (line.localLineId.isEmpty() || seen.contains(line.localLineId))
+            return std::nullopt;
+        seen.insert(line.localLineId);
+        const auto at = storedAt.constFind(line.localLineId);
+        if (at == storedAt.constEnd()) {
+            appending = true;
+            continue;
+        }
+        if (appending || *at < previous || !(stored.lines[size_t(*at)].written == line))
+            return std::nullopt;
+        previous = *at;
+        kept[size_t(*at)] = true;
+    }
+    return kept;
+}
+
 } // namespace
 
 namespace storage_internal {
+
+void forgetStoredCart() {
+    storedCart().reset();
+}
 
 model::CartHeaderSnapshot cartHeaderFromDb(const db::CartHeaderData& row) {
     model::CartHeaderSnapshot s;
@@ -267,17 +341,68 @@ void LocalDatabase::saveCartSnapshot(const model::CartHeaderSnapshot& header,
         deleteCartSnapshot(header.localCartId);
         return;
     }
-    std::vector<db::CartItemsCompanion> rows;
-    rows.reserve(size_t(lines.size()));
-    for (model::CartItem& line : lines)
-        rows.push_back(cartItemToCompanion(line, header.localCartId));
+    const QString& cartId = header.localCartId;
+    // The line ids first: a line that has none gets its id here, as its row would give it.
+    for (model::CartItem& line : lines) {
+        if (line.localLineId.isEmpty())
+            line.localLineId = model::uuidV4();
+        line.localCartId = cartId;
+    }
     const db::CartHeadersCompanion headerRow = headerToCompanion(header);
     db::CartDao& dao = cartDao();
-    database().transaction([&] {
-        dao.upsertCartHeader(headerRow);
-        dao.deleteCartItemsByLocalCartId(header.localCartId);
-        dao.bulkInsertCartItems(rows);
-    });
+    const StoredCart* stored = currentStoredCart(cartId);
+    const std::optional<std::vector<bool>> kept =
+        stored ? keptLines(*stored, lines) : std::optional<std::vector<bool>>();
+
+    StoredCart next;
+    next.localCartId = cartId;
+    next.lines.reserve(size_t(lines.size()));
+    if (kept) {
+        QHash<QString, std::optional<model::CartItem>> reads;
+        for (size_t i = 0; i < stored->lines.size(); ++i) {
+            if ((*kept)[i])
+                reads.insert(stored->lines[i].written.localLineId, stored->lines[i].read);
+        }
+        std::vector<db::CartItemsCompanion> added;
+        for (model::CartItem& line : lines) {
+            if (!reads.contains(line.localLineId))
+                added.push_back(cartItemToCompanion(line, cartId));
+        }
+        database().transaction([&] {
+            dao.upsertCartHeader(headerRow);
+            for (size_t i = 0; i < stored->lines.size(); ++i) {
+                if (!(*kept)[i])
+                    dao.deleteCartItemByLocalLineId(cartId, stored->lines[i].written.localLineId);
+            }
+            dao.stampCartItemsAsNew(cartId);
+            dao.bulkInsertCartItems(added);
+        });
+        for (const model::CartItem& line : lines)
+            next.lines.push_back({line, reads.value(line.localLineId)});
+    } else {
+        std::vector<db::CartItemsCompanion> rows;
+        rows.reserve(size_t(lines.size()));
+        for (model::CartItem& line : lines)
+            rows.push_back(cartItemToCompanion(line, cartId));
+        database().transaction([&] {
+            dao.upsertCartHeader(headerRow);
+            dao.deleteCartItemsByLocalCartId(cartId);
+            dao.bulkInsertCartItems(rows);
+        });
+        // What a row reads as follows from the line it was written from alone, so a line written
+        // again unchanged keeps what it read as before.
+        QHash<QString, const StoredLine*> before;
+        if (storedCart() && storedCart()->localCartId == cartId) {
+            for (const StoredLine& line : storedCart()->lines)
+                before.insert(line.written.localLineId, &line);
+        }
+        for (const model::CartItem& line : lines) {
+            const StoredLine* old = before.value(line.localLineId);
+            next.lines.push_back({line, old && old->written == line ? old->read : std::nullopt});
+        }
+    }
+    next.generation = dao.cartItemsGeneration();
+    storedCart() = std::move(next);
 }
 
 std::optional<model::CartHeaderSnapshot>
@@ -294,10 +419,45 @@ LocalDatabase::getCartSnapshotBundle(const QString& localCartId) {
     const auto header = dao.getCartHeaderById(localCartId);
     if (!header)
         return std::nullopt;
+    std::optional<StoredCart>& cache = storedCart();
+    const bool remembered = currentStoredCart(localCartId) != nullptr;
+    qsizetype unread = 0;
+    if (remembered) {
+        for (const StoredLine& line : cache->lines)
+            unread += line.read ? 0 : 1;
+    }
+    // The rows are those this process wrote last: a few lines not read before are read alone,
+    // the others are taken as read before.
+    constexpr qsizetype kReadAlone = 4;
+    if (remembered && unread <= kReadAlone) {
+        model::CartSnapshotBundle bundle;
+        bundle.header = cartHeaderFromDb(*header);
+        bundle.items.reserve(qsizetype(cache->lines.size()));
+        for (StoredLine& line : cache->lines) {
+            if (!line.read) {
+                const auto row =
+                    dao.getCartItemByLocalLineId(localCartId, line.written.localLineId);
+                if (!row)
+                    throw std::runtime_error("a stored cart line is missing");
+                line.read = readLine(*row);
+            }
+            bundle.items.append(*line.read);
+        }
+        return bundle;
+    }
     QList<model::CartItemRowColumns> rows;
     for (const db::CartItemData& line : dao.getCartItemsByLocalCartId(localCartId))
         rows.push_back(rowColumns(line));
-    return model::CartSnapshotBundle::fromRows(cartHeaderFromDb(*header), rows);
+    model::CartSnapshotBundle bundle =
+        model::CartSnapshotBundle::fromRows(cartHeaderFromDb(*header), rows);
+    if (remembered && bundle.items.size() == qsizetype(cache->lines.size())) {
+        for (qsizetype i = 0; i < bundle.items.size(); ++i) {
+            StoredLine& line = cache->lines[size_t(i)];
+            if (line.written.localLineId == bundle.items[i].localLineId)
+                line.read = bundle.items[i];
+        }
+    }
+    return bundle;
 }
 
 void LocalDatabase::deleteCartSnapshot(const QString& localCartId) {

@@ -14,5 +14,7 @@ namespace storage_internal {
 model::CartHeaderSnapshot cartHeaderFromDb(const db::CartHeaderData& row);
 // Insert, or update of the stored header with the same local cart id, from a whole snapshot.
 void storeCartHeader(const model::CartHeaderSnapshot& header);
+// Drops what the cart store remembers of its last write (the database object changes).
+void forgetStoredCart();
 
 } // namespace storage_internal

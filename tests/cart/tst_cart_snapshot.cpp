@@ -1,9 +1,14 @@
 #include "cart_fixture.h"
+#include "cart_replies.h"
 #include "test_registry.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
+#include <QDateTime>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using carttest::CartFixture;
 using carttest::line;
@@ -19,6 +24,34 @@ model::PhoneCustomerOfflineModel phoneCustomer(double fee) {
     c.address = QStringLiteral("1 Engine St");
     c.deliveryFee = fee;
     return c;
+}
+
+// Every stored line of the cart, each column in SQLite's own literal form (so 2 and 2.0 and '2'
+// all differ), in storage order; the lines' own row numbers are left out.
+QStringList storedLineRows(const QString& path, const QString& cartId) {
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement names(db, "SELECT name FROM pragma_table_info('cart_items') WHERE name <> "
+                                "'id' ORDER BY cid");
+    QStringList quoted;
+    while (names.executeStep())
+        quoted << QStringLiteral("quote(\"%1\")").arg(QString::fromStdString(names.getColumn(0)));
+    SQLite::Statement rows(db, QStringLiteral("SELECT %1 FROM cart_items WHERE local_cart_id = ? "
+                                              "ORDER BY id")
+                                   .arg(quoted.join(QStringLiteral(" || '|' || ")))
+                                   .toStdString());
+    rows.bind(1, cartId.toStdString());
+    QStringList out;
+    while (rows.executeStep())
+        out << QString::fromStdString(rows.getColumn(0).getString());
+    return out;
+}
+
+bool addLine(OrderProvider& order, int n) {
+    const model::ItemModel item = carttest::replies::catalogueItem(
+        QString::number(5 + n % 3), QString::number(10 + n), n % 2 ? "0" : "");
+    return order.addToCartLocally("7", QString(), item.itemId, &item, *order.currentLocalCartId(),
+                                  QStringLiteral("note %1").arg(n), item.prices.first(),
+                                  QStringLiteral("1"), nullptr, QString());
 }
 
 } // namespace
@@ -66,6 +99,64 @@ private slots:
         QCOMPARE(f.order().deliveryChargeLabel(), QStringLiteral("Delivery charge (customer)"));
         QCOMPARE(f.order().onlineCartItems().first().subItem.first().addonQty, QStringLiteral("2"));
         QCOMPARE(f.order().currencySymbol(), QStringLiteral("$"));
+    }
+
+    // A save writes only the lines that came or went; the stored rows end as a whole rewrite of
+    // the same cart leaves them, and the cart on screen is the one a reload after a restart gives.
+    void savesEndAsAWholeRewrite_data() {
+        QTest::addColumn<QStringList>("steps"); // "add", "remove <line>", "plus <line>", "customer"
+        QTest::newRow("adds") << QStringList{"add", "add", "add"};
+        QTest::newRow("a line removed from the middle")
+            << QStringList{"add", "add", "add", "remove 1", "add"};
+        QTest::newRow("a quantity changed") << QStringList{"add", "add", "plus 0", "add"};
+        QTest::newRow("the customer changed") << QStringList{"add", "customer", "add"};
+        QTest::newRow("the first and last lines removed")
+            << QStringList{"add", "add", "add", "remove 0", "remove 1"};
+    }
+    void savesEndAsAWholeRewrite() {
+        QFETCH(QStringList, steps);
+        CartFixture f;
+        OrderProvider& o = f.order();
+        const QString id = o.ensureLocalCartId();
+        int added = 0;
+        for (const QString& step : steps) {
+            const QStringList parts = step.split(QLatin1Char(' '));
+            const int at = parts.size() > 1 ? parts[1].toInt() : 0;
+            if (parts[0] == QLatin1String("add")) {
+                QVERIFY(addLine(o, added++));
+            } else if (parts[0] == QLatin1String("remove")) {
+                QVERIFY(o.removeCartItemLocally(o.cartItemList()[at].localLineId));
+            } else if (parts[0] == QLatin1String("plus")) {
+                const model::CartItem line = o.cartItemList()[at];
+                carttest::await(o.updatingOrderCartItemCount("7", at, true, line.itemId, {},
+                                                             line.localLineId, ""));
+            } else {
+                f.customers().setPhoneCustomerOfflineData(phoneCustomer(2.0));
+                o.persistCartSnapshot();
+            }
+        }
+        // The last add and the whole rewrite in the same second, so that the times the rows
+        // carry (whole seconds) can be compared too.
+        const qint64 second = QDateTime::currentSecsSinceEpoch();
+        while (QDateTime::currentSecsSinceEpoch() == second)
+            QThread::msleep(5);
+        QVERIFY(addLine(o, added++));
+        const QList<model::CartItem> shown = o.cartItemList();
+        const QString ours = LocalDatabase::database().path();
+        QTemporaryDir dir;
+        const QString whole = dir.filePath(QStringLiteral("whole.db"));
+        LocalDatabase::setDatabase(std::make_unique<db::AppDatabase>(whole));
+        o.persistCartSnapshot(); // the first save of this cart in that file writes every line
+        QVERIFY(QDateTime::currentSecsSinceEpoch() == second + 1);
+
+        const QStringList expected = storedLineRows(whole, id);
+        QCOMPARE(expected.size(), shown.size());
+        QCOMPARE(storedLineRows(ours, id), expected);
+        // A restart reads the same lines as the ones shown.
+        LocalDatabase::setDatabase(std::make_unique<db::AppDatabase>(ours));
+        const auto reread = LocalDatabase::getCartSnapshotBundle(id);
+        QVERIFY(reread);
+        QCOMPARE(reread->items, shown);
     }
 
     void savedCartOfOneLine() {

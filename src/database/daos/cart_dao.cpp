@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <SQLiteCpp/Statement.h>
+
 namespace db {
 
 namespace {
@@ -68,6 +70,26 @@ int CartDao::deleteCartItemByLocalLineId(const QString& localCartId, const QStri
     const int n = m_db.cartItems().deleteLine(localCartId, localLineId);
     written(kItems);
     return n;
+}
+
+int CartDao::stampCartItemsAsNew(const QString& localCartId) {
+    // The same expression as the columns' default, so the times are those an insert now gives.
+    static const std::string sql = [] {
+        const std::string now = "CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)";
+        return "UPDATE \"cart_items\" SET \"added_at\" = " + now + ", \"updated_at\" = " + now +
+               " WHERE \"local_cart_id\" = ? AND (\"added_at\" IS NOT " + now +
+               " OR \"updated_at\" IS NOT " + now + ")";
+    }();
+    auto st = m_db.executor().prepare(sql);
+    bindArg(*st, 1, localCartId);
+    const int n = st->exec();
+    if (n > 0)
+        written(kItems);
+    return n;
+}
+
+quint64 CartDao::cartItemsGeneration() const {
+    return m_db.writeGeneration(kItems);
 }
 
 bool CartDao::updateCartItem(const QString& localCartId, const QString& localLineId,

@@ -55,6 +55,11 @@ public:
     std::optional<CartItemData> getCartItemByLocalLineId(const QString& localCartId,
                                                          const QString& localLineId);
     int deleteCartItemByLocalLineId(const QString& localCartId, const QString& localLineId);
+    // Gives the cart's lines the added and updated times that inserting them now would give;
+    // lines that already have them are not written. The number of lines written.
+    int stampCartItemsAsNew(const QString& localCartId);
+    // Moves with every write to the lines and every rollback that undid one.
+    quint64 cartItemsGeneration() const;
     // Writes the edit to the line's columns and its payload; false when the line id is empty or
     // no line changed.
     bool updateCartItem(const QString& localCartId, const QString& localLineId,

@@ -706,12 +706,10 @@ bool OrderProvider::addToCartLocally(const QString& catId, const QString& cookin
         m_cartItemList.append(line);
         m_orderCartItemCount[itemId] = m_orderCartItemCount.value(itemId, 0) + lineQty;
 
-        // The line and the snapshot that holds it go in one transaction: one commit (one flush to
-        // disk) per add instead of two, and a failure in between leaves neither behind.
-        LocalDatabase::database().transaction([&] {
-            LocalDatabase::saveCartItem(line, cartId);
-            persistCartSnapshot();
-        });
+        // The line is stored with the snapshot that holds it, in one transaction: one commit (one
+        // flush to disk) per add, and a failure leaves neither behind. Storing the line on its
+        // own first would only be deleted and written again by the snapshot.
+        LocalDatabase::database().transaction([&] { persistCartSnapshot(); });
         stored = true;
         if (!loadCartLocally(cartId))
             throw std::runtime_error("the cart could not be read back");
