@@ -251,6 +251,7 @@ NewHomeMaxWidget::NewHomeMaxWidget(QWidget* homeContext, const HomeDeps& deps, b
     auto* scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_categories = new MaxCategoriesWidget(m_deps);
     scroller->setWidget(m_categories);
     const double width = ui::screenWidth(homeContext ? homeContext : this);
