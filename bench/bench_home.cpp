@@ -1,13 +1,15 @@
 // One typed letter in the restaurant home's search over a 100,000-item menu kept on this device:
 // the time from the keystroke until the product grid has painted the results, against the search
 // call alone, with the longest stall of the UI thread while the grid fills.
-// Usage: bench_home [items] (default 100000). Prints results; asserts nothing.
+// Usage: dbus-run-session -- bash scripts/with-keyring build/bench/bench_home [items] (default
+// 100000). Prints results; asserts nothing.
 #include "await_task.h"
 #include "recording_feedback.h"
 
 #include "api/api_client.h"
 #include "data/local_database.h"
 #include "database/app_database.h"
+#include "platform/credential_store.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/cat_item/cat_item_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
@@ -90,6 +92,9 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     qputenv("HOME", dir.path().toUtf8());
     LocalDatabase::setDatabase(std::make_unique<db::AppDatabase>(dir.filePath("home.db")));
+    // Run it inside dbus-run-session with scripts/with-keyring, as the tests do.
+    platform::CredentialStore store(QStringLiteral("Mirtavo POS bench home"));
+    LocalDatabase::setCredentialStore(&store);
     std::printf("caching %d items...\n", items);
     std::fflush(stdout);
     cacheMenu(items);
@@ -109,7 +114,9 @@ int main(int argc, char** argv) {
     } catch (...) {
     }
 
-    // The search call alone.
+    // The search call alone, after one search that reads the cached items into memory.
+    testsupport::await(search.searchItems(QStringLiteral("p"), QStringLiteral("dinein")));
+    search.stopSearching();
     QElapsedTimer clock;
     clock.start();
     testsupport::await(search.searchItems(QStringLiteral("s"), QStringLiteral("dinein")));
@@ -143,6 +150,11 @@ int main(int argc, char** argv) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     products->grid()->viewport()->repaint();
     const qint64 typedToPainted = clock.elapsed();
+    // Let the heartbeat see a block that ended before its first beat.
+    QElapsedTimer after;
+    after.start();
+    while (after.elapsed() < 50)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
     const qint64 stall = beat.stop();
 
     std::printf("search hits: %lld, tiles built: %d\n", static_cast<long long>(hits),
@@ -154,5 +166,6 @@ int main(int argc, char** argv) {
     std::printf("longest UI-thread stall: %lld ms\n", static_cast<long long>(stall));
     window.close();
     LocalDatabase::setDatabase(nullptr);
+    LocalDatabase::setCredentialStore(nullptr);
     return 0;
 }

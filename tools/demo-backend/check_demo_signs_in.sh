@@ -9,8 +9,10 @@ home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 rm -rf "$shots"
 env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME="$home" \
-  timeout 90 "$app" --auto-sign-in --screenshots="$shots" --quit-when-done
-for shot in 1-merchant-key.png 2-login.png 3-signed-in.png \
+  timeout 200 "$app" --auto-sign-in --screenshots="$shots" --quit-when-done
+for shot in 1-merchant-key.png 2-login.png 3-signed-in.png home-desktop.png home-phone.png \
+  home-category.png home-search.png details-sized-desktop.png details-sized-phone.png \
+  details-variable.png home-added.png home-takeaway.png home-compact.png \
   add-printer-desktop.png add-printer-phone.png saved-printers-desktop.png saved-printers-phone.png \
   printer-settings-dialog-desktop.png receipt-print-settings-desktop.png \
   receipt-print-settings-phone.png print-test-ticket.txt; do

@@ -96,8 +96,7 @@ void CategoriesWidget::redraw() {
     } else if (m_content == home::CategoriesContent::Chips) {
         const QList<model::CategoryModel> categories = catalogue.categoryList();
         for (int i = 0; i < categories.size(); ++i) {
-            auto* chip =
-                new QPushButton(model::decodeHtmlEntities(categories[i].categoryName), this);
+            auto* chip = new QPushButton(homestyle::buttonText(categories[i].categoryName), this);
             chip->setFixedHeight(kChipHeight);
             chip->setCursor(Qt::PointingHandCursor);
             chip->setMaximumWidth(260);

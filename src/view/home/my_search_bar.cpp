@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QToolButton>
 
 namespace view {
@@ -18,8 +19,8 @@ MySearchBar::MySearchBar(std::function<void(const QString&)> onChanged,
                       .arg(homestyle::css(constants::ConstantColors::inputFill)));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 6, 4);
-    auto* icon = new QLabel(QString::fromUtf8("\xF0\x9F\x94\x8D"), this);
-    icon->setStyleSheet(QStringLiteral("color: #667085; font-size: 16px;"));
+    auto* icon = new QLabel(this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(18, 18));
     row->addWidget(icon);
     m_field = new QLineEdit(this);
     m_field->setPlaceholderText(QStringLiteral("Search"));

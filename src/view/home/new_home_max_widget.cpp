@@ -124,7 +124,7 @@ void MaxCategoriesWidget::redraw() {
     } else if (content == home::CategoriesContent::Chips) {
         const QList<model::CategoryModel> list = catalogue.categoryList();
         for (int i = 0; i < list.size(); ++i) {
-            auto* row = new QPushButton(model::decodeHtmlEntities(list[i].categoryName), this);
+            auto* row = new QPushButton(homestyle::buttonText(list[i].categoryName), this);
             row->setFixedHeight(45);
             row->setCursor(Qt::PointingHandCursor);
             const QString catId = list[i].catId;
@@ -251,6 +251,7 @@ NewHomeMaxWidget::NewHomeMaxWidget(QWidget* homeContext, const HomeDeps& deps, b
     auto* scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_categories = new MaxCategoriesWidget(m_deps);
     scroller->setWidget(m_categories);
     const double width = ui::screenWidth(homeContext ? homeContext : this);
