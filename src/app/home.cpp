@@ -1,6 +1,7 @@
 #include "app/home.h"
 
 #include "app/my_app.h"
+#include "app/signed_in_home.h"
 #include "constants/constant_colors.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
@@ -49,6 +50,7 @@ Home::Home(MyApp& root, bool isSignedIn, QString merchantKey, QWidget* parent)
     , m_root(root)
     , m_isSignedIn(isSignedIn)
     , m_merchantKey(std::move(merchantKey)) {
+    m_signedIn = new SignedInHome(m_root, [this] { signedOut(); }, this);
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     connect(&m_root.appSettings(), &AppSettingsProvider::changed, this, &Home::decide);
@@ -100,6 +102,11 @@ void Home::installPage(QWidget* page, FirstScreen screen) {
     m_hasScreen = true;
 }
 
+void Home::signedOut() {
+    m_isSignedIn = false;
+    decide();
+}
+
 ::AuthPagesContext Home::authContext() {
     view::ensureLoginResources();
     ::AuthPagesContext context;
@@ -129,8 +136,9 @@ QWidget* Home::buildPage(FirstScreen screen) {
         return loadingPage(this);
     case FirstScreen::Homepage:
     case FirstScreen::RetailHomepage:
+        return m_signedIn->buildDesktop();
     case FirstScreen::MobileHome:
-        return filledArea(constants::kWhite);
+        return m_signedIn->buildMobile();
     case FirstScreen::MerchantKey:
         return new view::AddMerchantKeyPage(authContext());
     case FirstScreen::MerchantKeyMobile:

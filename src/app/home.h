@@ -13,6 +13,7 @@ struct AuthPagesContext;
 namespace app {
 
 class MyApp;
+class SignedInHome;
 
 // The root's first page: it chooses the first screen from the start-time sign-in state and
 // merchant key, the application settings and the window's width, and chooses again whenever
@@ -23,6 +24,7 @@ public:
     Home(MyApp& root, bool isSignedIn, QString merchantKey, QWidget* parent = nullptr);
 
     FirstScreen currentScreen() const { return m_screen; }
+    SignedInHome& signedInHome() const { return *m_signedIn; }
     QWidget* currentPage() const { return m_page; }
 
     // The input of the decision as it stands now.
@@ -33,6 +35,8 @@ protected:
 
 private:
     void decide();
+    // A logout wiped the user's data: the login page comes next.
+    void signedOut();
     QWidget* buildPage(FirstScreen screen);
     // Shows `page` (which Home then owns) in place of the current one.
     void installPage(QWidget* page, FirstScreen screen);
@@ -43,6 +47,7 @@ private:
     // Start-up's values, brought up to date as the person stores a key and signs in.
     bool m_isSignedIn;
     QString m_merchantKey;
+    SignedInHome* m_signedIn = nullptr;
     QStackedLayout* m_stack = nullptr;
     QPointer<QWidget> m_page;
     FirstScreen m_screen = FirstScreen::Empty;

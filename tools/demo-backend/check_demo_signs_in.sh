@@ -9,7 +9,8 @@ trap 'rm -rf "$home"' EXIT
 rm -rf "$shots"
 env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME="$home" \
   timeout 90 "$app" --auto-sign-in --screenshots="$shots" --quit-when-done
-for shot in 1-merchant-key.png 2-login.png 3-signed-in.png; do
+for shot in 1-merchant-key.png 2-login.png 3-signed-in.png \
+            drawer-desktop.png drawer-phone.png logout-refused.png logged-out.png; do
   if [ ! -s "$shots/$shot" ]; then
     echo "check_demo_signs_in: $shot was not saved" >&2
     exit 1

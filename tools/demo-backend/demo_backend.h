@@ -1,5 +1,6 @@
 #pragma once
 
+#include "demo_sync.h"
 #include "tls_material.h"
 
 #include <QHostAddress>
@@ -59,12 +60,15 @@ public:
     quint16 port() const { return m_port; }
     QString baseAddress() const; // "127.0.0.1:<port>"
     const DemoMerchant& merchant() const { return m_merchant; }
+    // The uploads of orders kept on the till.
+    DemoSync& sync() const { return *m_sync; }
 
 private:
     void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
 
     DemoMerchant m_merchant;
     QHttpServer* m_server = nullptr;
+    DemoSync* m_sync = nullptr;
     quint16 m_port = 0;
 };
 

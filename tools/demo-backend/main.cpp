@@ -46,7 +46,15 @@ int main(int argc, char** argv) {
         QStringLiteral("info-file"),
         QStringLiteral("Also write the sign-in details to this file as JSON."),
         QStringLiteral("path"));
-    parser.addOptions({portOption, caOption, infoOption});
+    const QCommandLineOption syncStateOption(
+        QStringLiteral("sync-state"),
+        QStringLiteral("Keep the orders uploaded from the till in this file."),
+        QStringLiteral("path"));
+    const QCommandLineOption syncControlOption(
+        QStringLiteral("sync-control"),
+        QStringLiteral("Read at each upload: \"accept\", \"refuse <msg>\" or \"hold\"."),
+        QStringLiteral("path"));
+    parser.addOptions({portOption, caOption, infoOption, syncStateOption, syncControlOption});
     parser.process(app);
 
     bool portOk = false;
@@ -79,6 +87,9 @@ int main(int argc, char** argv) {
     }
 
     demobackend::DemoBackend backend(demobackend::DemoMerchant::sample(), tls);
+    if (parser.isSet(syncStateOption))
+        backend.sync().setStateFile(parser.value(syncStateOption));
+    backend.sync().setControlFile(parser.value(syncControlOption));
     if (backend.listen(QHostAddress::LocalHost, static_cast<quint16>(port)) == 0) {
         std::fprintf(stderr, "mirtavo-demo-backend: could not listen on 127.0.0.1:%u\n", port);
         return 1;

@@ -7,6 +7,7 @@
 //                                         types the details itself and saves a picture of each
 //                                         screen on the way (what scripts/demo does headless)
 #include "demo_backend.h"
+#include "demo_walk_logout.h"
 #include "tls_material.h"
 
 #include "app/app_main.h"
@@ -57,7 +58,7 @@ DemoOptions demoOptionsOf(const QStringList& arguments) {
 // what is on screen, so it signs in exactly as a person does.
 class AutoSignIn : public QObject {
 public:
-    AutoSignIn(const demobackend::DemoBackend& backend, DemoOptions options)
+    AutoSignIn(demobackend::DemoBackend& backend, DemoOptions options)
         : m_backend(backend)
         , m_options(std::move(options)) {
         QDir().mkpath(m_options.screenshotDir);
@@ -132,7 +133,9 @@ private:
                 std::printf("demo: signed in as %s\n",
                             cashier() ? qPrintable(cashier()->username) : "?");
                 std::fflush(stdout);
-                finish(0);
+                m_timer.stop();
+                demobackend::runLogoutWalk(m_backend, shown, m_options.screenshotDir,
+                                           [this](int code) { finish(code); });
             }
             break;
         case app::FirstScreen::Loading:
@@ -171,7 +174,7 @@ private:
         page->loginButton()->click();
     }
 
-    const demobackend::DemoBackend& m_backend;
+    demobackend::DemoBackend& m_backend;
     DemoOptions m_options;
     QTimer m_timer;
     QElapsedTimer m_clock;
