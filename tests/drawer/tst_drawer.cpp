@@ -12,6 +12,7 @@
 #include "data/local_database.h"
 #include "data/shared_pref_helper.h"
 #include "database/app_database.h"
+#include "database/tables/orders_table.h"
 #include "platform/connectivity_source.h"
 #include "platform/credential_store.h"
 #include "providers/app_settings/app_settings_provider.h"

@@ -12,6 +12,8 @@
 #include "platform/credential_store.h"
 #include "providers/offline_sync/offline_sync_provider.h"
 
+#include <QMutex>
+#include <QTest>
 #include <QUuid>
 
 #include <memory>
@@ -28,6 +30,43 @@ class ScriptedLinks : public platform::ConnectivitySource {
 public:
     QList<platform::LinkKind> current{platform::LinkKind::wifi};
     QList<platform::LinkKind> currentLinks() const override { return current; }
+};
+
+// Every log line written while it lives (passed on to the usual output too).
+class LogCapture {
+public:
+    LogCapture() {
+        QMutexLocker lock(&mutex());
+        lines().clear();
+        previous() = qInstallMessageHandler(&LogCapture::handler);
+    }
+    ~LogCapture() { qInstallMessageHandler(previous()); }
+    static QStringList captured() {
+        QMutexLocker lock(&mutex());
+        return lines();
+    }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        {
+            QMutexLocker lock(&mutex());
+            lines().append(text);
+        }
+        if (previous())
+            previous()(type, context, text);
+    }
+    static QMutex& mutex() {
+        static QMutex m;
+        return m;
+    }
+    static QStringList& lines() {
+        static QStringList l;
+        return l;
+    }
+    static QtMessageHandler& previous() {
+        static QtMessageHandler h = nullptr;
+        return h;
+    }
 };
 
 // A fresh home with its own database file, a signed-in cashier whose key is in the session's
@@ -50,8 +89,14 @@ public:
     ~SyncFixture() {
         LocalDatabase::setDatabase(nullptr);
         LocalDatabase::setCredentialStore(nullptr);
+        // Whatever the test did, the POS key never reached a log line.
+        for (const QString& line : LogCapture::captured())
+            if (line.contains(kPosKey))
+                QTest::qFail(qPrintable(QStringLiteral("POS key logged: ") + line), __FILE__,
+                             __LINE__);
     }
 
+    LogCapture logs;
     testsupport::TempHome home;
     std::unique_ptr<platform::CredentialStore> credentials;
     testsupport::FakeBackend backend;

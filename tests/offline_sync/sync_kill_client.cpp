@@ -109,8 +109,10 @@ QCoro::Task<int> run(const QStringList& arguments) {
     std::printf("upload: %s %s\n", answer ? "answered" : "no answer",
                 qPrintable(sync.lastError().value_or(QString())));
     std::fflush(stdout);
+    // Done when nothing is left to upload, whether this run or an earlier one sent it.
+    const bool pending = LocalDatabase::hasPendingOrders();
     LocalDatabase::setDatabase(nullptr);
-    co_return answer && answer->code == 1 ? 0 : 1;
+    co_return pending ? 1 : 0;
 }
 
 QCoro::Task<void> runAndExit(int* code) {

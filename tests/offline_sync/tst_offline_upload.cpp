@@ -5,7 +5,6 @@
 
 #include "database/daos/cart_dao.h"
 
-#include <QMutex>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -13,29 +12,6 @@ using namespace synctest;
 using testsupport::FakeReply;
 
 namespace {
-
-// Every log line written while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    static QStringList lines() {
-        QMutexLocker lock(&s_mutex);
-        return s_lines;
-    }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext&, const QString& text) {
-        QMutexLocker lock(&s_mutex);
-        s_lines.append(text);
-    }
-    static inline QMutex s_mutex;
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
 
 void saveCart(const QString& cartId, bool phone, const QString& status,
               const Json& payload = Json::object()) {
@@ -82,7 +58,6 @@ private slots:
         f.backend.setReply("POST", QStringLiteral("/sync_offline_request"),
                            FakeReply::envelope(1, QStringLiteral("ok"), okDetails({"b", "a"})));
 
-        LogCapture logs;
         const auto answer = await(f.sync.syncOfflineOrders());
         QVERIFY(answer.has_value());
         const auto request = f.backend.lastRequest();
@@ -100,9 +75,13 @@ private slots:
         // The stored copy keeps the key out.
         QVERIFY(!row("a").orderDataJson.contains("pos_keys") ||
                 row("a").orderDataJson["pos_keys"] == Json(""));
-        for (const QString& line : LogCapture::lines())
-            QVERIFY2(!line.contains(kPosKey), qPrintable(line));
-        QVERIFY(!LogCapture::lines().isEmpty());
+        const QStringList logged = LogCapture::captured();
+        QVERIFY(logged.contains(QStringLiteral("uri: ") +
+                                f.api.endpointUrl(QStringLiteral("/sync_offline_request"))
+                                    .toString() +
+                                QStringLiteral("?device_id=new-till_31&device_uiid=new-till_31&"
+                                               "device_platform=windows&code_version=2.3&"
+                                               "pos_keys=***&merchant_id=501&pos_user_id=31")));
     }
 
     void answerCodes_data() {

@@ -111,6 +111,11 @@ private:
         return nullptr;
     }
 
+    static QString refusal() {
+        return QStringLiteral("Sync is paused while the back office closes the day. Please try "
+                              "again in a few minutes.");
+    }
+
     ui::MessageBar* messageBar() const { return m_home->window()->findChild<ui::MessageBar*>(); }
 
     void end(int code) {
@@ -169,15 +174,12 @@ private:
         case 5:
             if (m_home->currentScreen() != app::FirstScreen::Homepage || !drawerHost())
                 return;
-            m_backend.sync().setMode(
-                {DemoSyncMode::Kind::Refuse,
-                 QStringLiteral("Sync is paused while the back office closes the day. Please try "
-                                "again in a few minutes.")});
+            m_backend.sync().setMode({DemoSyncMode::Kind::Refuse, refusal()});
             clickLogout();
             m_step = 6;
             return;
         case 6:
-            if (!messageBar())
+            if (!messageBar() || messageBar()->text() != refusal())
                 return;
             save(QStringLiteral("logout-refused.png"));
             m_backend.sync().setMode({});
