@@ -144,6 +144,35 @@ inline void queueOrder(const QString& localId) {
     queueOrder(localId, orderPayload(localId));
 }
 
+// A saved cart with one line: a queued order's cart, a pending phone order or a split session.
+struct CartSpec {
+    QString status = QStringLiteral("queued");
+    bool phone = false;
+    Json payload = Json::object();
+    QString orderType = QStringLiteral("pickup");
+};
+inline void saveCart(const QString& cartId, const CartSpec& spec) {
+    model::CartHeaderSnapshot header;
+    header.localCartId = cartId;
+    header.status = spec.status;
+    header.isPhoneOrder = spec.phone;
+    header.orderType = spec.orderType;
+    header.itemSubtotal = 9.0;
+    header.feeTotal = 3.5;
+    header.hasQueuedOrder = !spec.phone;
+    header.customerName = QStringLiteral("Header Name");
+    header.payloadJson = spec.payload;
+    model::CartItem line;
+    line.categoryId = QStringLiteral("7");
+    line.itemId = QStringLiteral("42");
+    line.itemName = QStringLiteral("Flat white");
+    line.price = QStringLiteral("4.5|Regular|1");
+    line.qty = QStringLiteral("2");
+    line.totalPrice = QStringLiteral("9.00");
+    QList<model::CartItem> lines{line};
+    LocalDatabase::saveCartSnapshot(header, lines);
+}
+
 inline db::Order row(const QString& localId) {
     return LocalDatabase::database().ordersDao().getOrderByLocalOrderId(localId).value();
 }

@@ -13,28 +13,6 @@ using testsupport::FakeReply;
 
 namespace {
 
-void saveCart(const QString& cartId, bool phone, const QString& status,
-              const Json& payload = Json::object()) {
-    model::CartHeaderSnapshot header;
-    header.localCartId = cartId;
-    header.status = status;
-    header.isPhoneOrder = phone;
-    header.orderType = QStringLiteral("pickup");
-    header.itemSubtotal = 12.0;
-    header.feeTotal = 2.0;
-    header.hasQueuedOrder = !phone;
-    header.payloadJson = payload;
-    model::CartItem line;
-    line.categoryId = QStringLiteral("7");
-    line.itemId = QStringLiteral("42");
-    line.itemName = QStringLiteral("Flat white");
-    line.price = QStringLiteral("4.5|Regular|1");
-    line.qty = QStringLiteral("2");
-    line.totalPrice = QStringLiteral("9.00");
-    QList<model::CartItem> lines{line};
-    LocalDatabase::saveCartSnapshot(header, lines);
-}
-
 db::CartHeaderData cart(const QString& cartId) {
     return LocalDatabase::database().cartDao().getCartHeaderById(cartId).value();
 }
@@ -76,12 +54,12 @@ private slots:
         QVERIFY(!row("a").orderDataJson.contains("pos_keys") ||
                 row("a").orderDataJson["pos_keys"] == Json(""));
         const QStringList logged = LogCapture::captured();
-        QVERIFY(logged.contains(QStringLiteral("uri: ") +
-                                f.api.endpointUrl(QStringLiteral("/sync_offline_request"))
-                                    .toString() +
-                                QStringLiteral("?device_id=new-till_31&device_uiid=new-till_31&"
-                                               "device_platform=windows&code_version=2.3&"
-                                               "pos_keys=***&merchant_id=501&pos_user_id=31")));
+        QVERIFY(
+            logged.contains(QStringLiteral("uri: ") +
+                            f.api.endpointUrl(QStringLiteral("/sync_offline_request")).toString() +
+                            QStringLiteral("?device_id=new-till_31&device_uiid=new-till_31&"
+                                           "device_platform=windows&code_version=2.3&"
+                                           "pos_keys=***&merchant_id=501&pos_user_id=31")));
     }
 
     void answerCodes_data() {
@@ -106,7 +84,7 @@ private slots:
         QFETCH(bool, synced);
         QFETCH(QString, error);
         SyncFixture f;
-        saveCart(QStringLiteral("cart-1"), false, QStringLiteral("queued"));
+        saveCart(QStringLiteral("cart-1"), {});
         queueOrder(QStringLiteral("a"), orderPayload(QStringLiteral("a")),
                    QStringLiteral("cart-1"));
         f.backend.setReply("POST", QStringLiteral("/sync_offline_request"),
@@ -159,7 +137,7 @@ private slots:
         QFETCH(bool, answered);
         SyncFixture f;
         f.sync.setRequestTimeout(std::chrono::milliseconds(300));
-        saveCart(QStringLiteral("cart-1"), false, QStringLiteral("synced"));
+        saveCart(QStringLiteral("cart-1"), {.status = QStringLiteral("synced")});
         queueOrder(QStringLiteral("a"), orderPayload(QStringLiteral("a")),
                    QStringLiteral("cart-1"));
         queueOrder(QStringLiteral("b"));
@@ -170,7 +148,7 @@ private slots:
         QCOMPARE(f.sync.lastError().value_or(QString()), error);
         QVERIFY(!f.sync.isSyncing());
         QCOMPARE(changed.count(), 2);
-        for (const QString id : {QStringLiteral("a"), QStringLiteral("b")}) {
+        for (const QString& id : {QStringLiteral("a"), QStringLiteral("b")}) {
             const db::Order stored = row(id);
             QVERIFY(!stored.synced);
             QCOMPARE(stored.orderDataJson["last_error"], Json(error.toStdString()));
@@ -321,7 +299,7 @@ private slots:
     // none is given a failure of its own.
     void storageFailureAfterAcceptanceKeepsTheBatchUnsynced() {
         SyncFixture f;
-        saveCart(QStringLiteral("cart-1"), false, QStringLiteral("queued"));
+        saveCart(QStringLiteral("cart-1"), {});
         queueOrder(QStringLiteral("a"), orderPayload(QStringLiteral("a")),
                    QStringLiteral("cart-1"));
         queueOrder(QStringLiteral("b"));
@@ -334,7 +312,7 @@ private slots:
         QVERIFY(!await(f.sync.syncOfflineOrders()).has_value());
         QCOMPARE(f.sync.lastError().value_or(QString()),
                  QStringLiteral("Unexpected error while syncing offline orders: disk I/O error"));
-        for (const QString id : {QStringLiteral("a"), QStringLiteral("b")}) {
+        for (const QString& id : {QStringLiteral("a"), QStringLiteral("b")}) {
             QVERIFY(!row(id).synced);
             QVERIFY(!row(id).orderDataJson.contains("last_error"));
             QVERIFY(!row(id).orderDataJson.contains("server_response"));

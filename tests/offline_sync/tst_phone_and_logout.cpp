@@ -19,40 +19,15 @@ const QString kPhonePath = QStringLiteral("/sync_offline_request_phoneorder");
 const QString kOrdersPath = QStringLiteral("/sync_offline_request");
 
 void savePhoneCart(const QString& cartId, Json payload = Json::object()) {
-    model::CartHeaderSnapshot header;
-    header.localCartId = cartId;
-    header.status = QStringLiteral("phone_order_pending");
-    header.isPhoneOrder = true;
-    header.orderType = QStringLiteral("delivery");
-    header.itemSubtotal = 9.0;
-    header.feeTotal = 3.5;
-    header.customerName = QStringLiteral("Header Name");
-    header.payloadJson = std::move(payload);
-    model::CartItem line;
-    line.categoryId = QStringLiteral("7");
-    line.itemId = QStringLiteral("42");
-    line.itemName = QStringLiteral("Flat white");
-    line.price = QStringLiteral("4.5|Regular|1");
-    line.qty = QStringLiteral("2");
-    line.totalPrice = QStringLiteral("9.00");
-    QList<model::CartItem> lines{line};
-    LocalDatabase::saveCartSnapshot(header, lines);
+    saveCart(cartId, {.status = QStringLiteral("phone_order_pending"),
+                      .phone = true,
+                      .payload = std::move(payload),
+                      .orderType = QStringLiteral("delivery")});
 }
 
 void saveSplitCart(const QString& cartId) {
-    model::CartHeaderSnapshot header;
-    header.localCartId = cartId;
-    header.status = QStringLiteral("split_in_progress");
-    header.payloadJson = Json{{"is_split_order", true}};
-    model::CartItem line;
-    line.categoryId = QStringLiteral("7");
-    line.itemId = QStringLiteral("1");
-    line.itemName = QStringLiteral("Soup");
-    line.price = QStringLiteral("8|Bowl|1");
-    line.qty = QStringLiteral("1");
-    line.totalPrice = QStringLiteral("8.00");
-    QList<model::CartItem> lines{line};
-    LocalDatabase::saveCartSnapshot(header, lines);
+    saveCart(cartId, {.status = QStringLiteral("split_in_progress"),
+                      .payload = Json{{"is_split_order", true}}});
 }
 
 bool cartExists(const QString& cartId) {
@@ -295,7 +270,7 @@ private slots:
             queueOrder(QStringLiteral("x"), brokenPayload(QStringLiteral("x")));
             queueOrder(QStringLiteral("y"), brokenPayload(QStringLiteral("y")));
         } else if (scenario == QLatin1String("oneBad")) {
-            for (const QString id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
+            for (const QString& id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
                 queueOrder(id);
             queueOrder(QStringLiteral("x"), brokenPayload(QStringLiteral("x")));
         }

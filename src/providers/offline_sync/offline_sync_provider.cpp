@@ -43,12 +43,14 @@ const QString kLogoutStillPending =
 
 // The words and log labels that differ between the two uploads.
 struct UploadKind {
-    QString subject;    // "offline orders" / "phone orders"
-    QString logPrefix;  // "payNow_pos_syncing" / "Phone order sync"
-    QString decodeFail; // logged when the answer does not read
-    QString noAnswer;   // status 200 without a readable answer
-    QString refused;    // status 200, another code, no msg
-    QString statusText; // another status, no msg: this + the status
+    QString subject;     // "offline orders" / "phone orders"
+    QString logPrefix;   // "payNow_pos_syncing" / "Phone order sync"
+    QString decodeFail;  // logged when the answer does not read
+    QString noAnswer;    // status 200 without a readable answer
+    QString refused;     // status 200, another code, no msg
+    QString statusText;  // another status, no msg: this + the status
+    QString bodyLabel;   // logged before the answer's body
+    QString statusLabel; // logged before its status
 };
 
 const UploadKind& ordersKind() {
@@ -59,6 +61,8 @@ const UploadKind& ordersKind() {
         QStringLiteral("Unexpected response while syncing offline orders."),
         QStringLiteral("Unable to sync offline orders."),
         QStringLiteral("Sync failed with status "),
+        QStringLiteral("response of syncOfflineOrders: "),
+        QStringLiteral("response of syncOfflineOrders: "),
     };
     return kind;
 }
@@ -71,6 +75,8 @@ const UploadKind& phoneKind() {
         QStringLiteral("Unexpected response while syncing phone orders."),
         QStringLiteral("Unable to sync phone orders."),
         QStringLiteral("Phone order sync failed with status "),
+        QStringLiteral("Phone order sync response: "),
+        QStringLiteral("Phone order sync status code: "),
     };
     return kind;
 }
@@ -120,6 +126,43 @@ std::optional<model::OfflineSyncResponseModel> readAnswer(const api::ApiResponse
         qCWarning(lcSync).noquote() << kind.decodeFail << error.what();
         return std::nullopt;
     }
+}
+
+// What one request came to: accepted, or the failure text; and the answer when one was read.
+struct Outcome {
+    bool accepted = false;
+    std::optional<QString> failure;
+    bool answered = false; // the server answered (the answer may still be unreadable)
+    std::optional<model::OfflineSyncResponseModel> answer;
+};
+
+Outcome judge(const api::ApiResponse& response, const UploadKind& kind) {
+    Outcome outcome;
+    if (!response.hasAnswer()) {
+        outcome.failure = transportFailureText(response.error, kind);
+        return outcome;
+    }
+    qCInfo(lcSync).noquote() << kind.bodyLabel + logging::redact(response.text);
+    qCInfo(lcSync).noquote() << kind.statusLabel + QString::number(response.status);
+    outcome.answered = true;
+    outcome.answer = readAnswer(response, kind);
+    const auto& answer = outcome.answer;
+    if (response.status == 200) {
+        if (!answer)
+            outcome.failure = kind.noAnswer;
+        else if (answer->code == 1)
+            outcome.accepted = true;
+        else
+            outcome.failure = answer->msg.isEmpty() ? kind.refused : answer->msg;
+        return outcome;
+    }
+    outcome.failure = answer && !answer->msg.isEmpty()
+                          ? answer->msg
+                          : kind.statusText + QString::number(response.status);
+    qCWarning(lcSync).noquote()
+        << kind.logPrefix + QStringLiteral(" request failed (%1): ").arg(response.status) +
+               logging::redact(response.text);
+    return outcome;
 }
 
 // What the answer's details say about one order: its server id and number.
@@ -458,43 +501,22 @@ OfflineSyncProvider::runOrderUpload(QList<model::OfflineSyncOrderModel> orders, 
             if (!self)
                 co_return std::nullopt;
             step(Step::AfterAnswer);
-            if (!response.hasAnswer()) {
-                failure = transportFailureText(response.error, kind);
-            } else {
-                qCInfo(lcSync).noquote()
-                    << "response of syncOfflineOrders: " + logging::redact(response.text);
-                qCInfo(lcSync).noquote()
-                    << "response of syncOfflineOrders: " + QString::number(response.status);
-                const Answer answer = readAnswer(response, kind);
-                m_lastResponse = answer;
-                result = answer;
-                if (response.status == 200) {
-                    if (!answer) {
-                        failure = kind.noAnswer;
-                    } else if (answer->code == 1) {
-                        try {
-                            handleBatchSuccess(batch, *answer);
-                        } catch (const std::exception& error) {
-                            // The back end holds these orders: they stay unsynced, without a
-                            // failure of their own, and the next upload gets the same orders
-                            // back from the back end.
-                            m_lastError = thrownFailureText(error, kind);
-                            co_return std::nullopt;
-                        }
-                        m_lastError.reset();
-                        co_return answer;
-                    } else {
-                        failure = answer->msg.isEmpty() ? kind.refused : answer->msg;
-                    }
-                } else {
-                    failure = answer && !answer->msg.isEmpty()
-                                  ? answer->msg
-                                  : kind.statusText + QString::number(response.status);
-                    qCWarning(lcSync).noquote()
-                        << QStringLiteral("payNow_pos_syncing request failed (%1): ")
-                                   .arg(response.status) +
-                               logging::redact(response.text);
+            const Outcome outcome = judge(response, kind);
+            if (outcome.answered)
+                m_lastResponse = outcome.answer;
+            result = outcome.answer;
+            failure = outcome.failure;
+            if (outcome.accepted) {
+                try {
+                    handleBatchSuccess(batch, *outcome.answer);
+                } catch (const std::exception& error) {
+                    // The back end holds these orders: they stay unsynced, without a failure
+                    // of their own, and the next upload gets the same orders back from it.
+                    m_lastError = thrownFailureText(error, kind);
+                    co_return std::nullopt;
                 }
+                m_lastError.reset();
+                co_return outcome.answer;
             }
         }
     } catch (const std::exception& error) {
@@ -578,47 +600,27 @@ QCoro::Task<OfflineSyncProvider::Answer> OfflineSyncProvider::runPhoneUpload(boo
             if (!self)
                 co_return std::nullopt;
             step(Step::AfterAnswer);
-            if (!response.hasAnswer()) {
-                failure = transportFailureText(response.error, kind);
-            } else {
-                qCInfo(lcSync).noquote()
-                    << "Phone order sync response: " + logging::redact(response.text);
-                qCInfo(lcSync).noquote()
-                    << "Phone order sync status code: " + QString::number(response.status);
-                const Answer answer = readAnswer(response, kind);
-                m_lastResponse = answer;
-                result = answer;
-                if (response.status == 200) {
-                    if (!answer) {
-                        failure = kind.noAnswer;
-                    } else if (answer->code == 1) {
-                        // The carts are marked and deleted together: a failure half-way keeps
-                        // every one of them pending.
-                        database().transaction([&] {
-                            for (const model::CartHeaderSnapshot& cart : carts) {
-                                LocalDatabase::CartHeaderMeta meta;
-                                meta.synced = true;
-                                meta.syncedAt = QDateTime::currentDateTime();
-                                LocalDatabase::updateCartHeaderMeta(cart.localCartId, meta);
-                                LocalDatabase::deleteCartSnapshot(cart.localCartId);
-                            }
-                            step(Step::InsideMarkSynced);
-                        });
-                        step(Step::AfterMarkSynced);
-                        m_lastError.reset();
-                        co_return answer;
-                    } else {
-                        failure = answer->msg.isEmpty() ? kind.refused : answer->msg;
+            const Outcome outcome = judge(response, kind);
+            if (outcome.answered)
+                m_lastResponse = outcome.answer;
+            result = outcome.answer;
+            failure = outcome.failure;
+            if (outcome.accepted) {
+                // The carts are marked and deleted together: a failure half-way keeps every one
+                // of them pending.
+                database().transaction([&] {
+                    for (const model::CartHeaderSnapshot& cart : carts) {
+                        LocalDatabase::CartHeaderMeta meta;
+                        meta.synced = true;
+                        meta.syncedAt = QDateTime::currentDateTime();
+                        LocalDatabase::updateCartHeaderMeta(cart.localCartId, meta);
+                        LocalDatabase::deleteCartSnapshot(cart.localCartId);
                     }
-                } else {
-                    failure = answer && !answer->msg.isEmpty()
-                                  ? answer->msg
-                                  : kind.statusText + QString::number(response.status);
-                    qCWarning(lcSync).noquote()
-                        << QStringLiteral("Phone order sync request failed (%1): ")
-                                   .arg(response.status) +
-                               logging::redact(response.text);
-                }
+                    step(Step::InsideMarkSynced);
+                });
+                step(Step::AfterMarkSynced);
+                m_lastError.reset();
+                co_return outcome.answer;
             }
         }
     } catch (const std::exception& error) {
