@@ -3,6 +3,7 @@
 #include "data/local_database.h"
 #include "model/offline_sync/offline_sync_order_model.h"
 #include "providers/offline_orders/offline_order_view_model.h"
+#include "utils/enums.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -11,8 +12,6 @@
 
 #include <memory>
 #include <optional>
-
-enum class OfflineOrderSyncFilter { all, pending, synced };
 
 // The locally recorded orders for the offline orders page and the phone orders pages: a live
 // list of the orders table filtered in the database by sync state and creation date, and in

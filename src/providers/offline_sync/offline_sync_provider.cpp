@@ -251,6 +251,29 @@ private:
     QPointer<OfflineSyncProvider> m_owner;
 };
 
+// A run with screen updates is syncing from its start to its end, whatever way it ends.
+class OfflineSyncProvider::SyncingScope {
+public:
+    SyncingScope(OfflineSyncProvider* owner, bool updateState)
+        : m_owner(owner)
+        , m_updateState(updateState) {
+        if (!updateState)
+            return;
+        owner->m_lastError.reset();
+        owner->setSyncing(true, true);
+    }
+    ~SyncingScope() {
+        if (m_owner)
+            m_owner->setSyncing(false, m_updateState);
+    }
+    SyncingScope(const SyncingScope&) = delete;
+    SyncingScope& operator=(const SyncingScope&) = delete;
+
+private:
+    QPointer<OfflineSyncProvider> m_owner;
+    bool m_updateState;
+};
+
 OfflineSyncProvider::OfflineSyncProvider(api::ApiClient& api, platform::ConnectivitySource* links,
                                          QObject* parent)
     : QObject(parent)
@@ -439,19 +462,8 @@ OfflineSyncProvider::runOrderUpload(QList<model::OfflineSyncOrderModel> orders, 
             emit changed();
         co_return std::nullopt;
     }
-    if (updateState) {
-        m_lastError.reset();
-        setSyncing(true, true);
-    }
+    const SyncingScope syncing(this, updateState);
     QPointer<OfflineSyncProvider> self(this);
-    struct SyncingEnd {
-        QPointer<OfflineSyncProvider> owner;
-        bool updateState;
-        ~SyncingEnd() {
-            if (owner)
-                owner->setSyncing(false, updateState);
-        }
-    } syncingEnd{self, updateState};
 
     // Set on the paths below; recorded on every order of the batch after the try block.
     std::optional<QString> failure;
@@ -542,19 +554,8 @@ QCoro::Task<OfflineSyncProvider::Answer> OfflineSyncProvider::runPhoneUpload(boo
         }
         co_return std::nullopt;
     }
-    if (updateState) {
-        m_lastError.reset();
-        setSyncing(true, true);
-    }
+    const SyncingScope syncing(this, updateState);
     QPointer<OfflineSyncProvider> self(this);
-    struct SyncingEnd {
-        QPointer<OfflineSyncProvider> owner;
-        bool updateState;
-        ~SyncingEnd() {
-            if (owner)
-                owner->setSyncing(false, updateState);
-        }
-    } syncingEnd{self, updateState};
 
     const auto recordFailure = [&carts](const QString& text) {
         database().transaction([&] {

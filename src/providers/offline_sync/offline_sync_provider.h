@@ -85,6 +85,7 @@ signals:
 private:
     struct Pending;
     class UploadTurn;
+    class SyncingScope;
 
     QCoro::Task<void> waitForTurn();
     void endTurn();

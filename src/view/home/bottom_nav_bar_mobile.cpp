@@ -24,9 +24,7 @@ Q_LOGGING_CATEGORY(lcBottomBar, "pos.bottom_bar")
 constexpr int kTopBarHeight = 56;
 constexpr quint32 kDimmed = 0xFF9E9E9E;
 
-QColor color(quint32 argb) {
-    return QColor::fromRgba(argb);
-}
+using ui::color;
 
 QIcon menuIcon() {
     QPixmap pixmap(24, 24);

@@ -30,9 +30,7 @@ Q_LOGGING_CATEGORY(lcDrawer, "pos.drawer")
 constexpr quint32 kGreyedText = 0xFFB0B0B0;
 constexpr int kIconSize = 22;
 
-QColor color(quint32 argb) {
-    return QColor::fromRgba(argb);
-}
+using ui::color;
 
 QPixmap tinted(QStyle::StandardPixmap which, quint32 argb) {
     QImage image = QApplication::style()
