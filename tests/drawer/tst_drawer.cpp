@@ -334,7 +334,10 @@ private slots:
         app::SignedInHome& home = r.root->home()->signedInHome();
         auto first = home.logout();
         QVERIFY(home.isLoggingOut());
-        QVERIFY(!await(home.logout()));
+        // The second tap is turned away at once: no second dialog, no second check.
+        auto second = home.logout();
+        QVERIFY(second.isReady());
+        QVERIFY(!await(std::move(second)));
         QTRY_COMPARE(r.root->home()->currentScreen(), app::FirstScreen::Login);
         QCOMPARE(r.backend.requestsTo(QStringLiteral("/sync_offline_request")).size(), 1);
     }
