@@ -2,6 +2,7 @@
 
 #include "app/my_app.h"
 #include "app/restaurant_home.h"
+#include "app/signed_in_home.h"
 #include "constants/constant_colors.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
@@ -63,6 +64,8 @@ Home::Home(MyApp& root, bool isSignedIn, QString merchantKey, QWidget* parent)
     , m_root(root)
     , m_isSignedIn(isSignedIn)
     , m_merchantKey(std::move(merchantKey)) {
+    m_signedIn = new SignedInHome(
+        m_root, [this] { signedOut(); }, this);
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     connect(&m_root.appSettings(), &AppSettingsProvider::changed, this, &Home::decide);
@@ -120,6 +123,11 @@ void Home::installPage(QWidget* page, FirstScreen screen) {
     m_hasScreen = true;
 }
 
+void Home::signedOut() {
+    m_isSignedIn = false;
+    decide();
+}
+
 ::AuthPagesContext Home::authContext() {
     view::ensureLoginResources();
     ::AuthPagesContext context;
@@ -151,10 +159,10 @@ QWidget* Home::buildPage(FirstScreen screen) {
     case FirstScreen::Loading:
         return loadingPage(this);
     case FirstScreen::Homepage:
-    case FirstScreen::MobileHome:
-        return buildRestaurantHome(m_root, this, ui::screenWidth(this));
     case FirstScreen::RetailHomepage:
-        return filledArea(constants::kWhite);
+        return m_signedIn->buildDesktop(buildRestaurantHome(m_root, this, ui::screenWidth(this)));
+    case FirstScreen::MobileHome:
+        return m_signedIn->buildMobile(buildRestaurantHome(m_root, this, ui::screenWidth(this)));
     case FirstScreen::MerchantKey:
         return new view::AddMerchantKeyPage(authContext());
     case FirstScreen::MerchantKeyMobile:

@@ -15,6 +15,7 @@ struct AuthPagesContext;
 namespace app {
 
 class MyApp;
+class SignedInHome;
 
 // The root's first page: it chooses the first screen from the start-time sign-in state and
 // merchant key, the application settings and the window's width, and chooses again whenever
@@ -27,6 +28,7 @@ public:
 
     FirstScreen currentScreen() const { return m_screen; }
     MyApp& root() const { return m_root; }
+    SignedInHome& signedInHome() const { return *m_signedIn; }
     QWidget* currentPage() const { return m_page; }
 
     // The input of the decision as it stands now.
@@ -37,6 +39,8 @@ protected:
 
 private:
     void decide();
+    // A logout wiped the user's data: the login page comes next.
+    void signedOut();
     QWidget* buildPage(FirstScreen screen);
     // Shows `page` (which Home then owns) in place of the current one.
     void installPage(QWidget* page, FirstScreen screen);
@@ -47,6 +51,7 @@ private:
     // Start-up's values, brought up to date as the person stores a key and signs in.
     bool m_isSignedIn;
     QString m_merchantKey;
+    SignedInHome* m_signedIn = nullptr;
     QStackedLayout* m_stack = nullptr;
     QPointer<QWidget> m_page;
     FirstScreen m_screen = FirstScreen::Empty;

@@ -13,6 +13,8 @@
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/inventory/inventory_provider.h"
 #include "providers/login/login_provider.h"
+#include "providers/offline_orders/offline_orders_provider.h"
+#include "providers/offline_sync/offline_sync_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/printer/printer_provider.h"
 #include "providers/printer_settings/printer_settings_provider.h"
@@ -88,8 +90,10 @@ void MyApp::registerStateObjects() {
         return order;
     });
     // IntegrityCheckProvider
-    // OfflineSyncProvider
-    // OfflineOrdersProvider
+    s.add<OfflineSyncProvider>([this] {
+        return std::make_unique<OfflineSyncProvider>(*m_api, m_values.connectivitySource);
+    });
+    s.add<OfflineOrdersProvider>([] { return std::make_unique<OfflineOrdersProvider>(); });
     // PendingCartsProvider
     s.add<TableProvider>([this] {
         auto tables =

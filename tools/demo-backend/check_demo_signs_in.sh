@@ -15,7 +15,8 @@ for shot in 1-merchant-key.png 2-login.png 3-signed-in.png home-desktop.png home
   details-variable.png home-added.png home-takeaway.png home-compact.png \
   add-printer-desktop.png add-printer-phone.png saved-printers-desktop.png saved-printers-phone.png \
   printer-settings-dialog-desktop.png receipt-print-settings-desktop.png \
-  receipt-print-settings-phone.png print-test-ticket.txt; do
+  receipt-print-settings-phone.png print-test-ticket.txt \
+  drawer-desktop.png drawer-phone.png logout-refused.png logged-out.png; do
   if [ ! -s "$shots/$shot" ]; then
     echo "check_demo_signs_in: $shot was not saved" >&2
     exit 1

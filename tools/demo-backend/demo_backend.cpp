@@ -140,7 +140,8 @@ DemoAnswer answerGetSettings(const DemoMerchant& merchant, const Pairs& query) {
 
 DemoBackend::DemoBackend(DemoMerchant merchant, const TlsMaterial& tls, QObject* parent)
     : QObject(parent)
-    , m_merchant(std::move(merchant)) {
+    , m_merchant(std::move(merchant))
+    , m_sync(new DemoSync(this)) {
     if (!tls.valid) {
         qWarning() << "DemoBackend: no usable certificate; not listening";
         return;
@@ -178,6 +179,10 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
     const Pairs query = decodeFormPairs(url.query(QUrl::FullyEncoded).toLatin1());
     const auto method = request.method();
     const QString root = QLatin1String(kApiRoot);
+    if (path.startsWith(root) && method == QHttpServerRequest::Method::Post &&
+        m_sync->handle(path.mid(root.size()), m_merchant, query, request.body(),
+                       responder.socket()))
+        return;
 
     DemoAnswer answer{404, envelope(404, QStringLiteral("Not found"))};
     if (path == root + QStringLiteral("/login") && method == QHttpServerRequest::Method::Post)

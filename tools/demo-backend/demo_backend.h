@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demo_catalogue.h"
+#include "demo_sync.h"
 #include "tls_material.h"
 
 #include <QHostAddress>
@@ -63,6 +64,8 @@ public:
     // The menu served (the sample restaurant's unless replaced).
     void setCatalogue(DemoCatalogue catalogue);
     const DemoCatalogue& catalogue() const { return m_catalogue; }
+    // The uploads of orders kept on the till.
+    DemoSync& sync() const { return *m_sync; }
 
 private:
     void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
@@ -70,6 +73,7 @@ private:
     DemoMerchant m_merchant;
     DemoCatalogue m_catalogue = DemoCatalogue::sample();
     QHttpServer* m_server = nullptr;
+    DemoSync* m_sync = nullptr;
     quint16 m_port = 0;
 };
 

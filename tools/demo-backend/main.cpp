@@ -49,7 +49,18 @@ int main(int argc, char** argv) {
     const QCommandLineOption generatedMenuOption(
         QStringLiteral("generated-menu"),
         QStringLiteral("Serve N generated items instead of the sample menu."), QStringLiteral("N"));
-    parser.addOptions({portOption, caOption, infoOption, generatedMenuOption});
+    const QCommandLineOption syncStateOption(
+        QStringLiteral("sync-state"),
+        QStringLiteral("Keep the orders uploaded from the till in this file."),
+        QStringLiteral("path"));
+    const QCommandLineOption syncControlOption(
+        QStringLiteral("sync-control"),
+        QStringLiteral("Read at each upload: \"accept\", \"refuse <msg>\" or \"hold\"."),
+        QStringLiteral("path"));
+
+    parser.addOptions({portOption, caOption, infoOption, generatedMenuOption, syncStateOption,
+                       syncControlOption});
+
     parser.process(app);
 
     bool portOk = false;
@@ -86,11 +97,15 @@ int main(int argc, char** argv) {
         bool countOk = false;
         const int count = parser.value(generatedMenuOption).toInt(&countOk);
         if (!countOk || count < 1) {
-            std::fprintf(stderr, "mirtavo-demo-backend: --generated-menu must be a positive number\n");
+            std::fprintf(stderr,
+                         "mirtavo-demo-backend: --generated-menu must be a positive number\n");
             return 2;
         }
         backend.setCatalogue(demobackend::DemoCatalogue::generated(count));
     }
+    if (parser.isSet(syncStateOption))
+        backend.sync().setStateFile(parser.value(syncStateOption));
+    backend.sync().setControlFile(parser.value(syncControlOption));
     if (backend.listen(QHostAddress::LocalHost, static_cast<quint16>(port)) == 0) {
         std::fprintf(stderr, "mirtavo-demo-backend: could not listen on 127.0.0.1:%u\n", port);
         return 1;

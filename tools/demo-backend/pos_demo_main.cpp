@@ -11,6 +11,7 @@
 #include "demo_backend.h"
 #include "demo_printer_setup.h"
 #include "demo_walk_home.h"
+#include "demo_walk_logout.h"
 #include "demo_walk_printers.h"
 #include "tls_material.h"
 
@@ -23,13 +24,13 @@
 #include "view/login/login_page.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextStream>
 #include <QTimer>
+#include <algorithm>
 
 #include <cstdio>
 #include <optional>
@@ -64,7 +65,7 @@ DemoOptions demoOptionsOf(const QStringList& arguments) {
 // what is on screen, so it signs in exactly as a person does.
 class AutoSignIn : public QObject {
 public:
-    AutoSignIn(const demobackend::DemoBackend& backend, DemoOptions options)
+    AutoSignIn(demobackend::DemoBackend& backend, DemoOptions options)
         : m_backend(backend)
         , m_options(std::move(options)) {
         QDir().mkpath(m_options.screenshotDir);
@@ -144,8 +145,13 @@ private:
                     if (code != 0)
                         return finish(code);
                     demobackend::walkPrinterPages(shown->root(), m_options.screenshotDir,
-                                                  m_options.printerPeer,
-                                                  [this](bool ok) { finish(ok ? 0 : 1); });
+                                                  m_options.printerPeer, [this, shown](bool ok) {
+                                                      if (!ok)
+                                                          return finish(1);
+                                                      demobackend::runLogoutWalk(
+                                                          m_backend, shown, m_options.screenshotDir,
+                                                          [this](int code) { finish(code); });
+                                                  });
                 });
             }
             break;
@@ -185,7 +191,7 @@ private:
         page->loginButton()->click();
     }
 
-    const demobackend::DemoBackend& m_backend;
+    demobackend::DemoBackend& m_backend;
     DemoOptions m_options;
     QTimer m_timer;
     QElapsedTimer m_clock;

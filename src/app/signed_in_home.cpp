@@ -1,0 +1,141 @@
+#include "app/signed_in_home.h"
+
+#include "app/my_app.h"
+#include "app/navigator.h"
+#include "data/local_database.h"
+#include "data/shared_pref_helper.h"
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/bottom_bar/bottom_bar_provider.h"
+#include "providers/cat_item/cat_item_provider.h"
+#include "providers/connectivity/connectivity_provider.h"
+#include "providers/customer_info/customer_info_provider.h"
+#include "providers/offline_sync/offline_sync_provider.h"
+#include "providers/order/order_provider.h"
+#include "providers/table/table_provider.h"
+#include "utils/user_feedback.h"
+#include "view/home/bottom_nav_bar_mobile.h"
+#include "view/home/sidebar_drawer.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include <chrono>
+
+namespace app {
+
+namespace {
+Q_LOGGING_CATEGORY(lcLogout, "pos.logout")
+constexpr std::chrono::milliseconds kRefusalTime{4000};
+} // namespace
+
+SignedInHome::SignedInHome(MyApp& root, std::function<void()> signedOut, QObject* parent)
+    : QObject(parent)
+    , m_root(root)
+    , m_signedOut(std::move(signedOut)) {}
+
+view::DrawerContext SignedInHome::drawerContext() {
+    view::DrawerContext context;
+    context.appSettings = &m_root.appSettings();
+    context.connectivity = &m_root.get<ConnectivityProvider>();
+    context.feedback = &m_root.feedback();
+    Navigator* navigator = &m_root.navigator();
+    context.pushPage = [navigator](QWidget* page) { navigator->push(page); };
+    context.popPage = [navigator] { navigator->pop(); };
+    MyApp* root = &m_root;
+    context.clearCart = [root] {
+        root->get<OrderProvider>().clearCartLocally();
+        root->get<OrderProvider>().clearActiveCartLocally();
+    };
+    QPointer<SignedInHome> self(this);
+    context.logout = [self] {
+        if (self)
+            self->logout();
+    };
+    return context;
+}
+
+QWidget* SignedInHome::buildDesktop(QWidget* content) {
+    return new view::HomeShell(drawerContext(), content);
+}
+
+QWidget* SignedInHome::buildMobile(QWidget* homePage) {
+    return new view::BottomNavBarMobile(drawerContext(), &m_root.get<BottomBarProvider>(),
+                                        &m_root.get<OrderProvider>(), {}, homePage);
+}
+
+QCoro::Task<bool> SignedInHome::logout() {
+    if (m_loggingOut)
+        co_return false;
+    m_loggingOut = true;
+    QPointer<SignedInHome> self(this);
+    struct Busy {
+        QPointer<SignedInHome> owner;
+        ~Busy() {
+            if (owner)
+                owner->m_loggingOut = false;
+        }
+    } busy{self};
+
+    MyApp& root = m_root;
+    feedback::UserFeedback& feedback = root.feedback();
+    feedback.playSound(feedback::Sound::Button);
+    const feedback::PopupHandle popup = feedback.showLoadingPopup();
+
+    SyncBeforeLogoutResult result;
+    try {
+        result = co_await root.get<OfflineSyncProvider>().syncAllPendingBeforeLogout();
+    } catch (const std::exception& error) {
+        qCWarning(lcLogout) << "pending work could not be checked:" << error.what();
+        result = SyncBeforeLogoutResult{false, true, std::nullopt};
+    }
+    if (!self)
+        co_return false;
+
+    if (result.success) {
+        try {
+            SharedPrefHelper::signOut();
+            co_await LocalDatabase::signOut();
+            if (!self)
+                co_return false;
+            const QString merchantKey = co_await LocalDatabase::getMerchantKey();
+            if (!self)
+                co_return false;
+            qCInfo(lcLogout) << "signed out; merchant key kept:" << !merchantKey.isEmpty();
+            OrderProvider& order = root.get<OrderProvider>();
+            order.clearCartLocally();
+            order.clearActiveCartLocally();
+            order.logout();
+            root.get<TableProvider>().logout();
+            root.get<CustomerInfoProvider>().logout();
+            root.get<CatItemProvider>().logout();
+            // The previous user must not linger in memory until the next login: the settings
+            // read the store again, which no longer holds a user.
+            try {
+                co_await root.appSettings().refresh();
+            } catch (const std::exception& error) {
+                qCWarning(lcLogout) << "settings not read again after logout:" << error.what();
+            }
+            if (!self)
+                co_return false;
+        } catch (const std::exception& error) {
+            qCWarning(lcLogout) << "logout failed:" << error.what();
+            feedback.closeLoadingPopup(popup);
+            feedback.showMsg(QString::fromLatin1(kCouldNotSync), feedback::kStandardRed,
+                             kRefusalTime);
+            co_return false;
+        }
+        feedback.closeLoadingPopup(popup);
+        while (root.navigator().pop()) {
+        }
+        if (m_signedOut)
+            m_signedOut();
+        co_return true;
+    }
+
+    feedback.closeLoadingPopup(popup);
+    feedback.showMsg(result.message.value_or(QString::fromLatin1(kCouldNotSync)),
+                     feedback::kStandardRed, kRefusalTime);
+    co_return false;
+}
+
+} // namespace app

@@ -1,0 +1,146 @@
+#include "providers/offline_orders/offline_order_view_model.h"
+
+#include "database/tables/orders_table.h"
+#include "model/html_entities.h"
+#include "model/number_text.h"
+
+#include <QRegularExpression>
+
+#include <array>
+
+namespace model {
+
+namespace {
+
+const Json* presentValue(const Json& object, std::string_view key) {
+    if (!object.is_object())
+        return nullptr;
+    const Json* value = findKey(object, key);
+    return value && !value->is_null() ? value : nullptr;
+}
+
+double extractAmount(const Json& payload, const QString& totalWithTax) {
+    constexpr std::array<std::string_view, 4> kKeys{"grand_total", "total", "total_amount",
+                                                    "total_w_tax"};
+    for (const std::string_view key : kKeys) {
+        if (const Json* value = presentValue(payload, key)) {
+            // Only the first present key is tried: a later one may hold a different total.
+            if (const auto amount = OfflineOrderViewModel::castToDouble(*value))
+                return *amount;
+            break;
+        }
+    }
+    if (const auto amount = OfflineOrderViewModel::castToDouble(jsonText(totalWithTax)))
+        return *amount;
+    return 0.0;
+}
+
+// The back end's money texts lead with the currency: "&#36;;12.50" or "NZD 12.50".
+QString currencyOfMoneyText(const QString& text) {
+    if (const qsizetype semicolon = text.indexOf(QLatin1Char(';')); semicolon >= 0)
+        return text.left(semicolon + 1);
+    if (const qsizetype blank = text.indexOf(QLatin1Char(' ')); blank >= 0)
+        return text.left(blank);
+    return {};
+}
+
+QString extractCurrency(const Json& payload, const QString& totalWithTax) {
+    constexpr std::array<std::string_view, 5> kKeys{"currency_sign", "currency_code", "currency",
+                                                    "currency_symbol", "currencyCode"};
+    for (const std::string_view key : kKeys) {
+        if (const Json* value = presentValue(payload, key)) {
+            const QString text = textForm(*value).trimmed();
+            if (!text.isEmpty())
+                return text;
+            break;
+        }
+    }
+    const Json* answer = presentValue(payload, "server_response");
+    const Json* subtotal = answer;
+    for (const std::string_view key : {"details", "order_detail", "total_details", "subtotal"}) {
+        if (!subtotal || !subtotal->is_object()) {
+            subtotal = nullptr;
+            break;
+        }
+        subtotal = presentValue(*subtotal, key);
+    }
+    if (subtotal) {
+        const QString sign = currencyOfMoneyText(textForm(*subtotal));
+        if (!sign.isEmpty())
+            return sign;
+    }
+    if (answer && answer->is_object()) {
+        if (const Json* code = presentValue(*answer, "currency_code")) {
+            const QString text = textForm(*code).trimmed();
+            if (!text.isEmpty())
+                return text;
+        }
+    }
+    return OfflineOrderViewModel::detectCurrencyFromString(totalWithTax);
+}
+
+} // namespace
+
+std::optional<double> OfflineOrderViewModel::castToDouble(const Json& value) {
+    if (value.is_number())
+        return value.get<double>();
+    if (!value.is_string())
+        return std::nullopt;
+    const QString decoded = decodeHtmlEntities(toQString(value.get<std::string>()));
+    QString kept;
+    for (const QChar c : decoded)
+        if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-'))
+            kept += c;
+    if (kept.isEmpty())
+        return std::nullopt;
+    return readRealNumber(kept);
+}
+
+QString OfflineOrderViewModel::detectCurrencyFromString(const QString& text) {
+    if (text.isEmpty())
+        return {};
+    static const QRegularExpression run(QStringLiteral("[A-Za-z$€£¥₹₱]+"));
+    const QRegularExpressionMatch match = run.match(text);
+    if (!match.hasMatch())
+        return {};
+    return match.captured(0).remove(QLatin1Char(';')).trimmed();
+}
+
+OfflineOrderViewModel OfflineOrderViewModel::fromOrder(const db::Order& row) {
+    OfflineOrderViewModel view;
+    view.localOrderId = row.localOrderId.value_or(QString());
+    view.orderId = row.orderId;
+    view.orderNumber = row.orderNumber;
+    view.customer = row.customer;
+    view.payload = row.orderDataJson.is_object() ? row.orderDataJson : Json::object();
+    view.orderCategory = row.orderCategory;
+    if (view.orderCategory.isEmpty()) {
+        const Json* category = presentValue(view.payload, "order_category");
+        view.orderCategory = category ? textForm(*category) : QString();
+        if (view.orderCategory.isEmpty())
+            view.orderCategory = QStringLiteral("dinein");
+    }
+    view.status = row.status;
+    view.amount = extractAmount(view.payload, row.totalWTax);
+    view.currency = extractCurrency(view.payload, row.totalWTax);
+    view.createdAt = row.createdAt;
+    view.synced = row.synced;
+    view.syncAttemptedAt = row.syncAttemptedAt;
+    view.syncedAt = row.syncedAt;
+    return view;
+}
+
+QString OfflineOrderViewModel::formattedTotal() const {
+    const QString amountText = QString::number(amount, 'f', 2);
+    return currency.isEmpty() ? amountText : currency + QLatin1Char(' ') + amountText;
+}
+
+QString OfflineOrderViewModel::statusLabel() const {
+    if (synced)
+        return QStringLiteral("Synced");
+    if (status.toLower() == QLatin1String("queued"))
+        return QStringLiteral("Queued");
+    return QStringLiteral("Pending");
+}
+
+} // namespace model

@@ -1,0 +1,138 @@
+#include "providers/offline_orders/offline_orders_provider.h"
+
+#include "database/tables/orders_table.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+namespace {
+Q_LOGGING_CATEGORY(lcOfflineOrders, "pos.offline_orders")
+}
+
+OfflineOrdersProvider::OfflineOrdersProvider(QObject* parent)
+    : QObject(parent) {}
+
+OfflineOrdersProvider::~OfflineOrdersProvider() = default;
+
+std::optional<bool> OfflineOrdersProvider::syncedCondition() const {
+    switch (m_syncFilter) {
+    case OfflineOrderSyncFilter::all:
+        return std::nullopt;
+    case OfflineOrderSyncFilter::pending:
+        return false;
+    case OfflineOrderSyncFilter::synced:
+        return true;
+    }
+    return std::nullopt;
+}
+
+void OfflineOrdersProvider::initialize() {
+    if (m_initialized)
+        return;
+    m_initialized = true;
+    subscribeToOrders();
+}
+
+void OfflineOrdersProvider::applyRows(const QList<db::Order>& rows) {
+    QList<model::OfflineOrderViewModel> views;
+    views.reserve(rows.size());
+    for (const db::Order& row : rows)
+        views.append(model::OfflineOrderViewModel::fromOrder(row));
+    m_orders = std::move(views);
+}
+
+void OfflineOrdersProvider::subscribeToOrders() {
+    m_subscription.reset();
+    m_isLoading = true;
+    emit changed();
+    try {
+        m_subscription = LocalDatabase::watchLocalOrders(m_dateRange, syncedCondition());
+    } catch (const std::exception& error) {
+        qCWarning(lcOfflineOrders) << "offline orders could not be watched:" << error.what();
+        m_isLoading = false;
+        emit changed();
+        return;
+    }
+    LocalDatabase::LocalOrdersWatch* watch = m_subscription.get();
+    const auto emitted = [this, watch] {
+        applyRows(watch->value());
+        m_isLoading = false;
+        emit changed();
+    };
+    connect(watch, &db::QueryWatcher::changed, this, emitted);
+    connect(watch, &db::QueryWatcher::failed, this, [this] {
+        m_isLoading = false;
+        emit changed();
+    });
+    // The first result is there at once.
+    if (watch->lastError().isEmpty())
+        emitted();
+    else {
+        m_isLoading = false;
+        emit changed();
+    }
+}
+
+QCoro::Task<void> OfflineOrdersProvider::refresh() {
+    m_isLoading = true;
+    emit changed();
+    try {
+        applyRows(LocalDatabase::getLocalOrders(syncedCondition(), m_dateRange));
+    } catch (const std::exception& error) {
+        qCWarning(lcOfflineOrders) << "offline orders could not be loaded:" << error.what();
+    }
+    m_isLoading = false;
+    emit changed();
+    co_return;
+}
+
+QList<model::OfflineOrderViewModel> OfflineOrdersProvider::orders() const {
+    if (m_searchQuery.isEmpty())
+        return m_orders;
+    const QString needle = m_searchQuery.toLower();
+    QList<model::OfflineOrderViewModel> kept;
+    for (const model::OfflineOrderViewModel& order : m_orders)
+        if (order.orderNumber.toLower().contains(needle) ||
+            order.orderId.toLower().contains(needle) || order.customer.toLower().contains(needle))
+            kept.append(order);
+    return kept;
+}
+
+QList<model::OfflineOrderViewModel> OfflineOrdersProvider::pendingOrders() const {
+    QList<model::OfflineOrderViewModel> pending;
+    for (const model::OfflineOrderViewModel& order : m_orders)
+        if (!order.synced)
+            pending.append(order);
+    return pending;
+}
+
+QList<model::OfflineSyncOrderModel> OfflineOrdersProvider::buildPendingSyncPayload() const {
+    QList<model::OfflineSyncOrderModel> list;
+    for (const model::OfflineOrderViewModel& order : pendingOrders()) {
+        try {
+            list.append(model::OfflineSyncOrderModel::fromJson(order.payload));
+        } catch (const std::exception&) {
+            // Left pending: the upload of every unsynced order records why it cannot be read.
+        }
+    }
+    return list;
+}
+
+void OfflineOrdersProvider::setSyncFilter(OfflineOrderSyncFilter filter) {
+    if (filter == m_syncFilter)
+        return;
+    m_syncFilter = filter;
+    subscribeToOrders();
+    emit changed();
+}
+
+void OfflineOrdersProvider::setDateRange(std::optional<LocalDatabase::DateRange> range) {
+    m_dateRange = std::move(range);
+    subscribeToOrders();
+    emit changed();
+}
+
+void OfflineOrdersProvider::setSearchQuery(const QString& text) {
+    m_searchQuery = text.trimmed();
+    emit changed();
+}

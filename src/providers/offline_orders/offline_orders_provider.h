@@ -1,0 +1,62 @@
+#pragma once
+
+#include "data/local_database.h"
+#include "model/offline_sync/offline_sync_order_model.h"
+#include "providers/offline_orders/offline_order_view_model.h"
+#include "utils/enums.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// The locally recorded orders for the offline orders page and the phone orders pages: a live
+// list of the orders table filtered in the database by sync state and creation date, and in
+// memory by a search text. It stays empty until initialize() is first called.
+class OfflineOrdersProvider : public QObject {
+    Q_OBJECT
+public:
+    explicit OfflineOrdersProvider(QObject* parent = nullptr);
+    ~OfflineOrdersProvider() override;
+
+    OfflineOrderSyncFilter syncFilter() const { return m_syncFilter; }
+    const std::optional<LocalDatabase::DateRange>& dateRange() const { return m_dateRange; }
+    const QString& searchQuery() const { return m_searchQuery; }
+    bool isInitialized() const { return m_initialized; }
+    bool isLoading() const { return m_isLoading; }
+
+    // Subscribes to the orders table on the first call only.
+    void initialize();
+    // Loads the list once more.
+    QCoro::Task<void> refresh();
+
+    // The loaded list narrowed by the search text.
+    QList<model::OfflineOrderViewModel> orders() const;
+    // The loaded entries not synced yet, whatever the search text.
+    QList<model::OfflineOrderViewModel> pendingOrders() const;
+    // The pending entries' payloads read as upload forms; one that does not read is left out.
+    QList<model::OfflineSyncOrderModel> buildPendingSyncPayload() const;
+
+    void setSyncFilter(OfflineOrderSyncFilter filter);
+    void setDateRange(std::optional<LocalDatabase::DateRange> range);
+    void setSearchQuery(const QString& text);
+
+signals:
+    void changed();
+
+private:
+    void subscribeToOrders();
+    void applyRows(const QList<db::Order>& rows);
+    std::optional<bool> syncedCondition() const;
+
+    OfflineOrderSyncFilter m_syncFilter = OfflineOrderSyncFilter::pending;
+    std::optional<LocalDatabase::DateRange> m_dateRange;
+    QString m_searchQuery;
+    bool m_initialized = false;
+    bool m_isLoading = false;
+    QList<model::OfflineOrderViewModel> m_orders;
+    std::unique_ptr<LocalDatabase::LocalOrdersWatch> m_subscription;
+};

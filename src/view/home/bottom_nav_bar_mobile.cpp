@@ -1,0 +1,201 @@
+#include "view/home/bottom_nav_bar_mobile.h"
+
+#include "constants/constant_colors.h"
+#include "providers/bottom_bar/bottom_bar_provider.h"
+#include "providers/order/order_provider.h"
+#include "ui/styles.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace view {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcBottomBar, "pos.bottom_bar")
+
+constexpr int kTopBarHeight = 56;
+constexpr quint32 kDimmed = 0xFF9E9E9E;
+
+using ui::color;
+
+QIcon menuIcon() {
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(
+        QPen(color(constants::ConstantColors::headingBlack), 2.5, Qt::SolidLine, Qt::RoundCap));
+    for (const int y : {6, 12, 18})
+        painter.drawLine(4, y, 20, y);
+    return QIcon(pixmap);
+}
+
+QWidget* filled(quint32 argb) {
+    auto* area = new QWidget;
+    QPalette palette = area->palette();
+    palette.setColor(QPalette::Window, color(argb));
+    area->setPalette(palette);
+    area->setAutoFillBackground(true);
+    return area;
+}
+
+// A top bar holding the drawer's menu button at its start.
+QWidget* topBar(QToolButton*& menu) {
+    auto* bar = filled(constants::kWhite);
+    bar->setObjectName(QStringLiteral("homeTopBar"));
+    bar->setFixedHeight(kTopBarHeight);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(8, 0, 8, 0);
+    menu = new QToolButton;
+    menu->setObjectName(QStringLiteral("drawerMenuButton"));
+    menu->setIcon(menuIcon());
+    menu->setIconSize(QSize(24, 24));
+    menu->setAutoRaise(true);
+    menu->setToolTip(QStringLiteral("Menu"));
+    menu->setFixedSize(44, 44);
+    layout->addWidget(menu);
+    layout->addStretch(1);
+    return bar;
+}
+
+QWidget* divider() {
+    auto* line = filled(constants::ConstantColors::dividerGrey);
+    line->setFixedHeight(1);
+    return line;
+}
+
+DrawerHost* hostFor(QWidget* screen, DrawerContext& context, bool mobile) {
+    auto* host = new DrawerHost(screen);
+    QPointer<DrawerHost> guard(host);
+    context.closeDrawer = [guard] {
+        if (guard)
+            guard->close();
+    };
+    if (mobile)
+        host->setDrawer(new SidebarDrawerMobile(context));
+    else
+        host->setDrawer(new SidebarDrawer(context));
+    return host;
+}
+
+} // namespace
+
+HomeShell::HomeShell(DrawerContext context, QWidget* content, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("homeShell"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(topBar(m_menu));
+    layout->addWidget(divider());
+    layout->addWidget(content ? content : filled(constants::kWhite), 1);
+    m_host = hostFor(this, context, false);
+    connect(m_menu, &QToolButton::clicked, this, &HomeShell::openDrawer);
+}
+
+BottomNavBarMobile::BottomNavBarMobile(DrawerContext context, BottomBarProvider* bottomBar,
+                                       OrderProvider* order, Options options, QWidget* homePage,
+                                       QWidget* parent)
+    : QWidget(parent)
+    , m_bottomBar(bottomBar)
+    , m_order(order)
+    , m_options(options) {
+    setObjectName(QStringLiteral("bottomNavBarMobile"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(topBar(m_menu));
+    layout->addWidget(divider());
+
+    // The cart takes the second place when it is built.
+    m_pages = new QStackedWidget;
+    m_pages->addWidget(homePage ? homePage : filled(constants::kWhite));
+    m_pages->addWidget(filled(constants::kWhite));
+    layout->addWidget(m_pages, 1);
+    layout->addWidget(divider());
+
+    auto* bar = filled(constants::kWhite);
+    bar->setObjectName(QStringLiteral("bottomBar"));
+    bar->setFixedHeight(64);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->setSpacing(0);
+    const auto tab = [&](const QString& text, QStyle::StandardPixmap icon, int index) {
+        auto* button = new QToolButton;
+        button->setText(text);
+        button->setIcon(QApplication::style()->standardIcon(icon));
+        button->setIconSize(QSize(24, 24));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setAutoRaise(true);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        button->setFont(ui::pixelFont(13, ui::kSemiBold));
+        connect(button, &QToolButton::clicked, this, [this, index] {
+            if (m_bottomBar)
+                m_bottomBar->updateCurrentIndex(index);
+        });
+        barLayout->addWidget(button);
+        return button;
+    };
+    m_homeTab = tab(QStringLiteral("Home"), QStyle::SP_DirHomeIcon, 0);
+    m_cartTab = tab(QStringLiteral("Cart"), QStyle::SP_DialogSaveButton, 1);
+    m_badge = new QLabel(m_cartTab);
+    m_badge->setObjectName(QStringLiteral("cartBadge"));
+    m_badge->setAlignment(Qt::AlignCenter);
+    m_badge->setFont(ui::pixelFont(11, QFont::Bold));
+    m_badge->setStyleSheet(QStringLiteral("QLabel#cartBadge { background: %1; color: white; "
+                                          "border-radius: 9px; padding: 0 4px; }")
+                               .arg(color(constants::ConstantColors::primaryOrange).name()));
+    m_badge->setMinimumSize(18, 18);
+    layout->addWidget(bar);
+
+    m_host = hostFor(this, context, true);
+    connect(m_menu, &QToolButton::clicked, this, &BottomNavBarMobile::openDrawer);
+    if (m_bottomBar)
+        connect(m_bottomBar, &BottomBarProvider::changed, this,
+                &BottomNavBarMobile::showCurrentTab);
+    if (m_order)
+        connect(m_order, &OrderProvider::changed, this, &BottomNavBarMobile::updateBadge);
+    qCDebug(lcBottomBar) << "bottom bar opened; from proceed:" << m_options.isFromProced
+                         << "index:" << m_options.index;
+    showCurrentTab();
+    updateBadge();
+}
+
+void BottomNavBarMobile::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateBadge();
+}
+
+int BottomNavBarMobile::shownTab() const {
+    return m_pages->currentIndex();
+}
+
+void BottomNavBarMobile::showCurrentTab() {
+    const int index = m_bottomBar ? m_bottomBar->currentIndex() : 0;
+    m_pages->setCurrentIndex(index == 1 ? 1 : 0);
+    for (QToolButton* button : {m_homeTab, m_cartTab}) {
+        const bool current = (button == m_cartTab) == (m_pages->currentIndex() == 1);
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText,
+                         color(current ? constants::ConstantColors::primaryOrange : kDimmed));
+        button->setPalette(palette);
+    }
+}
+
+void BottomNavBarMobile::updateBadge() {
+    const qsizetype lines = m_order ? m_order->onlineCartItems().size() : 0;
+    m_badge->setVisible(lines > 0);
+    m_badge->setText(QString::number(lines));
+    m_badge->adjustSize();
+    m_badge->move(m_cartTab->width() / 2 + 4, 4);
+}
+
+} // namespace view

@@ -1,0 +1,350 @@
+// The side drawers, the phone-size bottom bar and logout, through the real root: FakeBackend
+// over HTTPS, a real SQLite file and the session's credential store.
+#include "await_task.h"
+#include "fake_backend.h"
+#include "temp_home.h"
+#include "test_registry.h"
+
+#include "app/home.h"
+#include "app/my_app.h"
+#include "app/navigator.h"
+#include "app/signed_in_home.h"
+#include "data/local_database.h"
+#include "data/shared_pref_helper.h"
+#include "database/app_database.h"
+#include "database/tables/orders_table.h"
+#include "platform/connectivity_source.h"
+#include "platform/credential_store.h"
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/bottom_bar/bottom_bar_provider.h"
+#include "providers/order/order_provider.h"
+#include "ui/loading_layer.h"
+#include "ui/message_bar.h"
+#include "ui/qt_user_feedback.h"
+#include "view/home/bottom_nav_bar_mobile.h"
+#include "view/home/drawer_entries.h"
+#include "view/home/sidebar_drawer.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+#include <QUuid>
+
+using model::Json;
+using testsupport::await;
+using testsupport::FakeReply;
+
+namespace {
+
+const QString kMerchantKey = QStringLiteral("MK-DEMO-5678");
+
+class ScriptedLinks : public platform::ConnectivitySource {
+public:
+    QList<platform::LinkKind> current{platform::LinkKind::wifi};
+    QList<platform::LinkKind> currentLinks() const override { return current; }
+    void report(const QList<platform::LinkKind>& links) {
+        current = links;
+        emit linksChanged(links);
+    }
+};
+
+void saveShot(QWidget* window, const QString& name) {
+    const QString folder = qEnvironmentVariable("POS_TEST_OUTPUT");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// A signed-in cashier with a stored merchant key, and the root over FakeBackend.
+class SignedInRoot {
+public:
+    explicit SignedInRoot(const QString& type = QStringLiteral("cashier"), int width = 1280)
+        : credentials(std::make_unique<platform::CredentialStore>(
+              QStringLiteral("Mirtavo POS drawer test ") +
+              QUuid::createUuid().toString(QUuid::WithoutBraces))) {
+        LocalDatabase::setDatabase(std::make_unique<db::AppDatabase>());
+        LocalDatabase::setCredentialStore(credentials.get());
+        await(LocalDatabase::saveMerchantKey(kMerchantKey));
+        await(LocalDatabase::saveUserDetails(model::UserDetailsModel{
+            "501", "Casey Cashier", type, "PK-DRAWER-1", "casey@shop.test", "31"}));
+        SharedPrefHelper::setIsSignedIn(true);
+        await(settings.load());
+        app::RootValues values;
+        values.appSettings = &settings;
+        values.isSignedIn = true;
+        values.merchantKey = kMerchantKey;
+        values.hasInitialConnection = true;
+        values.connectivitySource = &links;
+        values.baseAddress = backend.baseAddress();
+        values.ssl = backend.clientSslConfiguration();
+        root = std::make_unique<app::MyApp>(std::move(values));
+        root->window()->resize(width, 800);
+        root->show();
+        QCoreApplication::processEvents();
+    }
+    ~SignedInRoot() {
+        root.reset();
+        LocalDatabase::setDatabase(nullptr);
+        LocalDatabase::setCredentialStore(nullptr);
+    }
+
+    view::HomeShell* shell() const {
+        return qobject_cast<view::HomeShell*>(root->home()->currentPage());
+    }
+    view::BottomNavBarMobile* bottomBar() const {
+        return qobject_cast<view::BottomNavBarMobile*>(root->home()->currentPage());
+    }
+    int visiblePopups() const {
+        int n = 0;
+        for (auto* layer : root->window()->findChildren<ui::LoadingLayer*>())
+            n += layer->isVisible() ? 1 : 0;
+        return n;
+    }
+
+    testsupport::TempHome home;
+    std::unique_ptr<platform::CredentialStore> credentials;
+    testsupport::FakeBackend backend;
+    ScriptedLinks links;
+    AppSettingsProvider settings;
+    std::unique_ptr<app::MyApp> root;
+};
+
+void queueOrder(const QString& id) {
+    LocalDatabase::OrderSnapshot order;
+    order.localOrderId = id;
+    order.orderType = QStringLiteral("pickup");
+    order.status = QStringLiteral("queued");
+    order.totalWithTax = QStringLiteral("12.50");
+    order.payload = Json{{"merchant_id", "501"},
+                         {"pos_user_id", "31"},
+                         {"pos_keys", ""},
+                         {"grand_total", "12.5"},
+                         {"items", Json::array()}};
+    LocalDatabase::saveOrUpdateOrderSnapshot(order);
+}
+
+QStringList titles(const QList<view::DrawerRow>& rows) {
+    QStringList out;
+    for (const auto& row : rows)
+        out.append(row.title);
+    return out;
+}
+
+} // namespace
+
+class DrawerEntriesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void entriesByTypeAndMode_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("retail");
+        QTest::addColumn<bool>("mobile");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("cashier, retail") << "cashier" << true << false
+                                         << QStringList{"Profile",
+                                                        "All orders",
+                                                        "Offline orders",
+                                                        "Kiosk Setup",
+                                                        "Pending carts",
+                                                        "Add table",
+                                                        "Switch to Hospitality Mode",
+                                                        "Settings"};
+        QTest::newRow("Cashier, hospitality")
+            << "Cashier" << false << false << QStringList{"Profile",      "Max home",
+                                                          "Table orders", "Phone orders",
+                                                          "All orders",   "Offline orders",
+                                                          "Kiosk Setup",  "Pending carts",
+                                                          "Add table",    "Switch to Retail Mode",
+                                                          "Settings"};
+        QTest::newRow("waiter, hospitality")
+            << "waiter" << false << false
+            << QStringList{"Profile", "Max home", "Table orders", "All orders", "Settings"};
+        QTest::newRow("waiter, retail")
+            << "waiter" << true << false
+            << QStringList{"Profile", "Table orders", "All orders", "Settings"};
+        QTest::newRow("other type")
+            << "manager" << false << false
+            << QStringList{"Profile",      "Max home",   "Table orders",
+                           "Phone orders", "All orders", "Switch to Retail Mode",
+                           "Settings"};
+        QTest::newRow("cashier, phone size")
+            << "cashier" << false << true
+            << QStringList{"Profile",       "Max Home",   "Table orders",
+                           "Phone orders",  "All orders", "Offline orders",
+                           "Pending carts", "Add table",  "Settings"};
+    }
+    void entriesByTypeAndMode() {
+        QFETCH(QString, type);
+        QFETCH(bool, retail);
+        QFETCH(bool, mobile);
+        QFETCH(QStringList, expected);
+        const view::DrawerInput input{
+            type, retail, false, mobile ? view::DrawerForm::Mobile : view::DrawerForm::Desktop};
+        QCOMPARE(titles(view::drawerRows(input)), expected);
+    }
+
+    void homeLayoutTitleAndRowColours() {
+        view::DrawerInput input{QStringLiteral("cashier"), false, true, view::DrawerForm::Mobile};
+        const auto rows = view::drawerRows(input);
+        QCOMPARE(rows[1].title, QStringLiteral("Home"));
+        QCOMPARE(rows[2].background, 0xFF8BC34Au); // table orders
+        QCOMPARE(rows[3].background, 0xFF8BC34Au); // phone orders
+        QCOMPARE(rows[0].background, 0xFFFFFFFFu);
+        input.form = view::DrawerForm::Desktop;
+        QCOMPARE(view::drawerRows(input)[2].background, 0xFFFFFFFFu);
+    }
+
+    void maskedMerchantKey_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("masked");
+        const QChar b(0x2022);
+        QTest::newRow("8 characters") << "ABCD1234" << QString(4, b) + "1234";
+        QTest::newRow("3 characters") << "XYZ" << QString(3, b);
+        QTest::newRow("4 characters") << "WXYZ" << QString(4, b);
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void maskedMerchantKey() {
+        QFETCH(QString, key);
+        QFETCH(QString, masked);
+        QCOMPARE(view::maskMerchantKey(key), masked);
+    }
+
+    void tableOrdersGuard() {
+        QVERIFY(view::tableOrdersRefusal(false, true) == std::nullopt);
+        QVERIFY(view::tableOrdersRefusal(true, true).has_value());
+        QVERIFY(view::tableOrdersRefusal(false, false).has_value());
+    }
+};
+
+class DrawerScreenTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The desktop drawer: header, greyed rows for pages not built yet, "Logout" only while
+    // connected.
+    void desktopDrawer() {
+        SignedInRoot r;
+        QVERIFY(r.shell());
+        QTest::mouseClick(r.shell()->menuButton(), Qt::LeftButton);
+        view::SidebarDrawer* drawer = r.shell()->drawer();
+        QVERIFY(r.shell()->drawerHost()->isOpen());
+        QCOMPARE(drawer->width(), int(1280 / 2.5));
+        QCOMPARE(drawer->nameLabel()->text(), QStringLiteral("Casey Cashier"));
+        QCOMPARE(drawer->merchantKeyLabel()->text(),
+                 QStringLiteral("Merchant key: ") + QString(8, QChar(0x2022)) + "5678");
+        QVERIFY(drawer->item(view::DrawerEntry::Profile)->isEnabled());
+        QVERIFY(!drawer->item(view::DrawerEntry::OfflineOrders)->isEnabled());
+        QVERIFY(drawer->logoutButton());
+        saveShot(r.root->window(), QStringLiteral("drawer-desktop"));
+
+        r.links.report({platform::LinkKind::none});
+        QTRY_VERIFY(!r.shell()->drawer()->logoutButton());
+        r.links.report({platform::LinkKind::ethernet});
+        QTRY_VERIFY(r.shell()->drawer()->logoutButton());
+
+        // A greyed row does nothing; Profile opens its page above the home.
+        const int depth = r.root->navigator().depth();
+        QTest::mouseClick(r.shell()->drawer()->item(view::DrawerEntry::OfflineOrders),
+                          Qt::LeftButton);
+        QCOMPARE(r.root->navigator().depth(), depth);
+        QTest::mouseClick(r.shell()->drawer()->item(view::DrawerEntry::Profile), Qt::LeftButton);
+        QCOMPARE(r.root->navigator().depth(), depth + 1);
+        QVERIFY(!r.shell()->drawerHost()->isOpen());
+    }
+
+    // Below 650 px: the bottom bar with its drawer, the current tab from BottomBarProvider and
+    // the cart badge.
+    void phoneBottomBar() {
+        SignedInRoot r(QStringLiteral("cashier"), 400);
+        view::BottomNavBarMobile* bar = r.bottomBar();
+        QVERIFY(bar);
+        QCOMPARE(bar->homeTab()->text(), QStringLiteral("Home"));
+        QCOMPARE(bar->cartTab()->text(), QStringLiteral("Cart"));
+        QVERIFY(bar->cartBadge()->isHidden());
+        QTest::mouseClick(bar->cartTab(), Qt::LeftButton);
+        QCOMPARE(r.root->get<BottomBarProvider>().currentIndex(), 1);
+        QCOMPARE(bar->shownTab(), 1);
+        QTest::mouseClick(bar->homeTab(), Qt::LeftButton);
+        QCOMPARE(bar->shownTab(), 0);
+        QTest::mouseClick(bar->menuButton(), Qt::LeftButton);
+        QCOMPARE(bar->drawer()->form(), view::DrawerForm::Mobile);
+        QVERIFY(bar->drawer()->merchantKeyLabel()->text().startsWith(
+            QStringLiteral("Merchant key : ")));
+        QVERIFY(!bar->drawer()->item(view::DrawerEntry::KioskSetup));
+        saveShot(r.root->window(), QStringLiteral("drawer-phone"));
+    }
+};
+
+class LogoutTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Pending orders go up first; then the user's data is wiped, the user forgotten in memory,
+    // and the login page shown with the merchant key kept.
+    void logoutUploadsThenSignsOut() {
+        SignedInRoot r;
+        queueOrder(QStringLiteral("q1"));
+        r.backend.setReply("POST", QStringLiteral("/sync_offline_request"),
+                           FakeReply::envelope(1, QStringLiteral("ok")));
+        QTest::mouseClick(r.shell()->menuButton(), Qt::LeftButton);
+        QTest::mouseClick(r.shell()->drawer()->logoutButton(), Qt::LeftButton);
+        QTRY_COMPARE(r.root->home()->currentScreen(), app::FirstScreen::Login);
+        QCOMPARE(r.backend.requestsTo(QStringLiteral("/sync_offline_request")).size(), 1);
+        QVERIFY(LocalDatabase::getLocalOrders(std::nullopt).isEmpty());
+        QCOMPARE(SharedPrefHelper::getIsSignedIn(), std::optional<bool>(false));
+        QVERIFY(r.settings.userDetails().name.isEmpty());
+        QCOMPARE(r.settings.merchantKey(), kMerchantKey);
+        QCOMPARE(r.visiblePopups(), 0);
+        saveShot(r.root->window(), QStringLiteral("logged-out"));
+    }
+
+    // A refusal closes the loading dialog and shows its text in red for 4 s; nothing changes.
+    void refusedLogoutKeepsEverything() {
+        SignedInRoot r;
+        queueOrder(QStringLiteral("q1"));
+        r.backend.setReply(
+            "POST", QStringLiteral("/sync_offline_request"),
+            FakeReply::envelope(2, QStringLiteral("Sync is paused for maintenance")));
+        QTest::mouseClick(r.shell()->menuButton(), Qt::LeftButton);
+        QTest::mouseClick(r.shell()->drawer()->logoutButton(), Qt::LeftButton);
+        auto& feedback = r.root->qtFeedback();
+        QTRY_VERIFY(feedback.currentMessageBar());
+        QCOMPARE(feedback.currentMessageBar()->text(),
+                 QStringLiteral("Sync is paused for maintenance"));
+        QCOMPARE(feedback.currentMessageBar()->background(), QColor::fromRgba(0xFFF44336));
+        QCOMPARE(r.visiblePopups(), 0);
+        QCOMPARE(r.root->home()->currentScreen(), app::FirstScreen::Homepage);
+        QVERIFY(LocalDatabase::hasPendingOrders());
+        QCOMPARE(SharedPrefHelper::getIsSignedIn(), std::optional<bool>(true));
+        QCOMPARE(r.settings.userDetails().name, QStringLiteral("Casey Cashier"));
+        saveShot(r.root->window(), QStringLiteral("logout-refused"));
+        QTest::qWait(3600);
+        QVERIFY(feedback.currentMessageBar());
+        QTRY_VERIFY_WITH_TIMEOUT(!feedback.currentMessageBar(), 2000);
+    }
+
+    // A second tap while one logout runs starts nothing.
+    void oneLogoutAtATime() {
+        SignedInRoot r;
+        queueOrder(QStringLiteral("q1"));
+        r.backend.setReply(
+            "POST", QStringLiteral("/sync_offline_request"),
+            FakeReply::envelope(1, QStringLiteral("ok")).delayed(std::chrono::milliseconds(300)));
+        app::SignedInHome& home = r.root->home()->signedInHome();
+        auto first = home.logout();
+        QVERIFY(home.isLoggingOut());
+        // The second tap is turned away at once: no second dialog, no second check.
+        auto second = home.logout();
+        QVERIFY(second.isReady());
+        QVERIFY(!await(std::move(second)));
+        QTRY_COMPARE(r.root->home()->currentScreen(), app::FirstScreen::Login);
+        QCOMPARE(r.backend.requestsTo(QStringLiteral("/sync_offline_request")).size(), 1);
+    }
+};
+
+POS_TEST_CLASS(DrawerEntriesTest)
+POS_TEST_CLASS(DrawerScreenTest)
+POS_TEST_CLASS(LogoutTest)
+
+#include "tst_drawer.moc"

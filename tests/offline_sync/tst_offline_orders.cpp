@@ -1,0 +1,135 @@
+// The offline orders list over a real SQLite file and the view of one stored order.
+#include "sync_fixture.h"
+
+#include "test_registry.h"
+
+#include "providers/offline_orders/offline_orders_provider.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace synctest;
+
+namespace {
+
+db::Order storedRow(const Json& payload, const QString& totalWithTax, bool synced = false,
+                    const QString& status = QStringLiteral("queued")) {
+    db::Order order;
+    order.orderId = QStringLiteral("local_1");
+    order.localOrderId = QStringLiteral("1");
+    order.orderNumber = QStringLiteral("offline-1");
+    order.status = status;
+    order.totalWTax = totalWithTax;
+    order.synced = synced;
+    order.orderDataJson = payload;
+    return order;
+}
+
+} // namespace
+
+class OfflineOrderViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void amountAndCurrency_data() {
+        QTest::addColumn<Json>("payload");
+        QTest::addColumn<QString>("totalWithTax");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("formatted");
+        QTest::newRow("number in text") << Json{{"grand_total", "12.50"}} << "" << 12.5 << "12.50";
+        QTest::newRow("character reference first")
+            << Json{{"grand_total", "&#36;12.50"}, {"currency_sign", "$"}} << "" << 12.5
+            << "$ 12.50";
+        QTest::newRow("no digits falls back to the row, not to total")
+            << Json{{"grand_total", "n/a"}, {"total", "99"}} << "NZD 7.25" << 7.25 << "NZD 7.25";
+        QTest::newRow("nothing readable") << Json::object() << "" << 0.0 << "0.00";
+        QTest::newRow("empty sign, answer's subtotal")
+            << Json{{"currency_sign", ""},
+                    {"server_response",
+                     {{"details",
+                       {{"order_detail", {{"total_details", {{"subtotal", "&#36;;10.00"}}}}}}}}},
+                    {"total", 10}}
+            << "" << 10.0 << "&#36; 10.00";
+        QTest::newRow("details a list")
+            << Json{{"server_response", {{"details", Json::array()}, {"currency_code", "EUR"}}},
+                    {"total", 3}}
+            << "" << 3.0 << "EUR 3.00";
+    }
+    void amountAndCurrency() {
+        QFETCH(Json, payload);
+        QFETCH(QString, totalWithTax);
+        QFETCH(double, amount);
+        QFETCH(QString, formatted);
+        const auto view = model::OfflineOrderViewModel::fromOrder(storedRow(payload, totalWithTax));
+        QCOMPARE(view.amount, amount);
+        QCOMPARE(view.formattedTotal(), formatted);
+    }
+
+    void statusLabel_data() {
+        QTest::addColumn<bool>("synced");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("QUEUED") << false << "QUEUED"
+                                << "Queued";
+        QTest::newRow("pending") << false << "pending"
+                                 << "Pending";
+        QTest::newRow("synced") << true << "queued"
+                                << "Synced";
+    }
+    void statusLabel() {
+        QFETCH(bool, synced);
+        QFETCH(QString, status);
+        QFETCH(QString, label);
+        QCOMPARE(
+            model::OfflineOrderViewModel::fromOrder(storedRow(Json::object(), "", synced, status))
+                .statusLabel(),
+            label);
+    }
+};
+
+class OfflineOrdersProviderTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Nothing is loaded before the first initialize; then the list follows the table.
+    void followsTheTableOnceInitialised() {
+        SyncFixture f;
+        queueOrder(QStringLiteral("a"));
+        OfflineOrdersProvider orders;
+        QCOMPARE(orders.syncFilter(), OfflineOrderSyncFilter::pending);
+        QVERIFY(orders.pendingOrders().isEmpty());
+        orders.initialize();
+        QCOMPARE(orders.pendingOrders().size(), 1);
+        queueOrder(QStringLiteral("b"));
+        QTRY_COMPARE(orders.orders().size(), 2);
+        QCOMPARE(orders.buildPendingSyncPayload().size(), 2);
+    }
+
+    void filtersAndSearch() {
+        SyncFixture f;
+        queueOrder(QStringLiteral("a1"));
+        Json broken = orderPayload(QStringLiteral("zz"));
+        broken["items"] = "bad";
+        queueOrder(QStringLiteral("zz"), broken);
+        OfflineOrdersProvider orders;
+        orders.initialize();
+        QSignalSpy changed(&orders, &OfflineOrdersProvider::changed);
+        orders.setSyncFilter(OfflineOrderSyncFilter::pending);
+        QCOMPARE(changed.count(), 0);
+        orders.setDateRange(std::nullopt);
+        QVERIFY(changed.count() > 0);
+
+        orders.setSearchQuery(QStringLiteral("  OFFLINE-A "));
+        QCOMPARE(orders.searchQuery(), QStringLiteral("OFFLINE-A"));
+        QCOMPARE(orders.orders().size(), 1);
+        QCOMPARE(orders.pendingOrders().size(), 2);
+        // The unreadable copy is left out of the upload list without a word.
+        QCOMPARE(orders.buildPendingSyncPayload().size(), 1);
+
+        orders.setSyncFilter(OfflineOrderSyncFilter::synced);
+        QVERIFY(orders.pendingOrders().isEmpty());
+    }
+};
+
+POS_TEST_CLASS(OfflineOrderViewTest)
+POS_TEST_CLASS(OfflineOrdersProviderTest)
+
+#include "tst_offline_orders.moc"
