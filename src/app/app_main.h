@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/print_transport.h"
+
 #include <QList>
 #include <QSslCertificate>
 
@@ -9,6 +11,9 @@ struct StartupOptions {
     // Authorities trusted for the back end besides the system's (a local back end's own
     // certificate); they are added, verification stays on.
     QList<QSslCertificate> extraCaCertificates;
+    // How print jobs reach printers; the real transports when empty (a demo printer that could
+    // not have its usual port is reached through this).
+    printing::PrintTransportFactory printTransportFactory;
 };
 
 // Names the program for Qt (application and organisation name, version), which decides where its

@@ -98,7 +98,11 @@ void MyApp::registerStateObjects() {
         return catalogue;
     });
     s.add<PrinterSettingsProvider>([] { return std::make_unique<PrinterSettingsProvider>(); });
-    s.add<PrinterProvider>([this] { return std::make_unique<PrinterProvider>(feedback()); });
+    s.add<PrinterProvider>([this] {
+        auto transports = m_values.printTransportFactory ? m_values.printTransportFactory
+                                                         : printing::defaultPrintTransportFactory();
+        return std::make_unique<PrinterProvider>(feedback(), std::move(transports));
+    });
     // AllOrdersProvider
     // NonPosOrderNotificationProvider
     s.add<CustomerInfoProvider>([] { return std::make_unique<CustomerInfoProvider>(); });

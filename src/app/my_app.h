@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/state_objects.h"
+#include "printing/print_transport.h"
 
 #include <QObject>
 #include <QSslConfiguration>
@@ -50,6 +51,8 @@ struct RootValues {
     platform::ConnectivitySource* connectivitySource = nullptr;
     // The process-wide sound player; one of the feedback's own when null.
     platform::SoundPlayer* sounds = nullptr;
+    // How print jobs reach printers; the real transports when empty.
+    printing::PrintTransportFactory printTransportFactory;
 };
 
 // The root of the main window. It owns the long-lived state objects (each made the first time it

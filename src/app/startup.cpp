@@ -124,6 +124,7 @@ QCoro::Task<void> MainProcess::start() {
     values.ssl = backEndSslConfiguration(m_options.extraCaCertificates);
     values.connectivitySource = links;
     values.sounds = m_sounds.get();
+    values.printTransportFactory = m_options.printTransportFactory;
     m_root = std::make_unique<MyApp>(std::move(values));
     m_root->show();
 }

@@ -1,12 +1,15 @@
 // mirtavo-pos-demo: the till together with the demo back end in one process. The till is the
-// same program as mirtavo-pos; the only difference is that the demo back end's certificate
-// authority, made for this run, is added to the authorities it trusts.
+// same program as mirtavo-pos; the only differences are that the demo back end's certificate
+// authority, made for this run, is added to the authorities it trusts, and that a demo network
+// printer on 127.0.0.1 shows what the till prints.
 //
-//   mirtavo-pos-demo                      prints the sign-in details and opens the till
+//   mirtavo-pos-demo                      prints the sign-in details and the demo printer's
+//                                         address and opens the till
 //   mirtavo-pos-demo --auto-sign-in --screenshots=DIR [--quit-when-done]
 //                                         types the details itself and saves a picture of each
 //                                         screen on the way (what scripts/demo does headless)
 #include "demo_backend.h"
+#include "demo_printer_setup.h"
 #include "tls_material.h"
 
 #include "app/app_main.h"
@@ -210,11 +213,17 @@ int main(int argc, char** argv) {
     }
 
     const DemoOptions demo = demoOptionsOf(arguments);
+    app::StartupOptions options;
+    options.extraCaCertificates = {tls.ca};
+
+    demobackend::DemoPrinterPeer printer;
+    if (!demobackend::startDemoPrinter(printer, demo.autoSignIn ? demo.screenshotDir : QString(),
+                                       options))
+        return 1;
+
     std::optional<AutoSignIn> driver;
     if (demo.autoSignIn)
         driver.emplace(backend, demo);
 
-    app::StartupOptions options;
-    options.extraCaCertificates = {tls.ca};
     return app::runApplication(argc, argv, options);
 }

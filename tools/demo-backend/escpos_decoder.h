@@ -5,9 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-namespace testsupport {
+namespace escpos {
 
-// One piece of an ESC/POS byte stream, read back for assertions.
+// One piece of an ESC/POS byte stream, read back for test assertions and for the demo printer.
 struct EscPosItem {
     enum class Kind {
         Text,        // printable bytes
@@ -49,4 +49,10 @@ public:
     static QStringList commands(const QByteArray& bytes);
 };
 
+} // namespace escpos
+
+// The tests' name for it.
+namespace testsupport {
+using escpos::EscPosDecoder;
+using escpos::EscPosItem;
 } // namespace testsupport

@@ -1,6 +1,6 @@
 #include "escpos_decoder.h"
 
-namespace testsupport {
+namespace escpos {
 
 namespace {
 
@@ -172,4 +172,4 @@ QStringList EscPosDecoder::commands(const QByteArray& bytes) {
     return out;
 }
 
-} // namespace testsupport
+} // namespace escpos
