@@ -23,6 +23,7 @@ public:
     Home(MyApp& root, bool isSignedIn, QString merchantKey, QWidget* parent = nullptr);
 
     FirstScreen currentScreen() const { return m_screen; }
+    MyApp& root() const { return m_root; }
     QWidget* currentPage() const { return m_page; }
 
     // The input of the decision as it stands now.

@@ -51,8 +51,10 @@ private slots:
         const QStringList lines = QString::fromUtf8(written.readAll()).split(u'\n');
         QVERIFY(lines.at(0).startsWith(QStringLiteral("==== printer job 2 on 127.0.0.1:")));
         QCOMPARE(lines.at(1), QStringLiteral("Caf\u00e9"));
-        QCOMPARE(lines.at(2),
-                 QStringLiteral("==== commands: ESC t 16, ESC E 1, ESC p 48 51 48 ===="));
+        QCOMPARE(
+            lines.at(2),
+            QStringLiteral(
+                "==== commands: ESC t 16, ESC a 0, ESC E 1, ESC - 0, GS ! 0, ESC p 48 51 48 ===="));
     }
 
     void takesAFreePortWhenItsOwnIsTaken() {

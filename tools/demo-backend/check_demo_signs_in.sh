@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The demo, run as scripts/demo runs it headless, must get from an empty till to signed in and
-# leave a picture of each screen. Usage: check_demo_signs_in.sh <mirtavo-pos-demo> <shots dir>
+# leave a picture of each screen; the sample order and a table ticket must reach the demo
+# printer. Usage: check_demo_signs_in.sh <mirtavo-pos-demo> <shots dir>
 set -euo pipefail
 app="$1"
 shots="$2"
@@ -9,7 +10,8 @@ trap 'rm -rf "$home"' EXIT
 rm -rf "$shots"
 env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME="$home" \
   timeout 90 "$app" --auto-sign-in --screenshots="$shots" --quit-when-done
-for shot in 1-merchant-key.png 2-login.png 3-signed-in.png; do
+for shot in 1-merchant-key.png 2-login.png 3-signed-in.png print-receipt.txt print-docket.txt \
+  print-ticket.txt send-to-printer-desktop.png send-to-printer-phone.png; do
   if [ ! -s "$shots/$shot" ]; then
     echo "check_demo_signs_in: $shot was not saved" >&2
     exit 1

@@ -1,4 +1,5 @@
 #include "demo_backend.h"
+#include "demo_printing.h"
 
 #include "http_wire.h"
 
@@ -178,6 +179,8 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
     else if (path == root + QStringLiteral("/getSettings") &&
              method == QHttpServerRequest::Method::Get)
         answer = answerGetSettings(m_merchant, query);
+    else if (method == QHttpServerRequest::Method::Post && path.startsWith(root))
+        answer = answerPrinting(m_merchant, path.mid(root.size()), query).value_or(answer);
 
     // The path only: the query carries the credentials.
     qInfo().noquote() << QStringLiteral("[demo back end]") << path << answer.status;

@@ -10,6 +10,7 @@
 //                                         screen on the way (what scripts/demo does headless)
 #include "demo_backend.h"
 #include "demo_printer_setup.h"
+#include "demo_walk_printing.h"
 #include "tls_material.h"
 
 #include "app/app_main.h"
@@ -60,8 +61,10 @@ DemoOptions demoOptionsOf(const QStringList& arguments) {
 // what is on screen, so it signs in exactly as a person does.
 class AutoSignIn : public QObject {
 public:
-    AutoSignIn(const demobackend::DemoBackend& backend, DemoOptions options)
+    AutoSignIn(const demobackend::DemoBackend& backend, demobackend::DemoPrinterPeer& printer,
+               DemoOptions options)
         : m_backend(backend)
+        , m_printer(printer)
         , m_options(std::move(options)) {
         QDir().mkpath(m_options.screenshotDir);
         m_clock.start();
@@ -130,12 +133,15 @@ private:
             // Give the page a moment to paint what it loads before the picture.
             if (m_signedInSeenAtMs < 0)
                 m_signedInSeenAtMs = m_clock.elapsed();
-            if (m_clock.elapsed() - m_signedInSeenAtMs >= 1000) {
+            if (m_clock.elapsed() - m_signedInSeenAtMs >= 1000 && !m_walking) {
                 save(shown->window(), QStringLiteral("3-signed-in.png"));
                 std::printf("demo: signed in as %s\n",
                             cashier() ? qPrintable(cashier()->username) : "?");
                 std::fflush(stdout);
-                finish(0);
+                m_walking = true;
+                m_timer.stop();
+                demobackend::runPrintingWalk(shown->root(), m_printer, m_options.screenshotDir,
+                                             [this](bool ok) { finish(ok ? 0 : 1); });
             }
             break;
         case app::FirstScreen::Loading:
@@ -175,7 +181,9 @@ private:
     }
 
     const demobackend::DemoBackend& m_backend;
+    demobackend::DemoPrinterPeer& m_printer;
     DemoOptions m_options;
+    bool m_walking = false;
     QTimer m_timer;
     QElapsedTimer m_clock;
     QPointer<QWidget> m_keyPageDone;
@@ -223,7 +231,9 @@ int main(int argc, char** argv) {
 
     std::optional<AutoSignIn> driver;
     if (demo.autoSignIn)
-        driver.emplace(backend, demo);
+        driver.emplace(backend, printer, demo);
+    else
+        demobackend::seedPrintersOnSignIn(&printer);
 
     return app::runApplication(argc, argv, options);
 }
