@@ -124,7 +124,13 @@ void MyApp::registerStateObjects() {
     s.add<PrinterProvider>([this] {
         auto transports = m_values.printTransportFactory ? m_values.printTransportFactory
                                                          : printing::defaultPrintTransportFactory();
-        return std::make_unique<PrinterProvider>(feedback(), std::move(transports));
+        auto printer = std::make_unique<PrinterProvider>(feedback(), std::move(transports));
+        AppSettingsProvider* settings = m_values.appSettings;
+        printer->setOrderPrintServices(
+            {.api = m_api.get(),
+             .sections = &get<PrinterSettingsProvider>(),
+             .posUserId = [settings] { return settings->userDetails().posUserId; }});
+        return printer;
     });
     // AllOrdersProvider
     // NonPosOrderNotificationProvider

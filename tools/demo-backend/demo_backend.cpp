@@ -1,4 +1,5 @@
 #include "demo_backend.h"
+#include "demo_printing.h"
 
 #include "demo_inventory.h"
 #include "http_wire.h"
@@ -201,7 +202,8 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
              path.startsWith(QStringLiteral("/demo-photos/")) && photo) {
         writeResponse(responder.socket(), 200, "image/png", *photo);
         return;
-    }
+    } else if (method == QHttpServerRequest::Method::Post && path.startsWith(root))
+        answer = answerPrinting(m_merchant, path.mid(root.size()), query).value_or(answer);
 
     // The path only: the query carries the credentials.
     qInfo().noquote() << QStringLiteral("[demo back end]") << path << answer.status;

@@ -13,6 +13,7 @@
 #include "demo_walk_home.h"
 #include "demo_walk_logout.h"
 #include "demo_walk_printers.h"
+#include "demo_walk_printing.h"
 #include "tls_material.h"
 
 #include "app/app_main.h"
@@ -65,8 +66,10 @@ DemoOptions demoOptionsOf(const QStringList& arguments) {
 // what is on screen, so it signs in exactly as a person does.
 class AutoSignIn : public QObject {
 public:
-    AutoSignIn(demobackend::DemoBackend& backend, DemoOptions options)
+    AutoSignIn(demobackend::DemoBackend& backend, demobackend::DemoPrinterPeer& printer,
+               DemoOptions options)
         : m_backend(backend)
+        , m_printer(printer)
         , m_options(std::move(options)) {
         QDir().mkpath(m_options.screenshotDir);
         m_clock.start();
@@ -135,23 +138,32 @@ private:
             // Give the page a moment to paint what it loads before the picture.
             if (m_signedInSeenAtMs < 0)
                 m_signedInSeenAtMs = m_clock.elapsed();
-            if (m_clock.elapsed() - m_signedInSeenAtMs >= 1000) {
+            if (m_clock.elapsed() - m_signedInSeenAtMs >= 1000 && !m_walking) {
                 save(shown->window(), QStringLiteral("3-signed-in.png"));
                 std::printf("demo: signed in as %s\n",
                             cashier() ? qPrintable(cashier()->username) : "?");
                 std::fflush(stdout);
+                m_walking = true;
                 m_timer.stop();
+                // Home, then printing on the demo printer, the printer pages, and last the
+                // logout (it wipes what the others need).
                 demowalk::startHomeWalk(shown, m_options.screenshotDir, [this, shown](int code) {
                     if (code != 0)
                         return finish(code);
-                    demobackend::walkPrinterPages(shown->root(), m_options.screenshotDir,
-                                                  m_options.printerPeer, [this, shown](bool ok) {
-                                                      if (!ok)
-                                                          return finish(1);
-                                                      demobackend::runLogoutWalk(
-                                                          m_backend, shown, m_options.screenshotDir,
-                                                          [this](int code) { finish(code); });
-                                                  });
+                    demobackend::runPrintingWalk(
+                        shown->root(), m_printer, m_options.screenshotDir, [this, shown](bool ok) {
+                            if (!ok)
+                                return finish(1);
+                            demobackend::walkPrinterPages(
+                                shown->root(), m_options.screenshotDir, m_options.printerPeer,
+                                [this, shown](bool ok) {
+                                    if (!ok)
+                                        return finish(1);
+                                    demobackend::runLogoutWalk(m_backend, shown,
+                                                               m_options.screenshotDir,
+                                                               [this](int code) { finish(code); });
+                                });
+                        });
                 });
             }
             break;
@@ -192,7 +204,9 @@ private:
     }
 
     demobackend::DemoBackend& m_backend;
+    demobackend::DemoPrinterPeer& m_printer;
     DemoOptions m_options;
+    bool m_walking = false;
     QTimer m_timer;
     QElapsedTimer m_clock;
     QPointer<QWidget> m_keyPageDone;
@@ -251,7 +265,9 @@ int main(int argc, char** argv) {
         }};
     std::optional<AutoSignIn> driver;
     if (demo.autoSignIn)
-        driver.emplace(backend, demo);
+        driver.emplace(backend, printer, demo);
+    else
+        demobackend::seedPrintersOnSignIn(&printer);
 
     return app::runApplication(argc, argv, options);
 }

@@ -23,13 +23,20 @@ QCoro::Task<void> PrinterProvider::printEscPos(const QByteArray& bytes,
                                                const printing::EscPosGenerator& builder) {
     // The printer is read once: a caller that selects another one while this job runs does not
     // redirect it.
-    qCDebug(lcPrinterProvider).noquote() << "selectedPrinter: " + describe(m_selectedPrinter);
-    if (!m_selectedPrinter) {
+    auto job = printEscPos(m_selectedPrinter, bytes, builder);
+    return [](QCoro::Task<bool> sending) -> QCoro::Task<void> { co_await sending; }(std::move(job));
+}
+
+QCoro::Task<bool> PrinterProvider::printEscPos(std::optional<model::PrinterDataModel> selected,
+                                               QByteArray bytes,
+                                               const printing::EscPosGenerator& builder) {
+    qCDebug(lcPrinterProvider).noquote() << "selectedPrinter: " + describe(selected);
+    if (!selected) {
         qCWarning(lcPrinterProvider) << "[PrintEscPos] No printer selected - cannot print.";
         reportFailure(kNoPrinterMessage);
-        return []() -> QCoro::Task<void> { co_return; }();
+        return []() -> QCoro::Task<bool> { co_return false; }();
     }
-    const model::PrinterDataModel printer = *m_selectedPrinter;
+    const model::PrinterDataModel printer = *selected;
 
     // Feed and cut come after the layout's bytes, so the cut follows the drawer pulse. Bluetooth
     // printers get the cut alone.
@@ -41,7 +48,7 @@ QCoro::Task<void> PrinterProvider::printEscPos(const QByteArray& bytes,
     return runJob(printer, bytes + trailer.bytes());
 }
 
-QCoro::Task<void> PrinterProvider::runJob(model::PrinterDataModel printer, QByteArray bytes) {
+QCoro::Task<bool> PrinterProvider::runJob(model::PrinterDataModel printer, QByteArray bytes) {
     const auto kind = printer.typePrinter;
     qCDebug(lcPrinterProvider).noquote() << "printerType: " + model::myPrinterTypeFullText(kind);
     jobStarted();
@@ -74,7 +81,7 @@ QCoro::Task<void> PrinterProvider::runJob(model::PrinterDataModel printer, QByte
         QPointer<PrinterProvider> self(this);
         result = co_await transport->send(std::move(bytes));
         if (!self)
-            co_return; // the application is closing; nobody is left to tell
+            co_return result.ok(); // the application is closing; nobody is left to tell
     } else {
         result = printing::PrintResult::failed(printing::PrintFailure::Unsupported,
                                                QStringLiteral("no transport for this printer"));
@@ -85,7 +92,7 @@ QCoro::Task<void> PrinterProvider::runJob(model::PrinterDataModel printer, QByte
     jobEnded();
     if (result.ok()) {
         m_feedback.showMsg(kSentMessage, feedback::kSuccessGreen);
-        co_return;
+        co_return true;
     }
     const QString logLine = kind == model::MyPrinterType::bluetooth
                                 ? QStringLiteral("error in print ecs pos ")
@@ -93,6 +100,7 @@ QCoro::Task<void> PrinterProvider::runJob(model::PrinterDataModel printer, QByte
     qCWarning(lcPrinterProvider).noquote() << logLine + printing::printFailureName(result.failure) +
                                                   QStringLiteral(": ") + result.detail;
     reportFailure(messageFor(kind, result.failure));
+    co_return false;
 }
 
 void PrinterProvider::jobStarted() {

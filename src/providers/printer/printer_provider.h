@@ -1,6 +1,11 @@
 #pragma once
 
+#include "model/load_cart_details_model.h"
+#include "model/order_data_model.h"
+#include "model/order_total_model.h"
 #include "model/pdf_models/printer_data_model.h"
+#include "model/pdf_models/printer_soft_settings.h"
+#include "model/user_details_model.h"
 #include "printing/capability_profile.h"
 #include "printing/escpos_generator.h"
 #include "printing/print_transport.h"
@@ -14,10 +19,27 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class PrinterSettingsProvider;
+namespace api {
+class ApiClient;
+}
+
+// What printing an order needs besides the printer. Each reader left empty takes the stored
+// value (the settings table, the preference file, the credential store, the host's name).
+struct OrderPrintServices {
+    api::ApiClient* api = nullptr;               // "/UpdatePrintedItem"; required for tickets
+    PrinterSettingsProvider* sections = nullptr; // the receipt section switches; required
+    std::function<QString()> posUserId;          // the signed-in POS user's id
+    std::function<QCoro::Task<model::UserDetailsModel>()> userDetails; // with the POS key
+    std::function<QString()> computerName;
+    std::function<int()> paperSize; // the global paper size in millimetres
+    std::function<model::PrinterSoftSettings(const QString& posUserId, const QString& deviceName)>
+        softSettings;
+};
 
 // The printing state of the application: which printer the next job goes to, the printers that
 // discovery found and that the POS user saved, and the paper layout of the last receipt. Every
@@ -38,6 +60,20 @@ public:
     static inline const QString kSendFailedMessage = QStringLiteral(
         "Could not print - the printer did not take the whole job. Please check it and try "
         "again.");
+    static inline const QString kOrderMissingMessage =
+        QStringLiteral("Could not print - order details are missing. Please try again.");
+    static inline const QString kReceiptFailedMessage =
+        QStringLiteral("Could not print - something went wrong while preparing the receipt.");
+    static inline const QString kDocketFailedMessage =
+        QStringLiteral("Could not print - something went wrong while preparing the docket.");
+    static inline const QString kTicketFailedMessage =
+        QStringLiteral("Could not print - something went wrong while preparing the ticket.");
+    static inline const QString kMarkStatusMessage =
+        QStringLiteral("Something went wrong while updating printed item. Please check internet "
+                       "connectivity & try again.");
+    static inline const QString kMarkFailedMessage =
+        QStringLiteral("Something went wrong while setting an item as printed. Please check "
+                       "internet connectivity & try again.");
     static inline const QString kSentMessage =
         QStringLiteral("Print sent to your saved printer. Please check your printer.");
 
@@ -90,6 +126,32 @@ public:
     QCoro::Task<void> printEscPos(const QByteArray& bytes,
                                   const printing::EscPosGenerator& builder);
 
+    // The same for a printer given by the caller, so that concurrent prints never take each
+    // other's printer (none: the no-printer message). True when every byte was handed over.
+    QCoro::Task<bool> printEscPos(std::optional<model::PrinterDataModel> printer, QByteArray bytes,
+                                  const printing::EscPosGenerator& builder);
+
+    void setOrderPrintServices(OrderPrintServices services);
+
+    // The customer receipt of a placed order on the selected printer, or its kitchen docket when
+    // that printer's settings ask for one. Completes when the job has started (or after a
+    // message); the job reports its own outcome.
+    QCoro::Task<void> printOrderDetails(model::OrderDataModel order);
+    // The same on the given printer, whatever is selected meanwhile.
+    QCoro::Task<void> printOrderDetails(model::OrderDataModel order,
+                                        std::optional<model::PrinterDataModel> printer);
+
+    // The ticket of a table order or a phone order on the selected printer: the lines not printed
+    // yet. A table order's printed lines are marked printed on the back end once the printer has
+    // taken the ticket; a ticket that did not print marks nothing. Completes after that.
+    QCoro::Task<void> printWaiterOrderDetails(QList<model::OnlineCartItem> lines,
+                                              model::OnlineCartTotal total,
+                                              model::OnlineCartDetails details,
+                                              QString currencySign, bool isPhoneOrder = false);
+
+    // Marks one cart line printed on the back end and says how that went in a message bar.
+    QCoro::Task<void> setIsPrinterForAnItem(QString rowId, QString tableNumber);
+
     // Jobs started and not yet ended.
     int runningJobs() const { return m_runningJobs; }
 
@@ -139,7 +201,16 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<void> runJob(model::PrinterDataModel printer, QByteArray bytes);
+    QCoro::Task<bool> runJob(model::PrinterDataModel printer, QByteArray bytes);
+    QCoro::Task<void> printKitchenDocket(model::OrderDataModel order,
+                                         model::PrinterSoftSettings settings,
+                                         std::optional<model::PrinterDataModel> printer);
+    void startJob(std::optional<model::PrinterDataModel> printer, QByteArray bytes,
+                  printing::PaperSize paper);
+    model::PrinterSoftSettings
+    softSettingsOf(const std::optional<model::PrinterDataModel>& printer);
+    QCoro::Task<model::UserDetailsModel> userDetails();
+    int globalPaperSize();
     void jobStarted();
     void jobEnded();
     void reportFailure(const QString& message);
@@ -155,6 +226,7 @@ private:
     std::optional<model::PrinterDataModel> m_selectedPrinter;
     printing::PaperSize m_paperSize = printing::PaperSize::mm80;
 
+    OrderPrintServices m_services;
     int m_runningJobs = 0;
     bool m_overlayShown = false;
 

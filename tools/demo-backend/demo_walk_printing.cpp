@@ -1,0 +1,229 @@
+#include "demo_walk_printing.h"
+
+#include "demo_printing.h"
+#include "escpos_decoder.h"
+
+#include "app/home.h"
+#include "app/my_app.h"
+#include "data/local_database.h"
+#include "data/printer_settings_store.h"
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/printer/auto_print.h"
+#include "providers/printer/printer_provider.h"
+#include "view/dialogs/send_to_printer_dialog.h"
+
+#include <QApplication>
+#include <QCoroTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace demobackend {
+
+namespace {
+
+model::PrinterDataModel demoPrinter(const QString& name) {
+    model::PrinterDataModel printer;
+    printer.deviceName = name;
+    printer.displayName = name;
+    printer.address = DemoPrinterPeer::host();
+    printer.port = QString::number(DemoPrinterPeer::kRawPrintingPort);
+    printer.typePrinter = model::MyPrinterType::network;
+    return printer;
+}
+
+QCoro::Task<void> pause(int ms) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(ms);
+    co_await timer;
+}
+
+// Waits until the printer has received `count` jobs in all.
+QCoro::Task<bool> jobsArrived(DemoPrinterPeer* printer, int count) {
+    QElapsedTimer clock;
+    clock.start();
+    while (printer->jobs().size() < count) {
+        if (clock.elapsed() > 20000)
+            co_return false;
+        co_await pause(100);
+    }
+    co_return true;
+}
+
+bool save(const QByteArray& job, const QString& title, const QString& folder, const QString& name) {
+    const QString path = QDir(folder).absoluteFilePath(name);
+    if (!saveEscPosJobText(job, title, path)) {
+        std::fprintf(stderr, "demo: could not write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("demo: printout saved to %s\n", qPrintable(path));
+    std::fflush(stdout);
+    return true;
+}
+
+bool picture(QWidget* window, const QString& folder, const QString& name) {
+    const QString path = QDir(folder).absoluteFilePath(name);
+    if (!window->grab().save(path)) {
+        std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("demo: screenshot saved to %s\n", qPrintable(path));
+    std::fflush(stdout);
+    return true;
+}
+
+model::OnlineCartItem ticketLine(const char* rowId, const char* name, qint64 qty, qint64 printed,
+                                 const char* printedAlready) {
+    model::OnlineCartItem line;
+    line.rowId = QString::fromUtf8(rowId);
+    line.itemName = QString::fromUtf8(name);
+    line.qty = qty;
+    line.isPrinted = printed;
+    line.isPrintedAlready = QString::fromUtf8(printedAlready);
+    return line;
+}
+
+// Table 4 adds two lines to an order whose first line went to the kitchen earlier.
+QList<model::OnlineCartItem> sampleTableLines() {
+    model::OnlineCartItem coffee = ticketLine("r-101", "Flat White", 2, 0, "");
+    coffee.sizeWords = QStringLiteral("Large");
+    coffee.orderNotes = QStringLiteral("Oat milk");
+    model::OnlineCartItem fish = ticketLine("r-102", "Fish &amp; Chips", 1, 0, "");
+    fish.cookingRef = QStringLiteral("Extra crispy");
+    model::OnlineCartSubItem sauce;
+    sauce.addonName = QStringLiteral("Tartare sauce");
+    sauce.addonQty = QStringLiteral("1");
+    fish.subItem = {sauce};
+    return {coffee, fish, ticketLine("r-090", "Garlic Bread", 1, 1, "Printed 18:02")};
+}
+
+QCoro::Task<bool> walk(app::MyApp* root, DemoPrinterPeer* printer, QString folder) {
+    const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+    seedDemoPrinters(user.posUserId);
+    const QList<model::PrinterDataModel> printers =
+        LocalDatabase::getPrintersListForASpecificUser(user.posUserId);
+    bool ok = printers.size() >= 2;
+
+    // The sample online order arrives and prints by itself on both printers.
+    PrinterProvider& printing = root->get<PrinterProvider>();
+    AutoPrint autoPrint(printing, [](QString) -> QCoro::Task<std::optional<model::OrderDataModel>> {
+        co_return model::OrderDataModel::fromJson(sampleOnlineOrder());
+    });
+    const int before = static_cast<int>(printer->jobs().size());
+    const QPointer<QObject> context(root->window());
+    const QString orderId = sampleOnlineOrderId();
+    co_await autoPrint.autoPrintNewOrder(context, orderId);
+    if (co_await jobsArrived(printer, before + 2)) {
+        for (int i = before; i < before + 2; ++i) {
+            const QByteArray job = printer->jobs().at(i);
+            const bool docket =
+                escpos::EscPosDecoder::lines(job).value(0).startsWith(QStringLiteral("Order: "));
+            ok &= save(job,
+                       docket ? QStringLiteral("kitchen docket on Kitchen")
+                              : QStringLiteral("receipt on Counter"),
+                       folder,
+                       docket ? QStringLiteral("print-docket.txt")
+                              : QStringLiteral("print-receipt.txt"));
+        }
+    } else {
+        std::fprintf(stderr, "demo: the sample order did not print on both printers\n");
+        ok = false;
+    }
+
+    // A waiter sends table 4's new lines to the kitchen.
+    printing.setSelectedPrinter(demoPrinter(kCounterPrinter));
+    model::OnlineCartDetails table;
+    table.tableName = QStringLiteral("T4");
+    table.tableNumber = QStringLiteral("4");
+    table.dateModified = QStringLiteral("2026-12-14 18:20:00");
+    model::OnlineCartTotal total;
+    total.total = 24.5;
+    const QList<model::OnlineCartItem> lines = sampleTableLines();
+    const QString sign = QStringLiteral("\u00a3");
+    co_await printing.printWaiterOrderDetails(lines, total, table, sign, false);
+    if (co_await jobsArrived(printer, before + 3))
+        ok &= save(printer->jobs().at(before + 2), QStringLiteral("table ticket on Counter"),
+                   folder, QStringLiteral("print-ticket.txt"));
+    else
+        ok = false;
+
+    // The dialog a person with two printers sees when pressing Print.
+    QWidget* window = root->window();
+    const QSize size = window->size();
+    auto* dialog = new view::SendToPrinterDialog(
+        window, root->feedback(), [](model::PrinterDataModel) -> QCoro::Task<void> { co_return; },
+        printers);
+    dialog->show();
+    co_await pause(300);
+    ok &= picture(window, folder, QStringLiteral("send-to-printer-desktop.png"));
+    window->resize(412, 860);
+    co_await pause(600);
+    ok &= picture(window, folder, QStringLiteral("send-to-printer-phone.png"));
+    dialog->dismiss();
+    window->resize(size);
+    co_return ok;
+}
+
+} // namespace
+
+void seedDemoPrinters(const QString& posUserId) {
+    model::PrinterSoftSettings counter;
+    counter.autoPrint = true;
+    counter.autoPrintAfterAccepted = true;
+    counter.printFormat = model::PrinterSoftSettings::kReceipt;
+    counter.paperWidth = model::PrinterSoftSettings::kPaper80;
+    model::PrinterSoftSettings kitchen = counter;
+    kitchen.printFormat = model::PrinterSoftSettings::kKitchenDocket;
+    kitchen.paperWidth = model::PrinterSoftSettings::kPaper58;
+    kitchen.foodFontSize = 2;
+    LocalDatabase::savePrinterForASpecificUser(posUserId, demoPrinter(kCounterPrinter));
+    LocalDatabase::savePrinterForASpecificUser(posUserId, demoPrinter(kKitchenPrinter));
+    PrinterSettingsStore::instance().save(posUserId, kCounterPrinter, counter);
+    PrinterSettingsStore::instance().save(posUserId, kKitchenPrinter, kitchen);
+}
+
+void runPrintingWalk(app::MyApp& root, DemoPrinterPeer& printer, const QString& outputFolder,
+                     std::function<void(bool)> done) {
+    auto guarded = [](app::MyApp* root, DemoPrinterPeer* printer,
+                      QString folder) -> QCoro::Task<bool> {
+        try {
+            co_return co_await walk(root, printer, folder);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "demo: the printing walk failed: %s\n", error.what());
+            co_return false;
+        }
+    };
+    QCoro::connect(guarded(&root, &printer, outputFolder), &printer,
+                   [done = std::move(done)](bool ok) { done(ok); });
+}
+
+void seedPrintersOnSignIn(QObject* owner) {
+    auto* timer = new QTimer(owner);
+    QObject::connect(timer, &QTimer::timeout, owner, [timer] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* home = window->isVisible() ? window->findChild<app::Home*>() : nullptr;
+            if (!home)
+                continue;
+            const QString posUserId = home->root().appSettings().userDetails().posUserId;
+            if (posUserId.isEmpty())
+                continue;
+            try {
+                seedDemoPrinters(posUserId);
+                std::printf("demo: saved the printers \"%s\" and \"%s\" for the signed-in "
+                            "user\n",
+                            qPrintable(kCounterPrinter), qPrintable(kKitchenPrinter));
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "demo: could not save the demo printers: %s\n", error.what());
+            }
+            std::fflush(stdout);
+            timer->stop();
+            return;
+        }
+    });
+    timer->start(500);
+}
+
+} // namespace demobackend
