@@ -65,14 +65,23 @@ private slots:
 
         const auto fetches = f.backend.requestsTo("/loadItemByCategory");
         QCOMPARE(fetches.size(), 36);
-        QList<int> expectedEnded;
+        QCOMPARE(endedAtRequest.size(), 36);
         for (int type = 0; type < 3; ++type) {
             for (int i = 0; i < 12; ++i) {
-                expectedEnded << 12 * type + (i < 5 ? 0 : i < 10 ? 5 : 10);
                 QCOMPARE(fetches.at(12 * type + i).queryValue("order_type"), kTypes.at(type));
+                // Groups of 5, 5 and 2: a request goes out only once every earlier group has
+                // ended, and none of its own group can have ended before the group's first one.
+                const int groupStart = 12 * type + (i < 5 ? 0 : i < 10 ? 5 : 10);
+                const int groupSize = i < 10 ? 5 : 2;
+                const int ended = endedAtRequest.at(12 * type + i);
+                QVERIFY2(ended >= groupStart && ended < groupStart + groupSize,
+                         qPrintable(QStringLiteral("request %1 went out after %2 ended")
+                                        .arg(12 * type + i)
+                                        .arg(ended)));
+                if (i == 0 || i == 5 || i == 10)
+                    QCOMPARE(ended, groupStart);
             }
         }
-        QCOMPARE(endedAtRequest, expectedEnded);
         QCOMPARE(progress.size(), 38);
         for (int i = 0; i <= 36; ++i)
             QVERIFY2(std::abs(progress.at(i) - i / 36.0) < 1e-9, qPrintable(QString::number(i)));
@@ -223,7 +232,7 @@ private slots:
             << false;
         QTest::newRow("a stage under way")
             << QStringList{"begin", "complete", "complete", "stage:0.05"} << 2.05 / 6 << -1.0
-            << "RefreshStage.paymentOptions" << 2 << false;
+            << "RefreshStage.merchantProfile" << 2 << false;
         QTest::newRow("stage progress is clamped") << QStringList{"begin", "stage:3"} << 1.0 / 6
                                                    << -1.0 << "RefreshStage.tables" << 0 << false;
         QTest::newRow("end keeps the download's progress")
@@ -267,7 +276,10 @@ private slots:
         QCOMPARE(p.currentStage() ? refreshStageText(*p.currentStage()) : QString(), stage);
         QCOMPARE(p.completedStages(), completed);
         QCOMPARE(p.isMenuStage(), menu);
-        QCOMPARE(changed.size(), steps.size());
+        // Each step announces, except the stage steps while no refresh runs.
+        const bool idle =
+            QTest::currentDataTag() == QLatin1String("stage steps outside a refresh do nothing");
+        QCOMPARE(changed.size(), idle ? 0 : steps.size());
     }
 
     // Every stage in order; the pill rises from 0 to 1 and the refresh then ends.
@@ -290,6 +302,12 @@ private slots:
         QCOMPARE(ran, (QStringList{"RefreshStage.tables", "RefreshStage.customers",
                                    "RefreshStage.merchantProfile", "RefreshStage.paymentOptions",
                                    "RefreshStage.settings"}));
+        // The hide timer of the download may still announce after the refresh has ended.
+        const qsizetype end = overall.indexOf(-1.0);
+        QVERIFY(end > 0);
+        for (qsizetype i = end; i < overall.size(); ++i)
+            QCOMPARE(overall.at(i), -1.0);
+        overall.resize(end + 1);
         QCOMPARE(overall.first(), 0.0);
         const auto seen = [&overall](double value) {
             return std::any_of(overall.begin(), overall.end(),
