@@ -360,9 +360,9 @@ private slots:
         f.backend.setReply("POST", "/addToCart", addedReply());
         f.backend.setReply("POST", "/loadCart",
                            cartReply(FakeJson::array({serverLine("5", 1, 10)})));
-        f.backend.setReply("GET", "/loadItemDetails",
-                           FakeReply::envelope(1, "ok",
-                                               {{"data", {{"item_id", "5"}, {"addon_item", false}}}}));
+        f.backend.setReply(
+            "GET", "/loadItemDetails",
+            FakeReply::envelope(1, "ok", {{"data", {{"item_id", "5"}, {"addon_item", false}}}}));
         if (userType == QLatin1String("waiter"))
             f.tables().selectInactiveTable(table("t-4", "Table 4"));
 

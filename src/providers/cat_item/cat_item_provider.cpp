@@ -109,6 +109,32 @@ QCoro::Task<ParsedItems> parseInBackground(model::Json data, QString catId) {
     co_return std::move(result.parsed);
 }
 
+// One category's items from the back end. With data, the items are decoded on a worker and
+// filed under the reply's category.
+struct ItemsReply {
+    api::ApiResponse reply;
+    CatalogueReply kind = CatalogueReply::Failure;
+    QString catId;
+    ParsedItems parsed;
+};
+
+QCoro::Task<ItemsReply> requestItems(api::ApiClient& api, QString catId, QString orderType,
+                                     QString posKey, QString merchantId) {
+    api::Params query;
+    query.append({QStringLiteral("cat_id"), catId});
+    query.append({QStringLiteral("order_type"), orderType});
+    query += identityQuery(posKey, merchantId);
+    ItemsReply out;
+    out.reply = co_await api.get(QStringLiteral("/loadItemByCategory"), query);
+    out.kind = classifyCatalogueReply(out.reply);
+    if (out.kind == CatalogueReply::Data) {
+        out.catId = replyCategoryId(out.reply, catId);
+        model::Json data = std::move(out.reply.details["data"]);
+        out.parsed = co_await parseInBackground(std::move(data), out.catId);
+    }
+    co_return out;
+}
+
 void logSkipped(const QStringList& skipped) {
     for (const QString& line : skipped)
         qCWarning(lcCatalogue).noquote() << line;
@@ -365,22 +391,16 @@ QCoro::Task<QList<model::ItemModel>> CatItemProvider::getItems(QString categoryI
         const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
         if (!self)
             co_return result;
-        api::Params query;
-        query.append({QStringLiteral("cat_id"), categoryId});
-        query.append({QStringLiteral("order_type"), orderType});
-        query += identityQuery(user.posKey, user.merchantId);
-        api::ApiResponse reply = co_await m_api.get(QStringLiteral("/loadItemByCategory"), query);
+        ItemsReply got =
+            co_await requestItems(m_api, categoryId, orderType, user.posKey, user.merchantId);
         if (!self)
             co_return result;
-        switch (classifyCatalogueReply(reply)) {
+        switch (got.kind) {
         case CatalogueReply::Failure:
-            throw std::runtime_error(describeFailure(reply));
+            throw std::runtime_error(describeFailure(got.reply));
         case CatalogueReply::Data: {
-            const QString replyCatId = replyCategoryId(reply, categoryId);
-            model::Json data = std::move(reply.details["data"]);
-            const ParsedItems parsed = co_await parseInBackground(std::move(data), replyCatId);
-            if (!self)
-                co_return result;
+            const QString replyCatId = got.catId;
+            const ParsedItems& parsed = got.parsed;
             logSkipped(parsed.skipped);
             if (isLatest()) {
                 m_itemsList = parsed.items;
@@ -398,7 +418,7 @@ QCoro::Task<QList<model::ItemModel>> CatItemProvider::getItems(QString categoryI
             break;
         }
         case CatalogueReply::NoData: {
-            const QString title = detailsText(reply, "title");
+            const QString title = detailsText(got.reply, "title");
             if (!isLatest())
                 co_return result;
             m_itemsList.clear();
@@ -587,19 +607,15 @@ QCoro::Task<bool> CatItemProvider::fetchCategory(QString catId, QString orderTyp
     const QPointer<CatItemProvider> self(this);
     bool ok = false;
     try {
-        api::Params query;
-        query.append({QStringLiteral("cat_id"), catId});
-        query.append({QStringLiteral("order_type"), orderType});
-        query += identityQuery(posKey, merchantId);
-        api::ApiResponse reply = co_await m_api.get(QStringLiteral("/loadItemByCategory"), query);
+        ItemsReply got = co_await requestItems(m_api, catId, orderType, posKey, merchantId);
         if (!self)
             co_return false;
-        switch (classifyCatalogueReply(reply)) {
+        switch (got.kind) {
         case CatalogueReply::Failure:
             qCWarning(lcCatalogue).noquote()
                 << QStringLiteral("Failed to fetch items for category %1 (Status Code: %2)")
                        .arg(catId)
-                       .arg(reply.status);
+                       .arg(got.reply.status);
             break;
         case CatalogueReply::NoData:
             // An empty category: nothing to store, and nothing went wrong.
@@ -607,13 +623,8 @@ QCoro::Task<bool> CatItemProvider::fetchCategory(QString catId, QString orderTyp
             ok = true;
             break;
         case CatalogueReply::Data: {
-            const QString replyCatId = replyCategoryId(reply, catId);
-            model::Json data = std::move(reply.details["data"]);
-            const ParsedItems parsed = co_await parseInBackground(std::move(data), replyCatId);
-            if (!self)
-                co_return false;
-            logSkipped(parsed.skipped);
-            saveFetchedItems(replyCatId, parsed.items, orderType);
+            logSkipped(got.parsed.skipped);
+            saveFetchedItems(got.catId, got.parsed.items, orderType);
             ok = true;
             break;
         }

@@ -40,12 +40,11 @@ signals:
     void focusReleased();
 
 private:
-    ItemSearchSource m_source;
+    LatestSearch m_search;
     bool m_isSearching = false;
     bool m_searchWithoutBarcode = false;
     QString m_searchText;
     bool m_hasFocus = false;
     QList<model::ItemModel> m_searchedItems;
-    quint64 m_searchNumber = 0;
     QTimer m_stopAfterSwitch;
 };

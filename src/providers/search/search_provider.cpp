@@ -23,9 +23,27 @@ ItemSearchSource cachedRetailItemSearch() {
     };
 }
 
+QCoro::Task<std::optional<QList<model::ItemModel>>>
+LatestSearch::run(QObject* owner, QString query, bool barcodeSearch, QString orderType) {
+    const QPointer<QObject> alive(owner);
+    const quint64 number = ++m_number;
+    QList<model::ItemModel> found;
+    try {
+        const ItemSearchSource source = m_source;
+        found = co_await source(query, barcodeSearch, orderType);
+    } catch (const std::exception& error) {
+        qCWarning(lcSearch) << "item search failed:" << error.what();
+        found.clear();
+    }
+    // This object belongs to the owner: it is read only while the owner is there.
+    if (!alive || number != m_number)
+        co_return std::nullopt;
+    co_return found;
+}
+
 SearchProvider::SearchProvider(ItemSearchSource source, QObject* parent)
     : QObject(parent)
-    , m_source(source ? std::move(source) : cachedItemSearch()) {}
+    , m_search(source ? std::move(source) : cachedItemSearch()) {}
 
 void SearchProvider::startSearching(const QString& query) {
     m_query = query;
@@ -35,20 +53,13 @@ void SearchProvider::startSearching(const QString& query) {
 
 QCoro::Task<void> SearchProvider::searchItems(QString query, QString orderType) {
     const QPointer<SearchProvider> self(this);
-    const quint64 number = ++m_searchNumber;
     startSearching(query);
     m_searchedItems.clear();
-    QList<model::ItemModel> found;
-    try {
-        const ItemSearchSource source = m_source;
-        found = co_await source(query, false, orderType);
-    } catch (const std::exception& error) {
-        qCWarning(lcSearch) << "item search failed:" << error.what();
-        found.clear();
-    }
-    if (!self || number != m_searchNumber)
+    const std::optional<QList<model::ItemModel>> found =
+        co_await m_search.run(this, query, false, orderType);
+    if (!self || !found)
         co_return;
-    m_searchedItems = found;
+    m_searchedItems = *found;
     emit changed();
 }
 
@@ -59,7 +70,7 @@ void SearchProvider::stopSearching() {
 }
 
 void SearchProvider::logout() {
-    ++m_searchNumber; // an answer still on its way belongs to the last user
+    m_search.forget(); // an answer still on its way belongs to the last user
     m_query.clear();
     m_isSearching = false;
     m_searchedItems.clear();

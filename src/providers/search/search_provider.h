@@ -9,11 +9,28 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <optional>
 
 // Where the searches read their answers: the cached items of an order type. The answer comes back
 // after a wait, so a later search may finish first.
 using ItemSearchSource = std::function<QCoro::Task<QList<model::ItemModel>>(
     QString query, bool barcodeSearch, QString orderType)>;
+
+// Numbers the searches of one field: each run hands back its answer only while no later run has
+// started (and its owner still exists). A failed search is logged and answers no results.
+class LatestSearch {
+public:
+    explicit LatestSearch(ItemSearchSource source)
+        : m_source(std::move(source)) {}
+    QCoro::Task<std::optional<QList<model::ItemModel>>> run(QObject* owner, QString query,
+                                                            bool barcodeSearch, QString orderType);
+    // Whatever is still on its way is dropped.
+    void forget() { ++m_number; }
+
+private:
+    ItemSearchSource m_source;
+    quint64 m_number = 0;
+};
 
 // The restaurant home's search over the cached items of the order type in force. Each search is
 // numbered: only the latest one's answer is kept, whatever order the answers come in.
@@ -40,11 +57,10 @@ signals:
     void changed();
 
 private:
-    ItemSearchSource m_source;
+    LatestSearch m_search;
     QString m_query;
     bool m_isSearching = false;
     QList<model::ItemModel> m_searchedItems;
-    quint64 m_searchNumber = 0;
 };
 
 // The default source: LocalDatabase::getFilteredItemsFromHive.

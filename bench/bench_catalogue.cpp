@@ -1,0 +1,342 @@
+// The menu stage of the staged refresh (categories, then every category's items and item details
+// for the three order types, then the item counts) against the demo back end serving a generated
+// menu from a thread of its own, compared with the same reply bodies, fetched beforehand, parsed
+// with nlohmann::ordered_json and written as the same rows with plain SQLiteCpp, one transaction
+// per body. While the refresh runs, a 1 ms timer on the UI thread measures the longest gap
+// between its ticks, beside the same timer's longest gap when the thread is idle.
+// Usage: bench_catalogue [items] (default 100000). The signed-in user's key lives in the
+// credential store: run it as `dbus-run-session -- bash scripts/with-keyring
+// build/bench/bench_catalogue 2>/dev/null`. Prints results; asserts nothing.
+
+#include "api/api_client.h"
+#include "data/local_database.h"
+#include "database/app_database.h"
+#include "demo_backend.h"
+#include "platform/credential_store.h"
+#include "providers/cat_item/cat_item_provider.h"
+#include "providers/connectivity/connectivity_provider.h"
+#include "providers/data_sync/data_sync_progress.h"
+#include "tls_material.h"
+#include "utils/user_feedback.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class SilentFeedback : public feedback::UserFeedback {
+public:
+    QStringList messages;
+    void showMsg(const QString& text, std::optional<quint32>,
+                 std::optional<std::chrono::milliseconds>) override {
+        messages << text;
+    }
+    void showTitledMsg(const QString& title, const QString&) override { messages << title; }
+    feedback::PopupHandle showLoadingPopup() override { return 1; }
+    void closeLoadingPopup(feedback::PopupHandle) override {}
+    QCoro::Task<void> waitForLoadingPopupFrame() override { co_return; }
+    void showBlockingLoadingOverlay(std::function<void()>) override {}
+    void hideBlockingLoadingOverlay() override {}
+    void playSound(feedback::Sound) override {}
+    QCoro::Task<bool> confirm(const QString&, const QString&, const QString&,
+                              const QString&) override {
+        co_return true;
+    }
+};
+
+template <class T> T await(QCoro::Task<T> task) {
+    std::optional<T> result;
+    std::exception_ptr error;
+    bool done = false;
+    QEventLoop loop;
+    auto runner = [&]() -> QCoro::Task<void> {
+        try {
+            result = co_await task;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = runner();
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+void await(QCoro::Task<void> task) {
+    auto wrapped = [&]() -> QCoro::Task<bool> {
+        co_await task;
+        co_return true;
+    };
+    await(wrapped());
+}
+
+// The longest gap between the ticks of a 1 ms timer on this thread.
+class Heartbeat {
+public:
+    Heartbeat() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_clock.nsecsElapsed());
+            m_clock.restart();
+        });
+    }
+    void start() {
+        m_longest = 0;
+        m_clock.start();
+        m_timer.start();
+    }
+    double stopMs() {
+        m_timer.stop();
+        return double(std::max(m_longest, m_clock.nsecsElapsed())) / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+std::string text(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string jsonOrEmpty(const Json& object, const char* key, const char* fallback) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null() || it->is_boolean())
+        return fallback;
+    return it->dump();
+}
+
+// Parses one "/loadItemByCategory" body and writes its items and details in one transaction.
+void plainInsert(SQLite::Database& db, SQLite::Statement& item, SQLite::Statement& details,
+                 const QByteArray& body, const std::string& orderType, double& parseMs,
+                 double& insertMs) {
+    QElapsedTimer clock;
+    clock.start();
+    const Json reply = Json::parse(body.begin(), body.end());
+    parseMs += double(clock.nsecsElapsed()) / 1e6;
+    clock.restart();
+    const Json& d = reply["details"];
+    const std::string catId = text(d, "cat_id");
+    const int64_t now = std::time(nullptr);
+    db.exec("BEGIN");
+    for (const Json& m : d["data"]) {
+        int p = 1;
+        item.bind(p++, text(m, "item_id"));
+        item.bind(p++, catId);
+        item.bind(p++, orderType);
+        for (const char* key : {"packaging_fee", "packaging_incremental", "item_name",
+                                "item_name_trans", "item_description", "item_description_trans",
+                                "discount", "dish", "photo", "photo_url", "icon_dish", "barcode"})
+            item.bind(p++, text(m, key));
+        item.bind(p++, m.value("single_item", 1));
+        item.bind(p++, text(m, "cooking_ref"));
+        item.bind(p++, m["prices"].dump());
+        item.bind(p++, now);
+        item.bind(p++, now);
+        item.exec();
+        item.reset();
+        const Json& x = m["item_details"];
+        if (!x.is_object())
+            continue;
+        p = 1;
+        details.bind(p++, text(x, "merchant_id"));
+        details.bind(p++, catId);
+        details.bind(p++, orderType);
+        details.bind(p++, x.value("single_item", 1));
+        for (const char* key :
+             {"packaging_fee", "packaging_incremental", "item_id", "item_name", "item_description",
+              "item_name_trans", "item_description_trans", "discount", "photo"})
+            details.bind(p++, text(x, key));
+        details.bind(p++, x["prices"].dump());
+        details.bind(p++, jsonOrEmpty(x, "cooking_ref", "{}"));
+        details.bind(p++, text(x, "cooking_ref_trans"));
+        details.bind(p++, jsonOrEmpty(x, "addon_item", "[]"));
+        details.bind(p++, jsonOrEmpty(x, "ingredients", "{}"));
+        for (const char* key :
+             {"spicydish", "dish", "two_flavors", "gallery_photo", "not_available"})
+            details.bind(p++, text(x, key));
+        details.bind(p++, "[]");
+        details.bind(p++, x.value("gallery", Json::array()).dump());
+        details.bind(p++, x.value("multiple_price", false) ? 1 : 0);
+        details.bind(p++, text(x, "barcode"));
+        details.bind(p++, text(x, "is_variable_price"));
+        details.bind(p++, now);
+        details.bind(p++, now);
+        details.exec();
+        details.reset();
+    }
+    db.exec("COMMIT");
+    insertMs += double(clock.nsecsElapsed()) / 1e6;
+}
+
+std::string placeholders(int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += i ? ", ?" : "?";
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    const int itemCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    QTemporaryDir dir;
+    qputenv("HOME", dir.path().toUtf8());
+
+    demobackend::TlsOptions tlsOptions;
+    tlsOptions.subjectAltNames = {QStringLiteral("IP:127.0.0.1")};
+    tlsOptions.validDays = 1;
+    const demobackend::TlsMaterial tls = demobackend::makeTlsMaterial(tlsOptions);
+    if (!tls.valid) {
+        std::fprintf(stderr, "bench_catalogue: no certificate (is openssl installed?)\n");
+        return 1;
+    }
+    const demobackend::DemoMerchant merchant = demobackend::DemoMerchant::sample();
+    QThread serverThread;
+    serverThread.start();
+    QObject anchor;
+    anchor.moveToThread(&serverThread);
+    demobackend::DemoBackend* backend = nullptr;
+    QMetaObject::invokeMethod(
+        &anchor,
+        [&] {
+            backend = new demobackend::DemoBackend(merchant, tls);
+            backend->setCatalogue(demobackend::DemoCatalogue::generated(itemCount));
+            backend->listen();
+        },
+        Qt::BlockingQueuedConnection);
+    const QString base = backend->baseAddress();
+    const int categories = backend->catalogue().categoryCount();
+
+    platform::CredentialStore store(QStringLiteral("Mirtavo POS catalogue bench ") +
+                                    QUuid::createUuid().toString(QUuid::WithoutBraces));
+    LocalDatabase::setCredentialStore(&store);
+    LocalDatabase::setDatabase(std::make_unique<db::AppDatabase>(dir.filePath("ours.db")));
+    model::UserDetailsModel user;
+    user.merchantId = merchant.merchantId;
+    user.name = merchant.users.first().name;
+    user.type = merchant.users.first().type;
+    user.posKey = merchant.users.first().posKey;
+    user.posUserId = merchant.users.first().posUserId;
+    await(LocalDatabase::saveUserDetails(user));
+
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.addCaCertificate(tls.ca);
+    api::ApiClient api(ssl);
+    api.setBaseAddress(base);
+    ConnectivityProvider connectivity(nullptr, true);
+    SilentFeedback feedback;
+    DataSyncProgress progress;
+    CatItemProvider catalogue(feedback, api, connectivity, nullptr);
+    catalogue.setDataSyncProgress(&progress);
+
+    Heartbeat heartbeat;
+    heartbeat.start();
+    {
+        QEventLoop idle;
+        QTimer::singleShot(1000, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+    const double idleGap = heartbeat.stopMs();
+
+    // Ours: the whole menu stage, through the refresh's own code.
+    QElapsedTimer clock;
+    heartbeat.start();
+    clock.start();
+    await(catalogue.refreshAllLocalData());
+    const double oursMs = double(clock.nsecsElapsed()) / 1e6;
+    const double runGap = heartbeat.stopMs();
+    const int stored = LocalDatabase::getAllItemsLengthForTypedCategoriesFromHive("phone") +
+                       LocalDatabase::getAllItemsLengthForTypedCategoriesFromHive("dinein") +
+                       LocalDatabase::getAllItemsLengthForTypedCategoriesFromHive("takeaway");
+    for (const QString& message : feedback.messages)
+        if (message != CatItemProvider::kSyncStarted && message != CatItemProvider::kSyncCompleted)
+            std::printf("  message during the run: %s\n", qPrintable(message));
+
+    // Reference: the same bodies, fetched first, then parsed and written plainly.
+    {
+        db::AppDatabase schema(dir.filePath("plain.db"));
+        schema.executor();
+    }
+    SQLite::Database plain(dir.filePath("plain.db").toStdString(), SQLite::OPEN_READWRITE);
+    plain.exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -16384;");
+    SQLite::Statement item(
+        plain, "INSERT OR REPLACE INTO items (item_id, cat_id, order_cat_type, packaging_fee, "
+               "packaging_incremental, item_name, item_name_trans, item_description, "
+               "item_description_trans, discount, dish, photo, photo_url, icon_dish, barcode, "
+               "single_item, cooking_ref, prices_json, created_at, updated_at) VALUES (" +
+                   placeholders(20) + ")");
+    SQLite::Statement details(
+        plain, "INSERT OR REPLACE INTO item_details (merchant_id, cat_id, order_cat_type, "
+               "single_item, packaging_fee, packaging_incremental, item_id, item_name, "
+               "item_description, item_name_trans, item_description_trans, discount, photo, "
+               "prices_json, cooking_ref_json, cooking_ref_trans, addon_item_json, "
+               "ingredients_json, spicydish, dish, two_flavors, gallery_photo, not_available, "
+               "dish_list_json, gallery_json, multiple_price, barcode, is_variable_price, "
+               "created_at, updated_at) VALUES (" +
+                   placeholders(30) + ")");
+    double parseMs = 0, insertMs = 0;
+    for (const char* type : {"phone", "dinein", "takeaway"}) {
+        std::vector<QByteArray> bodies;
+        for (int c = 0; c < categories; ++c) {
+            api::Params query = {{QStringLiteral("cat_id"), QString::number(1000 + c)},
+                                 {QStringLiteral("order_type"), QString::fromLatin1(type)},
+                                 {QStringLiteral("pos_keys"), user.posKey},
+                                 {QStringLiteral("merchant_id"), user.merchantId},
+                                 {QStringLiteral("code_version"), QStringLiteral("2.3")}};
+            const QString path = QStringLiteral("/loadItemByCategory");
+            bodies.push_back(await(api.get(path, query)).body);
+        }
+        for (const QByteArray& body : bodies)
+            plainInsert(plain, item, details, body, type, parseMs, insertMs);
+    }
+    const double plainMs = parseMs + insertMs;
+
+    std::printf("bench_catalogue: %d generated items in %d categories, 3 order types "
+                "(%d fetches)\n",
+                itemCount, categories, 3 * categories);
+    std::printf("  menu stage (ours, fetch + decode + store): %9.1f ms, %d item rows stored\n",
+                oursMs, stored);
+    std::printf("  plain nlohmann + SQLiteCpp (no fetch):     %9.1f ms (parse %.1f, insert %.1f)\n",
+                plainMs, parseMs, insertMs);
+    std::printf("  ratio ours / plain:                        %9.2f\n", oursMs / plainMs);
+    std::printf("  UI heartbeat, longest gap: idle %.1f ms, during the run %.1f ms (goal < 50)\n",
+                idleGap, runGap);
+
+    LocalDatabase::setDatabase(nullptr);
+    LocalDatabase::setCredentialStore(nullptr);
+    QMetaObject::invokeMethod(
+        &anchor, [&] { delete backend; }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
+    return 0;
+}

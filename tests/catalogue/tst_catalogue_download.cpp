@@ -1,0 +1,401 @@
+#include "catalogue_fixture.h"
+#include "test_registry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+using namespace cataloguetest;
+
+namespace {
+
+const QString kDinein = QStringLiteral("dinein");
+const QStringList kTypes = {QStringLiteral("phone"), QStringLiteral("dinein"),
+                            QStringLiteral("takeaway")};
+
+FakeJson categories(int count) {
+    FakeJson list = FakeJson::array();
+    for (int i = 1; i <= count; ++i)
+        list.push_back(categoryJson(QString::number(i), QStringLiteral("Category %1").arg(i)));
+    return list;
+}
+
+QList<model::CategoryModel> categoryModels(int count) {
+    return model::readRecordList<model::CategoryModel>(categories(count), "data",
+                                                       &model::CategoryModel::fromJson);
+}
+
+// One item per category; the reply names no category, so it is filed under the one asked for.
+void scriptMenu(CatalogueFixture& f, int categoryCount) {
+    f.backend.setReply("GET", "/loadCategory", dataReply(categories(categoryCount)));
+    f.backend.setReply("GET", "/loadItemByCategory",
+                       dataReply(FakeJson::array({itemJson("1", "Fish &amp; Chips")}))
+                           .delayed(std::chrono::milliseconds(20)));
+    f.backend.setReply("GET", "/getAllCategory", dataReply(FakeJson::array()));
+}
+
+int categoriesWithItems(const QString& type) {
+    return int(LocalDatabase::getCachedCategoryIdsFromHive(type).size());
+}
+
+} // namespace
+
+// The background download of the whole catalogue.
+class CatalogueDownloadTest : public QObject {
+    Q_OBJECT
+private slots:
+    void twelveCategoriesForced() {
+        CatalogueFixture f;
+        f.catalogue->setProgressHideDelay(std::chrono::milliseconds(400));
+        scriptMenu(f, 12);
+        QList<double> progress;
+        QObject::connect(&f.progress, &DataSyncProgress::changed, &f.progress,
+                         [&] { progress << f.progress.progress(); });
+        // At each request: how many fetches had ended when it was sent.
+        QList<int> endedAtRequest;
+        QObject::connect(&f.backend, &testsupport::FakeBackend::requestReceived, &f.backend, [&] {
+            if (f.backend.lastRequest().apiPath == QLatin1String("/loadItemByCategory"))
+                endedAtRequest << int(std::lround(f.progress.progress() * 36));
+        });
+
+        await(f.catalogue->getCategories(true, true, kDinein, true, true));
+
+        const auto fetches = f.backend.requestsTo("/loadItemByCategory");
+        QCOMPARE(fetches.size(), 36);
+        QCOMPARE(endedAtRequest.size(), 36);
+        for (int type = 0; type < 3; ++type) {
+            for (int i = 0; i < 12; ++i) {
+                QCOMPARE(fetches.at(12 * type + i).queryValue("order_type"), kTypes.at(type));
+                // Groups of 5, 5 and 2: a request goes out only once every earlier group has
+                // ended, and none of its own group can have ended before the group's first one.
+                const int groupStart = 12 * type + (i < 5 ? 0 : i < 10 ? 5 : 10);
+                const int groupSize = i < 10 ? 5 : 2;
+                const int ended = endedAtRequest.at(12 * type + i);
+                QVERIFY2(ended >= groupStart && ended < groupStart + groupSize,
+                         qPrintable(QStringLiteral("request %1 went out after %2 ended")
+                                        .arg(12 * type + i)
+                                        .arg(ended)));
+                if (i == 0 || i == 5 || i == 10)
+                    QCOMPARE(ended, groupStart);
+            }
+        }
+        QCOMPARE(progress.size(), 38);
+        for (int i = 0; i <= 36; ++i)
+            QVERIFY2(std::abs(progress.at(i) - i / 36.0) < 1e-9, qPrintable(QString::number(i)));
+        QCOMPARE(progress.last(), 1.0);
+        for (const QString& type : kTypes)
+            QCOMPARE(categoriesWithItems(type), 12);
+        QCOMPARE(f.feedback.messages.first().text, CatItemProvider::kSyncStarted);
+        QCOMPARE(f.feedback.messages.first().color, feedback::kSuccessGreen);
+        QVERIFY(f.feedback.sounds.contains(feedback::Sound::Success2));
+        QVERIFY(!f.feedback.sounds.contains(feedback::Sound::Failure));
+        const auto end =
+            std::find_if(f.feedback.messages.begin(), f.feedback.messages.end(),
+                         [](const auto& m) { return m.text == CatItemProvider::kSyncCompleted; });
+        QVERIFY(end != f.feedback.messages.end());
+        QCOMPARE(end->color, feedback::kSuccessGreen);
+
+        QTest::qWait(150);
+        QCOMPARE(f.progress.progress(), 1.0);
+        QTRY_COMPARE(f.progress.progress(), -1.0);
+        // The first category is opened once the download is done.
+        QTRY_COMPARE(f.catalogue->selectedCategoryId(), QStringLiteral("1"));
+        QTRY_VERIFY(!f.catalogue->isLoadingCategories());
+    }
+
+    void oneFailingFetch() {
+        CatalogueFixture f;
+        f.catalogue->setProgressHideDelay(std::chrono::milliseconds(1));
+        scriptMenu(f, 12);
+        f.backend.enqueueReply("GET", "/loadItemByCategory",
+                               FakeReply::json(FakeJson::object(), 500));
+        await(f.catalogue->getCategories(true, true, kDinein, true, true));
+        QCOMPARE(f.backend.requestsTo("/loadItemByCategory").size(), 36);
+        QCOMPARE(categoriesWithItems(QStringLiteral("phone")), 11);
+        QCOMPARE(categoriesWithItems(QStringLiteral("dinein")), 12);
+        QCOMPARE(categoriesWithItems(QStringLiteral("takeaway")), 12);
+        const auto& last = f.feedback.messages.last();
+        QCOMPARE(last.text, CatItemProvider::syncFailedText(1, 36));
+        QCOMPARE(last.text,
+                 QStringLiteral("Data sync finished: 1 of 36 category downloads failed."));
+        QCOMPARE(last.color, feedback::kDefaultRed);
+        QVERIFY(f.feedback.sounds.contains(feedback::Sound::Failure));
+        QVERIFY(!f.feedback.sounds.contains(feedback::Sound::Success2));
+    }
+
+    // A type is skipped only when every category already has items of that type.
+    void skipOnlyCompleteTypes() {
+        CatalogueFixture f;
+        f.catalogue->setProgressHideDelay(std::chrono::milliseconds(1));
+        scriptMenu(f, 3);
+        LocalDatabase::saveCategories(categoryModels(3), kDinein);
+        await(f.catalogue->getCategories(false, false, kDinein, false));
+        const model::ItemModel item = model::ItemModel::fromJson(itemJson("9", "Soup"));
+        for (const QString& cat : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")})
+            LocalDatabase::saveItems(cat, {item}, QStringLiteral("phone"));
+        // Three items, as many as there are categories, but all in one of them.
+        const model::ItemModel other = model::ItemModel::fromJson(itemJson("10", "Bread"));
+        const model::ItemModel third = model::ItemModel::fromJson(itemJson("11", "Salad"));
+        LocalDatabase::saveItems(QStringLiteral("1"), {item, other, third}, kDinein);
+
+        await(f.catalogue->getAllItemsAndSaveThem(false));
+        QStringList types;
+        for (const auto& request : f.backend.requestsTo("/loadItemByCategory"))
+            types << request.queryValue("order_type");
+        QCOMPARE(types,
+                 (QStringList{"dinein", "dinein", "dinein", "takeaway", "takeaway", "takeaway"}));
+    }
+
+    void noConnectionNoDownload() {
+        CatalogueFixture f;
+        scriptMenu(f, 2);
+        LocalDatabase::saveCategories(categoryModels(2), kDinein);
+        await(f.catalogue->getCategories(false, false, kDinein, false));
+        f.connectivity.changeConnectivityStatus(false);
+        await(f.catalogue->getAllItemsAndSaveThem(true));
+        QCOMPARE(f.backend.requests().size(), 0);
+        QCOMPARE(f.progress.progress(), -1.0);
+        QVERIFY(f.feedback.messages.isEmpty());
+    }
+
+    // A second start while one runs waits for it instead of fetching everything again.
+    void secondStartJoins() {
+        CatalogueFixture f;
+        f.catalogue->setProgressHideDelay(std::chrono::milliseconds(1));
+        scriptMenu(f, 2);
+        LocalDatabase::saveCategories(categoryModels(2), kDinein);
+        await(f.catalogue->getCategories(false, false, kDinein, false));
+        bool firstDone = false;
+        auto first = [&]() -> QCoro::Task<void> {
+            co_await f.catalogue->getAllItemsAndSaveThem(true);
+            firstDone = true;
+        }();
+        QVERIFY(f.catalogue->isDownloading());
+        await(f.catalogue->getAllItemsAndSaveThem(true));
+        QVERIFY(firstDone);
+        QCOMPARE(f.backend.requestsTo("/loadItemByCategory").size(), 6);
+        QVERIFY(!f.catalogue->isDownloading());
+    }
+
+    void chunks_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::newRow("empty") << 0 << QList<int>{};
+        QTest::newRow("five") << 5 << QList<int>{5};
+        QTest::newRow("twelve") << 12 << QList<int>{5, 5, 2};
+    }
+    void chunks() {
+        QFETCH(int, length);
+        QFETCH(QList<int>, sizes);
+        QList<int> list;
+        for (int i = 0; i < length; ++i)
+            list << i;
+        QList<int> got;
+        QList<int> joined;
+        for (const QList<int>& group : chunked(list)) {
+            got << int(group.size());
+            joined += group;
+        }
+        QCOMPARE(got, sizes);
+        QCOMPARE(joined, list);
+    }
+};
+
+// The staged refresh of all local data and its progress.
+class DataRefreshTest : public QObject {
+    Q_OBJECT
+private slots:
+    void progressFormulas_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<double>("overall");
+        QTest::addColumn<double>("download");
+        QTest::addColumn<QString>("stage"); // "" for none
+        QTest::addColumn<int>("completed");
+        QTest::addColumn<bool>("menu");
+        const QStringList fiveDone = {"begin",    "complete", "complete",
+                                      "complete", "complete", "complete"};
+        QTest::newRow("menu stage at half the download")
+            << fiveDone + QStringList{"start:menu", "download:0.5"} << 5.5 / 6 << 0.5
+            << "RefreshStage.menu" << 5 << true;
+        QTest::newRow("negative download progress leaves the refresh")
+            << fiveDone + QStringList{"start:menu", "download:0.5", "download:-1"} << 5.5 / 6
+            << -1.0 << "RefreshStage.menu" << 5 << true;
+        QTest::newRow("last stage completed")
+            << fiveDone + QStringList{"complete"} << 1.0 << -1.0 << "" << 6 << false;
+        QTest::newRow("empty beginRefresh")
+            << QStringList{"beginEmpty"} << -1.0 << -1.0 << "" << 0 << false;
+        QTest::newRow("download outside the menu stage")
+            << QStringList{"begin", "download:0.5"} << 0.0 << 0.5 << "RefreshStage.tables" << 0
+            << false;
+        QTest::newRow("a stage under way")
+            << QStringList{"begin", "complete", "complete", "stage:0.05"} << 2.05 / 6 << -1.0
+            << "RefreshStage.merchantProfile" << 2 << false;
+        QTest::newRow("stage progress is clamped") << QStringList{"begin", "stage:3"} << 1.0 / 6
+                                                   << -1.0 << "RefreshStage.tables" << 0 << false;
+        QTest::newRow("end keeps the download's progress")
+            << QStringList{"download:0.3", "begin", "end"} << -1.0 << 0.3 << "" << 0 << false;
+        QTest::newRow("stage steps outside a refresh do nothing")
+            << QStringList{"start:menu", "stage:0.5", "complete"} << -1.0 << -1.0 << "" << 0
+            << false;
+    }
+    void progressFormulas() {
+        QFETCH(QStringList, steps);
+        QFETCH(double, overall);
+        QFETCH(double, download);
+        QFETCH(QString, stage);
+        QFETCH(int, completed);
+        QFETCH(bool, menu);
+        DataSyncProgress p;
+        QSignalSpy changed(&p, &DataSyncProgress::changed);
+        const QList<RefreshStage> six = {
+            RefreshStage::tables,         RefreshStage::customers, RefreshStage::merchantProfile,
+            RefreshStage::paymentOptions, RefreshStage::settings,  RefreshStage::menu};
+        for (const QString& step : steps) {
+            const QString value = step.section(QLatin1Char(':'), 1);
+            if (step == QLatin1String("begin"))
+                p.beginRefresh(six);
+            else if (step == QLatin1String("beginEmpty"))
+                p.beginRefresh({});
+            else if (step == QLatin1String("complete"))
+                p.completeRefreshStage(p.currentStage().value_or(RefreshStage::tables));
+            else if (step == QLatin1String("end"))
+                p.endRefresh();
+            else if (step.startsWith(QLatin1String("start")))
+                p.startRefreshStage(RefreshStage::menu);
+            else if (step.startsWith(QLatin1String("download")))
+                p.updateProgress(value.toDouble());
+            else if (step.startsWith(QLatin1String("stage")))
+                p.updateRefreshStageProgress(value.toDouble());
+        }
+        QVERIFY2(std::abs(p.overallProgress() - overall) < 1e-9,
+                 qPrintable(QString::number(p.overallProgress())));
+        QCOMPARE(p.progress(), download);
+        QCOMPARE(p.currentStage() ? refreshStageText(*p.currentStage()) : QString(), stage);
+        QCOMPARE(p.completedStages(), completed);
+        QCOMPARE(p.isMenuStage(), menu);
+        // Each step announces, except the stage steps while no refresh runs.
+        const bool idle =
+            QTest::currentDataTag() == QLatin1String("stage steps outside a refresh do nothing");
+        QCOMPARE(changed.size(), idle ? 0 : steps.size());
+    }
+
+    // Every stage in order; the pill rises from 0 to 1 and the refresh then ends.
+    void stagesInOrder() {
+        CatalogueFixture f;
+        f.catalogue->setProgressHideDelay(std::chrono::milliseconds(1));
+        scriptMenu(f, 2);
+        QStringList ran;
+        for (RefreshStage stage :
+             {RefreshStage::tables, RefreshStage::customers, RefreshStage::merchantProfile,
+              RefreshStage::paymentOptions, RefreshStage::settings})
+            f.catalogue->setStageAction(stage, [&ran, stage]() -> QCoro::Task<void> {
+                ran << refreshStageText(stage);
+                co_return;
+            });
+        QList<double> overall;
+        QObject::connect(&f.progress, &DataSyncProgress::changed, &f.progress,
+                         [&] { overall << f.progress.overallProgress(); });
+        await(f.catalogue->refreshAllLocalData());
+        QCOMPARE(ran, (QStringList{"RefreshStage.tables", "RefreshStage.customers",
+                                   "RefreshStage.merchantProfile", "RefreshStage.paymentOptions",
+                                   "RefreshStage.settings"}));
+        // The hide timer of the download may still announce after the refresh has ended.
+        const qsizetype end = overall.indexOf(-1.0);
+        QVERIFY(end > 0);
+        for (qsizetype i = end; i < overall.size(); ++i)
+            QCOMPARE(overall.at(i), -1.0);
+        overall.resize(end + 1);
+        QCOMPARE(overall.first(), 0.0);
+        const auto seen = [&overall](double value) {
+            return std::any_of(overall.begin(), overall.end(),
+                               [value](double v) { return std::abs(v - value) < 1e-9; });
+        };
+        QVERIFY(seen(0.05 / 6));
+        QVERIFY(seen(4.05 / 6));
+        QVERIFY(seen(5.5 / 6)); // the menu stage's download half done
+        QCOMPARE(overall.at(overall.size() - 2), 1.0);
+        QCOMPARE(overall.last(), -1.0);
+        for (int i = 1; i < overall.size() - 1; ++i)
+            QVERIFY(overall.at(i) >= overall.at(i - 1));
+        QCOMPARE(categoriesWithItems(QStringLiteral("takeaway")), 2);
+        QVERIFY(!f.catalogue->isRefreshing());
+    }
+
+    void unhandledStageError() {
+        CatalogueFixture f;
+        scriptMenu(f, 2);
+        bool settingsRan = false;
+        f.catalogue->setStageAction(RefreshStage::tables, []() -> QCoro::Task<void> {
+            throw std::runtime_error("table list unreadable");
+            co_return;
+        });
+        f.catalogue->setStageAction(RefreshStage::settings, [&]() -> QCoro::Task<void> {
+            settingsRan = true;
+            co_return;
+        });
+        await(f.catalogue->refreshAllLocalData());
+        QCOMPARE(f.feedback.lastMessage(), CatItemProvider::kRefreshFailed);
+        QCOMPARE(f.feedback.sounds.size(), 1);
+        QVERIFY(f.feedback.sounds.first() == feedback::Sound::Failure);
+        QCOMPARE(f.progress.overallProgress(), -1.0);
+        QVERIFY(!f.progress.isRefreshing());
+        QVERIFY(!settingsRan);
+        QCOMPARE(f.backend.requestsTo("/loadCategory").size(), 0);
+    }
+
+    // "/loadCategory" failing: the old catalogue stays for selling offline, rows and all.
+    void menuStageFailureKeepsCatalogue() {
+        CatalogueFixture f;
+        LocalDatabase::saveCategories(categoryModels(2), kDinein);
+        model::ItemModel item = model::ItemModel::fromJson(itemJson("1", "Soup"));
+        LocalDatabase::saveItems(QStringLiteral("1"), {item}, kDinein);
+        LocalDatabase::saveItemDetails(*item.itemDetails, kDinein);
+        model::TableDetailsModel table;
+        table.id = QStringLiteral("4");
+        table.name = QStringLiteral("Table 4");
+        LocalDatabase::saveActiveTable(table);
+        await(f.catalogue->getCategories(false, false, kDinein, false));
+        const qint64 before[] = {CatalogueFixture::rows("categories"),
+                                 CatalogueFixture::rows("items"),
+                                 CatalogueFixture::rows("item_details")};
+        f.backend.setReply("GET", "/loadCategory", FakeReply::json(FakeJson::object(), 500));
+        await(f.catalogue->refreshAllLocalData());
+        QCOMPARE(CatalogueFixture::rows("categories"), before[0]);
+        QCOMPARE(CatalogueFixture::rows("items"), before[1]);
+        QCOMPARE(CatalogueFixture::rows("item_details"), before[2]);
+        QCOMPARE(f.catalogue->categoryList().size(), 2);
+        QCOMPARE(f.feedback.lastMessage(), CatItemProvider::kCategoriesFailed);
+        QCOMPARE(f.progress.overallProgress(), -1.0);
+
+        // Answered with data: only the catalogue is replaced; the tables stay.
+        f.catalogue->setProgressHideDelay(std::chrono::milliseconds(1));
+        scriptMenu(f, 1);
+        await(f.catalogue->refreshAllLocalData());
+        QCOMPARE(CatalogueFixture::rows("categories"), 3);
+        QCOMPARE(LocalDatabase::getCategoriesFromHive(kDinein).size(), 1);
+        QCOMPARE(LocalDatabase::getItemsFromHive(QStringLiteral("1"), kDinein).size(), 1);
+        QCOMPARE(CatalogueFixture::rows("tables"), 1);
+    }
+
+    void secondRefreshJoins() {
+        CatalogueFixture f;
+        f.catalogue->setProgressHideDelay(std::chrono::milliseconds(1));
+        scriptMenu(f, 1);
+        int tableLoads = 0;
+        f.catalogue->setStageAction(RefreshStage::tables, [&]() -> QCoro::Task<void> {
+            ++tableLoads;
+            co_return;
+        });
+        auto first = f.catalogue->refreshAllLocalData();
+        await(f.catalogue->refreshAllLocalData());
+        QCOMPARE(tableLoads, 1);
+        QCOMPARE(f.backend.requestsTo("/loadCategory").size(), 1);
+    }
+};
+
+POS_TEST_CLASS(CatalogueDownloadTest)
+POS_TEST_CLASS(DataRefreshTest)
+#include "tst_catalogue_download.moc"
