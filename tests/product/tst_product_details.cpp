@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -88,6 +89,10 @@ private slots:
         QCOMPARE(details->optionQuantity(0, 0)->text(), QStringLiteral("2"));
         QVERIFY(details->isCellMarked(1, 0));
         QVERIFY(!details->deals()->chips().at(0)->isChosen());
+        // Scrolled to the add-on groups, as a person choosing them sees the dialog.
+        auto* scroll = details->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        scroll->ensureWidgetVisible(details->choiceCell(1, 0));
         QVERIFY(saveShot(*dialog, QStringLiteral("product-details-sized-1280")));
         // A second crust replaces the first; the quantity kept it.
         QTest::mouseClick(details->choiceCell(-1, 1), Qt::LeftButton);

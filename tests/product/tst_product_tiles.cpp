@@ -256,7 +256,8 @@ private slots:
         settings.setIsFastOrderAllowed(true);
         const view::ProductTileDeps deps{&f.order(), &f.catalogue(), &settings, {}};
         QWidget grid;
-        grid.setStyleSheet(QStringLiteral("background: #F4F4F5;"));
+        grid.setObjectName(QStringLiteral("grid"));
+        grid.setStyleSheet(QStringLiteral("QWidget#grid { background: #F4F4F5; }"));
         auto* layout = new QGridLayout(&grid);
         layout->setSpacing(15);
         const QList<model::ItemModel> items = {
