@@ -341,6 +341,10 @@ private slots:
         QTest::newRow("variable price, waiter with a free table")
             << "waiter"
             << "variable" << QStringList{"/inventorychk", "/addToCart", "/loadCart"} << 1 << false;
+        // A reference quantity that is not above 0 is no variable price: nothing divides by it.
+        QTest::newRow("reference quantity 0.0, cashier")
+            << "cashier"
+            << "zero reference" << QStringList{"/inventorychk"} << 1 << false;
         QTest::newRow("item with its own details")
             << "cashier"
             << "details" << QStringList{"/loadItemDetails"} << 0 << true;
@@ -366,8 +370,10 @@ private slots:
         if (userType == QLatin1String("waiter"))
             f.tables().selectInactiveTable(table("t-4", "Table 4"));
 
-        model::ItemModel item =
-            catalogueItem("5", "10", tile == QLatin1String("variable") ? "500" : "0");
+        model::ItemModel item = catalogueItem("5", "10",
+                                              tile == QLatin1String("variable")         ? "500"
+                                              : tile == QLatin1String("zero reference") ? "0.0"
+                                                                                        : "0");
         if (tile == QLatin1String("details"))
             item.singleItem = 1;
         if (tile == QLatin1String("no price"))

@@ -230,6 +230,34 @@ private slots:
         QVERIFY(std::isfinite(s.runningPrice()));
     }
 
+    // The back end's formatted prices carry the sign as a character reference: the label does
+    // not repeat it and the running price still reads the amount.
+    void dealLabelAndAmount_data() {
+        QTest::addColumn<QString>("formattedPrice");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("plain") << "5.00"
+                               << "Large &#36;5.00" << 5.0;
+        QTest::newRow("sign as a reference") << "&#36;5.00"
+                                             << "Large &#36;5.00" << 5.0;
+        QTest::newRow("sign as is") << "$5.00"
+                                    << "Large $5.00" << 5.0;
+        QTest::newRow("no amount") << "abc"
+                                   << "Large &#36;abc" << 0.0;
+    }
+    void dealLabelAndAmount() {
+        QFETCH(QString, formattedPrice);
+        model::Price p = entry("5.00", "Large");
+        p.formattedPrice = formattedPrice;
+        QTEST(cart::dealLabel(p, "&#36;"), "label");
+        QTEST(cart::unitPriceValue(cart::unitPriceText(p)), "amount");
+        cart::ProductSelection s;
+        s.chooseEntry("i1", 0, cart::unitPriceText(p));
+        s.stepQuantity(true);
+        QFETCH(double, amount);
+        QCOMPARE(s.runningPrice(), amount * 2);
+    }
+
     void unitPriceText_data() {
         QTest::addColumn<std::optional<double>>("discountPrice");
         QTest::addColumn<QString>("expected");

@@ -2,18 +2,18 @@
 
 #include "cart_fixture.h"
 #include "providers/cat_item/cat_item_provider.h"
+#include "view/product/product_helper.h"
+
+#include <chrono>
 
 #include <QDir>
 #include <QTest>
 #include <QWidget>
 
-// Shows item details as a finished load would leave them.
+// The catalogue's currency sign comes with a category's item list, which these tests do not load.
 struct CatItemProviderTestAccess {
-    static void show(CatItemProvider& c, const model::ItemDetailsModel& details,
-                     const QString& currencySign = QStringLiteral("&#36;")) {
-        c.m_itemDetails = details;
-        c.m_itemCurrencySign = currencySign;
-        emit c.changed();
+    static void setCurrencySign(CatItemProvider& c, const QString& sign) {
+        c.m_itemCurrencySign = sign;
     }
 };
 
@@ -99,6 +99,21 @@ inline model::ItemDetailsModel coffee() {
     d.prices = QList<model::Price>{entry("5.00", "Regular", 1), entry("6.00", "Regular", 2)};
     d.addonItem = QList<model::AddonItem>{};
     return d;
+}
+
+// Opens the item as a tile does: the previous choice cleared, then its details loaded from the
+// back end, which answers after `delay`. Returns at once, as the tiles do not wait.
+inline void openItem(carttest::CartFixture& f, const model::ItemDetailsModel& d,
+                     std::chrono::milliseconds delay = std::chrono::milliseconds(0)) {
+    testsupport::FakeJson details = testsupport::FakeJson::object();
+    details["data"] = d.toJson();
+    testsupport::FakeReply reply = testsupport::FakeReply::envelope(1, "ok", details);
+    if (delay.count() > 0)
+        reply = reply.delayed(delay);
+    f.backend.setReply("GET", "/loadItemDetails", reply);
+    CatItemProviderTestAccess::setCurrencySign(f.catalogue(), QStringLiteral("&#36;"));
+    view::ProductHelper::prepareForNewItem(f.order(), f.catalogue());
+    f.catalogue().selectItem(d.catId, d.itemId.value_or(QString()), true);
 }
 
 inline QString screenshotPath(const QString& name) {

@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -45,12 +46,13 @@ view::ProductDetails* openedDetails(view::ProductDetailsDialog* dialog) {
     return dialog ? dialog->host()->details() : nullptr;
 }
 
-// Opens the dialog on the details and waits for the first size and crust to be chosen.
+// Opens the dialog on the item and waits for its details and the first size and crust.
 view::ProductDetailsDialog* open(CartFixture& f, Home& home, const model::ItemDetailsModel& d) {
-    view::ProductHelper::prepareForNewItem(f.order(), f.catalogue());
-    CatItemProviderTestAccess::show(f.catalogue(), d);
-    auto* dialog = view::ProductHelper::productDetailsPopup(&home.window, deps(f, &home.window));
-    if (!QTest::qWaitForWindowExposed(dialog))
+    openItem(f, d);
+    QPointer<view::ProductDetailsDialog> dialog =
+        view::ProductHelper::productDetailsPopup(&home.window, deps(f, &home.window));
+    if (!QTest::qWaitForWindowExposed(dialog) ||
+        !QTest::qWaitFor([&] { return dialog && dialog->host()->details(); }))
         return nullptr;
     QTest::qWait(30);
     return dialog;
@@ -87,6 +89,10 @@ private slots:
         QCOMPARE(details->optionQuantity(0, 0)->text(), QStringLiteral("2"));
         QVERIFY(details->isCellMarked(1, 0));
         QVERIFY(!details->deals()->chips().at(0)->isChosen());
+        // Scrolled to the add-on groups, as a person choosing them sees the dialog.
+        auto* scroll = details->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        scroll->ensureWidgetVisible(details->choiceCell(1, 0));
         QVERIFY(saveShot(*dialog, QStringLiteral("product-details-sized-1280")));
         // A second crust replaces the first; the quantity kept it.
         QTest::mouseClick(details->choiceCell(-1, 1), Qt::LeftButton);
@@ -254,7 +260,8 @@ private slots:
         QCOMPARE(static_cast<int>(f.feedback.sounds.count(feedback::Sound::Failure)) - before,
                  failureSounds);
         QVERIFY(dialog);
-        QVERIFY(f.backend.requests().isEmpty());
+        QVERIFY(f.backend.requestsTo("/addToCart").isEmpty());
+        QVERIFY(f.backend.requestsTo("/inventorychk").isEmpty());
         QVERIFY(f.order().cartItemList().isEmpty());
         dialog->reject();
     }
@@ -278,25 +285,30 @@ private slots:
     void placeholderUntilDetailsArrive() {
         CartFixture f;
         Home home({1280, 800});
+        openItem(f, coffee(), std::chrono::milliseconds(400));
         QPointer<view::ProductDetailsDialog> dialog =
-            open(f, home, model::ItemDetailsModel::empty());
-        QVERIFY(dialog);
+            view::ProductHelper::productDetailsPopup(&home.window, deps(f, &home.window));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QVERIFY(!dialog->host()->details());
         QVERIFY(dialog->host()->placeholder()->isVisible());
         QVERIFY(saveShot(*dialog, QStringLiteral("product-details-placeholder-1280")));
-        CatItemProviderTestAccess::show(f.catalogue(), coffee());
-        QVERIFY(dialog->host()->details());
+        QTRY_VERIFY(dialog->host()->details());
         QTRY_VERIFY(dialog->host()->details()->isVisible());
         QVERIFY(!dialog->host()->placeholder()->isVisible());
+        QCOMPARE(dialog->host()->details()->details().itemName.value_or(""),
+                 QStringLiteral("Flat white"));
+        dialog->reject();
 
+        openItem(f, salmon(), std::chrono::milliseconds(3000));
         QPointer<view::ProductDetailsDialog> second =
-            open(f, home, model::ItemDetailsModel::empty());
+            view::ProductHelper::productDetailsPopup(&home.window, deps(f, &home.window));
+        QVERIFY(QTest::qWaitForWindowExposed(second));
         auto* cross = second->host()->placeholder()->findChild<QToolButton*>("closeCross");
         QVERIFY(cross);
+        const int sounds = static_cast<int>(f.feedback.sounds.count(feedback::Sound::Button));
         cross->click();
         QTRY_VERIFY(!second);
-        QCOMPARE(static_cast<int>(f.feedback.sounds.count(feedback::Sound::Button)), 1);
-        dialog->reject();
+        QCOMPARE(static_cast<int>(f.feedback.sounds.count(feedback::Sound::Button)), sounds + 1);
     }
 
     void tapOutsideCloses() {
@@ -324,6 +336,12 @@ private slots:
         view::ProductHelper::installOrderHooks(
             deps(f, &home.window), [&](QWidget* page) { pushed << page; },
             [](QWidget* page) { page->deleteLater(); });
+        f.backend.setReply("GET", "/loadItemDetails",
+                           FakeReply::envelope(1, "ok",
+                                               {{"data",
+                                                 {{"item_id", "5"},
+                                                  {"item_name", "Tiramisu"},
+                                                  {"addon_item", FakeJson::array()}}}}));
         model::ItemModel item = catalogueItem("5", "12.50");
         item.singleItem = 1;
         carttest::await(f.order().maxHomeModeCombinedAddToCart(item));
@@ -333,7 +351,12 @@ private slots:
         QCOMPARE(qobject_cast<view::ProductDetailsMobile*>(opened) != nullptr, page);
         QCOMPARE(qobject_cast<view::ProductDetailsDialog*>(opened) != nullptr, !page);
         QCOMPARE(pushed.size(), page ? 1 : 0);
-        QVERIFY(f.backend.requests().isEmpty());
+        // The details loaded before the view opened.
+        view::ProductDetailsHost* host =
+            page ? qobject_cast<view::ProductDetailsMobile*>(opened)->host()
+                 : qobject_cast<view::ProductDetailsDialog*>(opened)->host();
+        QVERIFY(host->details());
+        QCOMPARE(host->details()->details().itemName.value_or(""), QStringLiteral("Tiramisu"));
         // The add closes what was opened, by its handle.
         view::ProductHelper::closeOpenedDetails([](QWidget* p) { p->deleteLater(); });
         QTRY_VERIFY(!opened);
@@ -355,13 +378,13 @@ private slots:
             ++popped;
             page->deleteLater();
         };
-        view::ProductHelper::prepareForNewItem(f.order(), f.catalogue());
-        CatItemProviderTestAccess::show(f.catalogue(), pizza());
+        openItem(f, pizza());
         QPointer<QWidget> page =
             view::ProductHelper::openProductDetails(deps(f, &home.window), push, pop);
         QVERIFY(page == shown);
         auto* mobile = qobject_cast<view::ProductDetailsMobile*>(page);
         QVERIFY(mobile);
+        QTRY_VERIFY(mobile->host()->details());
         view::ProductDetails* details = mobile->host()->details();
         QTRY_VERIFY(details->deals()->chips().at(0)->isChosen());
         QVERIFY(details->plusButton()->mapTo(mobile, QPoint()).y() <
@@ -369,18 +392,19 @@ private slots:
         QVERIFY(saveShot(*mobile, QStringLiteral("product-details-phone-420")));
 
         // Back after typing, then another variable-priced item.
-        view::ProductHelper::prepareForNewItem(f.order(), f.catalogue());
-        CatItemProviderTestAccess::show(f.catalogue(), salmon());
+        openItem(f, salmon());
+        QTRY_VERIFY(mobile->host()->details() &&
+                    mobile->host()->details()->details().itemId == salmon().itemId);
         details = mobile->host()->details();
         QTest::keyClicks(details->quantityField()->lineEdit(), QStringLiteral("2"));
         QCOMPARE(f.order().cartItemPrice(), 0.09);
         mobile->backButton()->click();
         QCOMPARE(popped, 1);
-        view::ProductHelper::prepareForNewItem(f.order(), f.catalogue());
-        CatItemProviderTestAccess::show(f.catalogue(), salmon(QStringLiteral("18")));
+        openItem(f, salmon(QStringLiteral("18")));
         auto* next = qobject_cast<view::ProductDetailsMobile*>(
             view::ProductHelper::openProductDetails(deps(f, &home.window), push, pop));
         QVERIFY(next);
+        QTRY_VERIFY(next->host()->details());
         view::ProductDetails* fresh = next->host()->details();
         QCOMPARE(fresh->quantityField()->text(), QString());
         QCOMPARE(f.order().cartItemPrice(), 0.0);

@@ -122,8 +122,9 @@ private slots:
             << true << true << "cashier" << dinein << 2 << "variable" << false;
         QTest::newRow("not allowed")
             << true << false << "cashier" << dinein << 2 << "sized" << false;
+        // Any setting given marks the settings loaded: the pure rule is checked for that case.
         QTest::newRow("settings not loaded")
-            << false << true << "cashier" << dinein << 2 << "sized" << false;
+            << false << false << "cashier" << dinein << 2 << "sized" << false;
     }
     void directOrderShown() {
         QFETCH(QString, user);
@@ -133,7 +134,8 @@ private slots:
         if (loaded)
             carttest::await(settings.load());
         QFETCH(bool, allowed);
-        settings.setIsFastOrderAllowed(allowed);
+        if (allowed)
+            settings.setIsFastOrderAllowed(true);
         QFETCH(int, category);
         f.order().changeOrderCategory(static_cast<OrderCategory>(category));
         QFETCH(QString, prices);
@@ -165,6 +167,15 @@ private slots:
         QVERIFY(!button.isHidden());
         settings.setIsFastOrderAllowed(false);
         QVERIFY(button.isHidden());
+        // Settings not loaded yet: nothing is offered whatever they will say.
+        cart::DirectOrderConditions conditions{.settingsLoaded = false,
+                                               .fastOrderAllowed = true,
+                                               .userType = QStringLiteral("cashier"),
+                                               .category = OrderCategory::dinein};
+        const model::ItemModel item = tileItem(2, {entry("5.00", "Regular", 1)});
+        QVERIFY(!cart::isDirectOrderShown(conditions, item));
+        conditions.settingsLoaded = true;
+        QVERIFY(cart::isDirectOrderShown(conditions, item));
     }
 
     // A double tap places one order; the item's own category goes with it.
@@ -245,7 +256,8 @@ private slots:
         settings.setIsFastOrderAllowed(true);
         const view::ProductTileDeps deps{&f.order(), &f.catalogue(), &settings, {}};
         QWidget grid;
-        grid.setStyleSheet(QStringLiteral("background: #F4F4F5;"));
+        grid.setObjectName(QStringLiteral("grid"));
+        grid.setStyleSheet(QStringLiteral("QWidget#grid { background: #F4F4F5; }"));
         auto* layout = new QGridLayout(&grid);
         layout->setSpacing(15);
         const QList<model::ItemModel> items = {

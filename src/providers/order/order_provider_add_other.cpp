@@ -280,15 +280,13 @@ QCoro::Task<void> OrderProvider::performMaxHomeModeCombinedAddToCart(
     const model::Price first = item.prices.first();
     const QString shown = cart::unitPriceText(first);
     const QString currency = m_catalogue ? m_catalogue->itemCurrencySign() : QString();
-    selectItemDeal(first.size.value_or(QString()) + QLatin1Char(' ') + currency + shown,
-                   first.size.value_or(QString()), shown.isEmpty() ? QStringLiteral("0.0") : shown,
-                   item.itemId, 0);
+    selectItemDeal(cart::dealLabel(first, currency), first.size.value_or(QString()),
+                   shown.isEmpty() ? QStringLiteral("0.0") : shown, item.itemId, 0);
 
     const QString catId = item.catId.isEmpty() ? selectedCategory : item.catId;
     const QString tableNo = m_tables ? m_tables->selectedInactiveTable().id : QString();
 
-    if (first.isVariablePrice() ||
-        (first.variablePrice != QLatin1String("0") && !first.variablePrice.isEmpty())) {
+    if (first.isVariablePrice()) {
         updateVariablePriceItemQuantity(cart::numberOr0(first.variablePrice), nullptr, &item);
         if (m_catalogue)
             m_catalogue->setVariableQuantityController(first.variablePrice);

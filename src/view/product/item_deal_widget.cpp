@@ -77,6 +77,10 @@ void ItemDealWidget::choose(bool withSound) {
                             m_catalogue->itemDetails().itemId.value_or(QString()), m_dealIndex);
 }
 
+void ItemDealWidget::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
 void ItemDealWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         choose();

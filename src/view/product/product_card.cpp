@@ -253,6 +253,10 @@ void ProductCard::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
 }
 
+void ProductCard::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
 void ProductCard::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
         m_onTap)

@@ -79,6 +79,7 @@ protected:
                 std::function<void()> onTap, QWidget* homeContext, const ProductTileDeps& deps,
                 QWidget* parent);
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -239,6 +239,7 @@ QString ProductDetails::notes() const {
 }
 
 void ProductDetails::restoreLocalState(int localQuantity, const QString& notes) {
+    m_keepQuantity = true;
     m_localQuantity = qMax(1, localQuantity);
     if (m_notes)
         m_notes->setPlainText(notes);
@@ -518,7 +519,8 @@ void ProductDetails::showEvent(QShowEvent* event) {
 }
 
 void ProductDetails::preselect() {
-    m_deps.order->resetItemDetailsQuantity();
+    if (!m_keepQuantity)
+        m_deps.order->resetItemDetailsQuantity();
     if (m_deals)
         m_deals->chooseDefault();
     if (!m_cookingRefs.isEmpty() && m_deps.order->selectedItemCookingRef().isEmpty())
@@ -567,16 +569,14 @@ void ProductDetailsHost::sync() {
         m_stack->setCurrentWidget(m_details);
         return;
     }
-    int quantity = 1;
-    QString notes;
-    if (m_details && m_details->details().itemId == details.itemId) {
-        quantity = m_details->localQuantity();
-        notes = m_details->notes();
-    }
+    const bool sameItem = m_details && m_details->details().itemId == details.itemId;
+    const int quantity = sameItem ? m_details->localQuantity() : 1;
+    const QString notes = sameItem ? m_details->notes() : QString();
     if (m_details)
         m_details->deleteLater();
     m_details = new ProductDetails(m_deps, m_options, m_onClose, m_layout);
-    m_details->restoreLocalState(quantity, notes);
+    if (sameItem)
+        m_details->restoreLocalState(quantity, notes);
     m_stack->addWidget(m_details);
     m_stack->setCurrentWidget(m_details);
 }
@@ -616,7 +616,10 @@ void ProductDetailsDialog::paintEvent(QPaintEvent*) {
 }
 
 void ProductDetailsDialog::mousePressEvent(QMouseEvent* event) {
-    if (!m_card->geometry().contains(event->position().toPoint())) {
+    // Only a press on the dimmed area itself: one that a view inside the card left unhandled
+    // is not a tap outside.
+    const QPoint at = mapFromGlobal(event->globalPosition().toPoint());
+    if (!m_card->geometry().contains(at) && !childAt(at)) {
         reject(); // a tap on the dimmed area resets nothing
         return;
     }

@@ -59,7 +59,8 @@ public:
     const model::ItemDetailsModel& details() const { return m_details; }
     int localQuantity() const { return m_localQuantity; }
     QString notes() const;
-    // Carried over when the view is built again for the same item.
+    // Carried over when the view is built again for the same item, which then keeps the
+    // quantity it had rather than starting again at 1.
     void restoreLocalState(int localQuantity, const QString& notes);
 
     QPushButton* addButton() const { return m_addButton; }
@@ -111,6 +112,7 @@ private:
     model::ItemDetailsModel m_details;
     int m_localQuantity = 1;
     bool m_preselected = false;
+    bool m_keepQuantity = false;
     QList<QString> m_cookingRefs;
     QList<Cell> m_cells;
     QPushButton* m_addButton = nullptr;

@@ -131,6 +131,11 @@ void TapArea::tap() {
         m_onTap();
 }
 
+void TapArea::mousePressEvent(QMouseEvent* event) {
+    // Taken here, so that it never reaches the dialog behind as a tap outside.
+    event->accept();
+}
+
 void TapArea::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         tap();
