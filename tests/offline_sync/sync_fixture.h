@@ -151,17 +151,17 @@ struct CartSpec {
     Json payload = Json::object();
     QString orderType = QStringLiteral("pickup");
 };
-inline void saveCart(const QString& cartId, const CartSpec& spec) {
+inline void saveCart(const QString& cartId, const CartSpec& cart) {
     model::CartHeaderSnapshot header;
     header.localCartId = cartId;
-    header.status = spec.status;
-    header.isPhoneOrder = spec.phone;
-    header.orderType = spec.orderType;
+    header.status = cart.status;
+    header.isPhoneOrder = cart.phone;
+    header.orderType = cart.orderType;
     header.itemSubtotal = 9.0;
     header.feeTotal = 3.5;
-    header.hasQueuedOrder = !spec.phone;
+    header.hasQueuedOrder = !cart.phone;
     header.customerName = QStringLiteral("Header Name");
-    header.payloadJson = spec.payload;
+    header.payloadJson = cart.payload;
     model::CartItem line;
     line.categoryId = QStringLiteral("7");
     line.itemId = QStringLiteral("42");

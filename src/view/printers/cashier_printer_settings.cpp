@@ -187,9 +187,9 @@ void CashierPrinterSettings::buildRows() {
     const QHash<QString, CashierGetter>& getters = cashierGetters();
     const QHash<QString, CashierSetter>& setters = cashierSetters();
     int index = 0;
-    for (const RowSpec& spec : rows()) {
+    for (const RowSpec& rowSpec : rows()) {
         Tile tile;
-        tile.key = spec.key;
+        tile.key = rowSpec.key;
         auto* widget = new QWidget;
         widget->setObjectName(QStringLiteral("receiptSwitchTile"));
         widget->setAttribute(Qt::WA_StyledBackground, true);
@@ -206,7 +206,7 @@ void CashierPrinterSettings::buildRows() {
         auto* icon = new QLabel;
         icon->setPixmap(printer_icons::pointer(ui::color(ConstantColors::primaryOrange), 18));
         nameRow->addWidget(icon);
-        tile.label = new ui::LinesLabel(spec.label, 2);
+        tile.label = new ui::LinesLabel(rowSpec.label, 2);
         tile.label->setFont(ui::pixelFont(14));
         tile.label->setStyleSheet(QStringLiteral("color: black;"));
         tile.label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -216,7 +216,7 @@ void CashierPrinterSettings::buildRows() {
             nameArea->setObjectName(QStringLiteral("listNameArea"));
         row->addStretch(grid ? 0 : 1);
         // A key without both a reader and a writer shows no control.
-        if (getters.contains(spec.key) && setters.contains(spec.key)) {
+        if (getters.contains(rowSpec.key) && setters.contains(rowSpec.key)) {
             auto* control = new QWidget;
             auto* segments = new QHBoxLayout(control);
             segments->setContentsMargins(0, 0, 0, 0);
@@ -229,7 +229,7 @@ void CashierPrinterSettings::buildRows() {
                     segment->setMinimumSize(kSegmentMinWidth, kSegmentMinHeight);
                 segments->addWidget(segment);
             }
-            const QString key = spec.key;
+            const QString key = rowSpec.key;
             connect(tile.off, &QPushButton::clicked, this, [this, key] { press(key, false); });
             connect(tile.on, &QPushButton::clicked, this, [this, key] { press(key, true); });
             row->addWidget(control);
