@@ -100,10 +100,14 @@ void Home::resizeEvent(QResizeEvent* event) {
 }
 
 void Home::decide() {
-    // After a login the login's own choice of home stands; the home screen follows the window
-    // from then on by itself.
-    if (m_loginHome)
-        return;
+    // After a login the login's own choice of home stands while the window stays on the same side
+    // of the login's phone-size line; once it crosses it, the usual rule follows the window.
+    if (m_loginHome) {
+        const bool chosePhoneHome = *m_loginHome == FirstScreen::MobileHome;
+        if (ui::Responsive::isMobileWidth(width()) == chosePhoneHome)
+            return;
+        m_loginHome.reset();
+    }
     const FirstScreen screen = decideFirstScreen(decisionInput());
     if (m_hasScreen && screen == m_screen)
         return;
@@ -125,6 +129,7 @@ void Home::installPage(QWidget* page, FirstScreen screen) {
 
 void Home::signedOut() {
     m_isSignedIn = false;
+    m_loginHome.reset();
     decide();
 }
 

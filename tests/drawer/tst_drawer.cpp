@@ -77,6 +77,11 @@ public:
         values.merchantKey = kMerchantKey;
         values.hasInitialConnection = true;
         values.connectivitySource = &links;
+        // The home's own loads find no tables, quietly, so that their answers never cover what a
+        // test shows.
+        for (const QString& path :
+             {QStringLiteral("/AvailableTables"), QStringLiteral("/ActiveTables")})
+            backend.setReply("POST", path, FakeReply::envelope(2, QStringLiteral("No tables")));
         values.baseAddress = backend.baseAddress();
         values.ssl = backend.clientSslConfiguration();
         root = std::make_unique<app::MyApp>(std::move(values));

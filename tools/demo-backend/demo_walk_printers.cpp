@@ -158,11 +158,20 @@ QCoro::Task<bool> Walk::run() {
     QPointer<view::ManagePrinters> saved =
         new view::ManagePrinters(&printers, &appSettings, &feedback, chip(), [this] { pop(); });
     push(saved);
-    if (!co_await waitFor([&] { return saved && saved->rowCount() >= 1; })) {
+    // Other printers may be saved already (the demo's own "Counter" and "Kitchen").
+    int row = -1;
+    const auto findRow = [&] {
+        row = -1;
+        for (int i = 0; saved && i < saved->rowCount(); ++i)
+            if (saved->rowTitle(i) == deviceName)
+                row = i;
+        return row >= 0;
+    };
+    if (!co_await waitFor(findRow)) {
         fail("the saved printer is not listed");
         co_return false;
     }
-    saved->editButton(0)->click();
+    saved->editButton(row)->click();
     if (!co_await waitFor([&] { return saved && saved->tagDialog(); })) {
         fail("the tag dialog did not open");
         co_return false;
@@ -171,7 +180,7 @@ QCoro::Task<bool> Walk::run() {
     saved->tagDialog()->saveButton()->click();
     const QString title = QStringLiteral("Kitchen (") + deviceName + QStringLiteral(")");
     if (!co_await waitFor(
-            [&] { return saved && !saved->tagDialog() && saved->rowTitle(0) == title; })) {
+            [&] { return saved && !saved->tagDialog() && saved->rowTitle(row) == title; })) {
         fail("the tag was not shown");
         co_return false;
     }
@@ -179,7 +188,7 @@ QCoro::Task<bool> Walk::run() {
         !co_await shoot(QStringLiteral("saved-printers-phone.png"), kPhone))
         m_ok = false;
     m_root.window()->resize(kDesktop);
-    saved->settingsButton(0)->click();
+    saved->settingsButton(row)->click();
     if (!co_await waitFor([&] { return saved && saved->settingsDialog(); })) {
         fail("the printer settings dialog did not open");
         co_return false;
