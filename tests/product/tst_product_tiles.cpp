@@ -267,8 +267,9 @@ private slots:
                          formatted("$18.00", "Family", 0.0), formatted("$21.00", "Party", 0.0)}),
             tileItem(1, {formatted("$4.50", "g", 0.0, {}, "100")}),
             tileItem(2, {formatted("$3.00", "Can")})};
-        const QStringList names = {"Garlic bread", "Margherita Pizza with buffalo mozzarella",
-                                   "Smoked salmon", "Sparkling water"};
+        const QStringList names = {"Garlic &amp; herb bread",
+                                   "Margherita Pizza with buffalo mozzarella", "Smoked salmon",
+                                   "Sparkling water"};
         const int columns = phone ? 2 : 4;
         QList<view::ProductCard*> cards;
         for (int i = 0; i < items.size(); ++i) {
@@ -284,6 +285,15 @@ private slots:
         grid.resize(width, phone ? 640 : 340);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        // The name as a person reads it, not as the back end spells it.
+        const auto shownTexts = [](const QWidget* card) {
+            QStringList texts;
+            for (const QLabel* label : card->findChildren<QLabel*>())
+                texts << label->text();
+            return texts;
+        };
+        QVERIFY2(shownTexts(cards[0]).contains(QStringLiteral("Garlic & herb bread")),
+                 qPrintable(shownTexts(cards[0]).join(QLatin1Char('|'))));
         QVERIFY(!cards[0]->directOrderButton()->isHidden());
         QVERIFY(cards[1]->directOrderButton()->isHidden());
         QCOMPARE(cards[1]->priceLabels().size(), 5); // four entries, one of them on offer

@@ -1,5 +1,6 @@
 #include "view/product/product_card.h"
 
+#include "model/html_entities.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/cat_item/cat_item_provider.h"
 #include "providers/order/order_provider.h"
@@ -213,7 +214,8 @@ ProductCard::ProductCard(bool phone, const QString& photo, const QString& name,
     auto* texts = new QVBoxLayout();
     texts->setContentsMargins(10, 0, 10, 0);
     texts->setSpacing(2);
-    auto* title = new ElidedLabel(name, 2, align);
+    // Names come from the back end with character references ("Fish &amp; Chips").
+    auto* title = new ElidedLabel(model::decodeHtmlEntities(name), 2, align);
     title->setFont(ui::pixelFont(phone ? 18 : 20, phone ? QFont::Medium : ui::kSemiBold));
     title->setStyleSheet(QStringLiteral("color: %1;")
                              .arg(ui::color(constants::ConstantColors::headingBlack).name()));
