@@ -71,7 +71,7 @@ inline model::ItemDetailsModel pizza() {
               {option("100", "Olives", "1.50"), option("101", "Mushrooms", "1.00"),
                option("102", "Ham", "2.00")}),
         group("13", "Dip", "one", "2",
-              {option("110", "Garlic mayo", "0.50"), option("111", "Smoky BBQ", "0.50")}),
+              {option("110", "Garlic mayo", "0.50"), option("111", "Smoky BBQ &amp; chilli", "0.50")}),
         group("14", "Sides", "custom", "",
               {option("120", "Fries", "3.00"), option("121", "Side salad", "3.50"),
                option("122", "Chicken wings", "4.00")},

@@ -6,6 +6,7 @@
 #include "view/product/product_details.h"
 #include "view/product/product_helper.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -89,6 +90,12 @@ private slots:
         QCOMPARE(details->optionQuantity(0, 0)->text(), QStringLiteral("2"));
         QVERIFY(details->isCellMarked(1, 0));
         QVERIFY(!details->deals()->chips().at(0)->isChosen());
+        // Add-on names read as a person reads them, not as the back end spells them.
+        QStringList optionTexts;
+        for (const QLabel* label : details->choiceCell(1, 1)->findChildren<QLabel*>())
+            optionTexts << label->text();
+        QVERIFY2(optionTexts.contains(QStringLiteral("Smoky BBQ & chilli")),
+                 qPrintable(optionTexts.join(QLatin1Char('|'))));
         // Scrolled to the add-on groups, as a person choosing them sees the dialog.
         auto* scroll = details->findChild<QScrollArea*>();
         QVERIFY(scroll);

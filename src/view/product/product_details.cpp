@@ -394,8 +394,9 @@ QWidget* ProductDetails::buildAddonGroup(int group, const model::AddonItem& addo
         row->addWidget(mark, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
-        texts->addWidget(textLabel(option.subItemName.value_or(QString()), 18,
-                                   constants::ConstantColors::headingBlack));
+        texts->addWidget(
+            textLabel(model::decodeHtmlEntities(option.subItemName.value_or(QString())), 18,
+                      constants::ConstantColors::headingBlack));
         texts->addWidget(
             textLabel(model::decodeHtmlEntities(option.prettyPrice.value_or(QString())), 15,
                       constants::ConstantColors::paragraphGrey));
