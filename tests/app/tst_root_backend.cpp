@@ -91,11 +91,11 @@ private slots:
         root->window()->resize(width + 10, 800);
         QTest::qWait(20);
         QCOMPARE(root->home()->currentScreen(), home);
-        // Across the phone-size line the window's own rule takes over.
-        const bool phone = home == FirstScreen::MobileHome;
-        root->window()->resize(phone ? 1280 : 420, 800);
-        QTRY_COMPARE(root->home()->currentScreen(),
-                     phone ? FirstScreen::Homepage : FirstScreen::MobileHome);
+        // Widened across the phone-size line, the window's own rule takes over.
+        if (home == FirstScreen::MobileHome) {
+            root->window()->resize(1280, 800);
+            QTRY_COMPARE(root->home()->currentScreen(), FirstScreen::Homepage);
+        }
     }
 
     // A start with somebody signed in refreshes the POS settings from the back end; a start

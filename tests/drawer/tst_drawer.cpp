@@ -17,7 +17,10 @@
 #include "platform/credential_store.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/bottom_bar/bottom_bar_provider.h"
+#include "providers/cat_item/cat_item_provider.h"
+#include "providers/data_sync/data_sync_progress.h"
 #include "providers/order/order_provider.h"
+#include "providers/table/table_provider.h"
 #include "ui/loading_layer.h"
 #include "ui/message_bar.h"
 #include "ui/qt_user_feedback.h"
@@ -77,11 +80,17 @@ public:
         values.merchantKey = kMerchantKey;
         values.hasInitialConnection = true;
         values.connectivitySource = &links;
-        // The home's own loads find no tables, quietly, so that their answers never cover what a
-        // test shows.
+        // The home's own loads find no tables and get the settings, quietly, so that their answers
+        // never cover what a test shows.
         for (const QString& path :
              {QStringLiteral("/AvailableTables"), QStringLiteral("/ActiveTables")})
             backend.setReply("POST", path, FakeReply::envelope(2, QStringLiteral("No tables")));
+        backend.setReply("GET", QStringLiteral("/getSettings"),
+                         FakeReply::envelope(1, QStringLiteral("ok"),
+                                             testsupport::FakeJson{{"is_fast_order", false},
+                                                                   {"google_api_key", ""},
+                                                                   {"country_set", "NZ"},
+                                                                   {"currency_code", "$"}}));
         values.baseAddress = backend.baseAddress();
         values.ssl = backend.clientSslConfiguration();
         root = std::make_unique<app::MyApp>(std::move(values));
@@ -95,6 +104,18 @@ public:
         LocalDatabase::setCredentialStore(nullptr);
     }
 
+    // Waits until the home's own start-up loads have answered, so that none of their messages
+    // covers what the test shows next.
+    void settle() {
+        const auto& tables = root->get<TableProvider>();
+        const auto& catalogue = root->get<CatItemProvider>();
+        const auto& sync = root->get<DataSyncProgress>();
+        QTRY_VERIFY(!backend.requestsTo(QStringLiteral("/loadCategory")).isEmpty());
+        QTRY_VERIFY(!tables.isLoadingActiveTables() && !tables.isLoadingInactiveTables() &&
+                    !catalogue.isLoadingCategories() && !catalogue.isLoadingItems() &&
+                    !sync.isRefreshing());
+        QTest::qWait(50);
+    }
     view::HomeShell* shell() const {
         return qobject_cast<view::HomeShell*>(root->home()->currentPage());
     }
@@ -311,10 +332,13 @@ private slots:
         r.backend.setReply(
             "POST", QStringLiteral("/sync_offline_request"),
             FakeReply::envelope(2, QStringLiteral("Sync is paused for maintenance")));
+        r.settle();
         QTest::mouseClick(r.shell()->menuButton(), Qt::LeftButton);
         QTest::mouseClick(r.shell()->drawer()->logoutButton(), Qt::LeftButton);
         auto& feedback = r.root->qtFeedback();
-        QTRY_VERIFY(feedback.currentMessageBar());
+        QTRY_VERIFY(feedback.currentMessageBar() &&
+                    feedback.currentMessageBar()->text() ==
+                        QStringLiteral("Sync is paused for maintenance"));
         QCOMPARE(feedback.currentMessageBar()->text(),
                  QStringLiteral("Sync is paused for maintenance"));
         QCOMPARE(feedback.currentMessageBar()->background(), QColor::fromRgba(0xFFF44336));
