@@ -14,6 +14,8 @@
 #include "providers/order/order_provider.h"
 #include "utils/user_feedback.h"
 
+#include "silent_feedback.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -35,26 +37,6 @@ constexpr int kItems = 40; // distinct menu items the lines are drawn from
 const QString kCategory = QStringLiteral("dinein");
 
 // The cart engine reports to the person at the till through this; nothing is shown here.
-class SilentFeedback : public feedback::UserFeedback {
-public:
-    int messages = 0;
-    void showMsg(const QString&, std::optional<quint32>,
-                 std::optional<std::chrono::milliseconds>) override {
-        ++messages;
-    }
-    void showTitledMsg(const QString&, const QString&) override { ++messages; }
-    feedback::PopupHandle showLoadingPopup() override { return 1; }
-    void closeLoadingPopup(feedback::PopupHandle) override {}
-    QCoro::Task<void> waitForLoadingPopupFrame() override { co_return; }
-    void showBlockingLoadingOverlay(std::function<void()>) override {}
-    void hideBlockingLoadingOverlay() override {}
-    void playSound(feedback::Sound) override {}
-    QCoro::Task<bool> confirm(const QString&, const QString&, const QString&,
-                              const QString&) override {
-        co_return true;
-    }
-};
-
 model::ItemModel menuItem(int i) {
     model::ItemModel item;
     item.itemId = QString::number(500 + i);
@@ -272,7 +254,7 @@ int main(int argc, char** argv) {
     std::printf("  bare SQLiteCpp rewrite   %9.3f %9.3f %9.3f\n", b.median, b.mean, b.best);
     std::printf("  ratio (median)           %9.2f x\n", o.median / b.median);
     std::printf("  ratio (mean)             %9.2f x\n", o.mean / b.mean);
-    if (feedback.messages)
-        std::printf("  (the engine reported %d messages)\n", feedback.messages);
+    if (!feedback.messages.isEmpty())
+        std::printf("  (the engine reported %d messages)\n", int(feedback.messages.size()));
     return 0;
 }

@@ -19,6 +19,9 @@
 #include "tls_material.h"
 #include "utils/user_feedback.h"
 
+#include "await_task.h"
+#include "silent_feedback.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -45,55 +48,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-class SilentFeedback : public feedback::UserFeedback {
-public:
-    QStringList messages;
-    void showMsg(const QString& text, std::optional<quint32>,
-                 std::optional<std::chrono::milliseconds>) override {
-        messages << text;
-    }
-    void showTitledMsg(const QString& title, const QString&) override { messages << title; }
-    feedback::PopupHandle showLoadingPopup() override { return 1; }
-    void closeLoadingPopup(feedback::PopupHandle) override {}
-    QCoro::Task<void> waitForLoadingPopupFrame() override { co_return; }
-    void showBlockingLoadingOverlay(std::function<void()>) override {}
-    void hideBlockingLoadingOverlay() override {}
-    void playSound(feedback::Sound) override {}
-    QCoro::Task<bool> confirm(const QString&, const QString&, const QString&,
-                              const QString&) override {
-        co_return true;
-    }
-};
-
-template <class T> T await(QCoro::Task<T> task) {
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool done = false;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            result = co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-void await(QCoro::Task<void> task) {
-    auto wrapped = [&]() -> QCoro::Task<bool> {
-        co_await task;
-        co_return true;
-    };
-    await(wrapped());
-}
+using testsupport::await;
 
 // The longest gap between the ticks of a 1 ms timer on this thread.
 class Heartbeat {
