@@ -1,0 +1,516 @@
+#include "checkout_fixture.h"
+#include "order_samples.h"
+
+#include "providers/checkout/payment_rules.h"
+#include "test_registry.h"
+#include "view/checkout/amount_box.h"
+#include "view/checkout/checkout_dialogs.h"
+#include "view/checkout/email_receipt_dialog.h"
+#include "view/checkout/order_success_dialog.h"
+#include "view/checkout/payment_dialog.h"
+#include "view/dialogs/send_to_printer_dialog.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace view;
+using checkouttest::CheckoutFixture;
+using testsupport::await;
+
+namespace {
+
+model::PaymentOptionModel method(const QString& code, std::optional<qint64> offline = {}) {
+    model::PaymentOptionModel o;
+    o.paymentCode = code;
+    o.paymentName = code == QLatin1String("windcave") ? QStringLiteral("Card (online)")
+                                                      : code.left(1).toUpper() + code.mid(1);
+    o.paymentLogo = QString();
+    o.isEnabledOffline = offline;
+    return o;
+}
+
+QList<model::PaymentOptionModel> sampleMethods() {
+    return {method("windcave", 0), method("eftpos"), method("cash", 1), method("cod", 1)};
+}
+
+QCoro::Task<model::UserDetailsModel> userOf(QString type) {
+    model::UserDetailsModel user;
+    user.type = type;
+    user.posUserId = QStringLiteral("42");
+    co_return user;
+}
+
+// A window, the order state and the dialogs' context, with placements that record their calls.
+struct DialogFixture : CheckoutFixture {
+    QWidget window;
+    std::shared_ptr<CheckoutContext> context = std::make_shared<CheckoutContext>();
+    QStringList placements; // which placement ran, with its retail flag
+    QList<checkout::PlacementRequest> requests;
+    bool placementAnswer = true;
+    int placementDelayMs = 50;
+    QList<int> selections;
+    QString userType = QStringLiteral("cashier");
+    model::PaymentOptionModel storedDefault;
+    QStringList emails;
+    bool emailAnswer = true;
+
+    explicit DialogFixture(int width = 1280) {
+        window.resize(width, 800);
+        window.show();
+        CheckoutDialogs::setNavigator(&window);
+        OrderProviderTestAccess::setCurrency(*order, QStringLiteral("$"));
+        CheckoutContext& c = *context;
+        c.order = order.get();
+        c.feedback = &feedback();
+        c.offlineSwitch = [this] { return offlineMode; };
+        c.connected = [this] { return connectivity.isConnected(); };
+        c.userDetails = [this] { return userOf(userType); };
+        c.tableNo = [] { return QString(); };
+        c.defaultPaymentMethod = [this] { return storedDefault; };
+        c.printer = &printing.provider;
+        c.services.selectPaymentOption = [this](int position, const model::PaymentOptionModel& o) {
+            selections << position;
+            OrderProviderTestAccess::choose(*order, position, o);
+        };
+        auto placement = [this](QString name) {
+            return [this, name](checkout::PlacementRequest request) -> QCoro::Task<bool> {
+                placements << name + (request.isFromRetailHome ? "+retail" : "");
+                requests << request;
+                co_await QCoro::sleepFor(std::chrono::milliseconds(placementDelayMs));
+                if (placementAnswer && request.closePaymentDialog)
+                    request.closePaymentDialog();
+                co_return placementAnswer;
+            };
+        };
+        c.services.completeOrderLocally = placement("local");
+        c.services.placeOrderOfflineCashierOnly = placement("payNow_pos");
+        c.services.placeOrder = placement("payNow");
+        c.services.emailOrderReceipt = [this](QString address, QString id) -> QCoro::Task<bool> {
+            emails << address + " #" + id;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+            co_return emailAnswer;
+        };
+    }
+    ~DialogFixture() { CheckoutDialogs::setNavigator(nullptr); }
+
+    template <class T> T* open() { return window.findChild<T*>(); }
+    template <class T> QList<T*> openAll() {
+        QList<T*> shown;
+        for (T* found : window.findChildren<T*>())
+            if (!found->isClosing())
+                shown << found;
+        return shown;
+    }
+
+    PaymentDialog* openPayment(bool phone = false, bool retail = false, bool queued = false) {
+        CheckoutDialogs dialogs(context);
+        if (phone)
+            dialogs.createPaymentPopupMobile(&window, queued);
+        else
+            dialogs.createPaymentPopup(&window, retail, queued);
+        return openAll<PaymentDialog>().value(0);
+    }
+
+    // Makes the cart a locally kept cashier cart with the given total.
+    void localCart(double total) { OrderProviderTestAccess::setTotal(*order, total); }
+};
+
+void savePicture(QWidget& window, const QString& name) {
+    const QString dir = qEnvironmentVariable("POS_TEST_OUTPUT", QDir::tempPath());
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    window.grab().save(dir + QLatin1Char('/') + name);
+}
+
+} // namespace
+
+class PaymentDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QTRY_COMPARE(PaymentDialog::fetchesInFlight(), 0); }
+
+    // The offline list shows the offline methods; a tap chooses by the full list's position, and
+    // the chosen tile is highlighted.
+    void offlineTapsUseFullList() {
+        DialogFixture f;
+        f.order->setPaymentOptionsList(sampleMethods());
+        PaymentDialog* dialog = f.openPayment(false, false, true);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->methodTiles().size(), 2);
+        QTest::mouseClick(dialog->methodTiles().at(1), Qt::LeftButton);
+        QCOMPARE(f.selections, QList<int>{3});
+        QCOMPARE(f.order->selectedPaymentOptionIndex(), 3);
+        QCOMPARE(dialog->methodTiles().at(1)->property("selected").toBool(), true);
+        QCOMPARE(dialog->methodTiles().at(0)->property("selected").toBool(), false);
+        savePicture(f.window, QStringLiteral("payment-queued-desktop.png"));
+    }
+
+    // The stored default is asked for by its full-list position; nothing when it is not listed.
+    void preselection_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QList<int>>("asked");
+        QTest::newRow("listed") << "cash" << QList<int>{2};
+        QTest::newRow("not listed") << "voucher" << QList<int>{};
+        QTest::newRow("none stored") << "" << QList<int>{};
+    }
+    void preselection() {
+        QFETCH(QString, stored);
+        QFETCH(QList<int>, asked);
+        DialogFixture f;
+        f.order->setPaymentOptionsList(sampleMethods());
+        if (!stored.isEmpty())
+            f.storedDefault = method(stored);
+        QVERIFY(f.openPayment());
+        QCOMPARE(f.selections, asked);
+    }
+
+    // While a slow fetch runs, redraws and a second opening ask for nothing more; an empty answer
+    // is asked again only at the next opening.
+    void oneFetchAtATime() {
+        DialogFixture f;
+        int fetches = 0;
+        int silentFetches = 0;
+        f.context->services.getPaymentOptionsList = [&](bool silent) -> QCoro::Task<void> {
+            ++fetches;
+            silentFetches += silent ? 1 : 0;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(200));
+        };
+        PaymentDialog* first = f.openPayment();
+        QCOMPARE(fetches, 1);
+        OrderProviderTestAccess::setLoading(*f.order, true);
+        OrderProviderTestAccess::setLoading(*f.order, false);
+        first->dismiss();
+        f.openPayment();
+        QCOMPARE(fetches, 1);
+        QTRY_COMPARE(PaymentDialog::fetchesInFlight(), 0);
+        OrderProviderTestAccess::setLoading(*f.order, false); // a redraw after the empty answer
+        QCOMPARE(fetches, 1);
+        f.openAll<PaymentDialog>().first()->dismiss();
+        f.openPayment();
+        QCOMPARE(fetches, 2);
+        QCOMPARE(silentFetches, 0);
+    }
+
+    void amounts() {
+        DialogFixture f;
+        f.order->setPaymentOptionsList(sampleMethods());
+        f.localCart(12.5);
+        PaymentDialog* dialog = f.openPayment();
+        QCOMPARE(dialog->totalBox()->amount(), "$12.50");
+        QTest::keyClicks(dialog->receivedField(), "20");
+        QCOMPARE(dialog->changeBox()->amount(), "$7.50");
+        QCOMPARE(dialog->payLeftBox()->amount(), "$0.00");
+        f.selections.clear();
+        QTest::mouseClick(dialog->methodTiles().at(2), Qt::LeftButton);
+        savePicture(f.window, QStringLiteral("payment-online-desktop.png"));
+        dialog->receivedField()->clear();
+        QCOMPARE(dialog->payLeftBox()->amount(), "$12.50");
+        // Total due fills Received with the total.
+        QTest::mouseClick(dialog->totalBox(), Qt::LeftButton);
+        QCOMPARE(dialog->receivedField()->text(), "12.50");
+        QCOMPARE(dialog->payLeftBox()->amount(), "$0.00");
+        QCOMPARE(dialog->changeBox()->amount(), "$0.00");
+    }
+
+    // The card method hides what it does not need, and Confirm places without an amount.
+    void cardMethod() {
+        DialogFixture f;
+        f.order->setPaymentOptionsList(sampleMethods());
+        f.localCart(12.5);
+        PaymentDialog* dialog = f.openPayment();
+        QTest::mouseClick(dialog->methodTiles().at(0), Qt::LeftButton);
+        QVERIFY(!dialog->payLeftBox()->isVisible());
+        QVERIFY(!dialog->changeBox()->isVisible());
+        QVERIFY(!dialog->receivedBox()->isVisible());
+        QVERIFY(dialog->totalBox()->isVisible());
+        savePicture(f.window, QStringLiteral("payment-windcave-desktop.png"));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.placements.size(), 1);
+        QCOMPARE(f.requests.first().paymentProviderCode, "windcave");
+    }
+
+    // A refusal keeps the dialog and what was typed.
+    void refusal() {
+        DialogFixture f;
+        f.order->setPaymentOptionsList(sampleMethods());
+        f.localCart(10);
+        PaymentDialog* dialog = f.openPayment();
+        QTest::keyClicks(dialog->receivedField(), "9.99");
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QCOMPARE(f.feedback().lastMessage(), checkout::PaymentConfirmValidator::kShort);
+        QVERIFY(f.feedback().sounds.contains(feedback::Sound::Failure));
+        QVERIFY(f.placements.isEmpty());
+        QVERIFY(!dialog->isClosing());
+        QCOMPARE(dialog->receivedField()->text(), "9.99");
+        QVERIFY(!dialog->isPlacing());
+    }
+
+    // Two Confirms before the placement ends place once, in both forms; a placement that fails
+    // leaves the dialog open for another try.
+    void doubleConfirm_data() {
+        QTest::addColumn<bool>("phone");
+        QTest::newRow("desktop") << false;
+        QTest::newRow("phone") << true;
+    }
+    void doubleConfirm() {
+        QFETCH(bool, phone);
+        DialogFixture f(phone ? 400 : 1280);
+        f.order->setPaymentOptionsList(sampleMethods());
+        f.localCart(10);
+        f.placementAnswer = false;
+        PaymentDialog* dialog = f.openPayment(phone);
+        QTest::mouseClick(dialog->methodTiles().at(2), Qt::LeftButton);
+        QTest::keyClicks(dialog->receivedField(), "10");
+        if (phone)
+            savePicture(f.window, QStringLiteral("payment-online-phone.png"));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.placements.size(), 1);
+        QTRY_VERIFY(!dialog->isPlacing());
+        QTest::qWait(100);
+        QCOMPARE(f.placements.size(), 1);
+        QVERIFY(!dialog->isClosing());
+        f.placementAnswer = true;
+        QPointer<PaymentDialog> watched(dialog);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.placements.size(), 2);
+        QTRY_VERIFY(!watched);
+    }
+
+    // Which placement a Confirm reaches, read at that moment; the retail flag only from the
+    // desktop form.
+    void routing_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<bool>("retail");
+        QTest::addColumn<bool>("phone");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("cashier online")
+            << "cashier" << false << true << false << false << "payNow_pos";
+        QTest::newRow("cashier retail")
+            << "cashier" << false << true << true << false << "payNow_pos+retail";
+        QTest::newRow("cashier switch on")
+            << "cashier" << true << true << false << false << "local";
+        QTest::newRow("cashier no connection, phone")
+            << "cashier" << false << false << false << true << "local";
+        QTest::newRow("waiter") << "waiter" << false << true << true << false << "payNow+retail";
+        QTest::newRow("waiter phone") << "waiter" << false << true << false << true << "payNow";
+    }
+    void routing() {
+        QFETCH(QString, user);
+        QFETCH(bool, offline);
+        QFETCH(bool, connected);
+        QFETCH(bool, retail);
+        QFETCH(bool, phone);
+        DialogFixture f(phone ? 400 : 1280);
+        f.userType = user;
+        f.order->setPaymentOptionsList(sampleMethods());
+        f.localCart(5);
+        PaymentDialog* dialog = f.openPayment(phone, retail);
+        QTest::mouseClick(dialog->methodTiles().at(2), Qt::LeftButton);
+        QTest::keyClicks(dialog->receivedField(), "5");
+        // Read when Confirm is pressed, not when the dialog opened.
+        f.offlineMode = offline;
+        f.context->connected = [connected] { return connected; };
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.placements.size(), 1);
+        QTEST(f.placements.first(), "expected");
+        QCOMPARE(f.requests.first().paymentProviderCode, "cash");
+    }
+};
+
+class OrderSuccessDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void sentenceAndBarrier() {
+        DialogFixture f;
+        CheckoutDialogs(f.context).orderSuccessPopup(&f.window);
+        OrderSuccessDialog* dialog = f.openAll<OrderSuccessDialog>().value(0);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->sentence(), CheckoutDialogs::kDefaultSuccess);
+        QTest::mouseClick(&f.window, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!dialog->isClosing());
+        savePicture(f.window, QStringLiteral("success-desktop.png"));
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QVERIFY(dialog->isClosing());
+    }
+
+    // No printer: the notice, no print, and the cart's state is cleared while the placed order
+    // stays for another print or e-mail.
+    void noPrinter() {
+        DialogFixture f;
+        OrderProviderTestAccess::setPlaced(*f.order, printtest::sampleOrder());
+        f.localCart(12);
+        f.context->printServices.savedPrinters = [](const QString&) {
+            return QList<model::PrinterDataModel>{};
+        };
+        CheckoutDialogs(f.context).orderSuccessPopup(&f.window, false, QStringLiteral("Saved."));
+        OrderSuccessDialog* dialog = f.openAll<OrderSuccessDialog>().value(0);
+        QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
+        QTRY_VERIFY(dialog->printButton()->isEnabled());
+        QLabel* notice = f.window.findChild<QLabel*>(QStringLiteral("noticeText"));
+        QVERIFY(notice);
+        QCOMPARE(notice->text(), checkout::ReceiptPrintJob::kNoSavedPrinters);
+        QVERIFY(!dialog->isClosing());
+        QVERIFY(!f.order->orderTotalModel().total);
+        QCOMPARE(f.order->placedOrderData(), printtest::sampleOrder());
+    }
+
+    // One printer: Print is off while it prints, and a second tap makes no second job.
+    void printTwice() {
+        DialogFixture f;
+        const model::PrinterDataModel counter = f.printing.addPrinter(QStringLiteral("Counter"));
+        OrderProviderTestAccess::setPlaced(*f.order, printtest::sampleOrder());
+        f.context->printServices.savedPrinters = [counter](const QString&) {
+            return QList<model::PrinterDataModel>{counter};
+        };
+        // Settings that take a while to load keep the print running.
+        bool loaded = false;
+        f.context->printServices.settingsLoaded = [&loaded] { return loaded; };
+        f.context->printServices.loadSettings = [&loaded]() -> QCoro::Task<void> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+            loaded = true;
+        };
+        CheckoutDialogs(f.context).orderSuccessPopup(&f.window);
+        OrderSuccessDialog* dialog = f.openAll<OrderSuccessDialog>().value(0);
+        QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
+        QVERIFY(dialog->isPrinting());
+        QVERIFY(!dialog->printButton()->isEnabled());
+        QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->isPrinting());
+        QTRY_COMPARE(f.printing.fake(QStringLiteral("Counter")).closedConnections(), 1);
+        QTest::qWait(100);
+        QCOMPARE(f.printing.fake(QStringLiteral("Counter")).connections().size(), 1);
+        QVERIFY(!dialog->isClosing());
+        // The same order prints again.
+        QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.printing.fake(QStringLiteral("Counter")).closedConnections(), 2);
+    }
+
+    // Three printers: the chooser; its Close ends the chooser and this dialog, and nothing else.
+    void threePrinters() {
+        DialogFixture f;
+        QList<model::PrinterDataModel> saved;
+        for (const char* name : {"Counter", "Bar", "Kitchen"})
+            saved << f.printing.addPrinter(QString::fromLatin1(name));
+        OrderProviderTestAccess::setPlaced(*f.order, printtest::sampleOrder());
+        f.context->printServices.savedPrinters = [saved](const QString&) { return saved; };
+        auto* other = new CheckoutOverlay(&f.window, {});
+        other->show();
+        CheckoutDialogs(f.context).orderSuccessPopup(&f.window);
+        OrderSuccessDialog* dialog = f.openAll<OrderSuccessDialog>().value(0);
+        QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
+        SendToPrinterDialog* chooser = nullptr;
+        QTRY_VERIFY((chooser = f.window.findChild<SendToPrinterDialog*>()));
+        QVERIFY(chooser->printerButton(2));
+        QTest::mouseClick(chooser->printerButton(0), Qt::LeftButton);
+        QTRY_COMPARE(f.printing.fake(QStringLiteral("Counter")).closedConnections(), 1);
+        QTest::mouseClick(chooser->closeButton(), Qt::LeftButton);
+        QVERIFY(dialog->isClosing());
+        QVERIFY(!other->isClosing());
+        other->dismiss();
+    }
+
+    void phonePicture() {
+        DialogFixture f(400);
+        CheckoutDialogs(f.context).orderSuccessPopupMobile(
+            &f.window, false,
+            QStringLiteral("Order saved locally. You can sync it from Pending Orders page."));
+        QVERIFY(f.openAll<OrderSuccessDialog>().value(0));
+        savePicture(f.window, QStringLiteral("success-phone.png"));
+    }
+};
+
+class EmailReceiptDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void refusedAddresses_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty") << "" << EmailReceiptDialog::kEnterAddress;
+        QTest::newRow("blanks only") << "   " << EmailReceiptDialog::kEnterAddress;
+        QTest::newRow("no dot") << "a@b" << EmailReceiptDialog::kInvalidAddress;
+        QTest::newRow("blank inside") << "a b@c.d" << EmailReceiptDialog::kInvalidAddress;
+        QTest::newRow("two @") << "a@@b.c" << EmailReceiptDialog::kInvalidAddress;
+    }
+    void refusedAddresses() {
+        QFETCH(QString, typed);
+        QFETCH(QString, error);
+        DialogFixture f;
+        OrderProviderTestAccess::setOrderId(*f.order, QStringLiteral("981"));
+        CheckoutDialogs(f.context).showEmailReceiptDialog(&f.window);
+        EmailReceiptDialog* dialog = f.openAll<EmailReceiptDialog>().value(0);
+        QTest::keyClicks(dialog->field(), typed);
+        QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
+        QCOMPARE(dialog->errorText(), error);
+        QVERIFY(f.emails.isEmpty());
+        QVERIFY(f.feedback().sounds.isEmpty());
+        if (typed == QLatin1String("a@b"))
+            savePicture(f.window, QStringLiteral("email-error-desktop.png"));
+        QTest::keyClicks(dialog->field(), "x");
+        QCOMPARE(dialog->errorText(), QString());
+    }
+
+    // A padded address goes without its blanks; success closes with the green message.
+    void sent() {
+        printtest::LogCapture log;
+        DialogFixture f;
+        OrderProviderTestAccess::setOrderId(*f.order, QStringLiteral("981"));
+        CheckoutDialogs(f.context).showEmailReceiptDialog(&f.window);
+        EmailReceiptDialog* dialog = f.openAll<EmailReceiptDialog>().value(0);
+        QTest::keyClicks(dialog->field(), "  mia@example.test ");
+        QTest::keyClick(dialog->field(), Qt::Key_Return);
+        QVERIFY(dialog->isSending());
+        QVERIFY(!dialog->sendButton()->isEnabled());
+        QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
+        QTRY_VERIFY(dialog->isClosing());
+        QCOMPARE(f.emails, QStringList{"mia@example.test #981"});
+        QCOMPARE(f.feedback().lastMessage(), "Receipt sent to mia@example.test");
+        QCOMPARE(f.feedback().messages.last().color, feedback::kSuccessGreen);
+        QCOMPARE(f.feedback().messages.last().time, std::chrono::milliseconds(3000));
+        QVERIFY(dialog->result());
+        QVERIFY(log.levelsOf(QStringLiteral("mia@example.test")).isEmpty());
+    }
+
+    // A failed send and an order without a back-end id keep the dialog, ready for another try.
+    void keptOpen_data() {
+        QTest::addColumn<QString>("orderId");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("sends");
+        QTest::newRow("send failed") << "981" << CheckoutDialogs::kEmailFailed << 1;
+        QTest::newRow("not synced") << "" << CheckoutDialogs::kNotSynced << 0;
+    }
+    void keptOpen() {
+        QFETCH(QString, orderId);
+        QFETCH(QString, message);
+        QFETCH(int, sends);
+        DialogFixture f;
+        f.emailAnswer = false;
+        OrderProviderTestAccess::setOrderId(*f.order, orderId);
+        CheckoutDialogs(f.context).showEmailReceiptDialog(&f.window);
+        EmailReceiptDialog* dialog = f.openAll<EmailReceiptDialog>().value(0);
+        QTest::keyClicks(dialog->field(), "mia@example.test");
+        QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->isSending());
+        QCOMPARE(f.feedback().lastMessage(), message);
+        QCOMPARE(f.emails.size(), sends);
+        QVERIFY(!dialog->isClosing());
+        QVERIFY(dialog->sendButton()->isEnabled());
+        QVERIFY(dialog->cancelButton()->isEnabled());
+        QCOMPARE(dialog->field()->text(), "mia@example.test");
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QVERIFY(dialog->isClosing());
+        QVERIFY(!dialog->result());
+    }
+};
+
+POS_TEST_CLASS(PaymentDialogTest)
+POS_TEST_CLASS(OrderSuccessDialogTest)
+POS_TEST_CLASS(EmailReceiptDialogTest)
+#include "tst_checkout_dialogs.moc"
