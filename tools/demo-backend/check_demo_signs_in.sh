@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The demo, run as scripts/demo runs it headless, must get from an empty till to signed in, walk
-# the home, printing, printer pages and logout, and leave a picture of each screen; the sample
-# order, a table ticket and the test ticket must reach the demo printer.
+# the home, printing, checkout dialogs, printer pages and logout, and leave a picture of each
+# screen; the sample order, a table ticket and the test ticket must reach the demo printer.
 # Usage: check_demo_signs_in.sh <mirtavo-pos-demo> <shots dir>
 set -euo pipefail
 app="$1"
@@ -19,7 +19,10 @@ for shot in 1-merchant-key.png 2-login.png 3-signed-in.png home-desktop.png home
   receipt-print-settings-phone.png print-test-ticket.txt \
   drawer-desktop.png drawer-phone.png logout-refused.png logged-out.png \
   print-receipt.txt print-docket.txt print-ticket.txt send-to-printer-desktop.png \
-  send-to-printer-phone.png; do
+  send-to-printer-phone.png payment-online-desktop.png payment-online-phone.png \
+  payment-windcave-desktop.png payment-windcave-phone.png payment-queued-desktop.png \
+  payment-queued-phone.png success-desktop.png success-phone.png email-error-desktop.png \
+  email-error-phone.png customer-form-desktop.png customer-form-phone.png; do
   if [ ! -s "$shots/$shot" ]; then
     echo "check_demo_signs_in: $shot was not saved" >&2
     exit 1

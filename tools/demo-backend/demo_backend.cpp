@@ -1,4 +1,5 @@
 #include "demo_backend.h"
+#include "demo_checkout.h"
 #include "demo_printing.h"
 
 #include "demo_inventory.h"
@@ -201,6 +202,10 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
     else if (const auto photo = demoPhoto(path.section(QLatin1Char('/'), -1));
              path.startsWith(QStringLiteral("/demo-photos/")) && photo) {
         writeResponse(responder.socket(), 200, "image/png", *photo);
+        return;
+    } else if (const auto logo = demoPaymentLogo(path.section(QLatin1Char('/'), -1));
+               path.startsWith(QStringLiteral("/demo-logos/")) && logo) {
+        writeResponse(responder.socket(), 200, "image/png", *logo);
         return;
     } else if (method == QHttpServerRequest::Method::Post && path.startsWith(root))
         answer = answerPrinting(m_merchant, path.mid(root.size()), query).value_or(answer);

@@ -10,6 +10,7 @@
 //                                         screen on the way (what scripts/demo does headless)
 #include "demo_backend.h"
 #include "demo_printer_setup.h"
+#include "demo_walk_checkout.h"
 #include "demo_walk_home.h"
 #include "demo_walk_logout.h"
 #include "demo_walk_printers.h"
@@ -150,20 +151,12 @@ private:
                 demowalk::startHomeWalk(shown, m_options.screenshotDir, [this, shown](int code) {
                     if (code != 0)
                         return finish(code);
-                    demobackend::runPrintingWalk(
-                        shown->root(), m_printer, m_options.screenshotDir, [this, shown](bool ok) {
-                            if (!ok)
-                                return finish(1);
-                            demobackend::walkPrinterPages(
-                                shown->root(), m_options.screenshotDir, m_options.printerPeer,
-                                [this, shown](bool ok) {
-                                    if (!ok)
-                                        return finish(1);
-                                    demobackend::runLogoutWalk(m_backend, shown,
-                                                               m_options.screenshotDir,
-                                                               [this](int code) { finish(code); });
-                                });
-                        });
+                    demobackend::runPrintingWalk(shown->root(), m_printer, m_options.screenshotDir,
+                                                 [this, shown](bool ok) {
+                                                     if (!ok)
+                                                         return finish(1);
+                                                     runCheckoutThenPrinterPages(shown);
+                                                 });
                 });
             }
             break;
@@ -171,6 +164,23 @@ private:
         case app::FirstScreen::Empty:
             break;
         }
+    }
+
+    void runCheckoutThenPrinterPages(app::Home* shown) {
+        demobackend::runCheckoutWalk(
+            shown->root(), QStringLiteral("https://") + m_backend.baseAddress(),
+            m_options.screenshotDir, [this, shown](bool ok) {
+                if (!ok)
+                    return finish(1);
+                demobackend::walkPrinterPages(shown->root(), m_options.screenshotDir,
+                                              m_options.printerPeer, [this, shown](bool ok) {
+                                                  if (!ok)
+                                                      return finish(1);
+                                                  demobackend::runLogoutWalk(
+                                                      m_backend, shown, m_options.screenshotDir,
+                                                      [this](int code) { finish(code); });
+                                              });
+            });
     }
 
     void enterMerchantKey(app::Home* shown) {

@@ -1,0 +1,275 @@
+#include "view/checkout/add_customer_dialog.h"
+
+#include "providers/order/order_provider.h"
+#include "ui/common_helper.h"
+#include "ui/custom_input.h"
+#include "ui/styles.h"
+#include "utils/debouncer.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace view {
+
+using constants::ConstantColors;
+
+namespace {
+
+QLineEdit* addField(QVBoxLayout* column, const QString& label, ui::TextInputAction action,
+                    bool email = false, bool number = false) {
+    column->addWidget(ui::CommonHelper::labelCommon(label));
+    ui::CustomInputOptions options;
+    options.isEmailField = email;
+    options.isNumberField = number;
+    auto* input = new ui::CustomInput(label, action, options);
+    column->addWidget(input);
+    return input->lineEdit();
+}
+
+QPushButton* segment(const QString& text) {
+    auto* button = new QPushButton(text);
+    button->setCheckable(true);
+    button->setMinimumHeight(40);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+CustomerForm::CustomerForm(OrderProvider& order, CustomerFormServices services,
+                           QWidget* homeContext, std::function<void()> closeForm, QWidget* parent)
+    : QWidget(parent)
+    , m_order(&order)
+    , m_services(std::move(services))
+    , m_homeContext(homeContext)
+    , m_closeForm(std::move(closeForm)) {
+    setObjectName(QStringLiteral("customerForm"));
+    m_debouncer = new Debouncer(std::chrono::milliseconds(300), this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    m_firstName = addField(column, QStringLiteral("First Name"), ui::TextInputAction::next);
+    m_lastName = addField(column, QStringLiteral("Last Name"), ui::TextInputAction::next);
+    m_email = addField(column, QStringLiteral("Email"), ui::TextInputAction::next, true);
+    m_contact =
+        addField(column, QStringLiteral("Contact Number"), ui::TextInputAction::done, false, true);
+
+    column->addWidget(ui::CommonHelper::labelCommon(QStringLiteral("Order Type")));
+    m_pickup = segment(QStringLiteral("🚚  Pickup"));
+    m_pickup->setObjectName(QStringLiteral("pickupSegment"));
+    m_delivery = segment(QStringLiteral("📍  Delivery"));
+    m_delivery->setObjectName(QStringLiteral("deliverySegment"));
+    connect(m_pickup, &QPushButton::clicked, this, [this] {
+        if (m_order)
+            m_order->changeOrderType(OrderType::pickup);
+        refreshOrderType();
+    });
+    connect(m_delivery, &QPushButton::clicked, this, [this] {
+        if (m_order)
+            m_order->changeOrderType(OrderType::delivery);
+        refreshOrderType();
+    });
+    auto* toggle = new QHBoxLayout;
+    toggle->setSpacing(0);
+    toggle->addWidget(m_pickup);
+    toggle->addWidget(m_delivery);
+    toggle->addStretch(1);
+    column->addLayout(toggle);
+
+    m_addressBlock = new QWidget(this);
+    auto* block = new QVBoxLayout(m_addressBlock);
+    block->setContentsMargins(0, 12, 0, 0);
+    block->setSpacing(4);
+    m_address = addField(block, QStringLiteral("Delivery address"), ui::TextInputAction::done);
+    m_address->setObjectName(QStringLiteral("addressField"));
+    m_address->installEventFilter(this);
+    // Only what a person types asks for suggestions; a chosen suggestion does not.
+    connect(m_address, &QLineEdit::textEdited, this,
+            [this](const QString& t) { addressEdited(t); });
+    m_suggestions = new QWidget(m_addressBlock);
+    m_suggestions->setObjectName(QStringLiteral("suggestionList"));
+    m_suggestions->setAttribute(Qt::WA_StyledBackground);
+    m_suggestions->setStyleSheet(
+        QStringLiteral("#suggestionList { background: white; border: 1px solid %1;"
+                       " border-radius: 10px; }")
+            .arg(ui::color(ConstantColors::borderGrey).name()));
+    m_suggestionRows = new QVBoxLayout(m_suggestions);
+    m_suggestionRows->setContentsMargins(0, 0, 0, 0);
+    m_suggestionRows->setSpacing(0);
+    block->addWidget(m_suggestions);
+    column->addWidget(m_addressBlock);
+    column->addSpacing(12);
+
+    m_save = ui::CommonHelper::buttonPrimary(QStringLiteral("Save"), [this] { saveNow(); });
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    column->addWidget(m_save, 0, Qt::AlignHCenter);
+    m_save->setMinimumWidth(200);
+    column->addStretch(1);
+
+    connect(&order, &OrderProvider::changed, this, [this] { refreshOrderType(); });
+    m_services.watchSuggestions(this, [this] { refreshSuggestions(); });
+    refreshOrderType();
+    refreshSuggestions();
+}
+
+CustomerForm::~CustomerForm() = default;
+
+void CustomerForm::refreshOrderType() {
+    const bool delivery = m_order && m_order->orderType() == OrderType::delivery;
+    const QString on =
+        QStringLiteral("QPushButton { background: %1; color: white; font-weight: 700;"
+                       " font-size: 15px; border: none; padding: 0 16px; }")
+            .arg(ui::color(ConstantColors::successGreen).name());
+    const QString off =
+        QStringLiteral("QPushButton { background: white; color: black; font-weight: 700;"
+                       " font-size: 15px; border: 1px solid %1; padding: 0 16px; }")
+            .arg(ui::color(ConstantColors::borderGrey).name());
+    m_pickup->setChecked(!delivery);
+    m_delivery->setChecked(delivery);
+    m_pickup->setStyleSheet(delivery ? off : on);
+    m_delivery->setStyleSheet(delivery ? on : off);
+    m_addressBlock->setVisible(delivery);
+}
+
+void CustomerForm::refreshSuggestions() {
+    // A row may be the one whose tap got here: it goes once its click has been handled.
+    for (QPushButton* row : std::as_const(m_rows)) {
+        row->hide();
+        m_suggestionRows->removeWidget(row);
+        row->deleteLater();
+    }
+    m_rows.clear();
+    const QStringList found = m_services.online() ? m_services.suggestions() : QStringList{};
+    for (const QString& description : found) {
+        auto* row = new QPushButton(QStringLiteral("⌖  ") + description, m_suggestions);
+        row->setObjectName(QStringLiteral("suggestionRow"));
+        row->setProperty("description", description);
+        row->setFixedHeight(kSuggestionRowHeight);
+        row->setFlat(true);
+        row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 10px;"
+                                          " font-size: 16px; border: none; }"));
+        connect(row, &QPushButton::clicked, this, [this, description] {
+            m_address->setText(description); // setText asks for nothing
+            m_services.clearSuggestions();
+        });
+        m_suggestionRows->addWidget(row);
+        m_rows.append(row);
+    }
+    m_suggestions->setFixedHeight(int(m_rows.size()) * kSuggestionRowHeight);
+    m_suggestions->setVisible(!m_rows.isEmpty());
+    if (!m_rows.isEmpty())
+        emit wantsVisible(m_suggestions);
+}
+
+bool CustomerForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_address && event->type() == QEvent::FocusIn)
+        emit wantsVisible(m_address);
+    return QWidget::eventFilter(watched, event);
+}
+
+void CustomerForm::addressEdited(const QString&) {
+    if (!m_services.online())
+        return;
+    QPointer<CustomerForm> self(this);
+    m_debouncer->run([self] {
+        if (self)
+            self->m_services.searchAddress(self->m_address->text());
+    });
+}
+
+QCoro::Task<void> CustomerForm::saveNow() {
+    // One save at a time: Save stays off until the phone-order service has answered.
+    if (m_saving)
+        co_return;
+    m_saving = true;
+    m_save->setEnabled(false);
+    QPointer<CustomerForm> self(this);
+    CustomerSaveRequest request{m_address->text().trimmed(),
+                                m_contact->text().trimmed(),
+                                m_email->text().trimmed(),
+                                m_firstName->text().trimmed(),
+                                m_lastName->text().trimmed(),
+                                m_homeContext,
+                                m_closeForm};
+    auto save = m_services.save;
+    co_await save(std::move(request));
+    if (!self)
+        co_return;
+    m_saving = false;
+    m_save->setEnabled(true);
+}
+
+AddCustomerDialogs::AddCustomerDialogs(OrderProvider& order, CustomerFormServices services,
+                                       feedback::UserFeedback& feedback)
+    : m_order(&order)
+    , m_services(std::move(services))
+    , m_feedback(feedback) {}
+
+QCoro::Task<void> AddCustomerDialogs::createAddCustomerPopup(QWidget* context,
+                                                             QWidget* homeContext) {
+    return open(context, homeContext, false);
+}
+
+QCoro::Task<void> AddCustomerDialogs::createAddCustomerPopupMobile(QWidget* context,
+                                                                   QWidget* homeContext) {
+    return open(context, homeContext, true);
+}
+
+QCoro::Task<void> AddCustomerDialogs::open(QWidget* context, QWidget* homeContext, bool phone) {
+    QWidget* window = context ? context->window() : nullptr;
+    if (!window || !m_order)
+        co_return;
+    m_services.clearSuggestions();
+    auto* dialog = new CheckoutOverlay(window, {.widthShare = phone ? 1.0 : 0.5,
+                                                .barrierAlpha = 138,
+                                                .radius = 12,
+                                                .maxHeightShare = phone ? 0.8 : 0.92});
+    dialog->setObjectName(phone ? QStringLiteral("addCustomerPopupMobile")
+                                : QStringLiteral("addCustomerPopup"));
+    QPointer<CheckoutOverlay> self(dialog);
+    feedback::UserFeedback* sounds = &m_feedback;
+    auto* close = new QToolButton(dialog->card());
+    close->setObjectName(QStringLiteral("closeIcon"));
+    close->setText(QStringLiteral("✕"));
+    close->setFocusPolicy(Qt::NoFocus);
+    close->setAutoRaise(true);
+    QObject::connect(close, &QToolButton::clicked, dialog, [self, sounds] {
+        sounds->playSound(feedback::Sound::Button);
+        if (self)
+            self->dismiss();
+    });
+    auto* top = new QHBoxLayout;
+    top->addStretch(1);
+    top->addWidget(close);
+    dialog->content()->addLayout(top);
+    auto* form =
+        new CustomerForm(*m_order, m_services, homeContext ? homeContext : context, [self] {
+            if (self)
+                self->dismiss();
+        });
+    auto* scroll = new QScrollArea(dialog->card());
+    scroll->setWidget(form);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumHeight(int(window->height() * (phone ? 0.7 : 0.6)));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget"
+                                         " { background: white; }"));
+    QObject::connect(form, &CustomerForm::wantsVisible, scroll, [scroll](QWidget* part) {
+        QTimer::singleShot(0, scroll, [scroll, part = QPointer<QWidget>(part)] {
+            if (part)
+                scroll->ensureWidgetVisible(part, 10, 10);
+        });
+    });
+    dialog->content()->addWidget(scroll);
+    co_await dialog->exec();
+}
+
+} // namespace view

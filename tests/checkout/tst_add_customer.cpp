@@ -1,0 +1,188 @@
+#include "checkout_fixture.h"
+
+#include "test_registry.h"
+#include "view/checkout/add_customer_dialog.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace view;
+using checkouttest::CheckoutFixture;
+
+// The address suggestions as the address service leaves them: a list and a change signal.
+class SuggestionList : public QObject {
+    Q_OBJECT
+public:
+    QStringList descriptions;
+    QStringList searches;
+    QList<qint64> searchedAtMs;
+    QElapsedTimer clock;
+    void set(QStringList list) {
+        descriptions = std::move(list);
+        emit changed();
+    }
+signals:
+    void changed();
+};
+
+namespace {
+
+struct CustomerFixture : CheckoutFixture {
+    QWidget window;
+    SuggestionList suggestions;
+    bool online = true;
+    QList<CustomerSaveRequest> saves;
+
+    explicit CustomerFixture(int width = 400) {
+        window.resize(width, 800);
+        window.show();
+        suggestions.clock.start();
+    }
+
+    CustomerFormServices services() {
+        CustomerFormServices s;
+        s.searchAddress = [this](const QString& text) {
+            suggestions.searches << text;
+            suggestions.searchedAtMs << suggestions.clock.elapsed();
+        };
+        s.clearSuggestions = [this] { suggestions.set({}); };
+        s.suggestions = [this] { return suggestions.descriptions; };
+        s.watchSuggestions = [this](QObject* context, std::function<void()> onChange) {
+            QObject::connect(&suggestions, &SuggestionList::changed, context, std::move(onChange));
+        };
+        s.online = [this] { return online; };
+        s.save = [this](CustomerSaveRequest request) -> QCoro::Task<void> {
+            saves << request;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        };
+        return s;
+    }
+
+    CustomerForm* open(bool phone = true) {
+        AddCustomerDialogs dialogs(*order, services(), feedback());
+        if (phone)
+            dialogs.createAddCustomerPopupMobile(&window, &window);
+        else
+            dialogs.createAddCustomerPopup(&window, &window);
+        for (CustomerForm* form : window.findChildren<CustomerForm*>())
+            if (form->isVisible())
+                return form;
+        return nullptr;
+    }
+};
+
+void savePicture(QWidget& window, const QString& name) {
+    const QString dir = qEnvironmentVariable("POS_TEST_OUTPUT", QDir::tempPath());
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    window.grab().save(dir + QLatin1Char('/') + name);
+}
+
+} // namespace
+
+class AddCustomerTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Each opening is a new, empty form; leftover suggestions are cleared.
+    void reopensEmpty() {
+        CustomerFixture f;
+        f.suggestions.set({QStringLiteral("old")});
+        QPointer<CustomerForm> first = f.open();
+        QVERIFY(first);
+        QVERIFY(f.suggestions.descriptions.isEmpty());
+        QTest::keyClicks(first->firstName(), "Ana");
+        QTest::mouseClick(f.window.findChild<QToolButton*>(QStringLiteral("closeIcon")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!first);
+        CustomerForm* second = f.open();
+        QVERIFY(second);
+        QCOMPARE(second->firstName()->text(), QString());
+    }
+
+    void orderTypeToggle() {
+        CustomerFixture f;
+        f.order->changeOrderType(OrderType::pickup);
+        CustomerForm* form = f.open();
+        QVERIFY(!form->addressBlock()->isVisible());
+        QTest::mouseClick(form->deliverySegment(), Qt::LeftButton);
+        QCOMPARE(f.order->orderType(), OrderType::delivery);
+        QVERIFY(form->addressBlock()->isVisible());
+        QTest::mouseClick(form->pickupSegment(), Qt::LeftButton);
+        QVERIFY(!form->addressBlock()->isVisible());
+    }
+
+    // Five quick keys online: one search with all five, 300 ms after the last; offline none.
+    void addressSearch_data() {
+        QTest::addColumn<bool>("online");
+        QTest::newRow("online") << true;
+        QTest::newRow("offline") << false;
+    }
+    void addressSearch() {
+        QFETCH(bool, online);
+        CustomerFixture f;
+        f.online = online;
+        f.order->changeOrderType(OrderType::delivery);
+        CustomerForm* form = f.open();
+        QTest::keyClicks(form->address(), "12 Qu");
+        const qint64 lastKey = f.suggestions.clock.elapsed();
+        QTest::qWait(450);
+        if (!online) {
+            QVERIFY(f.suggestions.searches.isEmpty());
+            f.suggestions.set({QStringLiteral("12 Quay St")});
+            QVERIFY(!form->suggestionList()->isVisible());
+            return;
+        }
+        QCOMPARE(f.suggestions.searches, QStringList{"12 Qu"});
+        QVERIFY(f.suggestions.searchedAtMs.first() - lastKey >= 290);
+    }
+
+    // Three suggestions make a list 120 pixels high; choosing one fills the field and empties the
+    // list without a new search.
+    void suggestions() {
+        CustomerFixture f;
+        f.order->changeOrderType(OrderType::delivery);
+        CustomerForm* form = f.open();
+        f.suggestions.set({QStringLiteral("1 Quay St, Auckland"),
+                           QStringLiteral("12 Quay St, Auckland"),
+                           QStringLiteral("120 Quay St, Auckland")});
+        QCOMPARE(form->suggestionRows().size(), 3);
+        QCOMPARE(form->suggestionList()->height(), 120);
+        QTest::qWait(50);
+        savePicture(f.window, QStringLiteral("customer-form-phone.png"));
+        QTest::mouseClick(form->suggestionRows().at(1), Qt::LeftButton);
+        QCOMPARE(form->address()->text(), "12 Quay St, Auckland");
+        QVERIFY(f.suggestions.descriptions.isEmpty());
+        QVERIFY(!form->suggestionList()->isVisible());
+        QTest::qWait(350);
+        QVERIFY(f.suggestions.searches.isEmpty());
+    }
+
+    // Save hands over the trimmed texts once, and stays off until the save has ended.
+    void saveOnce() {
+        CustomerFixture f(1280);
+        f.order->changeOrderType(OrderType::pickup);
+        CustomerForm* form = f.open(false);
+        savePicture(f.window, QStringLiteral("customer-form-desktop.png"));
+        QTest::keyClicks(form->firstName(), " Ana ");
+        QTest::keyClicks(form->contact(), "0400 ");
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QVERIFY(!form->saveButton()->isEnabled());
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(form->saveButton()->isEnabled());
+        QCOMPARE(f.saves.size(), 1);
+        QCOMPARE(f.saves.first().firstName, "Ana");
+        QCOMPARE(f.saves.first().contact, "0400");
+        QCOMPARE(f.saves.first().homeContext.data(), &f.window);
+        // The service closes the form through the handle it was given.
+        f.saves.first().closeForm();
+        QTRY_VERIFY(f.window.findChildren<CustomerForm*>().isEmpty());
+    }
+};
+
+POS_TEST_CLASS(AddCustomerTest)
+#include "tst_add_customer.moc"

@@ -1,0 +1,232 @@
+#include "demo_walk_checkout.h"
+
+#include "demo_checkout.h"
+
+#include "app/my_app.h"
+#include "data/local_database.h"
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/connectivity/connectivity_provider.h"
+#include "providers/order/order_provider.h"
+#include "providers/printer/printer_provider.h"
+#include "providers/table/table_provider.h"
+#include "view/checkout/add_customer_dialog.h"
+#include "view/checkout/checkout_context.h"
+#include "view/checkout/checkout_dialogs.h"
+#include "view/checkout/email_receipt_dialog.h"
+#include "view/checkout/order_success_dialog.h"
+#include "view/checkout/payment_dialog.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include <cstdio>
+
+// Until the order placement binds its payment choice to the dialogs, the walk makes the choice
+// and the total the way the placement will (the order state declares this name its friend).
+struct OrderProviderTestAccess {
+    static void choose(OrderProvider& o, int position, const model::PaymentOptionModel& option) {
+        o.m_selectedPaymentOptionIndex = position;
+        o.m_selectedPaymentOptionCode = option.paymentCode.value_or(QString());
+        o.m_selectedPaymentOption = option;
+        emit o.changed();
+    }
+    static void setTotal(OrderProvider& o, std::optional<double> total) {
+        o.m_orderTotalModel.total = total;
+        o.m_amountDue = total.value_or(0.0);
+        emit o.changed();
+    }
+};
+
+namespace demobackend {
+
+namespace {
+
+// The address suggestions the customer form shows while the address look-up is not bound.
+struct WalkSuggestions {
+    QStringList descriptions;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> watchers;
+    void set(QStringList list) {
+        descriptions = std::move(list);
+        for (const auto& [context, onChange] : watchers)
+            if (context)
+                onChange();
+    }
+};
+
+QCoro::Task<void> pause(int ms) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
+}
+
+bool picture(QWidget* window, const QString& folder, const QString& name) {
+    const QString path = QDir(folder).absoluteFilePath(name);
+    if (!window->grab().save(path)) {
+        std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("demo: screenshot saved to %s\n", qPrintable(path));
+    std::fflush(stdout);
+    return true;
+}
+
+template <class T> T* shown(QWidget* window) {
+    for (T* found : window->findChildren<T*>())
+        if (found->isVisible() && !found->isClosing())
+            return found;
+    return nullptr;
+}
+
+QCoro::Task<bool> walk(app::MyApp* root, QString logoHost, QString folder) {
+    QWidget* window = root->window();
+    OrderProvider& order = root->get<OrderProvider>();
+    const QSize size = window->size();
+    view::CheckoutDialogs::setNavigator(window);
+
+    QList<model::PaymentOptionModel> methods;
+    for (const auto& entry : demoPaymentMethods(logoHost))
+        methods << model::PaymentOptionModel::fromJson(entry);
+    order.setPaymentOptionsList(methods);
+    OrderProviderTestAccess::setTotal(order, 12.5);
+
+    QPointer<OrderProvider> watched(&order);
+    checkout::CheckoutServices services;
+    services.selectPaymentOption = [watched](int position,
+                                             const model::PaymentOptionModel& option) {
+        if (watched)
+            OrderProviderTestAccess::choose(*watched, position, option);
+    };
+    std::shared_ptr<view::CheckoutContext> context =
+        view::makeCheckoutContext(order, root->feedback(), root->get<AppSettingsProvider>(),
+                                  root->get<ConnectivityProvider>(), &root->get<TableProvider>(),
+                                  root->get<PrinterProvider>(), std::move(services));
+
+    bool ok = true;
+    struct Width {
+        QSize size;
+        const char* suffix;
+        bool phone;
+    };
+    const Width widths[] = {{QSize(1280, 800), "desktop", false}, {QSize(400, 800), "phone", true}};
+    auto name = [](const char* stem, const Width& w) {
+        return QString::fromLatin1(stem) + u'-' + QLatin1String(w.suffix) + QStringLiteral(".png");
+    };
+
+    for (const Width& w : widths) {
+        window->resize(w.size);
+        co_await pause(300);
+        view::CheckoutDialogs dialogs(context);
+
+        // Online, cash chosen, 20 received against 12.50.
+        OrderProviderTestAccess::choose(order, 0, methods.at(0));
+        if (w.phone)
+            dialogs.createPaymentPopupMobile(window, false);
+        else
+            dialogs.createPaymentPopup(window, false, false);
+        co_await pause(200);
+        view::PaymentDialog* payment = shown<view::PaymentDialog>(window);
+        if (!payment)
+            co_return false;
+        payment->receivedField()->setText(QStringLiteral("20"));
+        co_await pause(800); // the logos arrive over HTTPS
+        ok &= picture(window, folder, name("payment-online", w));
+        // The card method: what it does not need is hidden.
+        OrderProviderTestAccess::choose(order, 2, methods.at(2));
+        co_await pause(200);
+        ok &= picture(window, folder, name("payment-windcave", w));
+        payment->dismiss();
+
+        // Queued: only the methods enabled for offline use.
+        OrderProviderTestAccess::choose(order, 0, methods.at(0));
+        if (w.phone)
+            dialogs.createPaymentPopupMobile(window, true);
+        else
+            dialogs.createPaymentPopup(window, false, true);
+        co_await pause(500);
+        ok &= picture(window, folder, name("payment-queued", w));
+        if (auto* queued = shown<view::PaymentDialog>(window))
+            queued->dismiss();
+
+        // The success dialog, then its e-mail receipt dialog with an address it refuses.
+        if (w.phone)
+            dialogs.orderSuccessPopupMobile(window);
+        else
+            dialogs.orderSuccessPopup(window);
+        co_await pause(200);
+        auto* success = shown<view::OrderSuccessDialog>(window);
+        ok &= picture(window, folder, name("success", w));
+        if (!success)
+            co_return false;
+        success->emailButton()->click();
+        co_await pause(200);
+        auto* email = shown<view::EmailReceiptDialog>(window);
+        if (!email)
+            co_return false;
+        email->field()->setText(QStringLiteral("mia@example"));
+        email->sendButton()->click();
+        co_await pause(200);
+        ok &= picture(window, folder, name("email-error", w));
+        email->dismiss();
+        success->dismiss();
+
+        // The phone-order customer form, delivery, with three suggestions.
+        WalkSuggestions suggestions;
+        view::CustomerFormServices services;
+        services.clearSuggestions = [&suggestions] { suggestions.set({}); };
+        services.suggestions = [&suggestions] { return suggestions.descriptions; };
+        services.watchSuggestions = [&suggestions](QObject* context,
+                                                   std::function<void()> onChange) {
+            suggestions.watchers.append({context, std::move(onChange)});
+        };
+        order.changeOrderType(OrderType::delivery);
+        view::AddCustomerDialogs customers(order, services, root->feedback());
+        if (w.phone)
+            customers.createAddCustomerPopupMobile(window, window);
+        else
+            customers.createAddCustomerPopup(window, window);
+        co_await pause(200);
+        view::CustomerForm* form = nullptr;
+        for (auto* found : window->findChildren<view::CustomerForm*>())
+            if (found->isVisible())
+                form = found;
+        if (!form)
+            co_return false;
+        form->firstName()->setText(QStringLiteral("Mia"));
+        form->lastName()->setText(QStringLiteral("Chen"));
+        form->contact()->setText(QStringLiteral("021 555 0199"));
+        form->address()->setText(QStringLiteral("12 Qu"));
+        suggestions.set({QStringLiteral("12 Quay Street, Auckland CBD"),
+                         QStringLiteral("12 Queen Street, Auckland CBD"),
+                         QStringLiteral("12 Quarry Road, Drury")});
+        co_await pause(300);
+        ok &= picture(window, folder, name("customer-form", w));
+        for (auto* overlay : window->findChildren<view::CheckoutOverlay*>())
+            overlay->dismiss();
+        order.changeOrderType(OrderType::pickup);
+        co_await pause(100);
+    }
+
+    window->resize(size);
+    order.setPaymentOptionsList({});
+    OrderProviderTestAccess::setTotal(order, std::nullopt);
+    co_return ok;
+}
+
+} // namespace
+
+void runCheckoutWalk(app::MyApp& root, const QString& logoHost, const QString& outputFolder,
+                     std::function<void(bool)> done) {
+    auto guarded = [](app::MyApp* root, QString host, QString folder) -> QCoro::Task<bool> {
+        try {
+            co_return co_await walk(root, host, folder);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "demo: the checkout walk failed: %s\n", error.what());
+            co_return false;
+        }
+    };
+    QCoro::connect(guarded(&root, logoHost, outputFolder), &root,
+                   [done = std::move(done)](bool ok) { done(ok); });
+}
+
+} // namespace demobackend
