@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QColor>
-#include <QFont>
 #include <QImage>
 #include <QPainter>
 
@@ -15,14 +14,14 @@ struct Method {
     const char* name;
     int offline;
     QRgb colour;
-    const char* initials;
+    int shape; // 0 coin, 1 card, 2 parcel
 };
 
 constexpr Method kMethods[] = {
-    {"cash", "Cash", 1, 0xFF2E7D32, "$"},
-    {"eftpos", "EFTPOS terminal", 0, 0xFF1565C0, "EF"},
-    {"windcave", "Card (online)", 0, 0xFF6A1B9A, "CC"},
-    {"cod", "Cash on delivery", 1, 0xFF8D6E63, "CD"},
+    {"cash", "Cash", 1, 0xFF2E7D32, 0},
+    {"eftpos", "EFTPOS terminal", 0, 0xFF1565C0, 1},
+    {"windcave", "Card (online)", 0, 0xFF6A1B9A, 1},
+    {"cod", "Cash on delivery", 1, 0xFF8D6E63, 2},
 };
 
 } // namespace
@@ -50,12 +49,25 @@ std::optional<QByteArray> demoPaymentLogo(const QString& name) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgba(m.colour));
         painter.drawRoundedRect(QRectF(0, 0, 96, 96), 20, 20);
-        QFont font;
-        font.setPixelSize(40);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(QRectF(0, 0, 96, 96), Qt::AlignCenter, QString::fromLatin1(m.initials));
+        // Shapes only: the stand-alone back end has no font database.
+        painter.setBrush(Qt::white);
+        switch (m.shape) {
+        case 0: // a coin
+            painter.drawEllipse(QPointF(48, 48), 26, 26);
+            painter.setBrush(QColor::fromRgba(m.colour));
+            painter.drawEllipse(QPointF(48, 48), 14, 14);
+            break;
+        case 1: // a card with its stripe
+            painter.drawRoundedRect(QRectF(18, 28, 60, 40), 6, 6);
+            painter.setBrush(QColor::fromRgba(m.colour));
+            painter.drawRect(QRectF(18, 38, 60, 8));
+            break;
+        default: // a parcel
+            painter.drawRect(QRectF(24, 30, 48, 38));
+            painter.setBrush(QColor::fromRgba(m.colour));
+            painter.drawRect(QRectF(45, 30, 6, 38));
+            break;
+        }
         painter.end();
         QByteArray png;
         QBuffer buffer(&png);

@@ -13,8 +13,8 @@ namespace demobackend {
 // "https://" and the back end's address).
 nlohmann::ordered_json demoPaymentMethods(const QString& logoHost);
 
-// The logo of a payment method, "/demo-logos/<code>.png": a rounded badge with the method's
-// initials in its own colour. None for any other name.
+// The logo of a payment method, "/demo-logos/<code>.png": a rounded badge in the method's own
+// colour with a coin, a card or a parcel on it. None for any other name.
 std::optional<QByteArray> demoPaymentLogo(const QString& name);
 
 } // namespace demobackend
