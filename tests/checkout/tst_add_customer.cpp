@@ -138,7 +138,8 @@ private slots:
             return;
         }
         QCOMPARE(f.suggestions.searches, QStringList{"12 Qu"});
-        QVERIFY(f.suggestions.searchedAtMs.first() - lastKey >= 290);
+        // Qt's coarse timers may fire up to 5 % early.
+        QVERIFY(f.suggestions.searchedAtMs.first() - lastKey >= 280);
     }
 
     // Three suggestions make a list 120 pixels high; choosing one fills the field and empties the
