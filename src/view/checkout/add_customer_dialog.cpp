@@ -62,9 +62,9 @@ CustomerForm::CustomerForm(OrderProvider& order, CustomerFormServices services,
         addField(column, QStringLiteral("Contact Number"), ui::TextInputAction::done, false, true);
 
     column->addWidget(ui::CommonHelper::labelCommon(QStringLiteral("Order Type")));
-    m_pickup = segment(QStringLiteral("🚚  Pickup"));
+    m_pickup = segment(QStringLiteral("Pickup"));
     m_pickup->setObjectName(QStringLiteral("pickupSegment"));
-    m_delivery = segment(QStringLiteral("📍  Delivery"));
+    m_delivery = segment(QStringLiteral("Delivery"));
     m_delivery->setObjectName(QStringLiteral("deliverySegment"));
     connect(m_pickup, &QPushButton::clicked, this, [this] {
         if (m_order)
@@ -148,7 +148,7 @@ void CustomerForm::refreshSuggestions() {
     m_rows.clear();
     const QStringList found = m_services.online() ? m_services.suggestions() : QStringList{};
     for (const QString& description : found) {
-        auto* row = new QPushButton(QStringLiteral("⌖  ") + description, m_suggestions);
+        auto* row = new QPushButton(description, m_suggestions);
         row->setObjectName(QStringLiteral("suggestionRow"));
         row->setProperty("description", description);
         row->setFixedHeight(kSuggestionRowHeight);
