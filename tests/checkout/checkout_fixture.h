@@ -9,6 +9,10 @@
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/order/order_provider.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QWidget>
+
 #include <memory>
 
 // Reaches the order fields that the placement and the payment choice fill in the program.
@@ -56,6 +60,14 @@ struct OrderProviderTestAccess {
 };
 
 namespace checkouttest {
+
+// Saves a picture of the window in the tests' output folder.
+inline void savePicture(QWidget& window, const QString& name) {
+    const QString dir = qEnvironmentVariable("POS_TEST_OUTPUT", QDir::tempPath());
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    window.grab().save(dir + QLatin1Char('/') + name);
+}
 
 // A home with its database, the printing fixture (FakeBackend, FakePrinters) and an order state.
 struct CheckoutFixture {

@@ -13,6 +13,7 @@
 
 using namespace view;
 using checkouttest::CheckoutFixture;
+using checkouttest::savePicture;
 
 // The address suggestions as the address service leaves them: a list and a change signal.
 class SuggestionList : public QObject {
@@ -75,13 +76,6 @@ struct CustomerFixture : CheckoutFixture {
         return nullptr;
     }
 };
-
-void savePicture(QWidget& window, const QString& name) {
-    const QString dir = qEnvironmentVariable("POS_TEST_OUTPUT", QDir::tempPath());
-    QDir().mkpath(dir);
-    QCoreApplication::processEvents();
-    window.grab().save(dir + QLatin1Char('/') + name);
-}
 
 } // namespace
 

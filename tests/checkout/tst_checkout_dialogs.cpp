@@ -19,6 +19,7 @@
 
 using namespace view;
 using checkouttest::CheckoutFixture;
+using checkouttest::savePicture;
 using testsupport::await;
 
 namespace {
@@ -118,13 +119,6 @@ struct DialogFixture : CheckoutFixture {
     // Makes the cart a locally kept cashier cart with the given total.
     void localCart(double total) { OrderProviderTestAccess::setTotal(*order, total); }
 };
-
-void savePicture(QWidget& window, const QString& name) {
-    const QString dir = qEnvironmentVariable("POS_TEST_OUTPUT", QDir::tempPath());
-    QDir().mkpath(dir);
-    QCoreApplication::processEvents();
-    window.grab().save(dir + QLatin1Char('/') + name);
-}
 
 } // namespace
 
