@@ -10,7 +10,9 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 
 #include <zlib.h>
@@ -26,6 +28,10 @@ namespace api {
 namespace {
 
 constexpr auto kApiRoot = "/pos/api";
+
+// From this size on an answer is parsed on a worker thread: a category's items (a megabyte or
+// more) take long enough to parse that the screen would stop drawing meanwhile.
+constexpr qsizetype kParseOnWorkerBytes = 64 * 1024;
 
 // Why the client itself ended a request.
 enum class Stop { None, OwnTimeout, DefaultTimeout, TooLarge, BadBody };
@@ -205,6 +211,8 @@ public:
             const qint64 length = announced.toLongLong(&ok);
             if (ok && length > m_maxBytes && !m_inflater)
                 stop(Stop::TooLarge);
+            else if (ok && length > 0 && !m_inflater && m_body.isEmpty())
+                m_body.reserve(length); // grown by doubling, the buffer would end up to 2x the body
         });
         connect(reply, &QNetworkReply::readyRead, this, [this] { take(); });
         auto* timer = new QTimer(this);
@@ -348,14 +356,30 @@ QCoro::Task<ApiResponse> finish(QNetworkReply* reply, AnswerReader* reader) {
             const int status = statusAttr.toInt();
             qDebug().noquote() << QStringLiteral("response.statusCode from api is: ") +
                                       QString::number(status);
-            response = ApiClient::parseAnswer(
-                status, std::move(body),
-                reply->header(QNetworkRequest::ContentTypeHeader).toString().toLatin1());
+            QByteArray contentType =
+                reply->header(QNetworkRequest::ContentTypeHeader).toString().toLatin1();
+            // Done with the reply before the wait below, which it may not outlive.
+            reply->deleteLater();
+            if (body.size() < kParseOnWorkerBytes) {
+                response = ApiClient::parseAnswer(status, body, contentType);
+            } else {
+                // Handed over by pointer: the future gives its result by copy, and a copy of the
+                // tree here would be the very stall this avoids.
+                QFuture<std::shared_ptr<ApiResponse>> parsing = QtConcurrent::run(
+                    [status, body = std::move(body), contentType = std::move(contentType)] {
+                        return std::make_shared<ApiResponse>(
+                            ApiClient::parseAnswer(status, body, contentType));
+                    });
+                const std::shared_ptr<ApiResponse> parsed = co_await parsing;
+                response = std::move(*parsed);
+            }
+            co_return response;
         }
     } catch (const std::exception&) {
         response = transportFailure(TransportError::Network);
     }
-    reply->deleteLater();
+    if (guard)
+        reply->deleteLater();
     co_return response;
 }
 
@@ -426,14 +450,14 @@ ApiResponse ApiClient::parseAnswer(int status, const QByteArray& body,
     ApiResponse response;
     response.status = status;
     response.body = body;
-    response.text = decodeBody(body, contentType);
+    response.contentType = contentType;
     // UTF-8 as it came needs no copy; anything else is parsed in the decoded form, as before.
     const QByteArray charset = charsetOf(contentType).toLower();
     const bool plainUtf8 = (charset.isEmpty() || charset == "utf-8" || charset == "utf8") &&
                            !body.startsWith("\xEF\xBB\xBF") && QUtf8StringView(body).isValidUtf8();
-    const boundedjson::Outcome parsed =
+    boundedjson::Outcome parsed =
         plainUtf8 ? boundedjson::parseDetailed(std::string_view(body.constData(), body.size()))
-                  : boundedjson::parseDetailed(response.text.toStdString());
+                  : boundedjson::parseDetailed(response.text().toStdString());
     if (parsed.value) {
         response.json = std::move(*parsed.value);
     } else {
@@ -442,15 +466,22 @@ ApiResponse ApiClient::parseAnswer(int status, const QByteArray& body,
             qDebug().noquote() << QStringLiteral("[ApiClient] answer refused: ") + parsed.reason;
     }
     if (response.json.is_object()) {
-        const auto& object = response.json;
+        auto& object = *response.json.get_ptr<Json::object_t*>();
         if (auto it = object.find("code"); it != object.end())
-            response.code = integralCode(*it);
+            response.code = integralCode(it->second);
         if (auto it = object.find("msg"); it != object.end())
-            response.msg = textForm(*it);
-        if (auto it = object.find("details"); it != object.end())
-            response.details = *it;
+            response.msg = textForm(it->second);
+        // Moved, not copied: "details" is most of a large answer.
+        if (auto it = object.find("details"); it != object.end()) {
+            response.details = std::move(it->second);
+            object.erase(it);
+        }
     }
     return response;
+}
+
+QString ApiResponse::text() const {
+    return decodeBody(body, contentType);
 }
 
 QString ApiClient::errorTextFor(TransportError error) {

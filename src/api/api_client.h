@@ -46,7 +46,10 @@ struct ApiRequest {
 // sends a number and the screens compare it with the number 1, so a text is not a code. The few
 // callers that accept a numeric text use ApiResponse::codeOrNumericText(). A body that is not JSON,
 // or that the bounded parse refuses (see utils/bounded_json.h), gives json null and no code; no
-// failure is thrown out of the client.
+// failure is thrown out of the client. "details" is moved out of `json` into `details`, and the
+// text form of the body is decoded only when asked for, so that a large answer is held once as
+// bytes and once as a tree. An answer of 64 KB or more is parsed on a worker thread, so that a
+// category's items do not stop the screen; the caller resumes on its own thread as before.
 //
 // No request waits for ever and no answer fills the memory: a request without a time-out of its
 // own ends after defaultTimeout() (TransportError::NoAnswerInTime, a connection failure), however

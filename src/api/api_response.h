@@ -30,13 +30,18 @@ struct ApiResponse {
     int status = 0;             // HTTP status; 0 when no answer arrived
     std::optional<qint64> code; // see ApiClient: only an integral number counts
     QString msg;                // "msg" in text form; "" when absent or null
-    Json details;               // "details"; null when absent
-    Json json;                  // the whole body; null when it is not JSON
-    QByteArray body;            // the body's bytes as received
-    QString text;               // the body decoded by its content type's charset
+    // "details"; null when absent. Held here only: it is moved out of `json` (whose "details"
+    // member is then absent), so that a large answer's tree is held once.
+    Json details;
+    Json json;              // the whole body but "details"; null when it is not JSON
+    QByteArray body;        // the body's bytes as received
+    QByteArray contentType; // the answer's Content-Type header
     TransportError error = TransportError::None;
     QString errorText; // safe to show and to log: never an address or a parameter
 
+    // The body decoded by its content type's charset, decoded when asked for: a large answer is
+    // not held a second time as text.
+    QString text() const;
     // An answer arrived (any status).
     bool hasAnswer() const { return error == TransportError::None; }
     // Status 200 with "code" 1: the back end's usual success.

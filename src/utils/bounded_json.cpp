@@ -64,6 +64,7 @@ public:
     }
 
     bool tooDeep() const { return m_tooDeep; }
+    bool tooMany() const { return m_tooMany; }
 
 private:
     struct Frame {
@@ -85,12 +86,24 @@ private:
         return &frame.items.back();
     }
 
+    // Counts a value; false once there are more than the bound allows.
+    bool count() {
+        if (++m_values <= kMaxValues)
+            return true;
+        m_tooMany = true;
+        return false;
+    }
+
     bool place(Json&& value) {
+        if (!count())
+            return false;
         *slot() = std::move(value);
         return true;
     }
 
     bool open(bool isObject) {
+        if (!count())
+            return false;
         if (m_stack.size() >= static_cast<std::size_t>(kMaxDepth)) {
             m_tooDeep = true;
             return false;
@@ -144,7 +157,9 @@ private:
 
     Json& m_root;
     std::vector<Frame> m_stack;
+    std::size_t m_values = 0;
     bool m_tooDeep = false;
+    bool m_tooMany = false;
 };
 
 } // namespace
@@ -155,14 +170,19 @@ Outcome parseDetailed(std::string_view text) {
         Json root;
         bool accepted = false;
         bool tooDeep = false;
+        bool tooMany = false;
         {
             Builder builder(root);
             accepted = Json::sax_parse(text.begin(), text.end(), &builder,
                                        Json::input_format_t::json, /*strict=*/true);
             tooDeep = builder.tooDeep();
+            tooMany = builder.tooMany();
         }
         if (accepted) {
             outcome.value = std::move(root);
+        } else if (tooMany) {
+            outcome.refusal = Refusal::TooMany;
+            outcome.reason = QStringLiteral("more than %1 values").arg(kMaxValues);
         } else if (tooDeep) {
             outcome.refusal = Refusal::TooDeep;
             outcome.reason = QStringLiteral("nested deeper than %1 levels").arg(kMaxDepth);

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -28,10 +29,19 @@ using Json = nlohmann::ordered_json;
 // Deepest nesting accepted: an object or list directly inside the top-level one is at depth 2.
 inline constexpr int kMaxDepth = 256;
 
+// Most values accepted in one text (every object, list, text, number, true, false and null counts
+// once). The tree takes far more memory than the text: some 6 times for an answer of item records,
+// and up to 30 times for a text of small values ("[0,0,...]", 16 bytes per value from 2 bytes of
+// text), so the answer size limit alone would let 64 MB of text become a gigabyte. Item records
+// hold about one value per 20 bytes, so 2,000,000 values is about 40 MB of them, ten times the
+// largest real answer, while the worst tree stays a few hundred megabytes.
+inline constexpr std::size_t kMaxValues = 2000000;
+
 // Why a text was refused.
 enum class Refusal {
     NotJson,  // a syntax error, invalid UTF-8, or trailing bytes
     TooDeep,  // nested deeper than kMaxDepth
+    TooMany,  // more than kMaxValues values
     Internal, // the parse ran out of memory or failed otherwise
 };
 

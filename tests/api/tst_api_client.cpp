@@ -303,6 +303,8 @@ void ApiClientTest::envelope() {
     QCOMPARE(response.msg, msg);
     QCOMPARE(!response.json.is_null(), isJson);
     QCOMPARE(QByteArray::fromStdString(response.details.dump()), details);
+    // Held once: "details" lives in `details` only.
+    QVERIFY(!response.json.is_object() || !response.json.contains("details"));
     QCOMPARE(response.isOk(), isOk);
 }
 

@@ -172,6 +172,12 @@ void HostileAnswerTest::answerEndsCleanly_data() {
     QTest::newRow("coding that was not asked for")
         << FakeReply::rawWire(compressedAnswer("br", "\x0b\x02\x80{}\x03")) << none
         << TransportError::BadAnswer << -1 << false << 5000;
+    QTest::newRow("compressed to exactly the limit")
+        << FakeReply::rawWire(compressedAnswer("gzip", gzip(envelopeOfSize(kCap)))) << none
+        << TransportError::None << 2 << true << 10000;
+    QTest::newRow("compressed one byte beyond the limit")
+        << FakeReply::rawWire(compressedAnswer("gzip", gzip(envelopeOfSize(kCap + 1)))) << none
+        << TransportError::AnswerTooLarge << -1 << false << 10000;
     QTest::newRow("compressed beyond the limit")
         << FakeReply::rawWire(compressedAnswer("deflate", deflatedBlanks(kCap * 2))) << none
         << TransportError::AnswerTooLarge << -1 << false << 10000;
@@ -179,6 +185,9 @@ void HostileAnswerTest::answerEndsCleanly_data() {
         << FakeReply::rawWire(head("Transfer-Encoding: chunked\r\n") +
                               "zz\r\n{\"code\":1}\r\n0\r\n\r\n")
         << none << TransportError::BadAnswer << -1 << false << 5000;
+    QTest::newRow("empty chunked body")
+        << FakeReply::rawWire(head("Transfer-Encoding: chunked\r\n") + "0\r\n\r\n") << none
+        << TransportError::BadAnswer << -1 << false << 5000;
 }
 
 void HostileAnswerTest::answerEndsCleanly() {

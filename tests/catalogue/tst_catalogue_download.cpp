@@ -106,6 +106,31 @@ private slots:
         QTRY_VERIFY(!f.catalogue->isLoadingCategories());
     }
 
+    // A run started while the last run's hide is pending keeps its progress on screen: the one
+    // hide timer starts again when the later run ends.
+    void hideWaitsForTheLaterRun() {
+        CatalogueFixture f;
+        f.catalogue->setProgressHideDelay(std::chrono::milliseconds(300));
+        scriptMenu(f, 1);
+        await(f.catalogue->getCategories(true, true, kDinein, true, true));
+        QCOMPARE(f.progress.progress(), 1.0);
+        // Three slow fetches: the first run's hide would fall inside the second run.
+        f.backend.setReply("GET", "/loadItemByCategory",
+                           dataReply(FakeJson::array({itemJson("1", "Fish")}))
+                               .delayed(std::chrono::milliseconds(250)));
+        bool done = false;
+        auto second = [&]() -> QCoro::Task<void> {
+            co_await f.catalogue->getAllItemsAndSaveThem(true);
+            done = true;
+        }();
+        QTest::qWait(450);
+        QVERIFY(!done);
+        QVERIFY(f.progress.progress() >= 0);
+        QTRY_VERIFY(done);
+        QCOMPARE(f.progress.progress(), 1.0);
+        QTRY_COMPARE(f.progress.progress(), -1.0);
+    }
+
     void oneFailingFetch() {
         CatalogueFixture f;
         f.catalogue->setProgressHideDelay(std::chrono::milliseconds(1));

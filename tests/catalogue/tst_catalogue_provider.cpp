@@ -232,6 +232,20 @@ private slots:
         await(f.catalogue->selectItem(QStringLiteral("9"), QStringLiteral("55"), false));
         QCOMPARE(f.backend.requests().size(), 0);
         QCOMPARE(f.catalogue->itemDetails(), model::ItemDetailsModel::empty());
+
+        // An item chosen without details still overtakes an earlier opening that waits.
+        const FakeJson slow = {{"item_id", "1"}, {"item_name", "Slow"}, {"addon_item", false}};
+        f.backend.setReply("GET", "/loadItemDetails",
+                           dataReply(slow).delayed(std::chrono::milliseconds(300)));
+        bool slowDone = false;
+        auto opening = [&]() -> QCoro::Task<void> {
+            co_await f.catalogue->selectItem(QStringLiteral("7"), QStringLiteral("1"));
+            slowDone = true;
+        }();
+        QTRY_COMPARE(f.backend.requestsTo("/loadItemDetails").size(), 1);
+        await(f.catalogue->selectItem(QStringLiteral("9"), QStringLiteral("55"), false));
+        QTRY_VERIFY(slowDone);
+        QCOMPARE(f.catalogue->itemDetails(), model::ItemDetailsModel::empty());
     }
 
     // A slow answer for an item left behind is cached, never shown over the newer one.

@@ -22,6 +22,15 @@ std::string nested(int levels, const std::string& open, const std::string& close
     return out;
 }
 
+// A list of zeros holding `values` values in all, the list itself included.
+std::string zeros(std::size_t values) {
+    std::string out = "[";
+    out.reserve(2 * values + 1);
+    for (std::size_t i = 1; i < values; ++i)
+        out += i > 1 ? ",0" : "0";
+    return out + "]";
+}
+
 std::string keys(int count, bool reversed) {
     std::string out = "{";
     for (int i = 0; i < count; ++i) {
@@ -41,6 +50,8 @@ private slots:
     void refused_data();
     void refused();
     void wideObjectKeepsOrder();
+    void valueCount_data();
+    void valueCount();
 };
 
 // Whatever the bounds let through reads exactly as the library's own parse reads it: the same
@@ -116,6 +127,27 @@ void BoundedJsonTest::wideObjectKeepsOrder() {
     std::advance(it, 199999);
     QCOMPARE(QString::fromStdString(it.key()), QStringLiteral("k0"));
     QCOMPARE(it.value().get<int>(), 199999);
+}
+
+// The bound counts every value, containers included, and holds to the value.
+void BoundedJsonTest::valueCount_data() {
+    QTest::addColumn<std::size_t>("values");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("at the bound") << boundedjson::kMaxValues << true;
+    QTest::newRow("one more") << boundedjson::kMaxValues + 1 << false;
+}
+
+void BoundedJsonTest::valueCount() {
+    QFETCH(std::size_t, values);
+    QFETCH(bool, accepted);
+    const auto outcome = boundedjson::parseDetailed(zeros(values));
+    QCOMPARE(outcome.value.has_value(), accepted);
+    if (accepted) {
+        QCOMPARE(outcome.value->size(), values - 1);
+    } else {
+        QCOMPARE(outcome.refusal, Refusal::TooMany);
+        QVERIFY(!outcome.reason.isEmpty());
+    }
 }
 
 POS_TEST_CLASS(BoundedJsonTest)

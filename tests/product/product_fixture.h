@@ -71,7 +71,8 @@ inline model::ItemDetailsModel pizza() {
               {option("100", "Olives", "1.50"), option("101", "Mushrooms", "1.00"),
                option("102", "Ham", "2.00")}),
         group("13", "Dip", "one", "2",
-              {option("110", "Garlic mayo", "0.50"), option("111", "Smoky BBQ &amp; chilli", "0.50")}),
+              {option("110", "Garlic mayo", "0.50"),
+               option("111", "Smoky BBQ &amp; chilli", "0.50")}),
         group("14", "Sides", "custom", "",
               {option("120", "Fries", "3.00"), option("121", "Side salad", "3.50"),
                option("122", "Chicken wings", "4.00")},
@@ -98,6 +99,15 @@ inline model::ItemDetailsModel coffee() {
     d.itemName = QStringLiteral("Flat white");
     d.prices = QList<model::Price>{entry("5.00", "Regular", 1), entry("6.00", "Regular", 2)};
     d.addonItem = QList<model::AddonItem>{};
+    return d;
+}
+
+// Two entries alike in size and price: only their ids tell them apart.
+inline model::ItemDetailsModel twins() {
+    model::ItemDetailsModel d = coffee();
+    d.itemId = QStringLiteral("10");
+    d.itemName = QStringLiteral("Espresso");
+    d.prices = QList<model::Price>{entry("5.00", "Regular", 1), entry("5.00", "Regular", 2)};
     return d;
 }
 

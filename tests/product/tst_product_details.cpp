@@ -129,6 +129,9 @@ private slots:
         QTest::newRow("same-size first") << "coffee" << 0 << 0 << ""
                                          << "5.00|Regular|1"
                                          << "1";
+        QTest::newRow("same size and price") << "twins" << 1 << 0 << ""
+                                             << "5.00|Regular|2"
+                                             << "1";
     }
     void waiterAdds() {
         QFETCH(QString, item);
@@ -143,6 +146,7 @@ private slots:
         view::ProductHelper::installOrderHooks(deps(f, &home.window), {}, {});
         const model::ItemDetailsModel d = item == "pizza"    ? pizza()
                                           : item == "salmon" ? salmon()
+                                          : item == "twins"  ? twins()
                                                              : coffee();
         QPointer<view::ProductDetailsDialog> dialog = open(f, home, d);
         view::ProductDetails* details = openedDetails(dialog);

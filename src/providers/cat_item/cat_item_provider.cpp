@@ -15,6 +15,7 @@
 
 #include <QCoroFuture>
 #include <QCoroSignal>
+#include <QCoroTimer>
 
 #include <array>
 #include <exception>
@@ -133,6 +134,20 @@ QCoro::Task<ItemsReply> requestItems(api::ApiClient& api, QString catId, QString
         out.parsed = co_await parseInBackground(std::move(data), out.catId);
     }
     co_return out;
+}
+
+// Waits until no catalogue write has run in this turn of the event loop. The five fetches of a
+// group often end together, and their writes one after the other would keep the screen from
+// drawing for all of them; this way each write has a turn of its own. The UI thread has one event
+// loop, so the turn is shared by every catalogue in the process.
+QCoro::Task<void> takeWriteTurn() {
+    static bool writtenThisTurn = false;
+    while (writtenThisTurn) {
+        const std::chrono::milliseconds now(0);
+        co_await QCoro::sleepFor(now);
+    }
+    writtenThisTurn = true;
+    QTimer::singleShot(0, [] { writtenThisTurn = false; });
 }
 
 void logSkipped(const QStringList& skipped) {
@@ -624,6 +639,9 @@ QCoro::Task<bool> CatItemProvider::fetchCategory(QString catId, QString orderTyp
             break;
         case CatalogueReply::Data: {
             logSkipped(got.parsed.skipped);
+            co_await takeWriteTurn();
+            if (!self)
+                co_return false;
             saveFetchedItems(got.catId, got.parsed.items, orderType);
             ok = true;
             break;

@@ -121,7 +121,11 @@ std::optional<model::OfflineSyncResponseModel> readAnswer(const api::ApiResponse
     if (!response.json.is_object())
         return std::nullopt;
     try {
-        return model::OfflineSyncResponseModel::fromJson(response.json);
+        // The client keeps "details" apart from the rest of the envelope; a sync answer is small.
+        api::Json envelope = response.json;
+        if (!response.details.is_null())
+            envelope["details"] = response.details;
+        return model::OfflineSyncResponseModel::fromJson(envelope);
     } catch (const std::exception& error) {
         qCWarning(lcSync).noquote() << kind.decodeFail << error.what();
         return std::nullopt;
@@ -142,7 +146,7 @@ Outcome judge(const api::ApiResponse& response, const UploadKind& kind) {
         outcome.failure = transportFailureText(response.error, kind);
         return outcome;
     }
-    qCInfo(lcSync).noquote() << kind.bodyLabel + logging::redact(response.text);
+    qCInfo(lcSync).noquote() << kind.bodyLabel + logging::redact(response.text());
     qCInfo(lcSync).noquote() << kind.statusLabel + QString::number(response.status);
     outcome.answered = true;
     outcome.answer = readAnswer(response, kind);
@@ -161,7 +165,7 @@ Outcome judge(const api::ApiResponse& response, const UploadKind& kind) {
                           : kind.statusText + QString::number(response.status);
     qCWarning(lcSync).noquote()
         << kind.logPrefix + QStringLiteral(" request failed (%1): ").arg(response.status) +
-               logging::redact(response.text);
+               logging::redact(response.text());
     return outcome;
 }
 

@@ -159,7 +159,7 @@ SettingProvider::getSettingDetails(SettingsCallContext context, SettingDetailsOp
                                       "[SettingsFetch] FAILURE - non-200 status code: ") +
                                       QString::number(response.status) +
                                       QStringLiteral(". Response body: ") +
-                                      logging::redact(response.text);
+                                      logging::redact(response.text());
             outcome = Outcome::Refused;
             failureText = QString::fromLatin1(kFailedFetchMessage);
         } else {
@@ -174,7 +174,7 @@ SettingProvider::getSettingDetails(SettingsCallContext context, SettingDetailsOp
                                                      "msg='") +
                                           logging::redact(msg) +
                                           QStringLiteral("' (expected 'ok'). Full response: ") +
-                                          logging::redact(response.text);
+                                          logging::redact(response.text());
                 outcome = Outcome::Refused;
                 failureText = msg + QLatin1Char('.');
             } else if (!response.details.is_object()) {
