@@ -1,8 +1,8 @@
 #include "providers/order/order_payload.h"
 
 #include "model/money.h"
-#include "providers/order/local_cart_totals.h"
 #include "model/number_text.h"
+#include "providers/order/local_cart_totals.h"
 
 #include <QRegularExpression>
 
@@ -122,9 +122,8 @@ Json buildPayNowItem(const model::OnlineCartItem& line, const QString& merchantI
         const std::optional<double> price = model::readRealNumber(addon.addonPrice);
         const QString priceText =
             price && std::isfinite(*price) ? formatNumber(*price) : addon.addonPrice;
-        subItems[group].push_back(
-            text(addon.subItemId + QLatin1Char('|') + priceText + QLatin1Char('|') +
-                 addon.addonName));
+        subItems[group].push_back(text(addon.subItemId + QLatin1Char('|') + priceText +
+                                       QLatin1Char('|') + addon.addonName));
         quantities[group].push_back(
             text(addon.addonQty.trimmed().isEmpty() ? QStringLiteral("1") : addon.addonQty));
     }

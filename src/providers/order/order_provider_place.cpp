@@ -9,12 +9,12 @@
 #include "database/daos/orders_dao.h"
 #include "model/money.h"
 #include "model/uuid.h"
+#include "platform/device_info.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_payload.h"
 #include "providers/order/order_provider_internal.h"
 #include "providers/order/order_provider_place_internal.h"
 #include "providers/table/table_provider.h"
-#include "platform/device_info.h"
 #include "utils/text_helpers.h"
 
 #include <QDateTime>
@@ -37,9 +37,9 @@ template <class T> T pick(const std::optional<T>& first, const T& second) {
     return first ? *first : second;
 }
 
-const char* const kAppendedKeys[] = {"currency_sign",   "server_response", "server_response_at",
-                                     "last_error",      "last_error_at",   "queued_order",
-                                     "queued_reason",   "queued_at"};
+const char* const kAppendedKeys[] = {"currency_sign", "server_response", "server_response_at",
+                                     "last_error",    "last_error_at",   "queued_order",
+                                     "queued_reason", "queued_at"};
 
 } // namespace
 
@@ -115,7 +115,8 @@ void OrderProvider::markPlacedOrderPaid() {
 }
 
 QString OrderProvider::orderTotalsTax() const {
-    QString tax = placement::extractNumericString(pick(m_orderTotalModel.tax, m_onlineCartTotal.tax));
+    QString tax =
+        placement::extractNumericString(pick(m_orderTotalModel.tax, m_onlineCartTotal.tax));
     if (tax.isEmpty())
         tax = placement::extractNumericString(
             pick(m_orderTotalModel.taxAmt, m_onlineCartTotal.taxAmt));
@@ -127,9 +128,9 @@ void OrderProvider::cleanupCartAfterOrderCompletion(const QString& localCartId) 
         if (!localCartId.isEmpty())
             LocalDatabase::deleteCartSnapshot(localCartId);
     } catch (const std::exception& e) {
-        qCWarning(lcCart).noquote() << QStringLiteral(
-                                           "Error cleaning up cart after order completion: ") +
-                                           QString::fromUtf8(e.what());
+        qCWarning(lcCart).noquote()
+            << QStringLiteral("Error cleaning up cart after order completion: ") +
+                   QString::fromUtf8(e.what());
     }
     clearVariablesForNewItem();
     clearVariablesAfterOrderPlacement();
@@ -161,9 +162,9 @@ OrderProvider::prepareCartOrder(bool queued, bool isRetail, std::optional<Json> 
     };
 
     placement::CartPayloadInput in;
-    in.identity = {order.user.posKey, order.user.merchantId, order.user.posUserId,
-                   platform::getDeviceInfo().computerName, m_isPhoneOrder,
-                   getOrderCategoryTranslated(m_orderCategory, m_orderType)};
+    in.identity = {order.user.posKey,    order.user.merchantId,
+                   order.user.posUserId, platform::getDeviceInfo().computerName,
+                   m_isPhoneOrder,       getOrderCategoryTranslated(m_orderCategory, m_orderType)};
     const model::OrderTotalModel& t = m_orderTotalModel;
     const model::OnlineCartTotal& o = m_onlineCartTotal;
     in.subTotal = pick(t.subtotal, o.subtotal);
@@ -190,13 +191,14 @@ OrderProvider::prepareCartOrder(bool queued, bool isRetail, std::optional<Json> 
     in.deliveryInstruction = details.deliveryInstruction;
     in.isRetail = isRetail;
     if (!(queued && !localCompletion)) {
-        in.tableNumber = !tableNo.isEmpty()
-                             ? tableNo
-                             : placement::firstNonEmpty(
-                                   {m_loadCartDetailsModel.cartDetails
-                                        ? std::optional(m_loadCartDetailsModel.cartDetails->tableNumber)
-                                        : std::nullopt,
-                                    details.tableNumber});
+        in.tableNumber =
+            !tableNo.isEmpty()
+                ? tableNo
+                : placement::firstNonEmpty(
+                      {m_loadCartDetailsModel.cartDetails
+                           ? std::optional(m_loadCartDetailsModel.cartDetails->tableNumber)
+                           : std::nullopt,
+                       details.tableNumber});
     }
     in.cartId = m_currentCartId.value_or(QString());
     const QString chosenName = (chosen.firstName + QLatin1Char(' ') + chosen.lastName).trimmed();
@@ -208,8 +210,8 @@ OrderProvider::prepareCartOrder(bool queued, bool isRetail, std::optional<Json> 
                                          chosen.contactPhone, details.contactPhone});
     in.address = placement::firstNonEmpty(
         {phoneField(&model::PhoneCustomerOfflineModel::address), details.address, chosen.street});
-    in.clientId = placement::firstNonEmpty(
-        {phoneField(&model::PhoneCustomerOfflineModel::clientId), chosen.clientId, details.clientId});
+    in.clientId = placement::firstNonEmpty({phoneField(&model::PhoneCustomerOfflineModel::clientId),
+                                            chosen.clientId, details.clientId});
     if (localCompletion)
         in.paymentProvider = providerCode.value_or(QString());
     else if (queued)
@@ -224,9 +226,9 @@ OrderProvider::prepareCartOrder(bool queued, bool isRetail, std::optional<Json> 
             in.voucherType = m_appliedVoucher->voucherType.value_or(QString());
             in.voucherAmount = m_appliedVoucher->amount;
         }
-        in.pointsApply = placement::firstNonEmpty({m_redeemPointsOfflineData.pointsApply,
-                                                   m_redeemPointsData.pointsApply,
-                                                   details.pointsApply});
+        in.pointsApply =
+            placement::firstNonEmpty({m_redeemPointsOfflineData.pointsApply,
+                                      m_redeemPointsData.pointsApply, details.pointsApply});
         if (m_redeemPointsOfflineData.discountAmount)
             in.pointsAmount = placement::formatNumber(*m_redeemPointsOfflineData.discountAmount);
         else if (m_redeemPointsData.pointsAmount)
@@ -244,8 +246,8 @@ OrderProvider::prepareCartOrder(bool queued, bool isRetail, std::optional<Json> 
         order.items.push_back(placement::buildPayNowItem(line, order.user.merchantId));
     std::optional<placement::QueuedExtras> extras;
     if (queued && !localCompletion)
-        extras = placement::QueuedExtras{
-            queueReason(), QDateTime::currentDateTime().toString(Qt::ISODateWithMs)};
+        extras = placement::QueuedExtras{queueReason(),
+                                         QDateTime::currentDateTime().toString(Qt::ISODateWithMs)};
     order.currency = resolveCurrencyForLocalCart();
 
     // A cart keeps the order it was last paid with: a retry after a lost answer sends the same
@@ -285,8 +287,8 @@ namespace {
 // The orders row and the cart header's link to it, in one transaction: a process killed at any
 // moment leaves either neither or both, and the cart with them.
 template <class CartOrderT>
-void recordCartOrder(const CartOrderT& order, OrderCategory category,
-                     const QString& status, const LocalDatabase::CartHeaderMeta& meta) {
+void recordCartOrder(const CartOrderT& order, OrderCategory category, const QString& status,
+                     const LocalDatabase::CartHeaderMeta& meta) {
     LocalDatabase::OrderSnapshot snapshot;
     snapshot.currencySign = order.currency;
     snapshot.customer = order.customerName;
@@ -341,8 +343,8 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
             recordCartOrder(*order, m_orderCategory, *meta.status, meta);
         }
     } catch (const std::exception& e) {
-        qCWarning(lcCart).noquote() << QStringLiteral("order not recorded: ") +
-                                           QString::fromUtf8(e.what());
+        qCWarning(lcCart).noquote()
+            << QStringLiteral("order not recorded: ") + QString::fromUtf8(e.what());
         closePopup();
         ui.playSound(feedback::Sound::Failure);
         ui.showMsg(kLocalSaveFailed);
@@ -384,8 +386,8 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
         co_return false;
     checkpoint("answered");
 
-    const bool readable = reply.hasAnswer() && (reply.status != 200 ||
-                                                (reply.code.has_value() && reply.msgIsText()));
+    const bool readable =
+        reply.hasAnswer() && (reply.status != 200 || (reply.code.has_value() && reply.msgIsText()));
     if (readable && reply.isOk()) {
         closePopup();
         co_return co_await finishPlacedCartOrder(std::move(*order), reply.json, std::move(options));
@@ -399,16 +401,16 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
         lastError = QStringLiteral("HTTP ") + QString::number(reply.status);
     } else {
         // The safe text: a transport error's own text would name the address.
-        lastError = reply.hasAnswer() ? QStringLiteral("The answer could not be read.")
-                                      : reply.errorText;
+        lastError =
+            reply.hasAnswer() ? QStringLiteral("The answer could not be read.") : reply.errorText;
     }
     try {
         Json attempt = order->written;
         attempt["last_error"] = model::jsonText(lastError);
         LocalDatabase::recordOrderSyncAttempt(order->localOrderId, attempt);
     } catch (const std::exception& e) {
-        qCWarning(lcCart).noquote() << QStringLiteral("order attempt not recorded: ") +
-                                           QString::fromUtf8(e.what());
+        qCWarning(lcCart).noquote()
+            << QStringLiteral("order attempt not recorded: ") + QString::fromUtf8(e.what());
     }
     closePopup();
     ui.playSound(feedback::Sound::Failure);
@@ -420,7 +422,8 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
 QCoro::Task<bool> OrderProvider::finishPlacedCartOrder(CartOrder order, Json answer,
                                                        PlaceOrderOptions options) {
     const QPointer<OrderProvider> self(this);
-    const Json details = answer.is_object() && answer.contains("details") ? answer["details"] : Json();
+    const Json details =
+        answer.is_object() && answer.contains("details") ? answer["details"] : Json();
     auto detailText = [&](const char* key) {
         return details.is_object() && details.contains(key) && !details[key].is_null()
                    ? model::textForm(details[key])
@@ -437,8 +440,8 @@ QCoro::Task<bool> OrderProvider::finishPlacedCartOrder(CartOrder order, Json ans
             m_placedOrderData = model::OrderDataModel::fromJson(details["order_detail"]);
             fromServer = true;
         } catch (const std::exception& e) {
-            qCWarning(lcCart).noquote() << QStringLiteral("order details unreadable: ") +
-                                               QString::fromUtf8(e.what());
+            qCWarning(lcCart).noquote()
+                << QStringLiteral("order details unreadable: ") + QString::fromUtf8(e.what());
         }
     }
     if (!fromServer) {
@@ -456,7 +459,8 @@ QCoro::Task<bool> OrderProvider::finishPlacedCartOrder(CartOrder order, Json ans
             Json synced = order.written;
             synced["server_response"] = answer;
             LocalDatabase::database().transaction([&] {
-                LocalDatabase::markOrderSynced(order.localOrderId, m_orderNumber, synced, m_orderId);
+                LocalDatabase::markOrderSynced(order.localOrderId, m_orderNumber, synced,
+                                               m_orderId);
                 LocalDatabase::CartHeaderMeta meta;
                 meta.status = QStringLiteral("synced");
                 meta.hasQueuedOrder = false;
@@ -466,8 +470,8 @@ QCoro::Task<bool> OrderProvider::finishPlacedCartOrder(CartOrder order, Json ans
                 LocalDatabase::updateCartHeaderMeta(order.localCartId, meta);
             });
         } catch (const std::exception& e) {
-            qCWarning(lcCart).noquote() << QStringLiteral("placed order not marked synced: ") +
-                                               QString::fromUtf8(e.what());
+            qCWarning(lcCart).noquote()
+                << QStringLiteral("placed order not marked synced: ") + QString::fromUtf8(e.what());
         }
     }
     checkpoint("synced");
@@ -523,8 +527,9 @@ QCoro::Task<bool> OrderProvider::completeOrderLocally(LocalCompletionOptions opt
     };
     auto guard = qScopeGuard(closePopup);
     try {
-        std::optional<CartOrder> order = co_await prepareCartOrder(
-            false, false, options.paymentDetail, options.paymentProviderCode, options.tableNo, true);
+        std::optional<CartOrder> order =
+            co_await prepareCartOrder(false, false, options.paymentDetail,
+                                      options.paymentProviderCode, options.tableNo, true);
         if (!self || !order)
             co_return false;
         const bool phoneWithoutPayment =
@@ -598,8 +603,8 @@ QCoro::Task<bool> OrderProvider::completeOrderLocally(LocalCompletionOptions opt
             m_placementHooks.showOrderSuccess(kOrderSavedLocally, true);
         co_return true;
     } catch (const std::exception& e) {
-        qCWarning(lcCart).noquote() << QStringLiteral("local completion failed: ") +
-                                           QString::fromUtf8(e.what());
+        qCWarning(lcCart).noquote()
+            << QStringLiteral("local completion failed: ") + QString::fromUtf8(e.what());
         if (!self)
             co_return false;
         closePopup();

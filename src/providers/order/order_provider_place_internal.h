@@ -15,9 +15,9 @@ struct OrderProvider::CartOrder {
     model::UserDetailsModel user;
     QString localCartId;
     QString localOrderId;
-    model::Json payload;  // the sent form: every value a text
-    model::Json items;    // the order line maps
-    model::Json written;  // the stored copy as the orders row holds it
+    model::Json payload; // the sent form: every value a text
+    model::Json items;   // the order line maps
+    model::Json written; // the stored copy as the orders row holds it
     QString currency;
     QString customerName;
     // The cart's linked order had reached the back end for this very sale: nothing is sent or

@@ -122,22 +122,27 @@ QCoro::Task<bool> OrderProvider::placeOrder(QString tableNo, PlaceOrderOptions o
                                                          : OrderType::pickup)},
         {QStringLiteral("payment_provider"), provider},
         {QStringLiteral("code_version"), QStringLiteral("1.2")},
-        {QStringLiteral("customer_first_name"), customers ? customers->customerFirstName() : QString()},
-        {QStringLiteral("customer_last_name"), customers ? customers->customerLastName() : QString()},
+        {QStringLiteral("customer_first_name"),
+         customers ? customers->customerFirstName() : QString()},
+        {QStringLiteral("customer_last_name"),
+         customers ? customers->customerLastName() : QString()},
         {QStringLiteral("customer_email"), customers ? customers->customerEmail() : QString()},
-        {QStringLiteral("client_id"), customers ? customers->selectedCustomer().clientId : QString()},
+        {QStringLiteral("client_id"),
+         customers ? customers->selectedCustomer().clientId : QString()},
     };
     if (options.paymentDetail && options.paymentDetail->is_array() &&
         !options.paymentDetail->empty())
         query.append({QStringLiteral("payment_detail"),
                       QString::fromStdString(options.paymentDetail->dump())});
-    query.append({QStringLiteral("sub_total"), placement::formatNumber(pick(t.subtotal, o.subtotal))});
+    query.append(
+        {QStringLiteral("sub_total"), placement::formatNumber(pick(t.subtotal, o.subtotal))});
     query.append({QStringLiteral("tax"), orderTotalsTax()});
     query.append({QStringLiteral("taxable_total"),
                   placement::formatNumber(pick(t.taxableTotal, o.taxableTotal))});
     query.append({QStringLiteral("delivery_charge"), placement::formatNumber(delivery)});
-    query.append({QStringLiteral("packaging_charge"),
-                  placement::formatNumber(pick(t.merchantPackagingCharge, o.merchantPackagingCharge))});
+    query.append(
+        {QStringLiteral("packaging_charge"),
+         placement::formatNumber(pick(t.merchantPackagingCharge, o.merchantPackagingCharge))});
     query.append({QStringLiteral("total_w_tax"), totalText});
     query.append({QStringLiteral("grand_total"), totalText});
     if (const double fee = pick(t.serviceFee, o.serviceFee); fee != 0)
@@ -161,8 +166,8 @@ QCoro::Task<bool> OrderProvider::placeOrder(QString tableNo, PlaceOrderOptions o
             m_onlineCartItemsLocalVar = m_onlineCartItems;
             m_placedOrderData = orderDetailOf(reply.details);
         } catch (const std::exception& e) {
-            qCWarning(lcCart).noquote() << QStringLiteral("placed order unreadable: ") +
-                                               QString::fromUtf8(e.what());
+            qCWarning(lcCart).noquote()
+                << QStringLiteral("placed order unreadable: ") + QString::fromUtf8(e.what());
             closePopup();
             ui.playSound(feedback::Sound::Failure);
             ui.showMsg(kServerOrderFailed);
@@ -189,8 +194,8 @@ QCoro::Task<bool> OrderProvider::placeOrder(QString tableNo, PlaceOrderOptions o
             try {
                 LocalDatabase::deleteSplitSessionForServerCart(cartId);
             } catch (const std::exception& e) {
-                qCWarning(lcCart).noquote() << QStringLiteral("split session not deleted: ") +
-                                                   QString::fromUtf8(e.what());
+                qCWarning(lcCart).noquote()
+                    << QStringLiteral("split session not deleted: ") + QString::fromUtf8(e.what());
             }
         }
         markPlacedOrderPaid();
@@ -262,7 +267,8 @@ QCoro::Task<bool> OrderProvider::placeDirectOrder(QString catId, QString cooking
     if (shouldQueueOrders()) {
         try {
             const model::Price entry = priceEntry();
-            QString provider = LocalDatabase::getDefaultPaymentMethod().paymentCode.value_or(QString());
+            QString provider =
+                LocalDatabase::getDefaultPaymentMethod().paymentCode.value_or(QString());
             if (provider.isEmpty())
                 provider = m_defaultSelectedPaymentOptionCode;
             // Queued sales are cash sales; a card method could never be charged later.
@@ -310,9 +316,10 @@ QCoro::Task<bool> OrderProvider::placeDirectOrder(QString catId, QString cooking
             // A fast order is a sale of its own: its ids are its own and the cart on screen stays
             // as it is.
             placement::FastOrderPayloadInput p;
-            p.identity = placement::Identity{user.posKey, user.merchantId, user.posUserId,
-                                             deviceName, m_isPhoneOrder,
-                                             getOrderCategoryTranslated(m_orderCategory, m_orderType)};
+            p.identity = placement::Identity{
+                user.posKey,    user.merchantId,
+                user.posUserId, deviceName,
+                m_isPhoneOrder, getOrderCategoryTranslated(m_orderCategory, m_orderType)};
             p.paymentProvider = provider;
             p.subTotal = totals.subTotalSent;
             p.taxRate = in.taxRate;
@@ -356,8 +363,8 @@ QCoro::Task<bool> OrderProvider::placeDirectOrder(QString catId, QString cooking
             emit changed();
             co_return true;
         } catch (const std::exception& e) {
-            qCWarning(lcCart).noquote() << QStringLiteral("fast order not saved: ") +
-                                               QString::fromUtf8(e.what());
+            qCWarning(lcCart).noquote()
+                << QStringLiteral("fast order not saved: ") + QString::fromUtf8(e.what());
             closePopup();
             ui.playSound(feedback::Sound::Failure);
             ui.showMsg(kFastOrderSaveFailed);
@@ -386,8 +393,8 @@ QCoro::Task<bool> OrderProvider::placeDirectOrder(QString catId, QString cooking
             selectDefaultPaymentOption(0, first);
         }
     } catch (const std::exception& e) {
-        qCWarning(lcCart).noquote() << QStringLiteral("default payment method not stored: ") +
-                                           QString::fromUtf8(e.what());
+        qCWarning(lcCart).noquote()
+            << QStringLiteral("default payment method not stored: ") + QString::fromUtf8(e.what());
     }
     const QString provider = m_defaultSelectedPaymentOptionCode;
     const QString deviceId = deviceName + QLatin1Char('_') + user.posUserId;
@@ -398,7 +405,8 @@ QCoro::Task<bool> OrderProvider::placeDirectOrder(QString catId, QString cooking
         {QStringLiteral("phone_order"), m_isPhoneOrder ? QStringLiteral("1") : QStringLiteral("0")},
         {QStringLiteral("device_id"), deviceId},
         {QStringLiteral("device_uiid"), deviceId},
-        {QStringLiteral("transaction_type"), getOrderCategoryTranslated(m_orderCategory, m_orderType)},
+        {QStringLiteral("transaction_type"),
+         getOrderCategoryTranslated(m_orderCategory, m_orderType)},
         {QStringLiteral("payment_provider"), provider},
         {QStringLiteral("code_version"), QStringLiteral("2.3")},
     };
@@ -411,7 +419,8 @@ QCoro::Task<bool> OrderProvider::placeDirectOrder(QString catId, QString cooking
             {QStringLiteral("category_id"), catId},
             {QStringLiteral("cooking_ref"), cookingRef},
             {QStringLiteral("qty"), QStringLiteral("1")},
-            {QStringLiteral("price"), cart::priceDescriptor(entry.price.value_or(QString()), entry)},
+            {QStringLiteral("price"),
+             cart::priceDescriptor(entry.price.value_or(QString()), entry)},
             {QStringLiteral("two_flavors"), QStringLiteral("0")},
             {QStringLiteral("notes"), QString()},
             {QStringLiteral("row"), QString()},
@@ -486,8 +495,8 @@ QCoro::Task<bool> OrderProvider::placeDirectOrder(QString catId, QString cooking
         emit changed();
         co_return false;
     } catch (const std::exception& e) {
-        qCWarning(lcCart).noquote() << QStringLiteral("fast order failed: ") +
-                                           QString::fromUtf8(e.what());
+        qCWarning(lcCart).noquote()
+            << QStringLiteral("fast order failed: ") + QString::fromUtf8(e.what());
         if (!self)
             co_return false;
         closePopup();
@@ -532,7 +541,8 @@ QCoro::Task<void> OrderProvider::getPaymentOptionsList(bool silent) {
         m_paymentOptionsList = std::move(options);
         auto indexOf = [this](const QString& code) {
             for (int i = 0; i < m_paymentOptionsList.size(); ++i) {
-                if (!code.isEmpty() && m_paymentOptionsList[i].paymentCode.value_or(QString()) == code)
+                if (!code.isEmpty() &&
+                    m_paymentOptionsList[i].paymentCode.value_or(QString()) == code)
                     return i;
             }
             return -1;
@@ -590,8 +600,8 @@ QCoro::Task<void> OrderProvider::getPaymentOptionsList(bool silent) {
     if (enveloped && *reply.code == 1) {
         try {
             QList<model::PaymentOptionModel> options;
-            const Json data = reply.details.is_object() ? reply.details.value("data", Json())
-                                                        : Json();
+            const Json data =
+                reply.details.is_object() ? reply.details.value("data", Json()) : Json();
             if (!data.is_array())
                 throw model::TypeError(QStringLiteral("data"), QStringLiteral("list"),
                                        model::kindName(data));
@@ -600,8 +610,8 @@ QCoro::Task<void> OrderProvider::getPaymentOptionsList(bool silent) {
             LocalDatabase::savePaymentOptions(options);
             replaceList(std::move(options));
         } catch (const std::exception& e) {
-            qCWarning(lcCart).noquote() << QStringLiteral("payment options unreadable: ") +
-                                               QString::fromUtf8(e.what());
+            qCWarning(lcCart).noquote()
+                << QStringLiteral("payment options unreadable: ") + QString::fromUtf8(e.what());
             failed = true;
         }
         stopLoading();
@@ -642,6 +652,7 @@ QCoro::Task<bool> OrderProvider::emailOrderReceipt(QString email, QString orderI
     const std::chrono::milliseconds timeout{15000};
     const api::ApiResponse reply = co_await m_api.postQuery(path, query, timeout);
     if (!reply.hasAnswer())
-        qDebug().noquote() << QStringLiteral("emailOrderReceipt request failed: ") + reply.errorText;
+        qDebug().noquote() << QStringLiteral("emailOrderReceipt request failed: ") +
+                                  reply.errorText;
     co_return reply.isOk();
 }

@@ -70,7 +70,8 @@ QString lineCategory(const model::OnlineCartItem& line, const RecordSources& sou
             }
         }
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error fetching category: ") + QString::fromUtf8(e.what());
+        qDebug().noquote() << QStringLiteral("Error fetching category: ") +
+                                  QString::fromUtf8(e.what());
     }
     return fallback;
 }
@@ -82,7 +83,9 @@ model::OrderDetailItem detailItem(const model::OnlineCartItem& line, const QStri
         item.name += QStringLiteral(" (") + line.sizeWords + QLatin1Char(')');
     item.qty = model::wholeText(line.qty);
     item.price = money(sign, line.normalPrice);
-    item.discount = line.discount.isEmpty() ? QString() : formatCurrencyValue(sign, model::jsonText(line.discount));
+    item.discount = line.discount.isEmpty()
+                        ? QString()
+                        : formatCurrencyValue(sign, model::jsonText(line.discount));
     item.priceAfterDiscount = money(sign, line.discountedPrice);
     item.itemTotalPrice =
         money(sign, line.discountedPrice * static_cast<double>(line.qty) + addonSum(line));
@@ -166,14 +169,14 @@ model::OrderDataModel buildOrderRecordFromLocalPayload(const Json& payload,
     // 1. Payment. A card payment is taken on the gateway's page after the order reaches the back
     // end; a record built here has no card result, so it never claims the card was paid.
     const QString provider = ptext(payload, "payment_provider");
-    const bool paid =
-        !provider.isEmpty() && provider.compare(kCardCode, Qt::CaseInsensitive) != 0;
+    const bool paid = !provider.isEmpty() && provider.compare(kCardCode, Qt::CaseInsensitive) != 0;
     const QString status = paid ? QStringLiteral("paid") : QStringLiteral("pending");
     QString label = paid ? provider : QStringLiteral("Unpaid");
     if (paid) {
         try {
             const QList<model::PaymentOptionModel> options =
-                sources.paymentOptions ? sources.paymentOptions() : QList<model::PaymentOptionModel>();
+                sources.paymentOptions ? sources.paymentOptions()
+                                       : QList<model::PaymentOptionModel>();
             for (const model::PaymentOptionModel& o : options) {
                 if (o.paymentCode.value_or(QString()).toLower() == provider.toLower()) {
                     if (!o.paymentName.value_or(QString()).isEmpty())
@@ -218,9 +221,9 @@ model::OrderDataModel buildOrderRecordFromLocalPayload(const Json& payload,
 
     const QString transType = ptext(payload, "transaction_type", QStringLiteral("pickup"));
     const bool hasGrand = present(payload, "grand_total");
-    const Json totalValue = hasGrand ? payload["grand_total"]
-                                     : (present(payload, "total_w_tax") ? payload["total_w_tax"]
-                                                                        : Json());
+    const Json totalValue =
+        hasGrand ? payload["grand_total"]
+                 : (present(payload, "total_w_tax") ? payload["total_w_tax"] : Json());
     auto moneyOf = [&](const char* key) {
         return formatCurrencyValue(sign, present(payload, key) ? payload[key] : Json());
     };
@@ -282,7 +285,8 @@ model::OrderDataModel buildOrderRecordFromLocalPayload(const Json& payload,
     d.tax = ptext(payload, "tax", QStringLiteral("0.0"));
     d.taxableTotal = ptext(payload, "taxable_total", QStringLiteral("0.0"));
     d.deliveryCharge = ptext(payload, "delivery_charge", QStringLiteral("0.0"));
-    d.totalWTax = ptext(payload, "grand_total", ptext(payload, "total_w_tax", QStringLiteral("0.0")));
+    d.totalWTax =
+        ptext(payload, "grand_total", ptext(payload, "total_w_tax", QStringLiteral("0.0")));
     d.status = status;
     d.dateCreated = iso;
     d.isPhoneOrder = ptext(payload, "phone_order", QStringLiteral("0"));
@@ -389,8 +393,10 @@ QString resolveCurrency(const Json& payload, const QString& callerSign) {
     QString subtotal;
     if (response && response->is_object()) {
         const Json* details = model::findKey(*response, "details");
-        const Json* order = details && details->is_object() ? model::findKey(*details, "order_detail") : nullptr;
-        const Json* totals = order && order->is_object() ? model::findKey(*order, "total_details") : nullptr;
+        const Json* order =
+            details && details->is_object() ? model::findKey(*details, "order_detail") : nullptr;
+        const Json* totals =
+            order && order->is_object() ? model::findKey(*order, "total_details") : nullptr;
         if (totals && totals->is_object())
             subtotal = ptext(*totals, "subtotal");
     }
@@ -411,24 +417,28 @@ OrderCategory categoryOf(const QString& text) {
     return OrderCategory::dinein;
 }
 
-model::OrderDataModel legacyRecord(const Json& payload, const QString& sign, RecordSources sources) {
+model::OrderDataModel legacyRecord(const Json& payload, const QString& sign,
+                                   RecordSources sources) {
     const Json* items = model::findKey(payload, "items");
     if (items && !items->is_null() && !items->is_array())
-        throw model::TypeError(QStringLiteral("items"), QStringLiteral("list"), model::kindName(*items));
-    sources.catalogueKey = lowerCaseName(categoryOf(
-        ptext(payload, "order_category", ptext(payload, "transaction_type", QStringLiteral("dinein")))));
+        throw model::TypeError(QStringLiteral("items"), QStringLiteral("list"),
+                               model::kindName(*items));
+    sources.catalogueKey = lowerCaseName(categoryOf(ptext(
+        payload, "order_category", ptext(payload, "transaction_type", QStringLiteral("dinein")))));
     QList<model::OnlineCartItem> lines;
     int position = 0;
     for (const Json& entry : items && items->is_array() ? *items : Json::array()) {
         ++position;
         try {
             if (!entry.is_object())
-                throw model::TypeError(QStringLiteral("items"), QStringLiteral("map"), model::kindName(entry));
+                throw model::TypeError(QStringLiteral("items"), QStringLiteral("map"),
+                                       model::kindName(entry));
             const Json* subItems = model::findKey(entry, "sub_item");
             const Json* quantities = model::findKey(entry, "addon_qty");
             if ((subItems && !subItems->is_null() && !subItems->is_object()) ||
                 (quantities && !quantities->is_null() && !quantities->is_object()))
-                throw model::TypeError(QStringLiteral("sub_item"), QStringLiteral("map"), QStringLiteral("other"));
+                throw model::TypeError(QStringLiteral("sub_item"), QStringLiteral("map"),
+                                       QStringLiteral("other"));
             model::OnlineCartItem line = baseLine(ptext(entry, "price", QStringLiteral("0")),
                                                   ptext(entry, "discount", QStringLiteral("0")));
             line.qty = quantityOr1(ptext(entry, "qty", QStringLiteral("1")));
@@ -445,7 +455,8 @@ model::OrderDataModel legacyRecord(const Json& payload, const QString& sign, Rec
                     for (size_t i = 0; i < list.size(); ++i) {
                         const QString qty =
                             i < qtys.size() ? model::textForm(qtys[i]) : QStringLiteral("1");
-                        line.subItem.append(addonFromEntry(model::textForm(list[i]), category, qty));
+                        line.subItem.append(
+                            addonFromEntry(model::textForm(list[i]), category, qty));
                     }
                 }
             }
@@ -500,7 +511,8 @@ model::OrderDataModel buildOrderRecordFromOfflineOrder(const Json& payload,
                                                        RecordSources sources,
                                                        std::optional<QDateTime> createdAt) {
     const QString sign = resolveCurrency(payload, callerSign);
-    qDebug().noquote() << QStringLiteral("buildOrderDataModelFromOfflineOrder: Using currency: ") + sign;
+    qDebug().noquote() << QStringLiteral("buildOrderDataModelFromOfflineOrder: Using currency: ") +
+                              sign;
     // A reprint shows when the sale was taken, not when it is printed.
     const std::optional<model::IsoDateTime> queuedAt =
         model::parseIsoDateTime(ptext(payload, "queued_at"));
@@ -555,7 +567,8 @@ model::OrderDataModel buildOrderRecordFromOfflineOrder(const Json& payload,
             }
             const QString extraName = ptext(item.extras, "item_name");
             line.itemId = item.itemId;
-            line.itemName = extraName.isEmpty() ? catalogueItemName(item.itemId, sources) : extraName;
+            line.itemName =
+                extraName.isEmpty() ? catalogueItemName(item.itemId, sources) : extraName;
             line.categoryId = item.categoryId;
             line.categoryName = catalogueCategory(item.categoryId, sources);
             line.variablePrice = item.variablePrice;
@@ -578,16 +591,26 @@ model::OrderDataModel buildOrderRecordFromOfflineOrder(const Json& payload,
     // Only keys the stored copy holds are replaced by their read form: a key it never had stays
     // absent, so its reader's default applies (a total kept as "total_w_tax" still prints).
     const std::pair<const char*, const QString*> named[] = {
-        {"local_order_id", &order.localOrderId},   {"transaction_type", &order.transactionType},
-        {"sub_total", &order.subTotal},            {"tax", &order.tax},
-        {"taxable_total", &order.taxableTotal},    {"grand_total", &order.grandTotal},
-        {"delivery_charge", &order.deliveryCharge}, {"packaging_charge", &order.packagingCharge},
-        {"customer_name", &order.customerName},    {"customer_email", &order.customerEmail},
-        {"phone_no", &order.phoneNo},              {"address", &order.address},
-        {"payment_provider", &order.paymentProvider}, {"phone_order", &order.phoneOrder},
-        {"table_number", &order.tableNumber},      {"voucher_name", &order.voucherName},
-        {"voucher_type", &order.voucherType},      {"voucher_amount", &order.voucherAmount},
-        {"points_apply", &order.pointsApply},      {"points_amount", &order.pointsAmount},
+        {"local_order_id", &order.localOrderId},
+        {"transaction_type", &order.transactionType},
+        {"sub_total", &order.subTotal},
+        {"tax", &order.tax},
+        {"taxable_total", &order.taxableTotal},
+        {"grand_total", &order.grandTotal},
+        {"delivery_charge", &order.deliveryCharge},
+        {"packaging_charge", &order.packagingCharge},
+        {"customer_name", &order.customerName},
+        {"customer_email", &order.customerEmail},
+        {"phone_no", &order.phoneNo},
+        {"address", &order.address},
+        {"payment_provider", &order.paymentProvider},
+        {"phone_order", &order.phoneOrder},
+        {"table_number", &order.tableNumber},
+        {"voucher_name", &order.voucherName},
+        {"voucher_type", &order.voucherType},
+        {"voucher_amount", &order.voucherAmount},
+        {"points_apply", &order.pointsApply},
+        {"points_amount", &order.pointsAmount},
         {"service_fee", &order.serviceFee}};
     Json normalised = payload;
     for (const auto& [key, value] : named) {
