@@ -46,4 +46,25 @@ const char* payload4() {
            R"("price":"10|Regular|1","two_flavors":"0","notes":"",)"
            R"("merchant_id":"m-7","discount":"2","non_taxable":"0"})";
 }
+const char* storedOfflineOrder() {
+    return R"json({
+            "transaction_type": "delivery", "phone_order": "1", "payment_provider": "cod",
+            "sub_total": "20", "total_w_tax": "22", "tax": "10",
+            "local_order_id": "lo-1", "currency_sign": "&#36;",
+            "queued_at": "2025-02-01T09:30:00.000",
+            "items": [
+              {"item_id": "11", "category_id": "7", "qty": "2.5", "price": "12.5|Large|3",
+               "discount": "0.5", "sub_item": {"7": ["5|1.50|Cheese", "6|0.5"]},
+               "addon_qty": {"7": ["2"]}},
+              {"item_id": "99", "category_id": "", "qty": "1", "price": "4", "item_name": "Tea"}
+            ]})json";
+}
+const char* legacyOfflineOrder() {
+    return R"json({
+            "transaction_type": "takeaway", "localOrderId": "lo-2",
+            "items": ["not a line",
+              {"item_id": "12", "category_id": "7", "price": "3|Small|1",
+               "extraFields": {"item_name": "Fries"},
+               "sub_item": {"4": "8|1|Salt"}, "addon_qty": {}}]})json";
+}
 } // namespace golden

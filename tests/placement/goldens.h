@@ -7,4 +7,6 @@ const char* payload1();
 const char* payload2();
 const char* payload3();
 const char* payload4();
+const char* storedOfflineOrder();
+const char* legacyOfflineOrder();
 } // namespace golden

@@ -55,7 +55,7 @@ public:
     static inline const QString kCartId = QStringLiteral("cart-1");
 
     PlacementFixture() {
-        api.setDefaultTimeout(std::chrono::milliseconds(3000));
+        api.setDefaultTimeout(std::chrono::milliseconds(10000));
         order().setPlacementTimeout(std::chrono::milliseconds(3000));
         hooks.hasNavigator = [this] { return navigator; };
         hooks.showOrderSuccess = [this](const QString& text, bool local) {

@@ -120,7 +120,7 @@ private slots:
         else if (kind == QLatin1String("malformed"))
             reply = FakeReply::raw("nope", "text/plain");
         else if (kind == QLatin1String("time-out"))
-            reply = placed().delayed(std::chrono::milliseconds(3000));
+            reply = placed().delayed(std::chrono::milliseconds(5000));
         f.backend.setReply("POST", "/payNow", reply);
         QCOMPARE(payServerCart(f), placedOk);
         // The placement's own message; a reload after a lost answer may add its own.

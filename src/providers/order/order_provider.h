@@ -529,8 +529,8 @@ public:
     static inline const QString kCashOnlyOffline =
         QStringLiteral("Offline mode supports cash payments only. Please choose a cash option or "
                        "switch back online.");
-    static inline const QString kFastOrderSavedLocally = QStringLiteral(
-        "Fast order saved locally. You can sync it from Offline Orders page.");
+    static inline const QString kFastOrderSavedLocally =
+        QStringLiteral("Fast order saved locally. You can sync it from Offline Orders page.");
     static inline const QString kFastOrderSaveFailed =
         QStringLiteral("Failed to save fast order locally. Please try again.");
     static inline const QString kOrderPlaced = QStringLiteral("Order placed successfully!");
@@ -774,7 +774,8 @@ private:
                                                            std::optional<model::Json> paymentDetail,
                                                            std::optional<QString> providerCode,
                                                            QString tableNo, bool localCompletion);
-    QCoro::Task<bool> finishPlacedCartOrder(CartOrder order, model::Json answer, PlaceOrderOptions options);
+    QCoro::Task<bool> finishPlacedCartOrder(CartOrder order, model::Json answer,
+                                            PlaceOrderOptions options);
     bool hasNavigator() const;
     void checkpoint(const char* point) const;
     placement::RecordSources recordSources() const;
