@@ -2,6 +2,7 @@
 #include "demo_printing.h"
 
 #include "demo_inventory.h"
+#include "demo_orders.h"
 #include "http_wire.h"
 
 #include <QHttpServer>
@@ -194,6 +195,10 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
     else if (path == root + QStringLiteral("/inventorychk") &&
              method == QHttpServerRequest::Method::Post)
         answer = answerInventoryCheck(m_merchant, query, decodeFormPairs(request.body()));
+    else if (const auto orders =
+                 answerOrders(m_merchant, path.mid(root.size()), query, request.body());
+             path.startsWith(root) && method == QHttpServerRequest::Method::Post && orders)
+        answer = *orders;
     else if (const auto catalogue =
                  answerCatalogue(m_catalogue, m_merchant, path.mid(root.size()), query);
              path.startsWith(root) && catalogue)
