@@ -19,7 +19,7 @@ for shot in 1-merchant-key.png 2-login.png 3-signed-in.png home-desktop.png home
   receipt-print-settings-phone.png print-test-ticket.txt \
   drawer-desktop.png drawer-phone.png logout-refused.png logged-out.png \
   print-receipt.txt print-docket.txt print-ticket.txt send-to-printer-desktop.png \
-  send-to-printer-phone.png; do
+  send-to-printer-phone.png fast-order-desktop.png fast-order-phone.png; do
   if [ ! -s "$shots/$shot" ]; then
     echo "check_demo_signs_in: $shot was not saved" >&2
     exit 1

@@ -49,7 +49,7 @@ Json sampleSettings() {
     settings["is_merchant_offer_active"] = "0";
     settings["merchant_offer_data"] = {
         {"valid_from", ""}, {"valid_to", ""}, {"offer_percentage", "0"}, {"offer_price", "0"}};
-    settings["is_fast_order"] = false; // fast orders stay off until they can be placed
+    settings["is_fast_order"] = true;
     settings["google_api_key"] = "";
     settings["tax"] = "15";
     settings["tax_enabled"] = "1";

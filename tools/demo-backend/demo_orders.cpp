@@ -1,5 +1,6 @@
 #include "demo_orders.h"
 
+#include "demo_printing.h"
 #include "http_wire.h"
 
 #include <QDateTime>
@@ -76,54 +77,14 @@ QString paymentName(const QString& code) {
 
 Json demoOrderDetail(const QString& orderId, const QString& orderNumber, const QString& total,
                      const QString& paymentCode, const QString& transactionType) {
+    // The sample order's record with this order's own header values; its lines are the till's.
+    Json record = sampleOnlineOrder();
     const QString now =
         QLocale(QLocale::English).toString(QDateTime::currentDateTime(), "MMM d,yyyy h:mm AP");
     const std::string money = "&#36;" + total.toStdString();
-    Json header = Json::object();
-    for (const char* key : {"order_id",
-                            "order_number",
-                            "merchant_name",
-                            "merchant_contact_phone",
-                            "merchant_address",
-                            "request_cancel",
-                            "customer_name",
-                            "date_created",
-                            "payment_type_raw",
-                            "payment_type",
-                            "trans_type",
-                            "trans_type_raw",
-                            "status",
-                            "status_raw",
-                            "estimated_time",
-                            "estimated_date_time",
-                            "car_park_enable",
-                            "number_plate",
-                            "sub_total",
-                            "total",
-                            "delivery_address",
-                            "location_lat",
-                            "location_lng",
-                            "contact_phone",
-                            "delivery_date",
-                            "delivery_time",
-                            "pre_order",
-                            "pre_order_msg",
-                            "delivery_asap",
-                            "delivery_instruction",
-                            "location_name",
-                            "order_change_raw",
-                            "order_change",
-                            "payment_gateway_ref",
-                            "dinein_number_of_guest",
-                            "dinein_special_instruction",
-                            "dinein_table_number",
-                            "opt_contact_delivery"})
-        header[key] = "";
+    Json& header = record["order_data"];
     header["order_id"] = orderId.toStdString();
     header["order_number"] = orderNumber.toStdString();
-    header["merchant_name"] = "Harbour Street Kitchen";
-    header["merchant_contact_phone"] = "09 555 0101";
-    header["merchant_address"] = "12 Harbour Street";
     header["date_created"] = now.toStdString();
     header["payment_type_raw"] = paymentCode.toStdString();
     header["payment_type"] = paymentName(paymentCode).toStdString();
@@ -131,102 +92,17 @@ Json demoOrderDetail(const QString& orderId, const QString& orderNumber, const Q
     header["status"] = header["status_raw"] = "pending";
     header["sub_total"] = total.toStdString();
     header["total"] = money;
-    Json data = Json::object();
-    // The back end's full order row: every column, most of them empty for a till order.
-    for (const char* key : {"order_id",
-                            "table_number",
-                            "merchant_id",
-                            "client_id",
-                            "created_by",
-                            "created_name",
-                            "cash_received_by",
-                            "trans_type",
-                            "payment_type",
-                            "sub_total",
-                            "tax",
-                            "taxable_total",
-                            "total_w_tax",
-                            "status",
-                            "stats_id",
-                            "viewed",
-                            "delivery_charge",
-                            "delivery_date",
-                            "delivery_time",
-                            "delivery_asap",
-                            "delivery_instruction",
-                            "voucher_code",
-                            "voucher_amount",
-                            "voucher_type",
-                            "cc_id",
-                            "date_created",
-                            "date_modified",
-                            "ip_address",
-                            "order_change",
-                            "payment_provider_name",
-                            "discounted_amount",
-                            "discount_percentage",
-                            "percent_commision",
-                            "total_commission",
-                            "commision_ontop",
-                            "merchant_earnings",
-                            "packaging",
-                            "cart_tip_percentage",
-                            "cart_tip_value",
-                            "card_fee",
-                            "donot_apply_tax_delivery",
-                            "order_locked",
-                            "request_from",
-                            "mobile_cart_details",
-                            "points_discount",
-                            "apply_food_tax",
-                            "order_id_token",
-                            "admin_viewed",
-                            "merchantapp_viewed",
-                            "dinein_number_of_guest",
-                            "dinein_special_instruction",
-                            "critical",
-                            "commision_type",
-                            "calculation_method",
-                            "request_cancel",
-                            "request_cancel_viewed",
-                            "request_cancel_status",
-                            "sofort_trans_id",
-                            "dinein_table_number",
-                            "payment_gateway_ref",
-                            "is_sop",
-                            "cancel_reason",
-                            "distance",
-                            "auto_print",
-                            "car_park_enable",
-                            "number_plate",
-                            "pos_user_id",
-                            "full_name",
-                            "location_name",
-                            "full_address",
-                            "contact_phone",
-                            "customer_phone",
-                            "opt_contact_delivery",
-                            "email_address",
-                            "customer_email",
-                            "merchant_name",
-                            "merchant_contact_phone",
-                            "merchant_tax_number"})
-        data[key] = "";
-    data["is_retail"] = "0";
+    record["order_details"] = Json::array();
+    record["total_details"]["subtotal"] = money;
+    record["total_details"]["total"] = money;
+    Json& data = record["data"];
     data["order_id"] = orderId.toStdString();
     data["trans_type"] = transactionType.toStdString();
     data["payment_type"] = paymentCode.toStdString();
     data["total_w_tax"] = total.toStdString();
     data["status"] = "pending";
     data["json_details"] = "[]";
-    return Json{{"order_data", header},
-                {"order_details", Json::array()},
-                {"total_details",
-                 {{"subtotal", money},
-                  {"total", money},
-                  {"tax", {{"taxable_total", "&#36;0.00"}, {"tax_label", "Tax (15%)"}}}}},
-                {"data", data},
-                {"timezone", "Pacific/Auckland"}};
+    return record;
 }
 
 std::optional<DemoAnswer> answerOrders(const DemoMerchant& merchant, const QString& apiPath,

@@ -12,6 +12,7 @@
 #include "demo_printer_setup.h"
 #include "demo_walk_home.h"
 #include "demo_walk_logout.h"
+#include "demo_walk_orders.h"
 #include "demo_walk_printers.h"
 #include "demo_walk_printing.h"
 #include "tls_material.h"
@@ -150,18 +151,24 @@ private:
                 demowalk::startHomeWalk(shown, m_options.screenshotDir, [this, shown](int code) {
                     if (code != 0)
                         return finish(code);
-                    demobackend::runPrintingWalk(
-                        shown->root(), m_printer, m_options.screenshotDir, [this, shown](bool ok) {
-                            if (!ok)
-                                return finish(1);
-                            demobackend::walkPrinterPages(
-                                shown->root(), m_options.screenshotDir, m_options.printerPeer,
+                    demowalk::startOrdersWalk(
+                        shown, m_options.screenshotDir, [this, shown](int code) {
+                            if (code != 0)
+                                return finish(code);
+                            demobackend::runPrintingWalk(
+                                shown->root(), m_printer, m_options.screenshotDir,
                                 [this, shown](bool ok) {
                                     if (!ok)
                                         return finish(1);
-                                    demobackend::runLogoutWalk(m_backend, shown,
-                                                               m_options.screenshotDir,
-                                                               [this](int code) { finish(code); });
+                                    demobackend::walkPrinterPages(
+                                        shown->root(), m_options.screenshotDir,
+                                        m_options.printerPeer, [this, shown](bool ok) {
+                                            if (!ok)
+                                                return finish(1);
+                                            demobackend::runLogoutWalk(
+                                                m_backend, shown, m_options.screenshotDir,
+                                                [this](int code) { finish(code); });
+                                        });
                                 });
                         });
                 });

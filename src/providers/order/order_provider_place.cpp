@@ -41,6 +41,14 @@ const char* const kAppendedKeys[] = {"currency_sign", "server_response", "server
                                      "last_error",    "last_error_at",   "queued_order",
                                      "queued_reason", "queued_at"};
 
+// The sale's customer goes with the sale: the chosen one and the phone-order one.
+void clearSaleCustomer() {
+    if (CustomerInfoProvider* customers = CustomerInfoProvider::instance()) {
+        customers->clearSelectedCustomer();
+        customers->setPhoneCustomerOfflineData(std::nullopt);
+    }
+}
+
 } // namespace
 
 namespace placement {
@@ -354,10 +362,7 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
 
     if (queued) {
         cleanupCartAfterOrderCompletion(order->localCartId);
-        if (CustomerInfoProvider* customers = CustomerInfoProvider::instance()) {
-            customers->clearSelectedCustomer();
-            customers->setPhoneCustomerOfflineData(std::nullopt);
-        }
+        clearSaleCustomer();
         closePopup();
         if (options.closePaymentDialog)
             options.closePaymentDialog();
@@ -497,10 +502,7 @@ QCoro::Task<bool> OrderProvider::finishPlacedCartOrder(CartOrder order, Json ans
     }
 
     markPlacedOrderPaid();
-    if (CustomerInfoProvider* customers = CustomerInfoProvider::instance()) {
-        customers->clearSelectedCustomer();
-        customers->setPhoneCustomerOfflineData(std::nullopt);
-    }
+    clearSaleCustomer();
     if (hasNavigator() && !kiosk && m_placementHooks.showOrderSuccess)
         m_placementHooks.showOrderSuccess(QString(), false);
     // Without a window the sale is still over: the cart goes either way.
@@ -564,10 +566,7 @@ QCoro::Task<bool> OrderProvider::completeOrderLocally(LocalCompletionOptions opt
                 co_return true;
             if (!KioskModeStore::isKioskMode() && m_placementHooks.showOrderSuccess)
                 m_placementHooks.showOrderSuccess(kPhoneOrderSaved, true);
-            if (CustomerInfoProvider* customers = CustomerInfoProvider::instance()) {
-                customers->clearSelectedCustomer();
-                customers->setPhoneCustomerOfflineData(std::nullopt);
-            }
+            clearSaleCustomer();
             m_lastPhoneOrderLocalCartId = order->localCartId;
             clearVariablesForNewItem();
             clearVariablesAfterOrderPlacement();
@@ -591,10 +590,7 @@ QCoro::Task<bool> OrderProvider::completeOrderLocally(LocalCompletionOptions opt
         checkpoint("recorded");
         m_placedOrderData = std::move(record);
         cleanupCartAfterOrderCompletion(order->localCartId);
-        if (CustomerInfoProvider* customers = CustomerInfoProvider::instance()) {
-            customers->clearSelectedCustomer();
-            customers->setPhoneCustomerOfflineData(std::nullopt);
-        }
+        clearSaleCustomer();
         closePopup();
         if (options.closePaymentDialog)
             options.closePaymentDialog();
