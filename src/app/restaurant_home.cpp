@@ -12,6 +12,8 @@
 #include "view/home/home_products.h"
 #include "view/home/homepage.h"
 
+#include <QPointer>
+
 namespace app {
 
 QWidget* buildRestaurantHome(MyApp& root, QWidget* home, double width) {
@@ -28,6 +30,13 @@ QWidget* buildRestaurantHome(MyApp& root, QWidget* home, double width) {
     deps.connectivity = &root.get<ConnectivityProvider>();
     deps.tables = &root.get<TableProvider>();
     deps.feedback = &root.feedback();
+    const QPointer<OrderProvider> order = deps.order;
+    deps.placement = [order](view::DirectOrderRequest request) -> QCoro::Task<void> {
+        if (!order)
+            co_return;
+        co_await order->placeDirectOrder(request.catId, request.cookingRef, request.itemId,
+                                         request.item, request.size);
+    };
     Navigator* navigator = &root.navigator();
     deps.pushPage = [navigator](QWidget* page) { navigator->push(page); };
     deps.popPage = [navigator](QWidget* page) {

@@ -64,8 +64,8 @@ private slots:
         const auto maps = logintest::await(f.settings->getSettingDetails({}));
         QVERIFY(f.settings->posSettings().has_value());
         QCOMPARE(maps.second, QStringLiteral("NZ"));
-        // Fast orders stay off in the demo until the till can place them.
-        QVERIFY(!f.appSettings->isFastOrderAllowed());
+        // The demo merchant takes fast orders.
+        QVERIFY(f.appSettings->isFastOrderAllowed());
     }
 
     // The stock check of the till against the demo: one sample item is sold out.

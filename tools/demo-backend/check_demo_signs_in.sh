@@ -22,7 +22,8 @@ for shot in 1-merchant-key.png 2-login.png 3-signed-in.png home-desktop.png home
   send-to-printer-phone.png payment-online-desktop.png payment-online-phone.png \
   payment-windcave-desktop.png payment-windcave-phone.png payment-queued-desktop.png \
   payment-queued-phone.png success-desktop.png success-phone.png email-error-desktop.png \
-  email-error-phone.png customer-form-desktop.png customer-form-phone.png; do
+  email-error-phone.png customer-form-desktop.png customer-form-phone.png fast-order-desktop.png \
+  fast-order-phone.png; do
   if [ ! -s "$shots/$shot" ]; then
     echo "check_demo_signs_in: $shot was not saved" >&2
     exit 1

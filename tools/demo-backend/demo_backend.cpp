@@ -3,6 +3,7 @@
 #include "demo_printing.h"
 
 #include "demo_inventory.h"
+#include "demo_orders.h"
 #include "http_wire.h"
 
 #include <QHttpServer>
@@ -49,7 +50,7 @@ Json sampleSettings() {
     settings["is_merchant_offer_active"] = "0";
     settings["merchant_offer_data"] = {
         {"valid_from", ""}, {"valid_to", ""}, {"offer_percentage", "0"}, {"offer_price", "0"}};
-    settings["is_fast_order"] = false; // fast orders stay off until they can be placed
+    settings["is_fast_order"] = true;
     settings["google_api_key"] = "";
     settings["tax"] = "15";
     settings["tax_enabled"] = "1";
@@ -195,6 +196,10 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
     else if (path == root + QStringLiteral("/inventorychk") &&
              method == QHttpServerRequest::Method::Post)
         answer = answerInventoryCheck(m_merchant, query, decodeFormPairs(request.body()));
+    else if (const auto orders =
+                 answerOrders(m_merchant, path.mid(root.size()), query, request.body());
+             path.startsWith(root) && method == QHttpServerRequest::Method::Post && orders)
+        answer = *orders;
     else if (const auto catalogue =
                  answerCatalogue(m_catalogue, m_merchant, path.mid(root.size()), query);
              path.startsWith(root) && catalogue)

@@ -13,6 +13,7 @@
 #include "demo_walk_checkout.h"
 #include "demo_walk_home.h"
 #include "demo_walk_logout.h"
+#include "demo_walk_orders.h"
 #include "demo_walk_printers.h"
 #include "demo_walk_printing.h"
 #include "tls_material.h"
@@ -35,6 +36,7 @@
 #include <algorithm>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -146,18 +148,9 @@ private:
                 std::fflush(stdout);
                 m_walking = true;
                 m_timer.stop();
-                // Home, then printing on the demo printer, the printer pages, and last the
-                // logout (it wipes what the others need).
-                demowalk::startHomeWalk(shown, m_options.screenshotDir, [this, shown](int code) {
-                    if (code != 0)
-                        return finish(code);
-                    demobackend::runPrintingWalk(shown->root(), m_printer, m_options.screenshotDir,
-                                                 [this, shown](bool ok) {
-                                                     if (!ok)
-                                                         return finish(1);
-                                                     runCheckoutThenPrinterPages(shown);
-                                                 });
-                });
+                // Each walk starts when the one before it has finished; the logout is last
+                // (it wipes what the others need).
+                runWalks(shown);
             }
             break;
         case app::FirstScreen::Loading:
@@ -166,21 +159,42 @@ private:
         }
     }
 
-    void runCheckoutThenPrinterPages(app::Home* shown) {
-        demobackend::runCheckoutWalk(
-            shown->root(), QStringLiteral("https://") + m_backend.baseAddress(),
-            m_options.screenshotDir, [this, shown](bool ok) {
-                if (!ok)
-                    return finish(1);
-                demobackend::walkPrinterPages(shown->root(), m_options.screenshotDir,
-                                              m_options.printerPeer, [this, shown](bool ok) {
-                                                  if (!ok)
-                                                      return finish(1);
-                                                  demobackend::runLogoutWalk(
-                                                      m_backend, shown, m_options.screenshotDir,
-                                                      [this](int code) { finish(code); });
-                                              });
-            });
+    using Step = std::function<void(std::function<void(bool)>)>;
+
+    void runWalks(app::Home* shown) {
+        const QString dir = m_options.screenshotDir;
+        auto fromCode = [](std::function<void(bool)> next) {
+            return [next](int code) { next(code == 0); };
+        };
+        m_steps = {
+            [=](auto next) { demowalk::startHomeWalk(shown, dir, fromCode(next)); },
+            [=](auto next) { demowalk::startOrdersWalk(shown, dir, fromCode(next)); },
+            [=, this](auto next) {
+                demobackend::runPrintingWalk(shown->root(), m_printer, dir, next);
+            },
+            [=, this](auto next) {
+                demobackend::runCheckoutWalk(shown->root(),
+                                             QStringLiteral("https://") + m_backend.baseAddress(),
+                                             dir, next);
+            },
+            [=, this](auto next) {
+                demobackend::walkPrinterPages(shown->root(), dir, m_options.printerPeer, next);
+            },
+            [=, this](auto next) {
+                demobackend::runLogoutWalk(m_backend, shown, dir, fromCode(next));
+            },
+        };
+        runStep(0);
+    }
+
+    void runStep(std::size_t index) {
+        if (index >= m_steps.size())
+            return finish(0);
+        m_steps[index]([this, index](bool ok) {
+            if (!ok)
+                return finish(1);
+            runStep(index + 1);
+        });
     }
 
     void enterMerchantKey(app::Home* shown) {
@@ -222,6 +236,7 @@ private:
     QPointer<QWidget> m_keyPageDone;
     QPointer<QWidget> m_loginPageDone;
     qint64 m_signedInSeenAtMs = -1;
+    std::vector<Step> m_steps;
 };
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "utils/enums.h"
 #include "utils/user_feedback.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -23,6 +24,7 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -39,6 +41,9 @@ class InventoryProvider;
 class TableProvider;
 namespace cart {
 class AddCompleter;
+}
+namespace placement {
+struct RecordSources;
 }
 
 // The cart and the order on screen. A cashier's cart lives in the local database as a saved
@@ -506,6 +511,98 @@ public:
     QCoro::Task<bool> clearOnlineCart(bool phoneOrderFlag, QString tableNo);
     void logout();
 
+    // ---- Order placement and payment methods
+
+    static inline const QString kAddItemsBeforePlacing =
+        QStringLiteral("Please add items to the cart before placing the order.");
+    static inline const QString kPlaceOrderFailed =
+        QStringLiteral("Something went wrong while placing the order. Please check internet "
+                       "connectivity & try again.");
+    static inline const QString kOrderSavedLocally =
+        QStringLiteral("Order saved locally. You can sync it from Pending Orders page.");
+    static inline const QString kLocalSaveFailed =
+        QStringLiteral("Failed to save order locally. Please try again.");
+    static inline const QString kPhoneOrderSaved = QStringLiteral(
+        "Phone order saved. It will appear in Phone Orders page until payment is processed.");
+    static inline const QString kSelectPaymentMethod =
+        QStringLiteral("Please select a payment method");
+    static inline const QString kCashOnlyOffline =
+        QStringLiteral("Offline mode supports cash payments only. Please choose a cash option or "
+                       "switch back online.");
+    static inline const QString kFastOrderSavedLocally =
+        QStringLiteral("Fast order saved locally. You can sync it from Offline Orders page.");
+    static inline const QString kFastOrderSaveFailed =
+        QStringLiteral("Failed to save fast order locally. Please try again.");
+    static inline const QString kOrderPlaced = QStringLiteral("Order placed successfully!");
+
+    // What a card payment window is opened with.
+    struct CardPaymentLaunch {
+        QString amount;
+        model::OrderDataModel order;
+        QString orderId;
+        QString tableNo;
+    };
+    // The screens' side of a sale. Unset members do nothing; an unset hasNavigator counts as a
+    // window being there.
+    struct PlacementHooks {
+        std::function<bool()> hasNavigator;
+        // The order success dialog (phone-sized or desktop as the window is); "" is its default
+        // text.
+        std::function<void(const QString& text, bool isLocalOrder)> showOrderSuccess;
+        // A dialog with a green check, the text and one "Close" button.
+        std::function<void(const QString& text)> showSuccessText;
+        // Opens the card payment window; completes once it is open.
+        std::function<QCoro::Task<void>(CardPaymentLaunch)> launchPaymentWebView;
+        // Called at named points of a placement ("recorded", "answered", "synced"); tests stop a
+        // process there.
+        std::function<void(const char* point)> checkpoint;
+    };
+    void setPlacementHooks(PlacementHooks hooks) { m_placementHooks = std::move(hooks); }
+    // How long a placement waits for the back end (30 s unless set).
+    void setPlacementTimeout(std::chrono::milliseconds timeout) { m_placementTimeout = timeout; }
+    // The clock that dates order records built on this device.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+    struct PlaceOrderOptions {
+        QString cartId{};
+        bool isFromRetailHome = false;
+        std::optional<bool> isPhoneOrderLocal{};
+        std::optional<model::Json> paymentDetail{}; // shares {"amount", "payment_type"}
+        bool skipWindcaveLaunch = false;
+        QString tableNo{};
+        // Closes the payment dialog the sale came through, by its own handle.
+        std::function<void()> closePaymentDialog{};
+    };
+    // Each placement completes with true when the sale ended with the order placed or recorded
+    // (the card window then takes over on the card path), false when it was refused or failed.
+    QCoro::Task<bool> placeOrderOfflineCashierOnly(PlaceOrderOptions options);
+    struct LocalCompletionOptions {
+        std::optional<model::Json> paymentDetail{};
+        std::optional<QString> paymentProviderCode{};
+        QString tableNo{};
+        std::function<void()> closePaymentDialog{};
+    };
+    QCoro::Task<bool> completeOrderLocally(LocalCompletionOptions options);
+    QCoro::Task<bool> placeOrder(QString tableNo, PlaceOrderOptions options);
+    QCoro::Task<bool> placeDirectOrder(QString catId, QString cookingRef, QString itemId,
+                                       model::ItemModel item, QString size);
+
+    QCoro::Task<void> getPaymentOptionsList(bool silent);
+    void selectPaymentOption(int index, const model::PaymentOptionModel& option);
+    static bool isCashPaymentOption(const model::PaymentOptionModel& option);
+    // True when the back end accepted the request; 15 s at most.
+    QCoro::Task<bool> emailOrderReceipt(QString email, QString orderId);
+    void markPlacedOrderPaid();
+    model::OrderDataModel buildOrderDataModelFromLocalPayload(
+        const model::Json& payload, const QList<model::OnlineCartItem>& lines,
+        const QString& localOrderId, const QString& currencySign) const;
+    // A stored offline order for printing again; createdAt: the row's creation time.
+    model::OrderDataModel
+    buildOrderDataModelFromOfflineOrder(const model::Json& payload, const QString& currencySign,
+                                        std::optional<QDateTime> createdAt = {}) const;
+    // Deletes the stored cart and clears the cart state after a sale; never throws.
+    void cleanupCartAfterOrderCompletion(const QString& localCartId);
+
 signals:
     void changed();
 
@@ -669,4 +766,21 @@ private:
     // goes with the totals when the cart is cleared. Without it the engine would have to carry
     // its own earlier output, which keeps charging a fee that was removed.
     std::optional<double> m_restoredDeliveryFee;
+
+    // Order placement (order_provider_place*.cpp).
+    struct LinkedOrder;
+    struct CartOrder;
+    QCoro::Task<std::optional<CartOrder>> prepareCartOrder(bool queued, bool isRetail,
+                                                           std::optional<model::Json> paymentDetail,
+                                                           std::optional<QString> providerCode,
+                                                           QString tableNo, bool localCompletion);
+    QCoro::Task<bool> finishPlacedCartOrder(CartOrder order, model::Json answer,
+                                            PlaceOrderOptions options);
+    bool hasNavigator() const;
+    void checkpoint(const char* point) const;
+    placement::RecordSources recordSources() const;
+    QString orderTotalsTax() const;
+    PlacementHooks m_placementHooks;
+    std::chrono::milliseconds m_placementTimeout{30000};
+    std::function<QDateTime()> m_clock;
 };

@@ -107,8 +107,9 @@ home::StartupLoads runHomeStartupLoads(bool fromLogin, bool loadInitialData, con
     qCInfo(lcHomepage) << "start-up loads: tables" << loads.tables << "refresh" << loads.refresh;
     if (loads.tables && deps.tables)
         deps.tables->getTables(false, false, false);
-    // Customers, the merchant profile, payment options and the printer stream have no load of
-    // their own yet.
+    if (loads.paymentOptions && deps.order)
+        QCoro::connect(deps.order->getPaymentOptionsList(true), deps.order, [] {});
+    // Customers, the merchant profile and the printer stream have no load of their own yet.
     if (loads.refresh && deps.catalogue)
         deps.catalogue->refreshAllLocalData();
     return loads;

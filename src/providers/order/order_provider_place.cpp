@@ -1,0 +1,616 @@
+// Placing a cashier's cart: the order map, the record in the orders table, "/payNow_pos" and the
+// local completion.
+#include "providers/order/order_provider.h"
+
+#include "api/api_client.h"
+#include "data/kiosk_mode_store.h"
+#include "data/local_database.h"
+#include "database/app_database.h"
+#include "database/daos/orders_dao.h"
+#include "model/money.h"
+#include "model/uuid.h"
+#include "platform/device_info.h"
+#include "providers/customer_info/customer_info_provider.h"
+#include "providers/order/order_payload.h"
+#include "providers/order/order_provider_internal.h"
+#include "providers/order/order_provider_place_internal.h"
+#include "providers/table/table_provider.h"
+#include "utils/text_helpers.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <QCoroTimer>
+
+namespace {
+
+using model::Json;
+
+QString nowMillisText() {
+    return QString::number(QDateTime::currentMSecsSinceEpoch());
+}
+
+// Amounts read from the lenient totals first, the server-form totals when a field is unset.
+template <class T> T pick(const std::optional<T>& first, const T& second) {
+    return first ? *first : second;
+}
+
+const char* const kAppendedKeys[] = {"currency_sign", "server_response", "server_response_at",
+                                     "last_error",    "last_error_at",   "queued_order",
+                                     "queued_reason", "queued_at"};
+
+// The sale's customer goes with the sale: the chosen one and the phone-order one.
+void clearSaleCustomer() {
+    if (CustomerInfoProvider* customers = CustomerInfoProvider::instance()) {
+        customers->clearSelectedCustomer();
+        customers->setPhoneCustomerOfflineData(std::nullopt);
+    }
+}
+
+} // namespace
+
+namespace placement {
+
+bool sameSale(const Json& stored, const Json& fresh) {
+    if (!stored.is_object() || !fresh.is_object())
+        return false;
+    for (const char* key : {"local_cart_id", "items", "payment_provider", "grand_total"}) {
+        const auto a = stored.find(key);
+        const auto b = fresh.find(key);
+        if ((a == stored.end()) != (b == fresh.end()))
+            return false;
+        if (a != stored.end() && *a != *b)
+            return false;
+    }
+    return true;
+}
+
+Json storedAnswer(const db::Order& row) {
+    const Json& payload = row.orderDataJson;
+    if (!payload.is_object())
+        return Json();
+    const auto it = payload.find("server_response");
+    return it == payload.end() ? Json() : *it;
+}
+
+} // namespace placement
+
+bool OrderProvider::hasNavigator() const {
+    return !m_placementHooks.hasNavigator || m_placementHooks.hasNavigator();
+}
+
+void OrderProvider::checkpoint(const char* point) const {
+    if (m_placementHooks.checkpoint)
+        m_placementHooks.checkpoint(point);
+}
+
+placement::RecordSources OrderProvider::recordSources() const {
+    placement::RecordSources s;
+    s.paymentOptions = [] { return LocalDatabase::getPaymentOptions(); };
+    s.merchant = [] { return LocalDatabase::getMerchantInfo(); };
+    s.categories = [](const QString& key) { return LocalDatabase::getCategoriesFromHive(key); };
+    s.itemDetails = [](const QString& id, const QString& key) {
+        return LocalDatabase::getItemDetailsFromHive(id, key);
+    };
+    s.catalogueKey = lowerCaseName(m_orderCategory);
+    s.now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    return s;
+}
+
+model::OrderDataModel OrderProvider::buildOrderDataModelFromLocalPayload(
+    const Json& payload, const QList<model::OnlineCartItem>& lines, const QString& localOrderId,
+    const QString& currencySign) const {
+    return placement::buildOrderRecordFromLocalPayload(payload, lines, localOrderId, currencySign,
+                                                       recordSources());
+}
+
+model::OrderDataModel
+OrderProvider::buildOrderDataModelFromOfflineOrder(const Json& payload, const QString& currencySign,
+                                                   std::optional<QDateTime> createdAt) const {
+    return placement::buildOrderRecordFromOfflineOrder(payload, currencySign, recordSources(),
+                                                       createdAt);
+}
+
+void OrderProvider::markPlacedOrderPaid() {
+    if (m_placedOrderData.orderData) {
+        m_placedOrderData.orderData->status = QStringLiteral("paid");
+        m_placedOrderData.orderData->statusRaw = QStringLiteral("paid");
+    }
+    if (m_placedOrderData.data)
+        m_placedOrderData.data->status = QStringLiteral("paid");
+}
+
+QString OrderProvider::orderTotalsTax() const {
+    QString tax =
+        placement::extractNumericString(pick(m_orderTotalModel.tax, m_onlineCartTotal.tax));
+    if (tax.isEmpty())
+        tax = placement::extractNumericString(
+            pick(m_orderTotalModel.taxAmt, m_onlineCartTotal.taxAmt));
+    return tax.isEmpty() ? QStringLiteral("0") : tax;
+}
+
+void OrderProvider::cleanupCartAfterOrderCompletion(const QString& localCartId) {
+    try {
+        if (!localCartId.isEmpty())
+            LocalDatabase::deleteCartSnapshot(localCartId);
+    } catch (const std::exception& e) {
+        qCWarning(lcCart).noquote()
+            << QStringLiteral("Error cleaning up cart after order completion: ") +
+                   QString::fromUtf8(e.what());
+    }
+    clearVariablesForNewItem();
+    clearVariablesAfterOrderPlacement();
+    m_currentCartId.reset();
+    resetLocalCartId();
+    m_isActiveTableCartMode = false;
+    emit changed();
+}
+
+QCoro::Task<std::optional<OrderProvider::CartOrder>>
+OrderProvider::prepareCartOrder(bool queued, bool isRetail, std::optional<Json> paymentDetail,
+                                std::optional<QString> providerCode, QString tableNo,
+                                bool localCompletion) {
+    const QPointer<OrderProvider> self(this);
+    CartOrder order;
+    order.user = co_await LocalDatabase::getUserDetails();
+    if (!self)
+        co_return std::nullopt;
+    const CustomerInfoProvider* customers = CustomerInfoProvider::instance();
+    const std::optional<model::PhoneCustomerOfflineModel> phone =
+        customers ? customers->phoneCustomerOfflineData() : std::nullopt;
+    const model::CustomerDetailsModel chosen =
+        customers ? customers->selectedCustomer() : model::CustomerDetailsModel{};
+    const model::OnlineCartDetails& details = m_onlineCartDetails;
+    auto phoneField = [&](auto member) -> std::optional<QString> {
+        if (!phone)
+            return std::nullopt;
+        return (*phone).*member;
+    };
+
+    placement::CartPayloadInput in;
+    in.identity = {order.user.posKey,    order.user.merchantId,
+                   order.user.posUserId, platform::getDeviceInfo().computerName,
+                   m_isPhoneOrder,       getOrderCategoryTranslated(m_orderCategory, m_orderType)};
+    const model::OrderTotalModel& t = m_orderTotalModel;
+    const model::OnlineCartTotal& o = m_onlineCartTotal;
+    in.subTotal = pick(t.subtotal, o.subtotal);
+    in.taxableTotal = pick(t.taxableTotal, o.taxableTotal);
+    in.packagingCharge = pick(t.merchantPackagingCharge, o.merchantPackagingCharge);
+    in.total = pick(t.total, o.total);
+    in.serviceFee = pick(t.serviceFee, o.serviceFee);
+    in.discountedAmount = pick(t.discountedAmount, o.discountedAmount);
+    in.discountPercentage = pick(t.merchantDiscountAmount, o.merchantDiscountAmount);
+    if (phone && phone->deliveryFee) {
+        in.deliveryCharge = *phone->deliveryFee;
+    } else {
+        in.deliveryCharge = pick(t.deliveryCharges, o.deliveryCharges);
+        if (in.deliveryCharge == 0 && !details.deliveryFee.isEmpty())
+            in.deliveryCharge = cart::parseToDouble(details.deliveryFee).value_or(0.0);
+    }
+    if (localCompletion) {
+        const std::optional<model::PosSettingsModel> settings = LocalDatabase::getPosSettings();
+        const double rate = settings && settings->taxEnabled ? settings->tax : 0.0;
+        in.tax = placement::formatNumber(model::roundMoney(rate));
+    } else {
+        in.tax = orderTotalsTax();
+    }
+    in.deliveryInstruction = details.deliveryInstruction;
+    in.isRetail = isRetail;
+    if (!(queued && !localCompletion)) {
+        in.tableNumber =
+            !tableNo.isEmpty()
+                ? tableNo
+                : placement::firstNonEmpty(
+                      {m_loadCartDetailsModel.cartDetails
+                           ? std::optional(m_loadCartDetailsModel.cartDetails->tableNumber)
+                           : std::nullopt,
+                       details.tableNumber});
+    }
+    in.cartId = m_currentCartId.value_or(QString());
+    const QString chosenName = (chosen.firstName + QLatin1Char(' ') + chosen.lastName).trimmed();
+    in.customerName = placement::firstNonEmpty(
+        {phoneField(&model::PhoneCustomerOfflineModel::name), chosenName, details.clientName});
+    in.customerEmail = placement::firstNonEmpty(
+        {phoneField(&model::PhoneCustomerOfflineModel::email), chosen.emailAddress, details.email});
+    in.phone = placement::firstNonEmpty({phoneField(&model::PhoneCustomerOfflineModel::phone),
+                                         chosen.contactPhone, details.contactPhone});
+    in.address = placement::firstNonEmpty(
+        {phoneField(&model::PhoneCustomerOfflineModel::address), details.address, chosen.street});
+    in.clientId = placement::firstNonEmpty({phoneField(&model::PhoneCustomerOfflineModel::clientId),
+                                            chosen.clientId, details.clientId});
+    if (localCompletion)
+        in.paymentProvider = providerCode.value_or(QString());
+    else if (queued)
+        in.paymentProvider = QStringLiteral("cod");
+    else
+        in.paymentProvider = !m_selectedPaymentOptionCode.isEmpty()
+                                 ? m_selectedPaymentOptionCode
+                                 : m_selectedPaymentOption.paymentCode.value_or(QString());
+    if (!(queued && !localCompletion)) {
+        if (m_appliedVoucher) {
+            in.voucherName = m_appliedVoucher->voucherName.value_or(QString());
+            in.voucherType = m_appliedVoucher->voucherType.value_or(QString());
+            in.voucherAmount = m_appliedVoucher->amount;
+        }
+        in.pointsApply =
+            placement::firstNonEmpty({m_redeemPointsOfflineData.pointsApply,
+                                      m_redeemPointsData.pointsApply, details.pointsApply});
+        if (m_redeemPointsOfflineData.discountAmount)
+            in.pointsAmount = placement::formatNumber(*m_redeemPointsOfflineData.discountAmount);
+        else if (m_redeemPointsData.pointsAmount)
+            in.pointsAmount = placement::formatNumber(*m_redeemPointsData.pointsAmount);
+        else
+            in.pointsAmount = details.pointsAmount;
+    }
+    in.paymentDetail = std::move(paymentDetail);
+    order.localCartId = ensureLocalCartId();
+    in.localCartId = order.localCartId;
+    order.customerName = in.customerName;
+
+    order.items = Json::array();
+    for (const model::OnlineCartItem& line : m_onlineCartItems)
+        order.items.push_back(placement::buildPayNowItem(line, order.user.merchantId));
+    std::optional<placement::QueuedExtras> extras;
+    if (queued && !localCompletion)
+        extras = placement::QueuedExtras{queueReason(),
+                                         QDateTime::currentDateTime().toString(Qt::ISODateWithMs)};
+    order.currency = resolveCurrencyForLocalCart();
+
+    // A cart keeps the order it was last paid with: a retry after a lost answer sends the same
+    // local order id, which the back end answers with the order it already made, and one row
+    // holds it. Only a sale that differs from one already placed gets a new id.
+    QString linked;
+    if (const std::optional<model::CartHeaderSnapshot> header =
+            LocalDatabase::getCartHeaderById(order.localCartId))
+        linked = header->linkedLocalOrderId.value_or(QString());
+    auto build = [&](const QString& id) {
+        in.localOrderId = id;
+        order.localOrderId = id;
+        order.payload = placement::buildCartPayload(in);
+        order.written = placement::storedCopy(order.payload, order.items, extras);
+        if (!order.currency.isEmpty())
+            order.written["currency_sign"] = model::jsonText(order.currency);
+    };
+    std::optional<db::Order> row;
+    if (!linked.isEmpty())
+        row = LocalDatabase::database().ordersDao().getOrderByLocalOrderId(linked);
+    if (row && !row->synced) {
+        build(linked);
+    } else if (row) {
+        build(linked);
+        if (placement::sameSale(row->orderDataJson, order.written))
+            order.placedBefore = row;
+        else
+            build(model::uuidV4());
+    } else {
+        build(model::uuidV4());
+    }
+    co_return order;
+}
+
+namespace {
+
+// The orders row and the cart header's link to it, in one transaction: a process killed at any
+// moment leaves either neither or both, and the cart with them.
+template <class CartOrderT>
+void recordCartOrder(const CartOrderT& order, OrderCategory category, const QString& status,
+                     const LocalDatabase::CartHeaderMeta& meta) {
+    LocalDatabase::OrderSnapshot snapshot;
+    snapshot.currencySign = order.currency;
+    snapshot.customer = order.customerName;
+    snapshot.localCartId = order.localCartId;
+    snapshot.localOrderId = order.localOrderId;
+    snapshot.orderCategory = lowerCaseName(category);
+    snapshot.orderType = model::textForm(order.payload["transaction_type"]);
+    snapshot.payload = order.written;
+    snapshot.status = status;
+    snapshot.totalWithTax = model::textForm(order.payload["total_w_tax"]);
+    LocalDatabase::database().transaction([&] {
+        LocalDatabase::saveOrUpdateOrderSnapshot(snapshot);
+        LocalDatabase::updateCartHeaderMeta(order.localCartId, meta);
+    });
+}
+
+} // namespace
+
+QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions options) {
+    if (m_onlineCartItems.isEmpty()) {
+        m_feedback.playSound(feedback::Sound::Failure);
+        m_feedback.showMsg(kAddItemsBeforePlacing);
+        co_return false;
+    }
+    const QPointer<OrderProvider> self(this);
+    feedback::UserFeedback& ui = m_feedback;
+    const bool kiosk = KioskModeStore::isKioskMode();
+    std::optional<feedback::PopupHandle> popup;
+    if (!kiosk)
+        popup = ui.showLoadingPopup();
+    auto closePopup = [&ui, &popup] {
+        if (popup)
+            ui.closeLoadingPopup(*popup);
+        popup.reset();
+    };
+    auto guard = qScopeGuard(closePopup);
+
+    const bool queued = shouldQueueOrders();
+    std::optional<CartOrder> order;
+    try {
+        order = co_await prepareCartOrder(queued, options.isFromRetailHome, options.paymentDetail,
+                                          std::nullopt, options.tableNo, false);
+        if (!self || !order)
+            co_return false;
+        if (!order->placedBefore) {
+            LocalDatabase::CartHeaderMeta meta;
+            meta.status = queued ? QStringLiteral("queued") : QStringLiteral("pending");
+            if (queued)
+                meta.queueReason = queueReason();
+            meta.hasQueuedOrder = queued;
+            meta.linkedLocalOrderId = order->localOrderId;
+            recordCartOrder(*order, m_orderCategory, *meta.status, meta);
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcCart).noquote()
+            << QStringLiteral("order not recorded: ") + QString::fromUtf8(e.what());
+        closePopup();
+        ui.playSound(feedback::Sound::Failure);
+        ui.showMsg(kLocalSaveFailed);
+        co_return false;
+    }
+    checkpoint("recorded");
+
+    if (queued) {
+        cleanupCartAfterOrderCompletion(order->localCartId);
+        clearSaleCustomer();
+        closePopup();
+        if (options.closePaymentDialog)
+            options.closePaymentDialog();
+        clearVariablesForNewItem();
+        clearVariablesAfterOrderPlacement();
+        ui.playSound(feedback::Sound::Success);
+        if (m_placementHooks.showSuccessText)
+            m_placementHooks.showSuccessText(kOrderSavedLocally);
+        emit changed();
+        co_return true;
+    }
+
+    if (order->placedBefore) {
+        const Json answer = placement::storedAnswer(*order->placedBefore);
+        closePopup();
+        co_return co_await finishPlacedCartOrder(std::move(*order), answer, std::move(options));
+    }
+
+    Json body = Json::object();
+    body["items"] = order->items;
+    const api::Params query = placement::queryPairs(order->payload);
+    const QString path = QStringLiteral("/payNow_pos");
+    const std::chrono::milliseconds timeout = m_placementTimeout;
+    const api::ApiResponse reply = co_await m_api.postJson(path, query, body, timeout);
+    if (!self)
+        co_return false;
+    checkpoint("answered");
+
+    const bool readable =
+        reply.hasAnswer() && (reply.status != 200 || (reply.code.has_value() && reply.msgIsText()));
+    if (readable && reply.isOk()) {
+        closePopup();
+        // The client holds "details" apart from the rest of the envelope; the stored answer is
+        // the whole envelope again, so a later retry can finish the sale from it.
+        Json answer = reply.json.is_object() ? reply.json : Json::object();
+        answer["details"] = reply.details;
+        co_return co_await finishPlacedCartOrder(std::move(*order), std::move(answer),
+                                                 std::move(options));
+    }
+    QString lastError;
+    QString shown = kPlaceOrderFailed;
+    if (readable && reply.status == 200) {
+        lastError = reply.msg;
+        shown = reply.msg;
+    } else if (readable) {
+        lastError = QStringLiteral("HTTP ") + QString::number(reply.status);
+    } else {
+        // The safe text: a transport error's own text would name the address.
+        lastError =
+            reply.hasAnswer() ? QStringLiteral("The answer could not be read.") : reply.errorText;
+    }
+    try {
+        Json attempt = order->written;
+        attempt["last_error"] = model::jsonText(lastError);
+        LocalDatabase::recordOrderSyncAttempt(order->localOrderId, attempt);
+    } catch (const std::exception& e) {
+        qCWarning(lcCart).noquote()
+            << QStringLiteral("order attempt not recorded: ") + QString::fromUtf8(e.what());
+    }
+    closePopup();
+    ui.playSound(feedback::Sound::Failure);
+    ui.showMsg(shown);
+    emit changed();
+    co_return false;
+}
+
+QCoro::Task<bool> OrderProvider::finishPlacedCartOrder(CartOrder order, Json answer,
+                                                       PlaceOrderOptions options) {
+    const QPointer<OrderProvider> self(this);
+    const Json details =
+        answer.is_object() && answer.contains("details") ? answer["details"] : Json();
+    auto detailText = [&](const char* key) {
+        return details.is_object() && details.contains(key) && !details[key].is_null()
+                   ? model::textForm(details[key])
+                   : nowMillisText();
+    };
+    m_orderNumber = detailText("order_number");
+    m_orderId = detailText("order_id");
+    m_onlineCartItemsLocalVar = m_onlineCartItems;
+    // A success without readable order details still gets a printable record of this order,
+    // carrying the back end's id and number, never the record of an earlier sale.
+    bool fromServer = false;
+    if (details.is_object() && details.contains("order_detail")) {
+        try {
+            m_placedOrderData = model::OrderDataModel::fromJson(details["order_detail"]);
+            fromServer = true;
+        } catch (const std::exception& e) {
+            qCWarning(lcCart).noquote()
+                << QStringLiteral("order details unreadable: ") + QString::fromUtf8(e.what());
+        }
+    }
+    if (!fromServer) {
+        m_placedOrderData = buildOrderDataModelFromLocalPayload(order.written, m_onlineCartItems,
+                                                                order.localOrderId, order.currency);
+        if (m_placedOrderData.orderData) {
+            m_placedOrderData.orderData->orderId = m_orderId;
+            m_placedOrderData.orderData->orderNumber = m_orderNumber;
+        }
+        if (m_placedOrderData.data)
+            m_placedOrderData.data->orderId = m_orderId;
+    }
+    if (!order.placedBefore) {
+        try {
+            Json synced = order.written;
+            synced["server_response"] = answer;
+            LocalDatabase::database().transaction([&] {
+                LocalDatabase::markOrderSynced(order.localOrderId, m_orderNumber, synced,
+                                               m_orderId);
+                LocalDatabase::CartHeaderMeta meta;
+                meta.status = QStringLiteral("synced");
+                meta.hasQueuedOrder = false;
+                meta.synced = true;
+                meta.syncedAt = QDateTime::currentDateTime();
+                meta.lastError = QString();
+                LocalDatabase::updateCartHeaderMeta(order.localCartId, meta);
+            });
+        } catch (const std::exception& e) {
+            qCWarning(lcCart).noquote()
+                << QStringLiteral("placed order not marked synced: ") + QString::fromUtf8(e.what());
+        }
+    }
+    checkpoint("synced");
+    if (m_tables)
+        QCoro::connect(m_tables->getTables(), this, [] {});
+    const bool kiosk = KioskModeStore::isKioskMode();
+    if (!kiosk && options.closePaymentDialog)
+        options.closePaymentDialog();
+
+    const QString provider = model::textForm(order.payload.value("payment_provider", Json("")));
+    if (!options.skipWindcaveLaunch && provider == QLatin1String("windcave")) {
+        if (hasNavigator() && m_placementHooks.launchPaymentWebView) {
+            QString amount = m_placedOrderData.data ? m_placedOrderData.data->totalWTax : QString();
+            if (amount.isEmpty())
+                amount = model::textForm(order.payload["total_w_tax"]);
+            CardPaymentLaunch launch{amount, m_placedOrderData, m_orderId, options.tableNo};
+            co_await m_placementHooks.launchPaymentWebView(std::move(launch));
+            if (!self)
+                co_return true;
+        }
+        emit changed();
+        co_return true;
+    }
+
+    markPlacedOrderPaid();
+    clearSaleCustomer();
+    if (hasNavigator() && !kiosk && m_placementHooks.showOrderSuccess)
+        m_placementHooks.showOrderSuccess(QString(), false);
+    // Without a window the sale is still over: the cart goes either way.
+    cleanupCartAfterOrderCompletion(order.localCartId);
+    m_feedback.playSound(feedback::Sound::Success);
+    m_feedback.showMsg(model::textForm(answer.value("msg", Json(""))), feedback::kSuccessGreen);
+    emit changed();
+    co_return true;
+}
+
+QCoro::Task<bool> OrderProvider::completeOrderLocally(LocalCompletionOptions options) {
+    if (m_onlineCartItems.isEmpty()) {
+        m_feedback.playSound(feedback::Sound::Failure);
+        m_feedback.showMsg(kAddItemsBeforePlacing);
+        co_return false;
+    }
+    const QPointer<OrderProvider> self(this);
+    feedback::UserFeedback& ui = m_feedback;
+    std::optional<feedback::PopupHandle> popup = ui.showLoadingPopup();
+    auto closePopup = [&ui, &popup] {
+        if (popup)
+            ui.closeLoadingPopup(*popup);
+        popup.reset();
+    };
+    auto guard = qScopeGuard(closePopup);
+    try {
+        std::optional<CartOrder> order =
+            co_await prepareCartOrder(false, false, options.paymentDetail,
+                                      options.paymentProviderCode, options.tableNo, true);
+        if (!self || !order)
+            co_return false;
+        const bool phoneWithoutPayment =
+            (m_isPhoneOrder || m_orderCategory == OrderCategory::phone) &&
+            options.paymentProviderCode.value_or(QString()).isEmpty();
+        if (phoneWithoutPayment) {
+            m_placedOrderData = buildOrderDataModelFromLocalPayload(
+                order->written, m_onlineCartItems, order->localOrderId, order->currency);
+            if (!m_isPhoneOrder)
+                m_isPhoneOrder = true;
+            persistCartSnapshot();
+            LocalDatabase::CartHeaderMeta meta;
+            meta.status = QStringLiteral("phone_order_pending");
+            meta.isPhoneOrder = true;
+            meta.hasQueuedOrder = false;
+            meta.synced = false;
+            auto given = [&](const char* key) -> std::optional<QString> {
+                const QString v = model::textForm(order->payload.value(key, Json("")));
+                return v.isEmpty() ? std::nullopt : std::optional(v);
+            };
+            meta.customerName = given("customer_name");
+            meta.customerPhone = given("phone");
+            meta.customerEmail = given("customer_email");
+            meta.customerAddress = given("address");
+            LocalDatabase::updateCartHeaderMeta(order->localCartId, meta);
+            closePopup();
+            co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+            if (!self)
+                co_return true;
+            ui.playSound(feedback::Sound::Success);
+            if (!hasNavigator())
+                co_return true;
+            if (!KioskModeStore::isKioskMode() && m_placementHooks.showOrderSuccess)
+                m_placementHooks.showOrderSuccess(kPhoneOrderSaved, true);
+            clearSaleCustomer();
+            m_lastPhoneOrderLocalCartId = order->localCartId;
+            clearVariablesForNewItem();
+            clearVariablesAfterOrderPlacement();
+            m_currentCartId.reset();
+            m_currentLocalCartId.reset();
+            emit changed();
+            co_return true;
+        }
+
+        // The record is built first: a build that fails leaves no row behind for a sale the
+        // cashier is told did not happen.
+        model::OrderDataModel record = buildOrderDataModelFromLocalPayload(
+            order->written, m_onlineCartItems, order->localOrderId, order->currency);
+        if (!order->placedBefore) {
+            LocalDatabase::CartHeaderMeta meta;
+            meta.status = QStringLiteral("pending");
+            meta.hasQueuedOrder = true;
+            meta.linkedLocalOrderId = order->localOrderId;
+            recordCartOrder(*order, m_orderCategory, QStringLiteral("pending"), meta);
+        }
+        checkpoint("recorded");
+        m_placedOrderData = std::move(record);
+        cleanupCartAfterOrderCompletion(order->localCartId);
+        clearSaleCustomer();
+        closePopup();
+        if (options.closePaymentDialog)
+            options.closePaymentDialog();
+        ui.playSound(feedback::Sound::Success);
+        if (hasNavigator() && !KioskModeStore::isKioskMode() && m_placementHooks.showOrderSuccess)
+            m_placementHooks.showOrderSuccess(kOrderSavedLocally, true);
+        co_return true;
+    } catch (const std::exception& e) {
+        qCWarning(lcCart).noquote()
+            << QStringLiteral("local completion failed: ") + QString::fromUtf8(e.what());
+        if (!self)
+            co_return false;
+        closePopup();
+        ui.playSound(feedback::Sound::Failure);
+        ui.showMsg(kLocalSaveFailed);
+        co_return false;
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "database/tables/orders_table.h"
+#include "model/json_read.h"
+#include "model/user_details_model.h"
+#include "providers/order/order_provider.h"
+#include "providers/order/order_record.h"
+
+#include <QString>
+
+#include <optional>
+
+// One cart's order as a placement builds and records it.
+struct OrderProvider::CartOrder {
+    model::UserDetailsModel user;
+    QString localCartId;
+    QString localOrderId;
+    model::Json payload; // the sent form: every value a text
+    model::Json items;   // the order line maps
+    model::Json written; // the stored copy as the orders row holds it
+    QString currency;
+    QString customerName;
+    // The cart's linked order had reached the back end for this very sale: nothing is sent or
+    // written again, the sale finishes from the stored answer.
+    std::optional<db::Order> placedBefore;
+};
+
+namespace placement {
+
+// Whether a stored copy and a new one describe the same sale: the same lines, method and total
+// of the same cart.
+bool sameSale(const model::Json& stored, const model::Json& fresh);
+
+// The back end's answer kept with a synced order, or null.
+model::Json storedAnswer(const db::Order& row);
+
+} // namespace placement

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "../cart/cart_fixture.h"
+
+#include "database/daos/orders_dao.h"
+#include "providers/order/order_record.h"
+
+#include <QList>
+
+namespace placementtest {
+
+using carttest::await;
+using testsupport::FakeJson;
+using testsupport::FakeReply;
+
+inline model::PaymentOptionModel option(const QString& code, const QString& name,
+                                        std::optional<qint64> offline = std::nullopt) {
+    model::PaymentOptionModel o;
+    o.paymentCode = code;
+    o.paymentName = name;
+    o.isEnabledOffline = offline;
+    return o;
+}
+
+// An order record as the back end sends it under "order_detail".
+inline FakeJson orderDetail(const QString& orderId, const QString& total) {
+    FakeJson payload = FakeJson::object();
+    payload["payment_provider"] = "cash";
+    payload["grand_total"] = total.toStdString();
+    placement::RecordSources none;
+    none.now = QDateTime(QDate(2025, 3, 5), QTime(14, 7));
+    FakeJson json =
+        placement::buildOrderRecordFromLocalPayload(payload, {}, orderId, QStringLiteral("$"), none)
+            .toJson();
+    // The back end sends the row's lines as JSON text.
+    json["data"]["json_details"] = json["data"]["json_details"].dump();
+    return json;
+}
+
+inline FakeReply placed(const QString& msg = QStringLiteral("Order placed"), bool withIds = true,
+                        bool withDetail = true) {
+    FakeJson details = FakeJson::object();
+    if (withIds) {
+        details["order_number"] = "1001";
+        details["order_id"] = "501";
+    }
+    if (withDetail)
+        details["order_detail"] = orderDetail(QStringLiteral("501"), QStringLiteral("25.5"));
+    return FakeReply::envelope(1, msg, details);
+}
+
+// A cashier's fixture with a two-line cart kept on the device and on screen.
+class PlacementFixture : public carttest::CartFixture {
+public:
+    static inline const QString kCartId = QStringLiteral("cart-1");
+
+    PlacementFixture() {
+        api.setDefaultTimeout(std::chrono::milliseconds(10000));
+        order().setPlacementTimeout(std::chrono::milliseconds(3000));
+        hooks.hasNavigator = [this] { return navigator; };
+        hooks.showOrderSuccess = [this](const QString& text, bool local) {
+            successDialogs << text;
+            successLocal << local;
+        };
+        hooks.showSuccessText = [this](const QString& text) { successTexts << text; };
+        hooks.launchPaymentWebView =
+            [this](OrderProvider::CardPaymentLaunch launch) -> QCoro::Task<void> {
+            cardLaunches << launch;
+            co_return;
+        };
+        order().setPlacementHooks(hooks);
+    }
+
+    void loadTwoLineCart(const QString& total2 = QStringLiteral("5.50")) {
+        storeCart(kCartId, {carttest::line(QStringLiteral("11"), QStringLiteral("2"),
+                                           QStringLiteral("20.00")),
+                            carttest::line(QStringLiteral("12"), QStringLiteral("1"), total2,
+                                           total2 + QStringLiteral("|Small|2"))});
+        if (!order().loadCartLocally(kCartId))
+            throw std::runtime_error("cart not loaded");
+    }
+
+    void chooseCash() {
+        order().selectPaymentOption(0, option(QStringLiteral("cash"), QStringLiteral("Cash")));
+    }
+
+    QList<db::Order> rows() const { return LocalDatabase::getLocalOrders(std::nullopt); }
+    std::optional<model::CartHeaderSnapshot> header() const {
+        return LocalDatabase::getCartHeaderById(kCartId);
+    }
+    int sent(const QString& path) const { return backend.requestsTo(path).size(); }
+
+    bool placeLocal(OrderProvider::PlaceOrderOptions options = {}) {
+        options.closePaymentDialog = [this] { ++paymentDialogsClosed; };
+        return await(order().placeOrderOfflineCashierOnly(options));
+    }
+
+    OrderProvider::PlacementHooks hooks;
+    bool navigator = true;
+    QStringList successDialogs;
+    QList<bool> successLocal;
+    QStringList successTexts;
+    QList<OrderProvider::CardPaymentLaunch> cardLaunches;
+    int paymentDialogsClosed = 0;
+};
+
+} // namespace placementtest

@@ -1,0 +1,46 @@
+#include "demo_orders.h"
+#include "model/order_data_model.h"
+#include "test_registry.h"
+
+#include <QTest>
+#include <QUuid>
+
+// The demo back end's order routes answer in the forms the till reads.
+class DemoOrdersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void orderDetailReads() {
+        const model::OrderDataModel record =
+            model::OrderDataModel::fromJson(demobackend::demoOrderDetail(
+                QStringLiteral("51001"), QStringLiteral("1001"), QStringLiteral("12.5"),
+                QStringLiteral("cod"), QStringLiteral("dinein")));
+        QCOMPARE(record.orderData->orderNumber, QStringLiteral("1001"));
+        QCOMPARE(record.data->totalWTax, QStringLiteral("12.5"));
+    }
+
+    void repeatedLocalOrderIdGetsTheSameOrder() {
+        const demobackend::DemoMerchant merchant = demobackend::DemoMerchant::sample();
+        const demobackend::DemoUser& cashier = merchant.users.first();
+        const QList<std::pair<QString, QString>> query{
+            {QStringLiteral("pos_keys"), cashier.posKey},
+            {QStringLiteral("merchant_id"), merchant.merchantId},
+            {QStringLiteral("total_w_tax"), QStringLiteral("9.5")},
+            {QStringLiteral("local_order_id"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
+        const QByteArray body = "{\"items\":[{\"item_id\":\"1\"}]}";
+        const auto first =
+            demobackend::answerOrders(merchant, QStringLiteral("/payNow_pos"), query, body);
+        const auto again =
+            demobackend::answerOrders(merchant, QStringLiteral("/payNow_pos"), query, body);
+        QVERIFY(first && again);
+        QCOMPARE(first->body["code"], demobackend::Json(1));
+        QCOMPARE(again->body["details"]["order_id"], first->body["details"]["order_id"]);
+        auto other = query;
+        other.last().second = QStringLiteral("another");
+        const auto second =
+            demobackend::answerOrders(merchant, QStringLiteral("/payNow_pos"), other, body);
+        QVERIFY(second->body["details"]["order_id"] != first->body["details"]["order_id"]);
+    }
+};
+
+POS_TEST_CLASS(DemoOrdersTest)
+#include "tst_demo_orders.moc"

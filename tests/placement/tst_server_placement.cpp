@@ -1,0 +1,441 @@
+#include "placement_fixture.h"
+#include "test_registry.h"
+
+#include <QTest>
+
+using namespace placementtest;
+using Access = OrderProviderTestAccess;
+
+namespace {
+
+// A table's cart kept on the back end, with the totals of the two-line cart.
+void openServerCart(PlacementFixture& f) {
+    f.loadTwoLineCart();
+    Access::setCurrentCartId(f.order(), QStringLiteral("srv-9"));
+    Access::setTableMode(f.order(), true);
+}
+
+bool payServerCart(PlacementFixture& f, OrderProvider::PlaceOrderOptions o = {}) {
+    o.closePaymentDialog = [&f] { ++f.paymentDialogsClosed; };
+    return await(f.order().placeOrder(QStringLiteral("T4"), o));
+}
+
+model::ItemModel singleItem() {
+    model::ItemModel item;
+    item.itemId = QStringLiteral("11");
+    item.catId = QStringLiteral("7");
+    item.itemName = QStringLiteral("Flat white");
+    model::Price p = model::Price::empty();
+    p.price = QStringLiteral("10");
+    p.discountPrice = 8;
+    p.size = QStringLiteral("Regular");
+    p.sizeId = 1;
+    item.prices = {p};
+    return item;
+}
+
+bool fastOrder(PlacementFixture& f, const QString& size = QStringLiteral("Regular")) {
+    return await(f.order().placeDirectOrder(QStringLiteral("7"), QString(), QStringLiteral("11"),
+                                            singleItem(), size));
+}
+
+FakeJson optionsList(std::initializer_list<const char*> codes) {
+    FakeJson data = FakeJson::array();
+    for (const char* code : codes)
+        data.push_back({{"payment_code", code},
+                        {"payment_name", std::string(code) + " name"},
+                        {"payment_logo", ""},
+                        {"is_enabled_offline", std::string(code) == "cod" ? 1 : 0}});
+    return FakeJson{{"data", data}};
+}
+
+} // namespace
+
+class ServerPlacementTest : public QObject {
+    Q_OBJECT
+private slots:
+    void serverCartQuery() {
+        PlacementFixture f;
+        openServerCart(f);
+        f.chooseCash();
+        f.backend.setReply("POST", "/payNow", placed());
+        QVERIFY(payServerCart(f));
+        const testsupport::RecordedRequest r = f.backend.requestsTo("/payNow").first();
+        QCOMPARE(r.queryKeys(), QStringList({"pos_keys",
+                                             "merchant_id",
+                                             "pos_user_id",
+                                             "phone_order",
+                                             "is_retail",
+                                             "cart_id",
+                                             "table_number",
+                                             "device_id",
+                                             "device_uiid",
+                                             "transaction_type",
+                                             "payment_provider",
+                                             "code_version",
+                                             "customer_first_name",
+                                             "customer_last_name",
+                                             "customer_email",
+                                             "client_id",
+                                             "sub_total",
+                                             "tax",
+                                             "taxable_total",
+                                             "delivery_charge",
+                                             "packaging_charge",
+                                             "total_w_tax",
+                                             "grand_total"}));
+        QCOMPARE(r.queryValue("cart_id"), QStringLiteral("srv-9"));
+        QCOMPARE(r.queryValue("sub_total"), QStringLiteral("25.5"));
+        QVERIFY(r.body.isEmpty());
+        QVERIFY(f.rows().isEmpty()); // nothing is recorded on the device
+    }
+
+    void serverCartAnswers_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("placedOk");
+        QTest::addColumn<QString>("message");
+        const QString failed = OrderProvider::kAddException;
+        QTest::newRow("code 1") << "placed" << true << "Order placed";
+        QTest::newRow("code 1 without details") << "no details" << false << failed;
+        QTest::newRow("code 2") << "refused" << false << "Table closed";
+        QTest::newRow("500") << "500" << false << failed;
+        QTest::newRow("malformed") << "malformed" << false << failed;
+        QTest::newRow("time-out") << "time-out" << false << failed;
+    }
+    void serverCartAnswers() {
+        QFETCH(QString, kind);
+        QFETCH(bool, placedOk);
+        QFETCH(QString, message);
+        PlacementFixture f;
+        f.order().setPlacementTimeout(std::chrono::milliseconds(400));
+        openServerCart(f);
+        f.chooseCash();
+        FakeReply reply = placed();
+        if (kind == QLatin1String("no details"))
+            reply = placed(QStringLiteral("ok"), true, false);
+        else if (kind == QLatin1String("refused"))
+            reply = FakeReply::envelope(2, QStringLiteral("Table closed"));
+        else if (kind == QLatin1String("500"))
+            reply = FakeReply::json(FakeJson{{"code", 1}}, 500);
+        else if (kind == QLatin1String("malformed"))
+            reply = FakeReply::raw("nope", "text/plain");
+        else if (kind == QLatin1String("time-out"))
+            reply = placed().delayed(std::chrono::milliseconds(5000));
+        f.backend.setReply("POST", "/payNow", reply);
+        QCOMPARE(payServerCart(f), placedOk);
+        // The placement's own message; a reload after a lost answer may add its own.
+        QVERIFY(!f.feedback.messages.isEmpty());
+        QCOMPARE(f.feedback.messages.first().text, message);
+        QVERIFY(f.feedback.openPopups.isEmpty());
+        if (placedOk) {
+            QVERIFY(f.order().onlineCartItems().isEmpty());
+            QCOMPARE(f.order().placedOrderData().orderData->status, QStringLiteral("paid"));
+            QCOMPARE(f.successDialogs.size(), 1);
+            QCOMPARE(f.paymentDialogsClosed, 1);
+        } else {
+            if (kind != QLatin1String("time-out"))
+                QCOMPARE(f.order().onlineCartItems().size(), 2);
+            QCOMPARE(f.paymentDialogsClosed, 0);
+            QCOMPARE(f.feedback.sounds.last(), feedback::Sound::Failure);
+        }
+        // After a lost answer the cart is read again before the next attempt.
+        bool reloaded = false;
+        for (const auto& r : f.backend.requests())
+            reloaded = reloaded || r.apiPath.startsWith(QStringLiteral("/loadCart"));
+        QCOMPARE(reloaded, kind == QLatin1String("time-out"));
+    }
+
+    void serverCartNeedsAMethod() {
+        PlacementFixture f;
+        openServerCart(f);
+        QVERIFY(!payServerCart(f));
+        QCOMPARE(f.feedback.lastMessage(), OrderProvider::kSelectPaymentMethod);
+        QCOMPARE(f.sent("/payNow"), 0);
+    }
+
+    void cardRefusesANothingTotal() {
+        PlacementFixture f;
+        f.storeCart(PlacementFixture::kCartId,
+                    {carttest::line(QStringLiteral("11"), QStringLiteral("1"),
+                                    QStringLiteral("0.00"), QStringLiteral("0.00|Regular|1"))});
+        QVERIFY(f.order().loadCartLocally(PlacementFixture::kCartId));
+        Access::setCurrentCartId(f.order(), QStringLiteral("srv-9"));
+        Access::setTableMode(f.order(), true);
+        f.order().selectPaymentOption(1,
+                                      option(QStringLiteral("windcave"), QStringLiteral("Card")));
+        QVERIFY(!payServerCart(f));
+        QCOMPARE(f.feedback.lastMessage(),
+                 QStringLiteral("The order total must be above 0 to pay by card."));
+        QCOMPARE(f.sent("/payNow"), 0);
+        QVERIFY(f.cardLaunches.isEmpty());
+    }
+
+    void serverCartCardAndNoWindow() {
+        PlacementFixture f;
+        openServerCart(f);
+        f.order().selectPaymentOption(1,
+                                      option(QStringLiteral("windcave"), QStringLiteral("Card")));
+        f.backend.setReply("POST", "/payNow", placed());
+        QVERIFY(payServerCart(f));
+        QCOMPARE(f.cardLaunches.size(), 1);
+        QCOMPARE(f.cardLaunches.first().amount,
+                 f.backend.requestsTo("/payNow").first().queryValue("total_w_tax"));
+    }
+
+    void serverCartWithoutAWindow() {
+        PlacementFixture g;
+        g.navigator = false;
+        openServerCart(g);
+        g.chooseCash();
+        g.backend.setReply("POST", "/payNow", placed());
+        QVERIFY(payServerCart(g));
+        QVERIFY(g.order().onlineCartItems().isEmpty());
+        QVERIFY(g.successDialogs.isEmpty());
+    }
+
+    void fastOrderOnline() {
+        PlacementFixture f;
+        f.loadTwoLineCart();
+        f.chooseCash();
+        f.order().setPaymentOptionsList({option(QStringLiteral("windcave"), QStringLiteral("Card")),
+                                         option(QStringLiteral("cash"), QStringLiteral("Cash"))});
+        f.backend.setReply("POST", "/addtoOrder", placed());
+        QVERIFY(fastOrder(f));
+        const testsupport::RecordedRequest r = f.backend.requestsTo("/addtoOrder").first();
+        QCOMPARE(
+            r.queryKeys(),
+            QStringList({"pos_keys", "merchant_id", "pos_user_id", "phone_order", "device_id",
+                         "device_uiid", "transaction_type", "payment_provider", "code_version"}));
+        QCOMPARE(r.formKeys(), QStringList({"item_id", "category_id", "cooking_ref", "qty", "price",
+                                            "two_flavors", "notes", "row"}));
+        QCOMPARE(r.formValue("price"), QStringLiteral("10|Regular|1"));
+        // No stored default: the first method becomes it and is the one sent; the card window
+        // follows the method sent, not the cashier's earlier choice.
+        QCOMPARE(r.queryValue("payment_provider"), QStringLiteral("windcave"));
+        QCOMPARE(f.order().selectedPaymentOptionCode(), QStringLiteral("cash"));
+        QCOMPARE(f.cardLaunches.size(), 1);
+        // The cart on screen is another sale and stays.
+        QCOMPARE(f.order().onlineCartItems().size(), 2);
+        QVERIFY(f.header());
+    }
+
+    void fastOrderAnswers_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("msg");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("code 2") << 200 << 2 << "Closed today"
+                                << "Closed today";
+        QTest::newRow("out of stock") << 200 << 3 << "Out of stock"
+                                      << "Out of stock";
+        QTest::newRow("other") << 200 << 3 << "" << OrderProvider::kAddFailed;
+        QTest::newRow("500")
+            << 500 << 1 << ""
+            << "Something went wrong while adding item to cart. Please try again in some time.";
+    }
+    void fastOrderAnswers() {
+        QFETCH(int, status);
+        QFETCH(int, code);
+        QFETCH(QString, msg);
+        QFETCH(QString, shown);
+        PlacementFixture f;
+        f.order().setPaymentOptionsList({option(QStringLiteral("cash"), QStringLiteral("Cash"))});
+        f.backend.setReply(
+            "POST", "/addtoOrder",
+            FakeReply::json(FakeJson{{"code", code}, {"msg", msg.toStdString()}}, status));
+        QVERIFY(!fastOrder(f));
+        QCOMPARE(f.feedback.lastMessage(), shown);
+        QCOMPARE(f.feedback.sounds.last(), feedback::Sound::Failure);
+        QVERIFY(f.feedback.openPopups.isEmpty());
+    }
+
+    void fastOrderRefusals() {
+        PlacementFixture f;
+        QVERIFY(!fastOrder(f, QStringLiteral("Huge")));
+        QCOMPARE(f.feedback.lastMessage(), QStringLiteral("Something went wrong. "));
+        QVERIFY(f.feedback.sounds.isEmpty());
+    }
+
+    void fastOrderIsForCashiers() {
+        carttest::CartFixture w(QStringLiteral("waiter"));
+        QVERIFY(
+            !await(w.order().placeDirectOrder(QStringLiteral("7"), QString(), QStringLiteral("11"),
+                                              singleItem(), QStringLiteral("Regular"))));
+        QCOMPARE(w.feedback.lastMessage(), OrderProvider::kSelectTableFirst);
+        QCOMPARE(w.backend.requests().size(), 0);
+    }
+
+    void fastOrderQueued() {
+        PlacementFixture f;
+        f.offlineMode = true;
+        f.loadTwoLineCart();
+        LocalDatabase::saveDefaultPaymentMethod(
+            option(QStringLiteral("cod"), QStringLiteral("Cash"), 1));
+        QVERIFY(fastOrder(f));
+        QCOMPARE(f.backend.requests().size(), 0);
+        const QList<db::Order> rows = f.rows();
+        QCOMPARE(rows.size(), 1);
+        const model::Json& p = rows.first().orderDataJson;
+        QCOMPARE(p["payment_provider"], model::Json("cod"));
+        QCOMPARE(p["sub_total"], model::Json("8"));
+        QCOMPARE(p["total_w_tax"], model::Json("8"));
+        QCOMPARE(p["items"][0]["discount"], model::Json("2"));
+        QCOMPARE(p["items"][0]["price"], model::Json("10|Regular|1"));
+        QVERIFY(model::textForm(p["local_cart_id"]) != PlacementFixture::kCartId);
+        QCOMPARE(f.order().onlineCartItems().size(), 2); // the working cart is left alone
+        QCOMPARE(f.order().currentLocalCartId().value_or(QString()), PlacementFixture::kCartId);
+        QCOMPARE(f.successDialogs, QStringList{OrderProvider::kFastOrderSavedLocally});
+    }
+
+    void fastOrderQueuedIsCashOnly() {
+        PlacementFixture card;
+        card.offlineMode = true;
+        LocalDatabase::saveDefaultPaymentMethod(
+            option(QStringLiteral("windcave"), QStringLiteral("Card")));
+        QVERIFY(!fastOrder(card));
+        QCOMPARE(card.feedback.lastMessage(), OrderProvider::kCashOnlyOffline);
+        QVERIFY(card.rows().isEmpty());
+    }
+
+    void fastOrderQueuedUnknownSize() {
+        PlacementFixture size;
+        size.offlineMode = true;
+        LocalDatabase::saveDefaultPaymentMethod(
+            option(QStringLiteral("cash"), QStringLiteral("Cash")));
+        QVERIFY(!fastOrder(size, QStringLiteral("Huge")));
+        QCOMPARE(size.feedback.lastMessage(), OrderProvider::kFastOrderSaveFailed);
+    }
+
+    void paymentOptionsLoad() {
+        PlacementFixture f;
+        f.backend.enqueueReply(
+            "POST", "/loadPaymentListOption",
+            FakeReply::envelope(1, "ok", optionsList({"cod", "windcave", "eftpos"})));
+        await(f.order().getPaymentOptionsList(false));
+        QCOMPARE(f.order().paymentOptionsList().size(), 3);
+        QCOMPARE(LocalDatabase::getPaymentOptions().size(), 3);
+        QCOMPARE(f.backend.lastRequest().queryKeys(),
+                 QStringList({"pos_keys", "merchant_id", "pos_user_id", "device_id", "device_uiid",
+                              "code_version"}));
+        QVERIFY(!f.order().isPaymentOptionsLoading());
+        f.order().selectPaymentOption(1, f.order().paymentOptionsList()[1]);
+        f.order().selectDefaultPaymentOption(2, f.order().paymentOptionsList()[2]);
+
+        // The back end reorders its list: the choice and the default follow their codes.
+        f.backend.enqueueReply(
+            "POST", "/loadPaymentListOption",
+            FakeReply::envelope(1, "ok", optionsList({"eftpos", "windcave", "cod"})));
+        f.backend.enqueueReply("POST", "/loadPaymentListOption",
+                               FakeReply::envelope(1, "ok", optionsList({"windcave", "cod"})));
+        await(f.order().getPaymentOptionsList(true));
+        QCOMPARE(f.order().selectedPaymentOptionIndex(), 1);
+        QCOMPARE(f.order().defaultSelectedPaymentOptionIndex(), 0);
+        await(f.order().getPaymentOptionsList(true));
+        QCOMPARE(f.order().selectedPaymentOptionIndex(), 0);
+        QCOMPARE(f.order().selectedPaymentOptionCode(), QStringLiteral("windcave"));
+        QCOMPARE(f.order().defaultSelectedPaymentOptionIndex(), OrderProvider::kNoIndex);
+    }
+
+    void paymentOptionsFailures_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QString>("shown");
+        const QString text = QStringLiteral("Something went wrong while getting payment options. "
+                                            "Please check internet connectivity & try again");
+        QTest::newRow("refused") << "refused" << false << "No methods";
+        QTest::newRow("refused, empty msg") << "empty" << false << text;
+        QTest::newRow("refused, silent") << "empty" << true << text;
+        QTest::newRow("500") << "500" << false << text + ".";
+        QTest::newRow("500, silent") << "500" << true << text + ".";
+        QTest::newRow("dropped") << "dropped" << false << "";
+        QTest::newRow("malformed") << "malformed" << false << text + ".";
+        QTest::newRow("malformed, silent") << "malformed" << true << "";
+    }
+    void paymentOptionsFailures() {
+        QFETCH(QString, kind);
+        QFETCH(bool, silent);
+        QFETCH(QString, shown);
+        PlacementFixture f;
+        f.order().setPaymentOptionsList({option(QStringLiteral("cash"), QStringLiteral("Cash"))});
+        FakeReply reply = FakeReply::envelope(2, QStringLiteral("No methods"));
+        if (kind == QLatin1String("empty"))
+            reply = FakeReply::envelope(2, QString());
+        else if (kind == QLatin1String("500"))
+            reply = FakeReply::json(FakeJson::object(), 500);
+        else if (kind == QLatin1String("dropped"))
+            reply = FakeReply::dropped();
+        else if (kind == QLatin1String("malformed"))
+            reply = FakeReply::raw("<html>", "text/html");
+        f.backend.setReply("POST", "/loadPaymentListOption", reply);
+        QList<bool> loading;
+        QObject::connect(&f.order(), &OrderProvider::changed, &f.order(),
+                         [&] { loading << f.order().isPaymentOptionsLoading(); });
+        await(f.order().getPaymentOptionsList(silent));
+        QCOMPARE(f.feedback.lastMessage(), shown);
+        QCOMPARE(f.order().paymentOptionsList().size(), 1); // the previous list stays
+        QCOMPARE(loading.contains(true), !silent);
+        QVERIFY(!f.order().isPaymentOptionsLoading());
+    }
+
+    void paymentOptionsQueued() {
+        PlacementFixture f;
+        f.offlineMode = true;
+        f.order().setPaymentOptionsList({option(QStringLiteral("cash"), QStringLiteral("Cash"))});
+        await(f.order().getPaymentOptionsList(false));
+        QCOMPARE(f.order().paymentOptionsList().size(), 1); // nothing stored: unchanged
+        LocalDatabase::saveDefaultPaymentMethod(
+            option(QStringLiteral("cod"), QStringLiteral("COD")));
+        await(f.order().getPaymentOptionsList(false));
+        QCOMPARE(f.order().paymentOptionsList().first().paymentCode, std::optional<QString>("cod"));
+        LocalDatabase::savePaymentOptions(
+            {option(QStringLiteral("cod"), QStringLiteral("COD")),
+             option(QStringLiteral("windcave"), QStringLiteral("Card"))});
+        await(f.order().getPaymentOptionsList(false));
+        QCOMPARE(f.order().paymentOptionsList().size(), 2);
+        QCOMPARE(f.backend.requests().size(), 0);
+    }
+
+    void cashOnlyWhileQueued_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("offline");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("cod") << "cod" << 0 << true;
+        QTest::newRow("CASH") << "CASH" << 0 << true;
+        QTest::newRow("offline enabled") << "eftpos" << 1 << true;
+        QTest::newRow("card") << "windcave" << 0 << false;
+    }
+    void cashOnlyWhileQueued() {
+        QFETCH(QString, code);
+        QFETCH(int, offline);
+        QFETCH(bool, accepted);
+        PlacementFixture f;
+        f.offlineMode = true;
+        f.order().selectPaymentOption(3, option(code, code, offline));
+        QCOMPARE(f.order().selectedPaymentOptionCode(), accepted ? code : QString());
+        QCOMPARE(f.feedback.lastMessage(), accepted ? QString() : OrderProvider::kCashOnlyOffline);
+    }
+
+    void emailReceipt() {
+        PlacementFixture f;
+        f.backend.enqueueReply("POST", "/EmailOrderReceipt", FakeReply::envelope(1, "sent"));
+        f.backend.enqueueReply("POST", "/EmailOrderReceipt", FakeReply::envelope(2, "no"));
+        f.backend.enqueueReply("POST", "/EmailOrderReceipt",
+                               FakeReply::json(FakeJson{{"code", 1}}, 500));
+        QVERIFY(
+            await(f.order().emailOrderReceipt(QStringLiteral("a+b@x.com"), QStringLiteral("501"))));
+        const testsupport::RecordedRequest r = f.backend.lastRequest();
+        QCOMPARE(r.queryValue("email"), QStringLiteral("a+b@x.com"));
+        QCOMPARE(r.queryKeys(),
+                 QStringList({"pos_keys", "merchant_id", "pos_user_id", "order_id", "email",
+                              "device_id", "device_uiid", "device_platform", "code_version"}));
+        QVERIFY(
+            !await(f.order().emailOrderReceipt(QStringLiteral("x@y.z"), QStringLiteral("501"))));
+        QVERIFY(
+            !await(f.order().emailOrderReceipt(QStringLiteral("x@y.z"), QStringLiteral("501"))));
+        QVERIFY(f.feedback.messages.isEmpty());
+        QVERIFY(f.feedback.sounds.isEmpty());
+    }
+};
+
+POS_TEST_CLASS(ServerPlacementTest)
+#include "tst_server_placement.moc"
