@@ -1,5 +1,6 @@
 #include "app/restaurant_home.h"
 
+#include "app/cart_wiring.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
 #include "providers/app_settings/app_settings_provider.h"
@@ -9,6 +10,7 @@
 #include "providers/search/search_provider.h"
 #include "providers/table/table_provider.h"
 #include "ui/responsive.h"
+#include "view/cart/cart.h"
 #include "view/home/home_products.h"
 #include "view/home/homepage.h"
 
@@ -28,6 +30,10 @@ QWidget* buildRestaurantHome(MyApp& root, QWidget* home, double width) {
     deps.connectivity = &root.get<ConnectivityProvider>();
     deps.tables = &root.get<TableProvider>();
     deps.feedback = &root.feedback();
+    MyApp* app = &root;
+    deps.makeCart = [app](QWidget* homeContext) -> QWidget* {
+        return new view::Cart(cartDeps(*app), homeContext);
+    };
     Navigator* navigator = &root.navigator();
     deps.pushPage = [navigator](QWidget* page) { navigator->push(page); };
     deps.popPage = [navigator](QWidget* page) {
