@@ -10,6 +10,7 @@
 //                                         screen on the way (what scripts/demo does headless)
 #include "demo_backend.h"
 #include "demo_printer_setup.h"
+#include "demo_walk_cart.h"
 #include "demo_walk_home.h"
 #include "demo_walk_logout.h"
 #include "demo_walk_printers.h"
@@ -154,15 +155,13 @@ private:
                         shown->root(), m_printer, m_options.screenshotDir, [this, shown](bool ok) {
                             if (!ok)
                                 return finish(1);
-                            demobackend::walkPrinterPages(
-                                shown->root(), m_options.screenshotDir, m_options.printerPeer,
-                                [this, shown](bool ok) {
-                                    if (!ok)
-                                        return finish(1);
-                                    demobackend::runLogoutWalk(m_backend, shown,
-                                                               m_options.screenshotDir,
-                                                               [this](int code) { finish(code); });
-                                });
+                            demobackend::runCartWalk(shown->root(), m_backend.merchant(),
+                                                     m_options.screenshotDir,
+                                                     [this, shown](bool ok) {
+                                                         if (!ok)
+                                                             return finish(1);
+                                                         walkPrintersThenLogout(shown);
+                                                     });
                         });
                 });
             }
@@ -171,6 +170,16 @@ private:
         case app::FirstScreen::Empty:
             break;
         }
+    }
+
+    void walkPrintersThenLogout(app::Home* shown) {
+        demobackend::walkPrinterPages(
+            shown->root(), m_options.screenshotDir, m_options.printerPeer, [this, shown](bool ok) {
+                if (!ok)
+                    return finish(1);
+                demobackend::runLogoutWalk(m_backend, shown, m_options.screenshotDir,
+                                           [this](int code) { finish(code); });
+            });
     }
 
     void enterMerchantKey(app::Home* shown) {

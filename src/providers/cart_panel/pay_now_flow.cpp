@@ -57,8 +57,11 @@ QCoro::Task<void> PayNowFlow::run() {
     }
     model::UserDetailsModel user;
     try {
-        user = m_services.readUser ? co_await m_services.readUser()
-                                   : co_await LocalDatabase::getUserDetails();
+        // Two awaits in one conditional expression are miscompiled by GCC 12: keep them apart.
+        if (m_services.readUser)
+            user = co_await m_services.readUser();
+        else
+            user = co_await LocalDatabase::getUserDetails();
     } catch (const std::exception& error) {
         qCWarning(lcPayNow) << "stored user not read:" << error.what();
     }

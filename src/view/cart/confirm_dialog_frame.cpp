@@ -181,8 +181,11 @@ void ConfirmDialogFrame::place() {
     const double fraction = m_phone ? m_widths.phone : m_widths.desktop;
     const int cardWidth = std::max(260, int(windowWidth * fraction));
     m_card->setFixedWidth(std::min(cardWidth, std::max(200, windowWidth - 16)));
-    m_card->adjustSize();
-    const int cardHeight = std::min(m_card->sizeHint().height(), std::max(120, height() - 32));
+    // Wrapped texts need the height for this width, not the width-free hint.
+    QLayout* layout = m_card->layout();
+    const int wanted = layout->hasHeightForWidth() ? layout->heightForWidth(m_card->width())
+                                                   : layout->sizeHint().height();
+    const int cardHeight = std::min(wanted, std::max(120, height() - 32));
     m_card->setFixedHeight(cardHeight);
     m_card->move((width() - m_card->width()) / 2, std::max(16, (height() - cardHeight) / 2));
 }
