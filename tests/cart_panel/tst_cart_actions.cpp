@@ -1,5 +1,4 @@
-#include "cart_fixture.h"
-#include "cart_replies.h"
+#include "panel_fixture.h"
 #include "printing_fixture.h"
 
 #include "data/printer_settings_store.h"
@@ -24,11 +23,7 @@ namespace {
 const model::TableDetailsModel kTable{.id = QStringLiteral("4"), .name = QStringLiteral("T4")};
 
 void waiterTableCart(CartFixture& f) {
-    f.tables().selectInactiveTable(kTable);
-    f.backend.setReply("POST", "/loadCart",
-                       carttest::replies::cartReply(
-                           FakeJson::array({carttest::replies::serverLine("5", 2, 4)}), "c-w"));
-    await(f.order().loadCart(OrderProvider::LoadCartOptions{.tableNo = kTable.id}));
+    paneltest::serverTableCart(f, paneltest::oneLine(), kTable.id, kTable.name);
     QCOMPARE(f.order().onlineCartItems().size(), 1);
 }
 

@@ -1,5 +1,4 @@
-#include "cart_fixture.h"
-#include "cart_replies.h"
+#include "panel_fixture.h"
 
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/cart_panel/cart_line_model.h"
@@ -75,9 +74,7 @@ struct WidgetFixture {
         return widget;
     }
     void serverCart(const FakeJson& lines) {
-        cart.tables().selectInactiveTable({.id = "4", .name = "Table 4"});
-        cart.backend.setReply("POST", "/loadCart", carttest::replies::cartReply(lines, "c-w"));
-        await(cart.order().loadCart(OrderProvider::LoadCartOptions{.tableNo = "4"}));
+        paneltest::serverTableCart(cart, lines, QStringLiteral("4"), QStringLiteral("Table 4"));
         QCOMPARE(cart.order().onlineCartItems().size(), qsizetype(lines.size()));
     }
     void localCart() {

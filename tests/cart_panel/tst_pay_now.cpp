@@ -1,5 +1,4 @@
-#include "cart_fixture.h"
-#include "cart_replies.h"
+#include "panel_fixture.h"
 #include "printing_fixture.h"
 
 #include "providers/cart_panel/pay_now_flow.h"
@@ -76,11 +75,7 @@ void localCart(CartFixture& f, const QString& total) {
 
 // A waiter's table cart as the back end returns it.
 void waiterCart(CartFixture& f) {
-    f.tables().selectInactiveTable({.id = QStringLiteral("4"), .name = QStringLiteral("T4")});
-    f.backend.setReply("POST", "/loadCart",
-                       carttest::replies::cartReply(
-                           FakeJson::array({carttest::replies::serverLine("5", 2, 4)}), "c-w"));
-    await(f.order().loadCart(OrderProvider::LoadCartOptions{.tableNo = QStringLiteral("4")}));
+    paneltest::serverTableCart(f, paneltest::oneLine());
     QCOMPARE(f.order().onlineCartItems().size(), 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/local_database.h"
 #include "data/printer_settings_store.h"
+#include "providers/cart_panel/busy_flag.h"
 #include "providers/cart_panel/cart_panel_model.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
@@ -48,15 +49,8 @@ QCoro::Task<model::UserDetailsModel> CartActions::readUser() {
 QCoro::Task<void> CartActions::confirmClear(bool tableChosen) {
     if (m_busy)
         co_return;
-    m_busy = true;
+    const BusyFlag<CartActions> busy(this, &CartActions::m_busy);
     const QPointer<CartActions> self(this);
-    struct Busy {
-        QPointer<CartActions> owner;
-        ~Busy() {
-            if (owner)
-                owner->m_busy = false;
-        }
-    } busy{self};
 
     m_feedback.playSound(feedback::Sound::Button);
     const bool queued = m_order.shouldQueueOrders();
@@ -104,15 +98,8 @@ void CartActions::emptyCartOnScreen() {
 QCoro::Task<bool> CartActions::confirmReset() {
     if (m_busy)
         co_return false;
-    m_busy = true;
+    const BusyFlag<CartActions> busy(this, &CartActions::m_busy);
     const QPointer<CartActions> self(this);
-    struct Busy {
-        QPointer<CartActions> owner;
-        ~Busy() {
-            if (owner)
-                owner->m_busy = false;
-        }
-    } busy{self};
 
     m_feedback.playSound(feedback::Sound::Button);
     feedback::UserFeedback& shown = m_feedback;

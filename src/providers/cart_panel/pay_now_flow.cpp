@@ -1,5 +1,7 @@
 #include "providers/cart_panel/pay_now_flow.h"
 
+#include "providers/cart_panel/busy_flag.h"
+
 #include "data/local_database.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
@@ -39,15 +41,8 @@ PayNowFlow::PayNowFlow(OrderProvider& order, PrinterProvider* printer,
 QCoro::Task<void> PayNowFlow::run() {
     if (m_running)
         co_return;
-    m_running = true;
+    const BusyFlag<PayNowFlow> busy(this, &PayNowFlow::m_running);
     const QPointer<PayNowFlow> self(this);
-    struct Busy {
-        QPointer<PayNowFlow> flow;
-        ~Busy() {
-            if (flow)
-                flow->m_running = false;
-        }
-    } busy{self};
 
     m_feedback.playSound(feedback::Sound::Button);
     if (m_order.onlineCartItems().isEmpty()) {
