@@ -9,7 +9,9 @@
 
 #include "test_registry.h"
 
+#include <QCoroTimer>
 #include <QTest>
+#include <QTimer>
 
 using cartpanel::CartActions;
 using carttest::await;
@@ -39,11 +41,22 @@ savedPrinter(printtest::PrintingFixture& pf, const QString& name, bool printsOnS
     return printer;
 }
 
+QCoro::Task<model::UserDetailsModel> storedUserLater() {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(40);
+    co_await timer;
+    co_return co_await LocalDatabase::getUserDetails();
+}
+
 struct Actions {
     QStringList unlocked;
     bool connected = true;
+    bool slowUser = false;
     std::unique_ptr<CartActions> make(CartFixture& f, PrinterProvider* printer) {
         CartActions::Services services;
+        if (slowUser)
+            services.readUser = [] { return storedUserLater(); };
         services.unlockPhoneCart = [this](QString id) { unlocked.append(id); };
         services.isConnected = [this] { return connected; };
         return std::make_unique<CartActions>(f.order(), &f.tables(), &f.customers(), printer,
@@ -116,24 +129,25 @@ private slots:
         QTRY_COMPARE(tableLoads(f) > 0, !queued);
     }
 
-    // "Yes" twice: one unlock, one print run.
+    // "Yes" twice while the first one waits for the stored user: one print run, one table
+    // reload.
     void doubleYesActsOnce() {
-        CartFixture f;
+        CartFixture f(QStringLiteral("waiter"));
         printtest::PrintingFixture pf;
+        pf.backend.setReply("POST", "/UpdatePrintedItem", FakeReply::envelope(1, "ok"));
         savedPrinter(pf, QStringLiteral("Kitchen"), true);
-        CartFixture::storeCart(QStringLiteral("L-1"), {carttest::line("1", "1", "9.00")});
-        QVERIFY(f.order().loadCartLocally(QStringLiteral("L-1")));
-        OrderProviderTestAccess::setPhoneOrder(f.order(), true);
-        OrderProviderTestAccess::setCurrentCartId(f.order(), QStringLiteral("srv-1"));
+        waiterTableCart(f);
         Actions a;
+        a.slowUser = true;
         auto actions = a.make(f, &pf.provider);
         auto first = actions->confirmClear(true);
         auto second = actions->confirmClear(true);
         await(std::move(second));
         await(std::move(first));
-        QCOMPARE(a.unlocked, QStringList{QStringLiteral("srv-1")});
         QTRY_COMPARE(pf.fake(QStringLiteral("Kitchen")).connections().size(), 1);
-        QTest::qWait(150);
+        QTRY_COMPARE(f.backend.requestsTo("/AvailableTables").size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(f.backend.requestsTo("/AvailableTables").size(), 1);
         QCOMPARE(pf.fake(QStringLiteral("Kitchen")).connections().size(), 1);
     }
 

@@ -65,7 +65,8 @@ private slots:
     void refusedPrices_data() {
         QTest::addColumn<QString>("price");
         QTest::addColumn<bool>("tableCart");
-        for (const char* text : {"0", "-3", "0.00", "abc", "nan", "inf", "-Infinity", ""}) {
+        for (const char* text :
+             {"0", "-3", "0.00", "abc", "nan", "inf", "NaN", "Infinity", "-Infinity", ""}) {
             QTest::addRow("local %s", text) << QString::fromLatin1(text) << false;
             QTest::addRow("server %s", text) << QString::fromLatin1(text) << true;
         }
