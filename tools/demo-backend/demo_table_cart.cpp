@@ -145,14 +145,27 @@ Json DemoTableCarts::loadCart(const QString& tableId) const {
     details["data"] = Json::object();
     details["data"]["item"] = lines;
     details["data"]["total"] = totalsOf(lines);
+    // Every key of the back end's cart details, as texts ("tips" a whole number).
     Json cart = Json::object();
+    for (const char* key : {"created_by",      "created_id",      "table_number",
+                            "table_name",      "device_platform", "cart_count",
+                            "voucher_details", "street",          "city",
+                            "state",           "zipcode",         "delivery_instruction",
+                            "location_name",   "contact_phone",   "date_modified",
+                            "points_earn",     "points_apply",    "points_amount",
+                            "country_code",    "delivery_fee",    "min_delivery_order",
+                            "delivery_lat",    "delivery_long",   "save_address",
+                            "distance",        "distance_unit",   "state_id",
+                            "city_id",         "area_id",         "cart_subtotal",
+                            "remove_tip",      "merchant_id",     "is_phone_order",
+                            "client_id",       "client_name",     "email",
+                            "phones",          "address",         "order_type"})
+        cart[key] = "";
+    cart["tips"] = 0;
     cart["table_number"] = tableId.toStdString();
-    cart["points_apply"] = "";
-    cart["points_amount"] = "";
-    cart["client_name"] = "";
-    cart["email"] = "";
-    cart["phones"] = "";
-    cart["address"] = "";
+    cart["table_name"] = "Table " + tableId.toStdString();
+    cart["cart_count"] = std::to_string(lines.size());
+    cart["is_phone_order"] = "0";
     cart["order_type"] = "pickup";
     details["cart_details"] = cart;
     details["available_points"] = 0;

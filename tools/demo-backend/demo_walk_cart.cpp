@@ -67,6 +67,7 @@ QCoro::Task<bool> bothWidths(app::MyApp* root, QString folder, QString name) {
         CartWindow shown(*root, width);
         co_await pause(400);
         ok &= picture(shown.window.get(), folder, QStringLiteral("%1-%2.png").arg(name).arg(width));
+        std::fflush(stdout);
     }
     co_return ok;
 }
@@ -133,59 +134,87 @@ QCoro::Task<bool> walk(app::MyApp* root, DemoMerchant merchant, QString folder) 
 
     order.clearCartLocally();
     tables.clearTableSelection();
-    ok &= co_await bothWidths(root, folder, QStringLiteral("cart-empty"));
+    // Arguments of awaited calls are named locals: GCC 12 frees temporaries made inside a
+    // co_await expression twice.
+    const QString emptyName = QStringLiteral("cart-empty");
+    ok &= co_await bothWidths(root, folder, emptyName);
 
     // The cashier's cart with a table chosen from the back end's free tables.
     co_await tables.getTables();
     tables.setTable(QStringLiteral("Table 4"));
     fillCashierCart(order);
     ok &= !order.onlineCartItems().isEmpty();
-    ok &= co_await bothWidths(root, folder, QStringLiteral("cart-cashier"));
+    const QString cashierName = QStringLiteral("cart-cashier");
+    ok &= co_await bothWidths(root, folder, cashierName);
+    if (order.onlineCartItems().isEmpty())
+        co_return false;
 
-    ok &= co_await dialogAtBothWidths(root, folder, QStringLiteral("dialog-save"),
-                                      [](view::CartHelper& helper, QWidget* context) {
-                                          helper.clearCartConfirmationPopup(context, context);
-                                      });
-    ok &= co_await dialogAtBothWidths(
-        root, folder, QStringLiteral("dialog-reset"),
-        [](view::CartHelper& helper, QWidget* context) { helper.resetConfirmationPopup(context); });
+    using Open = std::function<void(view::CartHelper&, QWidget*)>;
     const model::OnlineCartItem first = order.onlineCartItems().first();
-    ok &=
-        co_await dialogAtBothWidths(root, folder, QStringLiteral("dialog-price-override"),
-                                    [first](view::CartHelper& helper, QWidget* context) {
-                                        helper.createItemPriceUpdatePopup(
-                                            context, false, QString::number(first.qty), first.rowId,
-                                            first.discountedPrice * double(first.qty));
-                                    });
+    const QList<std::pair<QString, Open>> withTable = {
+        {QStringLiteral("dialog-save"),
+         [](view::CartHelper& helper, QWidget* context) {
+             helper.clearCartConfirmationPopup(context, context);
+         }},
+        {QStringLiteral("dialog-reset"),
+         [](view::CartHelper& helper, QWidget* context) {
+             helper.resetConfirmationPopup(context);
+         }},
+        {QStringLiteral("dialog-price-override"),
+         [first](view::CartHelper& helper, QWidget* context) {
+             helper.createItemPriceUpdatePopup(context, false, QString::number(first.qty),
+                                               first.rowId,
+                                               first.discountedPrice * double(first.qty));
+         }},
+    };
+    for (const auto& [name, open] : withTable) {
+        const QString dialogName = name;
+        const Open dialogOpen = open;
+        ok &= co_await dialogAtBothWidths(root, folder, dialogName, dialogOpen);
+    }
     // The override itself, on the cashier's own cart.
-    ok &= co_await root->get<PriceOverrideProvider>().updatePrice(
-        QStringLiteral("99999"), false, QString::number(first.qty), first.rowId,
-        QStringLiteral("12.00"));
+    const QString noCart = QStringLiteral("99999");
+    const QString quantity = QString::number(first.qty);
+    const QString row = first.rowId;
+    const QString newPrice = QStringLiteral("12.00");
+    const std::function<void()> noDialog;
+    ok &= co_await root->get<PriceOverrideProvider>().updatePrice(noCart, false, quantity, row,
+                                                                  newPrice, noDialog);
     tables.clearTableSelection();
-    ok &= co_await dialogAtBothWidths(root, folder, QStringLiteral("dialog-clear"),
-                                      [](view::CartHelper& helper, QWidget* context) {
-                                          helper.clearCartConfirmationPopup(context, context);
-                                      });
-    ok &= co_await dialogAtBothWidths(
-        root, folder, QStringLiteral("dialog-select-table"),
-        [](view::CartHelper& helper, QWidget* context) { helper.selectTablePopup(context); });
-    ok &= co_await dialogAtBothWidths(
-        root, folder, QStringLiteral("dialog-message"),
-        [](view::CartHelper& helper, QWidget* context) {
-            helper.customTextPopup(context, QStringLiteral("No saved printers found. Please add a "
-                                                           "printer."));
-        });
+    const QList<std::pair<QString, Open>> withoutTable = {
+        {QStringLiteral("dialog-clear"),
+         [](view::CartHelper& helper, QWidget* context) {
+             helper.clearCartConfirmationPopup(context, context);
+         }},
+        {QStringLiteral("dialog-select-table"),
+         [](view::CartHelper& helper, QWidget* context) { helper.selectTablePopup(context); }},
+        {QStringLiteral("dialog-message"),
+         [](view::CartHelper& helper, QWidget* context) {
+             helper.customTextPopup(
+                 context, QStringLiteral("No saved printers found. Please add a printer."));
+         }},
+    };
+    for (const auto& [name, open] : withoutTable) {
+        const QString dialogName = name;
+        const Open dialogOpen = open;
+        ok &= co_await dialogAtBothWidths(root, folder, dialogName, dialogOpen);
+    }
     order.clearCartLocally();
 
     // The waiter's order on Table 3, as the back end keeps it.
     const DemoUser* waiter = merchant.userByName(QStringLiteral("waiter"));
     if (waiter) {
         const Json record = waiter->toJson(merchant.merchantId);
-        co_await settings.setUserDetails(model::UserDetailsModel::fromJson(record));
+        const model::UserDetailsModel waiterUser = model::UserDetailsModel::fromJson(record);
+        co_await settings.setUserDetails(waiterUser);
         tables.selectInactiveTable({.id = QStringLiteral("3"), .name = QStringLiteral("Table 3")});
-        co_await order.loadCart(OrderProvider::LoadCartOptions{.tableNo = QStringLiteral("3")});
+        const OrderProvider::LoadCartOptions load{.tableNo = QStringLiteral("3")};
+        co_await order.loadCart(load);
+        if (order.onlineCartItems().isEmpty())
+            std::fprintf(stderr, "demo: the waiter's table cart did not load\n");
         ok &= !order.onlineCartItems().isEmpty();
-        ok &= co_await bothWidths(root, folder, QStringLiteral("cart-waiter"));
+        const QString waiterName = QStringLiteral("cart-waiter");
+        ok &= co_await bothWidths(root, folder, waiterName);
         order.clearCartLocally();
         tables.clearTableSelection();
         co_await settings.setUserDetails(cashier);

@@ -233,6 +233,8 @@ CartItemWidget::CartItemWidget(model::OnlineCartItem line, QWidget* homeContext,
         row->addSpacing(9);
         QLabel* addonText = text(addon.text, paragraph, this);
         addonText->setObjectName(QStringLiteral("addonText"));
+        // A long add-on wraps rather than widening a phone-size page past its window.
+        addonText->setWordWrap(true);
         row->addWidget(addonText, 1);
         QLabel* amount = text(addon.amount, paragraph, this);
         amount->setObjectName(QStringLiteral("addonAmount"));
