@@ -16,6 +16,7 @@
 #include "providers/offline_orders/offline_orders_provider.h"
 #include "providers/offline_sync/offline_sync_provider.h"
 #include "providers/order/order_provider.h"
+#include "providers/price_override/price_override_provider.h"
 #include "providers/printer/printer_provider.h"
 #include "providers/printer_settings/printer_settings_provider.h"
 #include "providers/setting/setting_provider.h"
@@ -156,7 +157,9 @@ void MyApp::registerStateObjects() {
         return settings;
     });
     s.add<DataSyncProgress>([] { return std::make_unique<DataSyncProgress>(); });
-    // PriceOverrideProvider
+    s.add<PriceOverrideProvider>([this] {
+        return std::make_unique<PriceOverrideProvider>(feedback(), *m_api, get<OrderProvider>());
+    });
 }
 
 // The refresh's stages that other state objects carry out. Customers, the merchant profile and

@@ -1,5 +1,6 @@
 #include "app/restaurant_home.h"
 
+#include "app/cart_wiring.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
 #include "providers/app_settings/app_settings_provider.h"
@@ -9,6 +10,7 @@
 #include "providers/search/search_provider.h"
 #include "providers/table/table_provider.h"
 #include "ui/responsive.h"
+#include "view/cart/cart.h"
 #include "view/home/home_products.h"
 #include "view/home/homepage.h"
 
@@ -36,6 +38,10 @@ QWidget* buildRestaurantHome(MyApp& root, QWidget* home, double width) {
             co_return;
         co_await order->placeDirectOrder(request.catId, request.cookingRef, request.itemId,
                                          request.item, request.size);
+    };
+    MyApp* app = &root;
+    deps.makeCart = [app](QWidget* homeContext) -> QWidget* {
+        return new view::Cart(cartDeps(*app), homeContext);
     };
     Navigator* navigator = &root.navigator();
     deps.pushPage = [navigator](QWidget* page) { navigator->push(page); };

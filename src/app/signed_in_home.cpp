@@ -1,5 +1,6 @@
 #include "app/signed_in_home.h"
 
+#include "app/cart_wiring.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
 #include "data/local_database.h"
@@ -13,6 +14,7 @@
 #include "providers/order/order_provider.h"
 #include "providers/table/table_provider.h"
 #include "utils/user_feedback.h"
+#include "view/cart/cart.h"
 #include "view/home/bottom_nav_bar_mobile.h"
 #include "view/home/sidebar_drawer.h"
 
@@ -59,8 +61,10 @@ QWidget* SignedInHome::buildDesktop(QWidget* content) {
 }
 
 QWidget* SignedInHome::buildMobile(QWidget* homePage) {
-    return new view::BottomNavBarMobile(drawerContext(), &m_root.get<BottomBarProvider>(),
-                                        &m_root.get<OrderProvider>(), {}, homePage);
+    auto* bar = new view::BottomNavBarMobile(drawerContext(), &m_root.get<BottomBarProvider>(),
+                                             &m_root.get<OrderProvider>(), {}, homePage);
+    bar->setCartPage(new view::CartMobile(cartDeps(m_root)));
+    return bar;
 }
 
 QCoro::Task<bool> SignedInHome::logout() {

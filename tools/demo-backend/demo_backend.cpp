@@ -1,6 +1,7 @@
 #include "demo_backend.h"
 #include "demo_checkout.h"
 #include "demo_printing.h"
+#include "demo_table_cart.h"
 
 #include "demo_inventory.h"
 #include "demo_orders.h"
@@ -144,7 +145,8 @@ DemoAnswer answerGetSettings(const DemoMerchant& merchant, const Pairs& query) {
 DemoBackend::DemoBackend(DemoMerchant merchant, const TlsMaterial& tls, QObject* parent)
     : QObject(parent)
     , m_merchant(std::move(merchant))
-    , m_sync(new DemoSync(this)) {
+    , m_sync(new DemoSync(this))
+    , m_tableCarts(std::make_unique<DemoTableCarts>()) {
     if (!tls.valid) {
         qWarning() << "DemoBackend: no usable certificate; not listening";
         return;
@@ -188,7 +190,12 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
         return;
 
     DemoAnswer answer{404, envelope(404, QStringLiteral("Not found"))};
-    if (path == root + QStringLiteral("/login") && method == QHttpServerRequest::Method::Post)
+    std::optional<DemoAnswer> tableAnswer;
+    if (method == QHttpServerRequest::Method::Post && path.startsWith(root) &&
+        (tableAnswer = m_tableCarts->answer(m_merchant, path.mid(root.size()), query,
+                                            decodeFormPairs(request.body()))))
+        answer = *tableAnswer;
+    else if (path == root + QStringLiteral("/login") && method == QHttpServerRequest::Method::Post)
         answer = answerLogin(m_merchant, query);
     else if (path == root + QStringLiteral("/getSettings") &&
              method == QHttpServerRequest::Method::Get)

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+
 class QHttpServer;
 class QTextStream;
 class QHttpServerRequest;
@@ -19,6 +21,7 @@ class QHttpServerResponder;
 namespace demobackend {
 
 using Json = nlohmann::ordered_json;
+class DemoTableCarts;
 
 struct DemoUser {
     QString username;
@@ -66,6 +69,8 @@ public:
     const DemoCatalogue& catalogue() const { return m_catalogue; }
     // The uploads of orders kept on the till.
     DemoSync& sync() const { return *m_sync; }
+    // The dining tables and the waiter's carts on them.
+    DemoTableCarts& tableCarts() const { return *m_tableCarts; }
 
 private:
     void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
@@ -74,6 +79,7 @@ private:
     DemoCatalogue m_catalogue = DemoCatalogue::sample();
     QHttpServer* m_server = nullptr;
     DemoSync* m_sync = nullptr;
+    std::unique_ptr<DemoTableCarts> m_tableCarts;
     quint16 m_port = 0;
 };
 

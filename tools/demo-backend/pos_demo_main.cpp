@@ -10,6 +10,7 @@
 //                                         screen on the way (what scripts/demo does headless)
 #include "demo_backend.h"
 #include "demo_printer_setup.h"
+#include "demo_walk_cart.h"
 #include "demo_walk_checkout.h"
 #include "demo_walk_home.h"
 #include "demo_walk_logout.h"
@@ -171,6 +172,9 @@ private:
             [=](auto next) { demowalk::startOrdersWalk(shown, dir, fromCode(next)); },
             [=, this](auto next) {
                 demobackend::runPrintingWalk(shown->root(), m_printer, dir, next);
+            },
+            [=, this](auto next) {
+                demobackend::runCartWalk(shown->root(), m_backend.merchant(), dir, next);
             },
             [=, this](auto next) {
                 demobackend::runCheckoutWalk(shown->root(),

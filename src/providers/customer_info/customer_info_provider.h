@@ -44,6 +44,8 @@ public:
         m_phoneCustomerOfflineData = std::move(customer);
     }
 
+    // The stored profile, set by the waiter's submission before it prints.
+    void setMerchantInfo(model::MerchantInfo info) { m_merchantInfo = std::move(info); }
     void setSelectedCustomer(const model::CustomerDetailsModel& customer);
     // The chosen customer goes; the phone-order customer stays.
     void clearSelectedCustomer();

@@ -105,6 +105,8 @@ public:
     double variablePriceItemTotal() const { return m_variablePriceItemTotal; }
     double changeAmount() const { return m_changeAmount; }
     double amountDue() const { return m_amountDue; }
+    // "Pay Now" and the retail "Proceed" start the checkout with the whole total due.
+    void setAmountDue(double amount) { m_amountDue = amount; }
     const model::OrderTotalModel& orderTotalModel() const { return m_orderTotalModel; }
     const model::OrderTotalModel& activeTableOrderTotalModel() const {
         return m_activeTableOrderTotalModel;
@@ -454,6 +456,8 @@ public:
     static inline const QString kUpdateActiveCountFailed =
         QStringLiteral("Something went wrong while updating active cart item count. Please "
                        "check internet connectivity & try again.");
+    static inline const QString kInvalidQuantity =
+        QStringLiteral("Please enter a valid number to update quantity.");
     static inline const QString kPriceNotFound = QStringLiteral("Price information not found.");
     static inline const QString kQuantityUpdateFailed =
         QStringLiteral("Unable to update item quantity. Please try again.");

@@ -10,6 +10,7 @@
 #include "providers/table/table_provider.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <stdexcept>
 
@@ -152,6 +153,19 @@ void OrderProvider::updatingOrderCartQuantityForVariablePriceItem(
     if (quantity == 0) {
         m_feedback.playSound(feedback::Sound::Failure);
         m_feedback.showMsg(kCannotMakeZero);
+        return;
+    }
+    // A negative quantity would remove the line and a non-finite one would poison its totals.
+    if (!std::isfinite(quantity) || quantity < 0) {
+        m_feedback.playSound(feedback::Sound::Failure);
+        m_feedback.showMsg(kInvalidQuantity);
+        return;
+    }
+    // The line is named by its row id; a list position would name another line once the cart
+    // has changed under the tap.
+    if (rowId.trimmed().isEmpty()) {
+        m_feedback.playSound(feedback::Sound::Failure);
+        m_feedback.showMsg(kItemNotFound);
         return;
     }
     if (isFromActiveOrdersPage)
@@ -494,6 +508,15 @@ bool OrderProvider::removeCartItemLocally(const QString& rowId) {
 
 QCoro::Task<void> OrderProvider::removeCartItemOnline(int index, QString rowId, QString tableNo,
                                                       bool isFromActiveOrdersPage) {
+    // One removal at a time: a second tap while one runs would remove by a reference that the
+    // first removal's reload is about to change.
+    if (m_isDeletionLoading || m_isActiveCartDeletionLoading)
+        co_return;
+    if (rowId.trimmed().isEmpty()) {
+        m_feedback.playSound(feedback::Sound::Failure);
+        m_feedback.showMsg(kItemNotFound);
+        co_return;
+    }
     const bool phone = m_isPhoneOrder;
     const QString cartId = m_currentCartId.value_or(QString());
     changeDeletionLoadingStatus(index, true);

@@ -174,6 +174,19 @@ void BottomNavBarMobile::resizeEvent(QResizeEvent* event) {
     updateBadge();
 }
 
+void BottomNavBarMobile::setCartPage(QWidget* page) {
+    QWidget* old = m_pages->widget(1);
+    const int current = m_pages->currentIndex();
+    m_pages->insertWidget(1, page);
+    m_pages->removeWidget(old);
+    delete old;
+    m_pages->setCurrentIndex(current);
+}
+
+QWidget* BottomNavBarMobile::cartPage() const {
+    return m_pages->widget(1);
+}
+
 int BottomNavBarMobile::shownTab() const {
     return m_pages->currentIndex();
 }

@@ -56,6 +56,9 @@ public:
     // The badge on the cart tab; hidden while the cart is empty.
     QLabel* cartBadge() const { return m_badge; }
     int shownTab() const;
+    // The "Cart" tab's page (CartMobile); the bar owns it.
+    void setCartPage(QWidget* page);
+    QWidget* cartPage() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -87,7 +87,10 @@ Homepage::Homepage(bool fromLogin, bool loadInitialData, const HomeDeps& deps, Q
     auto* halves = new QHBoxLayout;
     halves->setSpacing(0);
     m_products = new HomeProducts(this, m_deps, this);
-    m_cart = new CartLinesPanel(*m_deps.order, this);
+    if (m_deps.makeCart)
+        m_cart = m_deps.makeCart(this);
+    if (!m_cart)
+        m_cart = new CartLinesPanel(*m_deps.order, this);
     halves->addWidget(m_products, 1);
     halves->addWidget(m_cart, 1);
     column->addLayout(halves, 1);

@@ -47,7 +47,7 @@ public:
     const home::StartupLoads& startedLoads() const { return m_started; }
     HomeProducts* products() const { return m_products; }
     OrderCategoryWidget* orderCategoryWidget() const { return m_selector; }
-    CartLinesPanel* cartPanel() const { return m_cart; }
+    QWidget* cartPanel() const { return m_cart; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -59,7 +59,7 @@ private:
     home::StartupLoads m_started;
     HomeProducts* m_products = nullptr;
     OrderCategoryWidget* m_selector = nullptr;
-    CartLinesPanel* m_cart = nullptr;
+    QWidget* m_cart = nullptr;
 };
 
 } // namespace view

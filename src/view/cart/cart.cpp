@@ -1,0 +1,519 @@
+#include "view/cart/cart.h"
+
+#include "model/html_entities.h"
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/cart_panel/cart_line_model.h"
+#include "providers/cart_panel/pay_now_flow.h"
+#include "providers/connectivity/connectivity_provider.h"
+#include "providers/customer_info/customer_info_provider.h"
+#include "providers/order/order_provider.h"
+#include "providers/table/table_provider.h"
+#include "ui/loading_view.h"
+#include "utils/user_feedback.h"
+#include "view/cart/cart_customer_widgets.h"
+#include "view/cart/cart_helper.h"
+#include "view/cart/cart_item_widget.h"
+#include "view/cart/table_dropdown.h"
+#include "view/dialogs/send_to_printer_dialog.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace view {
+
+namespace {
+
+const QColor kOrange(0xFF, 0x57, 0x22);
+
+QCoro::Task<void> redNotice(feedback::UserFeedback* shown, QString message) {
+    shown->showMsg(message);
+    co_return;
+}
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: #EAECF0;"));
+    return line;
+}
+
+QPushButton* primary(const QString& text, const QString& background, int height, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedHeight(height);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: "
+                                         "none; border-radius: 8px; font-size: 18px; }")
+                              .arg(background));
+    return button;
+}
+
+QLineEdit* textInput(const QString& text, const QString& hint, QWidget* parent) {
+    auto* field = new QLineEdit(text, parent);
+    field->setPlaceholderText(hint);
+    field->setFixedHeight(45);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: #F0F1F4; border: 1px solid "
+                                        "transparent; border-radius: 8px; padding: 0 10px; "
+                                        "font-size: 15px; } QLineEdit:focus { border-color: "
+                                        "#FF5722; }"));
+    return field;
+}
+
+} // namespace
+
+CartPanelBase::CartPanelBase(CartDeps deps, QWidget* homeContext, bool phone, QWidget* parent)
+    : QWidget(parent)
+    , m_deps(std::move(deps))
+    , m_home(homeContext)
+    , m_phone(phone) {
+    setObjectName(phone ? QStringLiteral("cartMobile") : QStringLiteral("cart"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+
+    cartpanel::PayNowServices services;
+    const CartDeps d = m_deps;
+    const QPointer<CartPanelBase> self(this);
+    services.openPaymentDialog = [d, self](bool isOfflineMode) {
+        if (self && d.openPaymentDialog)
+            d.openPaymentDialog(self->context(), isOfflineMode, self->m_phone);
+    };
+    services.handlePhoneOrder = [d, self]() -> QCoro::Task<void> {
+        if (!self || !d.phoneOrderHandler)
+            return []() -> QCoro::Task<void> { co_return; }();
+        return d.phoneOrderHandler(self->context(), self->m_phone ? nullptr : self->m_home.data());
+    };
+    services.messageDialog = [d, self](QString message) -> QCoro::Task<void> {
+        return CartHelper(d).customTextPopup(self ? self->context() : nullptr, message);
+    };
+    services.noPrinterNotice = [d, self](QString message) -> QCoro::Task<void> {
+        if (self && self->m_phone)
+            return CartHelper(d).customTextPopup(self.data(), message);
+        return redNotice(d.feedback, message);
+    };
+    services.choosePrinter = [d, self](QList<model::PrinterDataModel> printers,
+                                       cartpanel::PayNowServices::PrintOne print) {
+        return SendToPrinterDialog::show(self ? self->context() : nullptr, *d.feedback, print,
+                                         printers);
+    };
+    services.refreshTables = [d]() -> QCoro::Task<void> {
+        if (!d.tables)
+            return []() -> QCoro::Task<void> { co_return; }();
+        return d.tables->getTables(true);
+    };
+    m_flow = new cartpanel::PayNowFlow(*m_deps.order, m_deps.printer, m_deps.customers,
+                                       *m_deps.feedback, services, this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(phone ? 10 : 0, 0, phone ? 10 : 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("cartScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (!phone)
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
+    column->addWidget(m_scroll);
+
+    connect(m_deps.appSettings, &AppSettingsProvider::changed, this,
+            &CartPanelBase::scheduleRebuild);
+    connect(m_deps.order, &OrderProvider::changed, this, &CartPanelBase::scheduleRebuild);
+    if (m_deps.connectivity)
+        connect(m_deps.connectivity, &ConnectivityProvider::changed, this,
+                &CartPanelBase::scheduleRebuild);
+    if (m_deps.tables)
+        connect(m_deps.tables, &TableProvider::changed, this, &CartPanelBase::scheduleRebuild);
+    rebuild();
+}
+
+CartPanelBase::~CartPanelBase() = default;
+
+void CartPanelBase::scheduleRebuild() {
+    // The widget that was tapped may be the one that announced the change: the old content goes
+    // once its handler has returned.
+    if (m_pending)
+        return;
+    m_pending = true;
+    QMetaObject::invokeMethod(this, &CartPanelBase::rebuild, Qt::QueuedConnection);
+}
+
+cartpanel::PanelInput CartPanelBase::input() const {
+    const OrderProvider& order = *m_deps.order;
+    cartpanel::PanelInput in;
+    in.isLoaded = m_deps.appSettings->isLoaded();
+    in.userType = m_deps.appSettings->userDetails().type;
+    in.offlineMode = m_deps.appSettings->isOfflineMode();
+    in.connected = !m_deps.connectivity || m_deps.connectivity->isConnected();
+    in.hasLines = !order.onlineCartItems().isEmpty();
+    in.isPhoneOrder = order.isPhoneOrder();
+    in.phoneCategory = order.orderCategory() == OrderCategory::phone;
+    in.readyToPay = order.readyToPay();
+    in.showReadyToPaySwitch = order.showReadyToPaySwitch();
+    in.splitInProgress = order.isSplitInProgress();
+    in.selectedTableName = m_deps.tables ? m_deps.tables->selectedInactiveTableName() : QString();
+    in.pointsApply = order.onlineCartDetails().pointsApply;
+    in.voucherType = order.orderTotalModel().voucherType.value_or(QString());
+    if (m_deps.customers) {
+        in.customerClientId = m_deps.customers->selectedCustomer().clientId;
+        in.customerAvailablePoints = m_deps.customers->selectedCustomer().availablePoints;
+    }
+    in.cartAvailablePoints = order.loadCartDetailsModel().availablePoints;
+    const bool queued = cartpanel::isQueued(in, m_phone ? cartpanel::QueuedRule::AnyUser
+                                                        : cartpanel::QueuedRule::CashierOnly);
+    in.voucherPointsAllowed = cartpanel::shouldShowVoucherPointsFields(
+        in.userType, queued, in.isPhoneOrder, order.currentCartId(), order.currentLocalCartId());
+    return in;
+}
+
+void CartPanelBase::rebuild() {
+    m_pending = false;
+    m_green = m_reset = m_clear = m_redeem = m_voucher = nullptr;
+    m_pointsInput = m_voucherInput = nullptr;
+    const cartpanel::PanelInput in = input();
+    const cartpanel::QueuedRule rule =
+        m_phone ? cartpanel::QueuedRule::AnyUser : cartpanel::QueuedRule::CashierOnly;
+    m_view = cartpanel::decide(in, rule);
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("cartContent"));
+    content->setStyleSheet(QStringLiteral("#cartContent { background: white; }"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(m_phone ? 0 : 20, m_phone ? 10 : 16, m_phone ? 0 : 20, 20);
+    column->setSpacing(0);
+    if (m_view.spinnerOnly) {
+        column->addStretch(1);
+        column->addWidget(ui::OthersHelper::showLoading(kOrange, 24), 0, Qt::AlignCenter);
+        column->addStretch(1);
+    } else {
+        OrderProvider& order = *m_deps.order;
+        if (m_phone && order.showReadyToPaySwitch())
+            column->addWidget(new ReadyToPaySwitch(order, true, content), 0, Qt::AlignLeft);
+        if (m_phone)
+            column->addSpacing(2);
+        if (!m_phone && m_view.queuedBanner)
+            column->addWidget(new QueuedModeBanner(content));
+        if (m_view.customerPicker && m_deps.customerPicker)
+            if (QWidget* picker = m_deps.customerPicker(context(), m_phone))
+                column->addWidget(picker);
+        if (m_phone) {
+            column->addSpacing(2);
+            if (m_view.queuedBanner)
+                column->addWidget(new QueuedModeBanner(content));
+        }
+        if (m_view.customerSummary) {
+            column->addWidget(new CartCustomerStaticInfoWidget(order, content));
+            column->addSpacing(20);
+        }
+        addTableHeader(column, content);
+        column->addSpacing(m_view.gapAboveLines);
+        addLines(column, content);
+        addTotals(column, content);
+        addVoucherPoints(column, content, cartpanel::isQueued(in, rule));
+        addButtons(column, content);
+        if (m_phone)
+            column->addSpacing(20);
+        column->addStretch(1);
+    }
+    m_scroll->setWidget(content); // deletes the previous content
+    m_content = content;
+}
+
+void CartPanelBase::addTableHeader(QVBoxLayout* column, QWidget* content) {
+    switch (m_view.tableHeader) {
+    case cartpanel::TableHeader::None:
+        return;
+    case cartpanel::TableHeader::Picker:
+        column->addWidget(new TableDropdown(false, m_deps, content));
+        return;
+    case cartpanel::TableHeader::NameWithClear: {
+        auto* row = new QHBoxLayout;
+        auto* name = new QLabel(m_deps.tables->selectedInactiveTableName(), content);
+        name->setObjectName(QStringLiteral("tableName"));
+        name->setStyleSheet(QStringLiteral("font-size: 18px; color: #344054;"));
+        row->addWidget(name);
+        row->addSpacing(12);
+        auto* link = new QPushButton(QStringLiteral("\u2715 Clear table"), content);
+        link->setObjectName(QStringLiteral("clearTableLink"));
+        link->setFlat(true);
+        link->setCursor(Qt::PointingHandCursor);
+        link->setStyleSheet(QStringLiteral("QPushButton { color: #F04438; font-size: 12px; "
+                                           "font-weight: 600; border: none; }"));
+        const CartDeps d = m_deps;
+        connect(link, &QPushButton::clicked, this, [d] {
+            d.feedback->playSound(feedback::Sound::Button);
+            d.tables->clearTableSelection();
+            d.order->clearCartLocally();
+        });
+        row->addWidget(link);
+        row->addStretch(1);
+        column->addLayout(row);
+        return;
+    }
+    }
+}
+
+void CartPanelBase::addLines(QVBoxLayout* column, QWidget* content) {
+    const OrderProvider& order = *m_deps.order;
+    // The first line sits lowest, right above the totals; the extra slot on top holds the
+    // spinner of an add or a load.
+    if (order.isAdditionLoading())
+        column->addWidget(ui::OthersHelper::showLoading(kOrange, 16), 0, Qt::AlignHCenter);
+    const QList<model::OnlineCartItem>& lines = order.onlineCartItems();
+    for (int i = int(lines.size()) - 1; i >= 0; --i) {
+        const model::OnlineCartItem& line = lines.at(i);
+        if (order.isDeletionLoading() && order.deletingCartItemIndex() == i) {
+            column->addWidget(ui::OthersHelper::showLoading(kOrange, 16), 0, Qt::AlignHCenter);
+            continue;
+        }
+        if (line.itemId.isEmpty())
+            continue;
+        column->addWidget(
+            new CartItemWidget(line, m_phone ? this : m_home.data(), i, cartpanel::lineTotal(line),
+                               cartpanel::fullLineTotal(line), m_deps, m_phone, content));
+        column->addWidget(divider(content));
+    }
+}
+
+void CartPanelBase::addTotals(QVBoxLayout* column, QWidget* content) {
+    const OrderProvider& order = *m_deps.order;
+    cartpanel::TotalsInput totals;
+    totals.sign = order.currencySymbol();
+    totals.foodTotal = order.foodTotal();
+    totals.totals = order.orderTotalModel();
+    totals.pointsApply = order.onlineCartDetails().pointsApply;
+    totals.pointsAmount = order.onlineCartDetails().pointsAmount;
+    totals.merchantDiscountLabel = order.merchantDiscountLabel();
+    totals.deliveryLabel = order.deliveryChargeLabel();
+    totals.deliveryCharge = order.resolvedDeliveryCharge().value_or(0);
+    m_rows = cartpanel::totalsRows(totals, m_phone);
+    const int gap = m_phone ? 10 : 5;
+    column->addSpacing(10);
+    for (const cartpanel::TotalsRow& row : m_rows) {
+        if (row.kind == cartpanel::TotalsRow::Divider) {
+            column->addSpacing(gap);
+            column->addWidget(divider(content));
+            column->addSpacing(gap);
+            continue;
+        }
+        const bool total = row.kind == cartpanel::TotalsRow::Total;
+        const int size = total ? (m_phone ? 18 : 20) : (m_phone ? 18 : 19);
+        auto* line = new QHBoxLayout;
+        auto* label = new QLabel(row.label, content);
+        label->setStyleSheet(QStringLiteral("font-size: %1px; color: %2; font-weight: %3;")
+                                 .arg(size)
+                                 .arg(total ? QStringLiteral("#101828") : QStringLiteral("#667085"))
+                                 .arg(total ? 600 : 400));
+        auto* value = new QLabel(row.value, content);
+        value->setObjectName(total ? QStringLiteral("totalValue") : QString());
+        value->setStyleSheet(
+            QStringLiteral("font-size: %1px; color: %2; font-weight: 600;")
+                .arg(size)
+                .arg(total ? QStringLiteral("#101828") : QStringLiteral("#475467")));
+        line->addWidget(label, 3);
+        line->addWidget(value, 2, Qt::AlignRight);
+        column->addLayout(line);
+        column->addSpacing(gap);
+    }
+}
+
+void CartPanelBase::addVoucherPoints(QVBoxLayout* column, QWidget* content, bool queued) {
+    const OrderProvider& order = *m_deps.order;
+    const QString earn = order.loadCartDetailsModel().ptsLabelEarn.value_or(QString());
+    if (!earn.isEmpty()) {
+        auto* box = new QLabel(earn, content);
+        box->setAlignment(Qt::AlignCenter);
+        box->setStyleSheet(QStringLiteral("background: #F4F4F5; border-radius: 8px; padding: 8px;"
+                                          " font-size: 15px;"));
+        column->addWidget(box);
+        column->addWidget(divider(content));
+    }
+    if (m_view.pointsLabel) {
+        auto* label = new QLabel(order.onlineCartItems().isEmpty() || !m_deps.customers
+                                     ? QString()
+                                     : m_deps.customers->selectedCustomer().availablePointsLabel +
+                                           QLatin1Char(' '),
+                                 content);
+        label->setStyleSheet(QStringLiteral("font-size: 16px;"));
+        column->addWidget(label);
+    } else {
+        column->addSpacing(m_phone ? 10 : 20);
+    }
+    const auto orangeButton = [content](const QString& text) {
+        auto* button = new QPushButton(text, content);
+        button->setFixedHeight(45);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(QStringLiteral("QPushButton { background: #FF5722; color: white; "
+                                             "border: none; border-radius: 8px; font-size: 14px; "
+                                             "padding: 0 14px; }"));
+        return button;
+    };
+    const CartDeps d = m_deps;
+    const QPointer<CartPanelBase> self(this);
+    if (m_view.pointsRow == cartpanel::PointsRow::RemovePoints) {
+        QPushButton* remove = orangeButton(QStringLiteral("Remove points"));
+        connect(remove, &QPushButton::clicked, this, [d, self] {
+            d.feedback->playSound(feedback::Sound::Button);
+            if (self && d.removeRedeemPoints)
+                d.removeRedeemPoints(self->context());
+        });
+        column->addWidget(remove);
+        column->addSpacing(10);
+    } else if (m_view.pointsRow == cartpanel::PointsRow::RedeemInput) {
+        auto* row = new QHBoxLayout;
+        m_pointsInput =
+            textInput(order.pointsController(), QStringLiteral("Enter Points Here"), content);
+        m_pointsInput->setObjectName(QStringLiteral("pointsInput"));
+        OrderProvider* o = m_deps.order;
+        connect(m_pointsInput, &QLineEdit::textChanged, this,
+                [o](const QString& text) { o->setPointsController(text); });
+        row->addWidget(m_pointsInput, 1);
+        m_redeem = orangeButton(QStringLiteral("Redeem"));
+        m_redeem->setObjectName(QStringLiteral("redeemButton"));
+        connect(m_redeem, &QPushButton::clicked, this, [this, queued] { pressRedeem(queued); });
+        row->addWidget(m_redeem);
+        column->addLayout(row);
+        column->addSpacing(10);
+    }
+    if (m_view.voucherRow == cartpanel::VoucherRow::RemoveVoucher) {
+        QPushButton* remove = orangeButton(QStringLiteral("Remove Voucher"));
+        connect(remove, &QPushButton::clicked, this, [d, self] {
+            d.feedback->playSound(feedback::Sound::Button);
+            if (self && d.removeVoucher)
+                d.removeVoucher(self->context());
+        });
+        column->addWidget(remove);
+        column->addSpacing(10);
+    } else if (m_view.voucherRow == cartpanel::VoucherRow::VoucherInput) {
+        auto* row = new QHBoxLayout;
+        m_voucherInput =
+            textInput(order.voucherController(), QStringLiteral("Enter Voucher Here"), content);
+        m_voucherInput->setObjectName(QStringLiteral("voucherInput"));
+        OrderProvider* o = m_deps.order;
+        connect(m_voucherInput, &QLineEdit::textChanged, this,
+                [o](const QString& text) { o->setVoucherController(text); });
+        row->addWidget(m_voucherInput, 1);
+        m_voucher = orangeButton(QStringLiteral("Use Voucher"));
+        m_voucher->setObjectName(QStringLiteral("voucherButton"));
+        connect(m_voucher, &QPushButton::clicked, this, [this, queued] { pressVoucher(queued); });
+        row->addWidget(m_voucher);
+        column->addLayout(row);
+        column->addSpacing(10);
+    }
+}
+
+void CartPanelBase::pressRedeem(bool queued) {
+    m_deps.feedback->playSound(feedback::Sound::Button);
+    const QString text = m_deps.order->pointsController();
+    if (const std::optional<QString> refusal = cartpanel::redeemRefusal(text)) {
+        m_deps.feedback->playSound(feedback::Sound::Failure);
+        m_deps.feedback->showMsg(*refusal);
+        return;
+    }
+    const bool local =
+        m_deps.order->shouldHandleCartLocally(m_deps.appSettings->userDetails()) && !queued;
+    if (m_deps.redeemPoints)
+        m_deps.redeemPoints(context(), local, text.trimmed(),
+                            m_deps.order->orderTotalModel().subtotal.value_or(0));
+}
+
+void CartPanelBase::pressVoucher(bool queued) {
+    m_deps.feedback->playSound(feedback::Sound::Button);
+    const QString text = m_deps.order->voucherController();
+    if (const std::optional<QString> refusal = cartpanel::voucherRefusal(text)) {
+        m_deps.feedback->playSound(feedback::Sound::Failure);
+        m_deps.feedback->showMsg(*refusal);
+        return;
+    }
+    const bool local =
+        m_deps.order->shouldHandleCartLocally(m_deps.appSettings->userDetails()) && !queued;
+    if (m_deps.applyVoucher)
+        m_deps.applyVoucher(context(), local, text.trimmed(),
+                            m_deps.order->orderTotalModel().subtotal.value_or(0));
+}
+
+void CartPanelBase::addButtons(QVBoxLayout* column, QWidget* content) {
+    const CartDeps d = m_deps;
+    const QPointer<CartPanelBase> self(this);
+    if (m_view.splitBanner) {
+        auto* banner = new QWidget(content);
+        banner->setObjectName(QStringLiteral("splitBanner"));
+        banner->setAttribute(Qt::WA_StyledBackground);
+        banner->setStyleSheet(QStringLiteral("#splitBanner { background: #FFF3E0; border: 1px "
+                                             "solid #E64A19; border-radius: 8px; }"));
+        auto* row = new QHBoxLayout(banner);
+        auto* text = new QLabel(m_phone ? QStringLiteral("Split in progress \u2014 tap Open to "
+                                                         "continue payments.")
+                                        : QStringLiteral("\U0001F512 Split payment in progress. "
+                                                         "Complete all remaining payments from the "
+                                                         "Split Payment page."),
+                                banner);
+        text->setWordWrap(true);
+        text->setStyleSheet(QStringLiteral("color: #E64A19; font-size: 13px;"));
+        row->addWidget(text, 1);
+        auto* open = new QPushButton(QStringLiteral("Open"), banner);
+        open->setFlat(true);
+        connect(open, &QPushButton::clicked, this, [d, self] {
+            if (self && d.openSplitPaymentCheckout)
+                d.openSplitPaymentCheckout(self->context());
+        });
+        row->addWidget(open);
+        column->addWidget(banner);
+        column->addSpacing(10);
+    }
+    const int height = m_phone ? 50 : 60;
+    if (m_view.resetAndClear) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(m_phone ? 10 : 20);
+        m_reset = primary(QStringLiteral("Reset"), QStringLiteral("#F04438"), height, content);
+        m_reset->setObjectName(QStringLiteral("resetButton"));
+        connect(m_reset, &QPushButton::clicked, this, [d, self] {
+            d.feedback->playSound(feedback::Sound::Button);
+            if (self)
+                CartHelper(d).resetConfirmationPopup(self->context());
+        });
+        m_clear = primary(m_view.clearLabel, QStringLiteral("#FF5722"), height, content);
+        m_clear->setObjectName(QStringLiteral("clearCartButton"));
+        connect(m_clear, &QPushButton::clicked, this, [d, self] {
+            d.feedback->playSound(feedback::Sound::Button);
+            if (self)
+                CartHelper(d).clearCartConfirmationPopup(self->context(), self->context());
+        });
+        row->addWidget(m_reset);
+        row->addWidget(m_clear);
+        column->addLayout(row);
+        column->addSpacing(10);
+    }
+    if (!m_view.greenButton.isEmpty()) {
+        m_green = primary(m_view.greenButton, QStringLiteral("#67C23A"), height, content);
+        m_green->setObjectName(QStringLiteral("payNowButton"));
+        connect(m_green, &QPushButton::clicked, this, &CartPanelBase::pressPayNow);
+        column->addWidget(m_green);
+        column->addSpacing(10);
+    }
+    if (m_view.splitButton) {
+        QPushButton* split =
+            primary(QStringLiteral("Split Payment"), QStringLiteral("#E64A19"), height, content);
+        split->setObjectName(QStringLiteral("splitPaymentButton"));
+        connect(split, &QPushButton::clicked, this, [d, self] {
+            if (self && d.openSplitPaymentCheckout)
+                d.openSplitPaymentCheckout(self->context());
+        });
+        column->addWidget(split);
+    }
+}
+
+void CartPanelBase::pressPayNow() {
+    m_flow->run();
+}
+
+QList<CartItemWidget*> CartPanelBase::lineWidgets() const {
+    return m_content ? m_content->findChildren<CartItemWidget*>() : QList<CartItemWidget*>();
+}
+
+} // namespace view

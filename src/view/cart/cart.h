@@ -1,0 +1,97 @@
+#pragma once
+
+#include "providers/cart_panel/cart_panel_model.h"
+#include "view/cart/cart_deps.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace cartpanel {
+class PayNowFlow;
+}
+
+namespace view {
+
+class CartItemWidget;
+
+// The cart panel: what the shared state holds, redrawn on every change, every action handed to
+// OrderProvider, CartHelper or the injected services. Cart (desktop) and CartMobile (the phone's
+// "Cart" tab) differ in the queued rule, spacing and a few notices.
+class CartPanelBase : public QWidget {
+    Q_OBJECT
+public:
+    CartPanelBase(CartDeps deps, QWidget* homeContext, bool phone, QWidget* parent = nullptr);
+    ~CartPanelBase() override;
+
+    bool isPhone() const { return m_phone; }
+    const cartpanel::PanelView& view() const { return m_view; }
+    cartpanel::PayNowFlow* payNowFlow() const { return m_flow; }
+    // Draws the panel from the state now (it also redraws after each change, once control is
+    // back in the event loop).
+    void rebuild();
+
+    // For tests and the demo walk; null when not on screen.
+    QPushButton* greenButton() const { return m_green; }
+    QPushButton* resetButton() const { return m_reset; }
+    QPushButton* clearButton() const { return m_clear; }
+    QPushButton* redeemButton() const { return m_redeem; }
+    QPushButton* voucherButton() const { return m_voucher; }
+    QLineEdit* pointsInput() const { return m_pointsInput; }
+    QLineEdit* voucherInput() const { return m_voucherInput; }
+    QList<CartItemWidget*> lineWidgets() const;
+    QList<cartpanel::TotalsRow> totalsRows() const { return m_rows; }
+
+    void pressPayNow();
+
+private:
+    void scheduleRebuild();
+    cartpanel::PanelInput input() const;
+    QWidget* context() { return m_phone ? this : (m_home ? m_home.data() : this); }
+    void addTableHeader(QVBoxLayout* column, QWidget* content);
+    void addLines(QVBoxLayout* column, QWidget* content);
+    void addTotals(QVBoxLayout* column, QWidget* content);
+    void addVoucherPoints(QVBoxLayout* column, QWidget* content, bool queued);
+    void addButtons(QVBoxLayout* column, QWidget* content);
+    void pressRedeem(bool queued);
+    void pressVoucher(bool queued);
+
+    CartDeps m_deps;
+    QPointer<QWidget> m_home;
+    bool m_phone;
+    cartpanel::PayNowFlow* m_flow = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QPointer<QWidget> m_content;
+    bool m_pending = false;
+    cartpanel::PanelView m_view;
+    QList<cartpanel::TotalsRow> m_rows;
+    QPushButton* m_green = nullptr;
+    QPushButton* m_reset = nullptr;
+    QPushButton* m_clear = nullptr;
+    QPushButton* m_redeem = nullptr;
+    QPushButton* m_voucher = nullptr;
+    QLineEdit* m_pointsInput = nullptr;
+    QLineEdit* m_voucherInput = nullptr;
+};
+
+// The cart panel of the desktop restaurant home: the right half of Homepage.
+class Cart : public CartPanelBase {
+    Q_OBJECT
+public:
+    Cart(CartDeps deps, QWidget* homeContext, QWidget* parent = nullptr)
+        : CartPanelBase(std::move(deps), homeContext, false, parent) {}
+};
+
+// The cart page of phone-size windows: the bottom bar's "Cart" tab.
+class CartMobile : public CartPanelBase {
+    Q_OBJECT
+public:
+    explicit CartMobile(CartDeps deps, QWidget* parent = nullptr)
+        : CartPanelBase(std::move(deps), nullptr, true, parent) {}
+};
+
+} // namespace view

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "view/cart/cart_deps.h"
+#include "view/cart/confirm_dialog_frame.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+
+namespace view {
+
+// Opens the cart's dialogs. A fresh object is made for each use and keeps nothing after it:
+// every dialog opens empty. Each dialog is closed through its own frame.
+class CartHelper {
+public:
+    explicit CartHelper(CartDeps deps);
+
+    static inline const QString kCannotProcessTitle = QStringLiteral("Cannot Process Order");
+    static inline const QString kCannotProcessMessage =
+        QStringLiteral("Online phone order cannot proceed in Offline mode.");
+    static inline const QString kCannotResetTitle = QStringLiteral("Cannot Reset Order");
+    static inline const QString kCannotResetMessage =
+        QStringLiteral("Online phone order cannot be reset in Offline mode.");
+    static inline const QString kResetQuestion =
+        QStringLiteral("Are you sure you want to reset the cart? This will delete this order "
+                       "and cannot be recovered.");
+    static inline const QString kNoTableSelected = QStringLiteral("No table selected");
+
+    // The widget that dialogs opening after their screen went should use: the navigator while it
+    // is on screen, else the given context while it is, else none.
+    static void setNavigatorWidget(QWidget* navigator);
+    static QWidget* navigatorContext(QWidget* context);
+
+    // The one-button message dialog; completes when it closes.
+    QCoro::Task<void> customTextPopup(QWidget* context, QString message,
+                                      bool isSuccessMessage = false);
+    // A failed card payment: exactly one of the two actions runs, retry on "Retry Payment", dismiss
+    // when the dialog closes any other way; none when there is no screen to show it on.
+    void paymentErrorPopup(QWidget* context, std::function<void()> retry,
+                           std::function<void()> dismiss, QString message);
+    // The table chooser after a refused add; completes when it closes.
+    QCoro::Task<void> selectTablePopup(QWidget* context);
+    // Clear (or save with the chosen table); completes when it closes.
+    QCoro::Task<void> clearCartConfirmationPopup(QWidget* context, QWidget* homeContext);
+    // Reset, or the refusal for a server phone order without a connection.
+    QCoro::Task<void> resetConfirmationPopup(QWidget* context);
+    QCoro::Task<void> onlinePhoneOrderOfflineErrorPopup(QWidget* context,
+                                                        std::function<void()> onClose,
+                                                        QString title = kCannotProcessTitle,
+                                                        QString message = kCannotProcessMessage);
+    // "Price Override" of one line; completes when it closes.
+    QCoro::Task<void> createItemPriceUpdatePopup(QWidget* context, bool isVariable,
+                                                 QString quantity, QString rowId,
+                                                 double currentPrice);
+
+    // The dialog opened last by this object (tests and the demo walk read it).
+    ConfirmDialogFrame* lastDialog() const { return m_last; }
+
+private:
+    ConfirmDialogFrame* newFrame(QWidget* context, ConfirmDialogFrame::Widths widths = {});
+
+    CartDeps m_deps;
+    QPointer<ConfirmDialogFrame> m_last;
+};
+
+} // namespace view

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "model/load_cart_details_model.h"
+#include "view/cart/cart_deps.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace view {
+
+// The pencil beside a line's price: opens "Price Override" with the line total. Empty on a
+// variable-priced line.
+class EditPriceWidget : public QWidget {
+    Q_OBJECT
+public:
+    EditPriceWidget(QWidget* homeContext, double lineTotal, model::OnlineCartItem line,
+                    CartDeps deps, QWidget* parent = nullptr);
+    QPushButton* button() const { return m_button; }
+
+private:
+    QPointer<QWidget> m_home;
+    double m_lineTotal;
+    model::OnlineCartItem m_line;
+    CartDeps m_deps;
+    QPushButton* m_button = nullptr;
+};
+
+// One line of the restaurant cart: photo, name and size, the line total (struck full total beside
+// a discounted one), the price pencil for cashiers, the quantity or a variable quantity entry, the
+// cooking reference, notes and add-ons, and the delete button.
+class CartItemWidget : public QWidget {
+    Q_OBJECT
+public:
+    CartItemWidget(model::OnlineCartItem line, QWidget* homeContext, int index, double lineTotal,
+                   double fullLineTotal, CartDeps deps, bool phone, QWidget* parent = nullptr);
+
+    QPushButton* deleteButton() const { return m_delete; }
+    QPushButton* updateButton() const { return m_update; }
+    QLineEdit* quantityEntry() const { return m_quantity; }
+    EditPriceWidget* editPrice() const { return m_editPrice; }
+    QLabel* priceLabel() const { return m_price; }
+    QLabel* struckLabel() const { return m_struck; }
+
+    void pressDelete();
+    void pressUpdate();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* buildPhoto();
+
+    model::OnlineCartItem m_line;
+    QPointer<QWidget> m_home;
+    int m_index;
+    CartDeps m_deps;
+    quint32 m_stripe;
+    QPushButton* m_delete = nullptr;
+    QPushButton* m_update = nullptr;
+    QLineEdit* m_quantity = nullptr;
+    EditPriceWidget* m_editPrice = nullptr;
+    QLabel* m_price = nullptr;
+    QLabel* m_struck = nullptr;
+};
+
+} // namespace view

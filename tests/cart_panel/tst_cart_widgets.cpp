@@ -1,0 +1,352 @@
+#include "panel_fixture.h"
+
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/cart_panel/cart_line_model.h"
+#include "providers/price_override/price_override_provider.h"
+#include "view/cart/cart.h"
+#include "view/cart/cart_helper.h"
+#include "view/cart/cart_item_widget.h"
+
+#include "test_registry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using carttest::await;
+using carttest::CartFixture;
+using testsupport::FakeJson;
+using testsupport::FakeReply;
+
+namespace {
+
+QString shotPath(const QString& name) {
+    QString dir = qEnvironmentVariable("POS_TEST_OUTPUT");
+    if (dir.isEmpty())
+        dir = QDir::temp().filePath(QStringLiteral("pos-test-output"));
+    dir += QStringLiteral("/cart");
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + name + QStringLiteral(".png");
+}
+
+FakeJson richLines() {
+    return FakeJson::parse(R"([
+      {"item_id":"11","row_id":"r1","item_name":"Margherita &amp; Basil","size_words":"Large",
+       "qty":2,"normal_price":14.5,"discounted_price":12.5,"variable_price":"0",
+       "order_notes":"No olives","cooking_ref":"Well done","category_id":"3",
+       "sub_item":[{"addon_name":"Extra cheese","addon_category":"Toppings","addon_qty":"2",
+                    "addon_price":"1.50","sub_item_id":"5","subcat_id":2}]},
+      {"item_id":"12","row_id":"r2","item_name":"Prawns by weight","size_words":"",
+       "qty":1,"normal_price":8,"discounted_price":8,"variable_price":"2.5",
+       "order_notes":"","cooking_ref":"","category_id":"3","sub_item":[]},
+      {"item_id":"13","row_id":"r3","item_name":"Lemonade","size_words":"Small",
+       "qty":3,"normal_price":3.5,"discounted_price":3.5,"variable_price":"",
+       "order_notes":"","cooking_ref":"","category_id":"4","sub_item":[]}
+    ])");
+}
+
+struct WidgetFixture {
+    explicit WidgetFixture(const QString& userType = QStringLiteral("cashier"))
+        : cart(userType) {
+        await(settings.load());
+        deps.appSettings = &settings;
+        deps.order = &cart.order();
+        deps.tables = &cart.tables();
+        deps.customers = &cart.customers();
+        deps.connectivity = &cart.connectivity;
+        deps.priceOverride = &prices;
+        deps.feedback = &cart.feedback;
+        window.resize(1280, 800);
+        new QVBoxLayout(&window);
+        window.layout()->setContentsMargins(0, 0, 0, 0);
+    }
+    ~WidgetFixture() { QApplication::closeAllWindows(); }
+
+    template <class W> W* show(W* widget, int width) {
+        window.resize(width, 800);
+        window.layout()->addWidget(widget);
+        window.show();
+        QTest::qWait(30);
+        return widget;
+    }
+    void serverCart(const FakeJson& lines) {
+        paneltest::serverTableCart(cart, lines, QStringLiteral("4"), QStringLiteral("Table 4"));
+        QCOMPARE(cart.order().onlineCartItems().size(), qsizetype(lines.size()));
+    }
+    void localCart() {
+        model::CartItem fries = carttest::line("1", "2", "9.00", "4.50|Regular|1");
+        fries.localLineId = QStringLiteral("LL1");
+        fries.itemName = QStringLiteral("Fries");
+        model::CartItem burger = carttest::line("2", "1", "16.00", "16.00|Double|2");
+        burger.localLineId = QStringLiteral("LL2");
+        burger.itemName = QStringLiteral("Smash burger");
+        burger.notes = QStringLiteral("Sauce on the side");
+        CartFixture::storeCart(QStringLiteral("L-1"), {fries, burger});
+        QVERIFY(cart.order().loadCartLocally(QStringLiteral("L-1")));
+    }
+    void shot(const QString& name) { QVERIFY(window.grab().save(shotPath(name))); }
+
+    CartFixture cart;
+    AppSettingsProvider settings;
+    PriceOverrideProvider prices{cart.feedback, cart.api, cart.order()};
+    view::CartDeps deps;
+    QWidget window;
+};
+
+view::ConfirmDialogFrame* openFrame(QWidget* window) {
+    const auto frames = window->findChildren<view::ConfirmDialogFrame*>();
+    for (view::ConfirmDialogFrame* frame : frames)
+        if (frame->isVisible())
+            return frame;
+    return nullptr;
+}
+
+} // namespace
+
+class TestCartWidgets : public QObject {
+    Q_OBJECT
+private slots:
+    // The cart panels as a person sees them, saved at desktop and phone widths.
+    void panels_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<int>("width");
+        for (const int width : {1280, 400}) {
+            QTest::addRow("cashier %d", width) << "cashier" << width;
+            QTest::addRow("waiter %d", width) << "waiter" << width;
+            QTest::addRow("empty %d", width) << "empty" << width;
+        }
+    }
+    void panels() {
+        QFETCH(QString, who);
+        QFETCH(int, width);
+        WidgetFixture f(who == QLatin1String("waiter") ? QStringLiteral("waiter")
+                                                       : QStringLiteral("cashier"));
+        if (who == QLatin1String("cashier")) {
+            f.localCart();
+            f.cart.tables().selectInactiveTable({.id = "4", .name = "Table 4"});
+        } else if (who == QLatin1String("waiter")) {
+            f.serverCart(richLines());
+        }
+        view::CartPanelBase* panel =
+            width < 650
+                ? static_cast<view::CartPanelBase*>(f.show(new view::CartMobile(f.deps), width))
+                : f.show(new view::Cart(f.deps, &f.window), width);
+        panel->rebuild();
+        QTest::qWait(30);
+        QCOMPARE(panel->view().resetAndClear, who != QLatin1String("empty"));
+        f.shot(QStringLiteral("cart-%1-%2").arg(who).arg(width));
+
+        const int lines = int(f.cart.order().onlineCartItems().size());
+        QCOMPARE(int(panel->lineWidgets().size()), lines);
+        if (who == QLatin1String("empty")) {
+            QVERIFY(!panel->greenButton());
+            QVERIFY(!panel->resetButton());
+            return;
+        }
+        QCOMPARE(panel->greenButton()->text(), who == QLatin1String("waiter")
+                                                   ? QStringLiteral("Proceed")
+                                                   : QStringLiteral("Pay Now"));
+        QCOMPARE(panel->clearButton()->text(), QStringLiteral("Save Table"));
+        for (view::CartItemWidget* line : panel->lineWidgets()) {
+            QVERIFY(line->deleteButton());
+            // Cashiers get the pencil on fixed-price lines; waiters never.
+            QCOMPARE(line->editPrice() != nullptr,
+                     who == QLatin1String("cashier") && !line->quantityEntry());
+        }
+        if (who == QLatin1String("waiter")) {
+            QStringList addonAmounts;
+            for (QLabel* label : panel->findChildren<QLabel*>(QStringLiteral("addonAmount")))
+                addonAmounts.append(label->text());
+            QCOMPARE(addonAmounts, QStringList{QStringLiteral("$3.0")});
+            QCOMPARE(panel->findChildren<QLabel*>(QStringLiteral("struckTotal")).size(), 1);
+            QCOMPARE(panel->findChildren<QLineEdit*>(QStringLiteral("quantityEntry")).size(), 1);
+        }
+    }
+
+    // One removal at a time: a second tap on delete while the first runs sends nothing.
+    void doubleDeleteSendsOnce() {
+        WidgetFixture f(QStringLiteral("waiter"));
+        f.serverCart(richLines());
+        f.cart.backend.setReply(
+            "POST", "/removeCartItem",
+            FakeReply::envelope(1, "ok").delayed(std::chrono::milliseconds(300)));
+        view::Cart* panel = f.show(new view::Cart(f.deps, &f.window), 1280);
+        view::CartItemWidget* line = panel->lineWidgets().first();
+        line->pressDelete();
+        line->pressDelete();
+        QTRY_COMPARE(f.cart.backend.requestsTo("/removeCartItem").size(), 1);
+        QTRY_VERIFY(!f.cart.order().isDeletionLoading());
+        QCOMPARE(f.cart.backend.requestsTo("/removeCartItem").size(), 1);
+    }
+
+    // The quantity entry refuses what is not a positive finite number, and sends nothing.
+    void variableQuantityRefusals_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("inf") << "inf" << cartline::kQuantityInvalid;
+        QTest::newRow("negative") << "-2" << cartline::kQuantityInvalid;
+        QTest::newRow("blanks") << "  " << cartline::kQuantityEmpty;
+        QTest::newRow("zero") << "0.00" << cartline::kQuantityZero;
+    }
+    void variableQuantityRefusals() {
+        QFETCH(QString, typed);
+        WidgetFixture f(QStringLiteral("waiter"));
+        f.serverCart(richLines());
+        f.cart.backend.clearRequests();
+        view::Cart* panel = f.show(new view::Cart(f.deps, &f.window), 1280);
+        view::CartItemWidget* variable = nullptr;
+        for (view::CartItemWidget* line : panel->lineWidgets())
+            if (line->quantityEntry())
+                variable = line;
+        QVERIFY(variable);
+        variable->quantityEntry()->setText(typed);
+        QTest::mouseClick(variable->updateButton(), Qt::LeftButton);
+        QTEST(f.cart.feedback.lastMessage(), "message");
+        QTest::qWait(50);
+        QVERIFY(f.cart.backend.requests().isEmpty());
+    }
+
+    // The price pencil: the dialog opens with the line total, refuses what is not a number, and
+    // closes itself once the price is changed.
+    void priceOverrideDialog() {
+        WidgetFixture f;
+        f.localCart();
+        view::Cart* panel = f.show(new view::Cart(f.deps, &f.window), 1280);
+        view::CartItemWidget* fries = nullptr;
+        for (view::CartItemWidget* line : panel->lineWidgets())
+            if (line->priceLabel()->text() == QLatin1String("$9.00"))
+                fries = line;
+        QVERIFY(fries);
+        QTest::mouseClick(fries->editPrice()->button(), Qt::LeftButton);
+        view::ConfirmDialogFrame* frame = openFrame(&f.window);
+        QVERIFY(frame);
+        auto* input = frame->findChild<QLineEdit*>(QStringLiteral("priceInput"));
+        QCOMPARE(input->text(), QStringLiteral("9.00"));
+        f.shot(QStringLiteral("dialog-price-override-1280"));
+        auto* update = frame->findChild<QPushButton*>(QStringLiteral("acceptButton"));
+        for (const char* bad : {"nan", "inf", "abc", " "}) {
+            input->setText(QString::fromLatin1(bad));
+            QTest::mouseClick(update, Qt::LeftButton);
+            QCOMPARE(f.cart.feedback.lastMessage(), PriceOverrideProvider::kNotSuitable);
+            QVERIFY(frame->isVisible());
+        }
+        input->setText(QStringLiteral("15"));
+        QTest::mouseClick(update, Qt::LeftButton);
+        QTRY_COMPARE(f.cart.feedback.lastMessage(), PriceOverrideProvider::kUpdated);
+        QTRY_VERIFY(!openFrame(&f.window));
+        QCOMPARE(f.cart.order().cartItemList().first().totalPrice, QStringLiteral("15.00"));
+    }
+
+    // A failed card payment: exactly one of its two actions, and none without a screen.
+    void paymentErrorPopup_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("retries");
+        QTest::addColumn<int>("dismissals");
+        QTest::newRow("retry") << "retry" << 1 << 0;
+        QTest::newRow("tap outside") << "barrier" << 0 << 1;
+        QTest::newRow("no screen") << "dead" << 0 << 0;
+    }
+    void paymentErrorPopup() {
+        QFETCH(QString, how);
+        WidgetFixture f;
+        QWidget* target = f.show(new QWidget, 1280);
+        if (how == QLatin1String("dead"))
+            f.window.hide();
+        int retries = 0;
+        int dismissals = 0;
+        view::CartHelper(f.deps).paymentErrorPopup(
+            target, [&retries] { ++retries; }, [&dismissals] { ++dismissals; },
+            QStringLiteral("Card declined. Try again."));
+        view::ConfirmDialogFrame* frame = openFrame(&f.window);
+        if (how == QLatin1String("dead")) {
+            QVERIFY(!frame);
+        } else {
+            QVERIFY(frame);
+            if (how == QLatin1String("retry"))
+                QTest::mouseClick(frame->findChild<QPushButton*>(QStringLiteral("singleButton")),
+                                  Qt::LeftButton);
+            else
+                QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(2, 2));
+            QTRY_VERIFY(!openFrame(&f.window));
+        }
+        QTest::qWait(20);
+        QTEST(retries, "retries");
+        QTEST(dismissals, "dismissals");
+    }
+
+    // The cart's dialogs as a person sees them.
+    void dialogs_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("width");
+        for (const int width : {1280, 400})
+            for (const char* name :
+                 {"clear", "save", "reset", "select-table", "message", "phone-order-refusal"})
+                QTest::addRow("%s %d", name, width) << QString::fromLatin1(name) << width;
+    }
+    void dialogs() {
+        QFETCH(QString, name);
+        QFETCH(int, width);
+        WidgetFixture f;
+        f.localCart();
+        if (name == QLatin1String("save"))
+            f.cart.tables().selectInactiveTable({.id = "4", .name = "Table 4"});
+        QWidget* screen = f.show(new QWidget, width);
+        view::CartHelper helper(f.deps);
+        if (name == QLatin1String("clear") || name == QLatin1String("save"))
+            helper.clearCartConfirmationPopup(screen, screen);
+        else if (name == QLatin1String("reset"))
+            helper.resetConfirmationPopup(screen);
+        else if (name == QLatin1String("select-table"))
+            helper.selectTablePopup(screen);
+        else if (name == QLatin1String("message"))
+            helper.customTextPopup(screen, QStringLiteral("No saved printers found. Please add a "
+                                                          "printer."));
+        else
+            helper.onlinePhoneOrderOfflineErrorPopup(screen, {});
+        QVERIFY(openFrame(&f.window));
+        QTest::qWait(20);
+        f.shot(QStringLiteral("dialog-%1-%2").arg(name).arg(width));
+        QVERIFY(helper.lastDialog());
+        helper.lastDialog()->finish();
+        QTRY_VERIFY(!openFrame(&f.window));
+    }
+
+    // "Yes" of the clear dialog is taken once.
+    void clearYesDisablesAfterTheFirstTap() {
+        WidgetFixture f;
+        f.localCart();
+        QWidget* screen = f.show(new QWidget, 1280);
+        view::CartHelper(f.deps).clearCartConfirmationPopup(screen, screen);
+        view::ConfirmDialogFrame* frame = openFrame(&f.window);
+        auto* yes = frame->findChild<QPushButton*>(QStringLiteral("acceptButton"));
+        QTest::mouseClick(yes, Qt::LeftButton);
+        QTRY_VERIFY(!openFrame(&f.window));
+        QVERIFY(f.cart.order().onlineCartItems().isEmpty());
+    }
+
+    // The table chooser's "Ok": a chosen table is confirmed, none is refused.
+    void selectTableOk() {
+        WidgetFixture f;
+        QWidget* screen = f.show(new QWidget, 1280);
+        view::CartHelper(f.deps).selectTablePopup(screen);
+        view::ConfirmDialogFrame* frame = openFrame(&f.window);
+        QTest::mouseClick(frame->findChild<QPushButton*>(QStringLiteral("okButton")),
+                          Qt::LeftButton);
+        QCOMPARE(f.cart.feedback.lastMessage(), view::CartHelper::kNoTableSelected);
+        f.cart.tables().selectInactiveTable({.id = "4", .name = "Table 4"});
+        view::CartHelper(f.deps).selectTablePopup(screen);
+        frame = openFrame(&f.window);
+        QTest::mouseClick(frame->findChild<QPushButton*>(QStringLiteral("okButton")),
+                          Qt::LeftButton);
+        QVERIFY(f.cart.feedback.lastMessage().startsWith(QStringLiteral(
+            "Table 4 selected successfully. Please click on \"Add to Order\"  again")));
+        QCOMPARE(f.cart.feedback.sounds.last(), feedback::Sound::Success);
+    }
+};
+
+POS_TEST_CLASS(TestCartWidgets)
+#include "tst_cart_widgets.moc"

@@ -1,0 +1,263 @@
+#include "demo_table_cart.h"
+
+#include <cmath>
+
+namespace demobackend {
+
+namespace {
+
+Json envelopeOf(int code, const QString& msg, Json details = nullptr) {
+    Json out = Json::object();
+    out["code"] = code;
+    out["msg"] = msg.toStdString();
+    out["details"] = std::move(details);
+    return out;
+}
+
+QString valueOf(const Pairs& pairs, const char* key) {
+    for (const auto& [name, value] : pairs)
+        if (name == QLatin1String(key))
+            return value;
+    return QString();
+}
+
+double numberOr0(const std::string& text) {
+    try {
+        return std::stod(text);
+    } catch (...) {
+        return 0;
+    }
+}
+
+Json line(const char* row, const char* itemId, const char* name, const char* size, int qty,
+          double normal, double discounted, const char* variable, const char* notes,
+          const char* cooking, Json addons) {
+    Json l = Json::object();
+    l["item_id"] = itemId;
+    l["row_id"] = row;
+    l["item_name"] = name;
+    l["size_words"] = size;
+    l["size_id"] = 1;
+    l["qty"] = qty;
+    l["is_printed"] = 0;
+    l["is_printed_already"] = "0";
+    l["variable_price"] = variable;
+    l["normal_price"] = normal;
+    l["discounted_price"] = discounted;
+    l["discount"] = normal == discounted ? "0" : "10";
+    l["promo_id"] = nullptr;
+    l["order_notes"] = notes;
+    l["cooking_ref"] = cooking;
+    l["ingredients"] = "";
+    l["non_taxable"] = "0";
+    l["category_id"] = "3";
+    l["category_name"] = "Mains";
+    l["size_name_trans"] = "";
+    l["cooking_name_trans"] = "";
+    l["sub_item"] = std::move(addons);
+    return l;
+}
+
+Json addon(const char* name, const char* qty, const char* price) {
+    Json a = Json::object();
+    a["addon_name"] = name;
+    a["addon_category"] = "Extras";
+    a["addon_qty"] = qty;
+    a["addon_price"] = price;
+    a["sub_item_id"] = "51";
+    a["subcat_id"] = 5;
+    return a;
+}
+
+double lineAmount(const Json& l) {
+    double amount = l.value("discounted_price", 0.0) * l.value("qty", 0);
+    for (const Json& a : l.value("sub_item", Json::array()))
+        amount += numberOr0(a.value("addon_qty", "0")) * numberOr0(a.value("addon_price", "0"));
+    return amount;
+}
+
+Json totalsOf(const Json& lines) {
+    double subtotal = 0;
+    for (const Json& l : lines)
+        subtotal += lineAmount(l);
+    subtotal = std::round(subtotal * 100) / 100;
+    const double tax = std::round(subtotal * 0.15 * 100) / 100;
+    Json t = Json::object();
+    t["subtotal"] = subtotal;
+    t["taxable_total"] = tax;
+    t["delivery_charges"] = 0;
+    t["total"] = std::round((subtotal + tax) * 100) / 100;
+    t["tax"] = "15";
+    t["tax_label"] = "GST";
+    t["tax_amt"] = "15";
+    t["curr"] = "&#36;";
+    t["mid"] = "1";
+    t["discounted_amount"] = 0;
+    t["merchant_discount_amount"] = 0;
+    t["merchant_packaging_charge"] = 0;
+    t["less_voucher"] = 0;
+    t["voucher_type"] = "";
+    t["tips"] = "0";
+    t["tips_percent"] = "0";
+    t["cart_tip_percentage"] = "0";
+    t["pts_redeem_amt"] = 0;
+    t["voucher_value"] = "";
+    t["voucher_types"] = "";
+    t["calculation_method"] = 1;
+    t["pts_redeem_amt_orig"] = 0;
+    t["less_voucher_orig"] = 0;
+    t["service_fee"] = 0;
+    return t;
+}
+
+} // namespace
+
+DemoTableCarts::DemoTableCarts() {
+    for (int i = 1; i <= 8; ++i)
+        m_tables.append({QString::number(i), QStringLiteral("Table %1").arg(i)});
+    m_tables.append({QStringLiteral("9"), QStringLiteral("Patio 1")});
+    m_tables.append({QStringLiteral("10"), QStringLiteral("Patio 2")});
+    // The waiter's order on table 3, part of it already at the kitchen.
+    Json lines = Json::array();
+    lines.push_back(line("31", "101", "Margherita &amp; Basil", "Large", 2, 18.5, 16.65, "0",
+                         "No olives", "Crispy base",
+                         Json::array({addon("Extra mozzarella", "2", "1.50")})));
+    lines.push_back(line("32", "205", "Fresh prawns (per 100 g)", "", 1, 9.6, 9.6, "2.5", "", "",
+                         Json::array()));
+    lines.push_back(line("33", "310", "Ribeye steak", "300 g", 1, 34.0, 34.0, "0",
+                         "Sauce on the side", "Medium rare", Json::array()));
+    lines.back()["is_printed"] = 1;
+    m_carts.insert(QStringLiteral("3"), lines);
+}
+
+QString DemoTableCarts::tableOf(const Pairs& query) const {
+    const QString table = valueOf(query, "table_number");
+    if (!table.isEmpty())
+        return table;
+    const QString cartId = valueOf(query, "cart_id");
+    return cartId.startsWith(QLatin1String("table-")) ? cartId.mid(6) : QString();
+}
+
+Json DemoTableCarts::loadCart(const QString& tableId) const {
+    const Json lines = m_carts.value(tableId, Json::array());
+    Json details = Json::object();
+    details["cart_id"] = ("table-" + tableId).toStdString();
+    details["data"] = Json::object();
+    details["data"]["item"] = lines;
+    details["data"]["total"] = totalsOf(lines);
+    // Every key of the back end's cart details, as texts ("tips" a whole number).
+    Json cart = Json::object();
+    for (const char* key : {"created_by",      "created_id",      "table_number",
+                            "table_name",      "device_platform", "cart_count",
+                            "voucher_details", "street",          "city",
+                            "state",           "zipcode",         "delivery_instruction",
+                            "location_name",   "contact_phone",   "date_modified",
+                            "points_earn",     "points_apply",    "points_amount",
+                            "country_code",    "delivery_fee",    "min_delivery_order",
+                            "delivery_lat",    "delivery_long",   "save_address",
+                            "distance",        "distance_unit",   "state_id",
+                            "city_id",         "area_id",         "cart_subtotal",
+                            "remove_tip",      "merchant_id",     "is_phone_order",
+                            "client_id",       "client_name",     "email",
+                            "phones",          "address",         "order_type"})
+        cart[key] = "";
+    cart["tips"] = 0;
+    cart["table_number"] = tableId.toStdString();
+    cart["table_name"] = "Table " + tableId.toStdString();
+    cart["cart_count"] = std::to_string(lines.size());
+    cart["is_phone_order"] = "0";
+    cart["order_type"] = "pickup";
+    details["cart_details"] = cart;
+    details["available_points"] = 0;
+    return details;
+}
+
+std::optional<DemoAnswer> DemoTableCarts::answer(const DemoMerchant& merchant,
+                                                 const QString& apiPath, const Pairs& query,
+                                                 const Pairs& form) {
+    static const QStringList paths = {"/AvailableTables", "/ActiveTables",   "/loadCart",
+                                      "/addToCart",       "/removeCartItem", "/clearCart",
+                                      "/updateCartPrice"};
+    if (!paths.contains(apiPath))
+        return std::nullopt;
+    if (!merchant.userByPosKey(valueOf(query, "pos_keys")))
+        return DemoAnswer{200, envelopeOf(2, QStringLiteral("Invalid POS key"))};
+
+    if (apiPath == QLatin1String("/AvailableTables") || apiPath == QLatin1String("/ActiveTables")) {
+        const bool active = apiPath == QLatin1String("/ActiveTables");
+        Json tables = Json::array();
+        for (const Table& table : m_tables) {
+            const bool occupied = !m_carts.value(table.id, Json::array()).empty();
+            if (occupied != active)
+                continue;
+            Json t = Json::object();
+            t["id"] = table.id.toStdString();
+            t["m_id"] = merchant.merchantId.toStdString();
+            t["m_user_id"] = "";
+            t["name"] = table.name.toStdString();
+            t["date_created"] = "2026-12-14 09:00:00";
+            tables.push_back(t);
+        }
+        if (tables.empty())
+            return DemoAnswer{200, envelopeOf(2, QStringLiteral("No tables"))};
+        Json details = Json::object();
+        details["tables"] = tables;
+        return DemoAnswer{200, envelopeOf(1, QStringLiteral("OK"), details)};
+    }
+
+    const QString table = tableOf(query);
+    if (apiPath == QLatin1String("/loadCart")) {
+        if (m_carts.value(table, Json::array()).empty())
+            return DemoAnswer{200, envelopeOf(2, QStringLiteral("Cart is empty"))};
+        return DemoAnswer{200, envelopeOf(1, QStringLiteral("OK"), loadCart(table))};
+    }
+    if (table.isEmpty())
+        return DemoAnswer{200, envelopeOf(2, QStringLiteral("You need to select a table no."))};
+    Json& lines = m_carts[table];
+    if (!lines.is_array())
+        lines = Json::array();
+    if (apiPath == QLatin1String("/clearCart")) {
+        lines = Json::array();
+        return DemoAnswer{200, envelopeOf(1, QStringLiteral("Cart cleared"))};
+    }
+    if (apiPath == QLatin1String("/removeCartItem") ||
+        apiPath == QLatin1String("/updateCartPrice")) {
+        const std::string row = valueOf(query, "row").toStdString();
+        for (auto it = lines.begin(); it != lines.end(); ++it) {
+            if ((*it)["row_id"] != row)
+                continue;
+            if (apiPath == QLatin1String("/removeCartItem")) {
+                lines.erase(it);
+                return DemoAnswer{200, envelopeOf(1, QStringLiteral("Item removed"))};
+            }
+            const double price = numberOr0(valueOf(query, "updated_price").toStdString());
+            const int qty = std::max(1, it->value("qty", 1));
+            (*it)["normal_price"] = price / qty;
+            (*it)["discounted_price"] = price / qty;
+            return DemoAnswer{200, envelopeOf(1, QStringLiteral("Price updated"))};
+        }
+        return DemoAnswer{200, envelopeOf(2, QStringLiteral("Cannot find cart row"))};
+    }
+    // "/addToCart": the row given updates that line's quantity; no row adds a line.
+    const std::string row = valueOf(form, "row").toStdString();
+    const int qty = std::max(1, valueOf(form, "qty").toInt());
+    for (Json& existing : lines) {
+        if (!row.empty() && existing["row_id"] == row) {
+            existing["qty"] = qty;
+            return DemoAnswer{200, envelopeOf(1, QStringLiteral("Added to cart"),
+                                              Json{{"cart_id", ("table-" + table).toStdString()}})};
+        }
+    }
+    const QStringList price = valueOf(form, "price").split(QLatin1Char('|'));
+    const double unit = numberOr0(price.value(0).toStdString());
+    Json added =
+        line("", valueOf(form, "item_id").toStdString().c_str(), "Added item",
+             price.value(1).toStdString().c_str(), qty, unit, unit, "0", "", "", Json::array());
+    added["row_id"] = std::to_string(m_nextRow++);
+    added["item_name"] = ("Item " + valueOf(form, "item_id")).toStdString();
+    lines.push_back(added);
+    return DemoAnswer{200, envelopeOf(1, QStringLiteral("Added to cart"),
+                                      Json{{"cart_id", ("table-" + table).toStdString()}})};
+}
+
+} // namespace demobackend

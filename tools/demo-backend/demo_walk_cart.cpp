@@ -1,0 +1,245 @@
+#include "demo_walk_cart.h"
+
+#include "app/cart_wiring.h"
+#include "app/my_app.h"
+#include "data/local_database.h"
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/order/order_provider.h"
+#include "providers/price_override/price_override_provider.h"
+#include "providers/table/table_provider.h"
+#include "view/cart/cart.h"
+#include "view/cart/cart_helper.h"
+#include "view/cart/cart_item_widget.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <memory>
+
+namespace demobackend {
+
+namespace {
+
+QCoro::Task<void> pause(int ms) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(ms);
+    co_await timer;
+}
+
+bool picture(QWidget* window, const QString& folder, const QString& name) {
+    const QString path = QDir(folder).filePath(name);
+    if (!window->grab().save(path)) {
+        std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("demo: screenshot saved to %s\n", qPrintable(path));
+    return true;
+}
+
+// A window of the given width holding the desktop panel or the phone page.
+struct CartWindow {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    view::CartPanelBase* panel = nullptr;
+
+    CartWindow(app::MyApp& root, int width) {
+        window->setWindowTitle(QStringLiteral("Cart"));
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        window->resize(width, 800);
+        if (width < 650)
+            panel = new view::CartMobile(app::cartDeps(root));
+        else
+            panel = new view::Cart(app::cartDeps(root), window.get());
+        layout->addWidget(panel);
+        window->show();
+    }
+};
+
+QCoro::Task<bool> bothWidths(app::MyApp* root, QString folder, QString name) {
+    bool ok = true;
+    for (const int width : {1280, 400}) {
+        CartWindow shown(*root, width);
+        co_await pause(400);
+        ok &= picture(shown.window.get(), folder, QStringLiteral("%1-%2.png").arg(name).arg(width));
+        std::fflush(stdout);
+    }
+    co_return ok;
+}
+
+// Opens a dialog over a cart window of each width, pictures it and closes it by its own frame.
+QCoro::Task<bool> dialogAtBothWidths(app::MyApp* root, QString folder, QString name,
+                                     std::function<void(view::CartHelper&, QWidget*)> open) {
+    bool ok = true;
+    for (const int width : {1280, 400}) {
+        CartWindow shown(*root, width);
+        co_await pause(200);
+        view::CartHelper helper(app::cartDeps(*root));
+        open(helper, shown.panel);
+        co_await pause(300);
+        ok &= helper.lastDialog() != nullptr;
+        ok &= picture(shown.window.get(), folder, QStringLiteral("%1-%2.png").arg(name).arg(width));
+        if (helper.lastDialog())
+            helper.lastDialog()->finish();
+        co_await pause(50);
+    }
+    co_return ok;
+}
+
+// Three lines of the menu in the cashier's cart, one of them discounted and with a note.
+void fillCashierCart(OrderProvider& order) {
+    QList<model::CartItem> lines;
+    const QList<model::ItemModel> items =
+        LocalDatabase::getFilteredItemsFromHive(QString(), false, QStringLiteral("dinein"));
+    for (const model::ItemModel& item : items) {
+        if (item.prices.isEmpty() || lines.size() == 3)
+            continue;
+        const model::Price& price = item.prices.first();
+        const double unit = price.price.value_or(QStringLiteral("0")).toDouble();
+        const int qty = lines.size() == 0 ? 2 : 1;
+        model::CartItem line;
+        line.categoryId = item.catId;
+        line.itemId = item.itemId;
+        line.itemName = item.itemName;
+        line.price = QString::number(unit, 'f', 2) + QLatin1Char('|') +
+                     price.size.value_or(QString()) + QLatin1Char('|') +
+                     QString::number(price.sizeId.value_or(0));
+        line.qty = QString::number(qty);
+        const double discount = lines.size() == 1 ? 1.0 : 0.0;
+        line.discount = QString::number(discount, 'f', 2);
+        line.totalPrice = QString::number(unit * qty - discount, 'f', 2);
+        line.localLineId = QStringLiteral("demo-line-%1").arg(lines.size() + 1);
+        if (lines.size() == 1)
+            line.notes = QStringLiteral("No onions, please");
+        lines.append(line);
+    }
+    const QString id = order.ensureLocalCartId();
+    model::CartHeaderSnapshot header;
+    header.localCartId = id;
+    LocalDatabase::saveCartSnapshot(header, lines);
+    order.loadCartLocally(id);
+}
+
+QCoro::Task<bool> walk(app::MyApp* root, DemoMerchant merchant, QString folder) {
+    OrderProvider& order = root->get<OrderProvider>();
+    TableProvider& tables = root->get<TableProvider>();
+    AppSettingsProvider& settings = root->appSettings();
+    const model::UserDetailsModel cashier = settings.userDetails();
+    bool ok = true;
+
+    order.clearCartLocally();
+    tables.clearTableSelection();
+    // Arguments of awaited calls are named locals: GCC 12 frees temporaries made inside a
+    // co_await expression twice.
+    const QString emptyName = QStringLiteral("cart-empty");
+    ok &= co_await bothWidths(root, folder, emptyName);
+
+    // The cashier's cart with a table chosen from the back end's free tables.
+    co_await tables.getTables();
+    tables.setTable(QStringLiteral("Table 4"));
+    fillCashierCart(order);
+    ok &= !order.onlineCartItems().isEmpty();
+    const QString cashierName = QStringLiteral("cart-cashier");
+    ok &= co_await bothWidths(root, folder, cashierName);
+    if (order.onlineCartItems().isEmpty())
+        co_return false;
+
+    using Open = std::function<void(view::CartHelper&, QWidget*)>;
+    const model::OnlineCartItem first = order.onlineCartItems().first();
+    const QList<std::pair<QString, Open>> withTable = {
+        {QStringLiteral("dialog-save"),
+         [](view::CartHelper& helper, QWidget* context) {
+             helper.clearCartConfirmationPopup(context, context);
+         }},
+        {QStringLiteral("dialog-reset"),
+         [](view::CartHelper& helper, QWidget* context) {
+             helper.resetConfirmationPopup(context);
+         }},
+        {QStringLiteral("dialog-price-override"),
+         [first](view::CartHelper& helper, QWidget* context) {
+             helper.createItemPriceUpdatePopup(context, false, QString::number(first.qty),
+                                               first.rowId,
+                                               first.discountedPrice * double(first.qty));
+         }},
+    };
+    for (const auto& [name, open] : withTable) {
+        const QString dialogName = name;
+        const Open dialogOpen = open;
+        ok &= co_await dialogAtBothWidths(root, folder, dialogName, dialogOpen);
+    }
+    // The override itself, on the cashier's own cart.
+    const QString noCart = QStringLiteral("99999");
+    const QString quantity = QString::number(first.qty);
+    const QString row = first.rowId;
+    const QString newPrice = QStringLiteral("12.00");
+    const std::function<void()> noDialog;
+    ok &= co_await root->get<PriceOverrideProvider>().updatePrice(noCart, false, quantity, row,
+                                                                  newPrice, noDialog);
+    tables.clearTableSelection();
+    const QList<std::pair<QString, Open>> withoutTable = {
+        {QStringLiteral("dialog-clear"),
+         [](view::CartHelper& helper, QWidget* context) {
+             helper.clearCartConfirmationPopup(context, context);
+         }},
+        {QStringLiteral("dialog-select-table"),
+         [](view::CartHelper& helper, QWidget* context) { helper.selectTablePopup(context); }},
+        {QStringLiteral("dialog-message"),
+         [](view::CartHelper& helper, QWidget* context) {
+             helper.customTextPopup(
+                 context, QStringLiteral("No saved printers found. Please add a printer."));
+         }},
+    };
+    for (const auto& [name, open] : withoutTable) {
+        const QString dialogName = name;
+        const Open dialogOpen = open;
+        ok &= co_await dialogAtBothWidths(root, folder, dialogName, dialogOpen);
+    }
+    order.clearCartLocally();
+
+    // The waiter's order on Table 3, as the back end keeps it.
+    const DemoUser* waiter = merchant.userByName(QStringLiteral("waiter"));
+    if (waiter) {
+        const Json record = waiter->toJson(merchant.merchantId);
+        const model::UserDetailsModel waiterUser = model::UserDetailsModel::fromJson(record);
+        co_await settings.setUserDetails(waiterUser);
+        tables.selectInactiveTable({.id = QStringLiteral("3"), .name = QStringLiteral("Table 3")});
+        const OrderProvider::LoadCartOptions load{.tableNo = QStringLiteral("3")};
+        co_await order.loadCart(load);
+        if (order.onlineCartItems().isEmpty())
+            std::fprintf(stderr, "demo: the waiter's table cart did not load\n");
+        ok &= !order.onlineCartItems().isEmpty();
+        const QString waiterName = QStringLiteral("cart-waiter");
+        ok &= co_await bothWidths(root, folder, waiterName);
+        order.clearCartLocally();
+        tables.clearTableSelection();
+        co_await settings.setUserDetails(cashier);
+    } else {
+        ok = false;
+    }
+    co_await pause(100);
+    co_return ok;
+}
+
+} // namespace
+
+void runCartWalk(app::MyApp& root, const DemoMerchant& merchant, const QString& outputFolder,
+                 std::function<void(bool)> done) {
+    auto guarded = [](app::MyApp* root, DemoMerchant merchant,
+                      QString folder) -> QCoro::Task<bool> {
+        try {
+            co_return co_await walk(root, merchant, folder);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "demo: the cart walk failed: %s\n", error.what());
+            co_return false;
+        }
+    };
+    QCoro::connect(guarded(&root, merchant, outputFolder), &root,
+                   [done = std::move(done)](bool ok) { done(ok); });
+}
+
+} // namespace demobackend

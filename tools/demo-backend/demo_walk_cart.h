@@ -1,0 +1,25 @@
+#pragma once
+
+#include "demo_backend.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace app {
+class MyApp;
+}
+
+namespace demobackend {
+
+// The cart part of the headless walk, once signed in as the cashier. Pictures at 1280x800 and
+// 400x800 ("-1280.png", "-400.png"): "cart-empty", "cart-cashier" (lines and a table),
+// "cart-waiter" (the waiter's order on "Table 3", kept by the back end), and the dialogs
+// "dialog-select-table", "dialog-clear", "dialog-save", "dialog-reset", "dialog-price-override"
+// and "dialog-message". It changes the price of one of the waiter's lines on the back end and
+// leaves the cashier's cart empty and the cashier signed in. `done` gets true when all of it
+// worked.
+void runCartWalk(app::MyApp& root, const DemoMerchant& merchant, const QString& outputFolder,
+                 std::function<void(bool)> done);
+
+} // namespace demobackend
