@@ -1,5 +1,6 @@
 #include "app/cart_wiring.h"
 
+#include "app/checkout_wiring.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
 #include "providers/app_settings/app_settings_provider.h"
@@ -12,13 +13,9 @@
 
 #include "view/cart/cart_helper.h"
 
-#include <QLoggingCategory>
+#include <QCoroCore>
 
 namespace app {
-
-namespace {
-Q_LOGGING_CATEGORY(lcCartWiring, "pos.app.cart")
-} // namespace
 
 view::CartDeps cartDeps(MyApp& root) {
     view::CartDeps deps;
@@ -31,9 +28,16 @@ view::CartDeps cartDeps(MyApp& root) {
     deps.priceOverride = &root.get<PriceOverrideProvider>();
     deps.feedback = &root.feedback();
     view::CartHelper::setNavigatorWidget(&root.navigator());
-    deps.openPaymentDialog = [](QWidget*, bool isOfflineMode, bool mobile) {
-        qCInfo(lcCartWiring) << "payment dialog requested; offline form:" << isOfflineMode
-                             << "phone form:" << mobile;
+    MyApp* app = &root;
+    deps.openPaymentDialog = [app](QWidget* context, bool isOfflineMode, bool mobile) {
+        view::CheckoutDialogs dialogs(checkoutContext(*app));
+        // The dialog runs on after this returns; its task keeps what it needs.
+        if (mobile)
+            QCoro::connect(dialogs.createPaymentPopupMobile(context, isOfflineMode), context,
+                           [] {});
+        else
+            QCoro::connect(dialogs.createPaymentPopup(context, false, isOfflineMode), context,
+                           [] {});
     };
     return deps;
 }

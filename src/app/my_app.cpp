@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "app/home.h"
+#include "app/checkout_wiring.h"
 #include "app/navigator.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/bottom_bar/bottom_bar_provider.h"
@@ -201,6 +202,7 @@ void MyApp::buildFrame() {
     layout->setSpacing(0);
     m_navigator = new Navigator(m_window.get());
     layout->addWidget(m_navigator);
+    installPlacementScreens(*this);
     m_home = new Home(*this, m_values.isSignedIn, m_values.merchantKey, m_navigator);
     m_navigator->push(m_home);
 }

@@ -1,0 +1,101 @@
+#include "app/checkout_wiring.h"
+
+#include "app/my_app.h"
+#include "app/navigator.h"
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/connectivity/connectivity_provider.h"
+#include "providers/order/order_provider.h"
+#include "providers/printer/printer_provider.h"
+#include "providers/table/table_provider.h"
+#include "ui/responsive.h"
+#include "view/checkout/checkout_context.h"
+
+#include <QCoroCore>
+#include <QPointer>
+
+namespace app {
+
+namespace {
+
+checkout::CheckoutServices orderServices(OrderProvider& provider) {
+    const QPointer<OrderProvider> order(&provider);
+    checkout::CheckoutServices services;
+    services.getPaymentOptionsList = [order](bool silent) -> QCoro::Task<void> {
+        if (order)
+            co_await order->getPaymentOptionsList(silent);
+    };
+    services.selectPaymentOption = [order](int position, const model::PaymentOptionModel& option) {
+        if (order)
+            order->selectPaymentOption(position, option);
+    };
+    services.emailOrderReceipt = [order](QString address, QString orderId) -> QCoro::Task<bool> {
+        if (!order)
+            co_return false;
+        co_return co_await order->emailOrderReceipt(std::move(address), std::move(orderId));
+    };
+    services.completeOrderLocally = [order](checkout::PlacementRequest request)
+        -> QCoro::Task<bool> {
+        if (!order)
+            co_return false;
+        OrderProvider::LocalCompletionOptions options;
+        options.paymentProviderCode = request.paymentProviderCode;
+        options.tableNo = request.tableNo;
+        options.closePaymentDialog = request.closePaymentDialog;
+        co_return co_await order->completeOrderLocally(std::move(options));
+    };
+    services.placeOrderOfflineCashierOnly = [order](checkout::PlacementRequest request)
+        -> QCoro::Task<bool> {
+        if (!order)
+            co_return false;
+        OrderProvider::PlaceOrderOptions options;
+        options.isFromRetailHome = request.isFromRetailHome;
+        options.tableNo = request.tableNo;
+        options.closePaymentDialog = request.closePaymentDialog;
+        co_return co_await order->placeOrderOfflineCashierOnly(std::move(options));
+    };
+    services.placeOrder = [order](checkout::PlacementRequest request) -> QCoro::Task<bool> {
+        if (!order)
+            co_return false;
+        OrderProvider::PlaceOrderOptions options;
+        options.isFromRetailHome = request.isFromRetailHome;
+        options.tableNo = request.tableNo;
+        options.closePaymentDialog = request.closePaymentDialog;
+        const QString tableNo = request.tableNo;
+        co_return co_await order->placeOrder(tableNo, std::move(options));
+    };
+    return services;
+}
+
+} // namespace
+
+std::shared_ptr<const view::CheckoutContext> checkoutContext(MyApp& root) {
+    auto& order = root.get<OrderProvider>();
+    view::CheckoutDialogs::setNavigator(&root.navigator());
+    return view::makeCheckoutContext(order, root.feedback(), root.appSettings(),
+                                     root.get<ConnectivityProvider>(), &root.get<TableProvider>(),
+                                     root.get<PrinterProvider>(), orderServices(order));
+}
+
+void installPlacementScreens(MyApp& root) {
+    MyApp* app = &root;
+    OrderProvider::PlacementHooks hooks;
+    hooks.hasNavigator = [app] { return app->navigator().isVisible(); };
+    hooks.showOrderSuccess = [app](const QString& text, bool isLocalOrder) {
+        QWidget* window = &app->navigator();
+        const std::optional<QString> shown =
+            text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+        view::CheckoutDialogs dialogs(checkoutContext(*app));
+        // The dialog runs on after this returns; its task owns what it needs.
+        if (ui::Responsive::isMobileWidth(window->width()))
+            QCoro::connect(dialogs.orderSuccessPopupMobile(window, isLocalOrder, shown), window,
+                           [] {});
+        else
+            QCoro::connect(dialogs.orderSuccessPopup(window, isLocalOrder, shown), window, [] {});
+    };
+    hooks.showSuccessText = [app](const QString& text) {
+        view::CheckoutDialogs::noticePopup(&app->navigator(), app->feedback(), text, true);
+    };
+    root.get<OrderProvider>().setPlacementHooks(std::move(hooks));
+}
+
+} // namespace app
