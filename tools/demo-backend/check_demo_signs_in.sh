@@ -23,7 +23,14 @@ for shot in 1-merchant-key.png 2-login.png 3-signed-in.png home-desktop.png home
   payment-windcave-desktop.png payment-windcave-phone.png payment-queued-desktop.png \
   payment-queued-phone.png success-desktop.png success-phone.png email-error-desktop.png \
   email-error-phone.png customer-form-desktop.png customer-form-phone.png fast-order-desktop.png \
-  fast-order-phone.png; do
+  fast-order-phone.png payment-methods-desktop.png payment-methods-phone.png \
+  order-placed-desktop.png order-placed-phone.png order-queued-desktop.png order-queued-phone.png \
+  cart-empty-1280.png cart-empty-400.png cart-cashier-1280.png cart-cashier-400.png \
+  cart-waiter-1280.png cart-waiter-400.png dialog-save-1280.png dialog-save-400.png \
+  dialog-reset-1280.png dialog-reset-400.png dialog-price-override-1280.png \
+  dialog-price-override-400.png dialog-clear-1280.png dialog-clear-400.png \
+  dialog-select-table-1280.png dialog-select-table-400.png dialog-message-1280.png \
+  dialog-message-400.png; do
   if [ ! -s "$shots/$shot" ]; then
     echo "check_demo_signs_in: $shot was not saved" >&2
     exit 1

@@ -91,40 +91,6 @@ QCoro::Task<bool> dialogAtBothWidths(app::MyApp* root, QString folder, QString n
     co_return ok;
 }
 
-// Three lines of the menu in the cashier's cart, one of them discounted and with a note.
-void fillCashierCart(OrderProvider& order) {
-    QList<model::CartItem> lines;
-    const QList<model::ItemModel> items =
-        LocalDatabase::getFilteredItemsFromHive(QString(), false, QStringLiteral("dinein"));
-    for (const model::ItemModel& item : items) {
-        if (item.prices.isEmpty() || lines.size() == 3)
-            continue;
-        const model::Price& price = item.prices.first();
-        const double unit = price.price.value_or(QStringLiteral("0")).toDouble();
-        const int qty = lines.size() == 0 ? 2 : 1;
-        model::CartItem line;
-        line.categoryId = item.catId;
-        line.itemId = item.itemId;
-        line.itemName = item.itemName;
-        line.price = QString::number(unit, 'f', 2) + QLatin1Char('|') +
-                     price.size.value_or(QString()) + QLatin1Char('|') +
-                     QString::number(price.sizeId.value_or(0));
-        line.qty = QString::number(qty);
-        const double discount = lines.size() == 1 ? 1.0 : 0.0;
-        line.discount = QString::number(discount, 'f', 2);
-        line.totalPrice = QString::number(unit * qty - discount, 'f', 2);
-        line.localLineId = QStringLiteral("demo-line-%1").arg(lines.size() + 1);
-        if (lines.size() == 1)
-            line.notes = QStringLiteral("No onions, please");
-        lines.append(line);
-    }
-    const QString id = order.ensureLocalCartId();
-    model::CartHeaderSnapshot header;
-    header.localCartId = id;
-    LocalDatabase::saveCartSnapshot(header, lines);
-    order.loadCartLocally(id);
-}
-
 QCoro::Task<bool> walk(app::MyApp* root, DemoMerchant merchant, QString folder) {
     OrderProvider& order = root->get<OrderProvider>();
     TableProvider& tables = root->get<TableProvider>();
@@ -226,6 +192,40 @@ QCoro::Task<bool> walk(app::MyApp* root, DemoMerchant merchant, QString folder) 
 }
 
 } // namespace
+
+// Three lines of the menu in the cashier's cart, one of them discounted and with a note.
+void fillCashierCart(OrderProvider& order) {
+    QList<model::CartItem> lines;
+    const QList<model::ItemModel> items =
+        LocalDatabase::getFilteredItemsFromHive(QString(), false, QStringLiteral("dinein"));
+    for (const model::ItemModel& item : items) {
+        if (item.prices.isEmpty() || lines.size() == 3)
+            continue;
+        const model::Price& price = item.prices.first();
+        const double unit = price.price.value_or(QStringLiteral("0")).toDouble();
+        const int qty = lines.size() == 0 ? 2 : 1;
+        model::CartItem line;
+        line.categoryId = item.catId;
+        line.itemId = item.itemId;
+        line.itemName = item.itemName;
+        line.price = QString::number(unit, 'f', 2) + QLatin1Char('|') +
+                     price.size.value_or(QString()) + QLatin1Char('|') +
+                     QString::number(price.sizeId.value_or(0));
+        line.qty = QString::number(qty);
+        const double discount = lines.size() == 1 ? 1.0 : 0.0;
+        line.discount = QString::number(discount, 'f', 2);
+        line.totalPrice = QString::number(unit * qty - discount, 'f', 2);
+        line.localLineId = QStringLiteral("demo-line-%1").arg(lines.size() + 1);
+        if (lines.size() == 1)
+            line.notes = QStringLiteral("No onions, please");
+        lines.append(line);
+    }
+    const QString id = order.ensureLocalCartId();
+    model::CartHeaderSnapshot header;
+    header.localCartId = id;
+    LocalDatabase::saveCartSnapshot(header, lines);
+    order.loadCartLocally(id);
+}
 
 void runCartWalk(app::MyApp& root, const DemoMerchant& merchant, const QString& outputFolder,
                  std::function<void(bool)> done) {

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class OrderProvider;
+
 namespace app {
 class MyApp;
 }
@@ -19,6 +21,9 @@ namespace demobackend {
 // and "dialog-message". It changes the price of one of the waiter's lines on the back end and
 // leaves the cashier's cart empty and the cashier signed in. `done` gets true when all of it
 // worked.
+// Three lines of the menu in the cashier's local cart, one of them discounted and with a note.
+void fillCashierCart(OrderProvider& order);
+
 void runCartWalk(app::MyApp& root, const DemoMerchant& merchant, const QString& outputFolder,
                  std::function<void(bool)> done);
 

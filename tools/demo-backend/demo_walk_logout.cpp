@@ -143,8 +143,9 @@ private:
         switch (m_step) {
         case 0:
             seedQueuedOrders(m_backend.merchant());
-            std::printf("demo: queued %d orders while offline\n",
-                        LocalDatabase::getPendingOrderCount());
+            // The sale walk may have queued some of its own; every one of them must go up.
+            m_queued = LocalDatabase::getPendingOrderCount();
+            std::printf("demo: queued %d orders while offline\n", m_queued);
             m_step = 1;
             return;
         case 1:
@@ -207,7 +208,7 @@ private:
             accepted = int(m_backend.sync().heldOrders().size());
             std::printf("demo: logged out; the back end holds %d uploaded orders\n", accepted);
             std::fflush(stdout);
-            end(accepted == 3 ? 0 : 1);
+            end(m_queued >= 3 && accepted == m_queued ? 0 : 1);
             return;
         }
         default:
@@ -222,6 +223,7 @@ private:
     QTimer m_timer;
     int m_step = 0;
     int m_ticks = 0;
+    int m_queued = 0;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "demo_walk_orders.h"
 
 #include "providers/app_settings/app_settings_provider.h"
+#include "view/checkout/checkout_overlay.h"
 #include "view/home/categories.h"
 #include "view/home/home_products.h"
 #include "view/product/product_card.h"
@@ -115,6 +116,11 @@ private:
             if (m_settled.elapsed() < 600)
                 return;
             save(m_steps[m_index].picture);
+            // Close the sale's success dialog, as the cashier would before the next step.
+            if (QWidget* top = window())
+                for (auto* overlay : top->findChildren<view::CheckoutOverlay*>())
+                    if (overlay->isVisible())
+                        overlay->dismiss();
             if (++m_index == m_steps.size()) {
                 if (QWidget* top = window())
                     top->resize(1280, 800);

@@ -1,0 +1,157 @@
+#include "demo_walk_sale.h"
+
+#include "demo_walk_cart.h"
+
+#include "app/my_app.h"
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/order/order_provider.h"
+#include "view/cart/cart.h"
+#include "view/checkout/checkout_overlay.h"
+#include "view/checkout/payment_dialog.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdio>
+
+namespace demobackend {
+
+namespace {
+
+QCoro::Task<void> pause(int ms) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
+}
+
+bool picture(QWidget* window, const QString& folder, const QString& name) {
+    const QString path = QDir(folder).absoluteFilePath(name);
+    if (!window->grab().save(path)) {
+        std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("demo: screenshot saved to %s\n", qPrintable(path));
+    std::fflush(stdout);
+    return true;
+}
+
+// The cart panel the home shows at this width: the desktop panel, or the phone's Cart tab.
+view::CartPanelBase* homeCart(QWidget* window, bool phone) {
+    for (auto* panel : window->findChildren<view::CartPanelBase*>()) {
+        const bool isPhonePanel = qobject_cast<view::CartMobile*>(panel) != nullptr;
+        if (isPhonePanel == phone)
+            return panel;
+    }
+    return nullptr;
+}
+
+view::PaymentDialog* openDialog(QWidget* window) {
+    for (auto* dialog : window->findChildren<view::PaymentDialog*>())
+        if (dialog->isVisible() && !dialog->isClosing())
+            return dialog;
+    return nullptr;
+}
+
+void closeOverlays(QWidget* window) {
+    for (auto* overlay : window->findChildren<view::CheckoutOverlay*>())
+        if (overlay->isVisible())
+            overlay->dismiss();
+}
+
+// Pay Now on the home's cart, cash chosen, `received` typed, Confirm; the picture is taken once
+// the sale has ended on its dialog.
+QCoro::Task<bool> payByCash(app::MyApp* root, bool phone, QString received, QString folder,
+                            QString methodsPicture, QString endPicture) {
+    QWidget* window = root->window();
+    OrderProvider& order = root->get<OrderProvider>();
+    fillCashierCart(order);
+    co_await pause(400);
+    view::CartPanelBase* cart = homeCart(window, phone);
+    if (!cart || !cart->greenButton()) {
+        std::fprintf(stderr, "demo: no cart panel with Pay Now on the home\n");
+        co_return false;
+    }
+    cart->greenButton()->click();
+    view::PaymentDialog* payment = nullptr;
+    for (int i = 0; i < 40 && !payment; ++i) {
+        co_await pause(100);
+        payment = openDialog(window);
+    }
+    if (!payment) {
+        std::fprintf(stderr, "demo: Pay Now opened no payment dialog\n");
+        co_return false;
+    }
+    co_await pause(800); // the methods and their logos arrive from the back end
+    const QList<model::PaymentOptionModel> methods = order.paymentOptionsList();
+    int cash = -1;
+    for (int i = 0; i < methods.size(); ++i)
+        if (OrderProvider::isCashPaymentOption(methods.at(i)))
+            cash = i;
+    if (cash < 0) {
+        std::fprintf(stderr, "demo: the back end offered no cash method\n");
+        co_return false;
+    }
+    order.selectPaymentOption(cash, methods.at(cash));
+    payment->receivedField()->setText(received);
+    co_await pause(200);
+    bool ok = true;
+    if (!methodsPicture.isEmpty())
+        ok &= picture(window, folder, methodsPicture);
+    payment->confirmButton()->click();
+    for (int i = 0; i < 50 && !order.onlineCartItems().isEmpty(); ++i)
+        co_await pause(100);
+    co_await pause(500);
+    ok &= order.onlineCartItems().isEmpty();
+    ok &= picture(window, folder, endPicture);
+    closeOverlays(window);
+    co_await pause(200);
+    co_return ok;
+}
+
+QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
+    QWidget* window = root->window();
+    const QSize size = window->size();
+    AppSettingsProvider& settings = root->appSettings();
+    bool ok = true;
+    struct Width {
+        QSize size;
+        const char* suffix;
+        bool phone;
+    };
+    const Width widths[] = {{QSize(1280, 800), "desktop", false}, {QSize(438, 800), "phone", true}};
+    for (const Width& w : widths) {
+        window->resize(w.size);
+        co_await pause(600);
+        const QString suffix = QLatin1Char('-') + QLatin1String(w.suffix) + QStringLiteral(".png");
+        const QString received = QStringLiteral("100");
+        const QString methods = QStringLiteral("payment-methods") + suffix;
+        const QString placed = QStringLiteral("order-placed") + suffix;
+        ok &= co_await payByCash(root, w.phone, received, folder, methods, placed);
+        settings.setIsOfflineMode(true);
+        const QString none;
+        const QString queued = QStringLiteral("order-queued") + suffix;
+        ok &= co_await payByCash(root, w.phone, received, folder, none, queued);
+        settings.setIsOfflineMode(false);
+    }
+    root->get<OrderProvider>().clearCartLocally();
+    window->resize(size);
+    co_await pause(300);
+    co_return ok;
+}
+
+} // namespace
+
+void runSaleWalk(app::MyApp& root, const QString& outputFolder, std::function<void(bool)> done) {
+    auto guarded = [](app::MyApp* root, QString folder) -> QCoro::Task<bool> {
+        try {
+            co_return co_await walk(root, folder);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "demo: the sale walk failed: %s\n", error.what());
+            co_return false;
+        }
+    };
+    QCoro::connect(guarded(&root, outputFolder), &root,
+                   [done = std::move(done)](bool ok) { done(ok); });
+}
+
+} // namespace demobackend

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace app {
+class MyApp;
+}
+
+namespace demobackend {
+
+// A cashier's sale through the cart's own "Pay Now", the payment dialog and the placement on the
+// demo back end, at 1280x800 and 438x800 ("-desktop.png", "-phone.png"): "payment-methods" (the
+// dialog with the back end's methods), "order-placed" (paid by cash, the success dialog) and
+// "order-queued" (the offline switch on: saved on the till for a later upload). Leaves the cart
+// empty and the switch off. `done` gets true when all of it worked.
+void runSaleWalk(app::MyApp& root, const QString& outputFolder, std::function<void(bool)> done);
+
+} // namespace demobackend
