@@ -33,8 +33,8 @@ checkout::CheckoutServices orderServices(OrderProvider& provider) {
             co_return false;
         co_return co_await order->emailOrderReceipt(std::move(address), std::move(orderId));
     };
-    services.completeOrderLocally = [order](checkout::PlacementRequest request)
-        -> QCoro::Task<bool> {
+    services.completeOrderLocally =
+        [order](checkout::PlacementRequest request) -> QCoro::Task<bool> {
         if (!order)
             co_return false;
         OrderProvider::LocalCompletionOptions options;
@@ -43,8 +43,8 @@ checkout::CheckoutServices orderServices(OrderProvider& provider) {
         options.closePaymentDialog = request.closePaymentDialog;
         co_return co_await order->completeOrderLocally(std::move(options));
     };
-    services.placeOrderOfflineCashierOnly = [order](checkout::PlacementRequest request)
-        -> QCoro::Task<bool> {
+    services.placeOrderOfflineCashierOnly =
+        [order](checkout::PlacementRequest request) -> QCoro::Task<bool> {
         if (!order)
             co_return false;
         OrderProvider::PlaceOrderOptions options;

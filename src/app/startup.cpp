@@ -1,10 +1,12 @@
 #include "app/startup.h"
 
+#include "ui/common_image.h"
+
 #include "app/my_app.h"
 #include "app/window_role.h"
 #include "data/local_database.h"
-#include "database/migrations/migrations.h"
 #include "data/shared_pref_helper.h"
+#include "database/migrations/migrations.h"
 #include "platform/connectivity_source.h"
 #include "platform/sound_player.h"
 #include "providers/app_settings/app_settings_provider.h"
@@ -122,6 +124,7 @@ QCoro::Task<void> MainProcess::start() {
     values.hasInitialConnection = hasInitialConnection;
     values.baseAddress = baseAddress;
     values.ssl = backEndSslConfiguration(m_options.extraCaCertificates);
+    ui::CommonImage::setSslConfiguration(values.ssl);
     values.connectivitySource = links;
     values.sounds = m_sounds.get();
     values.printTransportFactory = m_options.printTransportFactory;

@@ -11,8 +11,11 @@
 #include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <optional>
 
 namespace ui {
 
@@ -35,7 +38,21 @@ QNetworkAccessManager& imageClient() {
     return *client;
 }
 
+std::optional<QSslConfiguration>& pictureSsl() {
+    static std::optional<QSslConfiguration> ssl;
+    return ssl;
+}
+
 } // namespace
+
+void CommonImage::setSslConfiguration(const QSslConfiguration& ssl) {
+    pictureSsl() = ssl;
+}
+
+void CommonImage::applySslConfiguration(QNetworkRequest& request) {
+    if (pictureSsl())
+        request.setSslConfiguration(*pictureSsl());
+}
 
 CommonImage::CommonImage(const QString& url, int radius, QWidget* parent)
     : QWidget(parent)
@@ -52,6 +69,7 @@ CommonImage::CommonImage(const QString& url, int radius, QWidget* parent)
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setTransferTimeout(30000);
+    applySslConfiguration(request);
     QNetworkReply* reply = imageClient().get(request);
     QPointer<CommonImage> self(this);
     connect(reply, &QNetworkReply::finished, reply, [self, reply] {

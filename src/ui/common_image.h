@@ -6,6 +6,8 @@
 #include <QWidget>
 
 class QNetworkReply;
+class QNetworkRequest;
+class QSslConfiguration;
 
 namespace ui {
 
@@ -20,6 +22,10 @@ public:
     enum class State { loading, loaded, broken };
 
     CommonImage(const QString& url, int radius, QWidget* parent = nullptr);
+    // Pictures are fetched with the back end's own TLS settings (its trusted authorities among
+    // them), set once at start-up.
+    static void setSslConfiguration(const QSslConfiguration& ssl);
+    static void applySslConfiguration(QNetworkRequest& request);
     State state() const { return m_state; }
     // Corners: all rounded, or only the top ones (a tile's photo).
     void setTopCornersOnly(bool topOnly);

@@ -1,3 +1,4 @@
+#include "fake_backend.h"
 #include "product_fixture.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/order/product_tile_rules.h"
@@ -6,6 +7,7 @@
 #include "ui/loading_view.h"
 #include "view/product/product_card.h"
 
+#include <QBuffer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QTest>
@@ -240,6 +242,35 @@ private slots:
         QCOMPARE(image->state() == ui::CommonImage::State::loading, spinsFirst);
         QCOMPARE(image->findChild<ui::SmallSpinner*>() != nullptr, spinsFirst);
         QTRY_COMPARE(image->state(), ui::CommonImage::State::broken);
+    }
+
+    // Photos and logos come over HTTPS from the back end's host, trusted the way the back end is:
+    // with its authority handed in at start-up they load, without it they do not.
+    void photoOverHttps_data() {
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<ui::CommonImage::State>("state");
+        QTest::newRow("back end's authority") << true << ui::CommonImage::State::loaded;
+        QTest::newRow("system authorities only") << false << ui::CommonImage::State::broken;
+    }
+    void photoOverHttps() {
+        QFETCH(bool, trusted);
+        QFETCH(ui::CommonImage::State, state);
+        testsupport::FakeBackend backend;
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        const QString path = QStringLiteral("/photos/%1.png").arg(QTest::currentDataTag());
+        backend.setReplyForPath("GET", path, testsupport::FakeReply::raw(png, "image/png"));
+        ui::CommonImage::setSslConfiguration(trusted ? backend.clientSslConfiguration()
+                                                     : QSslConfiguration::defaultConfiguration());
+        const QString url = QStringLiteral("https://") + backend.baseAddress() + path;
+        std::unique_ptr<ui::CommonImage> image(ui::commonImage(url, 40, 40, 4));
+        QTRY_VERIFY(image->state() != ui::CommonImage::State::loading);
+        ui::CommonImage::setSslConfiguration(QSslConfiguration::defaultConfiguration());
+        QCOMPARE(image->state(), state);
     }
 
     void tilePictures_data() {

@@ -204,7 +204,8 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
              method == QHttpServerRequest::Method::Post)
         answer = answerInventoryCheck(m_merchant, query, decodeFormPairs(request.body()));
     else if (const auto orders =
-                 answerOrders(m_merchant, path.mid(root.size()), query, request.body());
+                 answerOrders(m_merchant, path.mid(root.size()), query, request.body(),
+                              QStringLiteral("https://") + baseAddress());
              path.startsWith(root) && method == QHttpServerRequest::Method::Post && orders)
         answer = *orders;
     else if (const auto catalogue =

@@ -1,5 +1,7 @@
 #include "demo_orders.h"
 
+#include "demo_checkout.h"
+
 #include "demo_printing.h"
 #include "http_wire.h"
 
@@ -106,7 +108,8 @@ Json demoOrderDetail(const QString& orderId, const QString& orderNumber, const Q
 }
 
 std::optional<DemoAnswer> answerOrders(const DemoMerchant& merchant, const QString& apiPath,
-                                       const Pairs& query, const QByteArray& body) {
+                                       const Pairs& query, const QByteArray& body,
+                                       const QString& logoHost) {
     static const QStringList paths{QStringLiteral("/loadPaymentListOption"),
                                    QStringLiteral("/payNow_pos"), QStringLiteral("/payNow"),
                                    QStringLiteral("/addtoOrder"),
@@ -130,19 +133,7 @@ std::optional<DemoAnswer> answerOrders(const DemoMerchant& merchant, const QStri
         return DemoAnswer{200, answer(2, QStringLiteral("Invalid POS key"))};
 
     if (apiPath == QLatin1String("/loadPaymentListOption")) {
-        Json data = Json::array();
-        data.push_back({{"payment_code", "cod"},
-                        {"payment_name", "Cash"},
-                        {"payment_logo", ""},
-                        {"is_enabled_offline", 1}});
-        data.push_back({{"payment_code", "windcave"},
-                        {"payment_name", "Card"},
-                        {"payment_logo", ""},
-                        {"is_enabled_offline", 0}});
-        data.push_back({{"payment_code", "account"},
-                        {"payment_name", "On account"},
-                        {"payment_logo", ""},
-                        {"is_enabled_offline", 0}});
+        const Json data = demoPaymentMethods(logoHost);
         return DemoAnswer{200, answer(1, QStringLiteral("ok"), Json{{"data", data}})};
     }
     if (apiPath == QLatin1String("/EmailOrderReceipt")) {

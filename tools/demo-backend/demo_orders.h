@@ -11,13 +11,13 @@
 
 namespace demobackend {
 
-// Order placement for the sample merchant: "/loadPaymentListOption" (cash usable offline, card on
-// the gateway's page, and an account method that is not), "/payNow_pos" (a repeated
+// Order placement for the sample merchant: "/loadPaymentListOption" (the sample methods, their
+// logos on `logoHost`), "/payNow_pos" (a repeated
 // "local_order_id" gets the order it already made), "/payNow", "/addtoOrder" and
 // "/EmailOrderReceipt". Each request's path and keys (never values) go to the log.
 std::optional<DemoAnswer> answerOrders(const DemoMerchant& merchant, const QString& apiPath,
                                        const QList<std::pair<QString, QString>>& query,
-                                       const QByteArray& body);
+                                       const QByteArray& body, const QString& logoHost = QString());
 
 // The order record the back end sends under "order_detail" for one placed order.
 Json demoOrderDetail(const QString& orderId, const QString& orderNumber, const QString& total,

@@ -84,7 +84,7 @@ QCoro::Task<bool> payByCash(app::MyApp* root, bool phone, QString received, QStr
     co_await pause(800); // the methods and their logos arrive from the back end
     const QList<model::PaymentOptionModel> methods = order.paymentOptionsList();
     int cash = -1;
-    for (int i = 0; i < methods.size(); ++i)
+    for (int i = 0; i < methods.size() && cash < 0; ++i)
         if (OrderProvider::isCashPaymentOption(methods.at(i)))
             cash = i;
     if (cash < 0) {

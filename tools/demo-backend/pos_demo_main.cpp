@@ -179,9 +179,8 @@ private:
             },
             [=](auto next) { demobackend::runSaleWalk(shown->root(), dir, next); },
             [=, this](auto next) {
-                demobackend::runCheckoutWalk(shown->root(),
-                                             QStringLiteral("https://") + m_backend.baseAddress(),
-                                             dir, next);
+                demobackend::runCheckoutWalk(
+                    shown->root(), QStringLiteral("https://") + m_backend.baseAddress(), dir, next);
             },
             [=, this](auto next) {
                 demobackend::walkPrinterPages(shown->root(), dir, m_options.printerPeer, next);

@@ -7,10 +7,12 @@
 #include "ui/styles.h"
 #include "utils/user_feedback.h"
 
+#include "ui/common_image.h"
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
@@ -82,6 +84,7 @@ PaymentLogo::PaymentLogo(const QString& address, QNetworkAccessManager* network,
     setState(State::Loading);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    ui::CommonImage::applySslConfiguration(request);
     QNetworkReply* reply = network->get(request);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
