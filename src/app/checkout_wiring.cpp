@@ -17,6 +17,14 @@ namespace app {
 
 namespace {
 
+OrderProvider::PlaceOrderOptions placeOptions(const checkout::PlacementRequest& request) {
+    OrderProvider::PlaceOrderOptions options;
+    options.isFromRetailHome = request.isFromRetailHome;
+    options.tableNo = request.tableNo;
+    options.closePaymentDialog = request.closePaymentDialog;
+    return options;
+}
+
 checkout::CheckoutServices orderServices(OrderProvider& provider) {
     const QPointer<OrderProvider> order(&provider);
     checkout::CheckoutServices services;
@@ -47,19 +55,13 @@ checkout::CheckoutServices orderServices(OrderProvider& provider) {
         [order](checkout::PlacementRequest request) -> QCoro::Task<bool> {
         if (!order)
             co_return false;
-        OrderProvider::PlaceOrderOptions options;
-        options.isFromRetailHome = request.isFromRetailHome;
-        options.tableNo = request.tableNo;
-        options.closePaymentDialog = request.closePaymentDialog;
+        OrderProvider::PlaceOrderOptions options = placeOptions(request);
         co_return co_await order->placeOrderOfflineCashierOnly(std::move(options));
     };
     services.placeOrder = [order](checkout::PlacementRequest request) -> QCoro::Task<bool> {
         if (!order)
             co_return false;
-        OrderProvider::PlaceOrderOptions options;
-        options.isFromRetailHome = request.isFromRetailHome;
-        options.tableNo = request.tableNo;
-        options.closePaymentDialog = request.closePaymentDialog;
+        OrderProvider::PlaceOrderOptions options = placeOptions(request);
         const QString tableNo = request.tableNo;
         co_return co_await order->placeOrder(tableNo, std::move(options));
     };

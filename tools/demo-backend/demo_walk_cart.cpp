@@ -3,6 +3,7 @@
 #include "app/cart_wiring.h"
 #include "app/my_app.h"
 #include "data/local_database.h"
+#include "demo_walk_common.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/price_override/price_override_provider.h"
@@ -24,23 +25,6 @@
 namespace demobackend {
 
 namespace {
-
-QCoro::Task<void> pause(int ms) {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(ms);
-    co_await timer;
-}
-
-bool picture(QWidget* window, const QString& folder, const QString& name) {
-    const QString path = QDir(folder).filePath(name);
-    if (!window->grab().save(path)) {
-        std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("demo: screenshot saved to %s\n", qPrintable(path));
-    return true;
-}
 
 // A window of the given width holding the desktop panel or the phone page.
 struct CartWindow {
@@ -65,8 +49,9 @@ QCoro::Task<bool> bothWidths(app::MyApp* root, QString folder, QString name) {
     bool ok = true;
     for (const int width : {1280, 400}) {
         CartWindow shown(*root, width);
-        co_await pause(400);
-        ok &= picture(shown.window.get(), folder, QStringLiteral("%1-%2.png").arg(name).arg(width));
+        co_await walkPause(400);
+        ok &= savePicture(shown.window.get(), folder,
+                          QStringLiteral("%1-%2.png").arg(name).arg(width));
         std::fflush(stdout);
     }
     co_return ok;
@@ -78,15 +63,16 @@ QCoro::Task<bool> dialogAtBothWidths(app::MyApp* root, QString folder, QString n
     bool ok = true;
     for (const int width : {1280, 400}) {
         CartWindow shown(*root, width);
-        co_await pause(200);
+        co_await walkPause(200);
         view::CartHelper helper(app::cartDeps(*root));
         open(helper, shown.panel);
-        co_await pause(300);
+        co_await walkPause(300);
         ok &= helper.lastDialog() != nullptr;
-        ok &= picture(shown.window.get(), folder, QStringLiteral("%1-%2.png").arg(name).arg(width));
+        ok &= savePicture(shown.window.get(), folder,
+                          QStringLiteral("%1-%2.png").arg(name).arg(width));
         if (helper.lastDialog())
             helper.lastDialog()->finish();
-        co_await pause(50);
+        co_await walkPause(50);
     }
     co_return ok;
 }
@@ -187,7 +173,7 @@ QCoro::Task<bool> walk(app::MyApp* root, DemoMerchant merchant, QString folder) 
     } else {
         ok = false;
     }
-    co_await pause(100);
+    co_await walkPause(100);
     co_return ok;
 }
 

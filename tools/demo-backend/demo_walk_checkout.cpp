@@ -1,6 +1,7 @@
 #include "demo_walk_checkout.h"
 
 #include "demo_checkout.h"
+#include "demo_walk_common.h"
 
 #include "app/my_app.h"
 #include "data/local_database.h"
@@ -56,21 +57,6 @@ struct WalkSuggestions {
     }
 };
 
-QCoro::Task<void> pause(int ms) {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
-}
-
-bool picture(QWidget* window, const QString& folder, const QString& name) {
-    const QString path = QDir(folder).absoluteFilePath(name);
-    if (!window->grab().save(path)) {
-        std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("demo: screenshot saved to %s\n", qPrintable(path));
-    std::fflush(stdout);
-    return true;
-}
-
 template <class T> T* shown(QWidget* window) {
     for (T* found : window->findChildren<T*>())
         if (found->isVisible() && !found->isClosing())
@@ -115,7 +101,7 @@ QCoro::Task<bool> walk(app::MyApp* root, QString logoHost, QString folder) {
 
     for (const Width& w : widths) {
         window->resize(w.size);
-        co_await pause(300);
+        co_await walkPause(300);
         view::CheckoutDialogs dialogs(context);
 
         // Online, cash chosen, 20 received against 12.50.
@@ -124,17 +110,17 @@ QCoro::Task<bool> walk(app::MyApp* root, QString logoHost, QString folder) {
             dialogs.createPaymentPopupMobile(window, false);
         else
             dialogs.createPaymentPopup(window, false, false);
-        co_await pause(200);
+        co_await walkPause(200);
         view::PaymentDialog* payment = shown<view::PaymentDialog>(window);
         if (!payment)
             co_return false;
         payment->receivedField()->setText(QStringLiteral("20"));
-        co_await pause(800); // the logos arrive over HTTPS
-        ok &= picture(window, folder, name("payment-online", w));
+        co_await walkPause(800); // the logos arrive over HTTPS
+        ok &= savePicture(window, folder, name("payment-online", w));
         // The card method: what it does not need is hidden.
         OrderProviderTestAccess::choose(order, 2, methods.at(2));
-        co_await pause(200);
-        ok &= picture(window, folder, name("payment-windcave", w));
+        co_await walkPause(200);
+        ok &= savePicture(window, folder, name("payment-windcave", w));
         payment->dismiss();
 
         // Queued: only the methods enabled for offline use.
@@ -143,8 +129,8 @@ QCoro::Task<bool> walk(app::MyApp* root, QString logoHost, QString folder) {
             dialogs.createPaymentPopupMobile(window, true);
         else
             dialogs.createPaymentPopup(window, false, true);
-        co_await pause(500);
-        ok &= picture(window, folder, name("payment-queued", w));
+        co_await walkPause(500);
+        ok &= savePicture(window, folder, name("payment-queued", w));
         if (auto* queued = shown<view::PaymentDialog>(window))
             queued->dismiss();
 
@@ -153,20 +139,20 @@ QCoro::Task<bool> walk(app::MyApp* root, QString logoHost, QString folder) {
             dialogs.orderSuccessPopupMobile(window);
         else
             dialogs.orderSuccessPopup(window);
-        co_await pause(200);
+        co_await walkPause(200);
         auto* success = shown<view::OrderSuccessDialog>(window);
-        ok &= picture(window, folder, name("success", w));
+        ok &= savePicture(window, folder, name("success", w));
         if (!success)
             co_return false;
         success->emailButton()->click();
-        co_await pause(200);
+        co_await walkPause(200);
         auto* email = shown<view::EmailReceiptDialog>(window);
         if (!email)
             co_return false;
         email->field()->setText(QStringLiteral("mia@example"));
         email->sendButton()->click();
-        co_await pause(200);
-        ok &= picture(window, folder, name("email-error", w));
+        co_await walkPause(200);
+        ok &= savePicture(window, folder, name("email-error", w));
         email->dismiss();
         success->dismiss();
 
@@ -185,7 +171,7 @@ QCoro::Task<bool> walk(app::MyApp* root, QString logoHost, QString folder) {
             customers.createAddCustomerPopupMobile(window, window);
         else
             customers.createAddCustomerPopup(window, window);
-        co_await pause(200);
+        co_await walkPause(200);
         view::CustomerForm* form = nullptr;
         for (auto* found : window->findChildren<view::CustomerForm*>())
             if (found->isVisible())
@@ -199,12 +185,12 @@ QCoro::Task<bool> walk(app::MyApp* root, QString logoHost, QString folder) {
         suggestions.set({QStringLiteral("12 Quay Street, Auckland CBD"),
                          QStringLiteral("12 Queen Street, Auckland CBD"),
                          QStringLiteral("12 Quarry Road, Drury")});
-        co_await pause(300);
-        ok &= picture(window, folder, name("customer-form", w));
+        co_await walkPause(300);
+        ok &= savePicture(window, folder, name("customer-form", w));
         for (auto* overlay : window->findChildren<view::CheckoutOverlay*>())
             overlay->dismiss();
         order.changeOrderType(OrderType::pickup);
-        co_await pause(100);
+        co_await walkPause(100);
     }
 
     window->resize(size);

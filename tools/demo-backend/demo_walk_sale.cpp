@@ -1,6 +1,7 @@
 #include "demo_walk_sale.h"
 
 #include "demo_walk_cart.h"
+#include "demo_walk_common.h"
 
 #include "app/my_app.h"
 #include "providers/app_settings/app_settings_provider.h"
@@ -19,21 +20,6 @@
 namespace demobackend {
 
 namespace {
-
-QCoro::Task<void> pause(int ms) {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
-}
-
-bool picture(QWidget* window, const QString& folder, const QString& name) {
-    const QString path = QDir(folder).absoluteFilePath(name);
-    if (!window->grab().save(path)) {
-        std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("demo: screenshot saved to %s\n", qPrintable(path));
-    std::fflush(stdout);
-    return true;
-}
 
 // The cart panel the home shows at this width: the desktop panel, or the phone's Cart tab.
 view::CartPanelBase* homeCart(QWidget* window, bool phone) {
@@ -65,7 +51,7 @@ QCoro::Task<bool> payByCash(app::MyApp* root, bool phone, QString received, QStr
     QWidget* window = root->window();
     OrderProvider& order = root->get<OrderProvider>();
     fillCashierCart(order);
-    co_await pause(400);
+    co_await walkPause(400);
     view::CartPanelBase* cart = homeCart(window, phone);
     if (!cart || !cart->greenButton()) {
         std::fprintf(stderr, "demo: no cart panel with Pay Now on the home\n");
@@ -74,14 +60,14 @@ QCoro::Task<bool> payByCash(app::MyApp* root, bool phone, QString received, QStr
     cart->greenButton()->click();
     view::PaymentDialog* payment = nullptr;
     for (int i = 0; i < 40 && !payment; ++i) {
-        co_await pause(100);
+        co_await walkPause(100);
         payment = openDialog(window);
     }
     if (!payment) {
         std::fprintf(stderr, "demo: Pay Now opened no payment dialog\n");
         co_return false;
     }
-    co_await pause(800); // the methods and their logos arrive from the back end
+    co_await walkPause(800); // the methods and their logos arrive from the back end
     const QList<model::PaymentOptionModel> methods = order.paymentOptionsList();
     int cash = -1;
     for (int i = 0; i < methods.size() && cash < 0; ++i)
@@ -93,18 +79,18 @@ QCoro::Task<bool> payByCash(app::MyApp* root, bool phone, QString received, QStr
     }
     order.selectPaymentOption(cash, methods.at(cash));
     payment->receivedField()->setText(received);
-    co_await pause(200);
+    co_await walkPause(200);
     bool ok = true;
     if (!methodsPicture.isEmpty())
-        ok &= picture(window, folder, methodsPicture);
+        ok &= savePicture(window, folder, methodsPicture);
     payment->confirmButton()->click();
     for (int i = 0; i < 50 && !order.onlineCartItems().isEmpty(); ++i)
-        co_await pause(100);
-    co_await pause(500);
+        co_await walkPause(100);
+    co_await walkPause(500);
     ok &= order.onlineCartItems().isEmpty();
-    ok &= picture(window, folder, endPicture);
+    ok &= savePicture(window, folder, endPicture);
     closeOverlays(window);
-    co_await pause(200);
+    co_await walkPause(200);
     co_return ok;
 }
 
@@ -121,7 +107,7 @@ QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
     const Width widths[] = {{QSize(1280, 800), "desktop", false}, {QSize(438, 800), "phone", true}};
     for (const Width& w : widths) {
         window->resize(w.size);
-        co_await pause(600);
+        co_await walkPause(600);
         const QString suffix = QLatin1Char('-') + QLatin1String(w.suffix) + QStringLiteral(".png");
         const QString received = QStringLiteral("100");
         const QString methods = QStringLiteral("payment-methods") + suffix;
@@ -135,7 +121,7 @@ QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
     }
     root->get<OrderProvider>().clearCartLocally();
     window->resize(size);
-    co_await pause(300);
+    co_await walkPause(300);
     co_return ok;
 }
 
