@@ -200,9 +200,19 @@ private slots:
 
     // Reset "Yes": the loader closes on every path; a reset that throws says so and keeps its
     // dialog; a second tap while one runs does nothing.
+    void resetYes_data() {
+        QTest::addColumn<bool>("tableChosen");
+        QTest::addColumn<QString>("tableNumber");
+        QTest::newRow("table chosen") << true << kTable.id;
+        QTest::newRow("no table chosen") << false << "";
+    }
     void resetYes() {
+        QFETCH(bool, tableChosen);
+        QFETCH(QString, tableNumber);
         CartFixture f(QStringLiteral("waiter"));
         waiterTableCart(f);
+        if (!tableChosen)
+            f.tables().clearTableSelection();
         f.backend.setReply(
             "POST", "/clearCart",
             FakeReply::envelope(1, "Cart cleared").delayed(std::chrono::milliseconds(200)));
@@ -216,7 +226,9 @@ private slots:
         QVERIFY(f.feedback.openPopups.isEmpty());
         QCOMPARE(f.feedback.popupsShown, 1);
         QCOMPARE(f.backend.requestsTo("/clearCart").size(), 1);
-        QCOMPARE(f.backend.requestsTo("/clearCart").first().queryValue("table_number"), kTable.id);
+        const testsupport::RecordedRequest sent = f.backend.requestsTo("/clearCart").first();
+        QVERIFY(sent.hasQuery("table_number"));
+        QCOMPARE(sent.queryValue("table_number"), tableNumber);
     }
 
     void resetThatThrows() {

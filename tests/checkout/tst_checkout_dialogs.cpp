@@ -162,6 +162,34 @@ private slots:
         QCOMPARE(f.selections, asked);
     }
 
+    // With the order state's own choice behind the dialog: while orders queue, a stored card
+    // default is not preselected (the cashier hears the refusal); a cash-like one is.
+    void queuedPreselection_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("card, queued") << "windcave" << true << "";
+        QTest::newRow("cash, queued") << "cash" << true << "cash";
+        QTest::newRow("card, online") << "windcave" << false << "windcave";
+    }
+    void queuedPreselection() {
+        QFETCH(QString, stored);
+        QFETCH(bool, queued);
+        QFETCH(QString, chosen);
+        DialogFixture f;
+        OrderProvider* order = f.order.get();
+        f.context->services.selectPaymentOption = [order](int position,
+                                                          const model::PaymentOptionModel& o) {
+            order->selectPaymentOption(position, o);
+        };
+        f.offlineMode = queued;
+        f.order->setPaymentOptionsList(sampleMethods());
+        f.storedDefault = method(stored);
+        QVERIFY(f.openPayment(false, false, queued));
+        QCOMPARE(f.order->selectedPaymentOptionCode(), chosen);
+        QCOMPARE(f.feedback().sounds.contains(feedback::Sound::Failure), chosen.isEmpty());
+    }
+
     // While a slow fetch runs, redraws and a second opening ask for nothing more; an empty answer
     // is asked again only at the next opening.
     void oneFetchAtATime() {

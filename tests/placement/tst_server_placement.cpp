@@ -249,6 +249,29 @@ private slots:
         QVERIFY(f.feedback.openPopups.isEmpty());
     }
 
+    // An answer the till cannot read is no order: one message, the loader closed, the cart on
+    // screen (another sale) kept.
+    void fastOrderUnreadable_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::newRow("dropped") << FakeReply::dropped();
+        QTest::newRow("malformed") << FakeReply::raw("{\"code\": 1, \"msg\"", "application/json");
+        QTest::newRow("code as text")
+            << FakeReply::json(FakeJson{{"code", "1"}, {"msg", "Order placed"}});
+    }
+    void fastOrderUnreadable() {
+        QFETCH(FakeReply, reply);
+        PlacementFixture f;
+        f.order().setPaymentOptionsList({option(QStringLiteral("cash"), QStringLiteral("Cash"))});
+        const qsizetype linesBefore = f.order().onlineCartItems().size();
+        f.backend.setReply("POST", "/addtoOrder", reply);
+        QVERIFY(!fastOrder(f));
+        QCOMPARE(f.backend.requestsTo("/addtoOrder").size(), 1);
+        QCOMPARE(f.feedback.lastMessage(), QStringLiteral("Something went wrong. "));
+        QVERIFY(f.feedback.openPopups.isEmpty());
+        QVERIFY(f.order().orderId().isEmpty());
+        QCOMPARE(f.order().onlineCartItems().size(), linesBefore);
+    }
+
     void fastOrderRefusals() {
         PlacementFixture f;
         QVERIFY(!fastOrder(f, QStringLiteral("Huge")));
