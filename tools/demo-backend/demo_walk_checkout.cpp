@@ -3,6 +3,7 @@
 #include "demo_checkout.h"
 #include "demo_walk_common.h"
 
+#include "app/checkout_wiring.h"
 #include "app/my_app.h"
 #include "data/local_database.h"
 #include "providers/app_settings/app_settings_provider.h"
@@ -25,15 +26,9 @@
 
 #include <cstdio>
 
-// Until the order placement binds its payment choice to the dialogs, the walk makes the choice
-// and the total the way the placement will (the order state declares this name its friend).
+// The walk opens the dialogs without a cart behind them: it sets the total the way a cart would
+// (the order state declares this name its friend).
 struct OrderProviderTestAccess {
-    static void choose(OrderProvider& o, int position, const model::PaymentOptionModel& option) {
-        o.m_selectedPaymentOptionIndex = position;
-        o.m_selectedPaymentOptionCode = option.paymentCode.value_or(QString());
-        o.m_selectedPaymentOption = option;
-        emit o.changed();
-    }
     static void setTotal(OrderProvider& o, std::optional<double> total) {
         o.m_orderTotalModel.total = total;
         o.m_amountDue = total.value_or(0.0);
@@ -76,17 +71,8 @@ QCoro::Task<bool> walk(app::MyApp* root, QString logoHost, QString folder) {
     order.setPaymentOptionsList(methods);
     OrderProviderTestAccess::setTotal(order, 12.5);
 
-    QPointer<OrderProvider> watched(&order);
-    checkout::CheckoutServices services;
-    services.selectPaymentOption = [watched](int position,
-                                             const model::PaymentOptionModel& option) {
-        if (watched)
-            OrderProviderTestAccess::choose(*watched, position, option);
-    };
-    std::shared_ptr<view::CheckoutContext> context =
-        view::makeCheckoutContext(order, root->feedback(), root->get<AppSettingsProvider>(),
-                                  root->get<ConnectivityProvider>(), &root->get<TableProvider>(),
-                                  root->get<PrinterProvider>(), std::move(services));
+    // The root's own context: the method choice and the list are the order state's.
+    const std::shared_ptr<const view::CheckoutContext> context = app::checkoutContext(*root);
 
     bool ok = true;
     struct Width {
@@ -105,7 +91,7 @@ QCoro::Task<bool> walk(app::MyApp* root, QString logoHost, QString folder) {
         view::CheckoutDialogs dialogs(context);
 
         // Online, cash chosen, 20 received against 12.50.
-        OrderProviderTestAccess::choose(order, 0, methods.at(0));
+        order.selectPaymentOption(0, methods.at(0));
         if (w.phone)
             dialogs.createPaymentPopupMobile(window, false);
         else
@@ -118,13 +104,13 @@ QCoro::Task<bool> walk(app::MyApp* root, QString logoHost, QString folder) {
         co_await walkPause(800); // the logos arrive over HTTPS
         ok &= savePicture(window, folder, name("payment-online", w));
         // The card method: what it does not need is hidden.
-        OrderProviderTestAccess::choose(order, 2, methods.at(2));
+        order.selectPaymentOption(2, methods.at(2));
         co_await walkPause(200);
         ok &= savePicture(window, folder, name("payment-windcave", w));
         payment->dismiss();
 
         // Queued: only the methods enabled for offline use.
-        OrderProviderTestAccess::choose(order, 0, methods.at(0));
+        order.selectPaymentOption(0, methods.at(0));
         if (w.phone)
             dialogs.createPaymentPopupMobile(window, true);
         else
