@@ -1,14 +1,18 @@
 #include "app/checkout_wiring.h"
 
+#include "app/cart_wiring.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
+#include "providers/order/card_payment.h"
 #include "providers/order/order_provider.h"
 #include "providers/printer/printer_provider.h"
 #include "providers/table/table_provider.h"
 #include "ui/responsive.h"
+#include "view/cart/cart_helper.h"
 #include "view/checkout/checkout_context.h"
+#include "view/payment/payment_web_window.h"
 
 #include <QCoroCore>
 #include <QPointer>
@@ -97,7 +101,31 @@ void installPlacementScreens(MyApp& root) {
     hooks.showSuccessText = [app](const QString& text) {
         view::CheckoutDialogs::noticePopup(&app->navigator(), app->feedback(), text, true);
     };
+    const QPointer<OrderProvider> order(&root.get<OrderProvider>());
+    hooks.launchPaymentWebView = [order](OrderProvider::CardPaymentLaunch launch)
+        -> QCoro::Task<void> {
+        if (order)
+            co_await order->launchPaymentWebView(launch.amount, launch.order, launch.orderId,
+                                                 launch.tableNo);
+    };
     root.get<OrderProvider>().setPlacementHooks(std::move(hooks));
+
+    card::CardPaymentScreens card;
+    // The web engine starts with the first card window, not with the program.
+    card.createWindow = view::paymentWebWindowFactory(root.extraCaCertificates());
+    card.showPaymentError = [app](const QString& message, std::function<void()> retry,
+                                  std::function<void()> dismiss) {
+        view::CartHelper(cartDeps(*app))
+            .paymentErrorPopup(&app->navigator(), std::move(retry), std::move(dismiss), message);
+    };
+    card.openPaymentDialog = [app] {
+        const view::CartDeps deps = cartDeps(*app);
+        QWidget* window = &app->navigator();
+        if (deps.openPaymentDialog && window->isVisible())
+            deps.openPaymentDialog(window, app->appSettings().isOfflineMode(),
+                                   ui::Responsive::isMobileWidth(window->width()));
+    };
+    root.get<OrderProvider>().setCardPaymentScreens(std::move(card));
 }
 
 } // namespace app

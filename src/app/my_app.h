@@ -48,6 +48,8 @@ struct RootValues {
     // The trust settings of every back-end request; they can add authorities, never switch
     // verification off.
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    // The authorities added to ssl beyond the system's (tests, the demo); none in production.
+    QList<QSslCertificate> extraCaCertificates;
     // The platform's link reports; the process-wide one when null.
     platform::ConnectivitySource* connectivitySource = nullptr;
     // The process-wide sound player; one of the feedback's own when null.
@@ -78,6 +80,9 @@ public:
     api::ApiClient& apiClient() const { return *m_api; }
     feedback::UserFeedback& feedback() const;
     ui::QtUserFeedback& qtFeedback() const { return *m_feedback; }
+    const QList<QSslCertificate>& extraCaCertificates() const {
+        return m_values.extraCaCertificates;
+    }
 
     QWidget* window() const { return m_window.get(); }
     Navigator& navigator() const { return *m_navigator; }

@@ -124,6 +124,7 @@ QCoro::Task<void> MainProcess::start() {
     values.hasInitialConnection = hasInitialConnection;
     values.baseAddress = baseAddress;
     values.ssl = backEndSslConfiguration(m_options.extraCaCertificates);
+    values.extraCaCertificates = m_options.extraCaCertificates;
     ui::CommonImage::setSslConfiguration(values.ssl);
     values.connectivitySource = links;
     values.sounds = m_sounds.get();

@@ -4,6 +4,7 @@
 #include "demo_table_cart.h"
 
 #include "demo_inventory.h"
+#include "demo_card_payment.h"
 #include "demo_orders.h"
 #include "http_wire.h"
 
@@ -187,6 +188,10 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
     if (path.startsWith(root) && method == QHttpServerRequest::Method::Post &&
         m_sync->handle(path.mid(root.size()), m_merchant, query, request.body(),
                        responder.socket()))
+        return;
+
+    if (method == QHttpServerRequest::Method::Get &&
+        answerCardPayment(m_merchant, path, query, responder.socket()))
         return;
 
     DemoAnswer answer{404, envelope(404, QStringLiteral("Not found"))};

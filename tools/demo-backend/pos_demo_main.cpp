@@ -17,6 +17,7 @@
 #include "demo_walk_orders.h"
 #include "demo_walk_printers.h"
 #include "demo_walk_printing.h"
+#include "demo_walk_card.h"
 #include "demo_walk_sale.h"
 #include "tls_material.h"
 
@@ -178,6 +179,7 @@ private:
                 demobackend::runCartWalk(shown->root(), m_backend.merchant(), dir, next);
             },
             [=](auto next) { demobackend::runSaleWalk(shown->root(), dir, next); },
+            [=](auto next) { demobackend::runCardWalk(shown->root(), dir, next); },
             [=, this](auto next) {
                 demobackend::runCheckoutWalk(
                     shown->root(), QStringLiteral("https://") + m_backend.baseAddress(), dir, next);

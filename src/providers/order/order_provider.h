@@ -45,6 +45,13 @@ class AddCompleter;
 namespace placement {
 struct RecordSources;
 }
+namespace card {
+struct CardPaymentScreens;
+struct CardPayments;
+struct PaymentLaunch;
+enum class PaymentUrlKind;
+} // namespace card
+class QUrl;
 
 // The cart and the order on screen. A cashier's cart lives in the local database as a saved
 // cart (header and lines) mirrored here; a waiter's cart, an open table's cart and a server phone
@@ -607,6 +614,18 @@ public:
     // Deletes the stored cart and clears the cart state after a sale; never throws.
     void cleanupCartAfterOrderCompletion(const QString& localCartId);
 
+    // ---- Card payment window (order_provider_card.cpp)
+
+    // Opens the card page of a placed order; completes once the window is open (or the launch
+    // failed, which is reported). The outcome comes later, from the addresses the window loads.
+    QCoro::Task<void> launchPaymentWebView(QString amount, model::OrderDataModel orderDetail,
+                                           QString orderId, QString tableNo,
+                                           std::optional<bool> isPhoneOrderLocal = std::nullopt);
+    // The card window's data folder in the documents folder: the shared one, or a kiosk
+    // payment's own when a suffix is given.
+    static QString getWebViewPath(const std::optional<QString>& uniqueSuffix = std::nullopt);
+    void setCardPaymentScreens(card::CardPaymentScreens screens);
+
 signals:
     void changed();
 
@@ -786,5 +805,17 @@ private:
     QString orderTotalsTax() const;
     PlacementHooks m_placementHooks;
     std::chrono::milliseconds m_placementTimeout{30000};
+
+    // Card payments (order_provider_card.cpp).
+    QCoro::Task<bool> resumeUnpaidCardPayment(const PlaceOrderOptions& options);
+    QByteArray cardCartSignature() const;
+    bool onCardNavigation(const std::shared_ptr<card::PaymentLaunch>& launch, const QUrl& url);
+    void onCardResult(const std::shared_ptr<card::PaymentLaunch>& launch, card::PaymentUrlKind kind);
+    void onCardWindowClosed(const std::shared_ptr<card::PaymentLaunch>& launch);
+    void cardPaymentFailed(const std::shared_ptr<card::PaymentLaunch>& launch,
+                           card::PaymentUrlKind kind);
+    void reportCardLaunchFailure(bool kiosk, const QString& message);
+    void backToPaymentDialog();
+    std::shared_ptr<card::CardPayments> m_card;
     std::function<QDateTime()> m_clock;
 };

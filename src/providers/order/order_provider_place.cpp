@@ -321,6 +321,8 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
         m_feedback.showMsg(kAddItemsBeforePlacing);
         co_return false;
     }
+    if (co_await resumeUnpaidCardPayment(options))
+        co_return true;
     const QPointer<OrderProvider> self(this);
     feedback::UserFeedback& ui = m_feedback;
     const bool kiosk = KioskModeStore::isKioskMode();

@@ -10,6 +10,7 @@
 #include "platform/device_info.h"
 #include "providers/cat_item/cat_item_provider.h"
 #include "providers/customer_info/customer_info_provider.h"
+#include "providers/order/card_payment.h"
 #include "providers/order/order_payload.h"
 #include "providers/order/order_provider_internal.h"
 #include "providers/order/order_provider_util.h"
@@ -26,8 +27,6 @@ using model::Json;
 const QString kCardCode = QStringLiteral("windcave");
 const QString kServerOrderFailed =
     QStringLiteral("Something went wrong. Please check internet connectivity & try again.");
-const QString kCardAmountRefused =
-    QStringLiteral("The order total must be above 0 to pay by card.");
 const QString kFastOrderStatusFailed = QStringLiteral(
     "Something went wrong while adding item to cart. Please try again in some time.");
 const QString kFastOrderException = QStringLiteral("Something went wrong. ");
@@ -76,13 +75,15 @@ QCoro::Task<bool> OrderProvider::placeOrder(QString tableNo, PlaceOrderOptions o
         ui.showMsg(kSelectPaymentMethod);
         co_return false;
     }
+    if (co_await resumeUnpaidCardPayment(options))
+        co_return true;
     const model::OrderTotalModel& t = m_orderTotalModel;
     const model::OnlineCartTotal& o = m_onlineCartTotal;
     const double total = pick(t.total, o.total);
     const bool card = !options.skipWindcaveLaunch && provider == kCardCode;
     if (card && !(model::roundMoney(total) > 0)) {
         ui.playSound(feedback::Sound::Failure);
-        ui.showMsg(kCardAmountRefused);
+        ui.showMsg(card::kAmountRefused);
         co_return false;
     }
 

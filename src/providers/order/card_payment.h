@@ -1,0 +1,89 @@
+#pragma once
+
+#include "model/order_data_model.h"
+#include "providers/order/payment_url_classifier.h"
+#include "providers/order/payment_window.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace card {
+
+inline const QString kWindowTitle = QStringLiteral("WindCave payments");
+inline const QString kUserAgentApplicationName = QStringLiteral("Mirtavo POS/1.0.0");
+inline const QString kPageMessage =
+    QStringLiteral("Sending payment request to HIT module. Please wait.");
+inline const QString kPaid = QStringLiteral("Payment Successful.");
+inline const QString kTimedOut =
+    QStringLiteral("Payment not processed due to timeout. Please try again.");
+inline const QString kDeclined = QStringLiteral("Card declined. Try again.");
+inline const QString kCancelled = QStringLiteral("Payment cancelled. Please try again.");
+inline const QString kCouldNotOpen =
+    QStringLiteral("Could not open Windcave payment. Please try again.");
+inline const QString kAmountRefused =
+    QStringLiteral("The order total must be above 0 to pay by card.");
+inline const QString kSharedFolder = QStringLiteral("payment_webview");
+inline const QString kKioskFolderPrefix = QStringLiteral("payment_webview_kiosk_");
+
+// What the screens do for a card payment. Unset members do nothing (an unset window factory
+// makes every launch fail with its message).
+struct CardPaymentScreens {
+    PaymentWindowFactory createWindow;
+    // The payment error dialog: exactly one of retry ("Retry Payment") and dismiss runs.
+    std::function<void(const QString& message, std::function<void()> retry,
+                       std::function<void()> dismiss)>
+        showPaymentError;
+    // The payment dialog again, the cart still in place.
+    std::function<void()> openPaymentDialog;
+    // How long a window stays open after its result was reported when the result page does not
+    // finish loading; how long a kiosk payment may take.
+    std::chrono::milliseconds closeFallback{10000};
+    std::chrono::milliseconds kioskTimeout{180000};
+};
+
+// One launch of the card window, kept for as long as its window lives.
+struct PaymentLaunch {
+    QString amount;
+    model::OrderDataModel order;
+    QString orderId;
+    QString tableNo;
+    bool isPhoneOrder = false;
+    bool kiosk = false;
+    QString dataFolder;
+    // The cart the sale came from, so that paying the same cart again reuses this order.
+    QByteArray cartSignature;
+    QString localCartId;
+    PaymentUrlClassifier classifier{QString()};
+    QPointer<PaymentWindow> window;
+    // The first result decides; a later one (a redirect of it) is ignored.
+    bool handled = false;
+    QTimer closeTimer;
+    QTimer kioskTimer;
+};
+
+// The card payments of one OrderProvider.
+struct CardPayments {
+    CardPayments() = default;
+    CardPayments(const CardPayments&) = delete;
+    CardPayments& operator=(const CardPayments&) = delete;
+    // Windows still open go with their provider.
+    ~CardPayments() {
+        for (const std::shared_ptr<PaymentLaunch>& launch : live)
+            delete launch->window.data();
+    }
+
+    CardPaymentScreens screens;
+    std::vector<std::shared_ptr<PaymentLaunch>> live;
+    // The last card launch whose order is not paid yet.
+    std::shared_ptr<PaymentLaunch> unpaid;
+};
+
+} // namespace card

@@ -1,0 +1,376 @@
+// The card payment window: the page address, the window's settings, what each address it loads
+// means, and what the cashier (or the kiosk) sees afterwards.
+#include "providers/order/order_provider.h"
+
+#include "api/api_client.h"
+#include "data/kiosk_mode_store.h"
+#include "data/local_database.h"
+#include "model/money.h"
+#include "platform/device_info.h"
+#include "providers/customer_info/customer_info_provider.h"
+#include "providers/order/card_payment.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcCard, "pos.card")
+
+namespace {
+
+using card::PaymentLaunch;
+using card::PaymentUrlKind;
+
+const QString kCardCode = QStringLiteral("windcave");
+
+bool amountAboveZero(const QString& amount) {
+    const std::optional<double> value = cart::parseToDouble(amount);
+    return value && std::isfinite(*value) && model::roundMoney(*value) > 0;
+}
+
+QString failureText(PaymentUrlKind kind) {
+    switch (kind) {
+    case PaymentUrlKind::TimedOut:
+        return card::kTimedOut;
+    case PaymentUrlKind::Declined:
+        return card::kDeclined;
+    default:
+        return card::kCancelled;
+    }
+}
+
+// A kiosk payment's folder holds that one payment's cookies; it goes with its window. The browser
+// may hold its files a little longer than the window, so removal is tried again for a while.
+void removeFolderSoon(const QString& folder, int attemptsLeft = 20) {
+    QDir dir(folder);
+    if (!dir.exists() || dir.removeRecursively())
+        return;
+    if (attemptsLeft <= 0) {
+        qCWarning(lcCard) << "a kiosk payment folder could not be removed";
+        return;
+    }
+    QTimer::singleShot(std::chrono::milliseconds(250), QCoreApplication::instance(),
+                       [folder, attemptsLeft] { removeFolderSoon(folder, attemptsLeft - 1); });
+}
+
+} // namespace
+
+QString OrderProvider::getWebViewPath(const std::optional<QString>& uniqueSuffix) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString name = uniqueSuffix && !uniqueSuffix->isEmpty()
+                             ? card::kKioskFolderPrefix + *uniqueSuffix
+                             : card::kSharedFolder;
+    return QDir(documents).filePath(name);
+}
+
+void OrderProvider::setCardPaymentScreens(card::CardPaymentScreens screens) {
+    if (!m_card)
+        m_card = std::make_shared<card::CardPayments>();
+    m_card->screens = std::move(screens);
+}
+
+QByteArray OrderProvider::cardCartSignature() const {
+    model::Json sale = model::Json::object();
+    sale["cart_id"] = m_currentCartId.value_or(QString()).toStdString();
+    sale["local_cart_id"] = m_currentLocalCartId.value_or(QString()).toStdString();
+    model::Json lines = model::Json::array();
+    for (const model::OnlineCartItem& line : m_onlineCartItems)
+        lines.push_back(line.toJson());
+    sale["lines"] = std::move(lines);
+    sale["total"] = m_orderTotalModel.total.value_or(m_onlineCartTotal.total);
+    return QByteArray::fromStdString(sale.dump());
+}
+
+void OrderProvider::reportCardLaunchFailure(bool kiosk, const QString& message) {
+    if (kiosk) {
+        m_kioskPaymentError = message;
+        emit changed();
+    } else {
+        m_feedback.showMsg(message);
+    }
+    m_feedback.playSound(feedback::Sound::Failure);
+}
+
+QCoro::Task<void> OrderProvider::launchPaymentWebView(QString amount,
+                                                      model::OrderDataModel orderDetail,
+                                                      QString orderId, QString tableNo,
+                                                      std::optional<bool> isPhoneOrderLocal) {
+    const QPointer<OrderProvider> self(this);
+    if (!m_card)
+        m_card = std::make_shared<card::CardPayments>();
+    // One reading decides the page's kiosk flag, the folder and the window.
+    const bool kiosk = KioskModeStore::isKioskModeNotifier().value();
+    if (!amountAboveZero(amount)) {
+        qCWarning(lcCard) << "card payment not launched: the amount is not above 0";
+        reportCardLaunchFailure(kiosk, card::kAmountRefused);
+        co_return;
+    }
+    auto launch = std::make_shared<PaymentLaunch>();
+    launch->amount = amount;
+    launch->order = std::move(orderDetail);
+    launch->orderId = orderId;
+    launch->tableNo = tableNo;
+    launch->isPhoneOrder = isPhoneOrderLocal.value_or(m_isPhoneOrder);
+    launch->kiosk = kiosk;
+    launch->cartSignature = cardCartSignature();
+    launch->localCartId = m_currentLocalCartId.value_or(QString());
+    launch->classifier = card::PaymentUrlClassifier(m_api.baseAddress());
+
+    const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+    if (!self)
+        co_return;
+    card::PaymentWindow* window = nullptr;
+    QUrl page;
+    try {
+        const QString deviceId =
+            platform::getDeviceInfo().computerName + QLatin1Char('_') + user.posUserId;
+        const api::Params items{
+            {QStringLiteral("pos_keys"), user.posKey},
+            {QStringLiteral("merchant_id"), user.merchantId},
+            {QStringLiteral("pos_user_id"), user.posUserId},
+            {QStringLiteral("phone_order"),
+             launch->isPhoneOrder ? QStringLiteral("1") : QStringLiteral("0")},
+            {QStringLiteral("device_id"), deviceId},
+            {QStringLiteral("device_uiid"), deviceId},
+            {QStringLiteral("device_platform"), QStringLiteral("android")},
+            {QStringLiteral("code_version"), QStringLiteral("2.3")},
+            {QStringLiteral("lang"), QStringLiteral("en")},
+            {QStringLiteral("amount"), amount},
+            {QStringLiteral("order_id"), orderId},
+            {QStringLiteral("type"), QStringLiteral("purchase")},
+            {QStringLiteral("is_kiosk"), kiosk ? QStringLiteral("1") : QStringLiteral("0")},
+            {QStringLiteral("window"), QStringLiteral("1")},
+        };
+        page = QUrl(QStringLiteral("https://") + m_api.baseAddress() + card::kCardPagePath);
+        // Every value encoded whole, as the back end's requests are: a "&" or "+" in one never
+        // starts another key.
+        page.setQuery(QString::fromLatin1(api::ApiClient::encodeParams(items)),
+                      QUrl::StrictMode);
+        if (!launch->classifier.isBackEnd(page))
+            throw std::runtime_error("the back end's address is not a plain https host");
+
+        if (kiosk) {
+            // A folder of its own even when two payments start within one millisecond.
+            qint64 ms = QDateTime::currentMSecsSinceEpoch();
+            do {
+                launch->dataFolder =
+                    getWebViewPath(orderId + QLatin1Char('_') + QString::number(ms++));
+            } while (QFileInfo::exists(launch->dataFolder));
+        } else {
+            launch->dataFolder = getWebViewPath();
+        }
+        if (!QDir().mkpath(launch->dataFolder))
+            throw std::runtime_error("the payment data folder could not be made");
+        if (kiosk) {
+            m_isKioskPaymentWindowOpen = true;
+            emit changed();
+        }
+        card::PaymentWindowSettings settings;
+        settings.size = kiosk ? QSize(50, 50) : QSize(640, 650);
+        settings.position = kiosk ? QPoint(-5000, -5000) : QPoint(0, 0);
+        settings.usePositionAndSize = kiosk;
+        settings.title = card::kWindowTitle;
+        settings.dataFolder = launch->dataFolder;
+        settings.userAgentApplicationName = card::kUserAgentApplicationName;
+        if (!m_card->screens.createWindow)
+            throw std::runtime_error("no card payment window on this device");
+        window = m_card->screens.createWindow(settings);
+        if (!window)
+            throw std::runtime_error("the card payment window could not be made");
+    } catch (const std::exception& e) {
+        qCWarning(lcCard).noquote()
+            << QStringLiteral("card payment window not opened: ") + QString::fromUtf8(e.what());
+        if (kiosk && !launch->dataFolder.isEmpty())
+            removeFolderSoon(launch->dataFolder);
+        reportCardLaunchFailure(kiosk, card::kCouldNotOpen);
+        co_return;
+    }
+
+    launch->window = window;
+    m_card->live.push_back(launch);
+    m_card->unpaid = launch;
+    const std::weak_ptr<PaymentLaunch> weak = launch;
+    window->setNavigationFilter([self, weak](const QUrl& url) {
+        const std::shared_ptr<PaymentLaunch> current = weak.lock();
+        return self && current ? self->onCardNavigation(current, url) : false;
+    });
+    // The result page (a verification on the back end) loads in full before the window goes.
+    connect(window, &card::PaymentWindow::loadFinished, this, [weak](const QUrl&, bool) {
+        if (const std::shared_ptr<PaymentLaunch> current = weak.lock();
+            current && current->handled && current->window)
+            current->window->close();
+    });
+    connect(window, &card::PaymentWindow::closed, this, [this, weak] {
+        if (const std::shared_ptr<PaymentLaunch> current = weak.lock())
+            onCardWindowClosed(current);
+    });
+    launch->closeTimer.setSingleShot(true);
+    launch->closeTimer.setInterval(m_card->screens.closeFallback);
+    connect(&launch->closeTimer, &QTimer::timeout, this, [weak] {
+        if (const std::shared_ptr<PaymentLaunch> current = weak.lock(); current && current->window)
+            current->window->close();
+    });
+    if (kiosk) {
+        launch->kioskTimer.setSingleShot(true);
+        launch->kioskTimer.setInterval(m_card->screens.kioskTimeout);
+        connect(&launch->kioskTimer, &QTimer::timeout, this, [this, weak] {
+            const std::shared_ptr<PaymentLaunch> current = weak.lock();
+            if (!current || current->handled)
+                return;
+            qCInfo(lcCard) << "kiosk card payment timed out";
+            current->handled = true;
+            cardPaymentFailed(current, PaymentUrlKind::TimedOut);
+            if (current->window)
+                current->window->close();
+        });
+        launch->kioskTimer.start();
+    }
+    qCInfo(lcCard).noquote() << QStringLiteral("card payment window opened on ") + page.path();
+    window->load(page);
+}
+
+bool OrderProvider::onCardNavigation(const std::shared_ptr<PaymentLaunch>& launch,
+                                     const QUrl& url) {
+    const PaymentUrlKind kind = launch->classifier.classify(url);
+    if (kind == PaymentUrlKind::Foreign) {
+        qCWarning(lcCard) << "card payment window refused an address off the back end";
+        return false;
+    }
+    qCInfo(lcCard).noquote() << QStringLiteral("card payment window loads ") + url.path();
+    switch (kind) {
+    case PaymentUrlKind::Page:
+        m_feedback.showMsg(card::kPageMessage, feedback::kSuccessGreen,
+                           std::chrono::milliseconds(20000));
+        return true;
+    case PaymentUrlKind::Other:
+        return true;
+    default:
+        break;
+    }
+    if (launch->handled) {
+        qCInfo(lcCard) << "card payment result already handled";
+        return true;
+    }
+    launch->handled = true;
+    launch->kioskTimer.stop();
+    launch->closeTimer.start();
+    // Outside the window's own callback: the outcome opens dialogs.
+    const std::weak_ptr<PaymentLaunch> weak = launch;
+    QMetaObject::invokeMethod(
+        this,
+        [this, weak, kind] {
+            if (const std::shared_ptr<PaymentLaunch> current = weak.lock())
+                onCardResult(current, kind);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void OrderProvider::onCardResult(const std::shared_ptr<PaymentLaunch>& launch,
+                                 PaymentUrlKind kind) {
+    if (kind == PaymentUrlKind::LoginSuccess)
+        return;
+    if (kind != PaymentUrlKind::Paid) {
+        cardPaymentFailed(launch, kind);
+        return;
+    }
+    if (m_card->unpaid == launch)
+        m_card->unpaid.reset();
+    // The order this window charged is the one paid, whatever sale came after it.
+    m_placedOrderData = launch->order;
+    m_orderId = launch->orderId;
+    markPlacedOrderPaid();
+    if (CustomerInfoProvider* customers = CustomerInfoProvider::instance())
+        customers->clearSelectedCustomer();
+    if (!launch->kiosk && hasNavigator() && m_placementHooks.showOrderSuccess)
+        m_placementHooks.showOrderSuccess(QString(), false);
+    // The sale's cart goes; a cart started while the window was open stays.
+    if (cardCartSignature() == launch->cartSignature) {
+        if (!launch->localCartId.isEmpty()) {
+            cleanupCartAfterOrderCompletion(launch->localCartId);
+        } else {
+            clearVariablesForNewItem();
+            clearVariablesAfterOrderPlacement();
+        }
+    }
+    m_feedback.playSound(feedback::Sound::Success);
+    m_feedback.showMsg(card::kPaid, feedback::kSuccessGreen);
+    emit changed();
+}
+
+void OrderProvider::cardPaymentFailed(const std::shared_ptr<PaymentLaunch>& launch,
+                                      PaymentUrlKind kind) {
+    const QString message = failureText(kind);
+    if (launch->kiosk) {
+        m_kioskPaymentError = message;
+        emit changed();
+    } else if (hasNavigator() && m_card->screens.showPaymentError) {
+        const QPointer<OrderProvider> self(this);
+        std::function<void()> back = [self] {
+            if (self)
+                self->backToPaymentDialog();
+        };
+        std::function<void()> retry = back;
+        if (kind == PaymentUrlKind::TimedOut) {
+            // The same order again, for the amount it was launched with.
+            const std::shared_ptr<PaymentLaunch> again = launch;
+            retry = [self, again] {
+                if (self)
+                    QCoro::connect(self->launchPaymentWebView(again->amount, again->order,
+                                                              again->orderId, again->tableNo,
+                                                              again->isPhoneOrder),
+                                   self.data(), [] {});
+            };
+        }
+        m_card->screens.showPaymentError(message, std::move(retry), std::move(back));
+    }
+    m_feedback.playSound(feedback::Sound::Failure);
+}
+
+void OrderProvider::backToPaymentDialog() {
+    m_changeAmount = 0;
+    m_amountDue = m_orderTotalModel.total.value_or(0.0);
+    emit changed();
+    if (m_card && m_card->screens.openPaymentDialog)
+        m_card->screens.openPaymentDialog();
+}
+
+void OrderProvider::onCardWindowClosed(const std::shared_ptr<PaymentLaunch>& launch) {
+    qCInfo(lcCard) << "card payment window closed";
+    launch->closeTimer.stop();
+    launch->kioskTimer.stop();
+    if (!launch->handled) {
+        // Closed by hand before any result: the payment did not happen.
+        launch->handled = true;
+        cardPaymentFailed(launch, PaymentUrlKind::Cancelled);
+    }
+    if (launch->kiosk)
+        removeFolderSoon(launch->dataFolder);
+    if (launch->window)
+        launch->window->deleteLater();
+    // Later: this may run inside a signal of the launch's own timers.
+    QTimer::singleShot(0, this, [card = m_card, launch] { std::erase(card->live, launch); });
+}
+
+QCoro::Task<bool> OrderProvider::resumeUnpaidCardPayment(const PlaceOrderOptions& options) {
+    if (options.skipWindcaveLaunch || !m_card || !m_card->unpaid)
+        co_return false;
+    const QString code = !m_selectedPaymentOptionCode.isEmpty()
+                             ? m_selectedPaymentOptionCode
+                             : m_selectedPaymentOption.paymentCode.value_or(QString());
+    if (code != kCardCode || m_card->unpaid->cartSignature != cardCartSignature() ||
+        !hasNavigator() || !m_placementHooks.launchPaymentWebView)
+        co_return false;
+    // The order was placed already: paying the same cart again charges that order.
+    const std::shared_ptr<PaymentLaunch> unpaid = m_card->unpaid;
+    qCInfo(lcCard) << "paying the unpaid card order again";
+    if (!KioskModeStore::isKioskMode() && options.closePaymentDialog)
+        options.closePaymentDialog();
+    CardPaymentLaunch launch{unpaid->amount, unpaid->order, unpaid->orderId, unpaid->tableNo};
+    co_await m_placementHooks.launchPaymentWebView(std::move(launch));
+    co_return true;
+}
