@@ -102,8 +102,8 @@ void installPlacementScreens(MyApp& root) {
         view::CheckoutDialogs::noticePopup(&app->navigator(), app->feedback(), text, true);
     };
     const QPointer<OrderProvider> order(&root.get<OrderProvider>());
-    hooks.launchPaymentWebView = [order](OrderProvider::CardPaymentLaunch launch)
-        -> QCoro::Task<void> {
+    hooks.launchPaymentWebView =
+        [order](OrderProvider::CardPaymentLaunch launch) -> QCoro::Task<void> {
         if (order)
             co_await order->launchPaymentWebView(launch.amount, launch.order, launch.orderId,
                                                  launch.tableNo);

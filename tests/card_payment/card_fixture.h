@@ -2,6 +2,7 @@
 
 #include "../placement/placement_fixture.h"
 
+#include "data/kiosk_mode_store.h"
 #include "providers/order/card_payment.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,8 @@ public:
     void close() override {
         ++closeRequests;
         // Closing takes a moment in a real window too.
-        QMetaObject::invokeMethod(this, [this] { closeByHand(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { closeByHand(); }, Qt::QueuedConnection);
     }
 
     // The window is about to load url; true when it was allowed to.
@@ -57,6 +59,14 @@ public:
     bool isClosed = false;
 };
 
+// Kiosk mode for one test.
+struct KioskMode {
+    explicit KioskMode(bool on) { KioskModeStore::isKioskModeNotifier().setValue(on); }
+    ~KioskMode() { KioskModeStore::isKioskModeNotifier().setValue(false); }
+    KioskMode(const KioskMode&) = delete;
+    KioskMode& operator=(const KioskMode&) = delete;
+};
+
 struct ErrorDialog {
     QString message;
     std::function<void()> retry;
@@ -76,7 +86,8 @@ public:
                                                    launch.tableNo);
         };
         order().setPlacementHooks(hooks);
-        screens.createWindow = [this](const card::PaymentWindowSettings& s) -> card::PaymentWindow* {
+        screens.createWindow =
+            [this](const card::PaymentWindowSettings& s) -> card::PaymentWindow* {
             if (windowFails)
                 throw std::runtime_error("no window today");
             auto* window = new FakePaymentWindow(s);

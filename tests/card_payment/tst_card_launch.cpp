@@ -1,7 +1,6 @@
 #include "card_fixture.h"
 #include "test_registry.h"
 
-#include "data/kiosk_mode_store.h"
 #include "providers/order/payment_url_classifier.h"
 
 #include <QDir>
@@ -15,12 +14,6 @@ using card::PaymentUrlKind;
 Q_DECLARE_METATYPE(card::PaymentUrlKind)
 
 namespace {
-
-// Kiosk mode for one test.
-struct KioskMode {
-    explicit KioskMode(bool on) { KioskModeStore::isKioskModeNotifier().setValue(on); }
-    ~KioskMode() { KioskModeStore::isKioskModeNotifier().setValue(false); }
-};
 
 int count(const QList<feedback::Sound>& sounds, feedback::Sound sound) {
     return static_cast<int>(std::count(sounds.begin(), sounds.end(), sound));
@@ -40,18 +33,20 @@ private slots:
         QTest::newRow("login success") << b << h + "/login_success" << PaymentUrlKind::LoginSuccess;
         QTest::newRow("paid") << b << h + "/pos/api/windverify" << PaymentUrlKind::Paid;
         QTest::newRow("time-out") << b << h + "/pos/api/winderror" << PaymentUrlKind::TimedOut;
-        QTest::newRow("declined")
-            << b << h + "/pos/api/windcaveRespCardDeclined" << PaymentUrlKind::Declined;
+        QTest::newRow("declined") << b << h + "/pos/api/windcaveRespCardDeclined"
+                                  << PaymentUrlKind::Declined;
         QTest::newRow("cancelled")
             << b << h + "/pos/api/windcaveRespCancelled" << PaymentUrlKind::Cancelled;
         QTest::newRow("paid with a token")
             << b << h + "/pos/api/windverify?token=T-1&order_id=5" << PaymentUrlKind::Paid;
         QTest::newRow("result with a trailing slash")
             << b << h + "/pos/api/windverify/" << PaymentUrlKind::Other;
-        QTest::newRow("a longer path") << b << h + "/pos/api/windverify_cart" << PaymentUrlKind::Other;
+        QTest::newRow("a longer path")
+            << b << h + "/pos/api/windverify_cart" << PaymentUrlKind::Other;
         QTest::newRow("root") << b << h + "/" << PaymentUrlKind::Other;
         QTest::newRow("page") << b << h + "/paywind.php?amount=5" << PaymentUrlKind::Page;
-        QTest::newRow("page with a trailing slash") << b << h + "/paywind.php/" << PaymentUrlKind::Page;
+        QTest::newRow("page with a trailing slash")
+            << b << h + "/paywind.php/" << PaymentUrlKind::Page;
         QTest::newRow("another host")
             << b << "https://127.0.0.2:8443/pos/api/windverify" << PaymentUrlKind::Foreign;
         QTest::newRow("another port")
@@ -64,9 +59,11 @@ private slots:
             << b << "https://x@127.0.0.1:8443/pos/api/windverify" << PaymentUrlKind::Foreign;
         QTest::newRow("a data address") << b << "data:text/html,hi" << PaymentUrlKind::Foreign;
         QTest::newRow("host without port, 443 written")
-            << "pos.example" << "https://POS.example:443/pos/api/windverify" << PaymentUrlKind::Paid;
+            << "pos.example"
+            << "https://POS.example:443/pos/api/windverify" << PaymentUrlKind::Paid;
         QTest::newRow("no base address")
-            << "" << "https://127.0.0.1:8443/pos/api/windverify" << PaymentUrlKind::Foreign;
+            << ""
+            << "https://127.0.0.1:8443/pos/api/windverify" << PaymentUrlKind::Foreign;
         QTest::newRow("base address with a path")
             << "127.0.0.1:8443/x" << h + "/pos/api/windverify" << PaymentUrlKind::Foreign;
     }
@@ -82,13 +79,24 @@ private slots:
         QTest::addColumn<QString>("normalized");
         QTest::addColumn<QString>("other");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("root stays") << "/" << "/" << "/" << true;
-        QTest::newRow("empty stays") << "" << "" << "/" << false;
-        QTest::newRow("one slash goes") << "/paywind.php/" << "/paywind.php" << "/paywind.php"
-                                        << true;
-        QTest::newRow("only one slash goes") << "/a//" << "/a/" << "/a" << false;
-        QTest::newRow("no slash") << "/a" << "/a" << "/a/" << true;
-        QTest::newRow("case counts") << "/A" << "/A" << "/a" << false;
+        QTest::newRow("root stays") << "/"
+                                    << "/"
+                                    << "/" << true;
+        QTest::newRow("empty stays") << ""
+                                     << ""
+                                     << "/" << false;
+        QTest::newRow("one slash goes") << "/paywind.php/"
+                                        << "/paywind.php"
+                                        << "/paywind.php" << true;
+        QTest::newRow("only one slash goes") << "/a//"
+                                             << "/a/"
+                                             << "/a" << false;
+        QTest::newRow("no slash") << "/a"
+                                  << "/a"
+                                  << "/a/" << true;
+        QTest::newRow("case counts") << "/A"
+                                     << "/A"
+                                     << "/a" << false;
     }
     void normalize() {
         QFETCH(QString, path);
@@ -303,12 +311,14 @@ private slots:
     void firstResultDecides_data() {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::newRow("paid twice") << "/pos/api/windverify" << "/pos/api/windverify";
-        QTest::newRow("paid, then declined")
-            << "/pos/api/windverify" << "/pos/api/windcaveRespCardDeclined";
-        QTest::newRow("declined twice")
-            << "/pos/api/windcaveRespCardDeclined" << "/pos/api/windcaveRespCardDeclined";
-        QTest::newRow("login success, then paid") << "/login_success" << "/pos/api/windverify";
+        QTest::newRow("paid twice") << "/pos/api/windverify"
+                                    << "/pos/api/windverify";
+        QTest::newRow("paid, then declined") << "/pos/api/windverify"
+                                             << "/pos/api/windcaveRespCardDeclined";
+        QTest::newRow("declined twice") << "/pos/api/windcaveRespCardDeclined"
+                                        << "/pos/api/windcaveRespCardDeclined";
+        QTest::newRow("login success, then paid") << "/login_success"
+                                                  << "/pos/api/windverify";
     }
     void firstResultDecides() {
         QFETCH(QString, first);
@@ -358,6 +368,7 @@ private slots:
         f.launch();
         f.lastWindow()->closeByHand();
         f.settle();
+        QVERIFY(!f.feedback.sounds.isEmpty());
         QCOMPARE(f.feedback.sounds.last(), feedback::Sound::Failure);
         if (kiosk) {
             QCOMPARE(f.order().kioskPaymentError(), std::optional<QString>(card::kCancelled));
@@ -389,7 +400,8 @@ private slots:
         QTest::addColumn<QString>("message");
         for (bool kiosk : {false, true}) {
             const QByteArray where = kiosk ? " (kiosk)" : " (desk)";
-            QTest::newRow("window not made" + where) << kiosk << false << "25.5" << card::kCouldNotOpen;
+            QTest::newRow("window not made" + where)
+                << kiosk << false << "25.5" << card::kCouldNotOpen;
             QTest::newRow("no window on this device" + where)
                 << kiosk << true << "25.5" << card::kCouldNotOpen;
             QTest::newRow("amount 0.0" + where) << kiosk << false << "0.0" << card::kAmountRefused;
@@ -516,7 +528,8 @@ private slots:
         QFETCH(QString, path);
         CardFixture f;
         f.loadTwoLineCart();
-        const QString endpoint = serverCart ? QStringLiteral("/payNow") : QStringLiteral("/payNow_pos");
+        const QString endpoint =
+            serverCart ? QStringLiteral("/payNow") : QStringLiteral("/payNow_pos");
         if (serverCart) {
             OrderProviderTestAccess::setCurrentCartId(f.order(), QStringLiteral("srv-9"));
             OrderProviderTestAccess::setTableMode(f.order(), true);
@@ -558,27 +571,19 @@ private slots:
         QVERIFY(f.order().onlineCartItems().isEmpty());
     }
 
-    // A cart that changed after the failed payment is a new sale.
-    void changedCartIsANewSale() {
-        CardFixture f;
-        f.loadTwoLineCart();
-        f.backend.setReply("POST", "/payNow_pos", placementtest::placed());
-        auto pay = [&] {
-            f.order().selectPaymentOption(
-                2, placementtest::option(QStringLiteral("windcave"), QStringLiteral("Card")));
-            return f.placeLocal();
-        };
-        QVERIFY(pay());
-        QVERIFY(f.lastWindow()->navigate(f.base() + "/pos/api/windcaveRespCardDeclined"));
-        f.settle();
-        f.loadTwoLineCart(QStringLiteral("7.50"));
-        QVERIFY(pay());
-        QCOMPARE(f.sent("/payNow_pos"), 2);
-    }
-
-    // After a paid card sale, the next card sale of a cart that happens to look the same is a
+    // A cart that changed after a failed card payment, and any cart after a paid one, is a new
     // sale of its own.
-    void paidOrderIsNotReused() {
+    void newSaleIsPlacedAgain_data() {
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("secondTotal");
+        QTest::newRow("declined, then the cart changed") << "/pos/api/windcaveRespCardDeclined"
+                                                         << "7.50";
+        QTest::newRow("paid, then a new cart") << "/pos/api/windverify"
+                                               << "5.50";
+    }
+    void newSaleIsPlacedAgain() {
+        QFETCH(QString, result);
+        QFETCH(QString, secondTotal);
         CardFixture f;
         f.loadTwoLineCart();
         f.backend.setReply("POST", "/payNow_pos", placementtest::placed());
@@ -588,9 +593,9 @@ private slots:
             return f.placeLocal();
         };
         QVERIFY(pay());
-        QVERIFY(f.lastWindow()->navigate(f.base() + "/pos/api/windverify"));
+        QVERIFY(f.lastWindow()->navigate(f.base() + result));
         f.settle();
-        f.loadTwoLineCart(QStringLiteral("6.50"));
+        f.loadTwoLineCart(secondTotal);
         QVERIFY(pay());
         QCOMPARE(f.sent("/payNow_pos"), 2);
     }

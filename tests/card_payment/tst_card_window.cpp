@@ -1,7 +1,6 @@
 #include "card_fixture.h"
 #include "test_registry.h"
 
-#include "data/kiosk_mode_store.h"
 #include "view/payment/certificate_chain.h"
 #include "view/payment/payment_web_window.h"
 
@@ -10,8 +9,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSslSocket>
 #include <QFileInfo>
+#include <QSslSocket>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrlQuery>
@@ -54,11 +53,6 @@ int requestsTo(const testsupport::FakeBackend& backend, const QString& path) {
         n += r.path == path ? 1 : 0;
     return n;
 }
-
-struct KioskMode {
-    explicit KioskMode(bool on) { KioskModeStore::isKioskModeNotifier().setValue(on); }
-    ~KioskMode() { KioskModeStore::isKioskModeNotifier().setValue(false); }
-};
 
 } // namespace
 
@@ -118,9 +112,9 @@ private slots:
         f.backend.setReplyForPath("GET", "/paywind.php", pageGoingTo("/gateway/done"));
         f.backend.setReplyForPath("GET", "/gateway/done",
                                   redirectTo("/pos/api/windverify?token=TOKEN-55"));
-        f.backend.setReplyForPath(
-            "GET", "/pos/api/windverify",
-            FakeReply::raw(html("<p>verified</p>"), "text/html").delayed(std::chrono::milliseconds(1500)));
+        f.backend.setReplyForPath("GET", "/pos/api/windverify",
+                                  FakeReply::raw(html("<p>verified</p>"), "text/html")
+                                      .delayed(std::chrono::milliseconds(1500)));
         QElapsedTimer sinceVerify;
         connect(&f.backend, &testsupport::FakeBackend::requestReceived, this, [&] {
             if (f.backend.requests().last().path == QLatin1String("/pos/api/windverify"))
@@ -190,7 +184,8 @@ private slots:
         KioskMode kiosk(true);
         CardFixture f;
         useWebWindows(f);
-        f.backend.setReplyForPath("GET", "/paywind.php", pageGoingTo("/pos/api/windcaveRespCancelled"));
+        f.backend.setReplyForPath("GET", "/paywind.php",
+                                  pageGoingTo("/pos/api/windcaveRespCancelled"));
         f.backend.setReplyForPath("GET", "/pos/api/windcaveRespCancelled",
                                   FakeReply::raw(html("<p>cancelled</p>"), "text/html"));
         f.launch();
@@ -217,14 +212,27 @@ private slots:
         QTest::addColumn<QString>("authority");
         QTest::addColumn<QString>("host");
         QTest::addColumn<bool>("trusted");
-        QTest::newRow("the back end's chain, its authority") << "fake" << "fake" << "127.0.0.1" << true;
-        QTest::newRow("another host name") << "fake" << "fake" << "127.0.0.2" << false;
-        QTest::newRow("a name for an address") << "fake" << "fake" << "localhost" << false;
-        QTest::newRow("no authority") << "fake" << "none" << "127.0.0.1" << false;
-        QTest::newRow("another authority") << "fake" << "other" << "127.0.0.1" << false;
-        QTest::newRow("the authority passed off as the chain") << "ca" << "fake" << "127.0.0.1"
-                                                               << false;
-        QTest::newRow("empty chain") << "none" << "fake" << "127.0.0.1" << false;
+        QTest::newRow("the back end's chain, its authority") << "fake"
+                                                             << "fake"
+                                                             << "127.0.0.1" << true;
+        QTest::newRow("another host name") << "fake"
+                                           << "fake"
+                                           << "127.0.0.2" << false;
+        QTest::newRow("a name for an address") << "fake"
+                                               << "fake"
+                                               << "localhost" << false;
+        QTest::newRow("no authority") << "fake"
+                                      << "none"
+                                      << "127.0.0.1" << false;
+        QTest::newRow("another authority") << "fake"
+                                           << "other"
+                                           << "127.0.0.1" << false;
+        QTest::newRow("the authority passed off as the chain") << "ca"
+                                                               << "fake"
+                                                               << "127.0.0.1" << false;
+        QTest::newRow("empty chain") << "none"
+                                     << "fake"
+                                     << "127.0.0.1" << false;
     }
     void chains() {
         QFETCH(QString, chain);

@@ -61,10 +61,10 @@ bool answerCardPayment(const DemoMerchant& merchant, const QString& path, const 
         const QString amount = pairValue(query, QStringLiteral("amount"));
         // Each button carries the gateway's one-time token, as the real page's results do.
         auto button = [&](const char* css, const QString& label, const QString& result) {
-            return QStringLiteral("<a class=\"b %1\" id=\"%2\" href=\"%3?order_id=%4&token=%5\">%6</a>")
+            return QStringLiteral(
+                       "<a class=\"b %1\" id=\"%2\" href=\"%3?order_id=%4&token=%5\">%6</a>")
                 .arg(QLatin1String(css), label.toLower().remove(QLatin1Char(' ')), result,
-                     encoded(orderId),
-                     QUuid::createUuid().toString(QUuid::WithoutBraces), label);
+                     encoded(orderId), QUuid::createUuid().toString(QUuid::WithoutBraces), label);
         };
         const QString body =
             QStringLiteral("<h1>Card payment</h1><div class=\"muted\">Mirtavo demo gateway - "

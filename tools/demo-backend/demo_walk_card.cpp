@@ -88,8 +88,8 @@ bool saveCardWindow(QWidget* top, const QString& folder, const QString& name) {
 
 // Pay Now, the card method, Confirm; then the card page's button tapped. The picture of the card
 // window is taken before the tap when windowPicture is given.
-QCoro::Task<bool> payByCard(app::MyApp* root, bool phone, bool fill, QString button,
-                            QString folder, QString windowPicture) {
+QCoro::Task<bool> payByCard(app::MyApp* root, bool phone, bool fill, QString button, QString folder,
+                            QString windowPicture) {
     QWidget* window = root->window();
     OrderProvider& order = root->get<OrderProvider>();
     if (fill)
@@ -140,8 +140,8 @@ QCoro::Task<bool> payByCard(app::MyApp* root, bool phone, bool fill, QString but
     if (!windowPicture.isEmpty())
         ok &= saveCardWindow(view->window(), folder, windowPicture);
     // The person taps the button on the page.
-    view->page()->runJavaScript(QStringLiteral("document.getElementById('%1').click();")
-                                    .arg(button));
+    view->page()->runJavaScript(
+        QStringLiteral("document.getElementById('%1').click();").arg(button));
     for (int i = 0; i < 100 && cardView(QStringLiteral("Card payment")); ++i)
         co_await walkPause(100);
     co_await walkPause(1200);
@@ -176,8 +176,8 @@ QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
     // Approved: the success dialog on the desk.
     ok &= co_await payByCard(root, false, true, QStringLiteral("approve"), folder,
                              QStringLiteral("card-window.png"));
-    const QString paidOrder = order.placedOrderData().data ? order.placedOrderData().data->orderId
-                                                           : QString();
+    const QString paidOrder =
+        order.placedOrderData().data ? order.placedOrderData().data->orderId : QString();
     if (!demoCardOrderPaid(paidOrder) || !order.onlineCartItems().isEmpty()) {
         std::fprintf(stderr, "demo: the approved card sale did not end paid\n");
         ok = false;

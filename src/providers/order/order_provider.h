@@ -810,7 +810,8 @@ private:
     QCoro::Task<bool> resumeUnpaidCardPayment(const PlaceOrderOptions& options);
     QByteArray cardCartSignature() const;
     bool onCardNavigation(const std::shared_ptr<card::PaymentLaunch>& launch, const QUrl& url);
-    void onCardResult(const std::shared_ptr<card::PaymentLaunch>& launch, card::PaymentUrlKind kind);
+    void onCardResult(const std::shared_ptr<card::PaymentLaunch>& launch,
+                      card::PaymentUrlKind kind);
     void onCardWindowClosed(const std::shared_ptr<card::PaymentLaunch>& launch);
     void cardPaymentFailed(const std::shared_ptr<card::PaymentLaunch>& launch,
                            card::PaymentUrlKind kind);

@@ -148,8 +148,7 @@ QCoro::Task<void> OrderProvider::launchPaymentWebView(QString amount,
         page = QUrl(QStringLiteral("https://") + m_api.baseAddress() + card::kCardPagePath);
         // Every value encoded whole, as the back end's requests are: a "&" or "+" in one never
         // starts another key.
-        page.setQuery(QString::fromLatin1(api::ApiClient::encodeParams(items)),
-                      QUrl::StrictMode);
+        page.setQuery(QString::fromLatin1(api::ApiClient::encodeParams(items)), QUrl::StrictMode);
         if (!launch->classifier.isBackEnd(page))
             throw std::runtime_error("the back end's address is not a plain https host");
 

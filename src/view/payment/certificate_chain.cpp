@@ -29,11 +29,11 @@ bool chainIssuedBy(const QList<QSslCertificate>& chain, const QList<QSslCertific
     if (chain.isEmpty() || authorities.isEmpty() || host.isEmpty())
         return false;
     std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> store(X509_STORE_new(),
-                                                                   &X509_STORE_free);
+                                                                  &X509_STORE_free);
     std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> untrusted(
-        sk_X509_new_null(), [](STACK_OF(X509)* s) { sk_X509_pop_free(s, X509_free); });
-    std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> context(
-        X509_STORE_CTX_new(), &X509_STORE_CTX_free);
+        sk_X509_new_null(), [](STACK_OF(X509) * s) { sk_X509_pop_free(s, X509_free); });
+    std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> context(X509_STORE_CTX_new(),
+                                                                            &X509_STORE_CTX_free);
     if (!store || !untrusted || !context)
         return false;
     for (const QSslCertificate& authority : authorities) {
