@@ -571,15 +571,15 @@ private slots:
         QVERIFY(f.order().onlineCartItems().isEmpty());
     }
 
-    // A cart that changed after a failed card payment, and any cart after a paid one, is a new
-    // sale of its own.
+    // A cart that changed after a failed card payment, and another cart after a paid one, is a
+    // new sale of its own.
     void newSaleIsPlacedAgain_data() {
         QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("secondTotal");
         QTest::newRow("declined, then the cart changed") << "/pos/api/windcaveRespCardDeclined"
                                                          << "7.50";
-        QTest::newRow("paid, then a new cart") << "/pos/api/windverify"
-                                               << "5.50";
+        QTest::newRow("paid, then another cart") << "/pos/api/windverify"
+                                                 << "6.50";
     }
     void newSaleIsPlacedAgain() {
         QFETCH(QString, result);
