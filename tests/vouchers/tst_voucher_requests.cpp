@@ -3,6 +3,7 @@
 #include "test_registry.h"
 
 #include <QTest>
+#include <QTimer>
 
 using namespace vouchertest;
 
@@ -238,6 +239,39 @@ private slots:
         QVERIFY(
             (voucherOp ? f.order().voucherController() : f.order().pointsController()).isEmpty());
         QVERIFY(announced > 0);
+    }
+
+    // A second tap while the back end answers the first sends nothing.
+    void secondTapWhileOneRuns_data() {
+        QTest::addColumn<QString>("op");
+        for (const char* op : {"applyVoucher", "applyVoucherOffline", "removeVoucher",
+                               "redeemPoints", "redeemPointsOffline", "removeRedeemPoints"})
+            QTest::newRow(op) << QString::fromLatin1(op);
+    }
+    void secondTapWhileOneRuns() {
+        QFETCH(QString, op);
+        VoucherFixture f;
+        if (isLocalOp(op))
+            f.localCart();
+        else
+            f.serverCart();
+        f.chooseCustomer();
+        f.order().setVoucherController(QStringLiteral("SAVE10"));
+        f.backend.setReply(
+            "POST", pathOf(op),
+            replyOf(op, QStringLiteral("code 2")).delayed(std::chrono::milliseconds(300)));
+        bool secondEnded = false;
+        QTimer::singleShot(50, [&] {
+            run(f, op);
+            secondEnded = true;
+        });
+        run(f, op);
+        QVERIFY(secondEnded);
+        QCOMPARE(f.backend.requestsTo(pathOf(op)).size(), qsizetype(1));
+        QCOMPARE(f.feedback.popupsShown, 1);
+        // Once answered, the next tap goes out again.
+        run(f, op);
+        QCOMPARE(f.backend.requestsTo(pathOf(op)).size(), qsizetype(2));
     }
 
     // The loading popup goes also when the cart's state object goes while the back end is

@@ -837,7 +837,9 @@ private:
     std::chrono::milliseconds m_placementTimeout{30000};
     std::function<QDateTime()> m_clock;
 
-    // Vouchers and points (order_provider_vouchers.cpp).
+    // Vouchers and points (order_provider_vouchers.cpp). One request at a time: a second tap
+    // while one is answered is ignored.
+    bool m_voucherPointsBusy = false;
     QCoro::Task<api::ApiResponse> sendVoucherPointsRequest(QString path, api::Params own,
                                                            bool cartIdFirst = false);
     // A local cart without a voucher: no voucher, no voucher discount or label, totals rerun and

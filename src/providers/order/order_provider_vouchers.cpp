@@ -10,8 +10,6 @@
 #include "providers/order/request_identity.h"
 #include "providers/table/table_provider.h"
 
-#include <QScopeGuard>
-
 #include <exception>
 
 using model::Json;
@@ -39,6 +37,31 @@ private:
     std::optional<feedback::PopupHandle> m_handle;
 };
 
+// Holds an operation's one-at-a-time flag for as long as it runs; a second operation that finds
+// the flag taken does not hold it. The flag is given back only while its owner lives.
+class OneAtATime {
+public:
+    OneAtATime(QObject* owner, bool& flag)
+        : m_owner(owner)
+        , m_flag(flag)
+        , m_held(!flag) {
+        if (m_held)
+            m_flag = true;
+    }
+    ~OneAtATime() {
+        if (m_held && m_owner)
+            m_flag = false;
+    }
+    OneAtATime(const OneAtATime&) = delete;
+    OneAtATime& operator=(const OneAtATime&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    QPointer<QObject> m_owner;
+    bool& m_flag;
+    bool m_held;
+};
+
 // A 200 whose "code" is a whole number and whose "msg" is a text: anything else is no answer
 // the screens can act on.
 bool isReadable(const api::ApiResponse& reply) {
@@ -47,6 +70,29 @@ bool isReadable(const api::ApiResponse& reply) {
 
 bool isSuccess(const api::ApiResponse& reply) {
     return isReadable(reply) && *reply.code == 1;
+}
+
+// The end of a request on a server cart. Success: the cart is reloaded (as a phone order when
+// `phone`), then `successText`, or the answer's "msg" when it is empty, shows in green. Anything
+// else: the answer's "msg", or `failed` when no readable answer came, shows in red. The popup is
+// closed before the message. False when the order state went away meanwhile.
+QCoro::Task<bool> endServerCartRequest(QPointer<OrderProvider> order, feedback::UserFeedback& ui,
+                                       LoadingPopup& popup, api::ApiResponse reply, bool phone,
+                                       QString failed, QString successText) {
+    if (isSuccess(reply)) {
+        const OrderProvider::LoadCartOptions reload{.isPhoneOrderLocal = phone};
+        co_await order->loadCart(reload);
+        if (!order)
+            co_return false;
+        popup.close();
+        ui.playSound(feedback::Sound::Success);
+        ui.showMsg(successText.isEmpty() ? reply.msg : successText, feedback::kSuccessGreen);
+    } else {
+        popup.close();
+        ui.playSound(feedback::Sound::Failure);
+        ui.showMsg(isReadable(reply) ? reply.msg : failed);
+    }
+    co_return true;
 }
 
 // "can_use" grants the voucher only as 1, true or the text "1".
@@ -112,7 +158,14 @@ QString OrderProvider::selectedClientId() const {
 
 QCoro::Task<api::ApiResponse> OrderProvider::sendVoucherPointsRequest(QString path, api::Params own,
                                                                       bool cartIdFirst) {
+    const QPointer<OrderProvider> self(this);
     const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+    if (!self) {
+        // Nothing was sent; the caller sees that this object went and stops.
+        api::ApiResponse none;
+        none.error = api::TransportError::Network;
+        co_return none;
+    }
     const QString device = cart::deviceIdForUser(user);
     const std::pair<QString, QString> phone{
         QStringLiteral("phone_order"), m_isPhoneOrder ? QStringLiteral("1") : QStringLiteral("0")};
@@ -164,6 +217,9 @@ QCoro::Task<void> OrderProvider::applyVoucher() {
         co_return;
     }
     const QPointer<OrderProvider> self(this);
+    const OneAtATime turn(this, m_voucherPointsBusy);
+    if (!turn.held())
+        co_return;
     const bool phoneAtStart = m_isPhoneOrder;
     LoadingPopup popup(m_feedback);
     const api::Params own = {{QStringLiteral("voucher_name"), m_voucherController.trimmed()}};
@@ -171,19 +227,10 @@ QCoro::Task<void> OrderProvider::applyVoucher() {
         co_await sendVoucherPointsRequest(QStringLiteral("/applyVoucher"), own);
     if (!self)
         co_return;
-    if (isSuccess(reply)) {
-        const LoadCartOptions reload{.isPhoneOrderLocal = phoneAtStart};
-        co_await loadCart(reload);
-        if (!self)
-            co_return;
-        popup.close();
-        m_feedback.playSound(feedback::Sound::Success);
-        m_feedback.showMsg(reply.msg, feedback::kSuccessGreen);
-    } else {
-        popup.close();
-        m_feedback.playSound(feedback::Sound::Failure);
-        m_feedback.showMsg(isReadable(reply) ? reply.msg : kVoucherApplyFailed);
-    }
+    const QString answered;
+    if (!co_await endServerCartRequest(self, m_feedback, popup, reply, phoneAtStart,
+                                       kVoucherApplyFailed, answered))
+        co_return;
     m_voucherController.clear();
     emit changed();
 }
@@ -196,6 +243,9 @@ OrderProvider::applyVoucherOfflineCashierOnly(double subtotal) {
         co_return std::nullopt;
     }
     const QPointer<OrderProvider> self(this);
+    const OneAtATime turn(this, m_voucherPointsBusy);
+    if (!turn.held())
+        co_return std::nullopt;
     const bool phoneAtStart = m_isPhoneOrder;
     LoadingPopup popup(m_feedback);
     const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
@@ -293,26 +343,22 @@ QCoro::Task<void> OrderProvider::removeVoucher() {
         co_return;
     }
 
+    const OneAtATime turn(this, m_voucherPointsBusy);
+    if (!turn.held())
+        co_return;
     const bool phoneAtStart = m_isPhoneOrder;
     LoadingPopup popup(m_feedback);
+    const api::Params none;
     const api::ApiResponse reply =
-        co_await sendVoucherPointsRequest(QStringLiteral("/removeVoucher"), {});
+        co_await sendVoucherPointsRequest(QStringLiteral("/removeVoucher"), none);
     if (!self)
         co_return;
-    if (isSuccess(reply)) {
+    if (isSuccess(reply))
         m_appliedVoucher.reset();
-        const LoadCartOptions reload{.isPhoneOrderLocal = phoneAtStart};
-        co_await loadCart(reload);
-        if (!self)
-            co_return;
-        popup.close();
-        m_feedback.playSound(feedback::Sound::Success);
-        m_feedback.showMsg(reply.msg, feedback::kSuccessGreen);
-    } else {
-        popup.close();
-        m_feedback.playSound(feedback::Sound::Failure);
-        m_feedback.showMsg(isReadable(reply) ? reply.msg : kVoucherRemoveFailed);
-    }
+    const QString answered;
+    if (!co_await endServerCartRequest(self, m_feedback, popup, reply, phoneAtStart,
+                                       kVoucherRemoveFailed, answered))
+        co_return;
     m_voucherController.clear();
     emit changed();
 }
@@ -341,6 +387,9 @@ QCoro::Task<void> OrderProvider::redeemPoints(QString points, double subtotal) {
         co_return;
     }
     const QPointer<OrderProvider> self(this);
+    const OneAtATime turn(this, m_voucherPointsBusy);
+    if (!turn.held())
+        co_return;
     const bool phoneAtStart = m_isPhoneOrder;
     LoadingPopup popup(m_feedback);
     const api::Params own = {{QStringLiteral("points"), points.trimmed()},
@@ -366,18 +415,11 @@ QCoro::Task<void> OrderProvider::redeemPoints(QString points, double subtotal) {
         if (m_redeemPointsData.pointsAmount)
             m_onlineCartDetails.pointsAmount =
                 placement::formatNumber(*m_redeemPointsData.pointsAmount);
-        const LoadCartOptions reload{.isPhoneOrderLocal = phoneAtStart};
-        co_await loadCart(reload);
-        if (!self)
-            co_return;
-        popup.close();
-        m_feedback.playSound(feedback::Sound::Success);
-        m_feedback.showMsg(reply.msg, feedback::kSuccessGreen);
-    } else {
-        popup.close();
-        m_feedback.playSound(feedback::Sound::Failure);
-        m_feedback.showMsg(isReadable(reply) ? reply.msg : kRedeemFailed);
     }
+    const QString answered;
+    if (!co_await endServerCartRequest(self, m_feedback, popup, reply, phoneAtStart, kRedeemFailed,
+                                       answered))
+        co_return;
     m_pointsController.clear();
     emit changed();
 }
@@ -396,6 +438,9 @@ OrderProvider::redeemPointsOfflineCashierOnly(QString points, double subtotal) {
     }
     const QString entered = points.trimmed();
     const QPointer<OrderProvider> self(this);
+    const OneAtATime turn(this, m_voucherPointsBusy);
+    if (!turn.held())
+        co_return std::nullopt;
     LoadingPopup popup(m_feedback);
     const api::Params own = {{QStringLiteral("points"), entered},
                              {QStringLiteral("client_id"), selectedClientId()},
@@ -471,6 +516,9 @@ QCoro::Task<void> OrderProvider::removeRedeemPoints() {
         co_return;
     }
 
+    const OneAtATime turn(this, m_voucherPointsBusy);
+    if (!turn.held())
+        co_return;
     const bool phoneAtStart = m_isPhoneOrder;
     LoadingPopup popup(m_feedback);
     const api::Params own = {{QStringLiteral("points"), QString(QLatin1String(""))},
@@ -484,18 +532,10 @@ QCoro::Task<void> OrderProvider::removeRedeemPoints() {
         m_redeemPointsOfflineData = model::RedeemPointsModelOfflineCashierOnly{};
         m_onlineCartDetails.pointsApply.clear();
         m_onlineCartDetails.pointsAmount.clear();
-        const LoadCartOptions reload{.isPhoneOrderLocal = phoneAtStart};
-        co_await loadCart(reload);
-        if (!self)
-            co_return;
-        popup.close();
-        m_feedback.playSound(feedback::Sound::Success);
-        m_feedback.showMsg(kPointsUndone, feedback::kSuccessGreen);
-    } else {
-        popup.close();
-        m_feedback.playSound(feedback::Sound::Failure);
-        m_feedback.showMsg(isReadable(reply) ? reply.msg : kRedeemUndoFailed);
     }
+    if (!co_await endServerCartRequest(self, m_feedback, popup, reply, phoneAtStart,
+                                       kRedeemUndoFailed, kPointsUndone))
+        co_return;
     m_pointsController.clear();
     emit changed();
 }
