@@ -32,6 +32,17 @@ bool isLocalOp(const QString& op) {
     return op.endsWith(QLatin1String("Offline"));
 }
 
+// The cart an operation works on (kept here for the offline-cashier forms, a table's cart on the
+// back end for the others), a customer chosen and the voucher typed.
+void prepare(VoucherFixture& f, const QString& op) {
+    if (isLocalOp(op))
+        f.localCart();
+    else
+        f.serverCart();
+    f.chooseCustomer();
+    f.order().setVoucherController(QStringLiteral("SAVE10"));
+}
+
 QString pathOf(const QString& op) {
     static const QHash<QString, QString> paths = {
         {"applyVoucher", "/applyVoucher"},
@@ -96,15 +107,11 @@ private slots:
         QFETCH(bool, table);
         QFETCH(QStringList, own);
         VoucherFixture f;
-        if (isLocalOp(op))
-            f.localCart();
-        else
-            f.serverCart();
+        prepare(f, op);
         if (table)
             f.tables().selectInactiveTable({.id = QStringLiteral("4"), .name = "T4"});
         else
             f.tables().selectInactiveTable({.id = QString(), .name = "Select a table"});
-        f.chooseCustomer();
         f.order().setVoucherController(QStringLiteral("  SAVE10 "));
         f.backend.setReply("POST", pathOf(op), FakeReply::envelope(2, QStringLiteral("No")));
         f.forget();
@@ -214,12 +221,7 @@ private slots:
         QFETCH(quint32, colour);
         QFETCH(int, reloads);
         VoucherFixture f;
-        if (isLocalOp(op))
-            f.localCart();
-        else
-            f.serverCart();
-        f.chooseCustomer();
-        f.order().setVoucherController(QStringLiteral("SAVE10"));
+        prepare(f, op);
         f.order().setPointsController(QStringLiteral("100"));
         f.backend.setReply("POST", pathOf(op), replyOf(op, kind));
         int announced = 0;
@@ -251,12 +253,7 @@ private slots:
     void secondTapWhileOneRuns() {
         QFETCH(QString, op);
         VoucherFixture f;
-        if (isLocalOp(op))
-            f.localCart();
-        else
-            f.serverCart();
-        f.chooseCustomer();
-        f.order().setVoucherController(QStringLiteral("SAVE10"));
+        prepare(f, op);
         f.backend.setReply(
             "POST", pathOf(op),
             replyOf(op, QStringLiteral("code 2")).delayed(std::chrono::milliseconds(300)));
