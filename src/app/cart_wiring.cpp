@@ -12,6 +12,7 @@
 #include "providers/table/table_provider.h"
 
 #include "view/cart/cart_helper.h"
+#include "view/cart/voucher_points_hooks.h"
 
 #include <QCoroCore>
 
@@ -39,6 +40,7 @@ view::CartDeps cartDeps(MyApp& root) {
             QCoro::connect(dialogs.createPaymentPopup(context, false, isOfflineMode), context,
                            [] {});
     };
+    view::bindVoucherPoints(deps);
     return deps;
 }
 

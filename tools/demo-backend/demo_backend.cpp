@@ -2,6 +2,7 @@
 #include "demo_checkout.h"
 #include "demo_printing.h"
 #include "demo_table_cart.h"
+#include "demo_vouchers.h"
 
 #include "demo_inventory.h"
 #include "demo_card_payment.h"
@@ -147,7 +148,8 @@ DemoBackend::DemoBackend(DemoMerchant merchant, const TlsMaterial& tls, QObject*
     : QObject(parent)
     , m_merchant(std::move(merchant))
     , m_sync(new DemoSync(this))
-    , m_tableCarts(std::make_unique<DemoTableCarts>()) {
+    , m_tableCarts(std::make_unique<DemoTableCarts>())
+    , m_vouchers(std::make_unique<DemoVouchers>()) {
     if (!tls.valid) {
         qWarning() << "DemoBackend: no usable certificate; not listening";
         return;
@@ -200,6 +202,11 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
         (tableAnswer = m_tableCarts->answer(m_merchant, path.mid(root.size()), query,
                                             decodeFormPairs(request.body()))))
         answer = *tableAnswer;
+    else if (const auto voucher =
+                 method == QHttpServerRequest::Method::Post && path.startsWith(root)
+                     ? m_vouchers->answer(m_merchant, path.mid(root.size()), query)
+                     : std::nullopt)
+        answer = *voucher;
     else if (path == root + QStringLiteral("/login") && method == QHttpServerRequest::Method::Post)
         answer = answerLogin(m_merchant, query);
     else if (path == root + QStringLiteral("/getSettings") &&
@@ -228,6 +235,8 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
     } else if (method == QHttpServerRequest::Method::Post && path.startsWith(root))
         answer = answerPrinting(m_merchant, path.mid(root.size()), query).value_or(answer);
 
+    if (path == root + QStringLiteral("/loadCart"))
+        m_vouchers->decorateLoadCart(query, answer.body);
     // The path only: the query carries the credentials.
     qInfo().noquote() << QStringLiteral("[demo back end]") << path << answer.status;
     writeResponse(responder.socket(), answer.status, "application/json; charset=utf-8",

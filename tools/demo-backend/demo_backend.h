@@ -22,6 +22,7 @@ namespace demobackend {
 
 using Json = nlohmann::ordered_json;
 class DemoTableCarts;
+class DemoVouchers;
 
 struct DemoUser {
     QString username;
@@ -80,6 +81,7 @@ private:
     QHttpServer* m_server = nullptr;
     DemoSync* m_sync = nullptr;
     std::unique_ptr<DemoTableCarts> m_tableCarts;
+    std::unique_ptr<DemoVouchers> m_vouchers;
     quint16 m_port = 0;
 };
 

@@ -19,6 +19,7 @@
 #include "demo_walk_printing.h"
 #include "demo_walk_card.h"
 #include "demo_walk_sale.h"
+#include "demo_walk_vouchers.h"
 #include "tls_material.h"
 
 #include "app/app_main.h"
@@ -187,6 +188,7 @@ private:
             [=, this](auto next) {
                 demobackend::walkPrinterPages(shown->root(), dir, m_options.printerPeer, next);
             },
+            [=](auto next) { demobackend::runVoucherWalk(shown->root(), dir, next); },
             [=, this](auto next) {
                 demobackend::runLogoutWalk(m_backend, shown, dir, fromCode(next));
             },

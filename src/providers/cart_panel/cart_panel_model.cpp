@@ -2,6 +2,7 @@
 
 #include "model/html_entities.h"
 #include "model/number_text.h"
+#include "providers/order/order_provider.h"
 #include "utils/text_helpers.h"
 
 #include <cmath>
@@ -158,13 +159,7 @@ QList<TotalsRow> totalsRows(const TotalsInput& in, bool phone) {
 }
 
 std::optional<QString> redeemRefusal(const QString& text) {
-    const QString trimmed = text.trimmed();
-    bool digitsOnly = !trimmed.isEmpty();
-    for (const QChar c : trimmed)
-        digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    const std::optional<qint64> whole =
-        digitsOnly ? model::readWholeNumber(trimmed) : std::optional<qint64>();
-    if (!whole || *whole <= 0)
+    if (!OrderProvider::isRedeemablePoints(text))
         return kRedeemInvalid;
     return std::nullopt;
 }

@@ -625,6 +625,54 @@ public:
     // payment's own when a suffix is given.
     static QString getWebViewPath(const std::optional<QString>& uniqueSuffix = std::nullopt);
     void setCardPaymentScreens(card::CardPaymentScreens screens);
+    // ---- Vouchers and loyalty points (order_provider_vouchers.cpp)
+
+    static inline const QString kVoucherApplyFailed =
+        QStringLiteral("Something went wrong while applying the voucher. Please check internet "
+                       "connectivity & try again.");
+    static inline const QString kVoucherRemoveFailed =
+        QStringLiteral("Something went wrong while removing the voucher. Please check internet "
+                       "connectivity & try again.");
+    static inline const QString kRedeemFailed =
+        QStringLiteral("Something went wrong while redeeming points. Please check internet "
+                       "connectivity & try again.");
+    static inline const QString kRedeemOfflineFailed =
+        QStringLiteral("Something went wrong while redeeming points offline. Please check "
+                       "internet connectivity & try again.");
+    static inline const QString kRedeemUndoFailed =
+        QStringLiteral("Something went wrong while undoing the redeemed points. Please check "
+                       "internet connectivity & try again.");
+    static inline const QString kVoucherApplied = QStringLiteral("Voucher applied");
+    static inline const QString kVoucherRemoved = QStringLiteral("Voucher removed.");
+    static inline const QString kPointsUndone = QStringLiteral("Points redeem undone");
+    static inline const QString kVoucherClearedLocally =
+        QStringLiteral("Voucher cleared locally. Offline mode prevents updating it on the server "
+                       "until you're back online.");
+    static inline const QString kPointsClearedLocally =
+        QStringLiteral("Points cleared locally. Offline mode prevents updating on the server "
+                       "until you're back online.");
+    static inline const QString kInvalidPoints =
+        QStringLiteral("Please enter a valid number to redeem points.");
+
+    // Whether the voucher and points inputs are offered: never in queued mode, never on a phone
+    // order kept on this device, otherwise to a cashier.
+    bool shouldShowVoucherPointsFields(const model::UserDetailsModel& user, bool queued) const;
+    // False, with the failure sound and a red message naming the feature ("Vouchers", "Loyalty
+    // points"), in queued mode.
+    bool ensureOnlineFeatureAvailable(const QString& featurePlural);
+    // Points a customer may redeem: a whole number above 0, blanks around it ignored.
+    static bool isRedeemablePoints(const QString& text);
+    // The voucher input on a server cart; the back end keeps it and the cart is reloaded.
+    QCoro::Task<void> applyVoucher();
+    // The voucher input priced by the back end and kept with the local cart.
+    QCoro::Task<std::optional<model::VoucherModel>> applyVoucherOfflineCashierOnly(double subtotal);
+    QCoro::Task<void> removeVoucher();
+    QCoro::Task<void> redeemPoints(QString points, double subtotal);
+    QCoro::Task<std::optional<model::RedeemPointsModelOfflineCashierOnly>>
+    redeemPointsOfflineCashierOnly(QString points, double subtotal);
+    QCoro::Task<void> removeRedeemPoints();
+    // The connection went: a voucher on the local cart can no longer be checked and goes.
+    QCoro::Task<void> clearVoucherDueToOfflineIfNeeded();
 
 signals:
     void changed();
@@ -819,4 +867,16 @@ private:
     void backToPaymentDialog();
     std::shared_ptr<card::CardPayments> m_card;
     std::function<QDateTime()> m_clock;
+
+    // Vouchers and points (order_provider_vouchers.cpp). One request at a time: a second tap
+    // while one is answered is ignored.
+    bool m_voucherPointsBusy = false;
+    QCoro::Task<api::ApiResponse> sendVoucherPointsRequest(QString path, api::Params own,
+                                                           bool cartIdFirst = false);
+    // A local cart without a voucher: no voucher, no voucher discount or label, totals rerun and
+    // the cart saved (a leftover "less_voucher" would otherwise still be taken off).
+    void dropLocalVoucher();
+    // No redemption here, in the shown details or in the totals.
+    void dropRedemption();
+    QString selectedClientId() const;
 };

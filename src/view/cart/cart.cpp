@@ -4,6 +4,7 @@
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/cart_panel/cart_line_model.h"
 #include "providers/cart_panel/pay_now_flow.h"
+#include "providers/cart_panel/voucher_points_routing.h"
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
@@ -214,7 +215,7 @@ void CartPanelBase::rebuild() {
         column->addSpacing(m_view.gapAboveLines);
         addLines(column, content);
         addTotals(column, content);
-        addVoucherPoints(column, content, cartpanel::isQueued(in, rule));
+        addVoucherPoints(column, content);
         addButtons(column, content);
         if (m_phone)
             column->addSpacing(20);
@@ -322,7 +323,7 @@ void CartPanelBase::addTotals(QVBoxLayout* column, QWidget* content) {
     }
 }
 
-void CartPanelBase::addVoucherPoints(QVBoxLayout* column, QWidget* content, bool queued) {
+void CartPanelBase::addVoucherPoints(QVBoxLayout* column, QWidget* content) {
     const OrderProvider& order = *m_deps.order;
     const QString earn = order.loadCartDetailsModel().ptsLabelEarn.value_or(QString());
     if (!earn.isEmpty()) {
@@ -375,7 +376,7 @@ void CartPanelBase::addVoucherPoints(QVBoxLayout* column, QWidget* content, bool
         row->addWidget(m_pointsInput, 1);
         m_redeem = orangeButton(QStringLiteral("Redeem"));
         m_redeem->setObjectName(QStringLiteral("redeemButton"));
-        connect(m_redeem, &QPushButton::clicked, this, [this, queued] { pressRedeem(queued); });
+        connect(m_redeem, &QPushButton::clicked, this, [this] { pressRedeem(); });
         row->addWidget(m_redeem);
         column->addLayout(row);
         column->addSpacing(10);
@@ -400,14 +401,14 @@ void CartPanelBase::addVoucherPoints(QVBoxLayout* column, QWidget* content, bool
         row->addWidget(m_voucherInput, 1);
         m_voucher = orangeButton(QStringLiteral("Use Voucher"));
         m_voucher->setObjectName(QStringLiteral("voucherButton"));
-        connect(m_voucher, &QPushButton::clicked, this, [this, queued] { pressVoucher(queued); });
+        connect(m_voucher, &QPushButton::clicked, this, [this] { pressVoucher(); });
         row->addWidget(m_voucher);
         column->addLayout(row);
         column->addSpacing(10);
     }
 }
 
-void CartPanelBase::pressRedeem(bool queued) {
+void CartPanelBase::pressRedeem() {
     m_deps.feedback->playSound(feedback::Sound::Button);
     const QString text = m_deps.order->pointsController();
     if (const std::optional<QString> refusal = cartpanel::redeemRefusal(text)) {
@@ -416,13 +417,13 @@ void CartPanelBase::pressRedeem(bool queued) {
         return;
     }
     const bool local =
-        m_deps.order->shouldHandleCartLocally(m_deps.appSettings->userDetails()) && !queued;
+        cartpanel::voucherPointsGoLocal(*m_deps.order, m_deps.appSettings->userDetails());
     if (m_deps.redeemPoints)
         m_deps.redeemPoints(context(), local, text.trimmed(),
                             m_deps.order->orderTotalModel().subtotal.value_or(0));
 }
 
-void CartPanelBase::pressVoucher(bool queued) {
+void CartPanelBase::pressVoucher() {
     m_deps.feedback->playSound(feedback::Sound::Button);
     const QString text = m_deps.order->voucherController();
     if (const std::optional<QString> refusal = cartpanel::voucherRefusal(text)) {
@@ -431,7 +432,7 @@ void CartPanelBase::pressVoucher(bool queued) {
         return;
     }
     const bool local =
-        m_deps.order->shouldHandleCartLocally(m_deps.appSettings->userDetails()) && !queued;
+        cartpanel::voucherPointsGoLocal(*m_deps.order, m_deps.appSettings->userDetails());
     if (m_deps.applyVoucher)
         m_deps.applyVoucher(context(), local, text.trimmed(),
                             m_deps.order->orderTotalModel().subtotal.value_or(0));

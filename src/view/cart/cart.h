@@ -55,10 +55,10 @@ private:
     void addTableHeader(QVBoxLayout* column, QWidget* content);
     void addLines(QVBoxLayout* column, QWidget* content);
     void addTotals(QVBoxLayout* column, QWidget* content);
-    void addVoucherPoints(QVBoxLayout* column, QWidget* content, bool queued);
+    void addVoucherPoints(QVBoxLayout* column, QWidget* content);
     void addButtons(QVBoxLayout* column, QWidget* content);
-    void pressRedeem(bool queued);
-    void pressVoucher(bool queued);
+    void pressRedeem();
+    void pressVoucher();
 
     CartDeps m_deps;
     QPointer<QWidget> m_home;
