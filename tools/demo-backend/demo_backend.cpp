@@ -1,5 +1,6 @@
 #include "demo_backend.h"
 #include "demo_checkout.h"
+#include "demo_initial_sync.h"
 #include "demo_printing.h"
 #include "demo_table_cart.h"
 
@@ -146,7 +147,8 @@ DemoBackend::DemoBackend(DemoMerchant merchant, const TlsMaterial& tls, QObject*
     : QObject(parent)
     , m_merchant(std::move(merchant))
     , m_sync(new DemoSync(this))
-    , m_tableCarts(std::make_unique<DemoTableCarts>()) {
+    , m_tableCarts(std::make_unique<DemoTableCarts>())
+    , m_categoryFault(new DemoCategoryFault(this)) {
     if (!tls.valid) {
         qWarning() << "DemoBackend: no usable certificate; not listening";
         return;
@@ -210,8 +212,13 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
         answer = *orders;
     else if (const auto catalogue =
                  answerCatalogue(m_catalogue, m_merchant, path.mid(root.size()), query);
-             path.startsWith(root) && catalogue)
+             path.startsWith(root) && catalogue) {
         answer = *catalogue;
+        if (path == root + QStringLiteral("/loadCategory") &&
+            m_categoryFault->handle(responder.socket(),
+                                    QByteArray::fromStdString(answer.body.dump())))
+            return;
+    }
     else if (const auto photo = demoPhoto(path.section(QLatin1Char('/'), -1));
              path.startsWith(QStringLiteral("/demo-photos/")) && photo) {
         writeResponse(responder.socket(), 200, "image/png", *photo);

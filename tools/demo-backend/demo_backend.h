@@ -22,6 +22,7 @@ namespace demobackend {
 
 using Json = nlohmann::ordered_json;
 class DemoTableCarts;
+class DemoCategoryFault;
 
 struct DemoUser {
     QString username;
@@ -71,6 +72,8 @@ public:
     DemoSync& sync() const { return *m_sync; }
     // The dining tables and the waiter's carts on them.
     DemoTableCarts& tableCarts() const { return *m_tableCarts; }
+    // Fails or delays the category request on demand.
+    DemoCategoryFault& categoryFault() const { return *m_categoryFault; }
 
 private:
     void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
@@ -80,6 +83,7 @@ private:
     QHttpServer* m_server = nullptr;
     DemoSync* m_sync = nullptr;
     std::unique_ptr<DemoTableCarts> m_tableCarts;
+    DemoCategoryFault* m_categoryFault = nullptr;
     quint16 m_port = 0;
 };
 
