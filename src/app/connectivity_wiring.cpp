@@ -1,9 +1,9 @@
 #include "app/connectivity_wiring.h"
 
+#include "api/api_client.h"
 #include "app/cart_wiring.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
-#include "api/api_client.h"
 #include "platform/preference_store.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/cat_item/cat_item_provider.h"
@@ -104,9 +104,8 @@ QWidget* buildSettingsPage(MyApp& root) {
                                                 &app->feedback(), makeStatusPill(*app, false), pop);
     };
     deps.makeDefaultPaymentPage = [app, pop] {
-        return new view::PaymentMethodSelectionSettings(&app->get<OrderProvider>(),
-                                                        &app->feedback(),
-                                                        makeStatusPill(*app, false), pop);
+        return new view::PaymentMethodSelectionSettings(
+            &app->get<OrderProvider>(), &app->feedback(), makeStatusPill(*app, false), pop);
     };
     deps.baseAddress = [app] { return app->apiClient().baseAddress(); };
     deps.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };

@@ -21,15 +21,15 @@
 #include "providers/data_sync/data_sync_progress.h"
 #include "providers/order/order_provider.h"
 #include "providers/table/table_provider.h"
+#include "ui/common_helper.h"
 #include "ui/loading_layer.h"
 #include "ui/message_bar.h"
 #include "ui/qt_user_feedback.h"
+#include "view/connectivity/online_offline_status.h"
 #include "view/home/bottom_nav_bar_mobile.h"
 #include "view/home/drawer_entries.h"
 #include "view/home/sidebar_drawer.h"
-#include "view/connectivity/online_offline_status.h"
 #include "view/settings/settings.h"
-#include "ui/common_helper.h"
 
 #include <QDir>
 #include <QLabel>

@@ -112,10 +112,10 @@ private slots:
         QVERIFY(progress.contains(0.99));
         QCOMPARE(progress.last(), 1.0);
         // The pauses between the stages; no retry wait.
-        QCOMPARE(f.waits, (QList<std::chrono::milliseconds>{
-                              IntegrityCheckProvider::kStagePause,
-                              IntegrityCheckProvider::kStagePause,
-                              IntegrityCheckProvider::kValidationPause}));
+        QCOMPARE(f.waits,
+                 (QList<std::chrono::milliseconds>{IntegrityCheckProvider::kStagePause,
+                                                   IntegrityCheckProvider::kStagePause,
+                                                   IntegrityCheckProvider::kValidationPause}));
     }
 
     // Without a connection five attempts fail at once, each followed by a one-second wait,
@@ -151,14 +151,11 @@ private slots:
     void missingDataLocks_data() {
         QTest::addColumn<QString>("missing");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no settings")
-            << "settings" << IntegrityCheckProvider::kNoSettings;
-        QTest::newRow("no categories")
-            << "categories" << IntegrityCheckProvider::kNoCategories;
+        QTest::newRow("no settings") << "settings" << IntegrityCheckProvider::kNoSettings;
+        QTest::newRow("no categories") << "categories" << IntegrityCheckProvider::kNoCategories;
         QTest::newRow("category request fails")
             << "category request" << IntegrityCheckProvider::kNoCategories;
-        QTest::newRow("categories without items")
-            << "items" << IntegrityCheckProvider::kNoItems;
+        QTest::newRow("categories without items") << "items" << IntegrityCheckProvider::kNoItems;
     }
     void missingDataLocks() {
         QFETCH(QString, missing);
@@ -312,7 +309,8 @@ private slots:
         QCOMPARE(view::attemptText(1), QStringLiteral("Attempt 1 of 5"));
         QCOMPARE(view::attemptText(5), QStringLiteral("Attempt 5 of 5"));
         QCOMPARE(view::attemptsUsedText(3), QStringLiteral("Attempts used: 3 / 5"));
-        QCOMPARE(view::lockedMessage(std::nullopt), QStringLiteral("Unable to sync required data."));
+        QCOMPARE(view::lockedMessage(std::nullopt),
+                 QStringLiteral("Unable to sync required data."));
         QCOMPARE(view::lockedMessage(QStringLiteral("Menu items failed to download.")),
                  QStringLiteral("Menu items failed to download."));
         QCOMPARE(view::gateViewFor(Status::unknown), view::GateView::Progress);
@@ -350,8 +348,7 @@ private slots:
         QTest::newRow("menu running 45.6%") << menu << running << 0.456 << "46% complete";
         QTest::newRow("menu running, none yet") << menu << running << 0.0 << "";
         QTest::newRow("menu running past full") << menu << running << 1.4 << "100% complete";
-        QTest::newRow("menu completed")
-            << menu << int(StageProgressState::completed) << 1.0 << "";
+        QTest::newRow("menu completed") << menu << int(StageProgressState::completed) << 1.0 << "";
         QTest::newRow("settings running") << int(IntegrityStage::settings) << running << 0.5 << "";
     }
     void stageDetail() {

@@ -89,7 +89,10 @@ public:
         deps.catalogue = catalogue.get();
         deps.feedback = &feedback;
         deps.close = [this] { ++closed; };
-        deps.pushPage = [this](QWidget* page) { pushed.append(page->objectName()); delete page; };
+        deps.pushPage = [this](QWidget* page) {
+            pushed.append(page->objectName());
+            delete page;
+        };
         deps.makeAddPrinterPage = [] {
             auto* page = new QWidget;
             page->setObjectName(QStringLiteral("add printer"));
@@ -151,16 +154,19 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<bool>("loaded");
         QTest::addColumn<QList<SettingsRow>>("rows");
-        const QList<SettingsRow> common{SettingsRow::PaperSize,      SettingsRow::AddPrinter,
-                                        SettingsRow::CustomerDisplay, SettingsRow::ManagePrinters,
+        const QList<SettingsRow> common{SettingsRow::PaperSize,
+                                        SettingsRow::AddPrinter,
+                                        SettingsRow::CustomerDisplay,
+                                        SettingsRow::ManagePrinters,
                                         SettingsRow::ReceiptPrintSettings,
                                         SettingsRow::ManualDrawerOpen};
-        QTest::newRow("cashier")
-            << "Cashier" << true
-            << (QList<SettingsRow>{SettingsRow::ClickToAdd, SettingsRow::FastOrder,
-                                   SettingsRow::OfflineMode} +
-                common + QList<SettingsRow>{SettingsRow::DefaultPaymentMethod,
-                                            SettingsRow::Deactivate});
+        QTest::newRow("cashier") << "Cashier" << true
+                                 << (QList<SettingsRow>{SettingsRow::ClickToAdd,
+                                                        SettingsRow::FastOrder,
+                                                        SettingsRow::OfflineMode} +
+                                     common +
+                                     QList<SettingsRow>{SettingsRow::DefaultPaymentMethod,
+                                                        SettingsRow::Deactivate});
         QTest::newRow("waiter") << "waiter" << true
                                 << (QList<SettingsRow>{SettingsRow::ClickToAdd} + common +
                                     QList<SettingsRow>{SettingsRow::Deactivate});
@@ -197,7 +203,7 @@ private slots:
         QVERIFY(page->offlineSwitch()->isChecked());
         QTest::mouseClick(page->offlineSwitch(), Qt::LeftButton);
         QVERIFY(!f.appSettings.isOfflineMode());
-        QCOMPARE(f.feedback.openPopups.size(), 0);
+        QCOMPARE(f.feedback.popupsShown, 0);
         QTest::qWait(20);
         QCOMPARE(f.backend.requests().size(), 0);
         QCOMPARE(f.feedback.lastMessage(), view::Settings::kOnlineEnabled);
@@ -211,13 +217,13 @@ private slots:
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<bool>("offlineAfter");
         QTest::addColumn<QString>("message");
-        QTest::newRow("code 2") << FakeReply::envelope(2, QStringLiteral("Sync paused"))
-                                << true << view::Settings::kOrdersSyncFailed;
-        QTest::newRow("server error") << FakeReply::json(Json::object(), 500) << true
-                                      << view::Settings::kOrdersSyncFailed;
-        QTest::newRow("accepted")
-            << FakeReply::envelope(1, QStringLiteral("ok"), okDetails({QStringLiteral("L-1")}))
-            << false << view::Settings::kOnlineEnabled;
+        QTest::newRow("code 2") << FakeReply::envelope(2, QStringLiteral("Sync paused")) << true
+                                << view::Settings::kOrdersSyncFailed;
+        QTest::newRow("server error")
+            << FakeReply::json(Json::object(), 500) << true << view::Settings::kOrdersSyncFailed;
+        QTest::newRow("accepted") << FakeReply::envelope(1, QStringLiteral("ok"),
+                                                         okDetails({QStringLiteral("L-1")}))
+                                  << false << view::Settings::kOnlineEnabled;
     }
     void uploadOutcome() {
         QFETCH(FakeReply, reply);
@@ -233,6 +239,7 @@ private slots:
         QCOMPARE(f.appSettings.isOfflineMode(), offlineAfter);
         QCOMPARE(f.feedback.lastMessage(), message);
         QCOMPARE(f.backend.requestsTo("/sync_offline_request").size(), 1);
+        QCOMPARE(f.feedback.popupsShown, 1);
         QCOMPARE(f.feedback.openPopups.size(), 0);
         QCOMPARE(page->offlineSwitch()->isChecked(), offlineAfter);
         QVERIFY(page->offlineSwitch()->isEnabled());
@@ -243,10 +250,10 @@ private slots:
         SettingsFixture f;
         f.appSettings.setIsOfflineMode(true);
         queueOrder(QStringLiteral("L-1"));
-        f.backend.setReply("POST", "/sync_offline_request",
-                           FakeReply::envelope(1, QStringLiteral("ok"),
-                                               okDetails({QStringLiteral("L-1")}))
-                               .delayed(std::chrono::milliseconds(150)));
+        f.backend.setReply(
+            "POST", "/sync_offline_request",
+            FakeReply::envelope(1, QStringLiteral("ok"), okDetails({QStringLiteral("L-1")}))
+                .delayed(std::chrono::milliseconds(150)));
         auto page = f.page();
         QTest::mouseClick(page->offlineSwitch(), Qt::LeftButton);
         QVERIFY(page->isOfflineToggleBusy());
@@ -316,8 +323,10 @@ private slots:
         QTest::mouseClick(page->paperSegment(millimetres), Qt::LeftButton);
         QCOMPARE(LocalDatabase::getPaperSize(), millimetres);
         QCOMPARE(int(f.printer->paperSize()), millimetres);
-        QCOMPARE(f.feedback.lastMessage(), QStringLiteral("Paper size set to %1mm.").arg(millimetres));
-        QVERIFY(page->paperSegment(millimetres)->styleSheet().contains(QStringLiteral("color: white")));
+        QCOMPARE(f.feedback.lastMessage(),
+                 QStringLiteral("Paper size set to %1mm.").arg(millimetres));
+        QVERIFY(
+            page->paperSegment(millimetres)->styleSheet().contains(QStringLiteral("color: white")));
     }
 
     // "Manual Drawer Open" sends its line and the drawer pulse to the selected printer.
@@ -354,9 +363,8 @@ private slots:
         auto page = f.page();
         QTest::mouseClick(static_cast<QPushButton*>(page->row(SettingsRow::Deactivate)),
                           Qt::LeftButton);
-        QCOMPARE(f.opened,
-                 QList<QUrl>{QUrl(QStringLiteral("https://") + f.api.baseAddress() +
-                                  QStringLiteral("/deactivate"))});
+        QCOMPARE(f.opened, QList<QUrl>{QUrl(QStringLiteral("https://") + f.api.baseAddress() +
+                                            QStringLiteral("/deactivate"))});
         QCOMPARE(f.dialogs.isEmpty(), browserWorks);
         if (!browserWorks)
             QCOMPARE(f.dialogs.first(), view::Settings::kDeactivateFailed);

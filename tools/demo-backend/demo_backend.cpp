@@ -191,6 +191,15 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
                        responder.socket()))
         return;
 
+    // The category request, delayed or failed on demand.
+    if (path == root + QStringLiteral("/loadCategory")) {
+        const auto categories =
+            answerCatalogue(m_catalogue, m_merchant, path.mid(root.size()), query);
+        if (categories && m_categoryFault->handle(responder.socket(), QByteArray::fromStdString(
+                                                                          categories->body.dump())))
+            return;
+    }
+
     DemoAnswer answer{404, envelope(404, QStringLiteral("Not found"))};
     std::optional<DemoAnswer> tableAnswer;
     if (method == QHttpServerRequest::Method::Post && path.startsWith(root) &&
@@ -212,13 +221,8 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
         answer = *orders;
     else if (const auto catalogue =
                  answerCatalogue(m_catalogue, m_merchant, path.mid(root.size()), query);
-             path.startsWith(root) && catalogue) {
+             path.startsWith(root) && catalogue)
         answer = *catalogue;
-        if (path == root + QStringLiteral("/loadCategory") &&
-            m_categoryFault->handle(responder.socket(),
-                                    QByteArray::fromStdString(answer.body.dump())))
-            return;
-    }
     else if (const auto photo = demoPhoto(path.section(QLatin1Char('/'), -1));
              path.startsWith(QStringLiteral("/demo-photos/")) && photo) {
         writeResponse(responder.socket(), 200, "image/png", *photo);

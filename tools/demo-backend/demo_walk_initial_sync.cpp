@@ -58,8 +58,7 @@ view::InitialDataSyncGate* gate(app::Home* home) {
     return qobject_cast<view::InitialDataSyncGate*>(home->currentPage());
 }
 
-QCoro::Task<bool> settingsAt(QPointer<app::Home> home, int width, QString folder,
-                             QString picture) {
+QCoro::Task<bool> settingsAt(QPointer<app::Home> home, int width, QString folder, QString picture) {
     QWidget* window = home->window();
     window->resize(width, 800);
     const bool phone = width < 650;
@@ -188,8 +187,7 @@ void finish(QCoro::Task<bool> task, QObject* context, std::function<void(bool)> 
 
 } // namespace
 
-void runSettingsWalk(app::Home* home, const QString& outputFolder,
-                     std::function<void(bool)> done) {
+void runSettingsWalk(app::Home* home, const QString& outputFolder, std::function<void(bool)> done) {
     finish(settingsWalk(home, outputFolder), home, std::move(done));
 }
 

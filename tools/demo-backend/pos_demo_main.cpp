@@ -26,8 +26,8 @@
 #include "app/home.h"
 #include "app/window_role.h"
 #include "ui/custom_input.h"
-#include "view/login/add_merchant_key_page.h"
 #include "view/initial_sync/initial_data_sync_gate.h"
+#include "view/login/add_merchant_key_page.h"
 #include "view/login/login_page.h"
 
 #include <QApplication>

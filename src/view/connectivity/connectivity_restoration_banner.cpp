@@ -26,8 +26,7 @@ ConnectivityRestorationBanner::ConnectivityRestorationBanner(std::function<void(
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 8, 10);
     row->setSpacing(10);
-    row->addWidget(new GlyphIcon(Glyph::CloudCheck, ui::color(kBannerGreen), 28), 0,
-                   Qt::AlignTop);
+    row->addWidget(new GlyphIcon(Glyph::CloudCheck, ui::color(kBannerGreen), 28), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* title = new QLabel(kTitle, this);

@@ -46,7 +46,8 @@ void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor&
             painter.drawLine(QPointF(c.x() + s * 0.12, c.y() + s * 0.2),
                              QPointF(c.x(), c.y() + s * 0.32));
         } else if (glyph == Glyph::CloudCheck) {
-            painter.drawLine(QPointF(c.x() - s * 0.14, c.y()), QPointF(c.x() - s * 0.03, c.y() + s * 0.1));
+            painter.drawLine(QPointF(c.x() - s * 0.14, c.y()),
+                             QPointF(c.x() - s * 0.03, c.y() + s * 0.1));
             painter.drawLine(QPointF(c.x() - s * 0.03, c.y() + s * 0.1),
                              QPointF(c.x() + s * 0.16, c.y() - s * 0.1));
         } else {

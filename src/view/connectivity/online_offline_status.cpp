@@ -130,10 +130,10 @@ OnlineOfflineStatus::OnlineOfflineStatus(StatusPillDeps deps, bool showRefresh, 
 void OnlineOfflineStatus::refresh() {
     const bool online = m_deps.connectivity && m_deps.connectivity->isConnected();
     const DownloadState state =
-        m_deps.dataSync ? downloadStateOf(m_deps.dataSync->overallProgress(),
-                                          m_deps.dataSync->stageCount(),
-                                          m_deps.dataSync->progress())
-                        : DownloadState{};
+        m_deps.dataSync
+            ? downloadStateOf(m_deps.dataSync->overallProgress(), m_deps.dataSync->stageCount(),
+                              m_deps.dataSync->progress())
+            : DownloadState{};
     const bool catLoading = m_deps.catalogue && m_deps.catalogue->isLoadingCategories();
     if (m_hasKey && online == m_online && state == m_state && catLoading == m_catLoading)
         return;

@@ -34,8 +34,8 @@ public:
     static inline const QString kVoucherRemoved =
         QStringLiteral("Voucher removed - internet connection required to keep it applied.");
 
-    VoucherOfflineGuard(QWidget* child, ConnectivityProvider* connectivity,
-                        VoucherGuardHooks hooks, QWidget* parent = nullptr);
+    VoucherOfflineGuard(QWidget* child, ConnectivityProvider* connectivity, VoucherGuardHooks hooks,
+                        QWidget* parent = nullptr);
 
     QWidget* child() const { return m_child; }
     // The bottom bar; null until it has been shown once.

@@ -144,7 +144,9 @@ GateView gateViewFor(IntegrityCheckStatus status) {
 QString attemptText(int attempt) {
     if (attempt < 1)
         return QStringLiteral("Preparing…");
-    return QStringLiteral("Attempt %1 of %2").arg(attempt).arg(IntegrityCheckProvider::kMaxAttempts);
+    return QStringLiteral("Attempt %1 of %2")
+        .arg(attempt)
+        .arg(IntegrityCheckProvider::kMaxAttempts);
 }
 
 QString attemptsUsedText(int attempt) {
@@ -252,9 +254,9 @@ QWidget* InitialDataSyncGate::buildProgressView() {
     m_bar = new QProgressBar;
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(6);
-    m_bar->setStyleSheet(QStringLiteral(
-        "QProgressBar { background: #EEEEEE; border: none; border-radius: 3px; } "
-        "QProgressBar::chunk { background: #FF5722; border-radius: 3px; }"));
+    m_bar->setStyleSheet(
+        QStringLiteral("QProgressBar { background: #EEEEEE; border: none; border-radius: 3px; } "
+                       "QProgressBar::chunk { background: #FF5722; border-radius: 3px; }"));
     column->addWidget(m_bar);
     m_attemptLabel = label(QString(), 13, QFont::Normal, kPendingGrey);
     column->addWidget(m_attemptLabel);
@@ -305,8 +307,9 @@ QWidget* InitialDataSyncGate::buildLockedView() {
         paintGlyph(painter, Glyph::Refresh, QRectF(0, 0, 18, 18), Qt::white);
     }
     m_retry->setIcon(QIcon(arrow));
-    m_retry->setStyleSheet(QStringLiteral("QPushButton { background: #FF5722; color: white; "
-                                          "border: none; border-radius: 8px; padding: 8px 18px; }"));
+    m_retry->setStyleSheet(
+        QStringLiteral("QPushButton { background: #FF5722; color: white; "
+                       "border: none; border-radius: 8px; padding: 8px 18px; }"));
     connect(m_retry, &QPushButton::clicked, this, [this] { m_provider.retry(); });
     column->addWidget(m_retry, 0, Qt::AlignHCenter);
     return page;

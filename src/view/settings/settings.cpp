@@ -95,8 +95,7 @@ QWidget* divider() {
 }
 
 bool isCashier(const AppSettingsProvider* settings) {
-    return settings &&
-           settings->userDetails().type.toLower() == QLatin1String("cashier");
+    return settings && settings->userDetails().type.toLower() == QLatin1String("cashier");
 }
 
 } // namespace
@@ -333,10 +332,9 @@ void Settings::addRow(SettingsRow which) {
         column->setSpacing(6);
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
-        line->addWidget(new GlyphIcon(offline ? Glyph::CloudOff : Glyph::CloudCheck,
-                                      ui::color(offline ? ConstantColors::refusalRed
-                                                        : ConstantColors::successGreen),
-                                      24));
+        line->addWidget(new GlyphIcon(
+            offline ? Glyph::CloudOff : Glyph::CloudCheck,
+            ui::color(offline ? ConstantColors::refusalRed : ConstantColors::successGreen), 24));
         line->addWidget(text(offline ? kOfflineTitle : kOnlineTitle, 16, ui::kSemiBold,
                              ConstantColors::headingBlack),
                         1);
@@ -384,9 +382,9 @@ void Settings::addRow(SettingsRow which) {
         m_displaySwitch->setChecked(m_autoOpen);
         connect(m_displaySwitch, &QCheckBox::clicked, this,
                 [this](bool value) { switchCustomerDisplay(value); });
-        widget = titledRow(QStringLiteral("Customer Display"), m_displaySwitch,
-                           text(kCustomerDisplayText, 13, QFont::Normal,
-                                ConstantColors::paragraphGrey));
+        widget =
+            titledRow(QStringLiteral("Customer Display"), m_displaySwitch,
+                      text(kCustomerDisplayText, 13, QFont::Normal, ConstantColors::paragraphGrey));
         break;
     }
     case SettingsRow::ManagePrinters:

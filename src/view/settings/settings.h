@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QCheckBox>
+#include <QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QPushButton>
