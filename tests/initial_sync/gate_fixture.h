@@ -10,6 +10,8 @@
 #include "providers/setting/setting_provider.h"
 
 #include <QCoroTimer>
+#include <QDir>
+#include <QWidget>
 
 #include <chrono>
 #include <memory>
@@ -28,6 +30,16 @@ public:
     QList<platform::LinkKind> current{platform::LinkKind::wifi};
     QList<platform::LinkKind> currentLinks() const override { return current; }
 };
+
+// Saves a picture of the widget under POS_TEST_OUTPUT (else the temporary folder).
+inline void saveShot(QWidget* widget, const QString& name) {
+    QString dir = qEnvironmentVariable("POS_TEST_OUTPUT");
+    if (dir.isEmpty())
+        dir = QDir::temp().filePath(QStringLiteral("pos-test-output"));
+    dir += QStringLiteral("/initial_sync");
+    QDir().mkpath(dir);
+    widget->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
 
 inline FakeReply settingsReply() {
     return FakeReply::envelope(1, QStringLiteral("ok"),

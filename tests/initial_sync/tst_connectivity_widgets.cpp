@@ -17,15 +17,6 @@ using view::RefreshSlotKind;
 
 namespace {
 
-void saveShot(QWidget* widget, const QString& name) {
-    QString dir = qEnvironmentVariable("POS_TEST_OUTPUT");
-    if (dir.isEmpty())
-        dir = QDir::temp().filePath(QStringLiteral("pos-test-output"));
-    dir += QStringLiteral("/initial_sync");
-    QDir().mkpath(dir);
-    widget->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
-
 view::StatusPillDeps pillDeps(GateFixture& f) {
     return {&f.connectivity, &f.progress, f.catalogue.get(), &f.feedback};
 }

@@ -40,15 +40,6 @@ void seedReferenceData() {
     LocalDatabase::savePaymentOptions({cash});
 }
 
-void saveShot(QWidget* widget, const QString& name) {
-    QString dir = qEnvironmentVariable("POS_TEST_OUTPUT");
-    if (dir.isEmpty())
-        dir = QDir::temp().filePath(QStringLiteral("pos-test-output"));
-    dir += QStringLiteral("/initial_sync");
-    QDir().mkpath(dir);
-    widget->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
-
 } // namespace
 
 // The check behind the gate, against FakeBackend and a real database and preference file.

@@ -62,18 +62,6 @@ protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
-QString segmentStyle(bool selected, bool left) {
-    const QString corners = left ? QStringLiteral("border-top-left-radius: 8px; "
-                                                  "border-bottom-left-radius: 8px;")
-                                 : QStringLiteral("border-top-right-radius: 8px; "
-                                                  "border-bottom-right-radius: 8px;");
-    const QString orange = ui::color(ConstantColors::primaryOrange).name();
-    return QStringLiteral("QPushButton { %1 border: 1px solid %2; padding: 5px 14px; "
-                          "background: %3; color: %4; }")
-        .arg(corners, orange, selected ? orange : QStringLiteral("white"),
-             selected ? QStringLiteral("white") : QStringLiteral("black"));
-}
-
 QLabel* text(const QString& value, int size, QFont::Weight weight, quint32 argb) {
     auto* label = new QLabel(value);
     label->setWordWrap(true);
@@ -291,8 +279,8 @@ void Settings::addRow(SettingsRow which) {
         const bool on = settings && settings->isMaxHomeMode();
         m_clickOff = new QPushButton(QStringLiteral("Off"));
         m_clickOn = new QPushButton(QStringLiteral("On"));
-        m_clickOff->setStyleSheet(segmentStyle(!on, true));
-        m_clickOn->setStyleSheet(segmentStyle(on, false));
+        m_clickOff->setStyleSheet(ui::segmentStyle(!on, true));
+        m_clickOn->setStyleSheet(ui::segmentStyle(on, false));
         for (QPushButton* segment : {m_clickOff.data(), m_clickOn.data()}) {
             segment->setCursor(Qt::PointingHandCursor);
             layout->addWidget(segment);
@@ -359,8 +347,8 @@ void Settings::addRow(SettingsRow which) {
         layout->setSpacing(0);
         m_paper58 = new QPushButton(QStringLiteral("58mm"));
         m_paper80 = new QPushButton(QStringLiteral("80mm"));
-        m_paper58->setStyleSheet(segmentStyle(stored == 58, true));
-        m_paper80->setStyleSheet(segmentStyle(stored != 58, false));
+        m_paper58->setStyleSheet(ui::segmentStyle(stored == 58, true));
+        m_paper80->setStyleSheet(ui::segmentStyle(stored != 58, false));
         for (QPushButton* segment : {m_paper58.data(), m_paper80.data()}) {
             segment->setCursor(Qt::PointingHandCursor);
             layout->addWidget(segment);
@@ -455,9 +443,9 @@ void Settings::tapPaperSize(int millimetres) {
         return;
     }
     if (m_paper58)
-        m_paper58->setStyleSheet(segmentStyle(millimetres == 58, true));
+        m_paper58->setStyleSheet(ui::segmentStyle(millimetres == 58, true));
     if (m_paper80)
-        m_paper80->setStyleSheet(segmentStyle(millimetres != 58, false));
+        m_paper80->setStyleSheet(ui::segmentStyle(millimetres != 58, false));
     if (m_deps.feedback)
         m_deps.feedback->showMsg(QStringLiteral("Paper size set to %1mm.").arg(millimetres),
                                  feedback::kSuccessGreen);
@@ -554,34 +542,28 @@ QCoro::Task<void> Settings::handleOfflineModeToggle(bool value) {
                     feedback->closeLoadingPopup(popup);
             };
             OfflineSyncProvider* sync = m_deps.offlineSync;
+            // No answer, another code than 1 or an error kept by the upload: it failed.
+            const auto failed = [sync](const OfflineSyncProvider::Answer& answer) {
+                return !answer || answer->code != 1 ||
+                       (sync->lastError() && !sync->lastError()->isEmpty());
+            };
+            const auto refuse = [&](const QString& text) {
+                closePopup();
+                sound();
+                say(text, std::nullopt);
+            };
             try {
                 if (pendingOrders) {
                     const OfflineSyncProvider::Answer answer = co_await sync->syncOfflineOrders();
-                    if (!self) {
-                        closePopup();
-                        co_return;
-                    }
-                    const bool failed = !answer || answer->code != 1 ||
-                                        (sync->lastError() && !sync->lastError()->isEmpty());
-                    if (failed) {
-                        closePopup();
-                        sound();
-                        say(kOrdersSyncFailed, std::nullopt);
+                    if (!self || failed(answer)) {
+                        self ? refuse(kOrdersSyncFailed) : closePopup();
                         co_return;
                     }
                 }
                 if (pendingPhone) {
                     const OfflineSyncProvider::Answer answer = co_await sync->syncPhoneOrders();
-                    if (!self) {
-                        closePopup();
-                        co_return;
-                    }
-                    const bool failed = !answer || answer->code != 1 ||
-                                        (sync->lastError() && !sync->lastError()->isEmpty());
-                    if (failed) {
-                        closePopup();
-                        sound();
-                        say(kPhoneSyncFailed, std::nullopt);
+                    if (!self || failed(answer)) {
+                        self ? refuse(kPhoneSyncFailed) : closePopup();
                         co_return;
                     }
                 }
@@ -595,9 +577,7 @@ QCoro::Task<void> Settings::handleOfflineModeToggle(bool value) {
                 }
             } catch (const std::exception& error) {
                 qCWarning(lcSettingsPage) << "pending orders not synced:" << error.what();
-                closePopup();
-                sound();
-                say(kSyncThrew, std::nullopt);
+                refuse(kSyncThrew);
                 co_return;
             }
         }
