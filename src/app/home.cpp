@@ -1,17 +1,20 @@
 #include "app/home.h"
 
+#include "app/connectivity_wiring.h"
 #include "app/my_app.h"
 #include "app/restaurant_home.h"
 #include "app/signed_in_home.h"
 #include "constants/constant_colors.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
+#include "providers/integrity_check/integrity_check_provider.h"
 #include "providers/login/login_provider.h"
 #include "providers/setting/setting_provider.h"
 #include "ui/common_helper.h"
 #include "ui/loading_view.h"
 #include "ui/responsive.h"
 #include "utils/user_feedback.h"
+#include "view/initial_sync/initial_data_sync_gate.h"
 #include "view/login/add_merchant_key_page.h"
 #include "view/login/auth_pages_context.h"
 #include "view/login/login_page.h"
@@ -79,6 +82,12 @@ Home::Home(MyApp& root, bool isSignedIn, QString merchantKey, QWidget* parent)
     if (m_isSignedIn)
         m_root.get<SettingProvider>().startSettingDetails(SettingsCallContext{this, {}});
     m_root.feedback().playSound(feedback::Sound::Silence);
+}
+
+QWidget* Home::currentPage() const {
+    if (auto* gate = qobject_cast<view::InitialDataSyncGate*>(m_page.data()))
+        return gate->child() ? gate->child() : gate;
+    return m_page;
 }
 
 FirstScreenInput Home::decisionInput() const {
@@ -151,6 +160,8 @@ void Home::signedOut() {
     // 600), and that choice is the one shown.
     context.openHome = [this](HomeScreen chosen) {
         m_isSignedIn = true;
+        // The gate reads the stored flag again: a new sign-in downloads unless it is set.
+        m_root.get<IntegrityCheckProvider>().reset();
         m_loginHome = homeScreenAfterLogin(chosen);
         installPage(buildPage(*m_loginHome), *m_loginHome);
     };
@@ -165,9 +176,15 @@ QWidget* Home::buildPage(FirstScreen screen) {
         return loadingPage(this);
     case FirstScreen::Homepage:
     case FirstScreen::RetailHomepage:
-        return m_signedIn->buildDesktop(buildRestaurantHome(m_root, this, ui::screenWidth(this)));
+        return gatedHomeScreen(m_root, [this] {
+            return m_signedIn->buildDesktop(
+                buildRestaurantHome(m_root, this, ui::screenWidth(this)));
+        });
     case FirstScreen::MobileHome:
-        return m_signedIn->buildMobile(buildRestaurantHome(m_root, this, ui::screenWidth(this)));
+        return gatedHomeScreen(m_root, [this] {
+            return m_signedIn->buildMobile(
+                buildRestaurantHome(m_root, this, ui::screenWidth(this)));
+        });
     case FirstScreen::MerchantKey:
         return new view::AddMerchantKeyPage(authContext());
     case FirstScreen::MerchantKeyMobile:

@@ -29,7 +29,9 @@ public:
     FirstScreen currentScreen() const { return m_screen; }
     MyApp& root() const { return m_root; }
     SignedInHome& signedInHome() const { return *m_signedIn; }
-    QWidget* currentPage() const { return m_page; }
+    // The screen on show: the home screen once the initial data sync gate has opened it, else
+    // the gate or the page Home chose.
+    QWidget* currentPage() const;
 
     // The input of the decision as it stands now.
     FirstScreenInput decisionInput() const;

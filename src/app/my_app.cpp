@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "app/checkout_wiring.h"
+#include "app/connectivity_wiring.h"
 #include "app/home.h"
 #include "app/navigator.h"
 #include "providers/app_settings/app_settings_provider.h"
@@ -10,6 +11,7 @@
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/data_sync/data_sync_progress.h"
+#include "providers/integrity_check/integrity_check_provider.h"
 #include "providers/inventory/inventory_provider.h"
 #include "providers/login/login_provider.h"
 #include "providers/offline_orders/offline_orders_provider.h"
@@ -91,7 +93,11 @@ void MyApp::registerStateObjects() {
         get<CustomerInfoProvider>();
         return order;
     });
-    // IntegrityCheckProvider
+    s.add<IntegrityCheckProvider>([this] {
+        return std::make_unique<IntegrityCheckProvider>(
+            get<ConnectivityProvider>(), get<SettingProvider>(), *m_values.appSettings,
+            get<CatItemProvider>(), get<OrderProvider>(), get<DataSyncProgress>());
+    });
     s.add<OfflineSyncProvider>([this] {
         return std::make_unique<OfflineSyncProvider>(*m_api, m_values.connectivitySource);
     });
@@ -203,8 +209,10 @@ void MyApp::buildFrame() {
     m_navigator = new Navigator(m_window.get());
     layout->addWidget(m_navigator);
     installPlacementScreens(*this);
+    // Made inside the window, so that its first decision sees the window's width.
     m_home = new Home(*this, m_values.isSignedIn, m_values.merchantKey, m_navigator);
-    m_navigator->push(m_home);
+    m_navigator->push(new view::VoucherOfflineGuard(m_home, &get<ConnectivityProvider>(),
+                                                    voucherGuardHooks(*this)));
 }
 
 void MyApp::show() {

@@ -6,6 +6,7 @@
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/cat_item/cat_item_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
+#include "providers/integrity_check/integrity_check_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/search/search_provider.h"
 #include "providers/table/table_provider.h"
@@ -32,6 +33,10 @@ QWidget* buildRestaurantHome(MyApp& root, QWidget* home, double width) {
     deps.connectivity = &root.get<ConnectivityProvider>();
     deps.tables = &root.get<TableProvider>();
     deps.feedback = &root.feedback();
+    const QPointer<IntegrityCheckProvider> integrity = &root.get<IntegrityCheckProvider>();
+    deps.initialSyncSucceeded = [integrity] {
+        return integrity && integrity->status() == IntegrityCheckStatus::success;
+    };
     const QPointer<OrderProvider> order = deps.order;
     deps.placement = [order](view::DirectOrderRequest request) -> QCoro::Task<void> {
         if (!order)

@@ -1,6 +1,7 @@
 #include "app/signed_in_home.h"
 
 #include "app/cart_wiring.h"
+#include "app/connectivity_wiring.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
 #include "data/local_database.h"
@@ -53,6 +54,8 @@ view::DrawerContext SignedInHome::drawerContext() {
         if (self)
             self->logout();
     };
+    context.makeStatusPill = [root](bool mobile) { return makeStatusPill(*root, true, mobile); };
+    context.openSettings = [root, navigator] { navigator->push(buildSettingsPage(*root)); };
     return context;
 }
 

@@ -22,6 +22,18 @@ QFont pixelFont(int pixelSize, QFont::Weight weight) {
     return f;
 }
 
+QString segmentStyle(bool selected, bool left) {
+    const QString corners = left ? QStringLiteral("border-top-left-radius: 8px; "
+                                                  "border-bottom-left-radius: 8px;")
+                                 : QStringLiteral("border-top-right-radius: 8px; "
+                                                  "border-bottom-right-radius: 8px;");
+    const QString orange = color(ConstantColors::primaryOrange).name();
+    return QStringLiteral("QPushButton { %1 border: 1px solid %2; padding: 4px 10px; "
+                          "background: %3; color: %4; }")
+        .arg(corners, orange, selected ? orange : QStringLiteral("white"),
+             selected ? QStringLiteral("white") : QStringLiteral("black"));
+}
+
 namespace {
 
 void setTextColor(QWidget* widget, quint32 argb) {

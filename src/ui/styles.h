@@ -16,6 +16,9 @@ QColor color(quint32 argb);
 QFont pixelFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 // Weight 600, the weight of titles and labels.
 inline constexpr QFont::Weight kSemiBold = QFont::DemiBold;
+// One segment of a two-segment toggle ("Off" / "On"): filled orange when selected, rounded on
+// its outer side.
+QString segmentStyle(bool selected, bool left);
 
 // A one-line label whose text is shrunk to fit its width (never enlarged) instead of being cut.
 class FitLabel : public QLabel {

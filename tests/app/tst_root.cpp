@@ -10,6 +10,7 @@
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
 #include "test_registry.h"
+#include "view/connectivity/voucher_offline_guard.h"
 
 #include <QDir>
 #include <QLabel>
@@ -199,7 +200,10 @@ private slots:
         auto root = makeRoot(settings, true, QStringLiteral("MK-1"), links);
         root->show();
         app::Home* home = root->home();
-        QCOMPARE(root->navigator().currentPage(), home);
+        // The first page is the voucher offline guard around Home.
+        auto* guard = qobject_cast<view::VoucherOfflineGuard*>(root->navigator().currentPage());
+        QVERIFY(guard);
+        QCOMPARE(guard->child(), home);
         QCOMPARE(home->currentScreen(), FirstScreen::Loading);
         saveShot(root->window(), QStringLiteral("home-loading"));
 

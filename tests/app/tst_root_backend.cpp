@@ -115,6 +115,8 @@ private slots:
         LocalDatabase::saveBaseUrl(backend.baseAddress());
         apptest::await(LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
         SharedPrefHelper::setIsSignedIn(signedIn);
+        // The first download after that sign-in is done: only the start's refresh asks.
+        SharedPrefHelper::setInitialDataSynced(signedIn);
 
         app::StartupOptions options;
         options.extraCaCertificates = {FakeBackend::caCertificate()};

@@ -21,12 +21,15 @@
 #include "providers/data_sync/data_sync_progress.h"
 #include "providers/order/order_provider.h"
 #include "providers/table/table_provider.h"
+#include "ui/common_helper.h"
 #include "ui/loading_layer.h"
 #include "ui/message_bar.h"
 #include "ui/qt_user_feedback.h"
+#include "view/connectivity/online_offline_status.h"
 #include "view/home/bottom_nav_bar_mobile.h"
 #include "view/home/drawer_entries.h"
 #include "view/home/sidebar_drawer.h"
+#include "view/settings/settings.h"
 
 #include <QDir>
 #include <QLabel>
@@ -73,6 +76,8 @@ public:
         await(LocalDatabase::saveUserDetails(model::UserDetailsModel{
             "501", "Casey Cashier", type, "PK-DRAWER-1", "casey@shop.test", "31"}));
         SharedPrefHelper::setIsSignedIn(true);
+        // A device whose first download after this sign-in is done: the home opens at once.
+        SharedPrefHelper::setInitialDataSynced(true);
         await(settings.load());
         app::RootValues values;
         values.appSettings = &settings;
@@ -278,6 +283,38 @@ private slots:
         QTest::mouseClick(r.shell()->drawer()->item(view::DrawerEntry::Profile), Qt::LeftButton);
         QCOMPARE(r.root->navigator().depth(), depth + 1);
         QVERIFY(!r.shell()->drawerHost()->isOpen());
+    }
+
+    // "Settings" opens the settings page above the home, at desktop and phone widths, with the
+    // page bar's pill; the home's top bar has the pill with its refresh control.
+    void settingsFromTheDrawer_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("desktop") << 1280;
+        QTest::newRow("phone") << 400;
+    }
+    void settingsFromTheDrawer() {
+        QFETCH(int, width);
+        SignedInRoot r(QStringLiteral("cashier"), width);
+        view::DrawerHost* host = r.shell() ? r.shell()->drawerHost() : r.bottomBar()->drawerHost();
+        QVERIFY(host);
+        auto* homePill = r.root->home()->currentPage()->findChild<view::OnlineOfflineStatus*>();
+        QVERIFY(homePill);
+        QVERIFY(homePill->refreshButton() || homePill->spinner());
+        host->open();
+        view::SidebarMenuItem* entry = host->drawer()->item(view::DrawerEntry::Settings);
+        QVERIFY(entry && entry->isEnabled());
+        const int depth = r.root->navigator().depth();
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QCOMPARE(r.root->navigator().depth(), depth + 1);
+        auto* page = qobject_cast<view::Settings*>(r.root->navigator().currentPage());
+        QVERIFY(page);
+        QVERIFY(!host->isOpen());
+        QVERIFY(page->offlineSwitch());
+        auto* pagePill = page->appBar()->findChild<view::OnlineOfflineStatus*>();
+        QVERIFY(pagePill);
+        QVERIFY(!pagePill->refreshButton() && !pagePill->spinner());
+        QTest::mouseClick(page->appBar()->backButton(), Qt::LeftButton);
+        QCOMPARE(r.root->navigator().depth(), depth);
     }
 
     // Below 650 px: the bottom bar with its drawer, the current tab from BottomBarProvider and

@@ -38,7 +38,9 @@ for shot in 1-merchant-key.png 2-login.png 3-signed-in.png home-desktop.png home
   fi
 done
 for shot in voucher-applied-desktop.png voucher-applied-phone.png points-redeemed-desktop.png \
-  points-redeemed-phone.png; do
+  points-redeemed-phone.png settings-desktop.png settings-phone.png \
+  initial-sync-progress-desktop.png initial-sync-progress-phone.png \
+  initial-sync-locked-desktop.png initial-sync-locked-phone.png; do
   if [ ! -s "$shots/$shot" ]; then
     echo "check_demo_signs_in: $shot was not saved" >&2
     exit 1

@@ -1,5 +1,6 @@
 #include "demo_backend.h"
 #include "demo_checkout.h"
+#include "demo_initial_sync.h"
 #include "demo_printing.h"
 #include "demo_table_cart.h"
 #include "demo_vouchers.h"
@@ -149,7 +150,8 @@ DemoBackend::DemoBackend(DemoMerchant merchant, const TlsMaterial& tls, QObject*
     , m_merchant(std::move(merchant))
     , m_sync(new DemoSync(this))
     , m_tableCarts(std::make_unique<DemoTableCarts>())
-    , m_vouchers(std::make_unique<DemoVouchers>()) {
+    , m_vouchers(std::make_unique<DemoVouchers>())
+    , m_categoryFault(new DemoCategoryFault(this)) {
     if (!tls.valid) {
         qWarning() << "DemoBackend: no usable certificate; not listening";
         return;
@@ -195,6 +197,14 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
     if (method == QHttpServerRequest::Method::Get &&
         answerCardPayment(m_merchant, path, query, responder.socket()))
         return;
+    // The category request, delayed or failed on demand.
+    if (path == root + QStringLiteral("/loadCategory")) {
+        const auto categories =
+            answerCatalogue(m_catalogue, m_merchant, path.mid(root.size()), query);
+        if (categories && m_categoryFault->handle(responder.socket(), QByteArray::fromStdString(
+                                                                          categories->body.dump())))
+            return;
+    }
 
     DemoAnswer answer{404, envelope(404, QStringLiteral("Not found"))};
     std::optional<DemoAnswer> tableAnswer;

@@ -23,6 +23,7 @@ namespace demobackend {
 using Json = nlohmann::ordered_json;
 class DemoTableCarts;
 class DemoVouchers;
+class DemoCategoryFault;
 
 struct DemoUser {
     QString username;
@@ -72,6 +73,8 @@ public:
     DemoSync& sync() const { return *m_sync; }
     // The dining tables and the waiter's carts on them.
     DemoTableCarts& tableCarts() const { return *m_tableCarts; }
+    // Fails or delays the category request on demand.
+    DemoCategoryFault& categoryFault() const { return *m_categoryFault; }
 
 private:
     void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
@@ -82,6 +85,7 @@ private:
     DemoSync* m_sync = nullptr;
     std::unique_ptr<DemoTableCarts> m_tableCarts;
     std::unique_ptr<DemoVouchers> m_vouchers;
+    DemoCategoryFault* m_categoryFault = nullptr;
     quint16 m_port = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "demo_walk_cart.h"
 #include "demo_walk_checkout.h"
 #include "demo_walk_home.h"
+#include "demo_walk_initial_sync.h"
 #include "demo_walk_logout.h"
 #include "demo_walk_orders.h"
 #include "demo_walk_printers.h"
@@ -27,6 +28,7 @@
 #include "app/home.h"
 #include "app/window_role.h"
 #include "ui/custom_input.h"
+#include "view/initial_sync/initial_data_sync_gate.h"
 #include "view/login/add_merchant_key_page.h"
 #include "view/login/login_page.h"
 
@@ -142,6 +144,9 @@ private:
         case app::FirstScreen::Homepage:
         case app::FirstScreen::RetailHomepage:
         case app::FirstScreen::MobileHome:
+            // The first download after the sign-in runs before the home opens.
+            if (qobject_cast<view::InitialDataSyncGate*>(shown->currentPage()))
+                break;
             // Give the page a moment to paint what it loads before the picture.
             if (m_signedInSeenAtMs < 0)
                 m_signedInSeenAtMs = m_clock.elapsed();
@@ -152,8 +157,8 @@ private:
                 std::fflush(stdout);
                 m_walking = true;
                 m_timer.stop();
-                // Each walk starts when the one before it has finished; the logout is last
-                // (it wipes what the others need).
+                // Each walk starts when the one before it has finished; the logout comes after
+                // the others (it wipes what they need), followed only by a new sign-in.
                 runWalks(shown);
             }
             break;
@@ -189,9 +194,11 @@ private:
                 demobackend::walkPrinterPages(shown->root(), dir, m_options.printerPeer, next);
             },
             [=](auto next) { demobackend::runVoucherWalk(shown->root(), dir, next); },
+            [=](auto next) { demobackend::runSettingsWalk(shown, dir, next); },
             [=, this](auto next) {
                 demobackend::runLogoutWalk(m_backend, shown, dir, fromCode(next));
             },
+            [=, this](auto next) { demobackend::runInitialSyncWalk(m_backend, shown, dir, next); },
         };
         runStep(0);
     }

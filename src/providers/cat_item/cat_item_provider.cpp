@@ -268,6 +268,10 @@ CatItemProvider::getCategories(bool forceSync, bool isOnline, QString orderType,
                                       isReloading, false);
 }
 
+QCoro::Task<QList<model::CategoryModel>> CatItemProvider::replaceCatalogue(QString orderType) {
+    co_return co_await loadCategories(true, true, std::move(orderType), true, true, true);
+}
+
 QCoro::Task<QList<model::CategoryModel>>
 CatItemProvider::loadCategories(bool forceSync, bool isOnline, QString orderType, bool saveAll,
                                 bool isReloading, bool replaceCatalogue) {

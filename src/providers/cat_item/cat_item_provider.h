@@ -110,6 +110,10 @@ public:
     QCoro::Task<QList<model::CategoryModel>> getCategories(bool forceSync, bool isOnline,
                                                            QString orderType, bool saveAll,
                                                            bool isReloading = false);
+    // Fetches the categories, stores them for every order category and downloads all items,
+    // like a forced saving load, except that the stored menu is replaced only once the new
+    // categories have arrived: a failed fetch keeps it whole. What arrived; empty when nothing did.
+    QCoro::Task<QList<model::CategoryModel>> replaceCatalogue(QString orderType);
     void selectCategory(int index, const QString& categoryId);
     QCoro::Task<void> selectCategoryAndFetchItems(int index, QString categoryId,
                                                   bool isReloading = false);

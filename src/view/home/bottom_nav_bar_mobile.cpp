@@ -47,8 +47,9 @@ QWidget* filled(quint32 argb) {
     return area;
 }
 
-// A top bar holding the drawer's menu button at its start.
-QWidget* topBar(QToolButton*& menu) {
+// A top bar holding the drawer's menu button at its start and the connectivity pill, when
+// there is one, at its end.
+QWidget* topBar(QToolButton*& menu, QWidget* pill = nullptr) {
     auto* bar = filled(constants::kWhite);
     bar->setObjectName(QStringLiteral("homeTopBar"));
     bar->setFixedHeight(kTopBarHeight);
@@ -63,6 +64,8 @@ QWidget* topBar(QToolButton*& menu) {
     menu->setFixedSize(44, 44);
     layout->addWidget(menu);
     layout->addStretch(1);
+    if (pill)
+        layout->addWidget(pill);
     return bar;
 }
 
@@ -94,7 +97,8 @@ HomeShell::HomeShell(DrawerContext context, QWidget* content, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(topBar(m_menu));
+    layout->addWidget(
+        topBar(m_menu, context.makeStatusPill ? context.makeStatusPill(false) : nullptr));
     layout->addWidget(divider());
     layout->addWidget(content ? content : filled(constants::kWhite), 1);
     m_host = hostFor(this, context, false);
@@ -112,7 +116,8 @@ BottomNavBarMobile::BottomNavBarMobile(DrawerContext context, BottomBarProvider*
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(topBar(m_menu));
+    layout->addWidget(
+        topBar(m_menu, context.makeStatusPill ? context.makeStatusPill(true) : nullptr));
     layout->addWidget(divider());
 
     // The cart takes the second place when it is built.

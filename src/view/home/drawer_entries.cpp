@@ -14,6 +14,7 @@ bool isDrawerEntryBuilt(DrawerEntry entry) {
     case DrawerEntry::Profile:
     case DrawerEntry::HomeLayout:
     case DrawerEntry::ModeSwitch:
+    case DrawerEntry::Settings:
         return true;
     case DrawerEntry::TableOrders:
     case DrawerEntry::PhoneOrders:
@@ -22,7 +23,6 @@ bool isDrawerEntryBuilt(DrawerEntry entry) {
     case DrawerEntry::KioskSetup:
     case DrawerEntry::PendingCarts:
     case DrawerEntry::AddTable:
-    case DrawerEntry::Settings:
         return false;
     }
     return false;

@@ -110,14 +110,11 @@ void HomeProducts::buildProductArea() {
     auto* column = new QVBoxLayout(m_productArea);
     column->setContentsMargins(m_phone ? 10 : 16, 12, m_phone ? 10 : 16, 0);
     column->setSpacing(0);
-    m_banner = new QLabel(QStringLiteral("Connection restored. Orders saved offline are waiting "
-                                         "to be uploaded."),
-                          m_productArea);
-    m_banner->setWordWrap(true);
-    m_banner->setStyleSheet(QStringLiteral("background: #E8F5E9; color: #1B5E20; padding: 8px; "
-                                           "border-radius: 6px;"));
-    m_banner->hide();
+    // "Sync Now" opens the phone orders page, which this build does not have yet: greyed.
+    m_banner = new ConnectivityRestorationBanner({}, m_productArea);
+    m_banner->setPresent(m_showRestorationBanner);
     column->addWidget(m_banner);
+    column->addSpacing(m_phone ? 6 : 10);
     m_searchBar = makeProductSearchBar(m_deps, m_productArea);
     column->addWidget(m_searchBar);
     column->addSpacing(m_phone ? 10 : 20);
@@ -196,7 +193,7 @@ void HomeProducts::handleConnectivityChange() {
     if (show) {
         m_showRestorationBanner = *show;
         if (m_banner)
-            m_banner->setVisible(*show);
+            m_banner->setPresent(*show);
     }
     m_wasOffline = !now;
 }

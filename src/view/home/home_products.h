@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/connectivity/connectivity_restoration_banner.h"
 #include "view/home/home_deps.h"
 
 #include <QPointer>
@@ -26,7 +27,7 @@ public:
     MySearchBar* searchBar() const { return m_searchBar; }
     Categories* categories() const { return m_categories; }
     TileGrid* grid() const { return m_grid; }
-    QLabel* banner() const { return m_banner; }
+    ConnectivityRestorationBanner* banner() const { return m_banner; }
     // The compact layout while it is switched on.
     NewHomeMaxWidget* compact() const { return m_compact; }
     bool showsRestorationBanner() const { return m_showRestorationBanner; }
@@ -55,7 +56,7 @@ private:
     MySearchBar* m_searchBar = nullptr;
     Categories* m_categories = nullptr;
     TileGrid* m_grid = nullptr;
-    QLabel* m_banner = nullptr;
+    ConnectivityRestorationBanner* m_banner = nullptr;
     bool m_wasOffline = false;
     bool m_showRestorationBanner = false;
     // What the grid was last drawn from.

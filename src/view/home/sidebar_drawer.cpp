@@ -311,6 +311,12 @@ void SidebarDrawer::runEntry(DrawerEntry entry) {
         }
         return;
     }
+    case DrawerEntry::Settings:
+        if (context.closeDrawer)
+            context.closeDrawer();
+        if (context.openSettings)
+            context.openSettings();
+        return;
     default:
         return;
     }

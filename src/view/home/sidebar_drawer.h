@@ -34,6 +34,11 @@ struct DrawerContext {
     std::function<void()> clearCart;
     // Runs the logout behind its loading dialog.
     std::function<void()> logout;
+    // The connectivity pill of the home's top bar (desktop form, or phone form when mobile);
+    // unset: none.
+    std::function<QWidget*(bool mobile)> makeStatusPill;
+    // Opens the settings page; unset: the entry is inert.
+    std::function<void()> openSettings;
 };
 
 // One drawer row: an orange icon, the title and a forward chevron on the row's background; a

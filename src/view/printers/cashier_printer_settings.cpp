@@ -34,18 +34,6 @@ QString settingsKeyOf(const char* section) {
     return QStringLiteral("is") + QLatin1String(section) + QStringLiteral("ToBePrintedForCashier");
 }
 
-QString segmentStyle(bool selected, bool left) {
-    const QString corners = left ? QStringLiteral("border-top-left-radius: 8px; "
-                                                  "border-bottom-left-radius: 8px;")
-                                 : QStringLiteral("border-top-right-radius: 8px; "
-                                                  "border-bottom-right-radius: 8px;");
-    const QString orange = ui::color(ConstantColors::primaryOrange).name();
-    return QStringLiteral("QPushButton { %1 border: 1px solid %2; padding: 4px 10px; "
-                          "background: %3; color: %4; }")
-        .arg(corners, orange, selected ? orange : QStringLiteral("white"),
-             selected ? QStringLiteral("white") : QStringLiteral("black"));
-}
-
 } // namespace
 
 const QHash<QString, CashierGetter>& cashierGetters() {
@@ -276,8 +264,8 @@ void CashierPrinterSettings::updateSegments() {
         const bool value = getters.value(tile.key)(*m_settings);
         tile.off->setProperty("selected", !value);
         tile.on->setProperty("selected", value);
-        tile.off->setStyleSheet(segmentStyle(!value, true));
-        tile.on->setStyleSheet(segmentStyle(value, false));
+        tile.off->setStyleSheet(ui::segmentStyle(!value, true));
+        tile.on->setStyleSheet(ui::segmentStyle(value, false));
     }
 }
 
