@@ -2,6 +2,8 @@
 
 #include "database/app_database.h"
 #include "database/connection/watched_query.h"
+#include "database/tables/item_details_table.h"
+#include "database/tables/items_table.h"
 #include "model/cart_item_model.h"
 #include "model/category_model.h"
 #include "model/customer_details_model.h"
@@ -24,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace db {
 struct Order;
@@ -202,6 +205,35 @@ public:
     // merchant's id.
     static void saveItemDetails(const model::ItemDetailsModel& details,
                                 const QString& orderCatType);
+    // The signed-in merchant's id as details without their own are filed under, or why it could
+    // not be read.
+    struct MerchantIdRead {
+        QString merchantId;
+        QString error;
+    };
+    static MerchantIdRead readSignedInMerchantId();
+    // One category's items and their details, made ready for saveItems and saveItemDetails to
+    // write exactly as those would: the same rows, only without their making on the connection's
+    // thread. A details record that cannot be stored carries the reason instead of a row.
+    struct PreparedItems {
+        struct Details {
+            QString itemId;
+            std::optional<db::PreparedRow> row;
+            QString error;
+        };
+        std::vector<db::ItemsCompanion> items;
+        std::vector<db::PreparedRow> itemRows;
+        std::vector<Details> details;
+    };
+    // Touches no database, so it may run on a worker thread. Throws when an item row cannot be
+    // stored (saveItems would refuse the whole list).
+    static PreparedItems prepareItems(const QString& catId, const QList<model::ItemModel>& items,
+                                      const QString& orderCatType,
+                                      const MerchantIdRead& signedInMerchant);
+    // The items of prepareItems in one transaction, as saveItems.
+    static void savePreparedItems(const PreparedItems& prepared);
+    // One details row of prepareItems, as saveItemDetails.
+    static void savePreparedItemDetails(const db::PreparedRow& details);
     // Copies each count to the stored category with the same id.
     static void updateCategoriesItemCount(const QList<model::CategoryWithItemCount>& counts,
                                           const QString& orderCatType);

@@ -168,52 +168,10 @@ model::ItemDetailsModel detailsFromRow(const db::ItemDetail& row) {
     return d;
 }
 
-} // namespace
-
-// ---- Writing
-
-void LocalDatabase::saveCategories(const QList<model::CategoryModel>& categories,
-                                   const QString& orderCatType) {
-    std::vector<db::CategoriesCompanion> rows;
-    rows.reserve(size_t(categories.size()));
-    qint64 position = 0;
-    for (const model::CategoryModel& category : categories) {
-        db::CategoriesCompanion c = db::CategoriesCompanion::insert({
-            .catId = category.catId,
-            .orderCatType = orderCatType,
-            .categoryName = category.categoryName,
-        });
-        c.categoryDescription = category.categoryDescription;
-        c.photo = category.photo;
-        c.dish = category.dish;
-        c.categoryNameTrans = category.categoryNameTrans;
-        c.categoryDescriptionTrans = category.categoryDescriptionTrans;
-        c.photoUrl = category.photoUrl;
-        c.dishList = category.dishList;
-        c.itemCount = category.itemCount;
-        // The position in the back end's list: the categories read back in the menu's order.
-        c.categoryOrder = position++;
-        rows.push_back(std::move(c));
-    }
-    appDb().categoriesDao().upsertCategories(rows);
-}
-
-void LocalDatabase::saveItems(const QString& catId, const QList<model::ItemModel>& items,
-                              const QString& orderCatType) {
-    std::vector<db::ItemsCompanion> rows;
-    rows.reserve(size_t(items.size()));
-    for (const model::ItemModel& item : items)
-        rows.push_back(itemToCompanion(item, catId, orderCatType));
-    appDb().itemsDao().upsertItems(rows);
-}
-
-void LocalDatabase::saveItemDetails(const model::ItemDetailsModel& details,
-                                    const QString& orderCatType) {
+db::ItemDetailsCompanion detailsToCompanion(const model::ItemDetailsModel& details,
+                                            const QString& orderCatType,
+                                            const QString& merchantId) {
     const auto text = [](const std::optional<QString>& value) { return value.value_or(QString()); };
-    // Details from "/loadItemDetails" carry no merchant id; they belong to the signed-in merchant.
-    QString merchantId = text(details.merchantId);
-    if (merchantId.isEmpty())
-        merchantId = signedInMerchantId();
     const QString type = details.orderCatType && !details.orderCatType->isEmpty()
                              ? *details.orderCatType
                              : orderCatType;
@@ -257,7 +215,105 @@ void LocalDatabase::saveItemDetails(const model::ItemDetailsModel& details,
     c.multiplePrice = details.multiplePrice.value_or(false);
     c.barcode = text(details.barcode);
     c.isVariablePrice = details.isVariablePrice.value_or(QStringLiteral("1"));
-    appDb().itemDetailsDao().upsertItemDetail(c);
+    return c;
+}
+
+} // namespace
+
+// ---- Writing
+
+void LocalDatabase::saveCategories(const QList<model::CategoryModel>& categories,
+                                   const QString& orderCatType) {
+    std::vector<db::CategoriesCompanion> rows;
+    rows.reserve(size_t(categories.size()));
+    qint64 position = 0;
+    for (const model::CategoryModel& category : categories) {
+        db::CategoriesCompanion c = db::CategoriesCompanion::insert({
+            .catId = category.catId,
+            .orderCatType = orderCatType,
+            .categoryName = category.categoryName,
+        });
+        c.categoryDescription = category.categoryDescription;
+        c.photo = category.photo;
+        c.dish = category.dish;
+        c.categoryNameTrans = category.categoryNameTrans;
+        c.categoryDescriptionTrans = category.categoryDescriptionTrans;
+        c.photoUrl = category.photoUrl;
+        c.dishList = category.dishList;
+        c.itemCount = category.itemCount;
+        // The position in the back end's list: the categories read back in the menu's order.
+        c.categoryOrder = position++;
+        rows.push_back(std::move(c));
+    }
+    appDb().categoriesDao().upsertCategories(rows);
+}
+
+void LocalDatabase::saveItems(const QString& catId, const QList<model::ItemModel>& items,
+                              const QString& orderCatType) {
+    std::vector<db::ItemsCompanion> rows;
+    rows.reserve(size_t(items.size()));
+    for (const model::ItemModel& item : items)
+        rows.push_back(itemToCompanion(item, catId, orderCatType));
+    appDb().itemsDao().upsertItems(rows);
+}
+
+void LocalDatabase::saveItemDetails(const model::ItemDetailsModel& details,
+                                    const QString& orderCatType) {
+    // Details from "/loadItemDetails" carry no merchant id; they belong to the signed-in merchant.
+    const QString own = details.merchantId.value_or(QString());
+    appDb().itemDetailsDao().upsertItemDetail(
+        detailsToCompanion(details, orderCatType, own.isEmpty() ? signedInMerchantId() : own));
+}
+
+LocalDatabase::PreparedItems LocalDatabase::prepareItems(const QString& catId,
+                                                         const QList<model::ItemModel>& items,
+                                                         const QString& orderCatType,
+                                                         const MerchantIdRead& signedInMerchant) {
+    PreparedItems out;
+    out.items.reserve(size_t(items.size()));
+    out.itemRows.reserve(size_t(items.size()));
+    for (const model::ItemModel& item : items) {
+        out.items.push_back(itemToCompanion(item, catId, orderCatType));
+        out.itemRows.push_back(db::ItemsTable::prepare(out.items.back()));
+    }
+    for (const model::ItemModel& item : items) {
+        if (!item.itemDetails)
+            continue;
+        PreparedItems::Details entry;
+        entry.itemId = item.itemId;
+        try {
+            QString merchantId = item.itemDetails->merchantId.value_or(QString());
+            if (merchantId.isEmpty()) {
+                if (!signedInMerchant.error.isEmpty())
+                    throw std::runtime_error(signedInMerchant.error.toStdString());
+                merchantId = signedInMerchant.merchantId;
+            }
+            entry.row = db::ItemDetailsTable::prepare(
+                detailsToCompanion(*item.itemDetails, orderCatType, merchantId));
+        } catch (const std::exception& error) {
+            entry.error = QString::fromUtf8(error.what());
+        }
+        out.details.push_back(std::move(entry));
+    }
+    return out;
+}
+
+LocalDatabase::MerchantIdRead LocalDatabase::readSignedInMerchantId() {
+    MerchantIdRead read;
+    try {
+        read.merchantId = signedInMerchantId();
+    } catch (const std::exception& error) {
+        read.error = QString::fromUtf8(error.what());
+    }
+    return read;
+}
+
+void LocalDatabase::savePreparedItems(const PreparedItems& prepared) {
+    appDb().itemsDao().upsertItems(prepared.items, prepared.itemRows);
+}
+
+void LocalDatabase::savePreparedItemDetails(const db::PreparedRow& details) {
+    appDb().itemDetailsDao().upsertItemDetail(details);
 }
 
 void LocalDatabase::updateCategoriesItemCount(const QList<model::CategoryWithItemCount>& counts,

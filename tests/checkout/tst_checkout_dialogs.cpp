@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace view;
@@ -236,6 +237,66 @@ private slots:
         QCOMPARE(dialog->receivedField()->text(), "12.50");
         QCOMPARE(dialog->payLeftBox()->amount(), "$0.00");
         QCOMPARE(dialog->changeBox()->amount(), "$0.00");
+    }
+
+    // Closed with change showing and opened again, the dialog starts from an empty "Received":
+    // no change, the whole total left to pay, in the order state as on screen.
+    void reopenedStartsEmpty_data() {
+        QTest::addColumn<bool>("phone");
+        QTest::newRow("desktop") << false;
+        QTest::newRow("phone") << true;
+    }
+    void reopenedStartsEmpty() {
+        QFETCH(bool, phone);
+        DialogFixture f(phone ? 420 : 1280);
+        f.order->setPaymentOptionsList(sampleMethods());
+        f.localCart(20);
+        PaymentDialog* first = f.openPayment(phone);
+        QTest::keyClicks(first->receivedField(), "50");
+        QCOMPARE(first->changeBox()->amount(), "$30.00");
+        QTest::mouseClick(first->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(f.openAll<PaymentDialog>().isEmpty());
+
+        PaymentDialog* second = f.openPayment(phone);
+        QVERIFY(second);
+        QCOMPARE(second->receivedField()->text(), QString());
+        QCOMPARE(second->changeBox()->amount(), "$0.00");
+        QCOMPARE(second->payLeftBox()->amount(), "$20.00");
+        QCOMPARE(f.order->changeAmount(), 0.0);
+        QCOMPARE(f.order->amountDue(), 20.0);
+    }
+
+    // On a phone the method tiles fit the dialog's width: each is drawn whole, inside the
+    // dialog, with no scroll bar across them, however many methods there are.
+    void phoneTilesFit_data() {
+        QTest::addColumn<int>("count");
+        QTest::newRow("one") << 1;
+        QTest::newRow("four") << 4;
+        QTest::newRow("seven") << 7;
+    }
+    void phoneTilesFit() {
+        QFETCH(int, count);
+        DialogFixture f(420);
+        QList<model::PaymentOptionModel> methods = sampleMethods();
+        for (const char* code : {"voucher", "bank transfer", "account"})
+            methods << method(QString::fromLatin1(code), 1);
+        f.order->setPaymentOptionsList(methods.mid(0, count));
+        f.localCart(20);
+        PaymentDialog* dialog = f.openPayment(true);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->methodTiles().size(), count);
+        QTest::qWait(50);
+        if (count == 7)
+            savePicture(f.window, QStringLiteral("payment-methods-phone-420.png"));
+        for (QPushButton* tile : dialog->methodTiles()) {
+            const QRect inDialog(tile->mapTo(dialog, QPoint(0, 0)), tile->size());
+            QVERIFY2(dialog->rect().contains(inDialog),
+                     qPrintable(tile->property("paymentCode").toString()));
+            QCOMPARE(tile->visibleRegion().boundingRect(), tile->rect());
+            QVERIFY(tile->width() >= 120);
+        }
+        for (const QScrollBar* bar : dialog->findChildren<QScrollBar*>())
+            QVERIFY(!bar->isVisible() || bar->orientation() == Qt::Vertical);
     }
 
     // The card method hides what it does not need, and Confirm places without an amount.

@@ -322,6 +322,46 @@ private slots:
         QCOMPARE(static_cast<int>(f.feedback.sounds.count(feedback::Sound::Button)), sounds + 1);
     }
 
+    // Built over empty details (no item chosen, or its details gone), the view says so and
+    // offers nothing to add; tapping where the add would be sends nothing.
+    void emptyDetailsShowANotice_data() {
+        QTest::addColumn<bool>("phone");
+        QTest::newRow("desktop") << false;
+        QTest::newRow("phone") << true;
+    }
+    void emptyDetailsShowANotice() {
+        QFETCH(bool, phone);
+        CartFixture f;
+        Home home(phone ? QSize(420, 800) : QSize(1280, 800));
+        QVERIFY(f.catalogue().itemDetails().itemId.value_or(QString()).isEmpty());
+        int closed = 0;
+        auto* details = new view::ProductDetails(
+            deps(f, &home.window), {}, [&] { ++closed; },
+            phone ? view::ProductDetails::Layout::phone : view::ProductDetails::Layout::desktop,
+            &home.window);
+        details->setGeometry(home.window.rect());
+        details->show();
+        QVERIFY(QTest::qWaitForWindowExposed(details));
+        QTest::qWait(30);
+        QVERIFY(details->unavailableNotice());
+        QVERIFY(details->unavailableNotice()->isVisible());
+        QCOMPARE(details->unavailableNotice()->text(), view::ProductDetails::kDetailsUnavailable);
+        QVERIFY(details->addButton());
+        QVERIFY(!details->addButton()->isVisible());
+        QVERIFY(!details->deals() && !details->quantityField() && !details->plusButton());
+        const int requests = static_cast<int>(f.backend.requests().size());
+        details->addButton()->click();
+        QTest::qWait(50);
+        QCOMPARE(static_cast<int>(f.backend.requests().size()), requests);
+        QVERIFY(f.order().cartItemList().isEmpty());
+        QVERIFY(saveShot(home.window, phone ? QStringLiteral("product-details-empty-420")
+                                            : QStringLiteral("product-details-empty-1280")));
+        if (!phone) {
+            details->closeButton()->click();
+            QCOMPARE(closed, 1);
+        }
+    }
+
     void tapOutsideCloses() {
         CartFixture f;
         Home home({1280, 800});

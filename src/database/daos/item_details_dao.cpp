@@ -13,6 +13,13 @@ qint64 ItemDetailsDao::upsertItemDetail(const ItemDetailsCompanion& details) {
     return id;
 }
 
+qint64 ItemDetailsDao::upsertItemDetail(const PreparedRow& details) {
+    const ItemDetailsTable& t = m_db.itemDetails();
+    const qint64 id = t.upsert(details, {t.itemId(), t.orderCatType(), t.merchantId()});
+    written(kTable);
+    return id;
+}
+
 std::optional<ItemDetail> ItemDetailsDao::getItemDetailByCompositeKey(const QString& itemId,
                                                                       const QString& orderType) {
     return m_db.itemDetails().selectOne(

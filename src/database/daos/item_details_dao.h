@@ -16,6 +16,8 @@ public:
 
     // Upsert on (item_id, order_cat_type, merchant_id); the row id.
     qint64 upsertItemDetail(const ItemDetailsCompanion& details);
+    // The same for a row made ready beforehand (ItemDetailsTable::prepare).
+    qint64 upsertItemDetail(const PreparedRow& details);
     // The details of the item in the order category. The table holds one merchant's catalogue;
     // should rows of several merchants be there, the one written last wins.
     std::optional<ItemDetail> getItemDetailByCompositeKey(const QString& itemId,

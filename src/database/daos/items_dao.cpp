@@ -8,6 +8,7 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <stdexcept>
 #include <string_view>
 
 namespace db {
@@ -40,6 +41,23 @@ ItemListing listingOf(Item&& row) {
 } // namespace
 
 void ItemsDao::upsertItems(const std::vector<ItemsCompanion>& items) {
+    upsertEach(items, [&](const ItemsTable& t, const ColumnSet& key, size_t i) {
+        t.upsert(items[i], key);
+    });
+}
+
+void ItemsDao::upsertItems(const std::vector<ItemsCompanion>& items,
+                           const std::vector<PreparedRow>& prepared) {
+    if (prepared.size() != items.size())
+        throw std::invalid_argument("prepared item rows do not match the items");
+    upsertEach(items, [&](const ItemsTable& t, const ColumnSet& key, size_t i) {
+        t.upsert(prepared[i], key);
+    });
+}
+
+void ItemsDao::upsertEach(
+    const std::vector<ItemsCompanion>& items,
+    const std::function<void(const ItemsTable&, const ColumnSet&, size_t)>& write) {
     if (items.empty())
         return;
     const quint64 before = m_db.writeGeneration(kTable);
@@ -49,8 +67,8 @@ void ItemsDao::upsertItems(const std::vector<ItemsCompanion>& items) {
         written(kTable);
         const ItemsTable& t = m_db.items();
         const ColumnSet key{t.itemId(), t.catId(), t.orderCatType()};
-        for (const ItemsCompanion& c : items)
-            t.upsert(c, key);
+        for (size_t i = 0; i < items.size(); ++i)
+            write(t, key, i);
         // Inside the transaction: a rollback moves the generation on and the copy reads anew.
         m_index.rowsUpserted(items, before, m_db.writeGeneration(kTable));
     });

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,9 @@ public:
 
     // One upsert per element on (item_id, cat_id, order_cat_type), all or none.
     void upsertItems(const std::vector<ItemsCompanion>& items);
+    // The same rows made ready beforehand (ItemsTable::prepare of each element, in order).
+    void upsertItems(const std::vector<ItemsCompanion>& items,
+                     const std::vector<PreparedRow>& prepared);
     // The items of the category and order category, in storage order.
     std::vector<Item> getItemsByCategoryAndType(const QString& catId, const QString& orderType);
     // The first row (storage order) with that item id and order category.
@@ -48,6 +52,9 @@ public:
     const ItemSearchIndex& searchIndex() const { return m_index; }
 
 private:
+    void upsertEach(const std::vector<ItemsCompanion>& items,
+                    const std::function<void(const ItemsTable&, const ColumnSet&, size_t)>& write);
+
     ItemSearchIndex m_index;
 };
 

@@ -70,6 +70,28 @@ void bindSqlValue(SQLite::Statement& st, int index, const SqlValue& value) {
         bindArg(st, index, value.text());
 }
 
+BoundValue toBound(const SqlValue& value) {
+    if (value.isNull())
+        return BoundValue();
+    if (value.isInteger())
+        return value.integer();
+    if (value.isReal())
+        return value.real();
+    const QByteArray utf8 = value.text().toUtf8();
+    return std::string(utf8.constData(), size_t(utf8.size()));
+}
+
+void bindBound(SQLite::Statement& st, int index, const BoundValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value))
+        st.bindNoCopy(index, *text);
+    else if (const auto* integer = std::get_if<qint64>(&value))
+        st.bind(index, static_cast<int64_t>(*integer));
+    else if (const auto* real = std::get_if<double>(&value))
+        st.bind(index, *real);
+    else
+        st.bind(index);
+}
+
 void bindArg(SQLite::Statement& st, int index, const QString& value) {
     const QByteArray utf8 = value.toUtf8();
     st.bind(index, std::string(utf8.constData(), size_t(utf8.size())));

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -58,6 +59,13 @@ public:
 private:
     std::variant<std::monostate, qint64, double, QString> m_value;
 };
+
+// One statement parameter made ready away from the connection: NULL, an integer, a double or the
+// UTF-8 text as stored.
+using BoundValue = std::variant<std::monostate, qint64, double, std::string>;
+BoundValue toBound(const SqlValue& value);
+// Binds without a copy: the value must outlive the statement's step.
+void bindBound(SQLite::Statement& st, int index, const BoundValue& value);
 
 // Column name to value, in declared column order.
 using ColumnValues = std::vector<std::pair<QString, SqlValue>>;

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -51,6 +52,16 @@ inline std::uint64_t bit(int index) {
 std::string toUtf8(const QString& text);
 
 } // namespace detail
+
+// A partial row made ready for its statement: checked as a write checks it, each converted column
+// written as the text it is stored as, the client defaults filled in. Making one needs no
+// connection, so a bulk write can make its rows on another thread and leave the connection's
+// thread only binding and stepping.
+struct PreparedRow {
+    std::uint64_t present = 0; // the row's present columns, a bit each
+    std::uint64_t mask = 0;    // those and the client defaults: the parameters, in column order
+    std::vector<BoundValue> values;
+};
 
 // The description of one table and the statements on it, generated from the table's declaration
 // (`Def`, see table_macros.h). A table object is made with the executor it runs on and an
@@ -198,6 +209,39 @@ public:
     // absent columns keep their stored values. Returns SQLite's last insert row id.
     qint64 upsert(const CompanionArg& c, ColumnSet target) const requires hasCompanion {
         return upsertImpl(c, target, nullptr);
+    }
+    // The upsert of a prepared row, as upsert(c, target) of the companion it was made from.
+    qint64 upsert(const PreparedRow& row, ColumnSet target) const requires hasCompanion {
+        Executor& ex = exec();
+        auto st = prepareUpsert(ex, row.mask, row.present, target, false);
+        int param = 1;
+        for (const BoundValue& value : row.values)
+            bindBound(*st, param++, value);
+        st->exec();
+        return ex.lastInsertRowId();
+    }
+    // The row as a write binds it; refused with InvalidDataError as an insert or upsert would.
+    // Touches no connection: safe on any thread.
+    static PreparedRow prepare(const CompanionArg& c) requires hasCompanion {
+        PreparedRow row;
+        row.present = checked(c, true);
+        row.mask = row.present | info().clientDefaults;
+        row.values.reserve(size_t(std::popcount(row.mask)));
+        const std::vector<ColumnInfo>& cols = info().writeColumns;
+        int i = 0;
+        c.visitFields([&](auto k, auto, const char*, const char*, const auto& v) {
+            using K = decltype(k);
+            const int index = i++;
+            if (!(row.mask & detail::bit(index)))
+                return;
+            if (!(row.present & detail::bit(index)))
+                row.values.push_back(toBound(cols[size_t(index)].clientDefault()));
+            else if (v.isNull())
+                row.values.emplace_back();
+            else
+                row.values.push_back(toBound(K::toSql(v.value())));
+        });
+        return row;
     }
     // The same, but a clash writes the present columns of `onConflict` instead.
     qint64 upsert(const CompanionArg& c, ColumnSet target,
@@ -389,24 +433,29 @@ private:
                       const CompanionArg* onConflict) const {
         const std::uint64_t present = checked(c, true);
         const std::uint64_t updates = onConflict ? checked(*onConflict, false) : present;
-        if (target.isEmpty())
-            throw SchemaError(
-                QStringLiteral("an upsert into %1 needs a conflict target").arg(actualTableName()));
         const std::uint64_t mask = present | info().clientDefaults;
         Executor& ex = exec();
-        std::string& key = ex.keyBuffer();
-        detail::beginKey(key, &info(), detail::Op::Upsert);
-        detail::addKey(key, mask);
-        detail::addKey(key, updates);
-        detail::addKey(key, target.bits());
-        detail::addKey(key, onConflict ? 1 : 0);
-        auto st = ex.prepare(
-            key, [&] { return upsertSql(mask, target.bits(), updates, onConflict != nullptr); });
+        auto st = prepareUpsert(ex, mask, updates, target, onConflict != nullptr);
         const int next = bindCompanion(*st, 1, c, mask, present);
         if (onConflict && updates != 0)
             bindCompanion(*st, next, *onConflict, updates, updates);
         st->exec();
         return ex.lastInsertRowId();
+    }
+
+    Executor::Lease prepareUpsert(Executor& ex, std::uint64_t mask, std::uint64_t updates,
+                                  ColumnSet target, bool bindUpdates) const {
+        if (target.isEmpty())
+            throw SchemaError(
+                QStringLiteral("an upsert into %1 needs a conflict target").arg(actualTableName()));
+        std::string& key = ex.keyBuffer();
+        detail::beginKey(key, &info(), detail::Op::Upsert);
+        detail::addKey(key, mask);
+        detail::addKey(key, updates);
+        detail::addKey(key, target.bits());
+        detail::addKey(key, bindUpdates ? 1 : 0);
+        return ex.prepare(key,
+                          [&] { return upsertSql(mask, target.bits(), updates, bindUpdates); });
     }
 
     std::vector<const ColumnInfo*> resolve(const std::vector<int>& indexes) const {

@@ -65,59 +65,52 @@ api::Params identityQuery(const QString& posKey, const QString& merchantId) {
     return query;
 }
 
-// The items of one category and their details, written in one transaction. A details record
-// that cannot be stored is logged and the next one is tried.
-void saveFetchedItems(const QString& catId, const QList<model::ItemModel>& items,
-                      const QString& orderType) {
-    db::AppDatabase& database = LocalDatabase::database();
-    database.transaction([&] {
-        LocalDatabase::saveItems(catId, items, orderType);
-        for (const model::ItemModel& item : items) {
-            if (!item.itemDetails)
-                continue;
-            try {
-                database.transaction(
-                    [&] { LocalDatabase::saveItemDetails(*item.itemDetails, orderType); });
-            } catch (const std::exception& error) {
-                qCWarning(lcCatalogue).noquote() << "Error saving item_details for item " +
-                                                        item.itemId + ": " +
-                                                        QString::fromUtf8(error.what());
-            }
-        }
-    });
-}
-
 struct WorkerResult {
     ParsedItems parsed;
     QString error; // set when the list could not be decoded at all
+    LocalDatabase::PreparedItems prepared;
+    QString prepareError; // set when the items cannot be stored
 };
 
-// Decodes the list on a short-lived worker; the UI thread only waits.
-QCoro::Task<ParsedItems> parseInBackground(model::Json data, QString catId) {
+// One category's items from the back end. With data, the items are decoded on a worker and
+// filed under the reply's category; the worker also makes their rows ready, so that writing
+// them leaves the UI thread only binding and stepping.
+struct ItemsReply {
+    api::ApiResponse reply;
+    CatalogueReply kind = CatalogueReply::Failure;
+    QString catId;
+    ParsedItems parsed;
+    LocalDatabase::PreparedItems prepared;
+    QString prepareError;
+};
+
+// Decodes the list on a short-lived worker; the UI thread only waits. The signed-in merchant is
+// read here, on the connection's thread, for the details that carry no merchant of their own.
+QCoro::Task<WorkerResult> decodeInBackground(model::Json data, QString catId, QString orderType) {
+    const LocalDatabase::MerchantIdRead merchant = LocalDatabase::readSignedInMerchantId();
     QFuture<WorkerResult> future =
-        QtConcurrent::run([data = std::move(data), catId = std::move(catId)]() {
+        QtConcurrent::run([data = std::move(data), catId = std::move(catId),
+                           orderType = std::move(orderType), merchant]() {
             WorkerResult result;
             try {
                 result.parsed = parseItems(data, catId);
             } catch (const std::exception& error) {
                 result.error = QString::fromUtf8(error.what());
+                return result;
+            }
+            try {
+                result.prepared =
+                    LocalDatabase::prepareItems(catId, result.parsed.items, orderType, merchant);
+            } catch (const std::exception& error) {
+                result.prepareError = QString::fromUtf8(error.what());
             }
             return result;
         });
     WorkerResult result = co_await future;
     if (!result.error.isEmpty())
         throw std::runtime_error(result.error.toStdString());
-    co_return std::move(result.parsed);
+    co_return result;
 }
-
-// One category's items from the back end. With data, the items are decoded on a worker and
-// filed under the reply's category.
-struct ItemsReply {
-    api::ApiResponse reply;
-    CatalogueReply kind = CatalogueReply::Failure;
-    QString catId;
-    ParsedItems parsed;
-};
 
 QCoro::Task<ItemsReply> requestItems(api::ApiClient& api, QString catId, QString orderType,
                                      QString posKey, QString merchantId) {
@@ -131,9 +124,35 @@ QCoro::Task<ItemsReply> requestItems(api::ApiClient& api, QString catId, QString
     if (out.kind == CatalogueReply::Data) {
         out.catId = replyCategoryId(out.reply, catId);
         model::Json data = std::move(out.reply.details["data"]);
-        out.parsed = co_await parseInBackground(std::move(data), out.catId);
+        WorkerResult decoded = co_await decodeInBackground(std::move(data), out.catId, orderType);
+        out.parsed = std::move(decoded.parsed);
+        out.prepared = std::move(decoded.prepared);
+        out.prepareError = std::move(decoded.prepareError);
     }
     co_return out;
+}
+
+// The items of one category and their details, written in one transaction. A details record
+// that cannot be stored is logged and the next one is tried.
+void saveFetchedItems(const ItemsReply& got) {
+    if (!got.prepareError.isEmpty())
+        throw std::runtime_error(got.prepareError.toStdString());
+    const LocalDatabase::PreparedItems& prepared = got.prepared;
+    db::AppDatabase& database = LocalDatabase::database();
+    database.transaction([&] {
+        LocalDatabase::savePreparedItems(prepared);
+        for (const LocalDatabase::PreparedItems::Details& details : prepared.details) {
+            try {
+                if (!details.row)
+                    throw std::runtime_error(details.error.toStdString());
+                database.transaction([&] { LocalDatabase::savePreparedItemDetails(*details.row); });
+            } catch (const std::exception& error) {
+                qCWarning(lcCatalogue).noquote() << "Error saving item_details for item " +
+                                                        details.itemId + ": " +
+                                                        QString::fromUtf8(error.what());
+            }
+        }
+    });
 }
 
 // Waits until no catalogue write has run in this turn of the event loop. The five fetches of a
@@ -418,7 +437,6 @@ QCoro::Task<QList<model::ItemModel>> CatItemProvider::getItems(QString categoryI
         case CatalogueReply::Failure:
             throw std::runtime_error(describeFailure(got.reply));
         case CatalogueReply::Data: {
-            const QString replyCatId = got.catId;
             const ParsedItems& parsed = got.parsed;
             logSkipped(parsed.skipped);
             if (isLatest()) {
@@ -427,7 +445,7 @@ QCoro::Task<QList<model::ItemModel>> CatItemProvider::getItems(QString categoryI
                 if (!parsed.items.isEmpty())
                     m_itemCurrencySign = itemCurrencySignOf(parsed.items.first());
             }
-            saveFetchedItems(replyCatId, parsed.items, orderType);
+            saveFetchedItems(got);
             if (!isLatest())
                 co_return parsed.items;
             // Nothing found in the cache and nothing from the back end either.
@@ -646,7 +664,7 @@ QCoro::Task<bool> CatItemProvider::fetchCategory(QString catId, QString orderTyp
             co_await takeWriteTurn();
             if (!self)
                 co_return false;
-            saveFetchedItems(got.catId, got.parsed.items, orderType);
+            saveFetchedItems(got);
             ok = true;
             break;
         }

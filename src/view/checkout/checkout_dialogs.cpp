@@ -71,6 +71,9 @@ QCoro::Task<void> CheckoutDialogs::showPayment(QWidget* context, bool isFromReta
     if (!window || !keep->order)
         co_return;
     preselectDefault();
+    // Every opening starts with "Received" empty: the change and the amount left are what an
+    // empty field gives, not what the last opening's field gave.
+    keep->order->updatePaidAndChange(QString());
     auto* dialog = new PaymentDialog(window, keep, isFromRetailHome, isOfflineMode, phone);
     co_await dialog->exec();
 }

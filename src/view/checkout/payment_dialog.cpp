@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcPaymentDialog, "pos.view.payment_dialog")
@@ -63,19 +62,7 @@ PaymentDialog::PaymentDialog(QWidget* window, std::shared_ptr<const CheckoutCont
 
     m_methods = new QWidget(card());
     m_methods->setObjectName(QStringLiteral("paymentMethods"));
-    if (phone) {
-        auto* scroll = new QScrollArea(card());
-        scroll->setWidget(m_methods);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setFixedHeight(58);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget"
-                                             " { background: white; }"));
-        content()->addWidget(scroll);
-    } else {
-        content()->addWidget(m_methods);
-    }
+    content()->addWidget(m_methods);
 
     m_total =
         new AmountBox(QStringLiteral("Total due"), QString(), kGreyBorder, kAmountText, phone);
@@ -189,23 +176,15 @@ void PaymentDialog::rebuildMethods() {
     qDeleteAll(m_methods->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     m_tiles.clear();
 
-    QGridLayout* grid = nullptr;
-    QHBoxLayout* strip = nullptr;
-    if (m_phone) {
-        strip = new QHBoxLayout(m_methods);
-        strip->setContentsMargins(0, 0, 0, 0);
-        strip->setSpacing(8);
-    } else {
-        grid = new QGridLayout(m_methods);
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->setSpacing(10);
-    }
-    QLayout* layout = m_phone ? static_cast<QLayout*>(strip) : grid;
+    // Two columns in both forms: a phone's row of tiles would run past the dialog's edge.
+    auto* grid = new QGridLayout(m_methods);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(m_phone ? 8 : 10);
     if (order.isPaymentOptionsLoading()) {
         auto* spinner =
             new ui::SmallSpinner(ui::color(ConstantColors::primaryOrange), 24, m_methods);
         spinner->setObjectName(QStringLiteral("methodsSpinner"));
-        layout->addWidget(spinner);
+        grid->addWidget(spinner, 0, 0);
         return;
     }
     for (int i = 0; i < offered.size(); ++i) {
@@ -218,8 +197,6 @@ void PaymentDialog::rebuildMethods() {
         tile->setProperty("selected", chosen);
         tile->setCursor(Qt::PointingHandCursor);
         tile->setFixedHeight(m_phone ? 50 : 60);
-        if (m_phone)
-            tile->setFixedWidth(150);
         tile->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; border: %2; border-radius: 8px; }")
                 .arg(chosen ? ui::color(ConstantColors::primaryOrange).name() : "white",
@@ -240,14 +217,9 @@ void PaymentDialog::rebuildMethods() {
                 .arg(chosen ? QStringLiteral("white") : ui::color(kTileGreyText).name()));
         inside->addWidget(name, 1);
         connect(tile, &QPushButton::clicked, this, [this, option] { tapMethod(option); });
-        if (m_phone)
-            strip->addWidget(tile);
-        else
-            grid->addWidget(tile, i / 2, i % 2);
+        grid->addWidget(tile, i / 2, i % 2);
         m_tiles.append(tile);
     }
-    if (strip)
-        strip->addStretch(1);
 }
 
 void PaymentDialog::tapMethod(const model::PaymentOptionModel& option) {

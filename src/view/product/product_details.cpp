@@ -150,6 +150,24 @@ ProductDetails::ProductDetails(const ProductDetailsDeps& deps, const ProductDeta
         outer->addWidget(m_close, 0, Qt::AlignRight);
     }
 
+    if (m_details.itemId.value_or(QString()).isEmpty()) {
+        // Nothing to configure or add: say so rather than draw an item that is not there.
+        m_unavailable = textLabel(kDetailsUnavailable, phone ? 18 : 20,
+                                  constants::ConstantColors::paragraphGrey);
+        m_unavailable->setObjectName(QStringLiteral("detailsUnavailable"));
+        m_unavailable->setAlignment(Qt::AlignCenter);
+        m_unavailable->setContentsMargins(20, 0, 20, 0);
+        outer->addStretch(1);
+        outer->addWidget(m_unavailable);
+        outer->addStretch(1);
+        m_addButton = ui::CommonHelper::buttonPrimary(addButtonText(QString(), 0), [] {});
+        m_addButton->setObjectName(QStringLiteral("addToOrder"));
+        m_addButton->setEnabled(false);
+        outer->addWidget(m_addButton);
+        m_addButton->hide();
+        return;
+    }
+
     auto* body = new QWidget();
     auto* list = new QVBoxLayout(body);
     list->setContentsMargins(15, phone ? 15 : 0, 15, 15);
@@ -508,7 +526,7 @@ void ProductDetails::refresh() {
 
 void ProductDetails::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_preselected)
+    if (m_preselected || m_unavailable)
         return;
     m_preselected = true;
     // After the first frame, as a person would see it drawn first.
@@ -530,6 +548,8 @@ void ProductDetails::preselect() {
 }
 
 void ProductDetails::tapAdd() {
+    if (m_unavailable)
+        return;
     const QString typed = m_quantityField ? m_quantityField->text() : QString();
     // Runs on after this returns; the cart engine closes this view during the add.
     m_deps.order->addFromProductDetails(m_details, typed, notes());

@@ -52,6 +52,8 @@ class ProductDetails : public QWidget {
     Q_OBJECT
 public:
     enum class Layout { desktop, phone };
+    static inline const QString kDetailsUnavailable =
+        QStringLiteral("This item's details could not be loaded. Please choose the item again.");
     ProductDetails(const ProductDetailsDeps& deps, const ProductDetailsOptions& options = {},
                    std::function<void()> onClose = {}, Layout layout = Layout::desktop,
                    QWidget* parent = nullptr);
@@ -64,6 +66,8 @@ public:
     void restoreLocalState(int localQuantity, const QString& notes);
 
     QPushButton* addButton() const { return m_addButton; }
+    // The notice shown instead of the item when the details are empty; null otherwise.
+    QLabel* unavailableNotice() const { return m_unavailable; }
     QToolButton* closeButton() const { return m_close; }
     WrappedItemDealsWidget* deals() const { return m_deals; }
     ui::CustomInput* quantityField() const { return m_quantityField; }
@@ -124,6 +128,7 @@ private:
     ui::CustomInput* m_quantityField = nullptr;
     QLabel* m_variableLabel = nullptr;
     ui::TextareaField* m_notes = nullptr;
+    QLabel* m_unavailable = nullptr;
 };
 
 // Shows the loading placeholder while the item details are not loaded (item id ""), then the
