@@ -1,6 +1,7 @@
 #include "app/signed_in_home.h"
 
 #include "app/cart_wiring.h"
+#include "app/drawer_pages_wiring.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
 #include "data/local_database.h"
@@ -53,6 +54,7 @@ view::DrawerContext SignedInHome::drawerContext() {
         if (self)
             self->logout();
     };
+    context.makePage = [root](view::DrawerEntry entry) { return makeDrawerPage(*root, entry); };
     return context;
 }
 

@@ -14,13 +14,13 @@ bool isDrawerEntryBuilt(DrawerEntry entry) {
     case DrawerEntry::Profile:
     case DrawerEntry::HomeLayout:
     case DrawerEntry::ModeSwitch:
+    case DrawerEntry::OfflineOrders:
+    case DrawerEntry::PendingCarts:
         return true;
     case DrawerEntry::TableOrders:
     case DrawerEntry::PhoneOrders:
     case DrawerEntry::AllOrders:
-    case DrawerEntry::OfflineOrders:
     case DrawerEntry::KioskSetup:
-    case DrawerEntry::PendingCarts:
     case DrawerEntry::AddTable:
     case DrawerEntry::Settings:
         return false;

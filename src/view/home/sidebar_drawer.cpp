@@ -312,6 +312,14 @@ void SidebarDrawer::runEntry(DrawerEntry entry) {
         return;
     }
     default:
+        if (QWidget* page = context.makePage ? context.makePage(entry) : nullptr) {
+            if (context.closeDrawer)
+                context.closeDrawer();
+            if (context.pushPage)
+                context.pushPage(page);
+            else
+                delete page;
+        }
         return;
     }
 }

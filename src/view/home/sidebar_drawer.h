@@ -34,6 +34,8 @@ struct DrawerContext {
     std::function<void()> clearCart;
     // Runs the logout behind its loading dialog.
     std::function<void()> logout;
+    // The page an entry opens, made by the root; null when it has none.
+    std::function<QWidget*(DrawerEntry entry)> makePage;
 };
 
 // One drawer row: an orange icon, the title and a forward chevron on the row's background; a
