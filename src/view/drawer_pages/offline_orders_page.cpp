@@ -493,7 +493,7 @@ void OfflineOrdersPage::syncFromOrders() {
     m_dateButton->setText(offline::dateRangeLabel(orders->dateRange()));
     m_clearDate->setVisible(orders->dateRange().has_value());
     const bool syncing = m_deps.offlineSync && m_deps.offlineSync->isSyncing();
-    m_sync->setEnabled(offline::syncOrdersEnabled(orders->pendingOrders().size(), syncing));
+    m_sync->setEnabled(offline::syncOrdersEnabled(orders->pendingCount(), syncing));
 
     if (orders->isLoading()) {
         m_ordersStack->setCurrentIndex(0);
@@ -517,8 +517,8 @@ void OfflineOrdersPage::syncFromUpload() {
         return;
     m_bannerState = offline::syncBanner(sync->isSyncing(), sync->lastError(), sync->lastResponse());
     updateSyncText();
-    const bool pending = m_deps.offlineOrders && !m_deps.offlineOrders->pendingOrders().isEmpty();
-    m_sync->setEnabled(offline::syncOrdersEnabled(pending ? 1 : 0, sync->isSyncing()));
+    m_sync->setEnabled(offline::syncOrdersEnabled(
+        m_deps.offlineOrders ? m_deps.offlineOrders->pendingCount() : 0, sync->isSyncing()));
     quint32 background = 0;
     quint32 foreground = 0;
     QString glyph;
