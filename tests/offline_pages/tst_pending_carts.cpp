@@ -296,16 +296,23 @@ private slots:
         QVERIFY(texts.contains(QStringLiteral("Notes: No salt")));
         savePicture(f.window, QStringLiteral("pending-carts-expanded.png"));
 
-        // The stored lines go; collapsing and expanding again shows what was read.
-        LocalDatabase::database().executor().sqlite().exec(
-            "DELETE FROM cart_items WHERE local_cart_id = 'c1'");
+        // The cart changes on the till meanwhile: the card keeps what it read, also after
+        // collapsing and expanding again.
+        model::CartHeaderSnapshot header = *LocalDatabase::getCartHeaderById(QStringLiteral("c1"));
+        model::CartItem other = card->lines()->first();
+        other.itemName = QStringLiteral("Lemonade");
+        QList<model::CartItem> changed{other};
+        LocalDatabase::saveCartSnapshot(header, changed);
+        QCOMPARE(LocalDatabase::getCartSnapshotBundle(QStringLiteral("c1"))->items.first().itemName,
+                 QStringLiteral("Lemonade"));
         QTest::mouseClick(card->expandButton(), Qt::LeftButton);
         QVERIFY(!card->isExpanded());
         QTest::mouseClick(card->expandButton(), Qt::LeftButton);
         QCoreApplication::processEvents();
+        QCOMPARE(page->card(QStringLiteral("c1")), card);
         QVERIFY(!card->isLoadingLines());
-        QCOMPARE(card->lines()->size(), 1);
-        QVERIFY(card->findChildren<QLabel*>(QStringLiteral("noItemsLabel")).isEmpty());
+        QCOMPARE(card->lines()->first().itemName, QStringLiteral("Fish &amp; chips"));
+        QVERIFY(labelTexts(card).contains(QStringLiteral("Fish & chips")));
     }
 
     void lineValues_data() {

@@ -30,7 +30,9 @@ for shot in 1-merchant-key.png 2-login.png 3-signed-in.png home-desktop.png home
   dialog-reset-1280.png dialog-reset-400.png dialog-price-override-1280.png \
   dialog-price-override-400.png dialog-clear-1280.png dialog-clear-400.png \
   dialog-select-table-1280.png dialog-select-table-400.png dialog-message-1280.png \
-  dialog-message-400.png; do
+  dialog-message-400.png offline-orders-desktop.png offline-orders-phone.png \
+  offline-order-details-desktop.png offline-order-details-phone.png pending-carts-desktop.png \
+  pending-carts-phone.png; do
   if [ ! -s "$shots/$shot" ]; then
     echo "check_demo_signs_in: $shot was not saved" >&2
     exit 1

@@ -14,6 +14,7 @@
 #include "demo_walk_checkout.h"
 #include "demo_walk_home.h"
 #include "demo_walk_logout.h"
+#include "demo_walk_offline.h"
 #include "demo_walk_orders.h"
 #include "demo_walk_printers.h"
 #include "demo_walk_printing.h"
@@ -184,6 +185,9 @@ private:
             },
             [=, this](auto next) {
                 demobackend::walkPrinterPages(shown->root(), dir, m_options.printerPeer, next);
+            },
+            [=, this](auto next) {
+                demobackend::runOfflineWalk(shown, m_backend.merchant(), dir, next);
             },
             [=, this](auto next) {
                 demobackend::runLogoutWalk(m_backend, shown, dir, fromCode(next));
