@@ -15,6 +15,7 @@
 #include "providers/inventory/inventory_provider.h"
 #include "providers/login/login_provider.h"
 #include "providers/offline_orders/offline_orders_provider.h"
+#include "providers/offline_orders/pending_carts_provider.h"
 #include "providers/offline_sync/offline_sync_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/price_override/price_override_provider.h"
@@ -102,7 +103,7 @@ void MyApp::registerStateObjects() {
         return std::make_unique<OfflineSyncProvider>(*m_api, m_values.connectivitySource);
     });
     s.add<OfflineOrdersProvider>([] { return std::make_unique<OfflineOrdersProvider>(); });
-    // PendingCartsProvider
+    s.add<PendingCartsProvider>([] { return std::make_unique<PendingCartsProvider>(); });
     s.add<TableProvider>([this] {
         auto tables =
             std::make_unique<TableProvider>(feedback(), *m_api, get<ConnectivityProvider>(),

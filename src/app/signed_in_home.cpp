@@ -2,6 +2,7 @@
 
 #include "app/cart_wiring.h"
 #include "app/connectivity_wiring.h"
+#include "app/drawer_pages_wiring.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
 #include "data/local_database.h"
@@ -56,6 +57,7 @@ view::DrawerContext SignedInHome::drawerContext() {
     };
     context.makeStatusPill = [root](bool mobile) { return makeStatusPill(*root, true, mobile); };
     context.openSettings = [root, navigator] { navigator->push(buildSettingsPage(*root)); };
+    context.makePage = [root](view::DrawerEntry entry) { return makeDrawerPage(*root, entry); };
     return context;
 }
 

@@ -41,6 +41,8 @@ using model::Json;
 using testsupport::await;
 using testsupport::FakeReply;
 
+Q_DECLARE_METATYPE(view::DrawerEntry)
+
 namespace {
 
 const QString kMerchantKey = QStringLiteral("MK-DEMO-5678");
@@ -266,7 +268,7 @@ private slots:
         QCOMPARE(drawer->merchantKeyLabel()->text(),
                  QStringLiteral("Merchant key: ") + QString(8, QChar(0x2022)) + "5678");
         QVERIFY(drawer->item(view::DrawerEntry::Profile)->isEnabled());
-        QVERIFY(!drawer->item(view::DrawerEntry::OfflineOrders)->isEnabled());
+        QVERIFY(!drawer->item(view::DrawerEntry::AllOrders)->isEnabled());
         QVERIFY(drawer->logoutButton());
         saveShot(r.root->window(), QStringLiteral("drawer-desktop"));
 
@@ -277,8 +279,7 @@ private slots:
 
         // A greyed row does nothing; Profile opens its page above the home.
         const int depth = r.root->navigator().depth();
-        QTest::mouseClick(r.shell()->drawer()->item(view::DrawerEntry::OfflineOrders),
-                          Qt::LeftButton);
+        QTest::mouseClick(r.shell()->drawer()->item(view::DrawerEntry::AllOrders), Qt::LeftButton);
         QCOMPARE(r.root->navigator().depth(), depth);
         QTest::mouseClick(r.shell()->drawer()->item(view::DrawerEntry::Profile), Qt::LeftButton);
         QCOMPARE(r.root->navigator().depth(), depth + 1);
@@ -337,6 +338,46 @@ private slots:
             QStringLiteral("Merchant key : ")));
         QVERIFY(!bar->drawer()->item(view::DrawerEntry::KioskSetup));
         saveShot(r.root->window(), QStringLiteral("drawer-phone"));
+    }
+
+    // "Offline orders" and "Pending carts" open their pages above the home at both widths; the
+    // page's back arrow returns to the home.
+    void cashierPages_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<view::DrawerEntry>("entry");
+        QTest::addColumn<QByteArray>("page");
+        QTest::newRow("offline orders, desktop")
+            << 1280 << view::DrawerEntry::OfflineOrders << QByteArray("view::OfflineOrdersPage");
+        QTest::newRow("offline orders, phone")
+            << 400 << view::DrawerEntry::OfflineOrders << QByteArray("view::OfflineOrdersPage");
+        QTest::newRow("pending carts, desktop")
+            << 1280 << view::DrawerEntry::PendingCarts << QByteArray("view::PendingCartsPage");
+        QTest::newRow("pending carts, phone")
+            << 400 << view::DrawerEntry::PendingCarts << QByteArray("view::PendingCartsPage");
+    }
+    void cashierPages() {
+        QFETCH(int, width);
+        QFETCH(view::DrawerEntry, entry);
+        QFETCH(QByteArray, page);
+        SignedInRoot r(QStringLiteral("cashier"), width);
+        view::SidebarDrawer* drawer = nullptr;
+        if (width < 650) {
+            QVERIFY(r.bottomBar());
+            QTest::mouseClick(r.bottomBar()->menuButton(), Qt::LeftButton);
+            drawer = r.bottomBar()->drawer();
+        } else {
+            QTest::mouseClick(r.shell()->menuButton(), Qt::LeftButton);
+            drawer = r.shell()->drawer();
+        }
+        QVERIFY(drawer->item(entry)->isEnabled());
+        const int depth = r.root->navigator().depth();
+        QTest::mouseClick(drawer->item(entry), Qt::LeftButton);
+        QCOMPARE(r.root->navigator().depth(), depth + 1);
+        QCOMPARE(QByteArray(r.root->navigator().currentPage()->metaObject()->className()), page);
+        auto* bar = r.root->navigator().currentPage()->findChild<ui::AppBar*>();
+        QVERIFY(bar);
+        QTest::mouseClick(bar->backButton(), Qt::LeftButton);
+        QCOMPARE(r.root->navigator().depth(), depth);
     }
 };
 

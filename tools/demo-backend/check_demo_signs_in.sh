@@ -40,7 +40,10 @@ done
 for shot in voucher-applied-desktop.png voucher-applied-phone.png points-redeemed-desktop.png \
   points-redeemed-phone.png settings-desktop.png settings-phone.png \
   initial-sync-progress-desktop.png initial-sync-progress-phone.png \
-  initial-sync-locked-desktop.png initial-sync-locked-phone.png; do
+  initial-sync-locked-desktop.png initial-sync-locked-phone.png \
+  offline-orders-desktop.png offline-orders-phone.png \
+  offline-order-details-desktop.png offline-order-details-phone.png pending-carts-desktop.png \
+  pending-carts-phone.png; do
   if [ ! -s "$shots/$shot" ]; then
     echo "check_demo_signs_in: $shot was not saved" >&2
     exit 1

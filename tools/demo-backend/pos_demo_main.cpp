@@ -15,6 +15,7 @@
 #include "demo_walk_home.h"
 #include "demo_walk_initial_sync.h"
 #include "demo_walk_logout.h"
+#include "demo_walk_offline.h"
 #include "demo_walk_orders.h"
 #include "demo_walk_printers.h"
 #include "demo_walk_printing.h"
@@ -195,6 +196,9 @@ private:
             },
             [=](auto next) { demobackend::runVoucherWalk(shown->root(), dir, next); },
             [=](auto next) { demobackend::runSettingsWalk(shown, dir, next); },
+            [=, this](auto next) {
+                demobackend::runOfflineWalk(shown, m_backend.merchant(), dir, next);
+            },
             [=, this](auto next) {
                 demobackend::runLogoutWalk(m_backend, shown, dir, fromCode(next));
             },

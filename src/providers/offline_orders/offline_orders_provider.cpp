@@ -5,6 +5,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 Q_LOGGING_CATEGORY(lcOfflineOrders, "pos.offline_orders")
 }
@@ -104,6 +106,11 @@ QList<model::OfflineOrderViewModel> OfflineOrdersProvider::pendingOrders() const
         if (!order.synced)
             pending.append(order);
     return pending;
+}
+
+qsizetype OfflineOrdersProvider::pendingCount() const {
+    return std::count_if(m_orders.cbegin(), m_orders.cend(),
+                         [](const model::OfflineOrderViewModel& order) { return !order.synced; });
 }
 
 QList<model::OfflineSyncOrderModel> OfflineOrdersProvider::buildPendingSyncPayload() const {

@@ -37,6 +37,8 @@ public:
     QList<model::OfflineOrderViewModel> orders() const;
     // The loaded entries not synced yet, whatever the search text.
     QList<model::OfflineOrderViewModel> pendingOrders() const;
+    // How many of them there are, without copying them.
+    qsizetype pendingCount() const;
     // The pending entries' payloads read as upload forms; one that does not read is left out.
     QList<model::OfflineSyncOrderModel> buildPendingSyncPayload() const;
 

@@ -15,13 +15,13 @@ bool isDrawerEntryBuilt(DrawerEntry entry) {
     case DrawerEntry::HomeLayout:
     case DrawerEntry::ModeSwitch:
     case DrawerEntry::Settings:
+    case DrawerEntry::OfflineOrders:
+    case DrawerEntry::PendingCarts:
         return true;
     case DrawerEntry::TableOrders:
     case DrawerEntry::PhoneOrders:
     case DrawerEntry::AllOrders:
-    case DrawerEntry::OfflineOrders:
     case DrawerEntry::KioskSetup:
-    case DrawerEntry::PendingCarts:
     case DrawerEntry::AddTable:
         return false;
     }

@@ -318,6 +318,14 @@ void SidebarDrawer::runEntry(DrawerEntry entry) {
             context.openSettings();
         return;
     default:
+        if (QWidget* page = context.makePage ? context.makePage(entry) : nullptr) {
+            if (context.closeDrawer)
+                context.closeDrawer();
+            if (context.pushPage)
+                context.pushPage(page);
+            else
+                delete page;
+        }
         return;
     }
 }

@@ -39,6 +39,8 @@ struct DrawerContext {
     std::function<QWidget*(bool mobile)> makeStatusPill;
     // Opens the settings page; unset: the entry is inert.
     std::function<void()> openSettings;
+    // The page an entry opens, made by the root; null when it has none.
+    std::function<QWidget*(DrawerEntry entry)> makePage;
 };
 
 // One drawer row: an orange icon, the title and a forward chevron on the row's background; a

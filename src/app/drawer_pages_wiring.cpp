@@ -1,0 +1,42 @@
+#include "app/drawer_pages_wiring.h"
+
+#include "app/my_app.h"
+#include "app/navigator.h"
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/offline_orders/offline_orders_provider.h"
+#include "providers/offline_orders/pending_carts_provider.h"
+#include "providers/offline_sync/offline_sync_provider.h"
+#include "providers/order/order_provider.h"
+#include "providers/printer/printer_provider.h"
+#include "view/drawer_pages/offline_orders_page.h"
+#include "view/drawer_pages/pending_carts_page.h"
+
+namespace app {
+
+view::DrawerPagesDeps drawerPagesDeps(MyApp& root) {
+    view::DrawerPagesDeps deps;
+    deps.offlineOrders = &root.get<OfflineOrdersProvider>();
+    deps.offlineSync = &root.get<OfflineSyncProvider>();
+    deps.pendingCarts = &root.get<PendingCartsProvider>();
+    deps.order = &root.get<OrderProvider>();
+    deps.printer = &root.get<PrinterProvider>();
+    deps.appSettings = &root.appSettings();
+    deps.feedback = &root.feedback();
+    Navigator* navigator = &root.navigator();
+    deps.pushPage = [navigator](QWidget* page) { navigator->push(page); };
+    deps.popPage = [navigator] { navigator->pop(); };
+    return deps;
+}
+
+QWidget* makeDrawerPage(MyApp& root, view::DrawerEntry entry) {
+    switch (entry) {
+    case view::DrawerEntry::OfflineOrders:
+        return new view::OfflineOrdersPage(drawerPagesDeps(root));
+    case view::DrawerEntry::PendingCarts:
+        return new view::PendingCartsPage(drawerPagesDeps(root));
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace app

@@ -1,0 +1,21 @@
+#pragma once
+
+class QString;
+
+namespace demobackend {
+
+struct DemoMerchant;
+
+// What a till that worked through a patchy lunchtime keeps on the device, written to its local
+// database: two orders taken offline (one uploaded since, one whose upload the back end refused),
+// a table's split bill with one share paid, and two carts still being worked on.
+void seedOfflineSamples(const DemoMerchant& merchant);
+
+// Ends the seeded split bill (a split payment in progress holds the logout back).
+void endSeededSplitBill();
+
+// The local ids of the two orders (the uploaded one, then the refused one).
+QString seededSyncedOrderId();
+QString seededRefusedOrderId();
+
+} // namespace demobackend
