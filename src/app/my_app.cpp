@@ -4,6 +4,7 @@
 #include "app/checkout_wiring.h"
 #include "app/home.h"
 #include "app/navigator.h"
+#include "app/retail_home.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/bottom_bar/bottom_bar_provider.h"
 #include "providers/cat_item/cat_item_provider.h"
@@ -105,15 +106,7 @@ void MyApp::registerStateObjects() {
         return tables;
     });
     s.add<SearchProvider>([] { return std::make_unique<SearchProvider>(); });
-    s.add<RetailSearchProvider>([this] {
-        auto search = std::make_unique<RetailSearchProvider>();
-        get<OrderProvider>().setRetailSearchStopper(
-            [retail = QPointer<RetailSearchProvider>(search.get())] {
-                if (retail)
-                    retail->stopSearching();
-            });
-        return search;
-    });
+    s.add<RetailSearchProvider>([] { return std::make_unique<RetailSearchProvider>(); });
     s.add<CatItemProvider>([this] {
         auto catalogue = std::make_unique<CatItemProvider>(
             feedback(), *m_api, get<ConnectivityProvider>(), &get<OrderProvider>());
@@ -203,6 +196,7 @@ void MyApp::buildFrame() {
     m_navigator = new Navigator(m_window.get());
     layout->addWidget(m_navigator);
     installPlacementScreens(*this);
+    installRetailServices(*this);
     m_home = new Home(*this, m_values.isSignedIn, m_values.merchantKey, m_navigator);
     m_navigator->push(m_home);
 }
