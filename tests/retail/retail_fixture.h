@@ -23,8 +23,8 @@ using testsupport::FakeReply;
 
 inline const QString kDinein = QStringLiteral("dinein");
 
-inline FakeJson price(const char* amount, const char* size, qint64 sizeId,
-                      double discount = 0, const char* variable = "0") {
+inline FakeJson price(const char* amount, const char* size, qint64 sizeId, double discount = 0,
+                      const char* variable = "0") {
     const QString shown = QStringLiteral("&#36;") + QLatin1String(amount);
     return {{"price", amount},
             {"formatted_price", shown.toStdString()},
@@ -40,7 +40,7 @@ inline FakeJson price(const char* amount, const char* size, qint64 sizeId,
 
 inline model::ItemModel item(const char* id, const char* name, const char* barcode,
                              FakeJson prices) {
-    FakeJson json = {{"item_id", id},  {"cat_id", "7"},          {"item_name", name},
+    FakeJson json = {{"item_id", id},      {"cat_id", "7"},    {"item_name", name},
                      {"barcode", barcode}, {"prices", prices}, {"single_item", 1}};
     return model::ItemModel::fromJson(json);
 }
@@ -52,8 +52,7 @@ inline void stockShelf() {
           << item("12", "Tee", "9300002",
                   FakeJson::array({price("15.00", "Small", 1), price("17.00", "Medium", 2),
                                    price("19.00", "Large", 3)}))
-          << item("13", "Olives", "9300003",
-                  FakeJson::array({price("4.00", "100 g", 1, 0, "100")}))
+          << item("13", "Olives", "9300003", FakeJson::array({price("4.00", "100 g", 1, 0, "100")}))
           << item("14", "Capital Tea", "ABC123X", FakeJson::array({price("6.00", "Box", 1)}))
           << item("15", "Apple A", "9300005", FakeJson::array({price("1.00", "Each", 1)}))
           << item("16", "Apple B", "9300005", FakeJson::array({price("1.20", "Each", 1)}))
@@ -65,14 +64,14 @@ inline void stockShelf() {
 // An item search that answers after `delay`: the per-keystroke searches of a scanner's code
 // are still on their way when its Enter arrives.
 inline ItemSearchSource slowSearch(std::chrono::milliseconds delay) {
-    return [delay](QString query, bool barcode,
-                   QString type) -> QCoro::Task<QList<model::ItemModel>> {
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(delay);
-        co_await timer;
-        co_return LocalDatabase::getFilteredRetailItemsFromHive(query, barcode, type);
-    };
+    return
+        [delay](QString query, bool barcode, QString type) -> QCoro::Task<QList<model::ItemModel>> {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(delay);
+            co_await timer;
+            co_return LocalDatabase::getFilteredRetailItemsFromHive(query, barcode, type);
+        };
 }
 
 inline QString shotPath(const QString& name) {
@@ -121,8 +120,9 @@ struct RetailFixture {
     QStringList lineNames() {
         QStringList out;
         for (const model::OnlineCartItem& line : cart.order().onlineCartItems())
-            out << line.itemName + (line.sizeWords.isEmpty() ? QString()
-                                                            : QStringLiteral(" / ") + line.sizeWords);
+            out << line.itemName + (line.sizeWords.isEmpty()
+                                        ? QString()
+                                        : QStringLiteral(" / ") + line.sizeWords);
         return out;
     }
 

@@ -49,8 +49,7 @@ private slots:
             << "9300003" << false << QStringList{"Olives / 100 g"} << "100" << QString();
         QTest::newRow("no prices") << "9300006" << false << none << QString() << notFound;
         QTest::newRow("empty Enter") << "" << false << none << QString() << QString();
-        QTest::newRow("Enter in text mode")
-            << "9300001" << true << none << QString() << QString();
+        QTest::newRow("Enter in text mode") << "9300001" << true << none << QString() << QString();
     }
 
     // A code typed like a scanner, then Enter: the line it gives or the message it shows.
@@ -110,8 +109,9 @@ private slots:
     void twoCodesBackToBack() {
         RetailFixture f;
         int asked = 0;
-        const ItemSearchSource lookup = [&asked](QString query, bool barcode,
-                                                 QString type) -> QCoro::Task<QList<model::ItemModel>> {
+        const ItemSearchSource lookup =
+            [&asked](QString query, bool barcode,
+                     QString type) -> QCoro::Task<QList<model::ItemModel>> {
             if (++asked == 1) {
                 QTimer timer;
                 timer.setSingleShot(true);
@@ -120,8 +120,8 @@ private slots:
             }
             co_return LocalDatabase::getFilteredRetailItemsFromHive(query, barcode, type);
         };
-        retail::BarcodeEntryController controller(f.search, f.cart.order(), f.cart.feedback,
-                                                  [] { return kDinein; }, lookup);
+        retail::BarcodeEntryController controller(
+            f.search, f.cart.order(), f.cart.feedback, [] { return kDinein; }, lookup);
         auto* bar = f.show(new view::RetailSearchBar(f.search, controller, f.cart.order()));
         QLineEdit* field = bar->field();
         QTest::keyClicks(field, QStringLiteral("9300007"));

@@ -4,8 +4,6 @@
 
 #include <QPointer>
 
-#include <QCoroSignal>
-
 #include <exception>
 
 // A plus or minus names its line by row id and sends a count worked out from the line as drawn.
@@ -29,9 +27,6 @@ QCoro::Task<void> OrderProvider::countUpdateThenRelease(QString catId, int index
     try {
         co_await updateCartItemCountOnline(catId, index, isIncremented, m_isPhoneOrder, itemId,
                                            previousItem, rowId, tableNo);
-        // The line shows its old count until the cart's reload after the update ends.
-        while (self && m_isCartUpdateCountLoading)
-            co_await qCoro(this, &OrderProvider::changed);
     } catch (const std::exception& error) {
         qCWarning(lcCart) << "quantity change failed:" << error.what();
     }

@@ -147,8 +147,7 @@ ResultPrice resultPrice(const model::ItemModel& entry) {
 }
 
 QString quantityPrefill(const model::OnlineCartItem& line) {
-    const double amount =
-        model::readRealNumber(line.variablePrice.value_or(QString())).value_or(0);
+    const double amount = model::readRealNumber(line.variablePrice.value_or(QString())).value_or(0);
     return cartline::formatShortestDouble(amount * static_cast<double>(line.qty));
 }
 

@@ -177,9 +177,8 @@ RetailCartItem::RetailCartItem(model::OnlineCartItem line, QWidget* homeContext,
         m_update->setStyleSheet(QStringLiteral("QPushButton { background: #FF5722; color: white; "
                                                "font-size: 14px; border: none; border-radius: 6px;"
                                                " padding: 0 12px; }"));
-        connect(m_update, &QPushButton::clicked, this, [this] {
-            pressLineUpdate(m_deps, m_line, m_index, m_quantity->text());
-        });
+        connect(m_update, &QPushButton::clicked, this,
+                [this] { pressLineUpdate(m_deps, m_line, m_index, m_quantity->text()); });
         quantity->addWidget(m_update);
     }
     quantity->addStretch(1);
@@ -200,8 +199,8 @@ RetailCartItem::RetailCartItem(model::OnlineCartItem line, QWidget* homeContext,
 
     const QString paragraph = QStringLiteral("color: #667085; font-size: 16px;");
     if (!m_line.cookingRef.isEmpty()) {
-        column->addWidget(text(QStringLiteral("Cooking Ref: ") + m_line.cookingRef, paragraph,
-                               this));
+        column->addWidget(
+            text(QStringLiteral("Cooking Ref: ") + m_line.cookingRef, paragraph, this));
         column->addSpacing(4);
     }
     if (!m_line.orderNotes.isEmpty()) {
@@ -299,9 +298,9 @@ void RetailCart::rebuild() {
         column->addWidget(new TableDropdown(false, m_deps, content));
     } else if (m_deps.tables &&
                cartpanel::isTableChosen(m_deps.tables->selectedInactiveTableName())) {
-        QLabel* name = text(m_deps.tables->selectedInactiveTableName(),
-                            QStringLiteral("font-size: 18px; color: #344054; padding-left: 20px;"),
-                            content);
+        QLabel* name =
+            text(m_deps.tables->selectedInactiveTableName(),
+                 QStringLiteral("font-size: 18px; color: #344054; padding-left: 20px;"), content);
         name->setObjectName(QStringLiteral("tableName"));
         column->addWidget(name);
     }

@@ -240,15 +240,15 @@ void RetailCustomerPanel::followTile() {
                                                    "none; border-radius: 10px; }")
                                   : QStringLiteral("QToolButton { background: #BDBDBD; border: "
                                                    "none; border-radius: 10px; }"));
-    m_tileLabel->setStyleSheet(QStringLiteral("font-size: 28px; color: %1;")
-                                   .arg(enabled ? QStringLiteral("white")
-                                                : QStringLiteral("#E0E0E0")));
+    m_tileLabel->setStyleSheet(
+        QStringLiteral("font-size: 28px; color: %1;")
+            .arg(enabled ? QStringLiteral("white") : QStringLiteral("#E0E0E0")));
 }
 
 void RetailCustomerPanel::followCustomer() {
-    const model::CustomerDetailsModel customer =
-        m_deps.cart.customers ? m_deps.cart.customers->selectedCustomer()
-                              : model::CustomerDetailsModel{};
+    const model::CustomerDetailsModel customer = m_deps.cart.customers
+                                                     ? m_deps.cart.customers->selectedCustomer()
+                                                     : model::CustomerDetailsModel{};
     m_picker->field()->setText(retail::customerLabel(customer));
     QLayout* rows = m_detailBox->layout();
     while (QLayoutItem* item = rows->takeAt(0)) {

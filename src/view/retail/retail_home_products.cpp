@@ -158,8 +158,8 @@ QList<SearchListItemCard*> RetailHomeProducts::resultRows() const {
 void RetailHomeProducts::followSearch() {
     const RetailSearchProvider& search = *m_deps.search;
     // Only the text search lists its matches; a scan is settled on Enter.
-    const bool shown = search.isSearching() && search.searchWithoutBarcode() &&
-                       !search.searchedItems().isEmpty();
+    const bool shown =
+        search.isSearching() && search.searchWithoutBarcode() && !search.searchedItems().isEmpty();
     if (!shown) {
         m_results->hide();
         return;

@@ -259,9 +259,9 @@ void RetailHomepage::buildActions(QVBoxLayout* column, QWidget* content) {
     in.userType = settings.userDetails().type;
     in.queued = queued;
     in.hasLines = !order.onlineCartItems().isEmpty();
-    in.voucherPointsAllowed = cartpanel::shouldShowVoucherPointsFields(
-        in.userType, queued, order.isPhoneOrder(), order.currentCartId(),
-        order.currentLocalCartId());
+    in.voucherPointsAllowed =
+        cartpanel::shouldShowVoucherPointsFields(in.userType, queued, order.isPhoneOrder(),
+                                                 order.currentCartId(), order.currentLocalCartId());
     if (m_deps.cart.customers) {
         in.customerClientId = m_deps.cart.customers->selectedCustomer().clientId;
         in.customerAvailablePoints = m_deps.cart.customers->selectedCustomer().availablePoints;
@@ -277,9 +277,9 @@ void RetailHomepage::buildActions(QVBoxLayout* column, QWidget* content) {
     const QPointer<RetailHomepage> self(this);
 
     if (view.pointsLabel) {
-        m_pointsLabel = new QLabel(
-            m_deps.cart.customers->selectedCustomer().availablePointsLabel + QLatin1Char(' '),
-            content);
+        m_pointsLabel = new QLabel(m_deps.cart.customers->selectedCustomer().availablePointsLabel +
+                                       QLatin1Char(' '),
+                                   content);
         m_pointsLabel->setObjectName(QStringLiteral("pointsLabel"));
         m_pointsLabel->setStyleSheet(QStringLiteral("color: white; font-size: 16pt;"));
         column->addWidget(m_pointsLabel);
@@ -330,8 +330,8 @@ void RetailHomepage::buildActions(QVBoxLayout* column, QWidget* content) {
     if (view.resetAndClear) {
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
-        m_reset = primary(QStringLiteral("Reset"), QStringLiteral("#F04438"), "resetButton",
-                          content);
+        m_reset =
+            primary(QStringLiteral("Reset"), QStringLiteral("#F04438"), "resetButton", content);
         connect(m_reset, &QPushButton::clicked, this, [d, self] {
             d.feedback->playSound(feedback::Sound::Button);
             if (self)
@@ -349,8 +349,8 @@ void RetailHomepage::buildActions(QVBoxLayout* column, QWidget* content) {
         column->addLayout(row);
     }
     if (view.proceed) {
-        m_proceed = primary(QStringLiteral("Proceed"), QStringLiteral("#4CAF50"), "proceedButton",
-                            content);
+        m_proceed =
+            primary(QStringLiteral("Proceed"), QStringLiteral("#4CAF50"), "proceedButton", content);
         connect(m_proceed, &QPushButton::clicked, this, [this] { pressProceed(); });
         column->addWidget(m_proceed);
     }

@@ -69,8 +69,9 @@ RetailSearchBar::RetailSearchBar(RetailSearchProvider& search,
     m_field->setObjectName(QStringLiteral("scanField"));
     m_field->setPlaceholderText(QStringLiteral("Search"));
     m_field->setFixedHeight(48);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: #F0F1F4; border: none; "
-                                          "border-radius: 6px; font-size: 18px; padding: 0 6px; }"));
+    m_field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: #F0F1F4; border: none; "
+                       "border-radius: 6px; font-size: 18px; padding: 0 6px; }"));
     m_field->addAction(strokeIcon(false), QLineEdit::LeadingPosition);
     QAction* clear = m_field->addAction(strokeIcon(true), QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("clearScan"));
