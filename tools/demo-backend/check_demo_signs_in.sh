@@ -30,7 +30,10 @@ for shot in 1-merchant-key.png 2-login.png 3-signed-in.png home-desktop.png home
   dialog-reset-1280.png dialog-reset-400.png dialog-price-override-1280.png \
   dialog-price-override-400.png dialog-clear-1280.png dialog-clear-400.png \
   dialog-select-table-1280.png dialog-select-table-400.png dialog-message-1280.png \
-  dialog-message-400.png; do
+  dialog-message-400.png \
+  retail-empty-1280.png retail-empty-1024.png retail-lines-1280.png retail-lines-1024.png \
+  retail-results-1280.png retail-results-1024.png retail-not-found-1280.png \
+  retail-not-found-1024.png; do
   if [ ! -s "$shots/$shot" ]; then
     echo "check_demo_signs_in: $shot was not saved" >&2
     exit 1

@@ -32,7 +32,7 @@ QPushButton* primary(const QString& text, const QString& background, const char*
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(name));
     button->setCursor(Qt::PointingHandCursor);
-    button->setFixedHeight(44);
+    button->setFixedHeight(36);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: "
                                          "none; border-radius: 8px; font-size: 18px; }")
                               .arg(background));
@@ -202,7 +202,7 @@ void RetailHomepage::rebuildBottomBar() {
     QWidget* actions = fresh("retailActions");
     auto* actionsColumn = new QVBoxLayout(actions);
     actionsColumn->setContentsMargins(0, 0, 0, 0);
-    actionsColumn->setSpacing(6);
+    actionsColumn->setSpacing(4);
     actionsColumn->addStretch(1);
     buildActions(actionsColumn, actions);
     actionsColumn->addStretch(1);
