@@ -13,6 +13,7 @@
 #include "ui/responsive.h"
 #include "ui/styles.h"
 #include "utils/user_feedback.h"
+#include "view/cart/cart.h"
 #include "view/cart/cart_customer_widgets.h"
 #include "view/cart/cart_item_widget.h"
 #include "view/cart/table_dropdown.h"
@@ -305,24 +306,11 @@ void RetailCart::rebuild() {
         column->addWidget(name);
     }
     column->addSpacing(10);
-    if (order.isAdditionLoading())
-        column->addWidget(ui::OthersHelper::showLoading(kOrange, 16), 0, Qt::AlignHCenter);
-    const QList<model::OnlineCartItem>& lines = order.onlineCartItems();
-    for (int i = int(lines.size()) - 1; i >= 0; --i) {
-        const model::OnlineCartItem& line = lines.at(i);
-        if (order.isDeletionLoading() && order.deletingCartItemIndex() == i) {
-            column->addWidget(ui::OthersHelper::showLoading(kOrange, 16), 0, Qt::AlignHCenter);
-            continue;
-        }
-        if (line.itemId.isEmpty())
-            continue;
-        column->addWidget(new RetailCartItem(line, m_home.data(), i, cartpanel::lineTotal(line),
-                                             cartpanel::fullLineTotal(line), m_deps, content));
-        auto* divider = new QFrame(content);
-        divider->setFixedHeight(1);
-        divider->setStyleSheet(QStringLiteral("background: #EAECF0;"));
-        column->addWidget(divider);
-    }
+    addCartLines(column, content, order,
+                 [this, content](const model::OnlineCartItem& line, int i) -> QWidget* {
+                     return new RetailCartItem(line, m_home.data(), i, cartpanel::lineTotal(line),
+                                               cartpanel::fullLineTotal(line), m_deps, content);
+                 });
     column->addSpacing(int(ui::screenHeight(m_home ? m_home.data() : this) / 3));
     column->addStretch(1);
     m_scroll->setWidget(content);
