@@ -103,7 +103,8 @@ RetailHomeProducts::RetailHomeProducts(RetailDeps deps, QWidget* homeContext, QW
     left->addWidget(m_bar);
     m_cart = new RetailCart(m_deps.cart, homeContext, m_left);
     left->addWidget(m_cart, 1);
-    row->addWidget(m_left);
+    // Two thirds of the width on the left, a little under one third on the right.
+    row->addWidget(m_left, 64);
 
     auto* right = new QWidget(this);
     right->setObjectName(QStringLiteral("retailRight"));
@@ -113,7 +114,7 @@ RetailHomeProducts::RetailHomeProducts(RetailDeps deps, QWidget* homeContext, QW
     rightColumn->setContentsMargins(0, 0, 0, 0);
     m_customers = new RetailCustomerPanel(m_deps, homeContext, right);
     rightColumn->addWidget(m_customers);
-    row->addWidget(right, 1);
+    row->addWidget(right, 30);
 
     m_results = new QScrollArea(m_left);
     m_results->setObjectName(QStringLiteral("retailResults"));
@@ -130,7 +131,6 @@ RetailHomeProducts::RetailHomeProducts(RetailDeps deps, QWidget* homeContext, QW
 
 void RetailHomeProducts::applySizes(double screenWidth, double screenHeight) {
     m_screenWidth = screenWidth;
-    m_left->setFixedWidth(int(screenWidth / 1.5));
     m_customers->applySizes(screenHeight);
     placeResults();
 }

@@ -78,6 +78,9 @@ RetailHomepage::RetailHomepage(RetailDeps deps, bool fromLogin, bool loadInitial
     , m_fromLogin(fromLogin)
     , m_loadInitialData(loadInitialData) {
     setObjectName(QStringLiteral("retailHomepage"));
+    // The page squeezes rather than hold the window wide: Home chooses the phone-size screen once
+    // the window is narrowed, and the window must be able to get there.
+    setMinimumSize(1, 1);
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
