@@ -3,6 +3,7 @@
 #include "app/connectivity_wiring.h"
 #include "app/my_app.h"
 #include "app/restaurant_home.h"
+#include "app/retail_home.h"
 #include "app/signed_in_home.h"
 #include "constants/constant_colors.h"
 #include "providers/app_settings/app_settings_provider.h"
@@ -175,11 +176,13 @@ QWidget* Home::buildPage(FirstScreen screen) {
     case FirstScreen::Loading:
         return loadingPage(this);
     case FirstScreen::Homepage:
-    case FirstScreen::RetailHomepage:
         return gatedHomeScreen(m_root, [this] {
             return m_signedIn->buildDesktop(
                 buildRestaurantHome(m_root, this, ui::screenWidth(this)));
         });
+    case FirstScreen::RetailHomepage:
+        return gatedHomeScreen(m_root,
+                               [this] { return buildRetailHome(m_root, *m_signedIn, this); });
     case FirstScreen::MobileHome:
         return gatedHomeScreen(m_root, [this] {
             return m_signedIn->buildMobile(

@@ -5,6 +5,7 @@
 #include "app/connectivity_wiring.h"
 #include "app/home.h"
 #include "app/navigator.h"
+#include "app/retail_home.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/bottom_bar/bottom_bar_provider.h"
 #include "providers/cat_item/cat_item_provider.h"
@@ -112,15 +113,7 @@ void MyApp::registerStateObjects() {
         return tables;
     });
     s.add<SearchProvider>([] { return std::make_unique<SearchProvider>(); });
-    s.add<RetailSearchProvider>([this] {
-        auto search = std::make_unique<RetailSearchProvider>();
-        get<OrderProvider>().setRetailSearchStopper(
-            [retail = QPointer<RetailSearchProvider>(search.get())] {
-                if (retail)
-                    retail->stopSearching();
-            });
-        return search;
-    });
+    s.add<RetailSearchProvider>([] { return std::make_unique<RetailSearchProvider>(); });
     s.add<CatItemProvider>([this] {
         auto catalogue = std::make_unique<CatItemProvider>(
             feedback(), *m_api, get<ConnectivityProvider>(), &get<OrderProvider>());
@@ -210,6 +203,7 @@ void MyApp::buildFrame() {
     m_navigator = new Navigator(m_window.get());
     layout->addWidget(m_navigator);
     installPlacementScreens(*this);
+    installRetailServices(*this);
     // Made inside the window, so that its first decision sees the window's width.
     m_home = new Home(*this, m_values.isSignedIn, m_values.merchantKey, m_navigator);
     m_navigator->push(new view::VoucherOfflineGuard(m_home, &get<ConnectivityProvider>(),

@@ -43,7 +43,10 @@ for shot in voucher-applied-desktop.png voucher-applied-phone.png points-redeeme
   initial-sync-locked-desktop.png initial-sync-locked-phone.png \
   offline-orders-desktop.png offline-orders-phone.png \
   offline-order-details-desktop.png offline-order-details-phone.png pending-carts-desktop.png \
-  pending-carts-phone.png; do
+  pending-carts-phone.png \
+  retail-empty-1280.png retail-empty-1024.png retail-lines-1280.png retail-lines-1024.png \
+  retail-results-1280.png retail-results-1024.png retail-not-found-1280.png \
+  retail-not-found-1024.png; do
   if [ ! -s "$shots/$shot" ]; then
     echo "check_demo_signs_in: $shot was not saved" >&2
     exit 1

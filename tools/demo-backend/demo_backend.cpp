@@ -2,6 +2,7 @@
 #include "demo_checkout.h"
 #include "demo_initial_sync.h"
 #include "demo_printing.h"
+#include "demo_retail.h"
 #include "demo_table_cart.h"
 #include "demo_vouchers.h"
 
@@ -242,7 +243,11 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
                path.startsWith(QStringLiteral("/demo-logos/")) && logo) {
         writeResponse(responder.socket(), 200, "image/png", *logo);
         return;
-    } else if (method == QHttpServerRequest::Method::Post && path.startsWith(root))
+    } else if (const auto customers =
+                   answerRetailCustomers(m_merchant, path.mid(root.size()), query);
+               method == QHttpServerRequest::Method::Post && path.startsWith(root) && customers)
+        answer = *customers;
+    else if (method == QHttpServerRequest::Method::Post && path.startsWith(root))
         answer = answerPrinting(m_merchant, path.mid(root.size()), query).value_or(answer);
 
     if (path == root + QStringLiteral("/loadCart"))

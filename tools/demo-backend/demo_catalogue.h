@@ -27,6 +27,8 @@ public:
     static DemoCatalogue sample();
     // `itemCount` generated items with details, 500 to a category.
     static DemoCatalogue generated(int itemCount);
+    // The sample menu with the retail shelf after it (demo_retail.cpp).
+    static DemoCatalogue sampleWithRetailShelf();
 
     // The category maps, in menu order.
     Json categories() const;

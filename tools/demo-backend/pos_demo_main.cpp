@@ -5,6 +5,7 @@
 //
 //   mirtavo-pos-demo                      prints the sign-in details and the demo printer's
 //                                         address and opens the till
+//   mirtavo-pos-demo --retail-mode        the same, with the retail home for the cashier
 //   mirtavo-pos-demo --auto-sign-in --screenshots=DIR [--quit-when-done]
 //                                         types the details itself and saves a picture of each
 //                                         screen on the way (what scripts/demo does headless)
@@ -20,6 +21,8 @@
 #include "demo_walk_printers.h"
 #include "demo_walk_printing.h"
 #include "demo_walk_card.h"
+#include "demo_walk_retail.h"
+#include "demo_retail.h"
 #include "demo_walk_sale.h"
 #include "demo_walk_vouchers.h"
 #include "tls_material.h"
@@ -199,6 +202,7 @@ private:
             [=, this](auto next) {
                 demobackend::runOfflineWalk(shown, m_backend.merchant(), dir, next);
             },
+            [=](auto next) { demobackend::runRetailWalk(shown->root(), dir, next); },
             [=, this](auto next) {
                 demobackend::runLogoutWalk(m_backend, shown, dir, fromCode(next));
             },
@@ -283,6 +287,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mirtavo-pos-demo: could not listen on 127.0.0.1\n");
         return 1;
     }
+    backend.setCatalogue(demobackend::DemoCatalogue::sampleWithRetailShelf());
     for (const QString& argument : arguments)
         if (argument.startsWith(QLatin1String("--generated-menu=")))
             backend.setCatalogue(demobackend::DemoCatalogue::generated(
@@ -290,7 +295,10 @@ int main(int argc, char** argv) {
     {
         QTextStream out(stdout);
         demobackend::writeSignInDetails(backend, out);
+        demobackend::writeRetailShelf(out);
     }
+    if (arguments.contains(QStringLiteral("--retail-mode")))
+        demobackend::storeRetailModeOnStart();
 
     DemoOptions demo = demoOptionsOf(arguments);
     app::StartupOptions options;

@@ -37,14 +37,16 @@ QString formatShortestDouble(double value) {
     return model::numberText(value);
 }
 
-QList<AddonRow> addonRows(const model::OnlineCartItem& line, const QString& sign) {
+QList<AddonRow> addonRows(const model::OnlineCartItem& line, const QString& sign,
+                          bool bracketed) {
     QList<AddonRow> rows;
     for (const model::OnlineCartSubItem& addon : line.subItem) {
         const double qty = static_cast<double>(model::readWholeNumber(addon.addonQty).value_or(0));
         const std::optional<double> price = model::readRealNumber(addon.addonPrice);
         const double amount = qty * (price && std::isfinite(*price) ? *price : 0.0);
-        rows.append({QLatin1Char('(') + addon.addonQty + QStringLiteral(" x ") + sign +
-                         addon.addonPrice + QStringLiteral(") ") + addon.addonName,
+        const QString times = addon.addonQty + QStringLiteral(" x ") + sign + addon.addonPrice;
+        rows.append({bracketed ? QLatin1Char('(') + times + QStringLiteral(") ") + addon.addonName
+                               : times + QLatin1Char(' ') + addon.addonName,
                      sign + formatShortestDouble(amount == 0 ? 0.0 : amount)});
     }
     return rows;

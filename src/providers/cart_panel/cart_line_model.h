@@ -45,7 +45,9 @@ struct AddonRow {
     QString amount; // "$3.0"
     friend bool operator==(const AddonRow&, const AddonRow&) = default;
 };
-QList<AddonRow> addonRows(const model::OnlineCartItem& line, const QString& sign);
+// bracketed false: the retail line's "2 x $1.50 Cheese".
+QList<AddonRow> addonRows(const model::OnlineCartItem& line, const QString& sign,
+                          bool bracketed = true);
 
 // The typed quantity of a variable-priced line: the number to send, or the refusal to show (with
 // the failure sound only for an empty entry). Negative and non-finite numbers are refused like

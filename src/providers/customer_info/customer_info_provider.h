@@ -8,7 +8,20 @@
 #include <QObject>
 #include <QString>
 
+#include <QCoroTask>
+
+#include <functional>
 #include <optional>
+
+namespace api {
+class ApiClient;
+}
+namespace feedback {
+class UserFeedback;
+}
+namespace model {
+struct UserDetailsModel;
+}
 
 // The merchant's customers and information, and the customer chosen for the current cart.
 // Exactly one exists while the main window lives; the cart engine and order placement, which
@@ -55,6 +68,26 @@ public:
     // stay: the cart engine clears the latter with the cart.
     void logout();
 
+    // What the customer search needs of the rest of the program. Unset members count as: no back
+    // end, nothing shown, online, a cart kept on the back end.
+    struct SearchServices {
+        api::ApiClient* api = nullptr;
+        feedback::UserFeedback* feedback = nullptr;
+        // The offline-mode switch is on or there is no connection.
+        std::function<bool()> isQueued;
+        // The cart of this user lives in the local database.
+        std::function<bool(const model::UserDetailsModel&)> cartKeptLocally;
+    };
+    void setSearchServices(SearchServices services) { m_searchServices = std::move(services); }
+    static inline const QString kCustomersFailed =
+        QStringLiteral("Something went wrong while fetching the customers. Please check internet "
+                       "connectivity & try again.");
+    // The customers whose name matches `text`: the local ones while a local cart is queued (all
+    // of them for an empty text), else the back end's ("/ListCustomersbyname"; an empty text asks
+    // nothing and finds nobody), each found customer also stored locally. Failures are shown
+    // and give an empty list. filteredCustomers takes the answer of the newest search only.
+    QCoro::Task<QList<model::CustomerDetailsModel>> getFilteredCustomers(QString text);
+
 signals:
     void changed();
 
@@ -69,4 +102,6 @@ private:
     std::optional<model::PhoneCustomerOfflineModel> m_phoneCustomerOfflineData;
     QList<model::CustomerDetailsModel> m_customers;
     QList<model::CustomerDetailsModel> m_filteredCustomers;
+    SearchServices m_searchServices;
+    quint64 m_searchNumber = 0;
 };

@@ -20,6 +20,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <QCoroTask>
@@ -477,7 +478,8 @@ public:
     static inline const QString kRemoveLocalFailed =
         QStringLiteral("Unable to remove item from cart. Please try again.");
 
-    // Plus and minus of a line. Completes before a server update ends.
+    // Plus and minus of a line. Completes before a server update ends. A tap on a line whose
+    // plus or minus still runs is dropped.
     QCoro::Task<void> updatingOrderCartItemCount(QString catId, int index, bool isIncremented,
                                                  QString itemId, model::OnlineCartItem previousItem,
                                                  QString rowId, QString tableNo);
@@ -507,6 +509,10 @@ public:
     QCoro::Task<void> removeCartItemOnline(int index, QString rowId, QString tableNo,
                                            bool isFromActiveOrdersPage = false);
     bool removeCartItemLocally(const QString& rowId);
+    // Whether a plus or minus of the line with this row id still runs.
+    bool isRowCountUpdating(const QString& rowId) const {
+        return m_rowsCountUpdating.contains(rowId);
+    }
 
     // ---- Clearing, resetting and logout
 
@@ -851,6 +857,12 @@ private:
     void checkpoint(const char* point) const;
     placement::RecordSources recordSources() const;
     QString orderTotalsTax() const;
+    // Plus and minus by row id (order_provider_row_guard.cpp).
+    bool claimRowCountUpdate(const QString& rowId);
+    QCoro::Task<void> countUpdateThenRelease(QString catId, int index, bool isIncremented,
+                                             QString itemId, model::OnlineCartItem previousItem,
+                                             QString rowId, QString tableNo);
+    QSet<QString> m_rowsCountUpdating;
     PlacementHooks m_placementHooks;
     std::chrono::milliseconds m_placementTimeout{30000};
 

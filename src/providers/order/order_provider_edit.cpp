@@ -9,6 +9,8 @@
 #include "providers/order/request_identity.h"
 #include "providers/table/table_provider.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -69,6 +71,14 @@ QCoro::Task<void> OrderProvider::updatingOrderCartItemCount(QString catId, int i
                                                             QString rowId, QString tableNo) {
     model::UserDetailsModel user;
     const QPointer<OrderProvider> self(this);
+    if (!claimRowCountUpdate(rowId))
+        co_return;
+    // Released here unless the server update takes it over.
+    bool handedOn = false;
+    const auto release = qScopeGuard([&] {
+        if (self && !handedOn)
+            m_rowsCountUpdating.remove(rowId);
+    });
     try {
         user = co_await LocalDatabase::getUserDetails();
     } catch (const std::exception& error) {
@@ -128,8 +138,8 @@ QCoro::Task<void> OrderProvider::updatingOrderCartItemCount(QString catId, int i
         m_feedback.playSound(feedback::Sound::Failure);
         m_feedback.showMsg(kCannotDecrease);
     } else {
-        updateCartItemCountOnline(catId, index, isIncremented, m_isPhoneOrder, itemId, previousItem,
-                                  rowId, tableNo);
+        handedOn = true;
+        countUpdateThenRelease(catId, index, isIncremented, itemId, previousItem, rowId, tableNo);
     }
     emit changed();
 }

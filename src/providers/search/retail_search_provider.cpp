@@ -26,8 +26,21 @@ QCoro::Task<void> RetailSearchProvider::searchItems(QString query, QString order
         co_await m_search.run(this, query, barcode, orderType);
     if (!self || !found)
         co_return;
-    m_searchedItems = *found;
+    m_searchedItems = sellableEntries(*found);
     emit changed();
+}
+
+QList<model::ItemModel> sellableEntries(const QList<model::ItemModel>& entries) {
+    QList<model::ItemModel> out;
+    for (const model::ItemModel& entry : entries)
+        if (!entry.prices.isEmpty())
+            out.append(entry);
+    return out;
+}
+
+void RetailSearchProvider::requestFocus() {
+    m_hasFocus = true;
+    emit focusRequested();
 }
 
 void RetailSearchProvider::stopSearching() {

@@ -7,6 +7,9 @@
 // The retail scan field's state: its text and keyboard focus, the mode (exact barcode, or the
 // "Type to Search" text search), whether a search runs and its results, one per item and price.
 // The screen shows `searchText` and follows the focus signals; pos_core holds no widget.
+// The entries a retail list shows and a scan may add: those with a price entry to sell at.
+QList<model::ItemModel> sellableEntries(const QList<model::ItemModel>& entries);
+
 class RetailSearchProvider : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +29,9 @@ public:
     QCoro::Task<void> searchItems(QString query, QString orderType);
     // Ends the search, empties the results and the field, and asks for the focus.
     void stopSearching();
+    // Asks for the focus and leaves the text alone: what an add that ends after the next scan
+    // has begun may do without wiping that scan's characters.
+    void requestFocus();
     // Takes the focus away, switches the mode, and stops the search after the delay (100 ms).
     void changeSearchWithoutBarcode(bool value);
     void setModeSwitchDelay(std::chrono::milliseconds delay) {

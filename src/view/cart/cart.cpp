@@ -259,8 +259,9 @@ void CartPanelBase::addTableHeader(QVBoxLayout* column, QWidget* content) {
     }
 }
 
-void CartPanelBase::addLines(QVBoxLayout* column, QWidget* content) {
-    const OrderProvider& order = *m_deps.order;
+void addCartLines(
+    QVBoxLayout* column, QWidget* content, const OrderProvider& order,
+    const std::function<QWidget*(const model::OnlineCartItem& line, int index)>& make) {
     // The first line sits lowest, right above the totals; the extra slot on top holds the
     // spinner of an add or a load.
     if (order.isAdditionLoading())
@@ -274,11 +275,18 @@ void CartPanelBase::addLines(QVBoxLayout* column, QWidget* content) {
         }
         if (line.itemId.isEmpty())
             continue;
-        column->addWidget(
-            new CartItemWidget(line, m_phone ? this : m_home.data(), i, cartpanel::lineTotal(line),
-                               cartpanel::fullLineTotal(line), m_deps, m_phone, content));
+        column->addWidget(make(line, i));
         column->addWidget(divider(content));
     }
+}
+
+void CartPanelBase::addLines(QVBoxLayout* column, QWidget* content) {
+    addCartLines(column, content, *m_deps.order,
+                 [this, content](const model::OnlineCartItem& line, int i) -> QWidget* {
+                     return new CartItemWidget(
+                         line, m_phone ? this : m_home.data(), i, cartpanel::lineTotal(line),
+                         cartpanel::fullLineTotal(line), m_deps, m_phone, content);
+                 });
 }
 
 void CartPanelBase::addTotals(QVBoxLayout* column, QWidget* content) {

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -18,6 +20,13 @@ class PayNowFlow;
 namespace view {
 
 class CartItemWidget;
+
+// The cart's lines bottom-up, each made by `make` with a divider under it: the line being removed
+// shows a spinner in its place, lines without an item take no room, and a spinner tops the list
+// while an add or a load runs. The desktop, phone and retail line lists share it.
+void addCartLines(
+    QVBoxLayout* column, QWidget* content, const OrderProvider& order,
+    const std::function<QWidget*(const model::OnlineCartItem& line, int index)>& make);
 
 // The cart panel: what the shared state holds, redrawn on every change, every action handed to
 // OrderProvider, CartHelper or the injected services. Cart (desktop) and CartMobile (the phone's

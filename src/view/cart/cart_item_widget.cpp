@@ -258,12 +258,12 @@ QWidget* CartItemWidget::buildPhoto() {
     return ui::commonImage(url, 59, 59, 6);
 }
 
-void CartItemWidget::pressDelete() {
-    feedback::UserFeedback& shown = *m_deps.feedback;
+void pressLineDelete(const CartDeps& deps, const model::OnlineCartItem& line, int index) {
+    feedback::UserFeedback& shown = *deps.feedback;
     shown.playSound(feedback::Sound::Button);
-    OrderProvider& order = *m_deps.order;
+    OrderProvider& order = *deps.order;
     switch (cartline::deleteAction(order.onlineCartItems().isEmpty(),
-                                   order.onlineCartDetails().pointsApply, m_line)) {
+                                   order.onlineCartDetails().pointsApply, line)) {
     case cartline::DeleteAction::Nothing:
         return;
     case cartline::DeleteAction::PointsRefused:
@@ -274,32 +274,40 @@ void CartItemWidget::pressDelete() {
         shown.showMsg(cartline::kItemNotFound);
         return;
     case cartline::DeleteAction::Remove:
-        order.removeCartItemOnline(m_index, m_line.rowId,
-                                   m_deps.tables ? m_deps.tables->selectedInactiveTable().id
-                                                 : QString());
+        order.removeCartItemOnline(index, line.rowId,
+                                   deps.tables ? deps.tables->selectedInactiveTable().id
+                                               : QString());
         return;
     }
 }
 
-void CartItemWidget::pressUpdate() {
-    feedback::UserFeedback& shown = *m_deps.feedback;
+void pressLineUpdate(const CartDeps& deps, const model::OnlineCartItem& line, int index,
+                     const QString& typed) {
+    feedback::UserFeedback& shown = *deps.feedback;
     shown.playSound(feedback::Sound::Button);
-    const cartline::QuantityCheck check =
-        cartline::checkQuantity(m_quantity ? m_quantity->text() : QString());
+    const cartline::QuantityCheck check = cartline::checkQuantity(typed);
     if (!check.quantity) {
         if (check.failureSound)
             shown.playSound(feedback::Sound::Failure);
         shown.showMsg(check.message);
         return;
     }
-    if (!cartline::rowReference(m_line)) {
+    if (!cartline::rowReference(line)) {
         shown.playSound(feedback::Sound::Failure);
         shown.showMsg(cartline::kItemNotFound);
         return;
     }
-    m_deps.order->updatingOrderCartQuantityForVariablePriceItem(
-        m_line.categoryId, m_index, m_line.itemId, m_line, *check.quantity, m_line.rowId,
-        m_deps.tables ? m_deps.tables->selectedInactiveTable().id : QString());
+    deps.order->updatingOrderCartQuantityForVariablePriceItem(
+        line.categoryId, index, line.itemId, line, *check.quantity, line.rowId,
+        deps.tables ? deps.tables->selectedInactiveTable().id : QString());
+}
+
+void CartItemWidget::pressDelete() {
+    pressLineDelete(m_deps, m_line, m_index);
+}
+
+void CartItemWidget::pressUpdate() {
+    pressLineUpdate(m_deps, m_line, m_index, m_quantity ? m_quantity->text() : QString());
 }
 
 void CartItemWidget::paintEvent(QPaintEvent*) {

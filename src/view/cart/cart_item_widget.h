@@ -12,6 +12,12 @@ class QPushButton;
 
 namespace view {
 
+// The delete and "Update" taps of a cart line, shared by the restaurant and retail lines; both
+// name the line by its row id.
+void pressLineDelete(const CartDeps& deps, const model::OnlineCartItem& line, int index);
+void pressLineUpdate(const CartDeps& deps, const model::OnlineCartItem& line, int index,
+                     const QString& typed);
+
 // The pencil beside a line's price: opens "Price Override" with the line total. Empty on a
 // variable-priced line.
 class EditPriceWidget : public QWidget {

@@ -1,0 +1,86 @@
+#include "app/retail_home.h"
+
+#include "app/cart_wiring.h"
+#include "app/checkout_wiring.h"
+#include "app/my_app.h"
+#include "app/signed_in_home.h"
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/cat_item/cat_item_provider.h"
+#include "providers/connectivity/connectivity_provider.h"
+#include "providers/customer_info/customer_info_provider.h"
+#include "providers/order/order_provider.h"
+#include "providers/search/retail_search_provider.h"
+#include "providers/table/table_provider.h"
+#include "view/home/bottom_nav_bar_mobile.h"
+#include "view/retail/retail_homepage.h"
+
+#include <QPointer>
+#include <QToolButton>
+
+#include <QCoroCore>
+
+#include <memory>
+
+namespace app {
+
+void installRetailServices(MyApp& root) {
+    AppSettingsProvider* settings = &root.appSettings();
+    ConnectivityProvider* connectivity = &root.get<ConnectivityProvider>();
+    OrderProvider* order = &root.get<OrderProvider>();
+    CustomerInfoProvider::SearchServices services;
+    services.api = &root.apiClient();
+    services.feedback = &root.feedback();
+    services.isQueued = [settings, connectivity] {
+        return settings->isOfflineMode() || !connectivity->isConnected();
+    };
+    services.cartKeptLocally = [order](const model::UserDetailsModel& user) {
+        return order->shouldHandleCartLocally(user);
+    };
+    root.get<CustomerInfoProvider>().setSearchServices(services);
+}
+
+QWidget* buildRetailHome(MyApp& root, SignedInHome& signedIn, QWidget* home) {
+    view::RetailDeps deps;
+    deps.cart = cartDeps(root);
+    deps.search = &root.get<RetailSearchProvider>();
+    deps.catalogue = &root.get<CatItemProvider>();
+    MyApp* app = &root;
+    deps.openRetailPayment = [app](QWidget* context, bool isOfflineMode) {
+        view::CheckoutDialogs dialogs(checkoutContext(*app));
+        QCoro::connect(dialogs.createPaymentPopup(context, true, isOfflineMode), context, [] {});
+    };
+    OrderProvider* order = deps.cart.order;
+    TableProvider* tables = deps.cart.tables;
+    CatItemProvider* catalogue = deps.catalogue;
+    using retail::StartupLoad;
+    deps.startup[StartupLoad::Tables] = [tables] { tables->getTables(false, false, false); };
+    deps.startup[StartupLoad::PaymentOptions] = [order] {
+        QCoro::connect(order->getPaymentOptionsList(true), order, [] {});
+    };
+    deps.startup[StartupLoad::Categories] = [catalogue, order] {
+        QCoro::connect(
+            catalogue->getCategories(false, false, lowerCaseName(order->orderCategory()), false),
+            catalogue, [](const QList<model::CategoryModel>&) {});
+    };
+    deps.startup[StartupLoad::Refresh] = [catalogue] { catalogue->refreshAllLocalData(); };
+    // The merchant profile and the printer's Bluetooth stream have no load of their own yet.
+
+    auto shell = std::make_shared<QPointer<view::HomeShell>>();
+    deps.openDrawer = [shell] {
+        if (*shell)
+            (*shell)->openDrawer();
+    };
+    // Signed in now but not at start: the login opened this home.
+    const char* built = "retailHomeBuilt";
+    const bool first = !home->property(built).toBool();
+    home->setProperty(built, true);
+    const bool fromLogin = first && !root.isSignedIn();
+    auto* page = new view::RetailHomepage(deps, fromLogin, true);
+    auto* frame = static_cast<view::HomeShell*>(signedIn.buildDesktop(page));
+    *shell = frame;
+    // The retail page's own top bar carries the menu button.
+    frame->menuButton()->parentWidget()->hide();
+    return frame;
+}
+
+} // namespace app
