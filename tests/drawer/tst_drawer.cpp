@@ -286,6 +286,34 @@ private slots:
         QVERIFY(!r.shell()->drawerHost()->isOpen());
     }
 
+    // The root's guard takes a voucher off the till's own cart when the connection goes, and says
+    // so; the stored cart follows.
+    void connectionLossClearsLocalVoucher() {
+        SignedInRoot r;
+        r.settle();
+        auto& order = r.root->get<OrderProvider>();
+        order.setVoucherController(QStringLiteral("SAVE10"));
+        testsupport::FakeJson details = {{"can_use", 1},
+                                         {"discount_amount", 2},
+                                         {"voucher",
+                                          {{"voucher_id", 41},
+                                           {"voucher_name", "SAVE10"},
+                                           {"voucher_type", "percentage"},
+                                           {"amount", 10}}}};
+        r.backend.setReply("POST", QStringLiteral("/applyVoucher_offline"),
+                           FakeReply::envelope(1, QStringLiteral("Voucher is valid"), details));
+        const auto voucher = await(order.applyVoucherOfflineCashierOnly(20));
+        QVERIFY(voucher.has_value());
+        QVERIFY(order.appliedVoucher().has_value());
+
+        r.links.report({platform::LinkKind::none});
+        QTRY_VERIFY(!order.appliedVoucher().has_value());
+        QCOMPARE(order.orderTotalModel().lessVoucher.value_or(-1), 0.0);
+        auto* snack = r.root->window()->findChild<QLabel*>(QStringLiteral("voucherSnackBar"));
+        QVERIFY(snack);
+        QTRY_VERIFY(snack->isVisible());
+    }
+
     // "Settings" opens the settings page above the home, at desktop and phone widths, with the
     // page bar's pill; the home's top bar has the pill with its refresh control.
     void settingsFromTheDrawer_data() {
