@@ -1,5 +1,6 @@
 #include "app/drawer_pages_wiring.h"
 
+#include "app/connectivity_wiring.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
 #include "providers/app_settings/app_settings_provider.h"
@@ -25,6 +26,8 @@ view::DrawerPagesDeps drawerPagesDeps(MyApp& root) {
     Navigator* navigator = &root.navigator();
     deps.pushPage = [navigator](QWidget* page) { navigator->push(page); };
     deps.popPage = [navigator] { navigator->pop(); };
+    MyApp* app = &root;
+    deps.makeStatusPill = [app] { return makeStatusPill(*app, false); };
     return deps;
 }
 

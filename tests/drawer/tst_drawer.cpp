@@ -404,6 +404,10 @@ private slots:
         QCOMPARE(QByteArray(r.root->navigator().currentPage()->metaObject()->className()), page);
         auto* bar = r.root->navigator().currentPage()->findChild<ui::AppBar*>();
         QVERIFY(bar);
+        // A page bar's pill, without the home's refresh control.
+        auto* pill = bar->findChild<view::OnlineOfflineStatus*>();
+        QVERIFY(pill);
+        QVERIFY(!pill->refreshButton() && !pill->spinner());
         QTest::mouseClick(bar->backButton(), Qt::LeftButton);
         QCOMPARE(r.root->navigator().depth(), depth);
     }

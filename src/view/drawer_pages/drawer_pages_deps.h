@@ -35,6 +35,8 @@ struct DrawerPagesDeps {
     std::function<void()> popPage;
     // The POS user's saved printers (the local database's when unset).
     std::function<QList<model::PrinterDataModel>(const QString& posUserId)> savedPrinters;
+    // The connectivity pill of a page bar; unset: none.
+    std::function<QWidget*()> makeStatusPill;
 };
 
 } // namespace view

@@ -14,6 +14,7 @@
 #include "utils/text_helpers.h"
 #include "utils/user_feedback.h"
 #include "view/dialogs/print_on_request.h"
+#include "view/drawer_pages/drawer_page_frame.h"
 #include "view/drawer_pages/drawer_pages_style.h"
 #include "view/drawer_pages/offline_order_lines.h"
 #include "view/drawer_pages/offline_orders_rules.h"
@@ -207,23 +208,8 @@ void OfflineOrderDetailsPage::mousePressEvent(QMouseEvent* event) {
 }
 
 void OfflineOrderDetailsPage::build() {
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, ui::color(kPageGrey));
-    setPalette(palette);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_appBar = ui::CommonHelper::appbarCommon(
-        QStringLiteral("Order details"),
-        [this] {
-            if (m_deps.feedback)
-                m_deps.feedback->playSound(feedback::Sound::Button);
-            if (m_deps.popPage)
-                m_deps.popPage();
-        },
-        nullptr);
-    outer->addWidget(m_appBar);
+    QVBoxLayout* outer = startDrawerPage(this, m_deps, QStringLiteral("Order details"), &m_appBar);
+    const QPalette palette = this->palette();
 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

@@ -13,6 +13,7 @@
 #include "ui/styles.h"
 #include "utils/user_feedback.h"
 #include "view/drawer_pages/date_range_dialog.h"
+#include "view/drawer_pages/drawer_page_frame.h"
 #include "view/drawer_pages/drawer_pages_style.h"
 #include "view/drawer_pages/offline_order_details_page.h"
 
@@ -207,15 +208,6 @@ OfflineOrdersPage::OfflineOrdersPage(DrawerPagesDeps deps, QWidget* parent)
     : QWidget(parent)
     , m_deps(std::move(deps)) {
     setObjectName(QStringLiteral("offlineOrdersPage"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, ui::color(kPageGrey));
-    setPalette(palette);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
     m_refresh = new QToolButton;
     m_refresh->setText(QStringLiteral("\u27F3"));
     m_refresh->setToolTip(QStringLiteral("Refresh"));
@@ -239,16 +231,8 @@ OfflineOrdersPage::OfflineOrdersPage(DrawerPagesDeps deps, QWidget* parent)
 
     ui::AppBarOptions options;
     options.extraActions = {m_refresh, m_sync};
-    m_appBar = ui::CommonHelper::appbarCommon(
-        QStringLiteral("Offline orders"),
-        [this] {
-            if (m_deps.feedback)
-                m_deps.feedback->playSound(feedback::Sound::Button);
-            if (m_deps.popPage)
-                m_deps.popPage();
-        },
-        nullptr, options);
-    outer->addWidget(m_appBar);
+    QVBoxLayout* outer =
+        startDrawerPage(this, m_deps, QStringLiteral("Offline orders"), &m_appBar, options);
 
     // The tab bar with the split payments' badge.
     auto* tabRow = new QWidget;

@@ -9,6 +9,7 @@
 #include "ui/snack_bar.h"
 #include "ui/styles.h"
 #include "utils/user_feedback.h"
+#include "view/drawer_pages/drawer_page_frame.h"
 #include "view/drawer_pages/drawer_pages_style.h"
 
 #include <QHBoxLayout>
@@ -314,23 +315,8 @@ PendingCartsPage::PendingCartsPage(DrawerPagesDeps deps, QWidget* parent)
     : QWidget(parent)
     , m_deps(std::move(deps)) {
     setObjectName(QStringLiteral("pendingCartsPage"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, ui::color(kPageGrey));
-    setPalette(palette);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_appBar = ui::CommonHelper::appbarCommon(
-        QStringLiteral("Pending carts"),
-        [this] {
-            if (m_deps.feedback)
-                m_deps.feedback->playSound(feedback::Sound::Button);
-            if (m_deps.popPage)
-                m_deps.popPage();
-        },
-        nullptr);
-    outer->addWidget(m_appBar);
+    QVBoxLayout* outer = startDrawerPage(this, m_deps, QStringLiteral("Pending carts"), &m_appBar);
+    const QPalette palette = this->palette();
 
     auto* info = new QLabel(kInfoText);
     info->setObjectName(QStringLiteral("infoBanner"));
