@@ -55,10 +55,8 @@ void bindSearch(RetailFixture& f) {
 }
 
 // A server cart (a table's) with one line, and points redeemed when pointsApply is set.
-void serverCartWithPoints(RetailFixture& f, const char* pointsApply) {
-    // A table's cart lives on the back end, also for a cashier.
-    f.cart.order().enableActiveTableCartMode(true);
-    f.cart.tables().selectInactiveTable({.id = QStringLiteral("4"), .name = QStringLiteral("T4")});
+// The back end's answer for a table cart of one line with the given points redeemed.
+FakeReply serverCartReply(const char* pointsApply) {
     FakeJson details = FakeJson::object();
     details["cart_id"] = "c-w";
     details["data"] = FakeJson::object();
@@ -68,8 +66,14 @@ void serverCartWithPoints(RetailFixture& f, const char* pointsApply) {
     cartDetails["points_apply"] = pointsApply;
     cartDetails["points_amount"] = "4.00";
     details["cart_details"] = cartDetails;
-    f.cart.backend.setReply("POST", "/loadCart",
-                            FakeReply::envelope(1, QStringLiteral("ok"), details));
+    return FakeReply::envelope(1, QStringLiteral("ok"), details);
+}
+
+void serverCartWithPoints(RetailFixture& f, const char* pointsApply) {
+    // A table's cart lives on the back end, also for a cashier.
+    f.cart.order().enableActiveTableCartMode(true);
+    f.cart.tables().selectInactiveTable({.id = QStringLiteral("4"), .name = QStringLiteral("T4")});
+    f.cart.backend.setReply("POST", "/loadCart", serverCartReply(pointsApply));
     await(f.cart.order().loadCart(OrderProvider::LoadCartOptions{.tableNo = QStringLiteral("4")}));
     QCOMPARE(f.cart.order().onlineCartItems().size(), qsizetype(1));
     f.cart.backend.clearRequests();
@@ -252,6 +256,19 @@ private slots:
         panel->pressClear();
         QCOMPARE(f.cart.customers().selectedCustomer().clientId, QStringLiteral("7"));
         QCOMPARE(f.cart.backend.requestsTo(QStringLiteral("/loadCart")).size(), 0);
+
+        // "Remove points" undoes the redemption on the back end's cart; then the clear goes
+        // through and reloads the cart.
+        f.cart.backend.setReply("POST", "/removePoints",
+                                FakeReply::envelope(1, QStringLiteral("Points redeem undone")));
+        f.cart.backend.setReply("POST", "/loadCart", serverCartReply(""));
+        await(f.cart.order().removeRedeemPoints());
+        QCOMPARE(f.cart.backend.requestsTo(QStringLiteral("/removePoints")).size(), 1);
+        QCOMPARE(f.cart.order().onlineCartDetails().pointsApply, QString());
+        f.cart.backend.clearRequests();
+        panel->pressClear();
+        QCOMPARE(f.cart.customers().selectedCustomer().clientId, QString());
+        QTRY_COMPARE(f.cart.backend.requestsTo(QStringLiteral("/loadCart")).size(), 1);
     }
 
     // With no points redeemed (or once they are removed), "Clear Customer" on a cart with lines
