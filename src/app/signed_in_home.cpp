@@ -56,6 +56,7 @@ view::DrawerContext SignedInHome::drawerContext() {
             self->logout();
     };
     context.makeStatusPill = [root](bool mobile) { return makeStatusPill(*root, true, mobile); };
+    context.makePagePill = [root] { return makeStatusPill(*root, false); };
     context.openSettings = [root, navigator] { navigator->push(buildSettingsPage(*root)); };
     context.makePage = [root](view::DrawerEntry entry) { return makeDrawerPage(*root, entry); };
     return context;

@@ -284,6 +284,12 @@ private slots:
         QTest::mouseClick(r.shell()->drawer()->item(view::DrawerEntry::Profile), Qt::LeftButton);
         QCOMPARE(r.root->navigator().depth(), depth + 1);
         QVERIFY(!r.shell()->drawerHost()->isOpen());
+        // The profile page's bar has the page pill, without the home's refresh control.
+        auto* bar = r.root->navigator().currentPage()->findChild<ui::AppBar*>();
+        QVERIFY(bar);
+        auto* pill = bar->findChild<view::OnlineOfflineStatus*>();
+        QVERIFY(pill);
+        QVERIFY(!pill->refreshButton() && !pill->spinner());
     }
 
     // The root's guard takes a voucher off the till's own cart when the connection goes, and says

@@ -287,7 +287,9 @@ void SidebarDrawer::runEntry(DrawerEntry entry) {
         if (context.closeDrawer)
             context.closeDrawer();
         if (context.pushPage)
-            context.pushPage(new ProfilePage(settings, context.feedback, nullptr, context.popPage));
+            context.pushPage(new ProfilePage(
+                settings, context.feedback, context.makePagePill ? context.makePagePill() : nullptr,
+                context.popPage));
         return;
     case DrawerEntry::HomeLayout:
         try {
