@@ -26,8 +26,6 @@ struct Line {
 Json queuedPayload(const DemoMerchant& merchant, const QString& localId, const char* customer,
                    const char* phone, const QList<Line>& lines, double total,
                    const QDateTime& queuedAt) {
-    const DemoUser* cashier = merchant.userByName(QStringLiteral("cashier"));
-    const std::string userId = cashier ? cashier->posUserId.toStdString() : "31";
     Json items = Json::array();
     double subtotal = 0;
     for (const Line& line : lines) {
@@ -38,18 +36,7 @@ Json queuedPayload(const DemoMerchant& merchant, const QString& localId, const c
                              {"price", line.price}});
         subtotal += line.total;
     }
-    Json payload = Json::object();
-    payload["device_id"] = "demo-till_" + userId;
-    payload["device_uiid"] = "demo-till_" + userId;
-    payload["device_platform"] = "windows";
-    payload["code_version"] = "2.3";
-    payload["lang"] = "en";
-    payload["pos_keys"] = "";
-    payload["merchant_id"] = merchant.merchantId.toStdString();
-    payload["pos_user_id"] = userId;
-    payload["transaction_type"] = "pickup";
-    payload["payment_provider"] = "cod";
-    payload["customer_name"] = customer;
+    Json payload = demoTillOrderHead(merchant, customer);
     payload["phone_no"] = phone;
     payload["sub_total"] = QString::number(subtotal, 'f', 2).toStdString();
     payload["tax"] = "15";
@@ -127,6 +114,24 @@ QString seededSyncedOrderId() {
 
 QString seededRefusedOrderId() {
     return QStringLiteral("7b9e41d2-lunch-0002");
+}
+
+Json demoTillOrderHead(const DemoMerchant& merchant, const char* customer) {
+    const DemoUser* cashier = merchant.userByName(QStringLiteral("cashier"));
+    const std::string userId = cashier ? cashier->posUserId.toStdString() : "31";
+    Json payload = Json::object();
+    payload["device_id"] = "demo-till_" + userId;
+    payload["device_uiid"] = "demo-till_" + userId;
+    payload["device_platform"] = "windows";
+    payload["code_version"] = "2.3";
+    payload["lang"] = "en";
+    payload["pos_keys"] = "";
+    payload["merchant_id"] = merchant.merchantId.toStdString();
+    payload["pos_user_id"] = userId;
+    payload["transaction_type"] = "pickup";
+    payload["payment_provider"] = "cod";
+    payload["customer_name"] = customer;
+    return payload;
 }
 
 void seedOfflineSamples(const DemoMerchant& merchant) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "demo_backend.h"
+
 class QString;
 
 namespace demobackend {
@@ -10,6 +12,9 @@ struct DemoMerchant;
 // database: two orders taken offline (one uploaded since, one whose upload the back end refused),
 // a table's split bill with one share paid, and two carts still being worked on.
 void seedOfflineSamples(const DemoMerchant& merchant);
+
+// The head of an order the demo till queued: its device, merchant and cashier, paid on collection.
+Json demoTillOrderHead(const DemoMerchant& merchant, const char* customer);
 
 // Ends the seeded split bill (a split payment in progress holds the logout back).
 void endSeededSplitBill();

@@ -1,6 +1,7 @@
 #include "demo_walk_logout.h"
 
 #include "demo_backend.h"
+#include "demo_offline_seed.h"
 
 #include "app/first_screen.h"
 #include "app/home.h"
@@ -36,8 +37,6 @@ struct SampleOrder {
 
 // Orders a till that lost its connection at lunchtime would have queued.
 void seedQueuedOrders(const DemoMerchant& merchant) {
-    const DemoUser* cashier = merchant.userByName(QStringLiteral("cashier"));
-    const std::string userId = cashier ? cashier->posUserId.toStdString() : "31";
     const SampleOrder samples[] = {
         {"3f0c2a1e-demo-0001", "Aroha Ngata", "Flat white", "101", "2", 11.50},
         {"3f0c2a1e-demo-0002", "Walk-in", "Chicken katsu bowl", "214", "1", 18.90},
@@ -45,18 +44,7 @@ void seedQueuedOrders(const DemoMerchant& merchant) {
     };
     const QString queuedAt = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
     for (const SampleOrder& sample : samples) {
-        Json payload = Json::object();
-        payload["device_id"] = "demo-till_" + userId;
-        payload["device_uiid"] = "demo-till_" + userId;
-        payload["device_platform"] = "windows";
-        payload["code_version"] = "2.3";
-        payload["lang"] = "en";
-        payload["pos_keys"] = "";
-        payload["merchant_id"] = merchant.merchantId.toStdString();
-        payload["pos_user_id"] = userId;
-        payload["transaction_type"] = "pickup";
-        payload["payment_provider"] = "cod";
-        payload["customer_name"] = sample.customer;
+        Json payload = demoTillOrderHead(merchant, sample.customer);
         payload["grand_total"] = QString::number(sample.total, 'f', 2).toStdString();
         payload["items"] = Json::array({Json{{"item_id", sample.itemId},
                                              {"category_id", "12"},
