@@ -212,8 +212,8 @@ public:
         QString error;
     };
     static MerchantIdRead readSignedInMerchantId();
-    // One category's items and their details, made ready for saveItems and saveItemDetails to
-    // write exactly as those would: the same rows, only without their making on the connection's
+    // One category's items and their details, made ready to be written exactly as saveItems and
+    // saveItemDetails would write them: the same rows, only made away from the connection's
     // thread. A details record that cannot be stored carries the reason instead of a row.
     struct PreparedItems {
         struct Details {
@@ -221,7 +221,6 @@ public:
             std::optional<db::PreparedRow> row;
             QString error;
         };
-        std::vector<db::ItemsCompanion> items;
         std::vector<db::PreparedRow> itemRows;
         std::vector<Details> details;
     };
@@ -230,10 +229,11 @@ public:
     static PreparedItems prepareItems(const QString& catId, const QList<model::ItemModel>& items,
                                       const QString& orderCatType,
                                       const MerchantIdRead& signedInMerchant);
-    // The items of prepareItems in one transaction, as saveItems.
-    static void savePreparedItems(const PreparedItems& prepared);
-    // One details row of prepareItems, as saveItemDetails.
-    static void savePreparedItemDetails(const db::PreparedRow& details);
+    // Stores what prepareItems made on the database's background connection, in one transaction:
+    // the items as saveItems would, then each details row as saveItemDetails would (one that
+    // cannot be stored is logged and the next one tried). Ends on this thread once the rows are
+    // committed and announced; throws when nothing was stored.
+    static QCoro::Task<void> savePreparedItemsInBackground(PreparedItems prepared);
     // Copies each count to the stored category with the same id.
     static void updateCategoriesItemCount(const QList<model::CategoryWithItemCount>& counts,
                                           const QString& orderCatType);

@@ -6,8 +6,13 @@
 #include "database/daos/items_dao.h"
 #include "database/daos/settings_dao.h"
 
+#include <QCoroFuture>
 #include <QDebug>
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QSet>
+
+Q_LOGGING_CATEGORY(lcCatalogueStore, "pos.storage.catalogue")
 
 namespace {
 
@@ -270,12 +275,9 @@ LocalDatabase::PreparedItems LocalDatabase::prepareItems(const QString& catId,
                                                          const QString& orderCatType,
                                                          const MerchantIdRead& signedInMerchant) {
     PreparedItems out;
-    out.items.reserve(size_t(items.size()));
     out.itemRows.reserve(size_t(items.size()));
-    for (const model::ItemModel& item : items) {
-        out.items.push_back(itemToCompanion(item, catId, orderCatType));
-        out.itemRows.push_back(db::ItemsTable::prepare(out.items.back()));
-    }
+    for (const model::ItemModel& item : items)
+        out.itemRows.push_back(db::ItemsTable::prepare(itemToCompanion(item, catId, orderCatType)));
     for (const model::ItemModel& item : items) {
         if (!item.itemDetails)
             continue;
@@ -308,12 +310,44 @@ LocalDatabase::MerchantIdRead LocalDatabase::readSignedInMerchantId() {
     return read;
 }
 
-void LocalDatabase::savePreparedItems(const PreparedItems& prepared) {
-    appDb().itemsDao().upsertItems(prepared.items, prepared.itemRows);
-}
-
-void LocalDatabase::savePreparedItemDetails(const db::PreparedRow& details) {
-    appDb().itemDetailsDao().upsertItemDetail(details);
+QCoro::Task<void> LocalDatabase::savePreparedItemsInBackground(PreparedItems prepared) {
+    db::AppDatabase& d = appDb();
+    const QPointer<db::AppDatabase> database(&d);
+    // Everything goes with the write and is freed on its thread.
+    const bool anyItems = !prepared.itemRows.empty();
+    const bool anyDetails = !prepared.details.empty();
+    auto rows = std::make_shared<PreparedItems>(std::move(prepared));
+    QFuture<void> written = d.writeInBackground([rows = std::move(rows)](db::Executor& executor) {
+        const db::ItemsTable itemsTable(&executor);
+        const db::ColumnSet itemKey = db::ItemsDao::upsertTarget(itemsTable);
+        for (const db::PreparedRow& row : rows->itemRows)
+            itemsTable.upsert(row, itemKey);
+        const db::ItemDetailsTable detailsTable(&executor);
+        const db::ColumnSet detailsKey = db::ItemDetailsDao::upsertTarget(detailsTable);
+        for (const PreparedItems::Details& details : rows->details) {
+            try {
+                if (!details.row)
+                    throw std::runtime_error(details.error.toStdString());
+                db::ScopedSavepoint one(executor, QStringLiteral("item_details_row"));
+                detailsTable.upsert(*details.row, detailsKey);
+                one.release();
+            } catch (const std::exception& error) {
+                qCWarning(lcCatalogueStore).noquote()
+                    << "Error saving item_details for item " + details.itemId + ": " +
+                           QString::fromUtf8(error.what());
+            }
+        }
+    });
+    co_await written;
+    if (!database)
+        throw db::StorageError(
+            QStringLiteral("The local database was closed before the items were announced."));
+    d.announceBackgroundWrite([&] {
+        if (anyItems)
+            d.itemsDao().upsertedElsewhere();
+        if (anyDetails)
+            d.itemDetailsDao().upsertedElsewhere();
+    });
 }
 
 void LocalDatabase::updateCategoriesItemCount(const QList<model::CategoryWithItemCount>& counts,

@@ -34,14 +34,25 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QPromise>
 #include <QStandardPaths>
+
+#include <chrono>
 
 namespace db {
 
 StorageError::StorageError(const QString& message)
     : std::runtime_error(message.toStdString()) {}
 
+BackgroundWriteDropped::BackgroundWriteDropped()
+    : std::runtime_error("the write was dropped: the tables were emptied after it was asked for") {
+}
+
 namespace {
+
+// How long a statement waits for the other connection's transaction before it fails. The
+// background writes are one category of a catalogue each, far shorter than this.
+constexpr int kBusyTimeoutMs = 5000;
 
 AppDatabase::Migration& migrationSlot() {
     static AppDatabase::Migration migration;
@@ -66,9 +77,16 @@ void AppDatabase::setMigration(Migration migration) {
 
 AppDatabase::AppDatabase(QString path, QObject* parent)
     : QObject(parent)
-    , m_path(std::move(path)) {}
+    , m_path(std::move(path)) {
+    m_writerPool.setMaxThreadCount(1);
+    m_writerPool.setExpiryTimeout(-1);
+}
 
-AppDatabase::~AppDatabase() = default;
+AppDatabase::~AppDatabase() {
+    // Every background write asked for ends before its connection closes.
+    m_writerPool.waitForDone();
+    m_writer.reset();
+}
 
 QString AppDatabase::defaultPath() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -116,6 +134,7 @@ void AppDatabase::open() {
     executor->execute("PRAGMA journal_mode = WAL;");
     executor->execute("PRAGMA synchronous = FULL;");
     executor->execute("PRAGMA foreign_keys = ON;");
+    executor->sqlite().setBusyTimeout(kBusyTimeoutMs);
     // A search over a large catalogue reads one leaf page per hit; with SQLite's 2 MB default the
     // pages of a broad query fall out of the cache between searches.
     executor->execute("PRAGMA cache_size = -16384;");
@@ -140,6 +159,9 @@ void AppDatabase::open() {
         // only once all of them succeeded.
         migrationSlot()(*executor, stored, kSchemaVersion);
         writeUserVersion(*executor, kSchemaVersion);
+    } else {
+        // A file written before the indexes existed gets them once.
+        createIndexes(*executor);
     }
 
     m_path = path;
@@ -267,7 +289,7 @@ AppDatabase::TransactionScope::TransactionScope(AppDatabase& db)
     , m_level(db.m_depth) {
     Executor& ex = m_db.executor();
     if (m_level == 0)
-        ex.execute("BEGIN;");
+        ex.execute("BEGIN IMMEDIATE;");
     else
         ex.execute("SAVEPOINT pos_sp_" + std::to_string(m_level) + ";");
     ++m_db.m_depth;
@@ -281,7 +303,7 @@ void AppDatabase::TransactionScope::commit() {
         ex.execute("RELEASE pos_sp_" + std::to_string(m_level) + ";");
     m_done = true;
     --m_db.m_depth;
-    if (m_level == 0)
+    if (m_level == 0 && m_db.m_noticeHolds == 0)
         m_db.publishChanges();
 }
 
@@ -305,17 +327,81 @@ AppDatabase::TransactionScope::~TransactionScope() {
     // Whatever a cache read during the undone writes is stale now.
     for (const QString& table : std::as_const(m_db.m_pending))
         ++m_db.m_generations[table];
-    if (m_level == 0)
+    // Under a held notice the pending tables also hold what a background write noted.
+    if (m_level == 0 && m_db.m_noticeHolds == 0)
         m_db.m_pending.clear();
 }
 
 void AppDatabase::noteWrite(const QString& table) {
     ++m_generations[table];
-    if (m_depth > 0) {
+    if (m_depth > 0 || m_noticeHolds > 0) {
         m_pending.insert(table);
         return;
     }
     emit tablesChanged(QSet<QString>{table});
+}
+
+// ---- Background writes
+
+QFuture<void> AppDatabase::writeInBackground(std::function<void(Executor& executor)> body) {
+    // The file is resolved and its schema in place before a second connection opens it.
+    executor();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    const quint64 drops = m_drops.load();
+    m_writerPool.start([this, promise, drops, path = m_path, body = std::move(body)]() mutable {
+        try {
+            if (!m_writer) {
+                auto writer = std::make_unique<Executor>(path);
+                registerTextFunctions(writer->sqlite().getHandle());
+                writer->execute("PRAGMA synchronous = FULL;");
+                writer->execute("PRAGMA foreign_keys = ON;");
+                writer->sqlite().setBusyTimeout(kBusyTimeoutMs);
+                m_writer = std::move(writer);
+            }
+            Executor& ex = *m_writer;
+            ex.execute("BEGIN IMMEDIATE;");
+            try {
+                // Checked under the write lock: a wipe either waits for this write or comes
+                // before it, never in between.
+                if (m_drops.load() != drops)
+                    throw BackgroundWriteDropped();
+                body(ex);
+                ex.execute("COMMIT;");
+            } catch (...) {
+                try {
+                    ex.execute("ROLLBACK;");
+                } catch (...) {
+                }
+                throw;
+            }
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        // What the write held is freed here, not on the thread that waits for it.
+        body = nullptr;
+        promise->finish();
+    });
+    return future;
+}
+
+void AppDatabase::announceBackgroundWrite(const std::function<void()>& announce) {
+    // Also when `announce` throws, what it noted is announced.
+    struct Hold {
+        AppDatabase& db;
+        ~Hold() {
+            if (--db.m_noticeHolds == 0 && db.m_depth == 0)
+                db.publishChanges();
+        }
+    };
+    ++m_noticeHolds;
+    const Hold hold{*this};
+    announce();
+}
+
+void AppDatabase::dropQueuedBackgroundWrites() {
+    ++m_drops;
 }
 
 void AppDatabase::publishChanges() {

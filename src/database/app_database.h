@@ -3,11 +3,14 @@
 #include "database/schema/executor.h"
 #include "database/schema/schema.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -52,6 +55,12 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// A background write that a later wipe made pointless: it stored nothing.
+class BackgroundWriteDropped : public std::runtime_error {
+public:
+    BackgroundWriteDropped();
+};
+
 // The one database object over the local SQLite file. Nothing happens at construction: the first
 // statement resolves the file, opens it, creates or checks the schema, and from then on the
 // connection stays open. Table objects and DAOs are built on first use and kept.
@@ -60,6 +69,12 @@ public:
 // once for a write outside a transaction) tablesChanged() is emitted, which the watched queries
 // follow. Caches of table contents compare writeGeneration(), which moves with every write and
 // every rollback, so they never serve rows that were rolled back.
+//
+// Large writes that would keep the screen from drawing (a downloaded catalogue) can run on a
+// second connection to the same file, on a thread of their own (writeInBackground). So that the
+// two connections never fail on each other, both wait for a lock another holds, and a transaction
+// here takes the write lock at its start (BEGIN IMMEDIATE): a transaction that read first and
+// wanted to write after the other connection committed could not go on.
 class AppDatabase : public QObject {
     Q_OBJECT
 public:
@@ -137,6 +152,21 @@ public:
 
     // Called by the DAOs after each statement that may have changed `table`.
     void noteWrite(const QString& table);
+
+    // Runs `body` in one transaction on the background connection, after every background write
+    // asked for before it; the returned future finishes there, with body's exception when the
+    // transaction was rolled back. Nothing is announced on that thread: once the future finished,
+    // the caller announces the write on this object's thread with announceBackgroundWrite. A write
+    // still waiting when dropQueuedBackgroundWrites is called stores nothing and fails with
+    // BackgroundWriteDropped.
+    QFuture<void> writeInBackground(std::function<void(Executor& executor)> body);
+    // Calls `announce`, which notes the background write's tables (noteWrite, through the DAOs),
+    // and sends their change notice once it returned, so that caches are current when watchers
+    // hear of it.
+    void announceBackgroundWrite(const std::function<void()>& announce);
+    // Background writes asked for before this call and not yet begun store nothing. Called before
+    // a wipe, so that rows fetched for the old contents do not come back after it.
+    void dropQueuedBackgroundWrites();
     // Moves on every write to `table` and on every rollback that undid one.
     quint64 writeGeneration(const QString& table) const { return m_generations.value(table); }
 
@@ -168,6 +198,13 @@ private:
     QString m_path;
     std::unique_ptr<Executor> m_executor;
     int m_depth = 0;
+    int m_noticeHolds = 0;
+
+    // The background connection: opened on the writer thread and used there only. One thread, so
+    // the writes run one after the other in the order asked for.
+    QThreadPool m_writerPool;
+    std::unique_ptr<Executor> m_writer;
+    std::atomic<quint64> m_drops{0};
     QSet<QString> m_pending;
     QHash<QString, quint64> m_generations;
 

@@ -8,14 +8,7 @@ const QString kTable = QStringLiteral("item_details");
 
 qint64 ItemDetailsDao::upsertItemDetail(const ItemDetailsCompanion& details) {
     const ItemDetailsTable& t = m_db.itemDetails();
-    const qint64 id = t.upsert(details, {t.itemId(), t.orderCatType(), t.merchantId()});
-    written(kTable);
-    return id;
-}
-
-qint64 ItemDetailsDao::upsertItemDetail(const PreparedRow& details) {
-    const ItemDetailsTable& t = m_db.itemDetails();
-    const qint64 id = t.upsert(details, {t.itemId(), t.orderCatType(), t.merchantId()});
+    const qint64 id = t.upsert(details, upsertTarget(t));
     written(kTable);
     return id;
 }
@@ -28,7 +21,12 @@ std::optional<ItemDetail> ItemDetailsDao::getItemDetailByCompositeKey(const QStr
         itemId, orderType);
 }
 
+void ItemDetailsDao::upsertedElsewhere() {
+    written(kTable);
+}
+
 int ItemDetailsDao::deleteAllItemDetails() {
+    m_db.dropQueuedBackgroundWrites();
     const int n = m_db.itemDetails().deleteAll();
     written(kTable);
     return n;

@@ -41,23 +41,6 @@ ItemListing listingOf(Item&& row) {
 } // namespace
 
 void ItemsDao::upsertItems(const std::vector<ItemsCompanion>& items) {
-    upsertEach(items, [&](const ItemsTable& t, const ColumnSet& key, size_t i) {
-        t.upsert(items[i], key);
-    });
-}
-
-void ItemsDao::upsertItems(const std::vector<ItemsCompanion>& items,
-                           const std::vector<PreparedRow>& prepared) {
-    if (prepared.size() != items.size())
-        throw std::invalid_argument("prepared item rows do not match the items");
-    upsertEach(items, [&](const ItemsTable& t, const ColumnSet& key, size_t i) {
-        t.upsert(prepared[i], key);
-    });
-}
-
-void ItemsDao::upsertEach(
-    const std::vector<ItemsCompanion>& items,
-    const std::function<void(const ItemsTable&, const ColumnSet&, size_t)>& write) {
     if (items.empty())
         return;
     const quint64 before = m_db.writeGeneration(kTable);
@@ -66,9 +49,9 @@ void ItemsDao::upsertEach(
     m_db.transaction([&] {
         written(kTable);
         const ItemsTable& t = m_db.items();
-        const ColumnSet key{t.itemId(), t.catId(), t.orderCatType()};
-        for (size_t i = 0; i < items.size(); ++i)
-            write(t, key, i);
+        const ColumnSet key = upsertTarget(t);
+        for (const ItemsCompanion& item : items)
+            t.upsert(item, key);
         // Inside the transaction: a rollback moves the generation on and the copy reads anew.
         m_index.rowsUpserted(items, before, m_db.writeGeneration(kTable));
     });
@@ -127,7 +110,14 @@ std::vector<ItemListing> ItemsDao::searchItemsByBarcode(const QString& barcode,
     return m_index.barcode(orderType, barcode);
 }
 
+void ItemsDao::upsertedElsewhere() {
+    // The search copy goes stale and is read again in the background: patching it would read
+    // every written row back here, on the thread the background write is meant to spare.
+    written(kTable);
+}
+
 int ItemsDao::deleteAllItems() {
+    m_db.dropQueuedBackgroundWrites();
     // A transaction of its own, so that the copy is emptied before the change is announced.
     return m_db.transaction([&] {
         const int n = m_db.items().deleteAll();

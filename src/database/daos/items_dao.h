@@ -21,11 +21,12 @@ public:
         : DaoBase(db)
         , m_index(db) {}
 
-    // One upsert per element on (item_id, cat_id, order_cat_type), all or none.
+    // What an upsert of an item conflicts on: (item_id, cat_id, order_cat_type).
+    static ColumnSet upsertTarget(const ItemsTable& t) {
+        return {t.itemId(), t.catId(), t.orderCatType()};
+    }
+    // One upsert per element on upsertTarget, all or none.
     void upsertItems(const std::vector<ItemsCompanion>& items);
-    // The same rows made ready beforehand (ItemsTable::prepare of each element, in order).
-    void upsertItems(const std::vector<ItemsCompanion>& items,
-                     const std::vector<PreparedRow>& prepared);
     // The items of the category and order category, in storage order.
     std::vector<Item> getItemsByCategoryAndType(const QString& catId, const QString& orderType);
     // The first row (storage order) with that item id and order category.
@@ -43,7 +44,11 @@ public:
     std::vector<Item> searchItemsScan(const QString& text, const QString& orderType);
     // The items of the order category whose barcode equals the text exactly.
     std::vector<ItemListing> searchItemsByBarcode(const QString& barcode, const QString& orderType);
+    // Drops the background writes not yet begun (AppDatabase::dropQueuedBackgroundWrites).
     int deleteAllItems();
+    // Notes items upserted by a background write that committed (inside
+    // AppDatabase::announceBackgroundWrite).
+    void upsertedElsewhere();
 
     // Reads the search copy of every order category in the background (the database opened).
     void warmUpSearch() { m_index.warmUp(); }
@@ -52,9 +57,6 @@ public:
     const ItemSearchIndex& searchIndex() const { return m_index; }
 
 private:
-    void upsertEach(const std::vector<ItemsCompanion>& items,
-                    const std::function<void(const ItemsTable&, const ColumnSet&, size_t)>& write);
-
     ItemSearchIndex m_index;
 };
 

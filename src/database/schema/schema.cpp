@@ -42,7 +42,13 @@ void createAllTables(Executor& executor) {
     ScopedSavepoint savepoint(executor, QStringLiteral("create_schema"));
     for (const TableSchema& table : allTables())
         executor.execute(table.createStatement.toStdString());
+    createIndexes(executor);
     savepoint.release();
+}
+
+void createIndexes(Executor& executor) {
+    executor.execute("CREATE INDEX IF NOT EXISTS \"items_by_type_and_category\" ON \"items\" "
+                     "(\"order_cat_type\", \"cat_id\");");
 }
 
 } // namespace db

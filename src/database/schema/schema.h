@@ -23,8 +23,13 @@ struct TableSchema {
 // cart_headers, cart_items, customers, tables, orders, item_details, printers.
 const std::vector<TableSchema>& allTables();
 
-// Creates every table that does not exist yet, in list order, all or none; existing tables are
-// untouched.
+// Creates every table that does not exist yet, in list order, then the indexes (createIndexes),
+// all or none; existing tables are untouched.
 void createAllTables(Executor& executor);
+
+// Creates the indexes beside the tables' keys that do not exist yet. They serve the catalogue's
+// reads by order category and category, which would otherwise read the whole items table; they
+// change no result, so a file of any version may have them or not.
+void createIndexes(Executor& executor);
 
 } // namespace db

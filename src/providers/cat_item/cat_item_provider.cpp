@@ -73,8 +73,8 @@ struct WorkerResult {
 };
 
 // One category's items from the back end. With data, the items are decoded on a worker and
-// filed under the reply's category; the worker also makes their rows ready, so that writing
-// them leaves the UI thread only binding and stepping.
+// filed under the reply's category; the worker also makes their rows ready for the background
+// write, so that the UI thread neither decodes, nor writes, nor frees them.
 struct ItemsReply {
     api::ApiResponse reply;
     CatalogueReply kind = CatalogueReply::Failure;
@@ -84,36 +84,45 @@ struct ItemsReply {
     QString prepareError;
 };
 
+// What the caller of requestItems needs of the decoded items: the items themselves (to show
+// them), or only the rows to store and what was skipped.
+enum class KeepItems { Yes, No };
+
 // Decodes the list on a short-lived worker; the UI thread only waits. The signed-in merchant is
 // read here, on the connection's thread, for the details that carry no merchant of their own.
-QCoro::Task<WorkerResult> decodeInBackground(model::Json data, QString catId, QString orderType) {
+QCoro::Task<std::shared_ptr<WorkerResult>> decodeInBackground(model::Json data, QString catId,
+                                                              QString orderType, KeepItems keep) {
     const LocalDatabase::MerchantIdRead merchant = LocalDatabase::readSignedInMerchantId();
-    QFuture<WorkerResult> future =
+    // Handed over by pointer: a result taken by value would be copied here and freed twice.
+    QFuture<std::shared_ptr<WorkerResult>> future =
         QtConcurrent::run([data = std::move(data), catId = std::move(catId),
-                           orderType = std::move(orderType), merchant]() {
-            WorkerResult result;
+                           orderType = std::move(orderType), merchant, keep]() mutable {
+            auto result = std::make_shared<WorkerResult>();
             try {
-                result.parsed = parseItems(data, catId);
+                result->parsed = parseItems(data, catId);
             } catch (const std::exception& error) {
-                result.error = QString::fromUtf8(error.what());
+                result->error = QString::fromUtf8(error.what());
                 return result;
             }
+            data = model::Json();
             try {
-                result.prepared =
-                    LocalDatabase::prepareItems(catId, result.parsed.items, orderType, merchant);
+                result->prepared =
+                    LocalDatabase::prepareItems(catId, result->parsed.items, orderType, merchant);
             } catch (const std::exception& error) {
-                result.prepareError = QString::fromUtf8(error.what());
+                result->prepareError = QString::fromUtf8(error.what());
             }
+            if (keep == KeepItems::No)
+                result->parsed.items.clear();
             return result;
         });
-    WorkerResult result = co_await future;
-    if (!result.error.isEmpty())
-        throw std::runtime_error(result.error.toStdString());
+    std::shared_ptr<WorkerResult> result = co_await future;
+    if (!result->error.isEmpty())
+        throw std::runtime_error(result->error.toStdString());
     co_return result;
 }
 
 QCoro::Task<ItemsReply> requestItems(api::ApiClient& api, QString catId, QString orderType,
-                                     QString posKey, QString merchantId) {
+                                     QString posKey, QString merchantId, KeepItems keep) {
     api::Params query;
     query.append({QStringLiteral("cat_id"), catId});
     query.append({QStringLiteral("order_type"), orderType});
@@ -124,49 +133,22 @@ QCoro::Task<ItemsReply> requestItems(api::ApiClient& api, QString catId, QString
     if (out.kind == CatalogueReply::Data) {
         out.catId = replyCategoryId(out.reply, catId);
         model::Json data = std::move(out.reply.details["data"]);
-        WorkerResult decoded = co_await decodeInBackground(std::move(data), out.catId, orderType);
-        out.parsed = std::move(decoded.parsed);
-        out.prepared = std::move(decoded.prepared);
-        out.prepareError = std::move(decoded.prepareError);
+        const std::shared_ptr<WorkerResult> decoded =
+            co_await decodeInBackground(std::move(data), out.catId, orderType, keep);
+        out.parsed = std::move(decoded->parsed);
+        out.prepared = std::move(decoded->prepared);
+        out.prepareError = std::move(decoded->prepareError);
     }
     co_return out;
 }
 
-// The items of one category and their details, written in one transaction. A details record
-// that cannot be stored is logged and the next one is tried.
-void saveFetchedItems(const ItemsReply& got) {
+// The items of one category and their details, written in one transaction on the database's
+// background connection. A details record that cannot be stored is logged and the next one is
+// tried.
+QCoro::Task<void> saveFetchedItems(ItemsReply& got) {
     if (!got.prepareError.isEmpty())
         throw std::runtime_error(got.prepareError.toStdString());
-    const LocalDatabase::PreparedItems& prepared = got.prepared;
-    db::AppDatabase& database = LocalDatabase::database();
-    database.transaction([&] {
-        LocalDatabase::savePreparedItems(prepared);
-        for (const LocalDatabase::PreparedItems::Details& details : prepared.details) {
-            try {
-                if (!details.row)
-                    throw std::runtime_error(details.error.toStdString());
-                database.transaction([&] { LocalDatabase::savePreparedItemDetails(*details.row); });
-            } catch (const std::exception& error) {
-                qCWarning(lcCatalogue).noquote() << "Error saving item_details for item " +
-                                                        details.itemId + ": " +
-                                                        QString::fromUtf8(error.what());
-            }
-        }
-    });
-}
-
-// Waits until no catalogue write has run in this turn of the event loop. The five fetches of a
-// group often end together, and their writes one after the other would keep the screen from
-// drawing for all of them; this way each write has a turn of its own. The UI thread has one event
-// loop, so the turn is shared by every catalogue in the process.
-QCoro::Task<void> takeWriteTurn() {
-    static bool writtenThisTurn = false;
-    while (writtenThisTurn) {
-        const std::chrono::milliseconds now(0);
-        co_await QCoro::sleepFor(now);
-    }
-    writtenThisTurn = true;
-    QTimer::singleShot(0, [] { writtenThisTurn = false; });
+    co_await LocalDatabase::savePreparedItemsInBackground(std::move(got.prepared));
 }
 
 void logSkipped(const QStringList& skipped) {
@@ -430,7 +412,8 @@ QCoro::Task<QList<model::ItemModel>> CatItemProvider::getItems(QString categoryI
         if (!self)
             co_return result;
         ItemsReply got =
-            co_await requestItems(m_api, categoryId, orderType, user.posKey, user.merchantId);
+            co_await requestItems(m_api, categoryId, orderType, user.posKey, user.merchantId,
+                                  KeepItems::Yes);
         if (!self)
             co_return result;
         switch (got.kind) {
@@ -445,7 +428,7 @@ QCoro::Task<QList<model::ItemModel>> CatItemProvider::getItems(QString categoryI
                 if (!parsed.items.isEmpty())
                     m_itemCurrencySign = itemCurrencySignOf(parsed.items.first());
             }
-            saveFetchedItems(got);
+            co_await saveFetchedItems(got);
             if (!isLatest())
                 co_return parsed.items;
             // Nothing found in the cache and nothing from the back end either.
@@ -644,7 +627,8 @@ QCoro::Task<bool> CatItemProvider::fetchCategory(QString catId, QString orderTyp
     const QPointer<CatItemProvider> self(this);
     bool ok = false;
     try {
-        ItemsReply got = co_await requestItems(m_api, catId, orderType, posKey, merchantId);
+        ItemsReply got =
+            co_await requestItems(m_api, catId, orderType, posKey, merchantId, KeepItems::No);
         if (!self)
             co_return false;
         switch (got.kind) {
@@ -661,10 +645,7 @@ QCoro::Task<bool> CatItemProvider::fetchCategory(QString catId, QString orderTyp
             break;
         case CatalogueReply::Data: {
             logSkipped(got.parsed.skipped);
-            co_await takeWriteTurn();
-            if (!self)
-                co_return false;
-            saveFetchedItems(got);
+            co_await saveFetchedItems(got);
             ok = true;
             break;
         }
