@@ -201,10 +201,11 @@ private:
     int m_noticeHolds = 0;
 
     // The background connection: opened on the writer thread and used there only. One thread, so
-    // the writes run one after the other in the order asked for.
-    QThreadPool m_writerPool;
+    // the writes run one after the other in the order asked for. The pool is declared last so
+    // that it is gone (its writes ended) before what they use.
     std::unique_ptr<Executor> m_writer;
     std::atomic<quint64> m_drops{0};
+    QThreadPool m_writerPool;
     QSet<QString> m_pending;
     QHash<QString, quint64> m_generations;
 

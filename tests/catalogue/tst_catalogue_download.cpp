@@ -405,6 +405,31 @@ private slots:
         QCOMPARE(CatalogueFixture::rows("tables"), 1);
     }
 
+    // The downloaded items are written away from the screen's thread; the item search must still
+    // answer from the new menu, not from its copy of the old one.
+    void searchFindsTheRefreshedMenu() {
+        CatalogueFixture f;
+        f.catalogue->setProgressHideDelay(std::chrono::milliseconds(1));
+        scriptMenu(f, 2);
+        await(f.catalogue->refreshAllLocalData());
+        const auto names = [](const QString& query) {
+            QStringList out;
+            for (const model::ItemModel& item :
+                 LocalDatabase::getFilteredItemsFromHive(query, false, kDinein))
+                out << item.itemName + u'@' + item.catId;
+            out.sort();
+            return out;
+        };
+        QCOMPARE(names(QStringLiteral("fish")), QStringList({"Fish &amp; Chips@1", "Fish &amp; Chips@2"}));
+
+        f.backend.setReply("GET", "/loadItemByCategory",
+                           dataReply(FakeJson::array({itemJson("5", "Lamb Tagine")})));
+        await(f.catalogue->refreshAllLocalData());
+        QCOMPARE(names(QStringLiteral("fish")), QStringList());
+        QCOMPARE(names(QStringLiteral("tagine")),
+                 QStringList({"Lamb Tagine@1", "Lamb Tagine@2"}));
+    }
+
     void secondRefreshJoins() {
         CatalogueFixture f;
         f.catalogue->setProgressHideDelay(std::chrono::milliseconds(1));
