@@ -232,8 +232,12 @@ public:
     // Stores what prepareItems made on the database's background connection, in one transaction:
     // the items as saveItems would, then each details row as saveItemDetails would (one that
     // cannot be stored is logged and the next one tried). Ends on this thread once the rows are
-    // committed and announced; throws when nothing was stored.
-    static QCoro::Task<void> savePreparedItemsInBackground(PreparedItems prepared);
+    // committed and announced; throws when nothing was stored. `fetchedAt` is catalogueWipes()
+    // when the rows were asked for: after a wipe of the catalogue since then (a sign-out, a menu
+    // replaced) they belong to what was wiped and are not stored.
+    static QCoro::Task<void> savePreparedItemsInBackground(PreparedItems prepared,
+                                                           quint64 fetchedAt);
+    static quint64 catalogueWipes();
     // Copies each count to the stored category with the same id.
     static void updateCategoriesItemCount(const QList<model::CategoryWithItemCount>& counts,
                                           const QString& orderCatType);

@@ -310,14 +310,19 @@ LocalDatabase::MerchantIdRead LocalDatabase::readSignedInMerchantId() {
     return read;
 }
 
-QCoro::Task<void> LocalDatabase::savePreparedItemsInBackground(PreparedItems prepared) {
+quint64 LocalDatabase::catalogueWipes() {
+    return appDb().wipeCount();
+}
+
+QCoro::Task<void> LocalDatabase::savePreparedItemsInBackground(PreparedItems prepared,
+                                                               quint64 fetchedAt) {
     db::AppDatabase& d = appDb();
     const QPointer<db::AppDatabase> database(&d);
     // Everything goes with the write and is freed on its thread.
     const bool anyItems = !prepared.itemRows.empty();
     const bool anyDetails = !prepared.details.empty();
     auto rows = std::make_shared<PreparedItems>(std::move(prepared));
-    QFuture<void> written = d.writeInBackground([rows = std::move(rows)](db::Executor& executor) {
+    auto write = [rows = std::move(rows)](db::Executor& executor) {
         const db::ItemsTable itemsTable(&executor);
         const db::ColumnSet itemKey = db::ItemsDao::upsertTarget(itemsTable);
         for (const db::PreparedRow& row : rows->itemRows)
@@ -332,12 +337,13 @@ QCoro::Task<void> LocalDatabase::savePreparedItemsInBackground(PreparedItems pre
                 detailsTable.upsert(*details.row, detailsKey);
                 one.release();
             } catch (const std::exception& error) {
-                qCWarning(lcCatalogueStore).noquote()
-                    << "Error saving item_details for item " + details.itemId + ": " +
-                           QString::fromUtf8(error.what());
+                qCWarning(lcCatalogueStore).noquote() << "Error saving item_details for item " +
+                                                             details.itemId + ": " +
+                                                             QString::fromUtf8(error.what());
             }
         }
-    });
+    };
+    QFuture<void> written = d.writeInBackground(std::move(write), fetchedAt);
     co_await written;
     if (!database)
         throw db::StorageError(

@@ -45,8 +45,7 @@ StorageError::StorageError(const QString& message)
     : std::runtime_error(message.toStdString()) {}
 
 BackgroundWriteDropped::BackgroundWriteDropped()
-    : std::runtime_error("the write was dropped: the tables were emptied after it was asked for") {
-}
+    : std::runtime_error("the write was dropped: the tables were emptied after it was asked for") {}
 
 namespace {
 
@@ -343,13 +342,14 @@ void AppDatabase::noteWrite(const QString& table) {
 
 // ---- Background writes
 
-QFuture<void> AppDatabase::writeInBackground(std::function<void(Executor& executor)> body) {
+QFuture<void> AppDatabase::writeInBackground(std::function<void(Executor& executor)> body,
+                                             std::optional<quint64> fetchedAt) {
     // The file is resolved and its schema in place before a second connection opens it.
     executor();
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> future = promise->future();
     promise->start();
-    const quint64 drops = m_drops.load();
+    const quint64 drops = fetchedAt.value_or(m_drops.load());
     m_writerPool.start([this, promise, drops, path = m_path, body = std::move(body)]() mutable {
         try {
             if (!m_writer) {

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -156,17 +157,21 @@ public:
     // Runs `body` in one transaction on the background connection, after every background write
     // asked for before it; the returned future finishes there, with body's exception when the
     // transaction was rolled back. Nothing is announced on that thread: once the future finished,
-    // the caller announces the write on this object's thread with announceBackgroundWrite. A write
-    // still waiting when dropQueuedBackgroundWrites is called stores nothing and fails with
+    // the caller announces the write on this object's thread with announceBackgroundWrite.
+    // `fetchedAt` is the wipeCount() when the rows were asked for (by default now): a write that a
+    // wipe (dropQueuedBackgroundWrites) followed before it began stores nothing and fails with
     // BackgroundWriteDropped.
-    QFuture<void> writeInBackground(std::function<void(Executor& executor)> body);
+    QFuture<void> writeInBackground(std::function<void(Executor& executor)> body,
+                                    std::optional<quint64> fetchedAt = std::nullopt);
     // Calls `announce`, which notes the background write's tables (noteWrite, through the DAOs),
     // and sends their change notice once it returned, so that caches are current when watchers
     // hear of it.
     void announceBackgroundWrite(const std::function<void()>& announce);
-    // Background writes asked for before this call and not yet begun store nothing. Called before
-    // a wipe, so that rows fetched for the old contents do not come back after it.
+    // Background writes of rows fetched before this call and not yet begun store nothing. Called
+    // before a wipe, so that rows fetched for the old contents do not come back after it.
     void dropQueuedBackgroundWrites();
+    // How many times dropQueuedBackgroundWrites was called.
+    quint64 wipeCount() const { return m_drops.load(); }
     // Moves on every write to `table` and on every rollback that undid one.
     quint64 writeGeneration(const QString& table) const { return m_generations.value(table); }
 

@@ -420,14 +420,38 @@ private slots:
             out.sort();
             return out;
         };
-        QCOMPARE(names(QStringLiteral("fish")), QStringList({"Fish &amp; Chips@1", "Fish &amp; Chips@2"}));
+        QCOMPARE(names(QStringLiteral("fish")),
+                 QStringList({"Fish &amp; Chips@1", "Fish &amp; Chips@2"}));
 
         f.backend.setReply("GET", "/loadItemByCategory",
                            dataReply(FakeJson::array({itemJson("5", "Lamb Tagine")})));
         await(f.catalogue->refreshAllLocalData());
         QCOMPARE(names(QStringLiteral("fish")), QStringList());
-        QCOMPARE(names(QStringLiteral("tagine")),
-                 QStringList({"Lamb Tagine@1", "Lamb Tagine@2"}));
+        QCOMPARE(names(QStringLiteral("tagine")), QStringList({"Lamb Tagine@1", "Lamb Tagine@2"}));
+    }
+
+    // The catalogue wiped while the download waits for its answers (a sign-out, a full reload):
+    // what arrives afterwards belongs to what was wiped and is not stored.
+    void wipeDuringTheDownloadKeepsItsRowsOut() {
+        CatalogueFixture f;
+        f.catalogue->setProgressHideDelay(std::chrono::milliseconds(1));
+        scriptMenu(f, 2);
+        f.backend.setReply("GET", "/loadItemByCategory",
+                           dataReply(FakeJson::array({itemJson("1", "Fish &amp; Chips")}))
+                               .delayed(std::chrono::milliseconds(300)));
+        QCoro::Task<void> refresh = f.catalogue->refreshAllLocalData();
+        QTRY_VERIFY(!f.backend.requestsTo("/loadItemByCategory").isEmpty());
+        LocalDatabase::refreshLocalData();
+        // Only the answers already on their way carry items (the later ones and the items of the
+        // first category, loaded at the end, are refused).
+        f.backend.setReply("GET", "/loadItemByCategory", FakeReply::json(FakeJson::object(), 500));
+        await(std::move(refresh));
+        QCOMPARE(CatalogueFixture::rows("items"), 0);
+        QCOMPARE(CatalogueFixture::rows("item_details"), 0);
+        QVERIFY(std::any_of(f.feedback.messages.begin(), f.feedback.messages.end(),
+                            [](const testsupport::RecordingFeedback::Message& m) {
+                                return m.text == CatItemProvider::syncFailedText(6, 6);
+                            }));
     }
 
     void secondRefreshJoins() {

@@ -76,6 +76,9 @@ struct WorkerResult {
 // filed under the reply's category; the worker also makes their rows ready for the background
 // write, so that the UI thread neither decodes, nor writes, nor frees them.
 struct ItemsReply {
+    // LocalDatabase::catalogueWipes() when the caller began asking: a wipe since then (a
+    // sign-out, a replaced menu) keeps these rows from being stored.
+    quint64 fetchedAt = 0;
     api::ApiResponse reply;
     CatalogueReply kind = CatalogueReply::Failure;
     QString catId;
@@ -122,12 +125,14 @@ QCoro::Task<std::shared_ptr<WorkerResult>> decodeInBackground(model::Json data, 
 }
 
 QCoro::Task<ItemsReply> requestItems(api::ApiClient& api, QString catId, QString orderType,
-                                     QString posKey, QString merchantId, KeepItems keep) {
+                                     QString posKey, QString merchantId, KeepItems keep,
+                                     quint64 fetchedAt) {
     api::Params query;
     query.append({QStringLiteral("cat_id"), catId});
     query.append({QStringLiteral("order_type"), orderType});
     query += identityQuery(posKey, merchantId);
     ItemsReply out;
+    out.fetchedAt = fetchedAt;
     out.reply = co_await api.get(QStringLiteral("/loadItemByCategory"), query);
     out.kind = classifyCatalogueReply(out.reply);
     if (out.kind == CatalogueReply::Data) {
@@ -148,7 +153,7 @@ QCoro::Task<ItemsReply> requestItems(api::ApiClient& api, QString catId, QString
 QCoro::Task<void> saveFetchedItems(ItemsReply& got) {
     if (!got.prepareError.isEmpty())
         throw std::runtime_error(got.prepareError.toStdString());
-    co_await LocalDatabase::savePreparedItemsInBackground(std::move(got.prepared));
+    co_await LocalDatabase::savePreparedItemsInBackground(std::move(got.prepared), got.fetchedAt);
 }
 
 void logSkipped(const QStringList& skipped) {
@@ -408,12 +413,12 @@ QCoro::Task<QList<model::ItemModel>> CatItemProvider::getItems(QString categoryI
     }
 
     try {
+        const quint64 fetchedAt = LocalDatabase::catalogueWipes();
         const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
         if (!self)
             co_return result;
-        ItemsReply got =
-            co_await requestItems(m_api, categoryId, orderType, user.posKey, user.merchantId,
-                                  KeepItems::Yes);
+        ItemsReply got = co_await requestItems(m_api, categoryId, orderType, user.posKey,
+                                               user.merchantId, KeepItems::Yes, fetchedAt);
         if (!self)
             co_return result;
         switch (got.kind) {
@@ -570,6 +575,7 @@ QCoro::Task<void> CatItemProvider::downloadAll(bool forceSync) {
     if (!self)
         co_return;
     const QList<model::CategoryModel> categories = m_categoryList;
+    const quint64 fetchedAt = LocalDatabase::catalogueWipes();
     m_fetchPlanned = 3 * int(categories.size());
     m_fetchFinished = 0;
     m_fetchFailed = 0;
@@ -596,7 +602,8 @@ QCoro::Task<void> CatItemProvider::downloadAll(bool forceSync) {
             // Started together; the next group waits until all of these have ended.
             std::vector<QCoro::Task<bool>> fetches;
             for (const model::CategoryModel& c : group)
-                fetches.push_back(fetchCategory(c.catId, orderType, user.posKey, user.merchantId));
+                fetches.push_back(
+                    fetchCategory(c.catId, orderType, user.posKey, user.merchantId, fetchedAt));
             for (QCoro::Task<bool>& fetch : fetches)
                 co_await fetch;
             if (!self)
@@ -623,12 +630,12 @@ QCoro::Task<void> CatItemProvider::downloadAll(bool forceSync) {
 }
 
 QCoro::Task<bool> CatItemProvider::fetchCategory(QString catId, QString orderType, QString posKey,
-                                                 QString merchantId) {
+                                                 QString merchantId, quint64 fetchedAt) {
     const QPointer<CatItemProvider> self(this);
     bool ok = false;
     try {
-        ItemsReply got =
-            co_await requestItems(m_api, catId, orderType, posKey, merchantId, KeepItems::No);
+        ItemsReply got = co_await requestItems(m_api, catId, orderType, posKey, merchantId,
+                                               KeepItems::No, fetchedAt);
         if (!self)
             co_return false;
         switch (got.kind) {

@@ -168,9 +168,11 @@ private:
                                                             bool isReloading,
                                                             bool replaceCatalogue);
     QCoro::Task<void> downloadAll(bool forceSync);
-    // One category of one order type; true when its items were saved.
+    // One category of one order type; true when its items were saved. `fetchedAt` is the
+    // catalogue's wipe count when the download began: rows of a download that a sign-out or a
+    // replaced menu overtook are not stored.
     QCoro::Task<bool> fetchCategory(QString catId, QString orderType, QString posKey,
-                                    QString merchantId);
+                                    QString merchantId, quint64 fetchedAt);
     QCoro::Task<void> runRefresh();
 
     feedback::UserFeedback& m_feedback;
