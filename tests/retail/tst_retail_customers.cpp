@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -233,6 +235,29 @@ private slots:
     }
 
     // Choosing and clearing a customer: what is stored, what is refused, what reloads the cart.
+    // The panel's column at 1024 px is about 300 px wide: a long e-mail address must not push the
+    // panel, "Clear Customer" included, sideways under a scroll bar.
+    void longValuesFitTheColumn() {
+        RetailFixture f;
+        auto* panel = f.show(new view::RetailCustomerPanel(f.deps, &f.window), 300, 700);
+        panel->choose(model::CustomerDetailsModel::fromJson(
+            customerJson("7", "Aroha", "Ngata", "aroha.ngata.whanau@example.co.nz")));
+        QCOMPARE(f.cart.customers().selectedCustomer().clientId, QStringLiteral("7"));
+        QTRY_VERIFY(!panel->findChildren<QLabel*>(QStringLiteral("detailValue")).isEmpty());
+        QTRY_VERIFY(panel->findChild<QLabel*>(QStringLiteral("detailValue"))->isVisible());
+        QTest::qWait(100); // the new rows' layout and the scroll bars settle
+        auto* scroll = panel->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QCOMPARE(scroll->horizontalScrollBar()->isVisible(), false);
+        QVERIFY2(scroll->widget()->width() <= scroll->viewport()->width(),
+                 qPrintable(QStringLiteral("content %1, room %2")
+                                .arg(scroll->widget()->width())
+                                .arg(scroll->viewport()->width())));
+        const auto* clear = panel->findChild<QPushButton*>(QStringLiteral("clearCustomerButton"));
+        QVERIFY(clear->mapTo(scroll->viewport(), QPoint(clear->width(), 0)).x() <=
+                scroll->viewport()->width());
+    }
+
     void chooseAndClear() {
         RetailFixture f;
         bindSearch(f);

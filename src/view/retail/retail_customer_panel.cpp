@@ -56,6 +56,8 @@ RetailCustomerPicker::RetailCustomerPicker(const RetailDeps& deps, QWidget* pare
     m_field = new QPushButton(this);
     m_field->setObjectName(QStringLiteral("customerField"));
     m_field->setFixedHeight(44);
+    // As wide as the panel whatever the chosen customer's name and address.
+    m_field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_field->setCursor(Qt::PointingHandCursor);
     m_field->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #101828; "
                                           "border: none; border-radius: 6px; font-size: 15px; "
@@ -269,6 +271,10 @@ void RetailCustomerPanel::followCustomer() {
         auto* value = new QLabel(detail.value, m_detailBox);
         value->setObjectName(QStringLiteral("detailValue"));
         value->setStyleSheet(QStringLiteral("color: white; font-size: 15px;"));
+        // Cut at the panel's edge (the tool tip holds it whole) rather than pushing the whole
+        // panel sideways under a scroll bar.
+        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        value->setToolTip(detail.value);
         row->addWidget(label);
         row->addWidget(value, 1);
         static_cast<QVBoxLayout*>(rows)->addLayout(row);
