@@ -37,8 +37,6 @@
 #include <QPromise>
 #include <QStandardPaths>
 
-#include <chrono>
-
 namespace db {
 
 StorageError::StorageError(const QString& message)

@@ -206,8 +206,8 @@ private:
     int m_noticeHolds = 0;
 
     // The background connection: opened on the writer thread and used there only. One thread, so
-    // the writes run one after the other in the order asked for. The pool is declared last so
-    // that it is gone (its writes ended) before what they use.
+    // the writes run one after the other in the order asked for. The pool is declared after what
+    // its writes use, so that it is gone (its writes ended) before those.
     std::unique_ptr<Executor> m_writer;
     std::atomic<quint64> m_drops{0};
     QThreadPool m_writerPool;

@@ -24,7 +24,8 @@ public:
     // should rows of several merchants be there, the one written last wins.
     std::optional<ItemDetail> getItemDetailByCompositeKey(const QString& itemId,
                                                           const QString& orderType);
-    // Drops the background writes not yet begun (AppDatabase::dropQueuedBackgroundWrites).
+    // Drops the background writes of rows fetched before it and not yet begun
+    // (AppDatabase::dropQueuedBackgroundWrites).
     int deleteAllItemDetails();
     // Notes details rows upserted by a background write (inside AppDatabase's announcement).
     void upsertedElsewhere();

@@ -44,7 +44,8 @@ public:
     std::vector<Item> searchItemsScan(const QString& text, const QString& orderType);
     // The items of the order category whose barcode equals the text exactly.
     std::vector<ItemListing> searchItemsByBarcode(const QString& barcode, const QString& orderType);
-    // Drops the background writes not yet begun (AppDatabase::dropQueuedBackgroundWrites).
+    // Drops the background writes of rows fetched before it and not yet begun
+    // (AppDatabase::dropQueuedBackgroundWrites).
     int deleteAllItems();
     // Notes items upserted by a background write that committed (inside
     // AppDatabase::announceBackgroundWrite).
