@@ -51,6 +51,13 @@ namespace {
 // background writes are one category of a catalogue each, far shorter than this.
 constexpr int kBusyTimeoutMs = 5000;
 
+// What every connection to the file is set to. FULL: a committed order survives a power cut.
+void setUpConnection(Executor& executor) {
+    executor.execute("PRAGMA synchronous = FULL;");
+    executor.execute("PRAGMA foreign_keys = ON;");
+    executor.sqlite().setBusyTimeout(kBusyTimeoutMs);
+}
+
 AppDatabase::Migration& migrationSlot() {
     static AppDatabase::Migration migration;
     return migration;
@@ -127,11 +134,10 @@ void AppDatabase::open() {
                                           "changed.")
                                .arg(stored));
 
-    // WAL: one sequential write per commit; FULL: a committed order survives a power cut.
+    // WAL: one sequential write per commit. It is kept in the file, so the background connection
+    // finds it set.
     executor->execute("PRAGMA journal_mode = WAL;");
-    executor->execute("PRAGMA synchronous = FULL;");
-    executor->execute("PRAGMA foreign_keys = ON;");
-    executor->sqlite().setBusyTimeout(kBusyTimeoutMs);
+    setUpConnection(*executor);
     // A search over a large catalogue reads one leaf page per hit; with SQLite's 2 MB default the
     // pages of a broad query fall out of the cache between searches.
     executor->execute("PRAGMA cache_size = -16384;");
@@ -353,9 +359,7 @@ QFuture<void> AppDatabase::writeInBackground(std::function<void(Executor& execut
             if (!m_writer) {
                 auto writer = std::make_unique<Executor>(path);
                 registerTextFunctions(writer->sqlite().getHandle());
-                writer->execute("PRAGMA synchronous = FULL;");
-                writer->execute("PRAGMA foreign_keys = ON;");
-                writer->sqlite().setBusyTimeout(kBusyTimeoutMs);
+                setUpConnection(*writer);
                 m_writer = std::move(writer);
             }
             Executor& ex = *m_writer;

@@ -888,6 +888,8 @@ private:
     // A local cart without a voucher: no voucher, no voucher discount or label, totals rerun and
     // the cart saved (a leftover "less_voucher" would otherwise still be taken off).
     void dropLocalVoucher();
+    // No voucher on the cart: dropLocalVoucher on a local cart, the voucher alone on a server cart.
+    void forgetVoucher(bool local);
     // No redemption here, in the shown details or in the totals.
     void dropRedemption();
     QString selectedClientId() const;

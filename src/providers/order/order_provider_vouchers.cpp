@@ -191,6 +191,13 @@ QCoro::Task<api::ApiResponse> OrderProvider::sendVoucherPointsRequest(QString pa
 
 // ---- Local state
 
+void OrderProvider::forgetVoucher(bool local) {
+    if (local)
+        dropLocalVoucher();
+    else
+        m_appliedVoucher.reset(); // a server cart's totals are the back end's
+}
+
 void OrderProvider::dropLocalVoucher() {
     m_appliedVoucher.reset();
     m_orderTotalModel.lessVoucher = 0.0;
@@ -304,10 +311,7 @@ OrderProvider::applyVoucherOfflineCashierOnly(double subtotal) {
         m_feedback.showMsg(kVoucherApplied, feedback::kSuccessGreen);
     } else {
         // Refused or failed: the cart carries no voucher, and no discount that none backs.
-        if (local)
-            dropLocalVoucher();
-        else
-            m_appliedVoucher.reset();
+        forgetVoucher(local);
         popup.close();
         m_feedback.playSound(feedback::Sound::Failure);
         m_feedback.showMsg(refusal.isEmpty() ? kVoucherApplyFailed : refusal);
@@ -325,10 +329,7 @@ QCoro::Task<void> OrderProvider::removeVoucher() {
     const bool local = shouldHandleCartLocally(user);
     if (shouldQueueOrders()) {
         // Only this device's copy can change; the full total comes back with it.
-        if (local)
-            dropLocalVoucher();
-        else
-            m_appliedVoucher.reset();
+        forgetVoucher(local);
         m_voucherController.clear();
         emit changed();
         m_feedback.showMsg(kVoucherClearedLocally, feedback::kCautionOrange);
