@@ -51,19 +51,64 @@ function(pos_rerun_automoc_on_new_sources target)
   endif()
 endfunction()
 
-# pos_add_library(<name> SOURCES ... [DEPS ...])
-# One static library per source area, so that an area under construction never breaks the build
-# of another; pos_core gathers them all.
+# The source areas build two libraries, one per layer: pos_core (everything but screens) and
+# pos_ui (screens). An area's CMakeLists.txt still declares its part with pos_add_library or
+# pos_add_ui_library; that adds its sources and dependencies to the layer and makes the area's
+# name a target that stands for the layer, so that tests and tools keep linking by area. One
+# library per layer saves the automatic moc step, the moc compilation and the link of each of
+# some forty area libraries, and lets the unity build batch whole areas.
+# pos_add_library(<name> SOURCES ... [DEPS ...] [DEFINITIONS ...] [OPTIONS ...])
+# DEPS may name other areas (ignored: they are in the same layer) or outside libraries (linked by
+# the layer). DEFINITIONS and OPTIONS apply to the whole layer.
 function(pos_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
-  pos_rerun_automoc_on_new_sources(${name} ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC
-    Qt6::Core Qt6::Network QCoro6::Core QCoro6::Network nlohmann_json::nlohmann_json ${ARG_DEPS})
-  target_compile_options(${name} PRIVATE ${POS_WARNINGS})
-  target_precompile_headers(${name} REUSE_FROM pos_pch_core)
-  set_property(GLOBAL APPEND PROPERTY POS_CORE_LIBS ${name})
+  _pos_add_to_layer(core ${name} ${ARGN})
+endfunction()
+
+# pos_add_ui_library(<name> SOURCES ... [DEPS ...] [DEFINITIONS ...] [OPTIONS ...]): a screen area
+# (Widgets allowed).
+function(pos_add_ui_library name)
+  _pos_add_to_layer(ui ${name} ${ARGN})
+endfunction()
+
+function(_pos_add_to_layer layer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;DEFINITIONS;OPTIONS" ${ARGN})
+  set(sources "")
+  foreach(source IN LISTS ARG_SOURCES)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+    list(APPEND sources ${source})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY POS_${layer}_SOURCES ${sources})
+  set_property(GLOBAL APPEND PROPERTY POS_${layer}_DEPS ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY POS_${layer}_DEFINITIONS ${ARG_DEFINITIONS})
+  set_property(GLOBAL APPEND PROPERTY POS_${layer}_OPTIONS ${ARG_OPTIONS})
+  set_property(GLOBAL APPEND PROPERTY POS_AREA_LIBS ${name})
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE pos_${layer})
+endfunction()
+
+# pos_add_layer(<core|ui> [LIBS ...]): the layer's library from every area declared so far; called
+# once per layer after the areas (src/CMakeLists.txt).
+function(pos_add_layer layer)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  get_property(sources GLOBAL PROPERTY POS_${layer}_SOURCES)
+  get_property(deps GLOBAL PROPERTY POS_${layer}_DEPS)
+  get_property(definitions GLOBAL PROPERTY POS_${layer}_DEFINITIONS)
+  get_property(options GLOBAL PROPERTY POS_${layer}_OPTIONS)
+  get_property(areas GLOBAL PROPERTY POS_AREA_LIBS)
+  list(REMOVE_ITEM deps ${areas})
+  list(REMOVE_DUPLICATES deps)
+  set(target pos_${layer})
+  add_library(${target} STATIC ${sources})
+  pos_rerun_automoc_on_new_sources(${target} ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${ARG_LIBS} ${deps})
+  target_compile_definitions(${target} PRIVATE ${definitions})
+  target_compile_options(${target} PRIVATE ${POS_WARNINGS} ${options})
+  if(layer STREQUAL "ui")
+    target_precompile_headers(${target} REUSE_FROM pos_pch_ui)
+  else()
+    target_precompile_headers(${target} REUSE_FROM pos_pch_core)
+  endif()
 endfunction()
 
 # pos_add_test(<name> SOURCES ... [LIBS ...])
@@ -79,16 +124,4 @@ function(pos_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;POS_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
-endfunction()
-
-# pos_add_ui_library(<name> SOURCES ... [DEPS ...]): a screen area (Widgets allowed).
-function(pos_add_ui_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
-  pos_rerun_automoc_on_new_sources(${name} ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC pos_core Qt6::Widgets ${ARG_DEPS})
-  target_compile_options(${name} PRIVATE ${POS_WARNINGS})
-  target_precompile_headers(${name} REUSE_FROM pos_pch_ui)
-  set_property(GLOBAL APPEND PROPERTY POS_UI_LIBS ${name})
 endfunction()

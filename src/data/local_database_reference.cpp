@@ -20,7 +20,7 @@
 
 namespace {
 
-db::AppDatabase& appDb() {
+db::AppDatabase& referenceDb() {
     return LocalDatabase::database();
 }
 
@@ -85,9 +85,9 @@ db::TablesCompanion tableToCompanion(const model::TableDetailsModel& table, bool
 }
 
 void saveTables(const QList<model::TableDetailsModel>& tables, bool active) {
-    db::TablesDao& dao = appDb().tablesDao();
+    db::TablesDao& dao = referenceDb().tablesDao();
     // One commit for the list rather than one per table.
-    appDb().transaction([&] {
+    referenceDb().transaction([&] {
         for (const model::TableDetailsModel& table : tables)
             dao.upsertTable(tableToCompanion(table, active));
     });
@@ -131,7 +131,7 @@ model::PrinterDataModel printerFromRow(const db::PrinterData& row) {
 void LocalDatabase::saveCustomersBatch(const QList<model::CustomerDetailsModel>& customers) {
     if (customers.isEmpty())
         return;
-    db::CustomersDao& dao = appDb().customersDao();
+    db::CustomersDao& dao = referenceDb().customersDao();
     // Chunks of 100, each its own transaction: a long list never holds the database for long.
     for (qsizetype from = 0; from < customers.size(); from += kCustomerChunk) {
         std::vector<db::CustomersCompanion> chunk;
@@ -144,20 +144,20 @@ void LocalDatabase::saveCustomersBatch(const QList<model::CustomerDetailsModel>&
 }
 
 void LocalDatabase::saveCustomer(const model::CustomerDetailsModel& customer) {
-    appDb().customersDao().upsertCustomer(customerToCompanion(customer));
+    referenceDb().customersDao().upsertCustomer(customerToCompanion(customer));
 }
 
 QList<model::CustomerDetailsModel> LocalDatabase::getAllCustomersFromLocalDB() {
-    return customersFromRows(appDb().customersDao().getAllCustomers());
+    return customersFromRows(referenceDb().customersDao().getAllCustomers());
 }
 
 QList<model::CustomerDetailsModel> LocalDatabase::getAllCustomersWithFilter(const QString& query) {
     qDebug().noquote() << "All customers with filters called again...." + query;
-    return customersFromRows(appDb().customersDao().searchCustomers(query));
+    return customersFromRows(referenceDb().customersDao().searchCustomers(query));
 }
 
 void LocalDatabase::deleteAllCustomers() {
-    appDb().customersDao().deleteAllCustomers();
+    referenceDb().customersDao().deleteAllCustomers();
 }
 
 // ---- Dining tables
@@ -167,7 +167,7 @@ void LocalDatabase::saveAllActiveTables(const QList<model::TableDetailsModel>& t
 }
 
 void LocalDatabase::saveActiveTable(const model::TableDetailsModel& table) {
-    appDb().tablesDao().upsertTable(tableToCompanion(table, true));
+    referenceDb().tablesDao().upsertTable(tableToCompanion(table, true));
 }
 
 void LocalDatabase::saveAllInactiveTables(const QList<model::TableDetailsModel>& tables) {
@@ -175,23 +175,23 @@ void LocalDatabase::saveAllInactiveTables(const QList<model::TableDetailsModel>&
 }
 
 void LocalDatabase::saveInactiveTable(const model::TableDetailsModel& table) {
-    appDb().tablesDao().upsertTable(tableToCompanion(table, false));
+    referenceDb().tablesDao().upsertTable(tableToCompanion(table, false));
 }
 
 void LocalDatabase::deleteAllActiveTables() {
-    appDb().tablesDao().deleteAllActiveTables();
+    referenceDb().tablesDao().deleteAllActiveTables();
 }
 
 void LocalDatabase::deleteAllInactiveTables() {
-    appDb().tablesDao().deleteAllInactiveTables();
+    referenceDb().tablesDao().deleteAllInactiveTables();
 }
 
 void LocalDatabase::deleteAllTables() {
-    appDb().tablesDao().deleteAllTables();
+    referenceDb().tablesDao().deleteAllTables();
 }
 
 void LocalDatabase::deleteSpecificInactiveTable(const QString& tableId) {
-    appDb().tablesDao().deleteTableByTableId(tableId);
+    referenceDb().tablesDao().deleteTableByTableId(tableId);
 }
 
 // ---- Payment methods
@@ -201,18 +201,18 @@ void LocalDatabase::savePaymentOptions(const QList<model::PaymentOptionModel>& o
     rows.reserve(size_t(options.size()));
     for (const model::PaymentOptionModel& option : options)
         rows.push_back(paymentOptionToCompanion(option));
-    appDb().paymentOptionsDao().replaceAllPaymentOptions(rows);
+    referenceDb().paymentOptionsDao().replaceAllPaymentOptions(rows);
 }
 
 QList<model::PaymentOptionModel> LocalDatabase::getPaymentOptions() {
     QList<model::PaymentOptionModel> out;
-    for (const db::PaymentOption& row : appDb().paymentOptionsDao().getAllPaymentOptions())
+    for (const db::PaymentOption& row : referenceDb().paymentOptionsDao().getAllPaymentOptions())
         out.push_back(paymentOptionFromRow(row));
     return out;
 }
 
 void LocalDatabase::deletePaymentOptions() {
-    appDb().paymentOptionsDao().deleteAllPaymentOptions();
+    referenceDb().paymentOptionsDao().deleteAllPaymentOptions();
 }
 
 // ---- POS settings
@@ -247,11 +247,11 @@ void LocalDatabase::savePosSettings(const model::PosSettingsModel& s) {
     c.pointsRate = s.pointsRate;
     c.posUnattendedMinutes = s.posUnattendedMinutes;
     c.posNumberOfAlert = s.posNumberOfAlert;
-    appDb().posSettingsDao().upsert(c);
+    referenceDb().posSettingsDao().upsert(c);
 }
 
 std::optional<model::PosSettingsModel> LocalDatabase::getPosSettings() {
-    const auto row = appDb().posSettingsDao().fetch();
+    const auto row = referenceDb().posSettingsDao().fetch();
     if (!row)
         return std::nullopt;
     model::PosSettingsModel s;
@@ -289,7 +289,7 @@ std::optional<model::PosSettingsModel> LocalDatabase::getPosSettings() {
 QList<model::PrinterDataModel>
 LocalDatabase::getPrintersListForASpecificUser(const QString& posUserId) {
     QList<model::PrinterDataModel> out;
-    for (const db::PrinterData& row : appDb().printersDao().getPrintersByUserId(posUserId))
+    for (const db::PrinterData& row : referenceDb().printersDao().getPrintersByUserId(posUserId))
         out.push_back(printerFromRow(row));
     return out;
 }
@@ -302,7 +302,7 @@ void LocalDatabase::savePrinterForASpecificUser(const QString& posUserId,
     qDebug().noquote() << "printer.address: " + printer.address.value_or(QStringLiteral("null")) +
                               " && printer.type: " +
                               model::myPrinterTypeFullText(printer.typePrinter);
-    db::PrintersDao& dao = appDb().printersDao();
+    db::PrintersDao& dao = referenceDb().printersDao();
     // A rename the user gave this printer survives a new discovery that carries no name.
     std::optional<QString> displayName = printer.displayName;
     if (!displayName || displayName->isEmpty()) {
@@ -325,7 +325,7 @@ void LocalDatabase::savePrinterForASpecificUser(const QString& posUserId,
 
 bool LocalDatabase::checkIfADeviceIsSaved(const QString& posUserId,
                                           const model::PrinterDataModel& printer) {
-    return appDb()
+    return referenceDb()
         .printersDao()
         .getPrinterByUserAndPrinterAddressTypeAndVendor(posUserId, printer)
         .has_value();
@@ -333,12 +333,12 @@ bool LocalDatabase::checkIfADeviceIsSaved(const QString& posUserId,
 
 void LocalDatabase::updatePrinterDisplayName(const QString& posUserId, const QString& deviceName,
                                              const std::optional<QString>& displayName) {
-    appDb().printersDao().updatePrinterDisplayName(posUserId, deviceName, displayName);
+    referenceDb().printersDao().updatePrinterDisplayName(posUserId, deviceName, displayName);
 }
 
 void LocalDatabase::deleteASpecificPrinterForASpecificUser(const QString& posUserId,
                                                            const QString& deviceName) {
-    appDb().printersDao().deletePrinterByUserAndDevice(posUserId, deviceName);
+    referenceDb().printersDao().deletePrinterByUserAndDevice(posUserId, deviceName);
 }
 
 // ---- Wipes
@@ -356,13 +356,13 @@ void deleteReferenceData(db::AppDatabase& d) {
 } // namespace
 
 void LocalDatabase::refreshLocalData() {
-    db::AppDatabase& d = appDb();
+    db::AppDatabase& d = referenceDb();
     // All or nothing: a half-emptied catalogue would look complete to the next reader.
     d.transaction([&] { deleteReferenceData(d); });
 }
 
 QCoro::Task<void> LocalDatabase::signOut() {
-    db::AppDatabase& d = appDb();
+    db::AppDatabase& d = referenceDb();
     d.transaction([&] {
         db::SettingsDao& settings = d.settingsDao();
         settings.deleteSetting(QString::fromLatin1(kDeviceId));
@@ -384,5 +384,5 @@ QCoro::Task<void> LocalDatabase::signOut() {
 }
 
 void LocalDatabase::deleteReviewList() {
-    appDb().reviewsDao().deleteAllReviews();
+    referenceDb().reviewsDao().deleteAllReviews();
 }

@@ -9,7 +9,7 @@ using storage_internal::storeCartHeader;
 
 namespace {
 
-db::CartDao& cartDao() {
+db::CartDao& splitCartDao() {
     return LocalDatabase::database().cartDao();
 }
 
@@ -120,7 +120,7 @@ std::optional<model::CartHeaderSnapshot> ensureHeaderForSplitSave(const QString&
 
 QList<model::CartHeaderSnapshot> LocalDatabase::getSplitInProgressCarts() {
     QList<model::CartHeaderSnapshot> out;
-    for (const db::CartHeaderData& row : cartDao().getAllCartHeaders()) {
+    for (const db::CartHeaderData& row : splitCartDao().getAllCartHeaders()) {
         if (row.status != QLatin1String(kInProgress))
             continue;
         // Another writer's payload in this status is not a split session; its shape is not ours

@@ -7,7 +7,7 @@ platform::PreferenceStore& prefs()
 {
     return platform::PreferenceStore::instance();
 }
-QString key(const char* name)
+QString prefKey(const char* name)
 {
     return QString::fromLatin1(name);
 }
@@ -15,22 +15,22 @@ QString key(const char* name)
 
 std::optional<bool> SharedPrefHelper::getIsSignedIn()
 {
-    return prefs().getBool(key(kIsSignedIn));
+    return prefs().getBool(prefKey(kIsSignedIn));
 }
 
 void SharedPrefHelper::setIsSignedIn(bool value)
 {
-    prefs().setBool(key(kIsSignedIn), value);
+    prefs().setBool(prefKey(kIsSignedIn), value);
 }
 
 bool SharedPrefHelper::getInitialDataSynced()
 {
-    return prefs().getBool(key(kInitialDataSynced)).value_or(false);
+    return prefs().getBool(prefKey(kInitialDataSynced)).value_or(false);
 }
 
 void SharedPrefHelper::setInitialDataSynced(bool value)
 {
-    prefs().setBool(key(kInitialDataSynced), value);
+    prefs().setBool(prefKey(kInitialDataSynced), value);
 }
 
 void SharedPrefHelper::resetInitialDataSynced()
@@ -40,22 +40,22 @@ void SharedPrefHelper::resetInitialDataSynced()
 
 std::optional<QString> SharedPrefHelper::getMapsApiKey()
 {
-    return prefs().getString(key(kMapsApiKey));
+    return prefs().getString(prefKey(kMapsApiKey));
 }
 
 void SharedPrefHelper::setMapsApiKey(const QString& value)
 {
-    prefs().setString(key(kMapsApiKey), value);
+    prefs().setString(prefKey(kMapsApiKey), value);
 }
 
 std::optional<QString> SharedPrefHelper::getMapsCountry()
 {
-    return prefs().getString(key(kMapsCountryKey));
+    return prefs().getString(prefKey(kMapsCountryKey));
 }
 
 void SharedPrefHelper::setMapsCountry(const QString& value)
 {
-    prefs().setString(key(kMapsCountryKey), value);
+    prefs().setString(prefKey(kMapsCountryKey), value);
 }
 
 void SharedPrefHelper::signOut()

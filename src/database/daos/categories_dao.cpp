@@ -3,14 +3,14 @@
 namespace db {
 
 namespace {
-const QString kTable = QStringLiteral("categories");
+const QString kCategoriesTable = QStringLiteral("categories");
 } // namespace
 
 void CategoriesDao::upsertCategories(const std::vector<CategoriesCompanion>& categories) {
     if (categories.empty())
         return;
     m_db.transaction([&] {
-        written(kTable);
+        written(kCategoriesTable);
         const CategoriesTable& t = m_db.categories();
         const ColumnSet key{t.catId(), t.orderCatType()};
         for (const CategoriesCompanion& c : categories)
@@ -30,13 +30,13 @@ int CategoriesDao::updateItemCount(const QString& catId, const QString& orderTyp
     c.updatedAt = QDateTime::currentDateTime();
     const int n =
         m_db.categories().update(c, "\"cat_id\" = ? AND \"order_cat_type\" = ?", catId, orderType);
-    written(kTable);
+    written(kCategoriesTable);
     return n;
 }
 
 int CategoriesDao::deleteAllCategories() {
     const int n = m_db.categories().deleteAll();
-    written(kTable);
+    written(kCategoriesTable);
     return n;
 }
 

@@ -5,13 +5,13 @@
 namespace db {
 
 namespace {
-const QString kTable = QStringLiteral("customers");
+const QString kCustomersTable = QStringLiteral("customers");
 } // namespace
 
 qint64 CustomersDao::upsertCustomer(const CustomersCompanion& customer) {
     const CustomersTable& t = m_db.customers();
     const qint64 id = t.upsert(customer, {t.clientId()});
-    written(kTable);
+    written(kCustomersTable);
     return id;
 }
 
@@ -19,7 +19,7 @@ void CustomersDao::upsertCustomers(const std::vector<CustomersCompanion>& custom
     if (customers.empty())
         return;
     m_db.transaction([&] {
-        written(kTable);
+        written(kCustomersTable);
         const CustomersTable& t = m_db.customers();
         const ColumnSet key{t.clientId()};
         for (const CustomersCompanion& c : customers)
@@ -43,7 +43,7 @@ std::vector<Customer> CustomersDao::searchCustomers(const QString& text) {
 
 int CustomersDao::deleteAllCustomers() {
     const int n = m_db.customers().deleteAll();
-    written(kTable);
+    written(kCustomersTable);
     return n;
 }
 

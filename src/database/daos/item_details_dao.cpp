@@ -3,13 +3,13 @@
 namespace db {
 
 namespace {
-const QString kTable = QStringLiteral("item_details");
+const QString kItemDetailsTable = QStringLiteral("item_details");
 } // namespace
 
 qint64 ItemDetailsDao::upsertItemDetail(const ItemDetailsCompanion& details) {
     const ItemDetailsTable& t = m_db.itemDetails();
     const qint64 id = t.upsert(details, upsertTarget(t));
-    written(kTable);
+    written(kItemDetailsTable);
     return id;
 }
 
@@ -22,13 +22,13 @@ std::optional<ItemDetail> ItemDetailsDao::getItemDetailByCompositeKey(const QStr
 }
 
 void ItemDetailsDao::upsertedElsewhere() {
-    written(kTable);
+    written(kItemDetailsTable);
 }
 
 int ItemDetailsDao::deleteAllItemDetails() {
     m_db.dropQueuedBackgroundWrites();
     const int n = m_db.itemDetails().deleteAll();
-    written(kTable);
+    written(kItemDetailsTable);
     return n;
 }
 

@@ -14,7 +14,7 @@
 namespace db {
 
 namespace {
-const QString kTable = QStringLiteral("items");
+const QString kItemsTable = QStringLiteral("items");
 
 ItemListing listingOf(Item&& row) {
     ItemListing l;
@@ -43,17 +43,17 @@ ItemListing listingOf(Item&& row) {
 void ItemsDao::upsertItems(const std::vector<ItemsCompanion>& items) {
     if (items.empty())
         return;
-    const quint64 before = m_db.writeGeneration(kTable);
+    const quint64 before = m_db.writeGeneration(kItemsTable);
     // Whether it commits or rolls back, a copy it left stale is read again in the background.
     m_index.scheduleRefresh();
     m_db.transaction([&] {
-        written(kTable);
+        written(kItemsTable);
         const ItemsTable& t = m_db.items();
         const ColumnSet key = upsertTarget(t);
         for (const ItemsCompanion& item : items)
             t.upsert(item, key);
         // Inside the transaction: a rollback moves the generation on and the copy reads anew.
-        m_index.rowsUpserted(items, before, m_db.writeGeneration(kTable));
+        m_index.rowsUpserted(items, before, m_db.writeGeneration(kItemsTable));
     });
 }
 
@@ -113,7 +113,7 @@ std::vector<ItemListing> ItemsDao::searchItemsByBarcode(const QString& barcode,
 void ItemsDao::upsertedElsewhere() {
     // The search copy goes stale and is read again in the background: patching it would read
     // every written row back here, on the thread the background write is meant to spare.
-    written(kTable);
+    written(kItemsTable);
 }
 
 int ItemsDao::deleteAllItems() {
@@ -121,8 +121,8 @@ int ItemsDao::deleteAllItems() {
     // A transaction of its own, so that the copy is emptied before the change is announced.
     return m_db.transaction([&] {
         const int n = m_db.items().deleteAll();
-        written(kTable);
-        m_index.allRowsDeleted(m_db.writeGeneration(kTable));
+        written(kItemsTable);
+        m_index.allRowsDeleted(m_db.writeGeneration(kItemsTable));
         return n;
     });
 }

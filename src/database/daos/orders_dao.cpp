@@ -3,14 +3,14 @@
 namespace db {
 
 namespace {
-const QString kTable = QStringLiteral("orders");
+const QString kOrdersTable = QStringLiteral("orders");
 } // namespace
 
 qint64 OrdersDao::upsertOrder(const OrdersCompanion& order) {
     const OrdersTable& t = m_db.orders();
     // The table's upsert leaves an uploaded order as it is (see OrdersDef::upsertUpdateWhere).
     const qint64 id = t.upsert(order, {t.localOrderId()});
-    written(kTable);
+    written(kOrdersTable);
     return id;
 }
 
@@ -57,7 +57,7 @@ int OrdersDao::updateOrderSyncState(const QString& localOrderId, const Json& pay
     c.orderDataJson = payload;
     c.updatedAt = now;
     const int n = m_db.orders().update(c, "\"local_order_id\" = ?", localOrderId);
-    written(kTable);
+    written(kOrdersTable);
     return n;
 }
 
@@ -108,13 +108,13 @@ std::unique_ptr<OrdersDao::OrdersWatch>
 OrdersDao::watchOrdersFiltered(std::optional<bool> synced, std::optional<QDateTime> start,
                                std::optional<QDateTime> end, QObject* parent) {
     return std::make_unique<OrdersWatch>(
-        m_db, QSet<QString>{kTable},
+        m_db, QSet<QString>{kOrdersTable},
         [this, synced, start, end] { return getOrdersFiltered(synced, start, end); }, parent);
 }
 
 int OrdersDao::deleteAllOrders() {
     const int n = m_db.orders().deleteAll();
-    written(kTable);
+    written(kOrdersTable);
     return n;
 }
 

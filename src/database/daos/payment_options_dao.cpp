@@ -3,14 +3,14 @@
 namespace db {
 
 namespace {
-const QString kTable = QStringLiteral("payment_options");
+const QString kPaymentOptionsTable = QStringLiteral("payment_options");
 } // namespace
 
 void PaymentOptionsDao::upsertPaymentOptions(const std::vector<PaymentOptionsCompanion>& options) {
     if (options.empty())
         return;
     m_db.transaction([&] {
-        written(kTable);
+        written(kPaymentOptionsTable);
         const PaymentOptionsTable& t = m_db.paymentOptions();
         const ColumnSet key{t.paymentCode()};
         for (const PaymentOptionsCompanion& c : options)
@@ -21,7 +21,7 @@ void PaymentOptionsDao::upsertPaymentOptions(const std::vector<PaymentOptionsCom
 void PaymentOptionsDao::replaceAllPaymentOptions(
     const std::vector<PaymentOptionsCompanion>& options) {
     m_db.transaction([&] {
-        written(kTable);
+        written(kPaymentOptionsTable);
         m_db.paymentOptions().deleteAll();
         upsertPaymentOptions(options);
     });
@@ -33,7 +33,7 @@ std::vector<PaymentOption> PaymentOptionsDao::getAllPaymentOptions() {
 
 int PaymentOptionsDao::deleteAllPaymentOptions() {
     const int n = m_db.paymentOptions().deleteAll();
-    written(kTable);
+    written(kPaymentOptionsTable);
     return n;
 }
 

@@ -5,14 +5,14 @@
 namespace db {
 
 namespace {
-const QString kTable = QStringLiteral("printers");
+const QString kPrintersTable = QStringLiteral("printers");
 constexpr std::string_view kUserAndDevice = "\"user_id\" = ? AND \"device_name\" = ?";
 } // namespace
 
 qint64 PrintersDao::upsertPrinter(const PrintersCompanion& printer) {
     const PrintersTable& t = m_db.printers();
     const qint64 id = t.upsert(printer, {t.userId(), t.deviceName()});
-    written(kTable);
+    written(kPrintersTable);
     return id;
 }
 
@@ -49,13 +49,13 @@ int PrintersDao::updatePrinterDisplayName(const QString& userId, const QString& 
     c.displayName = displayName;
     c.updatedAt = QDateTime::currentDateTime();
     const int n = m_db.printers().update(c, kUserAndDevice, userId, deviceName);
-    written(kTable);
+    written(kPrintersTable);
     return n;
 }
 
 int PrintersDao::deletePrinterByUserAndDevice(const QString& userId, const QString& deviceName) {
     const int n = m_db.printers().deleteWhere(kUserAndDevice, userId, deviceName);
-    written(kTable);
+    written(kPrintersTable);
     return n;
 }
 

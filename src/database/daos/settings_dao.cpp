@@ -8,7 +8,7 @@
 namespace db {
 
 namespace {
-const QString kTable = QStringLiteral("settings");
+const QString kSettingsTable = QStringLiteral("settings");
 constexpr std::string_view kKeyIs = "\"key\" = ?";
 constexpr std::string_view kByKey = "WHERE \"key\" = ?";
 } // namespace
@@ -19,7 +19,7 @@ void SettingsDao::save(const QString& key, const QString& value, const char* typ
     c.type = QString::fromLatin1(type);
     c.updatedAt = QDateTime::currentDateTime();
     t.upsert(c, {t.key()});
-    written(kTable);
+    written(kSettingsTable);
 }
 
 std::optional<QString> SettingsDao::getValue(const QString& key) {
@@ -75,7 +75,7 @@ Json SettingsDao::getJson(const QString& key) {
 
 void SettingsDao::deleteSetting(const QString& key) {
     m_db.settings().deleteWhere(kKeyIs, key);
-    written(kTable);
+    written(kSettingsTable);
 }
 
 } // namespace db

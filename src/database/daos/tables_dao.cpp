@@ -3,37 +3,37 @@
 namespace db {
 
 namespace {
-const QString kTable = QStringLiteral("tables");
+const QString kTablesTable = QStringLiteral("tables");
 } // namespace
 
 qint64 TablesDao::upsertTable(const TablesCompanion& table) {
     const TablesTable& t = m_db.tables();
     const qint64 id = t.upsert(table, {t.tableId(), t.merchantId()});
-    written(kTable);
+    written(kTablesTable);
     return id;
 }
 
 int TablesDao::deleteAllActiveTables() {
     const int n = m_db.tables().deleteWhere("\"is_active\" = 1");
-    written(kTable);
+    written(kTablesTable);
     return n;
 }
 
 int TablesDao::deleteAllInactiveTables() {
     const int n = m_db.tables().deleteWhere("\"is_active\" = 0");
-    written(kTable);
+    written(kTablesTable);
     return n;
 }
 
 int TablesDao::deleteTableByTableId(const QString& tableId) {
     const int n = m_db.tables().deleteWhere("\"table_id\" = ?", tableId);
-    written(kTable);
+    written(kTablesTable);
     return n;
 }
 
 int TablesDao::deleteAllTables() {
     const int n = m_db.tables().deleteAll();
-    written(kTable);
+    written(kTablesTable);
     return n;
 }
 

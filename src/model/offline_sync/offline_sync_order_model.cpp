@@ -10,14 +10,14 @@ namespace {
 
 using Order = OfflineSyncOrderModel;
 
-struct NamedKey {
+struct NamedOrderKey {
     const char* key;
     QString Order::*member;
 };
 
 // The named keys of an order, in upload order: the identity values lead, so the back end finds
 // them first whatever order the payload was written in.
-constexpr std::array<NamedKey, 32> kOrderKeys{{
+constexpr std::array<NamedOrderKey, 32> kOrderKeys{{
     {"device_id", &Order::deviceId},
     {"device_uiid", &Order::deviceUiid},
     {"device_platform", &Order::devicePlatform},
@@ -68,7 +68,7 @@ OfflineSyncOrderModel OfflineSyncOrderModel::fromJson(const Json& payload) {
         rest.erase(found);
     }
 
-    for (const NamedKey& named : kOrderKeys) {
+    for (const NamedOrderKey& named : kOrderKeys) {
         const auto found = rest.find(named.key);
         if (found == rest.end())
             continue;
@@ -85,7 +85,7 @@ OfflineSyncOrderModel OfflineSyncOrderModel::fromJson(const Json& payload) {
 
 Json OfflineSyncOrderModel::toJson() const {
     Json out = Json::object();
-    for (const NamedKey& named : kOrderKeys) {
+    for (const NamedOrderKey& named : kOrderKeys) {
         const QString& value = this->*named.member;
         if (!value.isEmpty())
             out[named.key] = jsonText(value);

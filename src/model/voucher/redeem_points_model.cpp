@@ -4,7 +4,7 @@ namespace model {
 
 namespace {
 
-Json nullableNumber(const std::optional<double>& value) {
+Json nullablePointsNumber(const std::optional<double>& value) {
     return value ? Json(*value) : Json(nullptr);
 }
 
@@ -44,7 +44,7 @@ RedeemPointsModel RedeemPointsModel::fromJson(const Json& json) {
 Json RedeemPointsModel::toJson() const {
     Json out = Json::object();
     out["points_apply"] = jsonNullableText(pointsApply);
-    out["points_amount"] = nullableNumber(pointsAmount);
+    out["points_amount"] = nullablePointsNumber(pointsAmount);
     out["pretty_points_amount"] = jsonNullableText(prettyPointsAmount);
     return out;
 }
@@ -63,8 +63,8 @@ RedeemPointsModelOfflineCashierOnly::fromJson(const Json& json) {
 Json RedeemPointsModelOfflineCashierOnly::toJson() const {
     Json out = Json::object();
     out["can_apply"] = canApply ? flagText10(*canApply) : Json(nullptr);
-    out["discount_amount"] = nullableNumber(discountAmount);
-    out["redeem_value_one_point"] = nullableNumber(redeemValueOnePoint);
+    out["discount_amount"] = nullablePointsNumber(discountAmount);
+    out["redeem_value_one_point"] = nullablePointsNumber(redeemValueOnePoint);
     out["points_apply"] = jsonNullableText(pointsApply);
     return out;
 }

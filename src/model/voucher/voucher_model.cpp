@@ -17,7 +17,7 @@ std::optional<qint64> readVoucherId(const Json& json, std::string_view key) {
     return readWholeNumber(textForm(*value));
 }
 
-Json nullableNumber(const std::optional<double>& value) {
+Json nullableAmount(const std::optional<double>& value) {
     return value ? Json(*value) : Json(nullptr);
 }
 
@@ -43,8 +43,8 @@ Json VoucherModel::toJson() const {
     out["merchant_id"] = merchantId ? Json(*merchantId) : Json(nullptr);
     out["voucher_name"] = jsonNullableText(voucherName);
     out["voucher_type"] = jsonNullableText(voucherType);
-    out["amount"] = nullableNumber(amount);
-    out["min_order"] = nullableNumber(minOrder);
+    out["amount"] = nullableAmount(amount);
+    out["min_order"] = nullableAmount(minOrder);
     return out;
 }
 

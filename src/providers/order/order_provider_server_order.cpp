@@ -24,7 +24,7 @@ namespace {
 
 using model::Json;
 
-const QString kCardCode = QStringLiteral("windcave");
+const QString kServerCardCode = QStringLiteral("windcave");
 const QString kServerOrderFailed =
     QStringLiteral("Something went wrong. Please check internet connectivity & try again.");
 const QString kFastOrderStatusFailed = QStringLiteral(
@@ -48,7 +48,7 @@ model::OrderDataModel orderDetailOf(const Json& details) {
     return model::OrderDataModel::fromJson(details["order_detail"]);
 }
 
-template <class T> T pick(const std::optional<T>& first, const T& second) {
+template <class T> T pickOr(const std::optional<T>& first, const T& second) {
     return first ? *first : second;
 }
 
@@ -79,8 +79,8 @@ QCoro::Task<bool> OrderProvider::placeOrder(QString tableNo, PlaceOrderOptions o
         co_return true;
     const model::OrderTotalModel& t = m_orderTotalModel;
     const model::OnlineCartTotal& o = m_onlineCartTotal;
-    const double total = pick(t.total, o.total);
-    const bool card = !options.skipWindcaveLaunch && provider == kCardCode;
+    const double total = pickOr(t.total, o.total);
+    const bool card = !options.skipWindcaveLaunch && provider == kServerCardCode;
     if (card && !(model::roundMoney(total) > 0)) {
         ui.playSound(feedback::Sound::Failure);
         ui.showMsg(card::kAmountRefused);
@@ -102,7 +102,7 @@ QCoro::Task<bool> OrderProvider::placeOrder(QString tableNo, PlaceOrderOptions o
                             : QStringLiteral("pickup");
     orderType = orderType == QLatin1String("delivery") ? orderType : QStringLiteral("pickup");
     const CustomerInfoProvider* customers = CustomerInfoProvider::instance();
-    double delivery = pick(t.deliveryCharges, o.deliveryCharges);
+    double delivery = pickOr(t.deliveryCharges, o.deliveryCharges);
     if (delivery == 0 && !m_onlineCartDetails.deliveryFee.isEmpty())
         delivery = cart::parseToDouble(m_onlineCartDetails.deliveryFee).value_or(0.0);
     const QString totalText = placement::formatNumber(total);
@@ -136,21 +136,21 @@ QCoro::Task<bool> OrderProvider::placeOrder(QString tableNo, PlaceOrderOptions o
         query.append({QStringLiteral("payment_detail"),
                       QString::fromStdString(options.paymentDetail->dump())});
     query.append(
-        {QStringLiteral("sub_total"), placement::formatNumber(pick(t.subtotal, o.subtotal))});
+        {QStringLiteral("sub_total"), placement::formatNumber(pickOr(t.subtotal, o.subtotal))});
     query.append({QStringLiteral("tax"), orderTotalsTax()});
     query.append({QStringLiteral("taxable_total"),
-                  placement::formatNumber(pick(t.taxableTotal, o.taxableTotal))});
+                  placement::formatNumber(pickOr(t.taxableTotal, o.taxableTotal))});
     query.append({QStringLiteral("delivery_charge"), placement::formatNumber(delivery)});
     query.append(
         {QStringLiteral("packaging_charge"),
-         placement::formatNumber(pick(t.merchantPackagingCharge, o.merchantPackagingCharge))});
+         placement::formatNumber(pickOr(t.merchantPackagingCharge, o.merchantPackagingCharge))});
     query.append({QStringLiteral("total_w_tax"), totalText});
     query.append({QStringLiteral("grand_total"), totalText});
-    if (const double fee = pick(t.serviceFee, o.serviceFee); fee != 0)
+    if (const double fee = pickOr(t.serviceFee, o.serviceFee); fee != 0)
         query.append({QStringLiteral("service_fee"), placement::formatNumber(fee)});
-    if (const double d = pick(t.discountedAmount, o.discountedAmount); d > 0)
+    if (const double d = pickOr(t.discountedAmount, o.discountedAmount); d > 0)
         query.append({QStringLiteral("discounted_amount"), placement::formatNumber(d)});
-    if (const double r = pick(t.merchantDiscountAmount, o.merchantDiscountAmount); r > 0)
+    if (const double r = pickOr(t.merchantDiscountAmount, o.merchantDiscountAmount); r > 0)
         query.append({QStringLiteral("discount_percentage"), placement::formatNumber(r)});
 
     const QString path = QStringLiteral("/payNow");
@@ -458,7 +458,7 @@ QCoro::Task<bool> OrderProvider::placeDirectOrder(QString catId, QString cooking
             if (!hasNavigator())
                 co_return true;
             // The window follows the method this order was sent with.
-            if (provider == kCardCode) {
+            if (provider == kServerCardCode) {
                 if (m_placementHooks.launchPaymentWebView) {
                     QString amount =
                         m_placedOrderData.data ? m_placedOrderData.data->totalWTax : QString();

@@ -22,7 +22,7 @@ using printing::TextStyle;
 
 namespace {
 
-const QString kProfile = QStringLiteral("default");
+const QString kLayoutProfile = QStringLiteral("default");
 const QString kCodePage = QStringLiteral("CP1252");
 const QString kUtf8 = QStringLiteral("UTF-8");
 
@@ -76,7 +76,7 @@ double amountOf(const QString& moneyText) {
     return amount && std::isfinite(*amount) ? *amount : 0.0;
 }
 
-qint64 wholeOr(const QString& text, qint64 fallback) {
+qint64 wholeNumberOr(const QString& text, qint64 fallback) {
     return model::readWholeNumber(text).value_or(fallback);
 }
 
@@ -129,7 +129,7 @@ QByteArray ReceiptLayout::build(const model::OrderDataModel& order, const Option
     const QDateTime delivery = order.data ? dateOr(record.deliveryDate, options.now) : options.now;
     const bool isPhoneOrder = record.isPhoneOrder == QLatin1String("1");
 
-    EscPosGenerator out(options.paper, kProfile);
+    EscPosGenerator out(options.paper, kLayoutProfile);
     out.codeTable(kCodePage);
 
     if (on("cashierOrderDetailsHeading")) {
@@ -199,7 +199,7 @@ QByteArray ReceiptLayout::build(const model::OrderDataModel& order, const Option
         qCDebug(lcOrderLayouts).noquote()
             << "variable_price: " + variablePrice + ", qty: " + first.qty +
                    ", price_after_discount: " + first.priceAfterDiscount;
-        const double price = amountOf(first.priceAfterDiscount) * wholeOr(first.qty, 1);
+        const double price = amountOf(first.priceAfterDiscount) * wholeNumberOr(first.qty, 1);
         const RowCell priceCell = moneyCell(lineSign + model::fixedDecimals(price, 2), 4, kItem);
         const QString name = decoded(first.name);
         if (!variablePrice.isEmpty() && variablePrice != QLatin1String("0")) {
@@ -216,7 +216,7 @@ QByteArray ReceiptLayout::build(const model::OrderDataModel& order, const Option
             for (const model::OrderDetailSubItem& group :
                  item.subItem.value_or(QList<model::OrderDetailSubItem>{})) {
                 for (const model::AddonSubItem& addon : group.item) {
-                    const double addonPrice = wholeOr(addon.qty, 0) * amountOf(addon.price);
+                    const double addonPrice = wholeNumberOr(addon.qty, 0) * amountOf(addon.price);
                     out.row({textCell(QStringLiteral("  ") + addon.qty + QStringLiteral(" x ") +
                                           decoded(addon.name),
                                       8),
@@ -303,7 +303,7 @@ QByteArray DocketLayout::build(const model::OrderDataModel& order,
         mark = unpaid.contains(payment) ? QStringLiteral(" (NOT PAID)") : QStringLiteral(" (PAID)");
     }
 
-    EscPosGenerator out(paperSizeForSoftSettings(settings), kProfile);
+    EscPosGenerator out(paperSizeForSoftSettings(settings), kLayoutProfile);
     out.codeTable(kCodePage);
     out.text(QStringLiteral("Order: ") + header.orderNumber,
              {.bold = true, .width = 2, .height = 2, .align = Align::Center});
@@ -363,7 +363,7 @@ bool TicketLayout::isEdited(const QList<model::OnlineCartItem>& lines) {
 
 QByteArray TicketLayout::build(const Input& input) {
     const model::OnlineCartDetails& details = input.details;
-    EscPosGenerator out(input.paperSizeMm == 80 ? PaperSize::mm80 : PaperSize::mm58, kProfile);
+    EscPosGenerator out(input.paperSizeMm == 80 ? PaperSize::mm80 : PaperSize::mm58, kLayoutProfile);
     out.codeTable(kCodePage);
     out.emptyLines(1);
     out.row({textCell(QStringLiteral("TRN Date: ") + details.dateModified, 12, kCentred)});

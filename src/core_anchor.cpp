@@ -1,1 +1,0 @@
-// Anchor translation unit: pos_core is the union of the area libraries.

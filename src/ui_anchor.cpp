@@ -1,1 +1,0 @@
-// Anchor translation unit: pos_ui is the union of the screen libraries.
