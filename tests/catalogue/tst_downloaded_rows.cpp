@@ -10,7 +10,7 @@ using namespace cataloguetest;
 
 namespace {
 
-const QStringList kTypes = {QStringLiteral("phone"), QStringLiteral("dinein"),
+const QStringList kRowOrderTypes = {QStringLiteral("phone"), QStringLiteral("dinein"),
                             QStringLiteral("takeaway")};
 
 // Items that take the less common roads of the row mapping: no details at all; details without a
@@ -98,7 +98,7 @@ private slots:
             CatalogueFixture f;
             const ParsedItems parsed = parseItems(model::Json::parse(items.dump()), catId);
             QVERIFY(parsed.skipped.isEmpty());
-            for (const QString& type : kTypes) {
+            for (const QString& type : kRowOrderTypes) {
                 LocalDatabase::saveItems(catId, parsed.items, type);
                 for (const model::ItemModel& item : parsed.items)
                     if (item.itemDetails)
