@@ -71,7 +71,7 @@ private:
     ProgressRing* m_ring = nullptr;
 };
 
-QLabel* label(const QString& text, int size, QFont::Weight weight, quint32 argb,
+QLabel* gateLabel(const QString& text, int size, QFont::Weight weight, quint32 argb,
               Qt::Alignment align = Qt::AlignHCenter) {
     auto* l = new QLabel(text);
     l->setFont(ui::pixelFont(size, weight));
@@ -247,9 +247,9 @@ QWidget* InitialDataSyncGate::buildProgressView() {
     column->addWidget(
         new GlyphIcon(Glyph::CloudDownload, ui::color(ConstantColors::primaryOrange), 48), 0,
         Qt::AlignHCenter);
-    column->addWidget(label(QStringLiteral("Syncing Required Data"), 20, ui::kSemiBold,
+    column->addWidget(gateLabel(QStringLiteral("Syncing Required Data"), 20, ui::kSemiBold,
                             ConstantColors::headingBlack));
-    m_statusLabel = label(QString(), 14, QFont::Normal, ConstantColors::paragraphGrey);
+    m_statusLabel = gateLabel(QString(), 14, QFont::Normal, ConstantColors::paragraphGrey);
     column->addWidget(m_statusLabel);
     m_bar = new QProgressBar;
     m_bar->setTextVisible(false);
@@ -258,7 +258,7 @@ QWidget* InitialDataSyncGate::buildProgressView() {
         QStringLiteral("QProgressBar { background: #EEEEEE; border: none; border-radius: 3px; } "
                        "QProgressBar::chunk { background: #FF5722; border-radius: 3px; }"));
     column->addWidget(m_bar);
-    m_attemptLabel = label(QString(), 13, QFont::Normal, kPendingGrey);
+    m_attemptLabel = gateLabel(QString(), 13, QFont::Normal, kPendingGrey);
     column->addWidget(m_attemptLabel);
     column->addSpacing(4);
     for (const IntegrityStageTimelineEntry& entry : IntegrityCheckProvider::initialTimeline()) {
@@ -269,8 +269,8 @@ QWidget* InitialDataSyncGate::buildProgressView() {
         row->addWidget(icon, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* title = label(entry.title, 14, ui::kSemiBold, kPendingGrey, Qt::AlignLeft);
-        auto* detail = label(QString(), 12, QFont::Normal, kPendingGrey, Qt::AlignLeft);
+        auto* title = gateLabel(entry.title, 14, ui::kSemiBold, kPendingGrey, Qt::AlignLeft);
+        auto* detail = gateLabel(QString(), 12, QFont::Normal, kPendingGrey, Qt::AlignLeft);
         detail->hide();
         m_stageTitles.append(title);
         m_stageDetails.append(detail);
@@ -291,10 +291,10 @@ QWidget* InitialDataSyncGate::buildLockedView() {
     column->setSpacing(12);
     column->addWidget(new GlyphIcon(Glyph::Lock, ui::color(kLockRed), 48), 0, Qt::AlignHCenter);
     column->addWidget(
-        label(QStringLiteral("Sync Required"), 20, ui::kSemiBold, ConstantColors::headingBlack));
-    m_lockedMessage = label(QString(), 14, QFont::Normal, ConstantColors::labelDarkGrey);
+        gateLabel(QStringLiteral("Sync Required"), 20, ui::kSemiBold, ConstantColors::headingBlack));
+    m_lockedMessage = gateLabel(QString(), 14, QFont::Normal, ConstantColors::labelDarkGrey);
     column->addWidget(m_lockedMessage);
-    m_attemptsUsed = label(QString(), 13, QFont::Normal, kPendingGrey);
+    m_attemptsUsed = gateLabel(QString(), 13, QFont::Normal, kPendingGrey);
     column->addWidget(m_attemptsUsed);
     m_retry = new QPushButton(QStringLiteral("Retry Sync"));
     m_retry->setCursor(Qt::PointingHandCursor);

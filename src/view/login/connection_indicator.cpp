@@ -12,8 +12,8 @@ namespace view {
 
 namespace {
 constexpr int kDot = 10;
-constexpr quint32 kOnlineGreen = constants::ConstantColors::successGreen;
-constexpr quint32 kOfflineRed = constants::ConstantColors::refusalRed;
+constexpr quint32 kIndicatorGreen = constants::ConstantColors::successGreen;
+constexpr quint32 kIndicatorRed = constants::ConstantColors::refusalRed;
 } // namespace
 
 ConnectionIndicator::ConnectionIndicator(ConnectivityProvider* connectivity, QWidget* parent)
@@ -38,7 +38,7 @@ void ConnectionIndicator::refresh() {
     m_online = m_connectivity && m_connectivity->isConnected();
     m_label->setText(m_online ? QStringLiteral("Online") : QStringLiteral("Offline"));
     QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, ui::color(m_online ? kOnlineGreen : kOfflineRed));
+    palette.setColor(QPalette::WindowText, ui::color(m_online ? kIndicatorGreen : kIndicatorRed));
     m_label->setPalette(palette);
     update();
 }
@@ -48,7 +48,7 @@ void ConnectionIndicator::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(ui::color(m_online ? kOnlineGreen : kOfflineRed));
+    p.setBrush(ui::color(m_online ? kIndicatorGreen : kIndicatorRed));
     p.drawEllipse(QRectF(2, (height() - kDot) / 2.0, kDot, kDot));
 }
 

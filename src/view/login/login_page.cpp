@@ -37,7 +37,7 @@ constexpr int kCardSideInset = 150; // the card is as wide as the window less th
 constexpr int kCardPadding = 40;
 constexpr int kCardRadius = 16;
 constexpr int kLogoHeight = 72;
-constexpr int kMobileSidePadding = 16;
+constexpr int kLoginSidePadding = 16;
 constexpr int kEyeSize = 26;
 
 const QString kUserIcon = QStringLiteral(":/login/images/user.svg");
@@ -111,7 +111,7 @@ LoginPageBase::LoginPageBase(AuthPagesContext context, QString merchantKey, bool
     if (m_mobile) {
         auto* body = new QWidget;
         auto* bodyLayout = new QVBoxLayout(body);
-        bodyLayout->setContentsMargins(kMobileSidePadding, 24, kMobileSidePadding, 0);
+        bodyLayout->setContentsMargins(kLoginSidePadding, 24, kLoginSidePadding, 0);
         bodyLayout->setSpacing(0);
         bodyLayout->addWidget(buildFields());
         column->addWidget(body);

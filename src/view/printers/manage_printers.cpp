@@ -34,7 +34,7 @@ using model::PrinterDataModel;
 
 namespace {
 
-constexpr int kMaxWidth = 400;
+constexpr int kManageMaxWidth = 400;
 
 // The dialogs' store operations take their values as parameters: a coroutine keeps no
 // reference into the dialog that started it.
@@ -148,7 +148,7 @@ ManagePrinters::ManagePrinters(PrinterProvider* printers, AppSettingsProvider* a
     , m_feedback(feedback) {
     const printer_pages::PageFrame frame =
         printer_pages::buildPageFrame(this, QStringLiteral("Saved Printers"), feedback, statusChip,
-                                      std::move(onClose), kMaxWidth);
+                                      std::move(onClose), kManageMaxWidth);
     m_appBar = frame.appBar;
     m_empty = new QLabel(kNoPrinters);
     m_empty->setAlignment(Qt::AlignCenter);

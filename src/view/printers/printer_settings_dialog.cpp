@@ -39,7 +39,7 @@ QLabel* heading(const QString& text) {
     return label;
 }
 
-QFrame* divider() {
+QFrame* dialogDivider() {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setStyleSheet(
@@ -108,7 +108,7 @@ PrinterSettingsDialog::PrinterSettingsDialog(const QString& printerTitle,
                    PrinterSoftSettings::kMaxFoodFontSize)));
     column->addWidget(m_foodFontSize);
 
-    column->addWidget(divider());
+    column->addWidget(dialogDivider());
     column->addWidget(heading(QStringLiteral("Online order print settings")));
     m_autoPrint = new QCheckBox(QStringLiteral("Auto print new orders"));
     m_autoPrint->setChecked(initial.autoPrint);
@@ -117,7 +117,7 @@ PrinterSettingsDialog::PrinterSettingsDialog(const QString& printerTitle,
     m_autoPrintAfterAccepted->setChecked(initial.autoPrintAfterAccepted);
     column->addWidget(m_autoPrintAfterAccepted);
 
-    column->addWidget(divider());
+    column->addWidget(dialogDivider());
     column->addWidget(heading(QStringLiteral("Table Order Print Settings")));
     m_printTableOrderAfterSave = new QCheckBox(QStringLiteral("Print Table orders after Save"));
     m_printTableOrderAfterSave->setChecked(initial.printTableOrderAfterSave);

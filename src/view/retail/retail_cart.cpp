@@ -35,7 +35,7 @@ Q_LOGGING_CATEGORY(lcRetailLine, "pos.retail.line")
 
 const QColor kOrange(0xFF, 0x57, 0x22);
 
-QLabel* text(const QString& content, const QString& style, QWidget* parent) {
+QLabel* retailText(const QString& content, const QString& style, QWidget* parent) {
     auto* label = new QLabel(content, parent);
     label->setStyleSheet(style);
     return label;
@@ -114,7 +114,7 @@ RetailCartItem::RetailCartItem(model::OnlineCartItem line, QWidget* homeContext,
     if (!m_line.sizeWords.isEmpty())
         name += QStringLiteral("<span style='font-size:14px'> (%1)</span>")
                     .arg(m_line.sizeWords.toHtmlEscaped());
-    m_name = text(name, QStringLiteral("color: #101828;"), this);
+    m_name = retailText(name, QStringLiteral("color: #101828;"), this);
     m_name->setObjectName(QStringLiteral("lineName"));
     m_name->setTextFormat(Qt::RichText);
     m_name->setWordWrap(true);
@@ -124,17 +124,17 @@ RetailCartItem::RetailCartItem(model::OnlineCartItem line, QWidget* homeContext,
     priceRow->setSpacing(5);
     const QString total = cartpanel::money(sign, lineTotal);
     if (!cartline::isDiscounted(m_line)) {
-        m_price = text(total, QStringLiteral("color: #FF5722; font-size: 18px;"), this);
+        m_price = retailText(total, QStringLiteral("color: #FF5722; font-size: 18px;"), this);
     } else {
         if (cartline::showsStruckTotal(m_line)) {
-            m_struck = text(cartpanel::money(sign, fullLineTotal),
+            m_struck = retailText(cartpanel::money(sign, fullLineTotal),
                             QStringLiteral("color: #475467; font-size: 17px; text-decoration: "
                                            "line-through;"),
                             this);
             m_struck->setObjectName(QStringLiteral("struckTotal"));
             priceRow->addWidget(m_struck);
         }
-        m_price = text(total, QStringLiteral("color: #CF0A0A; font-size: 17px;"), this);
+        m_price = retailText(total, QStringLiteral("color: #CF0A0A; font-size: 17px;"), this);
     }
     m_price->setObjectName(QStringLiteral("lineTotal"));
     priceRow->addWidget(m_price);
@@ -154,7 +154,7 @@ RetailCartItem::RetailCartItem(model::OnlineCartItem line, QWidget* homeContext,
         if (updating)
             quantity->addWidget(ui::OthersHelper::showLoading(kOrange, 10));
         else
-            quantity->addWidget(text(QString::number(m_line.qty),
+            quantity->addWidget(retailText(QString::number(m_line.qty),
                                      QStringLiteral("font-size: 18px; font-weight: 700;"), this));
         m_plus = circle(true, this);
         connect(m_plus, &QPushButton::clicked, this, [this] { pressPlusMinus(true); });
@@ -201,20 +201,20 @@ RetailCartItem::RetailCartItem(model::OnlineCartItem line, QWidget* homeContext,
     const QString paragraph = QStringLiteral("color: #667085; font-size: 16px;");
     if (!m_line.cookingRef.isEmpty()) {
         column->addWidget(
-            text(QStringLiteral("Cooking Ref: ") + m_line.cookingRef, paragraph, this));
+            retailText(QStringLiteral("Cooking Ref: ") + m_line.cookingRef, paragraph, this));
         column->addSpacing(4);
     }
     if (!m_line.orderNotes.isEmpty()) {
-        column->addWidget(text(QStringLiteral("Notes: ") + m_line.orderNotes, paragraph, this));
+        column->addWidget(retailText(QStringLiteral("Notes: ") + m_line.orderNotes, paragraph, this));
         column->addSpacing(4);
     }
     for (const cartline::AddonRow& addon : cartline::addonRows(m_line, sign, false)) {
         auto* row = new QHBoxLayout;
-        QLabel* addonText = text(addon.text, paragraph, this);
+        QLabel* addonText = retailText(addon.text, paragraph, this);
         addonText->setObjectName(QStringLiteral("addonText"));
         m_addons.append(addonText);
         row->addWidget(addonText, 1);
-        row->addWidget(text(addon.amount, paragraph, this));
+        row->addWidget(retailText(addon.amount, paragraph, this));
         column->addLayout(row);
     }
 }
@@ -300,7 +300,7 @@ void RetailCart::rebuild() {
     } else if (m_deps.tables &&
                cartpanel::isTableChosen(m_deps.tables->selectedInactiveTableName())) {
         QLabel* name =
-            text(m_deps.tables->selectedInactiveTableName(),
+            retailText(m_deps.tables->selectedInactiveTableName(),
                  QStringLiteral("font-size: 18px; color: #344054; padding-left: 20px;"), content);
         name->setObjectName(QStringLiteral("tableName"));
         column->addWidget(name);

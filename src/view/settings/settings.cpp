@@ -72,7 +72,7 @@ QLabel* text(const QString& value, int size, QFont::Weight weight, quint32 argb)
     return label;
 }
 
-QWidget* divider() {
+QWidget* settingsDivider() {
     auto* line = new QWidget;
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
@@ -228,7 +228,7 @@ void Settings::rebuild() {
             continue;
         if (which == SettingsRow::Deactivate && !cashier)
             continue;
-        m_column->addWidget(divider());
+        m_column->addWidget(settingsDivider());
     }
 }
 
