@@ -36,7 +36,7 @@ namespace view {
 
 namespace {
 
-constexpr quint32 kOrange = constants::ConstantColors::primaryOrange;
+constexpr quint32 kDetailsOrange = constants::ConstantColors::primaryOrange;
 
 QLabel* textLabel(const QString& text, int size, quint32 argb,
                   QFont::Weight weight = QFont::Normal) {
@@ -67,7 +67,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
-        const QColor orange = ui::color(kOrange);
+        const QColor orange = ui::color(kDetailsOrange);
         p.setPen(QPen(m_marked ? orange : ui::color(constants::ConstantColors::borderGrey), 2));
         p.setBrush(Qt::NoBrush);
         if (m_round) {
@@ -304,7 +304,7 @@ QWidget* ProductDetails::buildPriceArea(int windowWidth) {
     const QString text = model::decodeHtmlEntities(
         m_deps.catalogue->itemCurrencySign() + cart::unitPriceText(first) +
         QStringLiteral(" per ") + first.variablePrice + first.size.value_or(QString()));
-    m_variableLabel = textLabel(text, phone ? 20 : 22, kOrange, ui::kSemiBold);
+    m_variableLabel = textLabel(text, phone ? 20 : 22, kDetailsOrange, ui::kSemiBold);
     m_variableLabel->setObjectName(QStringLiteral("variablePriceLabel"));
     m_quantityField =
         new ui::CustomInput(QStringLiteral("Enter quantity"), ui::TextInputAction::done,
