@@ -74,7 +74,7 @@ void localCart(CartFixture& f, const QString& total) {
 }
 
 // A waiter's table cart as the back end returns it.
-void waiterCart(CartFixture& f) {
+void payNowWaiterCart(CartFixture& f) {
     paneltest::serverTableCart(f, paneltest::oneLine());
     QCOMPARE(f.order().onlineCartItems().size(), 1);
 }
@@ -204,7 +204,7 @@ private slots:
                                                                 : FakePrinter::Behaviour::Accept));
             LocalDatabase::savePrinterForASpecificUser(QStringLiteral("u-3"), saved.last());
         }
-        waiterCart(f);
+        payNowWaiterCart(f);
         Calls calls;
         PayNowServices services = servicesFor(calls);
         int linesWhileChoosing = -1;
@@ -242,7 +242,7 @@ private slots:
         pf.switches->failing = true;
         LocalDatabase::savePrinterForASpecificUser(QStringLiteral("u-3"),
                                                    pf.addPrinter(QStringLiteral("Kitchen")));
-        waiterCart(f);
+        payNowWaiterCart(f);
         Calls calls;
         cartpanel::PayNowFlow flow(f.order(), &pf.provider, &f.customers(), f.feedback,
                                    servicesFor(calls));
