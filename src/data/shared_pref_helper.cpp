@@ -7,8 +7,7 @@ platform::PreferenceStore& prefs()
 {
     return platform::PreferenceStore::instance();
 }
-QString prefKey(const char* name)
-{
+QString prefKey(const char* name) {
     return QString::fromLatin1(name);
 }
 } // namespace

@@ -11,7 +11,7 @@ using namespace cataloguetest;
 namespace {
 
 const QStringList kRowOrderTypes = {QStringLiteral("phone"), QStringLiteral("dinein"),
-                            QStringLiteral("takeaway")};
+                                    QStringLiteral("takeaway")};
 
 // Items that take the less common roads of the row mapping: no details at all; details without a
 // merchant (filed under the signed-in one), with empty lists and a cooking reference that is not a

@@ -363,7 +363,8 @@ bool TicketLayout::isEdited(const QList<model::OnlineCartItem>& lines) {
 
 QByteArray TicketLayout::build(const Input& input) {
     const model::OnlineCartDetails& details = input.details;
-    EscPosGenerator out(input.paperSizeMm == 80 ? PaperSize::mm80 : PaperSize::mm58, kLayoutProfile);
+    EscPosGenerator out(input.paperSizeMm == 80 ? PaperSize::mm80 : PaperSize::mm58,
+                        kLayoutProfile);
     out.codeTable(kCodePage);
     out.emptyLines(1);
     out.row({textCell(QStringLiteral("TRN Date: ") + details.dateModified, 12, kCentred)});

@@ -72,7 +72,7 @@ private:
 };
 
 QLabel* gateLabel(const QString& text, int size, QFont::Weight weight, quint32 argb,
-              Qt::Alignment align = Qt::AlignHCenter) {
+                  Qt::Alignment align = Qt::AlignHCenter) {
     auto* l = new QLabel(text);
     l->setFont(ui::pixelFont(size, weight));
     l->setAlignment(align);
@@ -248,7 +248,7 @@ QWidget* InitialDataSyncGate::buildProgressView() {
         new GlyphIcon(Glyph::CloudDownload, ui::color(ConstantColors::primaryOrange), 48), 0,
         Qt::AlignHCenter);
     column->addWidget(gateLabel(QStringLiteral("Syncing Required Data"), 20, ui::kSemiBold,
-                            ConstantColors::headingBlack));
+                                ConstantColors::headingBlack));
     m_statusLabel = gateLabel(QString(), 14, QFont::Normal, ConstantColors::paragraphGrey);
     column->addWidget(m_statusLabel);
     m_bar = new QProgressBar;
@@ -290,8 +290,8 @@ QWidget* InitialDataSyncGate::buildLockedView() {
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
     column->addWidget(new GlyphIcon(Glyph::Lock, ui::color(kLockRed), 48), 0, Qt::AlignHCenter);
-    column->addWidget(
-        gateLabel(QStringLiteral("Sync Required"), 20, ui::kSemiBold, ConstantColors::headingBlack));
+    column->addWidget(gateLabel(QStringLiteral("Sync Required"), 20, ui::kSemiBold,
+                                ConstantColors::headingBlack));
     m_lockedMessage = gateLabel(QString(), 14, QFont::Normal, ConstantColors::labelDarkGrey);
     column->addWidget(m_lockedMessage);
     m_attemptsUsed = gateLabel(QString(), 13, QFont::Normal, kPendingGrey);

@@ -127,10 +127,11 @@ RetailCartItem::RetailCartItem(model::OnlineCartItem line, QWidget* homeContext,
         m_price = retailText(total, QStringLiteral("color: #FF5722; font-size: 18px;"), this);
     } else {
         if (cartline::showsStruckTotal(m_line)) {
-            m_struck = retailText(cartpanel::money(sign, fullLineTotal),
-                            QStringLiteral("color: #475467; font-size: 17px; text-decoration: "
-                                           "line-through;"),
-                            this);
+            m_struck =
+                retailText(cartpanel::money(sign, fullLineTotal),
+                           QStringLiteral("color: #475467; font-size: 17px; text-decoration: "
+                                          "line-through;"),
+                           this);
             m_struck->setObjectName(QStringLiteral("struckTotal"));
             priceRow->addWidget(m_struck);
         }
@@ -155,7 +156,8 @@ RetailCartItem::RetailCartItem(model::OnlineCartItem line, QWidget* homeContext,
             quantity->addWidget(ui::OthersHelper::showLoading(kOrange, 10));
         else
             quantity->addWidget(retailText(QString::number(m_line.qty),
-                                     QStringLiteral("font-size: 18px; font-weight: 700;"), this));
+                                           QStringLiteral("font-size: 18px; font-weight: 700;"),
+                                           this));
         m_plus = circle(true, this);
         connect(m_plus, &QPushButton::clicked, this, [this] { pressPlusMinus(true); });
         quantity->addWidget(m_plus);
@@ -205,7 +207,8 @@ RetailCartItem::RetailCartItem(model::OnlineCartItem line, QWidget* homeContext,
         column->addSpacing(4);
     }
     if (!m_line.orderNotes.isEmpty()) {
-        column->addWidget(retailText(QStringLiteral("Notes: ") + m_line.orderNotes, paragraph, this));
+        column->addWidget(
+            retailText(QStringLiteral("Notes: ") + m_line.orderNotes, paragraph, this));
         column->addSpacing(4);
     }
     for (const cartline::AddonRow& addon : cartline::addonRows(m_line, sign, false)) {
@@ -299,9 +302,9 @@ void RetailCart::rebuild() {
         column->addWidget(new TableDropdown(false, m_deps, content));
     } else if (m_deps.tables &&
                cartpanel::isTableChosen(m_deps.tables->selectedInactiveTableName())) {
-        QLabel* name =
-            retailText(m_deps.tables->selectedInactiveTableName(),
-                 QStringLiteral("font-size: 18px; color: #344054; padding-left: 20px;"), content);
+        QLabel* name = retailText(
+            m_deps.tables->selectedInactiveTableName(),
+            QStringLiteral("font-size: 18px; color: #344054; padding-left: 20px;"), content);
         name->setObjectName(QStringLiteral("tableName"));
         column->addWidget(name);
     }
