@@ -122,6 +122,9 @@ function(pos_add_test name)
   target_compile_options(${name} PRIVATE ${POS_WARNINGS})
   target_precompile_headers(${name} REUSE_FROM pos_pch_ui)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600
+  if(NOT DEFINED POS_TEST_TIMEOUT)
+    set(POS_TEST_TIMEOUT 600)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${POS_TEST_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;POS_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
 endfunction()

@@ -29,45 +29,74 @@ OrderProvider::PlaceOrderOptions placeOptions(const checkout::PlacementRequest& 
     return options;
 }
 
+// The services outlive no closure: each one calls a named coroutine that holds its own copy of
+// the provider's guard.
+QCoro::Task<void> loadPaymentOptions(QPointer<OrderProvider> order, bool silent) {
+    if (order)
+        co_await order->getPaymentOptionsList(silent);
+}
+
+QCoro::Task<bool> emailReceipt(QPointer<OrderProvider> order, QString address, QString orderId) {
+    if (!order)
+        co_return false;
+    co_return co_await order->emailOrderReceipt(std::move(address), std::move(orderId));
+}
+
+QCoro::Task<bool> completeLocally(QPointer<OrderProvider> order,
+                                  checkout::PlacementRequest request) {
+    if (!order)
+        co_return false;
+    OrderProvider::LocalCompletionOptions options;
+    options.paymentProviderCode = request.paymentProviderCode;
+    options.tableNo = request.tableNo;
+    options.closePaymentDialog = request.closePaymentDialog;
+    co_return co_await order->completeOrderLocally(std::move(options));
+}
+
+QCoro::Task<bool> placeOfflineCashierOnly(QPointer<OrderProvider> order,
+                                          checkout::PlacementRequest request) {
+    if (!order)
+        co_return false;
+    OrderProvider::PlaceOrderOptions options = placeOptions(request);
+    co_return co_await order->placeOrderOfflineCashierOnly(std::move(options));
+}
+
+QCoro::Task<bool> placeOrder(QPointer<OrderProvider> order, checkout::PlacementRequest request) {
+    if (!order)
+        co_return false;
+    OrderProvider::PlaceOrderOptions options = placeOptions(request);
+    const QString tableNo = request.tableNo;
+    co_return co_await order->placeOrder(tableNo, std::move(options));
+}
+
+QCoro::Task<void> launchPaymentWebView(QPointer<OrderProvider> order,
+                                       OrderProvider::CardPaymentLaunch launch) {
+    if (order)
+        co_await order->launchPaymentWebView(launch.amount, launch.order, launch.orderId,
+                                             launch.tableNo);
+}
+
 checkout::CheckoutServices orderServices(OrderProvider& provider) {
     const QPointer<OrderProvider> order(&provider);
     checkout::CheckoutServices services;
-    services.getPaymentOptionsList = [order](bool silent) -> QCoro::Task<void> {
-        if (order)
-            co_await order->getPaymentOptionsList(silent);
+    services.getPaymentOptionsList = [order](bool silent) {
+        return loadPaymentOptions(order, silent);
     };
     services.selectPaymentOption = [order](int position, const model::PaymentOptionModel& option) {
         if (order)
             order->selectPaymentOption(position, option);
     };
-    services.emailOrderReceipt = [order](QString address, QString orderId) -> QCoro::Task<bool> {
-        if (!order)
-            co_return false;
-        co_return co_await order->emailOrderReceipt(std::move(address), std::move(orderId));
+    services.emailOrderReceipt = [order](QString address, QString orderId) {
+        return emailReceipt(order, std::move(address), std::move(orderId));
     };
-    services.completeOrderLocally =
-        [order](checkout::PlacementRequest request) -> QCoro::Task<bool> {
-        if (!order)
-            co_return false;
-        OrderProvider::LocalCompletionOptions options;
-        options.paymentProviderCode = request.paymentProviderCode;
-        options.tableNo = request.tableNo;
-        options.closePaymentDialog = request.closePaymentDialog;
-        co_return co_await order->completeOrderLocally(std::move(options));
+    services.completeOrderLocally = [order](checkout::PlacementRequest request) {
+        return completeLocally(order, std::move(request));
     };
-    services.placeOrderOfflineCashierOnly =
-        [order](checkout::PlacementRequest request) -> QCoro::Task<bool> {
-        if (!order)
-            co_return false;
-        OrderProvider::PlaceOrderOptions options = placeOptions(request);
-        co_return co_await order->placeOrderOfflineCashierOnly(std::move(options));
+    services.placeOrderOfflineCashierOnly = [order](checkout::PlacementRequest request) {
+        return placeOfflineCashierOnly(order, std::move(request));
     };
-    services.placeOrder = [order](checkout::PlacementRequest request) -> QCoro::Task<bool> {
-        if (!order)
-            co_return false;
-        OrderProvider::PlaceOrderOptions options = placeOptions(request);
-        const QString tableNo = request.tableNo;
-        co_return co_await order->placeOrder(tableNo, std::move(options));
+    services.placeOrder = [order](checkout::PlacementRequest request) {
+        return placeOrder(order, std::move(request));
     };
     return services;
 }
@@ -102,11 +131,8 @@ void installPlacementScreens(MyApp& root) {
         view::CheckoutDialogs::noticePopup(&app->navigator(), app->feedback(), text, true);
     };
     const QPointer<OrderProvider> order(&root.get<OrderProvider>());
-    hooks.launchPaymentWebView =
-        [order](OrderProvider::CardPaymentLaunch launch) -> QCoro::Task<void> {
-        if (order)
-            co_await order->launchPaymentWebView(launch.amount, launch.order, launch.orderId,
-                                                 launch.tableNo);
+    hooks.launchPaymentWebView = [order](OrderProvider::CardPaymentLaunch launch) {
+        return launchPaymentWebView(order, std::move(launch));
     };
     root.get<OrderProvider>().setPlacementHooks(std::move(hooks));
 

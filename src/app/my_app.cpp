@@ -49,6 +49,19 @@ QCoro::Task<void> updateCurrency(QPointer<OrderProvider> order) {
         order->updateCurrencyFromSettings();
     co_return;
 }
+
+QCoro::Task<void> refreshTables(MyApp* app) {
+    co_await app->get<TableProvider>().getTables();
+}
+
+QCoro::Task<void> refreshSettings(MyApp* app) {
+    SettingsCallContext context;
+    context.owner = app;
+    SettingDetailsOptions options;
+    options.showUserMessages = false;
+    options.dismissActiveDialogs = false;
+    co_await app->get<SettingProvider>().getSettingDetails(context, options);
+}
 } // namespace
 
 MyApp::MyApp(RootValues values, QObject* parent)
@@ -166,17 +179,8 @@ void MyApp::registerStateObjects() {
 // The refresh's stages that other state objects carry out. Customers, the merchant profile and
 // the payment options have no download of their own yet and complete at once.
 void MyApp::wireRefreshStages(CatItemProvider& catalogue) {
-    catalogue.setStageAction(RefreshStage::tables, [this]() -> QCoro::Task<void> {
-        co_await get<TableProvider>().getTables();
-    });
-    catalogue.setStageAction(RefreshStage::settings, [this]() -> QCoro::Task<void> {
-        SettingsCallContext context;
-        context.owner = this;
-        SettingDetailsOptions options;
-        options.showUserMessages = false;
-        options.dismissActiveDialogs = false;
-        co_await get<SettingProvider>().getSettingDetails(context, options);
-    });
+    catalogue.setStageAction(RefreshStage::tables, [this] { return refreshTables(this); });
+    catalogue.setStageAction(RefreshStage::settings, [this] { return refreshSettings(this); });
 }
 
 std::function<bool()> MyApp::offlineModeReader() const {

@@ -19,6 +19,16 @@
 
 namespace app {
 
+namespace {
+QCoro::Task<void> placeDirectOrder(QPointer<OrderProvider> order,
+                                   view::DirectOrderRequest request) {
+    if (!order)
+        co_return;
+    co_await order->placeDirectOrder(request.catId, request.cookingRef, request.itemId,
+                                     request.item, request.size);
+}
+} // namespace
+
 QWidget* buildRestaurantHome(MyApp& root, QWidget* home, double width) {
     const AppSettingsProvider& settings = root.appSettings();
     // Retail cashiers keep an empty page until their own home exists.
@@ -38,11 +48,8 @@ QWidget* buildRestaurantHome(MyApp& root, QWidget* home, double width) {
         return integrity && integrity->status() == IntegrityCheckStatus::success;
     };
     const QPointer<OrderProvider> order = deps.order;
-    deps.placement = [order](view::DirectOrderRequest request) -> QCoro::Task<void> {
-        if (!order)
-            co_return;
-        co_await order->placeDirectOrder(request.catId, request.cookingRef, request.itemId,
-                                         request.item, request.size);
+    deps.placement = [order](view::DirectOrderRequest request) {
+        return placeDirectOrder(order, std::move(request));
     };
     MyApp* app = &root;
     deps.makeCart = [app](QWidget* homeContext) -> QWidget* {

@@ -78,12 +78,10 @@ struct ErrorDialog {
 class CardFixture : public placementtest::PlacementFixture {
 public:
     CardFixture() {
-        hooks.launchPaymentWebView =
-            [this](OrderProvider::CardPaymentLaunch launch) -> QCoro::Task<void> {
+        hooks.launchPaymentWebView = [this](OrderProvider::CardPaymentLaunch launch) {
             cardLaunches << launch;
-            OrderProvider& provider = order();
-            co_await provider.launchPaymentWebView(launch.amount, launch.order, launch.orderId,
-                                                   launch.tableNo);
+            return order().launchPaymentWebView(launch.amount, launch.order, launch.orderId,
+                                                launch.tableNo);
         };
         order().setPlacementHooks(hooks);
         screens.createWindow =

@@ -29,6 +29,19 @@ void chooseTables(carttest::CartFixture& f, const QString& which) {
         f.tables().selectActiveTable(table("t-8", "Table 8"));
 }
 
+// An add that takes `duration`, counted in *runs when it starts.
+QCoro::Task<void> countedAdd(int* runs, std::chrono::milliseconds duration) {
+    ++*runs;
+    co_await QCoro::sleepFor(duration);
+}
+
+// An add that takes `duration` and logs its start and end under its name.
+QCoro::Task<void> loggedAdd(QStringList* log, QString name, std::chrono::milliseconds duration) {
+    *log << name + " start";
+    co_await QCoro::sleepFor(duration);
+    *log << name + " end";
+}
+
 } // namespace
 
 class CartInventoryTest : public QObject {
@@ -201,15 +214,10 @@ private slots:
         OrderProvider& o = f.order();
         int runs = 0;
         bool firstDone = false;
-        const OrderProvider::AddOperation slow = [&]() -> QCoro::Task<void> {
-            ++runs;
-            co_await QCoro::sleepFor(std::chrono::milliseconds(150));
+        const OrderProvider::AddOperation slow = [&runs] {
+            return countedAdd(&runs, std::chrono::milliseconds(150));
         };
-        auto firstBody = [&]() -> QCoro::Task<void> {
-            co_await o.addToCartWithBlockingLoader(slow);
-            firstDone = true;
-        };
-        auto first = firstBody();
+        auto first = testsupport::flagWhenDone(o.addToCartWithBlockingLoader(slow), &firstDone);
         QVERIFY(o.isAddToCartBlocked());
         await(o.addToCartWithBlockingLoader(slow));
         QCOMPARE(runs, 1);
@@ -224,20 +232,13 @@ private slots:
         carttest::CartFixture f;
         OrderProvider& o = f.order();
         QStringList order;
-        auto slow = [&](QString name) {
-            return [&order, name]() -> QCoro::Task<void> {
-                order << name + " start";
-                co_await QCoro::sleepFor(std::chrono::milliseconds(200));
-                order << name + " end";
-            };
+        auto slow = [&](QString name) -> OrderProvider::AddOperation {
+            return
+                [&order, name] { return loggedAdd(&order, name, std::chrono::milliseconds(200)); };
         };
         bool firstReleased = false;
-        auto firstBody = [&]() -> QCoro::Task<void> {
-            const OrderProvider::AddOperation a = slow("a");
-            co_await o.addToCartWithBlockingLoader(a);
-            firstReleased = true;
-        };
-        auto first = firstBody();
+        auto first =
+            testsupport::flagWhenDone(o.addToCartWithBlockingLoader(slow("a")), &firstReleased);
         QTRY_VERIFY(f.feedback.overlayVisible);
         f.feedback.forceDismissOverlay();
         QTRY_VERIFY(firstReleased);
@@ -547,11 +548,7 @@ private slots:
         OrderProvider& o = f.order();
         const model::ItemModel item = catalogueItem("5", "10");
         bool firstDone = false;
-        auto firstBody = [&]() -> QCoro::Task<void> {
-            co_await o.retailAddToCart("7", item, "5");
-            firstDone = true;
-        };
-        auto first = firstBody();
+        auto first = testsupport::flagWhenDone(o.retailAddToCart("7", item, "5"), &firstDone);
         await(o.retailAddToCart("7", item, "5"));
         QTRY_VERIFY(firstDone);
         QCOMPARE(o.cartItemList().size(), 2);
@@ -580,9 +577,8 @@ private slots:
         const model::ItemModel item = catalogueItem("5", "10");
         bool firstDone = false;
         bool secondDone = false;
-        auto scan = [&](bool& done) -> QCoro::Task<void> {
-            co_await o.retailAddToCart("7", item, "5");
-            done = true;
+        auto scan = [&](bool& done) {
+            return testsupport::flagWhenDone(o.retailAddToCart("7", item, "5"), &done);
         };
         auto first = scan(firstDone);
         QTRY_COMPARE(f.backend.requestsTo("/addToCartRetail").size(), 1);
@@ -684,11 +680,7 @@ private slots:
         f.backend.enqueueReply("POST", "/loadCart",
                                cartReply(FakeJson::array({serverLine("new", 1, 4)})));
         bool olderDone = false;
-        auto olderBody = [&]() -> QCoro::Task<void> {
-            co_await o.loadCart();
-            olderDone = true;
-        };
-        auto older = olderBody();
+        auto older = testsupport::flagWhenDone(o.loadCart(), &olderDone);
         QTRY_COMPARE(f.backend.requestsTo("/loadCart").size(), 1);
         await(o.loadCart());
         QTRY_VERIFY(olderDone);

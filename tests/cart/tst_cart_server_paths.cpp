@@ -475,14 +475,10 @@ private slots:
         order->setCatItemProvider(&f.catalogue());
         bool done = false;
         const std::optional<model::ItemModel> tile = catalogueItem("5", "10");
-        auto body = [&]() -> QCoro::Task<void> {
-            // Named values only inside the co_await (this compiler's coroutine hazard).
-            const QString cat = "7", none, item = "5", one = "1", size = "Large", tableNo = "t-4";
-            const std::optional<model::ItemDetailsModel> noDetails;
-            co_await order->addToCart(cat, none, item, none, one, size, tableNo, noDetails, tile);
-            done = true;
-        };
-        auto running = body();
+        const QString cat = "7", none, item = "5", one = "1", size = "Large", tableNo = "t-4";
+        const std::optional<model::ItemDetailsModel> noDetails;
+        auto running = testsupport::flagWhenDone(
+            order->addToCart(cat, none, item, none, one, size, tableNo, noDetails, tile), &done);
         QTRY_COMPARE(f.backend.requestsTo("/addToCart").size(), 1);
         QVERIFY(!done);
         order->~OrderProvider();

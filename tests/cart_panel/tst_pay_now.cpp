@@ -23,6 +23,13 @@ Q_DECLARE_METATYPE(PayNowRoute)
 
 namespace {
 
+// A printer chooser in which every printer offered is chosen, one after the other.
+QCoro::Task<void> printOnEach(QList<model::PrinterDataModel> offered,
+                              PayNowServices::PrintOne print) {
+    for (const model::PrinterDataModel& printer : offered)
+        co_await print(printer);
+}
+
 // What the flow asked of the screens.
 struct Calls {
     QList<bool> paymentDialogs;
@@ -209,11 +216,10 @@ private slots:
         PayNowServices services = servicesFor(calls);
         int linesWhileChoosing = -1;
         services.choosePrinter = [&](QList<model::PrinterDataModel> offered,
-                                     PayNowServices::PrintOne print) -> QCoro::Task<void> {
+                                     PayNowServices::PrintOne print) {
             ++calls.choosers;
             linesWhileChoosing = int(f.order().onlineCartItems().size());
-            for (const model::PrinterDataModel& printer : offered)
-                co_await print(printer);
+            return printOnEach(std::move(offered), std::move(print));
         };
         cartpanel::PayNowFlow flow(f.order(), &pf.provider, &f.customers(), f.feedback, services);
 

@@ -119,10 +119,7 @@ private slots:
                            dataReply(FakeJson::array({itemJson("1", "Fish")}))
                                .delayed(std::chrono::milliseconds(250)));
         bool done = false;
-        auto second = [&]() -> QCoro::Task<void> {
-            co_await f.catalogue->getAllItemsAndSaveThem(true);
-            done = true;
-        }();
+        auto second = testsupport::flagWhenDone(f.catalogue->getAllItemsAndSaveThem(true), &done);
         QTest::qWait(450);
         QVERIFY(!done);
         QVERIFY(f.progress.progress() >= 0);
@@ -194,10 +191,8 @@ private slots:
         LocalDatabase::saveCategories(categoryModels(2), kDinein);
         await(f.catalogue->getCategories(false, false, kDinein, false));
         bool firstDone = false;
-        auto first = [&]() -> QCoro::Task<void> {
-            co_await f.catalogue->getAllItemsAndSaveThem(true);
-            firstDone = true;
-        }();
+        auto first =
+            testsupport::flagWhenDone(f.catalogue->getAllItemsAndSaveThem(true), &firstDone);
         QVERIFY(f.catalogue->isDownloading());
         await(f.catalogue->getAllItemsAndSaveThem(true));
         QVERIFY(firstDone);
@@ -316,9 +311,9 @@ private slots:
         for (RefreshStage stage :
              {RefreshStage::tables, RefreshStage::customers, RefreshStage::merchantProfile,
               RefreshStage::paymentOptions, RefreshStage::settings})
-            f.catalogue->setStageAction(stage, [&ran, stage]() -> QCoro::Task<void> {
+            f.catalogue->setStageAction(stage, [&ran, stage] {
                 ran << refreshStageText(stage);
-                co_return;
+                return testsupport::finishedTask();
             });
         QList<double> overall;
         QObject::connect(&f.progress, &DataSyncProgress::changed, &f.progress,
@@ -357,9 +352,9 @@ private slots:
             throw std::runtime_error("table list unreadable");
             co_return;
         });
-        f.catalogue->setStageAction(RefreshStage::settings, [&]() -> QCoro::Task<void> {
+        f.catalogue->setStageAction(RefreshStage::settings, [&] {
             settingsRan = true;
-            co_return;
+            return testsupport::finishedTask();
         });
         await(f.catalogue->refreshAllLocalData());
         QCOMPARE(f.feedback.lastMessage(), CatItemProvider::kRefreshFailed);
@@ -459,9 +454,9 @@ private slots:
         f.catalogue->setProgressHideDelay(std::chrono::milliseconds(1));
         scriptMenu(f, 1);
         int tableLoads = 0;
-        f.catalogue->setStageAction(RefreshStage::tables, [&]() -> QCoro::Task<void> {
+        f.catalogue->setStageAction(RefreshStage::tables, [&] {
             ++tableLoads;
-            co_return;
+            return testsupport::finishedTask();
         });
         auto first = f.catalogue->refreshAllLocalData();
         await(f.catalogue->refreshAllLocalData());

@@ -238,10 +238,8 @@ private slots:
         f.backend.setReply("GET", "/loadItemDetails",
                            dataReply(slow).delayed(std::chrono::milliseconds(300)));
         bool slowDone = false;
-        auto opening = [&]() -> QCoro::Task<void> {
-            co_await f.catalogue->selectItem(QStringLiteral("7"), QStringLiteral("1"));
-            slowDone = true;
-        }();
+        auto opening = testsupport::flagWhenDone(
+            f.catalogue->selectItem(QStringLiteral("7"), QStringLiteral("1")), &slowDone);
         QTRY_COMPARE(f.backend.requestsTo("/loadItemDetails").size(), 1);
         await(f.catalogue->selectItem(QStringLiteral("9"), QStringLiteral("55"), false));
         QTRY_VERIFY(slowDone);
@@ -257,10 +255,8 @@ private slots:
                                dataReply(first).delayed(std::chrono::milliseconds(400)));
         f.backend.enqueueReply("GET", "/loadItemDetails", dataReply(second));
         bool slowDone = false;
-        auto slow = [&]() -> QCoro::Task<void> {
-            co_await f.catalogue->selectItem(QStringLiteral("7"), QStringLiteral("1"));
-            slowDone = true;
-        }();
+        auto slow = testsupport::flagWhenDone(
+            f.catalogue->selectItem(QStringLiteral("7"), QStringLiteral("1")), &slowDone);
         QTRY_COMPARE(f.backend.requestsTo("/loadItemDetails").size(), 1);
         await(f.catalogue->selectItem(QStringLiteral("7"), QStringLiteral("2")));
         QCOMPARE(f.catalogue->itemDetails().itemName.value_or(QString()), QStringLiteral("Fast"));
@@ -277,10 +273,8 @@ private slots:
                 .delayed(std::chrono::milliseconds(400)));
         f.backend.enqueueReply("GET", "/loadItemByCategory", noDataReply("Nothing in this one"));
         bool slowItemsDone = false;
-        auto slowItems = [&]() -> QCoro::Task<void> {
-            co_await f.catalogue->selectCategoryAndFetchItems(0, QStringLiteral("1"), true);
-            slowItemsDone = true;
-        }();
+        auto slowItems = testsupport::flagWhenDone(
+            f.catalogue->selectCategoryAndFetchItems(0, QStringLiteral("1"), true), &slowItemsDone);
         QTRY_COMPARE(f.backend.requestsTo("/loadItemByCategory").size(), 1);
         await(f.catalogue->selectCategoryAndFetchItems(1, QStringLiteral("2"), true));
         QTRY_VERIFY(slowItemsDone);

@@ -37,17 +37,28 @@ void cacheMenu() {
     LocalDatabase::saveItems(QStringLiteral("7"), items, kDinein);
 }
 
+QCoro::Task<QList<model::ItemModel>> cacheAnswer(bool late, QString query, bool barcode,
+                                                 QString type) {
+    if (late) {
+        QTimer timer;
+        timer.start(std::chrono::milliseconds(150));
+        co_await timer;
+    }
+    co_return LocalDatabase::getFilteredItemsFromHive(query, barcode, type);
+}
+
 // The cache's own answers, the first one for "ab" held back until a later search has finished.
 ItemSearchSource slowFirstAnswer(int& asked) {
-    return [&asked](QString query, bool barcode,
-                    QString type) -> QCoro::Task<QList<model::ItemModel>> {
-        if (++asked == 1) {
-            QTimer timer;
-            timer.start(std::chrono::milliseconds(150));
-            co_await timer;
-        }
-        co_return LocalDatabase::getFilteredItemsFromHive(query, barcode, type);
+    return [&asked](QString query, bool barcode, QString type) {
+        return cacheAnswer(++asked == 1, std::move(query), barcode, std::move(type));
     };
+}
+
+QCoro::Task<QList<model::ItemModel>> cacheAnswerOrFailure(bool fail, QString query, bool barcode,
+                                                          QString type) {
+    if (fail)
+        throw std::runtime_error("disk I/O error");
+    co_return LocalDatabase::getFilteredItemsFromHive(query, barcode, type);
 }
 
 } // namespace
@@ -62,10 +73,8 @@ private slots:
         int asked = 0;
         SearchProvider search(slowFirstAnswer(asked));
         bool firstDone = false;
-        auto first = [&]() -> QCoro::Task<void> {
-            co_await search.searchItems(QStringLiteral("ab"), kDinein);
-            firstDone = true;
-        }();
+        auto first = testsupport::flagWhenDone(search.searchItems(QStringLiteral("ab"), kDinein),
+                                               &firstDone);
         await(search.searchItems(QStringLiteral("ABC"), kDinein));
         QCOMPARE(names(search.searchedItems()), QStringList{"Abc Soup"});
         QTRY_VERIFY(firstDone);
@@ -86,11 +95,8 @@ private slots:
         CatalogueFixture f;
         cacheMenu();
         int calls = 0;
-        SearchProvider search([&calls](QString query, bool barcode,
-                                       QString type) -> QCoro::Task<QList<model::ItemModel>> {
-            if (++calls > 1)
-                throw std::runtime_error("disk I/O error");
-            co_return LocalDatabase::getFilteredItemsFromHive(query, barcode, type);
+        SearchProvider search([&calls](QString query, bool barcode, QString type) {
+            return cacheAnswerOrFailure(++calls > 1, std::move(query), barcode, std::move(type));
         });
         await(search.searchItems(QStringLiteral("abc"), kDinein));
         QCOMPARE(search.searchedItems().size(), 1);

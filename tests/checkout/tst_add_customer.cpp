@@ -57,9 +57,9 @@ struct CustomerFixture : CheckoutFixture {
             QObject::connect(&suggestions, &SuggestionList::changed, context, std::move(onChange));
         };
         s.online = [this] { return online; };
-        s.save = [this](CustomerSaveRequest request) -> QCoro::Task<void> {
+        s.save = [this](CustomerSaveRequest request) {
             saves << request;
-            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+            return testsupport::sleep(std::chrono::milliseconds(50));
         };
         return s;
     }

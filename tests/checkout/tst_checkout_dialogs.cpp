@@ -79,25 +79,35 @@ struct DialogFixture : CheckoutFixture {
             OrderProviderTestAccess::choose(*order, position, o);
         };
         auto placement = [this](QString name) {
-            return [this, name](checkout::PlacementRequest request) -> QCoro::Task<bool> {
+            return [this, name](checkout::PlacementRequest request) {
                 placements << name + (request.isFromRetailHome ? "+retail" : "");
                 requests << request;
-                co_await QCoro::sleepFor(std::chrono::milliseconds(placementDelayMs));
-                if (placementAnswer && request.closePaymentDialog)
-                    request.closePaymentDialog();
-                co_return placementAnswer;
+                return answerPlacement(std::move(request));
             };
         };
         c.services.completeOrderLocally = placement("local");
         c.services.placeOrderOfflineCashierOnly = placement("payNow_pos");
         c.services.placeOrder = placement("payNow");
-        c.services.emailOrderReceipt = [this](QString address, QString id) -> QCoro::Task<bool> {
+        c.services.emailOrderReceipt = [this](QString address, QString id) {
             emails << address + " #" + id;
-            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-            co_return emailAnswer;
+            return answerEmail();
         };
     }
     ~DialogFixture() { CheckoutDialogs::setNavigator(nullptr); }
+
+    // The back end's answer to a placement, after placementDelayMs; a placement that succeeds
+    // closes the payment dialog.
+    QCoro::Task<bool> answerPlacement(checkout::PlacementRequest request) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(placementDelayMs));
+        if (placementAnswer && request.closePaymentDialog)
+            request.closePaymentDialog();
+        co_return placementAnswer;
+    }
+
+    QCoro::Task<bool> answerEmail() {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_return emailAnswer;
+    }
 
     template <class T> T* open() { return window.findChild<T*>(); }
     template <class T> QList<T*> openAll() {
@@ -197,10 +207,10 @@ private slots:
         DialogFixture f;
         int fetches = 0;
         int silentFetches = 0;
-        f.context->services.getPaymentOptionsList = [&](bool silent) -> QCoro::Task<void> {
+        f.context->services.getPaymentOptionsList = [&](bool silent) {
             ++fetches;
             silentFetches += silent ? 1 : 0;
-            co_await QCoro::sleepFor(std::chrono::milliseconds(200));
+            return testsupport::sleep(std::chrono::milliseconds(200));
         };
         PaymentDialog* first = f.openPayment();
         QCOMPARE(fetches, 1);
@@ -456,9 +466,9 @@ private slots:
         // Settings that take a while to load keep the print running.
         bool loaded = false;
         f.context->printServices.settingsLoaded = [&loaded] { return loaded; };
-        f.context->printServices.loadSettings = [&loaded]() -> QCoro::Task<void> {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(100));
-            loaded = true;
+        f.context->printServices.loadSettings = [&loaded] {
+            return testsupport::flagWhenDone(testsupport::sleep(std::chrono::milliseconds(100)),
+                                             &loaded);
         };
         CheckoutDialogs(f.context).orderSuccessPopup(&f.window);
         OrderSuccessDialog* dialog = f.openAll<OrderSuccessDialog>().value(0);

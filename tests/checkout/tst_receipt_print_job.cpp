@@ -22,6 +22,24 @@ struct Screens {
     bool pressClose = true;
 };
 
+QCoro::Task<void> chooseAsScripted(Screens* screens, ReceiptPrintJob::PrintOnPrinter print,
+                                   QList<model::PrinterDataModel> printers,
+                                   std::function<void()> onClose) {
+    screens->offered = printers;
+    for (int index : screens->pick) {
+        const model::PrinterDataModel chosen = printers.at(index);
+        co_await print(chosen);
+    }
+    if (screens->pressClose && onClose)
+        onClose();
+}
+
+// A chooser that stays open until *release.
+QCoro::Task<void> openUntil(const bool* release) {
+    while (!*release)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+}
+
 ReceiptPrintJob makeJob(CheckoutFixture& f, Screens& screens,
                         QList<model::PrinterDataModel> saved) {
     ReceiptPrintJob::Services services;
@@ -33,14 +51,9 @@ ReceiptPrintJob makeJob(CheckoutFixture& f, Screens& screens,
     services.closeSuccessDialog = [&screens] { ++screens.successClosed; };
     services.choosePrinter = [&screens](ReceiptPrintJob::PrintOnPrinter print,
                                         QList<model::PrinterDataModel> printers,
-                                        std::function<void()> onClose) -> QCoro::Task<void> {
-        screens.offered = printers;
-        for (int index : screens.pick) {
-            const model::PrinterDataModel chosen = printers.at(index);
-            co_await print(chosen);
-        }
-        if (screens.pressClose && onClose)
-            onClose();
+                                        std::function<void()> onClose) {
+        return chooseAsScripted(&screens, std::move(print), std::move(printers),
+                                std::move(onClose));
     };
     return ReceiptPrintJob(f.feedback(), *f.order, f.printing.provider, std::move(services));
 }
@@ -107,16 +120,15 @@ private slots:
         // The chooser stays open until the test lets it go.
         bool release = false;
         int opened = 0;
-        ReceiptPrintJob held(
-            f.feedback(), *f.order, f.printing.provider,
-            {.posUserId = [] { return QStringLiteral("42"); },
-             .savedPrinters = [saved](const QString&) { return saved; },
-             .choosePrinter = [&](ReceiptPrintJob::PrintOnPrinter, QList<model::PrinterDataModel>,
-                                  std::function<void()>) -> QCoro::Task<void> {
-                 ++opened;
-                 while (!release)
-                     co_await QCoro::sleepFor(std::chrono::milliseconds(10));
-             }});
+        ReceiptPrintJob held(f.feedback(), *f.order, f.printing.provider,
+                             {.posUserId = [] { return QStringLiteral("42"); },
+                              .savedPrinters = [saved](const QString&) { return saved; },
+                              .choosePrinter =
+                                  [&](ReceiptPrintJob::PrintOnPrinter,
+                                      QList<model::PrinterDataModel>, std::function<void()>) {
+                                      ++opened;
+                                      return openUntil(&release);
+                                  }});
         auto first = held.run(false);
         QTRY_COMPARE(opened, 1);
         QVERIFY(held.isRunning());

@@ -128,9 +128,8 @@ struct HomeFixture {
     CartFixture cart;
     AppSettingsProvider settings;
     QList<model::ItemModel> searchAnswer;
-    SearchProvider search{[this](QString, bool, QString) -> QCoro::Task<QList<model::ItemModel>> {
-        co_return searchAnswer;
-    }};
+    SearchProvider search{
+        [this](QString, bool, QString) { return testsupport::finishedTask(searchAnswer); }};
     view::HomeDeps deps;
     QWidget window;
 };

@@ -82,9 +82,9 @@ public:
         catalogue->setProgressHideDelay(std::chrono::milliseconds(1));
         provider = std::make_unique<IntegrityCheckProvider>(connectivity, *settings, appSettings,
                                                             *catalogue, *order, progress);
-        provider->setWaiter([this](std::chrono::milliseconds duration) -> QCoro::Task<void> {
+        provider->setWaiter([this](std::chrono::milliseconds duration) {
             waits.append(duration);
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            return testsupport::sleep(std::chrono::milliseconds(0));
         });
     }
     ~GateFixture() {

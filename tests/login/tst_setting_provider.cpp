@@ -195,9 +195,9 @@ private slots:
                            FakeReply::envelope(1, "ok", settingsJson("", false, true)));
         SharedPrefHelper::setMapsApiKey(QStringLiteral("kept-key"));
         int currencyUpdates = 0;
-        f.settings->setCurrencyUpdater([&]() -> QCoro::Task<void> {
+        f.settings->setCurrencyUpdater([&] {
             ++currencyUpdates;
-            co_return;
+            return testsupport::finishedTask();
         });
         auto owner = std::make_unique<QObject>();
         int closeCalls = 0;

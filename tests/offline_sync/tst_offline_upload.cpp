@@ -17,6 +17,14 @@ db::CartHeaderData cart(const QString& cartId) {
     return LocalDatabase::database().cartDao().getCartHeaderById(cartId).value();
 }
 
+// The phone-order upload, then the offline one.
+QCoro::Task<void> phoneThenOfflineUpload(OfflineSyncProvider* sync, bool* done) {
+    const QList<model::OfflineSyncOrderModel> everyUnsynced;
+    co_await sync->syncPhoneOrders(false);
+    co_await sync->syncOfflineOrders(everyUnsynced);
+    *done = true;
+}
+
 } // namespace
 
 class OfflineOrderUploadTest : public QObject {
@@ -271,20 +279,9 @@ private slots:
                                .delayed(std::chrono::milliseconds(400)));
         bool firstDone = false;
         bool secondDone = false;
-        // Named, so that the lambdas outlive their suspended coroutines.
-        const QList<model::OfflineSyncOrderModel> everyUnsynced;
-        auto firstBody = [&]() -> QCoro::Task<void> {
-            co_await f.sync.syncOfflineOrders(everyUnsynced);
-            firstDone = true;
-        };
-        auto first = firstBody();
+        auto first = testsupport::flagWhenDone(f.sync.syncOfflineOrders({}), &firstDone);
         QVERIFY(f.sync.isUploading());
-        auto secondBody = [&]() -> QCoro::Task<void> {
-            co_await f.sync.syncPhoneOrders(false);
-            co_await f.sync.syncOfflineOrders(everyUnsynced);
-            secondDone = true;
-        };
-        auto second = secondBody();
+        auto second = phoneThenOfflineUpload(&f.sync, &secondDone);
         QTRY_VERIFY_WITH_TIMEOUT(firstDone && secondDone, 10000);
         QStringList sent = sentLocalIds(f.backend);
         sent.sort();

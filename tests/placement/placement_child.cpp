@@ -22,6 +22,19 @@
 
 #include <cstdio>
 
+namespace {
+
+// Places the cart, prints how it ended and ends the event loop.
+QCoro::Task<void> placeAndQuit(OrderProvider* order, int* code) {
+    const bool placed = co_await order->placeOrderOfflineCashierOnly({});
+    std::printf("done %d\n", placed ? 1 : 0);
+    std::fflush(stdout);
+    *code = placed ? 0 : 1;
+    QCoreApplication::quit();
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -59,16 +72,7 @@ int main(int argc, char** argv) {
     cash.paymentCode = QStringLiteral("cash");
     order.selectPaymentOption(0, cash);
     int code = 1;
-    QTimer::singleShot(0, [&] {
-        auto run = [&]() -> QCoro::Task<void> {
-            const bool placed = co_await order.placeOrderOfflineCashierOnly({});
-            std::printf("done %d\n", placed ? 1 : 0);
-            std::fflush(stdout);
-            code = placed ? 0 : 1;
-            app.quit();
-        };
-        run();
-    });
+    QTimer::singleShot(0, [&] { placeAndQuit(&order, &code); });
     app.exec();
     LocalDatabase::setDatabase(nullptr);
     return code;

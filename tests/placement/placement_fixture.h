@@ -63,10 +63,9 @@ public:
             successLocal << local;
         };
         hooks.showSuccessText = [this](const QString& text) { successTexts << text; };
-        hooks.launchPaymentWebView =
-            [this](OrderProvider::CardPaymentLaunch launch) -> QCoro::Task<void> {
+        hooks.launchPaymentWebView = [this](OrderProvider::CardPaymentLaunch launch) {
             cardLaunches << launch;
-            co_return;
+            return testsupport::finishedTask();
         };
         order().setPlacementHooks(hooks);
     }

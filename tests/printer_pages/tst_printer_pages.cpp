@@ -87,6 +87,12 @@ qint64 settingsRows(PrinterFixture& f, const char* key) {
     return st.getColumn(0).getInt64();
 }
 
+// A save that ends once *release is set and the gate's name changes.
+QCoro::Task<void> heldUntil(const bool* release, QObject* gate) {
+    while (!*release)
+        co_await qCoro(gate, &QObject::objectNameChanged);
+}
+
 } // namespace
 
 class AddPrinterPageTest : public QObject {
@@ -549,10 +555,9 @@ private slots:
         QObject gate;
         view::PrinterSettingsDialog dialog(
             QStringLiteral("Bar"), PrinterSoftSettings{},
-            [&](PrinterSoftSettings settings) -> QCoro::Task<void> {
+            [&](PrinterSoftSettings settings) {
                 saves.append(settings);
-                while (!release)
-                    co_await qCoro(&gate, &QObject::objectNameChanged);
+                return heldUntil(&release, &gate);
             },
             &f.feedback);
         dialog.open();

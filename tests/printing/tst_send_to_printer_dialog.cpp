@@ -26,12 +26,13 @@ public:
     bool fail = false;
     void release() { emit released(); }
     view::PrintAction action() {
-        return [this](PrinterDataModel printer) -> QCoro::Task<void> {
-            started.append(printer.deviceName);
-            co_await qCoro(this, &HeldPrints::released);
-            if (fail)
-                throw std::runtime_error("the printer went away");
-        };
+        return [this](PrinterDataModel printer) { return print(std::move(printer)); };
+    }
+    QCoro::Task<void> print(PrinterDataModel printer) {
+        started.append(printer.deviceName);
+        co_await qCoro(this, &HeldPrints::released);
+        if (fail)
+            throw std::runtime_error("the printer went away");
     }
 signals:
     void released();
@@ -185,15 +186,10 @@ private slots:
         window.show();
         int runs = 0;
         bool done = false;
-        // Named, so that the coroutine's captures outlive its waits.
-        auto body = [&]() -> QCoro::Task<void> {
-            view::PrintAction action = prints.action();
-            QList<PrinterDataModel> printers = twoPrinters();
-            std::function<void()> onClose = [&runs] { ++runs; };
-            co_await SendToPrinterDialog::show(&window, feedback, action, printers, onClose);
-            done = true;
-        };
-        auto showing = body();
+        auto showing =
+            testsupport::flagWhenDone(SendToPrinterDialog::show(&window, feedback, prints.action(),
+                                                                twoPrinters(), [&runs] { ++runs; }),
+                                      &done);
         auto* dialog = window.findChild<SendToPrinterDialog*>();
         QVERIFY(dialog);
         QCOMPARE(dialog->geometry(), window.rect());
@@ -228,12 +224,8 @@ private slots:
         window.show();
         const QList<PrinterDataModel> printers = twoPrinters().mid(0, count);
         bool done = false;
-        auto body = [&]() -> QCoro::Task<void> {
-            view::PrintAction action = prints.action();
-            co_await view::printOnRequest(&window, feedback, printers, action);
-            done = true;
-        };
-        auto request = body();
+        auto request = testsupport::flagWhenDone(
+            view::printOnRequest(&window, feedback, printers, prints.action()), &done);
         auto* dialog = window.findChild<SendToPrinterDialog*>();
         QCOMPARE(dialog != nullptr, count == 2);
         QCOMPARE(prints.started, count == 1 ? QStringList{"Counter"} : QStringList{});

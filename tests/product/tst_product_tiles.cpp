@@ -196,13 +196,9 @@ private slots:
         settings.setIsFastOrderAllowed(true);
         f.catalogue().selectCategory(0, QStringLiteral("c-selected"));
         QList<view::DirectOrderRequest> placed;
-        const view::DirectOrderPlacement placement =
-            [&placed](view::DirectOrderRequest request) -> QCoro::Task<void> {
+        const view::DirectOrderPlacement placement = [&placed](view::DirectOrderRequest request) {
             placed.append(request);
-            QTimer timer;
-            timer.setSingleShot(true);
-            timer.start(200);
-            co_await timer;
+            return testsupport::sleep(std::chrono::milliseconds(200));
         };
         const view::ProductTileDeps deps{&f.order(), &f.catalogue(), &settings, placement};
         QFETCH(QString, itemCategory);

@@ -61,17 +61,25 @@ inline void stockShelf() {
     LocalDatabase::saveItems(QStringLiteral("7"), items, kDinein);
 }
 
+// The cache's own answer to an item search, after `delay` when there is one.
+inline QCoro::Task<QList<model::ItemModel>>
+cacheAnswerAfter(std::optional<std::chrono::milliseconds> delay, QString query, bool barcode,
+                 QString type) {
+    if (delay) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(*delay);
+        co_await timer;
+    }
+    co_return LocalDatabase::getFilteredRetailItemsFromHive(query, barcode, type);
+}
+
 // An item search that answers after `delay`: the per-keystroke searches of a scanner's code
 // are still on their way when its Enter arrives.
 inline ItemSearchSource slowSearch(std::chrono::milliseconds delay) {
-    return
-        [delay](QString query, bool barcode, QString type) -> QCoro::Task<QList<model::ItemModel>> {
-            QTimer timer;
-            timer.setSingleShot(true);
-            timer.start(delay);
-            co_await timer;
-            co_return LocalDatabase::getFilteredRetailItemsFromHive(query, barcode, type);
-        };
+    return [delay](QString query, bool barcode, QString type) {
+        return cacheAnswerAfter(delay, std::move(query), barcode, std::move(type));
+    };
 }
 
 inline QString shotPath(const QString& name) {

@@ -109,16 +109,10 @@ private slots:
     void twoCodesBackToBack() {
         RetailFixture f;
         int asked = 0;
-        const ItemSearchSource lookup =
-            [&asked](QString query, bool barcode,
-                     QString type) -> QCoro::Task<QList<model::ItemModel>> {
-            if (++asked == 1) {
-                QTimer timer;
-                timer.setSingleShot(true);
-                timer.start(std::chrono::milliseconds(120));
-                co_await timer;
-            }
-            co_return LocalDatabase::getFilteredRetailItemsFromHive(query, barcode, type);
+        const ItemSearchSource lookup = [&asked](QString query, bool barcode, QString type) {
+            const std::optional<std::chrono::milliseconds> delay =
+                ++asked == 1 ? std::optional(std::chrono::milliseconds(120)) : std::nullopt;
+            return cacheAnswerAfter(delay, std::move(query), barcode, std::move(type));
         };
         retail::BarcodeEntryController controller(
             f.search, f.cart.order(), f.cart.feedback, [] { return kDinein; }, lookup);

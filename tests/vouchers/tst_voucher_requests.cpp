@@ -279,10 +279,7 @@ private slots:
         f.backend.setReply("POST", "/applyVoucher",
                            FakeReply::envelope(1, "ok").delayed(std::chrono::milliseconds(300)));
         bool done = false;
-        auto task = [&]() -> QCoro::Task<void> {
-            co_await f.order().applyVoucher();
-            done = true;
-        }();
+        auto task = testsupport::flagWhenDone(f.order().applyVoucher(), &done);
         QTRY_COMPARE(f.backend.requestsTo("/applyVoucher").size(), qsizetype(1));
         f.restart();
         QTRY_VERIFY(done);

@@ -95,6 +95,12 @@ QCoro::Task<void> PayNowFlow::run() {
         m_services.openPaymentDialog(route == PayNowRoute::PaymentQueued);
 }
 
+QCoro::Task<void> PayNowFlow::printIfAlive(QPointer<PayNowFlow> self,
+                                           model::PrinterDataModel printer) {
+    if (self)
+        co_await self->printToPrinter(std::move(printer));
+}
+
 QCoro::Task<void> PayNowFlow::submitForWaiter(model::UserDetailsModel user) {
     const QPointer<PayNowFlow> self(this);
     m_feedback.playSound(feedback::Sound::Success);
@@ -120,10 +126,8 @@ QCoro::Task<void> PayNowFlow::submitForWaiter(model::UserDetailsModel user) {
     } else if (printers.size() == 1) {
         co_await printToPrinter(printers.first());
     } else if (m_services.choosePrinter) {
-        PayNowServices::PrintOne print =
-            [self](model::PrinterDataModel printer) -> QCoro::Task<void> {
-            if (self)
-                co_await self->printToPrinter(printer);
+        PayNowServices::PrintOne print = [self](model::PrinterDataModel printer) {
+            return printIfAlive(self, std::move(printer));
         };
         co_await m_services.choosePrinter(printers, print);
     }

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <QCoroTask>
@@ -87,6 +88,9 @@ public:
 private:
     QCoro::Task<void> submitForWaiter(model::UserDetailsModel user);
     QCoro::Task<void> printToPrinter(model::PrinterDataModel printer);
+    // The printer chooser may call back after the flow is gone.
+    static QCoro::Task<void> printIfAlive(QPointer<PayNowFlow> self,
+                                          model::PrinterDataModel printer);
 
     OrderProvider& m_order;
     PrinterProvider* m_printer;

@@ -689,6 +689,9 @@ private:
 
     // Add queue.
     QCoro::Task<void> processAddToCartQueue();
+    QCoro::Task<void> runQueuedAdd(QPointer<OrderProvider> self, AddOperation operation,
+                                   std::shared_ptr<cart::AddCompleter> completer,
+                                   std::shared_ptr<bool> forced);
     QCoro::Task<void> runRetailAdd(std::function<QCoro::Task<void>()> add);
     QCoro::Task<void> retailAdd(QString catId, model::ItemModel item, QString itemId,
                                 bool variable);

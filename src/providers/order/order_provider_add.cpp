@@ -163,41 +163,46 @@ QCoro::Task<void> OrderProvider::addToCartWithBlockingLoader(AddOperation operat
     // The window may close while an add runs: from then on nothing here touches this object, and
     // the waiting caller is still released.
     const QPointer<OrderProvider> guard(this);
-    m_addToCartQueue.push_back([this, self = guard, operation = std::move(operation), completer,
-                                forced]() -> QCoro::Task<void> {
-        m_isBlockingAddLoaderShown = true;
-        emit changed();
-        m_feedback.showBlockingLoadingOverlay([self, completer, forced] {
-            *forced = true;
-            if (self) {
-                self->m_isBlockingAddLoaderShown = false;
-                emit self->changed();
-            }
-            completer->complete();
-        });
-        co_await m_feedback.waitForLoadingPopupFrame();
-        if (self) {
-            try {
-                co_await operation();
-            } catch (const std::exception& error) {
-                qCWarning(lcCart) << "error in add-to-cart operation:" << error.what();
-            } catch (...) {
-                qCWarning(lcCart) << "error in add-to-cart operation: unknown";
-            }
-        }
-        if (!self) {
-            completer->complete();
-            co_return;
-        }
-        if (!*forced) {
-            m_feedback.hideBlockingLoadingOverlay();
-            m_isBlockingAddLoaderShown = false;
-            emit changed();
-            completer->complete();
-        }
+    m_addToCartQueue.push_back([this, guard, operation = std::move(operation), completer, forced] {
+        return runQueuedAdd(guard, operation, completer, forced);
     });
     processAddToCartQueue();
     co_await completer->wait();
+}
+
+QCoro::Task<void> OrderProvider::runQueuedAdd(QPointer<OrderProvider> self, AddOperation operation,
+                                              std::shared_ptr<cart::AddCompleter> completer,
+                                              std::shared_ptr<bool> forced) {
+    m_isBlockingAddLoaderShown = true;
+    emit changed();
+    m_feedback.showBlockingLoadingOverlay([self, completer, forced] {
+        *forced = true;
+        if (self) {
+            self->m_isBlockingAddLoaderShown = false;
+            emit self->changed();
+        }
+        completer->complete();
+    });
+    co_await m_feedback.waitForLoadingPopupFrame();
+    if (self) {
+        try {
+            co_await operation();
+        } catch (const std::exception& error) {
+            qCWarning(lcCart) << "error in add-to-cart operation:" << error.what();
+        } catch (...) {
+            qCWarning(lcCart) << "error in add-to-cart operation: unknown";
+        }
+    }
+    if (!self) {
+        completer->complete();
+        co_return;
+    }
+    if (!*forced) {
+        m_feedback.hideBlockingLoadingOverlay();
+        m_isBlockingAddLoaderShown = false;
+        emit changed();
+        completer->complete();
+    }
 }
 
 QCoro::Task<void> OrderProvider::processAddToCartQueue() {
@@ -207,7 +212,7 @@ QCoro::Task<void> OrderProvider::processAddToCartQueue() {
     const QPointer<OrderProvider> self(this);
     try {
         while (!m_addToCartQueue.empty()) {
-            // Kept here while it runs: the running coroutine lives in this callable.
+            // Off the queue before it runs: the queue holds only the adds still waiting.
             AddOperation next = std::move(m_addToCartQueue.front());
             m_addToCartQueue.pop_front();
             co_await next();

@@ -84,15 +84,15 @@ CartPanelBase::CartPanelBase(CartDeps deps, QWidget* homeContext, bool phone, QW
         if (self && d.openPaymentDialog)
             d.openPaymentDialog(self->context(), isOfflineMode, self->m_phone);
     };
-    services.handlePhoneOrder = [d, self]() -> QCoro::Task<void> {
+    services.handlePhoneOrder = [d, self] {
         if (!self || !d.phoneOrderHandler)
             return []() -> QCoro::Task<void> { co_return; }();
         return d.phoneOrderHandler(self->context(), self->m_phone ? nullptr : self->m_home.data());
     };
-    services.messageDialog = [d, self](QString message) -> QCoro::Task<void> {
+    services.messageDialog = [d, self](QString message) {
         return CartHelper(d).customTextPopup(self ? self->context() : nullptr, message);
     };
-    services.noPrinterNotice = [d, self](QString message) -> QCoro::Task<void> {
+    services.noPrinterNotice = [d, self](QString message) {
         if (self && self->m_phone)
             return CartHelper(d).customTextPopup(self.data(), message);
         return redNotice(d.feedback, message);
@@ -102,7 +102,7 @@ CartPanelBase::CartPanelBase(CartDeps deps, QWidget* homeContext, bool phone, QW
         return SendToPrinterDialog::show(self ? self->context() : nullptr, *d.feedback, print,
                                          printers);
     };
-    services.refreshTables = [d]() -> QCoro::Task<void> {
+    services.refreshTables = [d] {
         if (!d.tables)
             return []() -> QCoro::Task<void> { co_return; }();
         return d.tables->getTables(true);

@@ -7,6 +7,13 @@
 
 namespace view {
 
+namespace {
+QCoro::Task<void> loadSettings(QPointer<AppSettingsProvider> app) {
+    if (app)
+        co_await app->load();
+}
+} // namespace
+
 std::shared_ptr<CheckoutContext>
 makeCheckoutContext(OrderProvider& order, feedback::UserFeedback& feedback,
                     AppSettingsProvider& settings, ConnectivityProvider& connectivity,
@@ -26,10 +33,7 @@ makeCheckoutContext(OrderProvider& order, feedback::UserFeedback& feedback,
     context->defaultPaymentMethod = [] { return LocalDatabase::getDefaultPaymentMethod(); };
     context->printer = &printer;
     context->printServices.settingsLoaded = [app] { return !app || app->isLoaded(); };
-    context->printServices.loadSettings = [app]() -> QCoro::Task<void> {
-        if (app)
-            co_await app->load();
-    };
+    context->printServices.loadSettings = [app] { return loadSettings(app); };
     context->printServices.posUserId = [app] {
         return app ? app->userDetails().posUserId : QString();
     };

@@ -28,6 +28,13 @@ QString masked(const QString& address) {
     return address.left(1) + QStringLiteral("***") + address.mid(at);
 }
 
+QCoro::Task<bool> sendReceipt(std::shared_ptr<const CheckoutContext> keep, QPointer<QWidget> live,
+                              QString address) {
+    CheckoutDialogs dialogs(std::move(keep));
+    QWidget* from = live;
+    co_return co_await dialogs.sendOrderReceiptEmail(from, std::move(address));
+}
+
 } // namespace
 
 CheckoutDialogs::CheckoutDialogs(std::shared_ptr<const CheckoutContext> context)
@@ -108,11 +115,7 @@ QCoro::Task<void> CheckoutDialogs::showEmailReceiptDialog(QWidget* context) {
     feedback::UserFeedback* feedback = keep->feedback;
     auto* dialog = new EmailReceiptDialog(
         window,
-        [keep, live](QString address) -> QCoro::Task<bool> {
-            CheckoutDialogs dialogs(keep);
-            QWidget* from = live;
-            co_return co_await dialogs.sendOrderReceiptEmail(from, address);
-        },
+        [keep, live](QString address) { return sendReceipt(keep, live, std::move(address)); },
         [feedback](QString address) {
             feedback->playSound(feedback::Sound::Success);
             feedback->showMsg(QStringLiteral("Receipt sent to ") + address, feedback::kSuccessGreen,

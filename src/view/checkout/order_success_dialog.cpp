@@ -16,6 +16,18 @@ namespace view {
 
 using constants::ConstantColors;
 
+namespace {
+QCoro::Task<void> choosePrinter(QPointer<QWidget> window, feedback::UserFeedback* feedback,
+                                checkout::ReceiptPrintJob::PrintOnPrinter print,
+                                QList<model::PrinterDataModel> printers,
+                                std::function<void()> onClose) {
+    if (!window)
+        co_return;
+    co_await SendToPrinterDialog::show(window, *feedback, std::move(print), std::move(printers),
+                                       std::move(onClose));
+}
+} // namespace
+
 QLabel* statusIcon(bool success, int size, QWidget* parent) {
     QPixmap pixmap(size * 2, size * 2);
     pixmap.setDevicePixelRatio(2);
@@ -116,14 +128,11 @@ QCoro::Task<void> OrderSuccessDialog::print() {
         if (window)
             CheckoutDialogs::noticePopup(window, *feedback, message);
     };
-    services.choosePrinter = [window,
-                              feedback](checkout::ReceiptPrintJob::PrintOnPrinter print,
-                                        QList<model::PrinterDataModel> printers,
-                                        std::function<void()> onClose) -> QCoro::Task<void> {
-        if (!window)
-            co_return;
-        co_await SendToPrinterDialog::show(window, *feedback, std::move(print), std::move(printers),
-                                           std::move(onClose));
+    services.choosePrinter = [window, feedback](checkout::ReceiptPrintJob::PrintOnPrinter print,
+                                                QList<model::PrinterDataModel> printers,
+                                                std::function<void()> onClose) {
+        return choosePrinter(window, feedback, std::move(print), std::move(printers),
+                             std::move(onClose));
     };
     // The chooser's Close also ends this dialog, this one and no other.
     services.closeSuccessDialog = [self] {

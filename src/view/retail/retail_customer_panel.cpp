@@ -46,6 +46,13 @@ QWidget* greyBox(QWidget* parent, const char* name) {
     return box;
 }
 
+QCoro::Task<QList<model::CustomerDetailsModel>> findCustomers(CustomerInfoProvider* customers,
+                                                              QString text) {
+    if (!customers)
+        co_return QList<model::CustomerDetailsModel>{};
+    co_return co_await customers->getFilteredCustomers(std::move(text));
+}
+
 } // namespace
 
 RetailCustomerPicker::RetailCustomerPicker(const RetailDeps& deps, QWidget* parent)
@@ -67,12 +74,7 @@ RetailCustomerPicker::RetailCustomerPicker(const RetailDeps& deps, QWidget* pare
 
     CustomerInfoProvider* customers = m_deps.cart.customers;
     m_box = new retail::CustomerSearchBox(
-        [customers](QString text) -> QCoro::Task<QList<model::CustomerDetailsModel>> {
-            if (!customers)
-                co_return QList<model::CustomerDetailsModel>{};
-            co_return co_await customers->getFilteredCustomers(text);
-        },
-        this);
+        [customers](QString text) { return findCustomers(customers, std::move(text)); }, this);
     m_box->setDelay(m_deps.customerSearchDelay);
     connect(m_box, &retail::CustomerSearchBox::entriesChanged, this,
             &RetailCustomerPicker::showEntries);
