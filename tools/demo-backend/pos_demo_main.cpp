@@ -21,6 +21,7 @@
 #include "demo_walk_card.h"
 #include "demo_walk_cart.h"
 #include "demo_walk_checkout.h"
+#include "demo_walk_common.h"
 #include "demo_walk_home.h"
 #include "demo_walk_initial_sync.h"
 #include "demo_walk_logout.h"
@@ -140,7 +141,7 @@ public:
         m_clock.start();
         m_stepClock.start();
         connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
-        m_timer.start(250);
+        m_timer.start(100);
     }
 
 private:
@@ -208,10 +209,11 @@ private:
             // The first download after the sign-in runs before the home opens.
             if (qobject_cast<view::InitialDataSyncGate*>(shown->currentPage()))
                 break;
-            // Give the page a moment to paint what it loads before the picture.
+            // The home stays for a moment and its pictures arrive before the picture of it.
             if (m_signedInSeenAtMs < 0)
                 m_signedInSeenAtMs = m_clock.elapsed();
-            if (m_clock.elapsed() - m_signedInSeenAtMs >= 1000 && !m_walking) {
+            if (m_clock.elapsed() - m_signedInSeenAtMs >= 300 &&
+                demobackend::walkPicturesArrived() && !m_walking) {
                 save(shown->window(), QStringLiteral("3-signed-in.png"));
                 std::printf("demo: signed in as %s\n",
                             cashier() ? qPrintable(cashier()->username) : "?");
