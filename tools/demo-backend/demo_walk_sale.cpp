@@ -1,5 +1,7 @@
 #include "demo_walk_sale.h"
 
+#include <QLabel> // before the success dialog's header, which names it without including it
+
 #include "demo_walk_cart.h"
 #include "demo_walk_common.h"
 
