@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 #include <cstdio>
@@ -51,18 +52,19 @@ QCoro::Task<bool> walkUntil(std::function<bool()> ready, int limitMs) {
 QCoro::Task<bool> walkSettled(QWidget* window, QSize size, int limitMs) {
     const QPointer<QWidget> watched(window);
     co_await QCoro::sleepFor(std::chrono::milliseconds(kAfterChangeMs));
-    const bool ready = co_await walkUntil(
-        [watched, size] {
-            if (!watched)
-                return false;
-            // A window does not get smaller than its least size.
-            const bool sized =
-                size.isEmpty() ||
-                watched->size() ==
-                    size.expandedTo(watched->minimumSize()).boundedTo(watched->maximumSize());
-            return sized && walkPicturesArrived();
-        },
-        limitMs);
+    // A named local: GCC 12 destroys a temporary made inside a co_await expression twice.
+    const std::function<bool()> settled = [watched, size] {
+        if (!watched)
+            return false;
+        // A window gets no smaller than its least size and no larger than the screen.
+        const QSize screen = watched->screen() ? watched->screen()->availableSize() : size;
+        const bool sized =
+            size.isEmpty() || watched->size() == size.expandedTo(watched->minimumSize())
+                                                     .boundedTo(watched->maximumSize())
+                                                     .boundedTo(screen);
+        return sized && walkPicturesArrived();
+    };
+    const bool ready = co_await walkUntil(settled, limitMs);
     if (!ready) {
         std::fprintf(stderr, "demo: the screen had not settled after %d ms\n", limitMs);
         co_return false;
