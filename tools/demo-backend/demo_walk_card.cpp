@@ -10,6 +10,7 @@
 #include "view/cart/cart.h"
 #include "view/cart/confirm_dialog_frame.h"
 #include "view/checkout/checkout_overlay.h"
+#include "view/checkout/order_success_dialog.h"
 #include "view/checkout/payment_dialog.h"
 
 #include <QApplication>
@@ -94,7 +95,7 @@ QCoro::Task<bool> payByCard(app::MyApp* root, bool phone, bool fill, QString but
     OrderProvider& order = root->get<OrderProvider>();
     if (fill)
         fillCashierCart(order);
-    co_await walkPause(400);
+    co_await walkSettled(window);
     view::PaymentDialog* payment = openPaymentDialog(window);
     if (!payment) {
         view::CartPanelBase* cart = homeCart(window, phone);
@@ -103,16 +104,22 @@ QCoro::Task<bool> payByCard(app::MyApp* root, bool phone, bool fill, QString but
             co_return false;
         }
         cart->greenButton()->click();
-        for (int i = 0; i < 40 && !payment; ++i) {
-            co_await walkPause(100);
-            payment = openPaymentDialog(window);
-        }
+        const std::function<bool()> dialogOpen = [window] {
+            return openPaymentDialog(window) != nullptr;
+        };
+        co_await walkUntil(dialogOpen, 4000);
+        payment = openPaymentDialog(window);
     }
     if (!payment) {
         std::fprintf(stderr, "demo: Pay Now opened no payment dialog\n");
         co_return false;
     }
-    co_await walkPause(800);
+    // The methods and their logos arrive from the back end.
+    const std::function<bool()> methodsArrived = [&order] {
+        return !order.paymentOptionsList().isEmpty() && !order.isPaymentOptionsLoading();
+    };
+    co_await walkUntil(methodsArrived, 8000);
+    co_await walkSettled(window);
     const QList<model::PaymentOptionModel> methods = order.paymentOptionsList();
     int cardIndex = -1;
     for (int i = 0; i < methods.size() && cardIndex < 0; ++i)
@@ -123,28 +130,41 @@ QCoro::Task<bool> payByCard(app::MyApp* root, bool phone, bool fill, QString but
         co_return false;
     }
     order.selectPaymentOption(cardIndex, methods.at(cardIndex));
-    co_await walkPause(200);
+    co_await walkSettled(window);
     payment->confirmButton()->click();
-    QWebEngineView* view = nullptr;
     // The first card window starts the web engine: that takes a few seconds.
-    for (int i = 0; i < 150 && !view; ++i) {
-        co_await walkPause(100);
-        view = cardView(QStringLiteral("Card payment"));
-    }
+    const std::function<bool()> pageShown = [] {
+        return cardView(QStringLiteral("Card payment")) != nullptr;
+    };
+    co_await walkUntil(pageShown, 15000);
+    QWebEngineView* view = cardView(QStringLiteral("Card payment"));
     if (!view) {
         std::fprintf(stderr, "demo: no card window with the card page\n");
         co_return false;
     }
-    co_await walkPause(800);
     bool ok = true;
-    if (!windowPicture.isEmpty())
+    if (!windowPicture.isEmpty()) {
+        // The web engine paints the page in a process of its own, a moment after it loaded.
+        co_await walkPause(800);
         ok &= saveCardWindow(view->window(), folder, windowPicture);
+    }
     // The person taps the button on the page.
     view->page()->runJavaScript(
         QStringLiteral("document.getElementById('%1').click();").arg(button));
-    for (int i = 0; i < 100 && cardView(QStringLiteral("Card payment")); ++i)
-        co_await walkPause(100);
-    co_await walkPause(1200);
+    // The sale ends on the success dialog, or on the payment error dialog when declined.
+    const std::function<bool()> ended = [window, &order] {
+        if (cardView(QStringLiteral("Card payment")))
+            return false;
+        for (auto* success : window->findChildren<view::OrderSuccessDialog*>())
+            if (success->isVisible() && order.onlineCartItems().isEmpty())
+                return true;
+        for (auto* frame : window->findChildren<view::ConfirmDialogFrame*>())
+            if (frame->isVisible() && !frame->isFinished())
+                return true;
+        return false;
+    };
+    co_await walkUntil(ended, 15000);
+    co_await walkSettled(window);
     co_return ok;
 }
 
@@ -172,7 +192,7 @@ QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
     bool ok = true;
 
     window->resize(QSize(1280, 800));
-    co_await walkPause(600);
+    co_await walkSettled(window, QSize(1280, 800));
     // Approved: the success dialog on the desk.
     ok &= co_await payByCard(root, false, true, QStringLiteral("approve"), folder,
                              QStringLiteral("card-window.png"));
@@ -184,24 +204,27 @@ QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
     }
     ok &= savePicture(window, folder, QStringLiteral("card-paid-desktop.png"));
     closeOverlays(window);
-    co_await walkPause(300);
+    co_await walkSettled(window);
 
     // Declined: the payment error dialog; dismissing it brings the payment dialog back.
     ok &= co_await payByCard(root, false, true, QStringLiteral("decline"), folder, QString());
     ok &= savePicture(window, folder, QStringLiteral("card-declined-desktop.png"));
     ok &= dismissPaymentError(window);
-    co_await walkPause(500);
+    const std::function<bool()> paymentAgain = [window] {
+        return openPaymentDialog(window) != nullptr;
+    };
+    co_await walkUntil(paymentAgain, 3000);
     if (view::PaymentDialog* again = openPaymentDialog(window))
         again->dismiss();
-    co_await walkPause(400);
+    co_await walkSettled(window);
 
     // The same cart by card again at phone width: the same order, declined once more, then paid.
     window->resize(QSize(400, 800));
-    co_await walkPause(600);
+    co_await walkSettled(window, QSize(400, 800));
     ok &= co_await payByCard(root, true, false, QStringLiteral("decline"), folder, QString());
     ok &= savePicture(window, folder, QStringLiteral("card-declined-phone.png"));
     ok &= dismissPaymentError(window);
-    co_await walkPause(500);
+    co_await walkUntil(paymentAgain, 3000);
     ok &= co_await payByCard(root, true, false, QStringLiteral("approve"), folder, QString());
     if (!order.onlineCartItems().isEmpty()) {
         std::fprintf(stderr, "demo: the card sale paid again left its cart\n");
@@ -209,7 +232,7 @@ QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
     }
     closeOverlays(window);
     window->resize(size);
-    co_await walkPause(300);
+    co_await walkSettled(window, size);
     co_return ok;
 }
 

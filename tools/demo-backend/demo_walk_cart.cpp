@@ -49,7 +49,7 @@ QCoro::Task<bool> bothWidths(app::MyApp* root, QString folder, QString name) {
     bool ok = true;
     for (const int width : {1280, 400}) {
         CartWindow shown(*root, width);
-        co_await walkPause(400);
+        co_await walkSettled(shown.window.get(), QSize(width, 800));
         ok &= savePicture(shown.window.get(), folder,
                           QStringLiteral("%1-%2.png").arg(name).arg(width));
         std::fflush(stdout);
@@ -63,10 +63,10 @@ QCoro::Task<bool> dialogAtBothWidths(app::MyApp* root, QString folder, QString n
     bool ok = true;
     for (const int width : {1280, 400}) {
         CartWindow shown(*root, width);
-        co_await walkPause(200);
+        co_await walkSettled(shown.window.get(), QSize(width, 800));
         view::CartHelper helper(app::cartDeps(*root));
         open(helper, shown.panel);
-        co_await walkPause(300);
+        co_await walkSettled(shown.window.get());
         ok &= helper.lastDialog() != nullptr;
         ok &= savePicture(shown.window.get(), folder,
                           QStringLiteral("%1-%2.png").arg(name).arg(width));

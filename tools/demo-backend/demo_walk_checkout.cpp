@@ -87,7 +87,7 @@ QCoro::Task<bool> walk(app::MyApp* root, QString logoHost, QString folder) {
 
     for (const Width& w : widths) {
         window->resize(w.size);
-        co_await walkPause(300);
+        co_await walkSettled(window, w.size);
         view::CheckoutDialogs dialogs(context);
 
         // Online, cash chosen, 20 received against 12.50.
@@ -96,16 +96,16 @@ QCoro::Task<bool> walk(app::MyApp* root, QString logoHost, QString folder) {
             dialogs.createPaymentPopupMobile(window, false);
         else
             dialogs.createPaymentPopup(window, false, false);
-        co_await walkPause(200);
+        co_await walkSettled(window);
         view::PaymentDialog* payment = shown<view::PaymentDialog>(window);
         if (!payment)
             co_return false;
         payment->receivedField()->setText(QStringLiteral("20"));
-        co_await walkPause(800); // the logos arrive over HTTPS
+        co_await walkSettled(window); // the logos arrive over HTTPS
         ok &= savePicture(window, folder, name("payment-online", w));
         // The card method: what it does not need is hidden.
         order.selectPaymentOption(2, methods.at(2));
-        co_await walkPause(200);
+        co_await walkSettled(window);
         ok &= savePicture(window, folder, name("payment-windcave", w));
         payment->dismiss();
 
@@ -115,7 +115,7 @@ QCoro::Task<bool> walk(app::MyApp* root, QString logoHost, QString folder) {
             dialogs.createPaymentPopupMobile(window, true);
         else
             dialogs.createPaymentPopup(window, false, true);
-        co_await walkPause(500);
+        co_await walkSettled(window);
         ok &= savePicture(window, folder, name("payment-queued", w));
         if (auto* queued = shown<view::PaymentDialog>(window))
             queued->dismiss();
@@ -125,19 +125,19 @@ QCoro::Task<bool> walk(app::MyApp* root, QString logoHost, QString folder) {
             dialogs.orderSuccessPopupMobile(window);
         else
             dialogs.orderSuccessPopup(window);
-        co_await walkPause(200);
+        co_await walkSettled(window);
         auto* success = shown<view::OrderSuccessDialog>(window);
         ok &= savePicture(window, folder, name("success", w));
         if (!success)
             co_return false;
         success->emailButton()->click();
-        co_await walkPause(200);
+        co_await walkSettled(window);
         auto* email = shown<view::EmailReceiptDialog>(window);
         if (!email)
             co_return false;
         email->field()->setText(QStringLiteral("mia@example"));
         email->sendButton()->click();
-        co_await walkPause(200);
+        co_await walkSettled(window);
         ok &= savePicture(window, folder, name("email-error", w));
         email->dismiss();
         success->dismiss();
@@ -157,7 +157,7 @@ QCoro::Task<bool> walk(app::MyApp* root, QString logoHost, QString folder) {
             customers.createAddCustomerPopupMobile(window, window);
         else
             customers.createAddCustomerPopup(window, window);
-        co_await walkPause(200);
+        co_await walkSettled(window);
         view::CustomerForm* form = nullptr;
         for (auto* found : window->findChildren<view::CustomerForm*>())
             if (found->isVisible())
@@ -171,7 +171,7 @@ QCoro::Task<bool> walk(app::MyApp* root, QString logoHost, QString folder) {
         suggestions.set({QStringLiteral("12 Quay Street, Auckland CBD"),
                          QStringLiteral("12 Queen Street, Auckland CBD"),
                          QStringLiteral("12 Quarry Road, Drury")});
-        co_await walkPause(300);
+        co_await walkSettled(window);
         ok &= savePicture(window, folder, name("customer-form", w));
         for (auto* overlay : window->findChildren<view::CheckoutOverlay*>())
             overlay->dismiss();

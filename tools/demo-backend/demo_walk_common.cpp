@@ -1,16 +1,76 @@
 #include "demo_walk_common.h"
 
+#include "ui/common_image.h"
+
+#include <QApplication>
 #include <QCoroTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPixmap>
+#include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 #include <cstdio>
 
 namespace demobackend {
 
+namespace {
+
+// How often a wait looks, and how long the events after a change take to be handled.
+constexpr int kLookEveryMs = 20;
+constexpr int kAfterChangeMs = 50;
+
+} // namespace
+
+bool walkPicturesArrived() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        for (const ui::CommonImage* image : top->findChildren<ui::CommonImage*>())
+            if (image->state() == ui::CommonImage::State::loading && image->isVisible())
+                return false;
+    }
+    return true;
+}
+
 QCoro::Task<void> walkPause(int ms) {
     co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
+}
+
+QCoro::Task<bool> walkUntil(std::function<bool()> ready, int limitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!ready()) {
+        if (clock.elapsed() > limitMs)
+            co_return false;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(kLookEveryMs));
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> walkSettled(QWidget* window, QSize size, int limitMs) {
+    const QPointer<QWidget> watched(window);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(kAfterChangeMs));
+    // A named local: GCC 12 destroys a temporary made inside a co_await expression twice.
+    const std::function<bool()> settled = [watched, size] {
+        if (!watched)
+            return false;
+        // A window gets no smaller than its least size and no larger than the screen.
+        const QSize screen = watched->screen() ? watched->screen()->availableSize() : size;
+        const bool sized =
+            size.isEmpty() || watched->size() == size.expandedTo(watched->minimumSize())
+                                                     .boundedTo(watched->maximumSize())
+                                                     .boundedTo(screen);
+        return sized && walkPicturesArrived();
+    };
+    const bool ready = co_await walkUntil(settled, limitMs);
+    if (!ready) {
+        std::fprintf(stderr, "demo: the screen had not settled after %d ms\n", limitMs);
+        co_return false;
+    }
+    co_await QCoro::sleepFor(std::chrono::milliseconds(kAfterChangeMs));
+    co_return true;
 }
 
 bool savePicture(QWidget* window, const QString& folder, const QString& name) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <QCoroTask>
+
+#include <functional>
 
 class QWidget;
 
@@ -10,6 +13,20 @@ namespace demobackend {
 
 // Waits on the event loop, as a person between two taps.
 QCoro::Task<void> walkPause(int ms);
+
+// Waits until `ready` holds, looking every few milliseconds; false when it still does not after
+// `limitMs`. The walk goes on as soon as the screen shows what it waits for, however busy the
+// machine is.
+QCoro::Task<bool> walkUntil(std::function<bool()> ready, int limitMs = 10000);
+
+// Waits until the screen is what a person would picture: the window has the size asked for (an
+// empty size: any), no picture on screen is still on its way over the network, and the events
+// that follow a change (layouts, deferred calls) have been handled. False when it does not settle
+// within `limitMs`.
+QCoro::Task<bool> walkSettled(QWidget* window, QSize size = QSize(), int limitMs = 10000);
+
+// True when no picture on screen, in any window, is still on its way over the network.
+bool walkPicturesArrived();
 
 // Saves the window's picture under the folder and says where; false when it could not be saved.
 bool savePicture(QWidget* window, const QString& folder, const QString& name);

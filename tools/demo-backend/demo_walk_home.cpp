@@ -1,5 +1,7 @@
 #include "demo_walk_home.h"
 
+#include "demo_walk_common.h"
+
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/cat_item/cat_item_provider.h"
 #include "providers/order/order_provider.h"
@@ -46,14 +48,15 @@ public:
         , m_done(std::move(done)) {
         buildSteps();
         connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
-        m_timer.start(200);
+        m_timer.start(kLookEveryMs);
         m_clock.start();
     }
 
 private:
     static constexpr qint64 kStepTimeoutMs = 40000;
-    // Painting settles for this long before a picture.
-    static constexpr qint64 kSettleMs = 600;
+    static constexpr int kLookEveryMs = 40;
+    // What the step waits for holds this long, its pictures all arrived, before a picture.
+    static constexpr qint64 kSettleMs = 250;
 
     view::HomeProducts* products() const {
         return m_home ? m_home->findChild<view::HomeProducts*>() : nullptr;
@@ -241,7 +244,7 @@ private:
         Step& step = m_steps[m_next];
         bool ready = false;
         try {
-            ready = step.ready();
+            ready = step.ready() && demobackend::walkPicturesArrived();
         } catch (...) {
             ready = false;
         }

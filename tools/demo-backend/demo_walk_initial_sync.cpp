@@ -17,7 +17,6 @@
 #include "view/settings/settings.h"
 
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -32,18 +31,12 @@ namespace {
 constexpr int kDesktop = 1280;
 constexpr int kPhone = 420;
 
-// Waits until `ready` holds, looking every 100 ms; false after `limitMs`.
+// Waits until `ready` holds; false after `limitMs`.
 QCoro::Task<bool> waitUntil(std::function<bool()> ready, int limitMs, const char* what) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!ready()) {
-        if (clock.elapsed() > limitMs) {
-            std::fprintf(stderr, "demo: gave up waiting for %s\n", what);
-            co_return false;
-        }
-        co_await walkPause(100);
-    }
-    co_return true;
+    const bool held = co_await walkUntil(ready, limitMs);
+    if (!held)
+        std::fprintf(stderr, "demo: gave up waiting for %s\n", what);
+    co_return held;
 }
 
 view::DrawerHost* drawerHost(app::Home* home) {
@@ -72,7 +65,7 @@ QCoro::Task<bool> settingsAt(QPointer<app::Home> home, int width, QString folder
         co_return false;
     view::DrawerHost* host = drawerHost(home);
     host->open();
-    co_await walkPause(300);
+    co_await walkSettled(window);
     view::SidebarMenuItem* entry = host->drawer()->item(view::DrawerEntry::Settings);
     if (!entry) {
         std::fprintf(stderr, "demo: the drawer has no Settings entry\n");
@@ -86,11 +79,11 @@ QCoro::Task<bool> settingsAt(QPointer<app::Home> home, int width, QString folder
     const bool opened = co_await waitUntil(pageShown, 5000, "the settings page");
     if (!opened)
         co_return false;
-    co_await walkPause(500);
+    co_await walkSettled(window);
     const bool saved = savePicture(window, folder, picture);
     auto* page = qobject_cast<view::Settings*>(navigator.currentPage());
     page->appBar()->backButton()->click();
-    co_await walkPause(300);
+    co_await walkSettled(window);
     co_return saved;
 }
 
@@ -102,7 +95,7 @@ QCoro::Task<bool> settingsWalk(QPointer<app::Home> home, QString folder) {
     if (!co_await settingsAt(home, kPhone, folder, phone))
         co_return false;
     home->window()->resize(kDesktop, 800);
-    co_await walkPause(500);
+    co_await walkSettled(home->window(), QSize(kDesktop, 800));
     co_return true;
 }
 
@@ -139,14 +132,14 @@ QCoro::Task<bool> initialSyncWalk(DemoBackend* backend, QPointer<app::Home> home
     };
     if (!co_await waitUntil(menuRunning, 20000, "the menu download"))
         co_return false;
-    co_await walkPause(300);
+    co_await walkSettled(window);
     if (!savePicture(window, folder, QStringLiteral("initial-sync-progress-desktop.png")))
         co_return false;
     // The same run, seen in a phone-size window.
     window->resize(kPhone, 800);
     if (!co_await waitUntil(menuRunning, 20000, "the menu download at phone size"))
         co_return false;
-    co_await walkPause(300);
+    co_await walkSettled(window, QSize(kPhone, 800));
     if (!savePicture(window, folder, QStringLiteral("initial-sync-progress-phone.png")))
         co_return false;
     fault.setDelay(std::chrono::milliseconds(0));
@@ -157,15 +150,15 @@ QCoro::Task<bool> initialSyncWalk(DemoBackend* backend, QPointer<app::Home> home
     };
     if (!co_await waitUntil(locked, 30000, "the locked gate"))
         co_return false;
-    co_await walkPause(200);
+    co_await walkSettled(window);
     if (!savePicture(window, folder, QStringLiteral("initial-sync-locked-phone.png")))
         co_return false;
     // A new gate at the desktop width starts the check again; it locks again.
     window->resize(kDesktop, 800);
-    co_await walkPause(300);
+    co_await walkSettled(window, QSize(kDesktop, 800));
     if (!co_await waitUntil(locked, 30000, "the locked gate at desktop size"))
         co_return false;
-    co_await walkPause(200);
+    co_await walkSettled(window);
     if (!savePicture(window, folder, QStringLiteral("initial-sync-locked-desktop.png")))
         co_return false;
     std::printf("demo: the first download locked after %d attempts: %s\n", check.attempt(),

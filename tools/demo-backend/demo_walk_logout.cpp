@@ -76,11 +76,12 @@ public:
         , m_dir(std::move(dir))
         , m_done(std::move(done)) {
         connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
-        m_timer.start(300);
+        m_timer.start(kTickMs);
     }
 
 private:
-    static constexpr int kGiveUpTicks = 120;
+    static constexpr int kTickMs = 100;
+    static constexpr int kGiveUpTicks = 40000 / kTickMs;
 
     void save(const QString& name) {
         const QString path = QDir(m_dir).absoluteFilePath(name);

@@ -36,12 +36,12 @@ QCoro::Task<bool> homeAt(QPointer<app::Home> home, int width) {
     home->window()->resize(width, 800);
     const app::FirstScreen wanted =
         width < 650 ? app::FirstScreen::MobileHome : app::FirstScreen::Homepage;
-    for (int i = 0; i < 50; ++i) {
-        co_await walkPause(100);
-        if (!home)
-            co_return false;
-        if (home->currentScreen() == wanted && drawerHost(home))
-            co_return true;
+    const std::function<bool()> taken = [home, wanted] {
+        return home && home->currentScreen() == wanted && drawerHost(home);
+    };
+    if (co_await walkUntil(taken, 5000)) {
+        co_await walkSettled(home->window(), QSize(width, 800));
+        co_return true;
     }
     std::fprintf(stderr, "demo: the home did not take the %d px form\n", width);
     co_return false;
@@ -54,20 +54,21 @@ QCoro::Task<Page*> openFromDrawer(QPointer<app::Home> home, view::DrawerEntry en
     if (!host)
         co_return nullptr;
     host->open();
-    co_await walkPause(300);
+    co_await walkSettled(home->window());
     view::SidebarMenuItem* item = host->drawer() ? host->drawer()->item(entry) : nullptr;
     if (!item || !item->isEnabled()) {
         std::fprintf(stderr, "demo: the drawer has no usable entry for the page\n");
         co_return nullptr;
     }
     item->click();
-    for (int i = 0; i < 30; ++i) {
-        co_await walkPause(100);
-        if (!home)
-            co_return nullptr;
-        if (auto* page = qobject_cast<Page*>(home->root().navigator().currentPage()))
-            co_return page;
-    }
+    const std::function<bool()> pushed = [home] {
+        return !home || qobject_cast<Page*>(home->root().navigator().currentPage());
+    };
+    co_await walkUntil(pushed, 3000);
+    if (!home)
+        co_return nullptr;
+    if (auto* page = qobject_cast<Page*>(home->root().navigator().currentPage()))
+        co_return page;
     std::fprintf(stderr, "demo: the drawer entry opened no page\n");
     co_return nullptr;
 }
@@ -83,9 +84,13 @@ QCoro::Task<bool> walkAt(QPointer<app::Home> home, int width, QString form, QStr
         co_await openFromDrawer<view::OfflineOrdersPage>(home, view::DrawerEntry::OfflineOrders);
     if (!orders)
         co_return false;
-    co_await walkPause(500);
+    co_await walkSettled(window);
     orders->filterChip(OfflineOrderSyncFilter::all)->click();
-    co_await walkPause(500);
+    const std::function<bool()> listed = [orders = QPointer(orders)] {
+        return orders && orders->ordersModel()->rowCount() >= 2;
+    };
+    co_await walkUntil(listed, 3000);
+    co_await walkSettled(window);
     if (orders->ordersModel()->rowCount() < 2) {
         std::fprintf(stderr, "demo: the offline orders page lists %d orders\n",
                      orders->ordersModel()->rowCount());
@@ -103,31 +108,38 @@ QCoro::Task<bool> walkAt(QPointer<app::Home> home, int width, QString form, QStr
         co_return false;
     }
     orders->openDetails(refused);
-    co_await walkPause(700);
+    co_await walkSettled(window);
     if (!savePicture(window, folder, QStringLiteral("offline-order-details-%1.png").arg(form)))
         co_return false;
     while (navigator.depth() > depth)
         navigator.pop();
-    co_await walkPause(300);
+    co_await walkSettled(window);
 
     auto* carts =
         co_await openFromDrawer<view::PendingCartsPage>(home, view::DrawerEntry::PendingCarts);
     if (!carts)
         co_return false;
-    for (int i = 0; i < 20 && carts->cards().size() < 2; ++i)
-        co_await walkPause(100);
+    const std::function<bool()> cartsListed = [carts = QPointer(carts)] {
+        return carts && carts->cards().size() >= 2;
+    };
+    co_await walkUntil(cartsListed, 2000);
     if (carts->cards().size() < 2) {
         std::fprintf(stderr, "demo: the pending carts page lists %lld carts\n",
                      static_cast<long long>(carts->cards().size()));
         co_return false;
     }
-    carts->cards().first()->expandButton()->click();
-    co_await walkPause(600);
+    view::PendingCartCard* card = carts->cards().first();
+    card->expandButton()->click();
+    const std::function<bool()> expanded = [card = QPointer(card)] {
+        return card && card->isExpanded() && !card->isLoadingLines();
+    };
+    co_await walkUntil(expanded, 3000);
+    co_await walkSettled(window);
     if (!savePicture(window, folder, QStringLiteral("pending-carts-%1.png").arg(form)))
         co_return false;
     while (navigator.depth() > depth)
         navigator.pop();
-    co_await walkPause(300);
+    co_await walkSettled(window);
     co_return true;
 }
 

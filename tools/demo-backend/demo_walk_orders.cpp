@@ -1,5 +1,7 @@
 #include "demo_walk_orders.h"
 
+#include "demo_walk_common.h"
+
 #include "providers/app_settings/app_settings_provider.h"
 #include "view/checkout/checkout_overlay.h"
 #include "view/home/categories.h"
@@ -30,7 +32,7 @@ public:
         m_steps = {{1280, QStringLiteral("fast-order-desktop.png")},
                    {400, QStringLiteral("fast-order-phone.png")}};
         connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
-        m_timer.start(100);
+        m_timer.start(40);
         startStep();
     }
 
@@ -90,7 +92,7 @@ private:
         }
         switch (m_phase) {
         case Phase::Resized:
-            if (m_clock.elapsed() < 1000)
+            if (m_clock.elapsed() < 300 || !demobackend::walkPicturesArrived())
                 return;
             if (view::DirectOrderButton* b = visibleButton()) {
                 m_button = b;
@@ -113,7 +115,7 @@ private:
             m_settled.restart();
             return;
         case Phase::Settling:
-            if (m_settled.elapsed() < 600)
+            if (m_settled.elapsed() < 250 || !demobackend::walkPicturesArrived())
                 return;
             save(m_steps[m_index].picture);
             // Close the sale's success dialog, as the cashier would before the next step.

@@ -1,5 +1,7 @@
 #include "demo_walk_printers.h"
 
+#include "demo_walk_common.h"
+
 #include "app/my_app.h"
 #include "app/navigator.h"
 #include "data/printer_settings_store.h"
@@ -16,7 +18,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -24,15 +25,11 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include <QCoroTimer>
-
 #include <cstdio>
 
 namespace demobackend {
 
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr QSize kDesktop{1280, 800};
 constexpr QSize kPhone{400, 800};
@@ -63,7 +60,7 @@ private:
     QCoro::Task<bool> shoot(const QString& name, QSize size, QWidget* dialog = nullptr) {
         QWidget* window = m_root.window();
         window->resize(size);
-        co_await QCoro::sleepFor(400ms);
+        co_await walkSettled(window, size);
         QImage image = window->grab().toImage();
         if (dialog) {
             // The dialog is a window of its own: draw it where it stands over the main window.
@@ -79,17 +76,9 @@ private:
         co_return saved(image, name);
     }
 
-    // Waits until the condition holds, for at most `limit`.
-    static QCoro::Task<bool> waitFor(std::function<bool()> condition,
-                                     std::chrono::milliseconds limit = 10s) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition()) {
-            if (clock.elapsed() > limit.count())
-                co_return false;
-            co_await QCoro::sleepFor(100ms);
-        }
-        co_return true;
+    // Waits until the condition holds, for at most ten seconds.
+    static QCoro::Task<bool> waitFor(std::function<bool()> condition) {
+        return walkUntil(std::move(condition), 10000);
     }
 
     void fail(const char* step) {

@@ -1,6 +1,7 @@
 #include "demo_walk_printing.h"
 
 #include "demo_printing.h"
+#include "demo_walk_common.h"
 #include "escpos_decoder.h"
 
 #include "app/home.h"
@@ -13,9 +14,7 @@
 #include "view/dialogs/send_to_printer_dialog.h"
 
 #include <QApplication>
-#include <QCoroTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstdio>
@@ -34,23 +33,12 @@ model::PrinterDataModel demoPrinter(const QString& name) {
     return printer;
 }
 
-QCoro::Task<void> pause(int ms) {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(ms);
-    co_await timer;
-}
-
 // Waits until the printer has received `count` jobs in all.
 QCoro::Task<bool> jobsArrived(DemoPrinterPeer* printer, int count) {
-    QElapsedTimer clock;
-    clock.start();
-    while (printer->jobs().size() < count) {
-        if (clock.elapsed() > 20000)
-            co_return false;
-        co_await pause(100);
-    }
-    co_return true;
+    const std::function<bool()> arrived = [printer, count] {
+        return printer->jobs().size() >= count;
+    };
+    co_return co_await walkUntil(arrived, 20000);
 }
 
 bool save(const QByteArray& job, const QString& title, const QString& folder, const QString& name) {
@@ -157,10 +145,10 @@ QCoro::Task<bool> walk(app::MyApp* root, DemoPrinterPeer* printer, QString folde
         window, root->feedback(), [](model::PrinterDataModel) -> QCoro::Task<void> { co_return; },
         printers);
     dialog->show();
-    co_await pause(300);
+    co_await walkSettled(window);
     ok &= picture(window, folder, QStringLiteral("send-to-printer-desktop.png"));
     window->resize(412, 860);
-    co_await pause(600);
+    co_await walkSettled(window, QSize(412, 860));
     ok &= picture(window, folder, QStringLiteral("send-to-printer-phone.png"));
     dialog->dismiss();
     window->resize(size);

@@ -9,6 +9,7 @@
 #include "providers/order/order_provider.h"
 #include "providers/retail/barcode_entry_controller.h"
 #include "providers/search/retail_search_provider.h"
+#include "ui/message_bar.h"
 #include "view/retail/retail_customer_panel.h"
 #include "view/retail/retail_home_products.h"
 #include "view/retail/retail_homepage.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -29,6 +31,13 @@ view::RetailHomepage* retailHome(QWidget* window) {
     return window->findChild<view::RetailHomepage*>();
 }
 
+ui::MessageBar* shownBar(QWidget* window) {
+    for (ui::MessageBar* bar : window->findChildren<ui::MessageBar*>())
+        if (bar->isVisible())
+            return bar;
+    return nullptr;
+}
+
 struct Size {
     int width;
     int height;
@@ -40,7 +49,7 @@ QCoro::Task<bool> both(QWidget* window, QString folder, QString name) {
     bool ok = true;
     for (const Size& size : kSizes) {
         window->resize(size.width, size.height);
-        co_await walkPause(400);
+        co_await walkSettled(window, QSize(size.width, size.height));
         ok = savePicture(window, folder, name + QLatin1String(size.suffix)) && ok;
     }
     co_return ok;
@@ -52,18 +61,16 @@ QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
     OrderProvider& order = root->get<OrderProvider>();
     window->resize(1280, 800);
     settings.setIsRetailMode(true);
-    view::RetailHomepage* page = nullptr;
-    for (int i = 0; i < 40 && !page; ++i) {
-        co_await walkPause(100);
-        page = retailHome(window);
-    }
+    const std::function<bool()> opened = [window] { return retailHome(window) != nullptr; };
+    co_await walkUntil(opened, 4000);
+    view::RetailHomepage* page = retailHome(window);
     if (!page) {
         std::fprintf(stderr, "demo: the retail-mode switch opened no retail home\n");
         co_return false;
     }
     order.clearCartLocally();
     root->get<CustomerInfoProvider>().clearSelectedCustomer();
-    co_await walkPause(500);
+    co_await walkSettled(window);
     bool ok = co_await both(window, folder, QStringLiteral("retail-empty"));
 
     // Two codes scanned back to back and a customer with points.
@@ -72,7 +79,9 @@ QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
     retail::BarcodeEntryController& scan = products->controller();
     scan.submitted(QStringLiteral("2100000017035"));
     scan.submitted(QStringLiteral("9400000017041"));
-    co_await walkPause(1200);
+    const std::function<bool()> twoLines = [&order] { return order.onlineCartItems().size() == 2; };
+    co_await walkUntil(twoLines, 5000);
+    co_await walkSettled(window);
     if (order.onlineCartItems().size() != 2) {
         std::fprintf(stderr, "demo: two scanned codes gave %d lines\n",
                      int(order.onlineCartItems().size()));
@@ -85,16 +94,18 @@ QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
         co_return false;
     }
     products->customerPanel()->choose(found.first());
-    co_await walkPause(800);
+    co_await walkSettled(window);
     ok = co_await both(window, folder, QStringLiteral("retail-lines")) && ok;
 
     // "Type to Search" with the shirt that comes in three sizes.
     window->resize(1280, 800);
     RetailSearchProvider& search = root->get<RetailSearchProvider>();
     products->searchBar()->modeBox()->setChecked(true);
-    co_await walkPause(300);
+    co_await walkSettled(window);
     scan.textChanged(QStringLiteral("Cotton"));
-    co_await walkPause(400);
+    const std::function<bool()> listed = [products] { return products->resultsList() != nullptr; };
+    co_await walkUntil(listed, 4000);
+    co_await walkSettled(window);
     if (!products->resultsList()) {
         std::fprintf(stderr, "demo: the text search listed nothing\n");
         co_return false;
@@ -102,26 +113,34 @@ QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
     ok = co_await both(window, folder, QStringLiteral("retail-results")) && ok;
     search.stopSearching();
     products->searchBar()->modeBox()->setChecked(false);
-    co_await walkPause(300);
+    co_await walkSettled(window);
 
-    // An unknown code.
+    // An unknown code: its red bar replaces the one before it.
     for (const Size& size : kSizes) {
         window->resize(size.width, size.height);
-        co_await walkPause(400);
+        co_await walkSettled(window, QSize(size.width, size.height));
+        const QPointer<ui::MessageBar> before = shownBar(window);
         scan.submitted(QStringLiteral("9999999999999"));
-        co_await walkPause(250);
+        const std::function<bool()> told = [window, before] {
+            ui::MessageBar* bar = shownBar(window);
+            return bar && bar != before;
+        };
+        co_await walkUntil(told, 4000);
+        co_await walkSettled(window);
         ok = savePicture(window, folder,
                          QStringLiteral("retail-not-found") + QLatin1String(size.suffix)) &&
              ok;
-        co_await walkPause(2100); // the message bar goes
     }
+    // The walks after this one begin without it.
+    const std::function<bool()> barGone = [window] { return shownBar(window) == nullptr; };
+    co_await walkUntil(barGone, 5000);
 
     // Back as the walks after this one expect the till.
     order.clearCartLocally();
     root->get<CustomerInfoProvider>().clearSelectedCustomer();
     settings.setIsRetailMode(false);
     window->resize(1280, 800);
-    co_await walkPause(600);
+    co_await walkSettled(window, QSize(1280, 800));
     co_return ok;
 }
 

@@ -1,5 +1,7 @@
 #include "demo_walk_sale.h"
 
+#include <QLabel> // before the success dialog's header, which names it without including it
+
 #include "demo_walk_cart.h"
 #include "demo_walk_common.h"
 
@@ -8,6 +10,7 @@
 #include "providers/order/order_provider.h"
 #include "view/cart/cart.h"
 #include "view/checkout/checkout_overlay.h"
+#include "view/checkout/order_success_dialog.h"
 #include "view/checkout/payment_dialog.h"
 
 #include <QCoroTimer>
@@ -51,23 +54,26 @@ QCoro::Task<bool> payByCash(app::MyApp* root, bool phone, QString received, QStr
     QWidget* window = root->window();
     OrderProvider& order = root->get<OrderProvider>();
     fillCashierCart(order);
-    co_await walkPause(400);
+    co_await walkSettled(window);
     view::CartPanelBase* cart = homeCart(window, phone);
     if (!cart || !cart->greenButton()) {
         std::fprintf(stderr, "demo: no cart panel with Pay Now on the home\n");
         co_return false;
     }
     cart->greenButton()->click();
-    view::PaymentDialog* payment = nullptr;
-    for (int i = 0; i < 40 && !payment; ++i) {
-        co_await walkPause(100);
-        payment = openDialog(window);
-    }
+    const std::function<bool()> dialogOpen = [window] { return openDialog(window) != nullptr; };
+    co_await walkUntil(dialogOpen, 4000);
+    view::PaymentDialog* payment = openDialog(window);
     if (!payment) {
         std::fprintf(stderr, "demo: Pay Now opened no payment dialog\n");
         co_return false;
     }
-    co_await walkPause(800); // the methods and their logos arrive from the back end
+    // The methods and their logos arrive from the back end.
+    const std::function<bool()> methodsArrived = [&order] {
+        return !order.paymentOptionsList().isEmpty() && !order.isPaymentOptionsLoading();
+    };
+    co_await walkUntil(methodsArrived, 8000);
+    co_await walkSettled(window);
     const QList<model::PaymentOptionModel> methods = order.paymentOptionsList();
     int cash = -1;
     for (int i = 0; i < methods.size() && cash < 0; ++i)
@@ -79,18 +85,26 @@ QCoro::Task<bool> payByCash(app::MyApp* root, bool phone, QString received, QStr
     }
     order.selectPaymentOption(cash, methods.at(cash));
     payment->receivedField()->setText(received);
-    co_await walkPause(200);
+    co_await walkSettled(window);
     bool ok = true;
     if (!methodsPicture.isEmpty())
         ok &= savePicture(window, folder, methodsPicture);
     payment->confirmButton()->click();
-    for (int i = 0; i < 50 && !order.onlineCartItems().isEmpty(); ++i)
-        co_await walkPause(100);
-    co_await walkPause(500);
+    // The sale ends on its dialog with the cart emptied.
+    const std::function<bool()> ended = [window, &order] {
+        if (!order.onlineCartItems().isEmpty())
+            return false;
+        for (auto* dialog : window->findChildren<view::OrderSuccessDialog*>())
+            if (dialog->isVisible())
+                return true;
+        return false;
+    };
+    co_await walkUntil(ended, 5000);
+    co_await walkSettled(window);
     ok &= order.onlineCartItems().isEmpty();
     ok &= savePicture(window, folder, endPicture);
     closeOverlays(window);
-    co_await walkPause(200);
+    co_await walkSettled(window);
     co_return ok;
 }
 
@@ -107,7 +121,7 @@ QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
     const Width widths[] = {{QSize(1280, 800), "desktop", false}, {QSize(438, 800), "phone", true}};
     for (const Width& w : widths) {
         window->resize(w.size);
-        co_await walkPause(600);
+        co_await walkSettled(window, w.size);
         const QString suffix = QLatin1Char('-') + QLatin1String(w.suffix) + QStringLiteral(".png");
         const QString received = QStringLiteral("100");
         const QString methods = QStringLiteral("payment-methods") + suffix;
@@ -121,7 +135,7 @@ QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
     }
     root->get<OrderProvider>().clearCartLocally();
     window->resize(size);
-    co_await walkPause(300);
+    co_await walkSettled(window, size);
     co_return ok;
 }
 

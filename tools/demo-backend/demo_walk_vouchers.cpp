@@ -29,11 +29,10 @@ QPushButton* buttonNamed(QWidget* window, const QString& text) {
     return nullptr;
 }
 
-// Waits, as a person watching the cart, until `done` holds (3 s at most).
-QCoro::Task<bool> waitUntil(std::function<bool()> done) {
-    for (int i = 0; i < 30 && !done(); ++i)
-        co_await walkPause(100);
-    co_await walkPause(300);
+// Waits, as a person watching the cart, until `done` holds (3 s at most) and the cart settled.
+QCoro::Task<bool> waitUntil(QWidget* window, std::function<bool()> done) {
+    co_await walkUntil(done, 3000);
+    co_await walkSettled(window);
     co_return done();
 }
 
@@ -50,7 +49,7 @@ QCoro::Task<bool> atWidth(app::MyApp* root, int width, QString suffix, QString f
                     : new view::Cart(app::cartDeps(*root), &window);
     layout->addWidget(panel);
     window.show();
-    co_await walkPause(300);
+    co_await walkSettled(&window, QSize(width, 800));
     bool ok = true;
 
     if (!panel->voucherInput()) {
@@ -59,7 +58,7 @@ QCoro::Task<bool> atWidth(app::MyApp* root, int width, QString suffix, QString f
     }
     panel->voucherInput()->setText(QStringLiteral("SAVE10"));
     panel->voucherButton()->click();
-    ok &= co_await waitUntil([&order] { return order.appliedVoucher().has_value(); });
+    ok &= co_await waitUntil(&window, [&order] { return order.appliedVoucher().has_value(); });
     panel->rebuild();
     const QString voucherPicture = QStringLiteral("voucher-applied-") + suffix;
     ok &= savePicture(&window, folder, voucherPicture);
@@ -70,20 +69,29 @@ QCoro::Task<bool> atWidth(app::MyApp* root, int width, QString suffix, QString f
     }
     panel->pointsInput()->setText(QStringLiteral("100"));
     panel->redeemButton()->click();
-    ok &= co_await waitUntil([&order] { return !order.onlineCartDetails().pointsApply.isEmpty(); });
+    ok &= co_await waitUntil(&window,
+                             [&order] { return !order.onlineCartDetails().pointsApply.isEmpty(); });
     panel->rebuild();
     const QString pointsPicture = QStringLiteral("points-redeemed-") + suffix;
     ok &= savePicture(&window, folder, pointsPicture);
 
-    for (const QString& undo :
-         {QStringLiteral("Remove points"), QStringLiteral("Remove Voucher")}) {
+    const std::function<bool()> pointsUndone = [&order] {
+        return order.onlineCartDetails().pointsApply.isEmpty();
+    };
+    const std::function<bool()> voucherUndone = [&order] { return !order.appliedVoucher(); };
+    const std::pair<QString, std::function<bool()>> undos[] = {
+        {QStringLiteral("Remove points"), pointsUndone},
+        {QStringLiteral("Remove Voucher"), voucherUndone}};
+    for (const auto& entry : undos) {
+        const QString undo = entry.first;
+        const std::function<bool()> undone = entry.second;
         QPushButton* button = buttonNamed(&window, undo);
         if (!button) {
             std::fprintf(stderr, "demo: no \"%s\" on the cart\n", qPrintable(undo));
             co_return false;
         }
         button->click();
-        co_await walkPause(300);
+        co_await waitUntil(&window, undone);
         panel->rebuild();
     }
     ok &= !order.appliedVoucher() && order.onlineCartDetails().pointsApply.isEmpty();

@@ -6,23 +6,31 @@
 //   mirtavo-pos-demo                      prints the sign-in details and the demo printer's
 //                                         address and opens the till
 //   mirtavo-pos-demo --retail-mode        the same, with the retail home for the cashier
-//   mirtavo-pos-demo --auto-sign-in --screenshots=DIR [--quit-when-done]
+//   mirtavo-pos-demo --auto-sign-in --screenshots=DIR [--quit-when-done] [--walk=NAME[,NAME]]
 //                                         types the details itself and saves a picture of each
-//                                         screen on the way (what scripts/demo does headless)
+//                                         screen on the way (what scripts/demo does headless);
+//                                         --walk takes only the walks named (and what they need)
+//                                         instead of all of them. DIR/progress.txt says the step
+//                                         it is in: "walking NAME", "failed NAME" or "done".
+//   mirtavo-pos-demo --list-walks [--walk=NAME[,NAME]]
+//                                         lists the walks that would run, with the seconds each
+//                                         may take, and ends
 #include "demo_backend.h"
 #include "demo_printer_setup.h"
+#include "demo_retail.h"
+#include "demo_walk_card.h"
 #include "demo_walk_cart.h"
 #include "demo_walk_checkout.h"
+#include "demo_walk_common.h"
 #include "demo_walk_home.h"
 #include "demo_walk_initial_sync.h"
 #include "demo_walk_logout.h"
 #include "demo_walk_offline.h"
 #include "demo_walk_orders.h"
+#include "demo_walk_plan.h"
 #include "demo_walk_printers.h"
 #include "demo_walk_printing.h"
-#include "demo_walk_card.h"
 #include "demo_walk_retail.h"
-#include "demo_retail.h"
 #include "demo_walk_sale.h"
 #include "demo_walk_vouchers.h"
 #include "tls_material.h"
@@ -41,12 +49,14 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace {
@@ -55,8 +65,47 @@ struct DemoOptions {
     bool autoSignIn = false;
     bool quitWhenDone = false;
     QString screenshotDir;
+    QList<demobackend::WalkInfo> walks;
     std::optional<demobackend::PrinterWalkPeer> printerPeer;
 };
+
+const QString kWalkOption = QStringLiteral("--walk=");
+
+QString walkNamesOf(const QStringList& arguments) {
+    QString names;
+    for (const QString& argument : arguments)
+        if (argument.startsWith(kWalkOption))
+            names += QLatin1Char(',') + argument.mid(kWalkOption.size());
+    return names;
+}
+
+// Answers --list-walks and refuses an unknown walk before any window opens; nullopt when the
+// program goes on.
+std::optional<int> answerWalkQuestions(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QString error;
+    const auto walks = demobackend::chosenWalks(walkNamesOf(arguments), &error);
+    if (!walks) {
+        std::fprintf(stderr, "mirtavo-pos-demo: %s\n", qPrintable(error));
+        return 2;
+    }
+    if (!arguments.contains(QStringLiteral("--list-walks")))
+        return std::nullopt;
+    std::printf("%s", qPrintable(demobackend::walkListing(*walks)));
+    return 0;
+}
+
+// The step the walk is in, in a file a script reads when the walk does not end in time. It is
+// replaced whole, so a reader never sees half a line.
+void writeProgress(const QString& folder, const char* state, const QString& step) {
+    QSaveFile file(QDir(folder).absoluteFilePath(QStringLiteral("progress.txt")));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(QByteArray(state) + ' ' + step.toUtf8() + '\n');
+    file.commit();
+}
 
 DemoOptions demoOptionsOf(const QStringList& arguments) {
     DemoOptions options;
@@ -71,6 +120,9 @@ DemoOptions demoOptionsOf(const QStringList& arguments) {
     }
     if (options.screenshotDir.isEmpty())
         options.screenshotDir = QDir::currentPath();
+    // Checked before the application started.
+    options.walks =
+        demobackend::chosenWalks(walkNamesOf(arguments), nullptr).value_or(demobackend::allWalks());
     return options;
 }
 
@@ -85,9 +137,11 @@ public:
         , m_printer(printer)
         , m_options(std::move(options)) {
         QDir().mkpath(m_options.screenshotDir);
+        writeProgress(m_options.screenshotDir, "walking", QStringLiteral("sign-in"));
         m_clock.start();
+        m_stepClock.start();
         connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
-        m_timer.start(250);
+        m_timer.start(100);
     }
 
 private:
@@ -121,6 +175,10 @@ private:
 
     void finish(int code) {
         m_timer.stop();
+        if (code != 0)
+            writeProgress(m_options.screenshotDir, "failed", m_stepName);
+        else
+            writeProgress(m_options.screenshotDir, "done", QStringLiteral("-"));
         if (m_options.quitWhenDone)
             QCoreApplication::exit(code);
     }
@@ -151,18 +209,17 @@ private:
             // The first download after the sign-in runs before the home opens.
             if (qobject_cast<view::InitialDataSyncGate*>(shown->currentPage()))
                 break;
-            // Give the page a moment to paint what it loads before the picture.
+            // The home stays for a moment and its pictures arrive before the picture of it.
             if (m_signedInSeenAtMs < 0)
                 m_signedInSeenAtMs = m_clock.elapsed();
-            if (m_clock.elapsed() - m_signedInSeenAtMs >= 1000 && !m_walking) {
+            if (m_clock.elapsed() - m_signedInSeenAtMs >= 300 &&
+                demobackend::walkPicturesArrived() && !m_walking) {
                 save(shown->window(), QStringLiteral("3-signed-in.png"));
                 std::printf("demo: signed in as %s\n",
                             cashier() ? qPrintable(cashier()->username) : "?");
                 std::fflush(stdout);
                 m_walking = true;
                 m_timer.stop();
-                // Each walk starts when the one before it has finished; the logout comes after
-                // the others (it wipes what they need), followed only by a new sign-in.
                 runWalks(shown);
             }
             break;
@@ -179,44 +236,81 @@ private:
         auto fromCode = [](std::function<void(bool)> next) {
             return [next](int code) { next(code == 0); };
         };
-        m_steps = {
-            [=](auto next) { demowalk::startHomeWalk(shown, dir, fromCode(next)); },
-            [=](auto next) { demowalk::startOrdersWalk(shown, dir, fromCode(next)); },
-            [=, this](auto next) {
-                demobackend::runPrintingWalk(shown->root(), m_printer, dir, next);
-            },
-            [=, this](auto next) {
-                demobackend::runCartWalk(shown->root(), m_backend.merchant(), dir, next);
-            },
-            [=](auto next) { demobackend::runSaleWalk(shown->root(), dir, next); },
-            [=](auto next) { demobackend::runCardWalk(shown->root(), dir, next); },
-            [=, this](auto next) {
-                demobackend::runCheckoutWalk(
-                    shown->root(), QStringLiteral("https://") + m_backend.baseAddress(), dir, next);
-            },
-            [=, this](auto next) {
-                demobackend::walkPrinterPages(shown->root(), dir, m_options.printerPeer, next);
-            },
-            [=](auto next) { demobackend::runVoucherWalk(shown->root(), dir, next); },
-            [=](auto next) { demobackend::runSettingsWalk(shown, dir, next); },
-            [=, this](auto next) {
-                demobackend::runOfflineWalk(shown, m_backend.merchant(), dir, next);
-            },
-            [=](auto next) { demobackend::runRetailWalk(shown->root(), dir, next); },
-            [=, this](auto next) {
-                demobackend::runLogoutWalk(m_backend, shown, dir, fromCode(next));
-            },
-            [=, this](auto next) { demobackend::runInitialSyncWalk(m_backend, shown, dir, next); },
+        const std::map<QString, Step> steps = {
+            {QStringLiteral("home"),
+             [=](auto next) { demowalk::startHomeWalk(shown, dir, fromCode(next)); }},
+            {QStringLiteral("orders"),
+             [=](auto next) { demowalk::startOrdersWalk(shown, dir, fromCode(next)); }},
+            {QStringLiteral("printing"),
+             [=, this](auto next) {
+                 demobackend::runPrintingWalk(shown->root(), m_printer, dir, next);
+             }},
+            {QStringLiteral("cart"),
+             [=, this](auto next) {
+                 demobackend::runCartWalk(shown->root(), m_backend.merchant(), dir, next);
+             }},
+            {QStringLiteral("sale"),
+             [=](auto next) { demobackend::runSaleWalk(shown->root(), dir, next); }},
+            {QStringLiteral("card"),
+             [=](auto next) { demobackend::runCardWalk(shown->root(), dir, next); }},
+            {QStringLiteral("checkout"),
+             [=, this](auto next) {
+                 demobackend::runCheckoutWalk(shown->root(),
+                                              QStringLiteral("https://") + m_backend.baseAddress(),
+                                              dir, next);
+             }},
+            {QStringLiteral("printers"),
+             [=, this](auto next) {
+                 demobackend::walkPrinterPages(shown->root(), dir, m_options.printerPeer, next);
+             }},
+            {QStringLiteral("vouchers"),
+             [=](auto next) { demobackend::runVoucherWalk(shown->root(), dir, next); }},
+            {QStringLiteral("settings"),
+             [=](auto next) { demobackend::runSettingsWalk(shown, dir, next); }},
+            {QStringLiteral("offline"),
+             [=, this](auto next) {
+                 demobackend::runOfflineWalk(shown, m_backend.merchant(), dir, next);
+             }},
+            {QStringLiteral("retail"),
+             [=](auto next) { demobackend::runRetailWalk(shown->root(), dir, next); }},
+            // The logout wipes what the walks before it need; only a new sign-in follows it.
+            {QStringLiteral("logout"),
+             [=, this](auto next) {
+                 demobackend::runLogoutWalk(m_backend, shown, dir, fromCode(next));
+             }},
+            {QStringLiteral("initial-sync"),
+             [=, this](auto next) {
+                 demobackend::runInitialSyncWalk(m_backend, shown, dir, next);
+             }},
         };
+        // Each walk starts when the one before it has finished.
+        m_steps.clear();
+        for (const demobackend::WalkInfo& walk : m_options.walks) {
+            const auto found = steps.find(walk.name);
+            if (found != steps.end())
+                m_steps.push_back({walk.name, found->second});
+            else if (walk.name != QLatin1String("sign-in"))
+                std::fprintf(stderr, "demo: the walk %s has no steps\n", qPrintable(walk.name));
+        }
         runStep(0);
     }
 
     void runStep(std::size_t index) {
-        if (index >= m_steps.size())
+        std::printf("demo: %s took %.1f s\n", qPrintable(m_stepName),
+                    double(m_stepClock.restart()) / 1000.0);
+        std::fflush(stdout);
+        if (index >= m_steps.size()) {
+            std::printf("demo: the walk took %.1f s\n", double(m_clock.elapsed()) / 1000.0);
+            std::fflush(stdout);
             return finish(0);
-        m_steps[index]([this, index](bool ok) {
-            if (!ok)
+        }
+        m_stepName = m_steps[index].first;
+        writeProgress(m_options.screenshotDir, "walking", m_stepName);
+        m_steps[index].second([this, index](bool ok) {
+            if (!ok) {
+                std::fprintf(stderr, "demo: the %s walk failed\n", qPrintable(m_stepName));
                 return finish(1);
+            }
             runStep(index + 1);
         });
     }
@@ -260,12 +354,16 @@ private:
     QPointer<QWidget> m_keyPageDone;
     QPointer<QWidget> m_loginPageDone;
     qint64 m_signedInSeenAtMs = -1;
-    std::vector<Step> m_steps;
+    QString m_stepName = QStringLiteral("sign-in");
+    QElapsedTimer m_stepClock;
+    std::vector<std::pair<QString, Step>> m_steps;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = answerWalkQuestions(argc, argv))
+        return *answered;
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
 
