@@ -45,7 +45,6 @@ inline const QString kTotalNegative = QStringLiteral(
 inline const QString kOrderSubmitted = QStringLiteral("Order submitted for processing");
 inline const QString kNoSavedPrinters =
     QStringLiteral("No saved printers found. Please add a printer.");
-inline const QString kPrintFailed = QStringLiteral("Print failed. Please try again.");
 
 // What the flow asks of the screens and of the state objects it is not given. Every member may be
 // left unset: an unset read answers the stored value, an unset action does nothing.
@@ -84,9 +83,11 @@ public:
     QCoro::Task<void> run();
     bool isRunning() const { return m_running; }
 
+    // The waiter's ticket on one printer: selects it and prints the kept copies of the cart.
+    QCoro::Task<void> printToPrinter(model::PrinterDataModel printer);
+
 private:
     QCoro::Task<void> submitForWaiter(model::UserDetailsModel user);
-    QCoro::Task<void> printToPrinter(model::PrinterDataModel printer);
 
     OrderProvider& m_order;
     PrinterProvider* m_printer;
