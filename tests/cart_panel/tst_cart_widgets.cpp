@@ -249,6 +249,7 @@ private slots:
         QTest::newRow("retry") << "retry" << 1 << 0;
         QTest::newRow("tap outside") << "barrier" << 0 << 1;
         QTest::newRow("no screen") << "dead" << 0 << 0;
+        QTest::newRow("retry under another dialog") << "retry under" << 1 << 0;
     }
     void paymentErrorPopup() {
         QFETCH(QString, how);
@@ -262,7 +263,26 @@ private slots:
             target, [&retries] { ++retries; }, [&dismissals] { ++dismissals; },
             QStringLiteral("Card declined. Try again."));
         view::ConfirmDialogFrame* frame = openFrame(&f.window);
-        if (how == QLatin1String("dead")) {
+        if (how == QLatin1String("retry under")) {
+            // A message opened over the error dialog: "Retry Payment" closes its own dialog,
+            // never the one on top.
+            QVERIFY(frame);
+            view::CartHelper(f.deps).customTextPopup(target, QStringLiteral("On top"));
+            QPointer<view::ConfirmDialogFrame> onTop;
+            for (view::ConfirmDialogFrame* shown :
+                 f.window.findChildren<view::ConfirmDialogFrame*>())
+                if (shown != frame && shown->isVisible())
+                    onTop = shown;
+            QVERIFY(onTop);
+            QPointer<view::ConfirmDialogFrame> error(frame);
+            QTest::mouseClick(frame->findChild<QPushButton*>(QStringLiteral("singleButton")),
+                              Qt::LeftButton);
+            QTRY_VERIFY(!error || !error->isVisible());
+            QTest::qWait(20);
+            QVERIFY(onTop);
+            QVERIFY(onTop->isVisible());
+            QVERIFY(!onTop->isFinished());
+        } else if (how == QLatin1String("dead")) {
             QVERIFY(!frame);
         } else {
             QVERIFY(frame);

@@ -1,6 +1,8 @@
 #include "panel_fixture.h"
 #include "printing_fixture.h"
 
+#include "data/signed_in_user.h"
+#include "database/daos/settings_dao.h"
 #include "providers/cart_panel/pay_now_flow.h"
 
 #include "test_registry.h"
@@ -50,6 +52,11 @@ QCoro::Task<model::UserDetailsModel> slowUser(model::UserDetailsModel user) {
     timer.start(40);
     co_await timer;
     co_return user;
+}
+
+QCoro::Task<model::UserDetailsModel> failingUser() {
+    throw platform::CredentialStoreError("the key ring is locked");
+    co_return model::UserDetailsModel{};
 }
 
 PayNowServices servicesFor(Calls& calls) {
@@ -239,6 +246,63 @@ private slots:
         QCOMPARE(calls.tableRefreshes, 1);
         QVERIFY(f.order().onlineCartItems().isEmpty());
         QVERIFY(calls.paymentDialogs.isEmpty());
+    }
+
+    // A ticket the printer does not take is told once, by the printer's own message naming the
+    // cause; the submission adds no message of its own and still empties the cart on screen.
+    void refusedTicketIsToldOnce() {
+        CartFixture f(QStringLiteral("waiter"));
+        printtest::PrintingFixture pf;
+        LocalDatabase::savePrinterForASpecificUser(
+            QStringLiteral("u-3"),
+            pf.addPrinter(QStringLiteral("Kitchen"), FakePrinter::Behaviour::Refuse));
+        waiterCart(f);
+        Calls calls;
+        cartpanel::PayNowFlow flow(f.order(), &pf.provider, &f.customers(), f.feedback,
+                                   servicesFor(calls));
+        await(flow.run());
+        QTRY_COMPARE(pf.feedback.messages.size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(pf.feedback.messages.size(), 1);
+        QCOMPARE(pf.feedback.messages.first().text, PrinterProvider::kNetworkFailedMessage);
+        QCOMPARE(pf.feedback.sounds.count(feedback::Sound::Failure), 1);
+        QCOMPARE(f.feedback.messages.size(), 1);
+        QCOMPARE(f.feedback.messages.first().text, cartpanel::kOrderSubmitted);
+        QVERIFY(!f.feedback.sounds.contains(feedback::Sound::Failure));
+        QVERIFY(f.order().onlineCartItems().isEmpty());
+    }
+
+    // A stored user that cannot be read stops the tap with a red message: a cashier's cart is
+    // neither submitted as a waiter's nor cleared, and no payment dialog opens.
+    void unreadableUserStops_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("stored record does not read") << "record";
+        QTest::newRow("read throws") << "throws";
+    }
+    void unreadableUserStops() {
+        QFETCH(QString, how);
+        CartFixture f;
+        localCart(f, QStringLiteral("12.00"));
+        Calls calls;
+        PayNowServices services = servicesFor(calls);
+        if (how == QLatin1String("record"))
+            LocalDatabase::database().settingsDao().saveJson(
+                QStringLiteral("userDetails"), model::Json{{"type", 5}, {"name", "Sam"}});
+        else
+            services.readUser = [] { return failingUser(); };
+        cartpanel::PayNowFlow flow(f.order(), nullptr, &f.customers(), f.feedback, services);
+
+        await(flow.run());
+
+        QCOMPARE(f.feedback.lastMessage(), signedin::kUserUnreadable);
+        QCOMPARE(f.feedback.messages.last().color, feedback::kDefaultRed);
+        QVERIFY(f.feedback.sounds.contains(feedback::Sound::Failure));
+        QCOMPARE(f.feedback.messages.size(), 1);
+        QVERIFY(calls.paymentDialogs.isEmpty());
+        QCOMPARE(calls.tableRefreshes, 0);
+        QCOMPARE(f.order().onlineCartItems().size(), 1);
+        QVERIFY(LocalDatabase::getCartHeaderById(QStringLiteral("L-1")));
+        QVERIFY(!flow.isRunning());
     }
 
     // A ticket that cannot be prepared is reported, and the cart on screen still empties.

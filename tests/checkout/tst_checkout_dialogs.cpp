@@ -1,6 +1,8 @@
 #include "checkout_fixture.h"
 #include "order_samples.h"
 
+#include "data/signed_in_user.h"
+#include "database/daos/settings_dao.h"
 #include "providers/checkout/payment_rules.h"
 #include "test_registry.h"
 #include "view/checkout/amount_box.h"
@@ -44,6 +46,11 @@ QCoro::Task<model::UserDetailsModel> userOf(QString type) {
     user.type = type;
     user.posUserId = QStringLiteral("42");
     co_return user;
+}
+
+QCoro::Task<model::UserDetailsModel> failingUser() {
+    throw std::runtime_error("the key ring is locked");
+    co_return model::UserDetailsModel{};
 }
 
 // A window, the order state and the dialogs' context, with placements that record their calls.
@@ -237,6 +244,7 @@ private slots:
         QTest::keyClicks(dialog->receivedField(), "20");
         QCOMPARE(dialog->changeBox()->amount(), "$7.50");
         QCOMPARE(dialog->payLeftBox()->amount(), "$0.00");
+        QCOMPARE(dialog->totalBox()->amount(), "$12.50");
         f.selections.clear();
         QTest::mouseClick(dialog->methodTiles().at(2), Qt::LeftButton);
         savePicture(f.window, QStringLiteral("payment-online-desktop.png"));
@@ -247,6 +255,136 @@ private slots:
         QCOMPARE(dialog->receivedField()->text(), "12.50");
         QCOMPARE(dialog->payLeftBox()->amount(), "$0.00");
         QCOMPARE(dialog->changeBox()->amount(), "$0.00");
+    }
+
+    // "Pay left", "Change" and Confirm read the typed amount alike, in whole cents: what the
+    // tiles show as paid in full is what Confirm places.
+    void typedAmounts_data() {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("payLeft");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("places");
+        QTest::newRow("9.995 of 10.00") << 10.0 << "9.995"
+                                        << "$0.00"
+                                        << "$0.00" << true;
+        QTest::newRow("9.994 of 10.00") << 10.0 << "9.994"
+                                        << "$0.01"
+                                        << "$0.00" << false;
+        QTest::newRow("10.005 of 10.00") << 10.0 << " 10.005 "
+                                         << "$0.00"
+                                         << "$0.01" << true;
+        QTest::newRow("20 of 12.35") << 12.35 << "20"
+                                     << "$0.00"
+                                     << "$7.65" << true;
+        QTest::newRow("1.15e1 of 11.50") << 11.5 << "1.15e1"
+                                         << "$0.00"
+                                         << "$0.00" << true;
+        QTest::newRow("0.285 of 0.29") << 0.29 << "0.285"
+                                       << "$0.00"
+                                       << "$0.00" << true;
+    }
+    void typedAmounts() {
+        QFETCH(double, total);
+        QFETCH(QString, typed);
+        QFETCH(bool, places);
+        DialogFixture f;
+        f.order->setPaymentOptionsList(sampleMethods());
+        f.localCart(total);
+        PaymentDialog* dialog = f.openPayment();
+        QTest::mouseClick(dialog->methodTiles().at(2), Qt::LeftButton);
+        QTest::keyClicks(dialog->receivedField(), typed);
+        QTEST(dialog->payLeftBox()->amount(), "payLeft");
+        QTEST(dialog->changeBox()->amount(), "change");
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        if (places) {
+            QTRY_COMPARE(f.placements.size(), 1);
+        } else {
+            QCOMPARE(f.feedback().lastMessage(), checkout::PaymentConfirmValidator::kShort);
+            QTest::qWait(20);
+            QVERIFY(f.placements.isEmpty());
+        }
+    }
+
+    // A method without a tile in this opening is not chosen: one chosen at an earlier opening is
+    // dropped when the dialog opens again, and so is a default that the queued form does not
+    // offer; Confirm then asks for a method instead of placing the sale with it.
+    void choiceWithoutATileIsDropped_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("queuedForm");
+        QTest::newRow("card chosen online, reopened queued") << "card earlier" << true;
+        QTest::newRow("card chosen, reopened online") << "card earlier" << false;
+        QTest::newRow("cash default without the offline flag, queued") << "cash default" << true;
+    }
+    void choiceWithoutATileIsDropped() {
+        QFETCH(QString, how);
+        QFETCH(bool, queuedForm);
+        DialogFixture f;
+        OrderProvider* order = f.order.get();
+        f.context->services.selectPaymentOption = [order](int position,
+                                                          const model::PaymentOptionModel& o) {
+            order->selectPaymentOption(position, o);
+        };
+        QList<model::PaymentOptionModel> methods = sampleMethods();
+        methods[3] = method("cod", 0);
+        f.order->setPaymentOptionsList(methods);
+        f.localCart(10);
+        if (how == QLatin1String("card earlier")) {
+            PaymentDialog* first = f.openPayment();
+            QTest::mouseClick(first->methodTiles().at(0), Qt::LeftButton);
+            QCOMPARE(f.order->selectedPaymentOptionCode(), "windcave");
+            QTest::mouseClick(first->closeButton(), Qt::LeftButton);
+            QTRY_VERIFY(f.openAll<PaymentDialog>().isEmpty());
+        } else {
+            f.storedDefault = method("cod", 0);
+        }
+        f.offlineMode = queuedForm;
+        PaymentDialog* dialog = f.openPayment(false, false, queuedForm);
+        QVERIFY(dialog);
+        QCOMPARE(f.order->selectedPaymentOptionCode(), QString());
+        QCOMPARE(f.order->selectedPaymentOptionIndex(), OrderProvider::kNoIndex);
+        for (QPushButton* tile : dialog->methodTiles())
+            QVERIFY(!tile->property("selected").toBool());
+        QVERIFY(dialog->receivedBox()->isVisible());
+        QTest::keyClicks(dialog->receivedField(), "10");
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QCOMPARE(f.feedback().lastMessage(), checkout::PaymentConfirmValidator::kMethod);
+        QTest::qWait(20);
+        QVERIFY(f.placements.isEmpty());
+    }
+
+    // A signed-in user that cannot be read stops Confirm with a red message: nothing is routed,
+    // the dialog and what was typed stay, and a later Confirm can run.
+    void unreadableUserPlacesNothing_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("stored record does not read") << "record";
+        QTest::newRow("read throws") << "throws";
+    }
+    void unreadableUserPlacesNothing() {
+        QFETCH(QString, how);
+        DialogFixture f;
+        if (how == QLatin1String("record")) {
+            LocalDatabase::database().settingsDao().saveJson(
+                QStringLiteral("userDetails"), model::Json{{"type", 5}, {"name", "Sam"}});
+            f.context->userDetails = [] { return LocalDatabase::getUserDetails(); };
+        } else {
+            f.context->userDetails = [] { return failingUser(); };
+        }
+        f.order->setPaymentOptionsList(sampleMethods());
+        f.localCart(5);
+        PaymentDialog* dialog = f.openPayment();
+        QTest::mouseClick(dialog->methodTiles().at(2), Qt::LeftButton);
+        QTest::keyClicks(dialog->receivedField(), "5");
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.feedback().lastMessage(), signedin::kUserUnreadable);
+        QCOMPARE(f.feedback().messages.last().color, feedback::kDefaultRed);
+        QVERIFY(f.feedback().sounds.contains(feedback::Sound::Failure));
+        QTest::qWait(80);
+        QVERIFY(f.placements.isEmpty());
+        QVERIFY(!dialog->isClosing());
+        QVERIFY(!dialog->isPlacing());
+        QCOMPARE(dialog->receivedField()->text(), "5");
+        QCOMPARE(f.order->selectedPaymentOptionCode(), "cash");
     }
 
     // Closed with change showing and opened again, the dialog starts from an empty "Received":

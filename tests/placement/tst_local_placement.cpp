@@ -316,6 +316,110 @@ private slots:
         QCOMPARE(f.backend.requests().size(), 0);
     }
 
+    // A sale kept on this device takes cash or a method enabled offline. Any other method,
+    // chosen while online, is refused by the local completion and by the cart placement's queued
+    // branch before anything is written: the cart, its stored copy and the choice stay.
+    void methodUnusableOfflineIsRefused_data() {
+        QTest::addColumn<bool>("localCompletion");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("local completion, card") << true << "windcave" << true;
+        QTest::newRow("local completion, method not listed") << true << "voucher" << true;
+        QTest::newRow("local completion, enabled offline") << true << "eftpos" << false;
+        QTest::newRow("local completion, COD in capitals") << true << "COD" << false;
+        QTest::newRow("queued placement, card") << false << "windcave" << true;
+        QTest::newRow("queued placement, enabled offline") << false << "eftpos" << false;
+    }
+    void methodUnusableOfflineIsRefused() {
+        QFETCH(bool, localCompletion);
+        QFETCH(QString, code);
+        QFETCH(bool, refused);
+        PlacementFixture f;
+        f.loadTwoLineCart();
+        const QList<model::PaymentOptionModel> methods{
+            option(QStringLiteral("windcave"), QStringLiteral("Card"), 0),
+            option(QStringLiteral("eftpos"), QStringLiteral("EFTPOS"), 1),
+            option(QStringLiteral("cash"), QStringLiteral("Cash"))};
+        f.order().setPaymentOptionsList(methods);
+        model::PaymentOptionModel chosen = option(code, code);
+        int position = 99;
+        for (int i = 0; i < methods.size(); ++i)
+            if (methods.at(i).paymentCode == code) {
+                chosen = methods.at(i);
+                position = i;
+            }
+        f.order().selectPaymentOption(position, chosen); // while online
+        f.offlineMode = true;
+
+        bool placed = false;
+        if (localCompletion) {
+            OrderProvider::LocalCompletionOptions o;
+            o.paymentProviderCode = code;
+            o.closePaymentDialog = [&f] { ++f.paymentDialogsClosed; };
+            placed = await(f.order().completeOrderLocally(o));
+        } else {
+            placed = f.placeLocal();
+        }
+
+        QCOMPARE(placed, !refused);
+        QCOMPARE(f.backend.requests().size(), 0);
+        QVERIFY(f.feedback.openPopups.isEmpty());
+        if (!refused) {
+            QCOMPARE(f.rows().size(), 1);
+            if (localCompletion)
+                QCOMPARE(f.rows().first().orderDataJson["payment_provider"],
+                         model::Json(code.toStdString()));
+            return;
+        }
+        QCOMPARE(f.feedback.lastMessage(), OrderProvider::kCashOnlyOffline);
+        QCOMPARE(f.feedback.sounds.count(feedback::Sound::Failure), 1);
+        QVERIFY(!f.feedback.sounds.contains(feedback::Sound::Success));
+        QVERIFY(f.rows().isEmpty());
+        QCOMPARE(f.order().onlineCartItems().size(), 2);
+        const std::optional<model::CartHeaderSnapshot> header = f.header();
+        QVERIFY(header);
+        QVERIFY(!header->linkedLocalOrderId.has_value() || header->linkedLocalOrderId->isEmpty());
+        QCOMPARE(f.paymentDialogsClosed, 0);
+        QVERIFY(f.successDialogs.isEmpty());
+        QVERIFY(f.successTexts.isEmpty());
+        QCOMPARE(f.order().selectedPaymentOptionCode(), code);
+    }
+
+    // Which success dialog a sale kept on this device opens: only a phone order saved before
+    // payment asks for its docket (the local-order flag); every other sale prints its receipt.
+    void successDialogFlag_data() {
+        QTest::addColumn<QString>("sale");
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<bool>("localOrder");
+        QTest::newRow("queued sale") << "local" << OrderProvider::kOrderSavedLocally << false;
+        QTest::newRow("queued phone order, paid")
+            << "phone paid" << OrderProvider::kOrderSavedLocally << false;
+        QTest::newRow("phone order saved before payment")
+            << "phone unpaid" << OrderProvider::kPhoneOrderSaved << true;
+        QTest::newRow("placed online") << "online" << QString() << false;
+    }
+    void successDialogFlag() {
+        QFETCH(QString, sale);
+        PlacementFixture f;
+        f.loadTwoLineCart();
+        f.chooseCash();
+        if (sale.startsWith(QLatin1String("phone")))
+            f.order().changeOrderCategory(OrderCategory::phone);
+        if (sale == QLatin1String("online")) {
+            f.backend.setReply("POST", "/payNow_pos", placed());
+            QVERIFY(f.placeLocal());
+        } else {
+            f.offlineMode = true;
+            OrderProvider::LocalCompletionOptions o;
+            if (sale != QLatin1String("phone unpaid"))
+                o.paymentProviderCode = QStringLiteral("cash");
+            QVERIFY(await(f.order().completeOrderLocally(o)));
+        }
+        QTRY_COMPARE(f.successDialogs.size(), 1);
+        QTEST(f.successDialogs.first(), "sentence");
+        QTEST(f.successLocal.first(), "localOrder");
+    }
+
     void phoneOrderWithoutPaymentWritesNoRow() {
         PlacementFixture f;
         f.offlineMode = true;

@@ -438,6 +438,18 @@ private slots:
         QCOMPARE(f.feedback.lastMessage(), accepted ? QString() : OrderProvider::kCashOnlyOffline);
     }
 
+    // A queued fast order is a sale like any other: its success dialog prints the receipt, not a
+    // phone order's docket.
+    void queuedFastOrderPrintsItsReceipt() {
+        PlacementFixture f;
+        f.offlineMode = true;
+        LocalDatabase::saveDefaultPaymentMethod(
+            option(QStringLiteral("cod"), QStringLiteral("Cash"), 1));
+        QVERIFY(fastOrder(f));
+        QCOMPARE(f.successDialogs, QStringList{OrderProvider::kFastOrderSavedLocally});
+        QCOMPARE(f.successLocal, QList<bool>{false});
+    }
+
     void emailReceipt() {
         PlacementFixture f;
         f.backend.enqueueReply("POST", "/EmailOrderReceipt", FakeReply::envelope(1, "sent"));

@@ -3,6 +3,7 @@
 #include "providers/cart_panel/busy_flag.h"
 
 #include "data/local_database.h"
+#include "data/signed_in_user.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/printer/printer_provider.h"
@@ -50,18 +51,17 @@ QCoro::Task<void> PayNowFlow::run() {
         m_feedback.showMsg(kAddSomeItems);
         co_return;
     }
-    model::UserDetailsModel user;
-    try {
-        // Two awaits in one conditional expression are miscompiled by GCC 12: keep them apart.
-        if (m_services.readUser)
-            user = co_await m_services.readUser();
-        else
-            user = co_await LocalDatabase::getUserDetails();
-    } catch (const std::exception& error) {
-        qCWarning(lcPayNow) << "stored user not read:" << error.what();
-    }
+    const std::optional<model::UserDetailsModel> read =
+        co_await signedin::readSignedInUser(m_services.readUser);
     if (!self)
         co_return;
+    if (!read) {
+        // Nothing is submitted, cleared or opened for a user the till cannot tell.
+        m_feedback.playSound(feedback::Sound::Failure);
+        m_feedback.showMsg(signedin::kUserUnreadable);
+        co_return;
+    }
+    const model::UserDetailsModel& user = *read;
 
     const PayNowSituation situation{.hasLines = !m_order.onlineCartItems().isEmpty(),
                                     .storedUserIsCashier = user.isCashier(),
@@ -144,19 +144,18 @@ QCoro::Task<void> PayNowFlow::submitForWaiter(model::UserDetailsModel user) {
 QCoro::Task<void> PayNowFlow::printToPrinter(model::PrinterDataModel printer) {
     if (!m_printer)
         co_return;
-    const QPointer<PayNowFlow> self(this);
     m_printer->setSelectedPrinter(printer);
     // Copies: the cart on screen may be cleared while the ticket is being sent.
     const QList<model::OnlineCartItem> lines = m_order.onlineCartItemsLocalVar();
     const model::OnlineCartTotal total = m_order.onlineCartTotalLocalVar();
     const model::OnlineCartDetails details = m_order.onlineCartDetailsLocalVar();
     const QString sign = m_order.currencySymbol();
+    // A ticket that does not print is told by the printer's own red message, which names what
+    // went wrong (not reachable, not the whole job, not prepared); the submission goes on.
     try {
         co_await m_printer->printWaiterOrderDetails(lines, total, details, sign);
     } catch (const std::exception& error) {
         qCWarning(lcPayNow) << "exception:" << error.what();
-        if (self)
-            m_feedback.showMsg(kPrintFailed);
     }
 }
 

@@ -46,7 +46,6 @@ inline const QString kTotalNegative = QStringLiteral(
 inline const QString kOrderSubmitted = QStringLiteral("Order submitted for processing");
 inline const QString kNoSavedPrinters =
     QStringLiteral("No saved printers found. Please add a printer.");
-inline const QString kPrintFailed = QStringLiteral("Print failed. Please try again.");
 
 // What the flow asks of the screens and of the state objects it is not given. Every member may be
 // left unset: an unset read answers the stored value, an unset action does nothing.
@@ -85,9 +84,11 @@ public:
     QCoro::Task<void> run();
     bool isRunning() const { return m_running; }
 
+    // The waiter's ticket on one printer: selects it and prints the kept copies of the cart.
+    QCoro::Task<void> printToPrinter(model::PrinterDataModel printer);
+
 private:
     QCoro::Task<void> submitForWaiter(model::UserDetailsModel user);
-    QCoro::Task<void> printToPrinter(model::PrinterDataModel printer);
     // The printer chooser may call back after the flow is gone.
     static QCoro::Task<void> printIfAlive(QPointer<PayNowFlow> self,
                                           model::PrinterDataModel printer);

@@ -163,6 +163,8 @@ public:
     // announcement).
     void selectDefaultPaymentOption(int index, const model::PaymentOptionModel& option);
     int selectedPaymentOptionIndex() const { return m_selectedPaymentOptionIndex; }
+    // No method chosen any more (code "", position none); announced only when one was chosen.
+    void dropPaymentChoice();
     const QList<model::OnlineCartItem>& onlineCartItems() const { return m_onlineCartItems; }
     const QList<model::OnlineCartItem>& activeTableCartItems() const {
         return m_activeTableCartItems;
@@ -745,6 +747,10 @@ private:
                                        model::OnlineCartItem previousItem, QString rowId,
                                        QString tableNo, int kind, double quantity);
     void resetPaymentChoice();
+    // A sale that is kept on this device is paid in cash or with a method enabled offline: a card
+    // could never be charged later. True (after the failure sound and the cash-only message) when
+    // the method of this code is neither; no code at all is not refused.
+    bool refuseMethodUnusableOffline(const QString& code);
     void resetCheckoutAdjustments();
     void resetLoadCartDetails();
     void resetCartDetails();

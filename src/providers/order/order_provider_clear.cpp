@@ -17,6 +17,13 @@ void OrderProvider::resetPaymentChoice() {
     m_selectedPaymentOption = model::PaymentOptionModel{};
 }
 
+void OrderProvider::dropPaymentChoice() {
+    if (m_selectedPaymentOptionCode.isEmpty() && m_selectedPaymentOptionIndex == kNoIndex)
+        return;
+    resetPaymentChoice();
+    emit changed();
+}
+
 void OrderProvider::setPaymentOptionsList(QList<model::PaymentOptionModel> options) {
     m_paymentOptionsList = std::move(options);
     emit changed();

@@ -86,6 +86,24 @@ void OrderProvider::checkpoint(const char* point) const {
         m_placementHooks.checkpoint(point);
 }
 
+bool OrderProvider::refuseMethodUnusableOffline(const QString& code) {
+    if (code.isEmpty())
+        return false;
+    model::PaymentOptionModel method;
+    method.paymentCode = code;
+    for (const model::PaymentOptionModel& option : m_paymentOptionsList) {
+        if (option.paymentCode.value_or(QString()) == code) {
+            method = option;
+            break;
+        }
+    }
+    if (isCashPaymentOption(method))
+        return false;
+    m_feedback.playSound(feedback::Sound::Failure);
+    m_feedback.showMsg(kCashOnlyOffline);
+    return true;
+}
+
 placement::RecordSources OrderProvider::recordSources() const {
     placement::RecordSources s;
     s.paymentOptions = [] { return LocalDatabase::getPaymentOptions(); };
@@ -326,6 +344,13 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
     const QPointer<OrderProvider> self(this);
     feedback::UserFeedback& ui = m_feedback;
     const bool kiosk = KioskModeStore::isKioskMode();
+    // Read once for the whole sale: the method is checked against the mode the sale is kept in.
+    const bool queued = shouldQueueOrders();
+    if (queued &&
+        refuseMethodUnusableOffline(!m_selectedPaymentOptionCode.isEmpty()
+                                        ? m_selectedPaymentOptionCode
+                                        : m_selectedPaymentOption.paymentCode.value_or(QString())))
+        co_return false;
     std::optional<feedback::PopupHandle> popup;
     if (!kiosk)
         popup = ui.showLoadingPopup();
@@ -336,7 +361,6 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
     };
     auto guard = qScopeGuard(closePopup);
 
-    const bool queued = shouldQueueOrders();
     std::optional<CartOrder> order;
     try {
         order = co_await prepareCartOrder(queued, options.isFromRetailHome, options.paymentDetail,
@@ -526,6 +550,8 @@ QCoro::Task<bool> OrderProvider::completeOrderLocally(LocalCompletionOptions opt
         m_feedback.showMsg(kAddItemsBeforePlacing);
         co_return false;
     }
+    if (refuseMethodUnusableOffline(options.paymentProviderCode.value_or(QString())))
+        co_return false;
     const QPointer<OrderProvider> self(this);
     feedback::UserFeedback& ui = m_feedback;
     std::optional<feedback::PopupHandle> popup = ui.showLoadingPopup();
@@ -603,7 +629,7 @@ QCoro::Task<bool> OrderProvider::completeOrderLocally(LocalCompletionOptions opt
             options.closePaymentDialog();
         ui.playSound(feedback::Sound::Success);
         if (hasNavigator() && !KioskModeStore::isKioskMode() && m_placementHooks.showOrderSuccess)
-            m_placementHooks.showOrderSuccess(kOrderSavedLocally, true);
+            m_placementHooks.showOrderSuccess(kOrderSavedLocally, false);
         co_return true;
     } catch (const std::exception& e) {
         qCWarning(lcCart).noquote()

@@ -360,7 +360,7 @@ QCoro::Task<bool> OrderProvider::placeDirectOrder(QString catId, QString cooking
             ui.playSound(feedback::Sound::Success);
             if (hasNavigator() && !KioskModeStore::isKioskMode() &&
                 m_placementHooks.showOrderSuccess)
-                m_placementHooks.showOrderSuccess(kFastOrderSavedLocally, true);
+                m_placementHooks.showOrderSuccess(kFastOrderSavedLocally, false);
             emit changed();
             co_return true;
         } catch (const std::exception& e) {

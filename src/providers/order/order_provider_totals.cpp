@@ -3,6 +3,7 @@
 #include "data/local_database.h"
 #include "model/money.h"
 #include "model/number_text.h"
+#include "model/whole_cents.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider_internal.h"
 
@@ -165,19 +166,18 @@ double OrderProvider::foodTotal() const {
 }
 
 void OrderProvider::updatePaidAndChange(const QString& received) {
-    std::optional<double> typed = model::readRealNumber(received);
-    // Only a finite, non-negative amount counts as received.
-    if (typed && (!std::isfinite(*typed) || *typed < 0))
-        typed.reset();
-    const double paid = model::roundMoney(typed.value_or(0.0));
-    const double due = model::roundMoney(m_orderTotalModel.total.value_or(0.0));
-    // Rounded, so that 20 against 12.35 gives back exactly 7.65.
-    const double difference = model::roundMoney(paid - due);
+    // Whole cents, read as Confirm reads them: "9.995" against 10.00 leaves nothing to pay and
+    // 20 against 12.35 gives back exactly 7.65. Only a non-negative amount counts as received.
+    qint64 paid = model::wholeCents(received).value_or(0);
+    if (paid < 0)
+        paid = 0;
+    const qint64 due = model::wholeCents(m_orderTotalModel.total.value_or(0.0)).value_or(0);
+    const qint64 difference = paid - due;
     if (difference >= 0) {
-        m_changeAmount = difference;
+        m_changeAmount = static_cast<double>(difference) / 100.0;
         m_amountDue = 0;
     } else {
-        m_amountDue = -difference;
+        m_amountDue = static_cast<double>(-difference) / 100.0;
         m_changeAmount = 0;
     }
     emit changed();

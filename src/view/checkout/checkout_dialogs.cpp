@@ -77,6 +77,9 @@ QCoro::Task<void> CheckoutDialogs::showPayment(QWidget* context, bool isFromReta
     QWidget* window = context ? context->window() : nullptr;
     if (!window || !keep->order)
         co_return;
+    // A method chosen at an earlier opening may have no tile in this one (a card in the queued
+    // form): every opening starts from the default alone.
+    keep->order->dropPaymentChoice();
     preselectDefault();
     // Every opening starts with "Received" empty: the change and the amount left are what an
     // empty field gives, not what the last opening's field gave.

@@ -1,5 +1,6 @@
 #include "view/checkout/payment_dialog.h"
 
+#include "data/signed_in_user.h"
 #include "model/money.h"
 #include "providers/checkout/payment_rules.h"
 #include "providers/order/order_provider.h"
@@ -131,6 +132,15 @@ void PaymentDialog::refresh() {
         m_fetchAsked = true;
         if (s_fetchesInFlight == 0)
             fetchMethods();
+    }
+    // Only a method with a tile can be chosen: one the list or the form no longer offers is
+    // dropped, and the redraw that the drop announces shows the rest.
+    const QString chosen = order.selectedPaymentOptionCode();
+    if (!chosen.isEmpty() &&
+        !checkout::positionOfCode(
+            checkout::offeredPaymentOptions(order.paymentOptionsList(), m_isOfflineMode), chosen)) {
+        m_context->order->dropPaymentChoice();
+        return;
     }
     rebuildMethods();
     m_total->setAmount(money(order.orderTotalModel().total.value_or(0.0)));
@@ -270,19 +280,20 @@ QCoro::Task<void> PaymentDialog::confirmNow() {
         co_return;
     }
 
-    auto readUser = context->userDetails;
-    model::UserDetailsModel user;
-    try {
-        if (readUser)
-            user = co_await readUser();
-    } catch (const std::exception& error) {
-        qCWarning(lcPaymentDialog) << "signed-in user could not be read:" << error.what();
-    }
+    const std::optional<model::UserDetailsModel> user =
+        co_await signedin::readSignedInUser(context->userDetails);
     if (!self || !context->order) {
         co_return;
     }
+    if (!user) {
+        // Without a known user the routing cannot tell a local cart from a server one.
+        context->feedback->playSound(feedback::Sound::Failure);
+        context->feedback->showMsg(signedin::kUserUnreadable);
+        m_placing = false;
+        co_return;
+    }
     const checkout::Route route = checkout::PaymentRouter::route(
-        {.cartKeptLocally = context->order->shouldHandleCartLocally(user),
+        {.cartKeptLocally = context->order->shouldHandleCartLocally(*user),
          .offlineSwitch = context->offlineSwitch(),
          .connected = context->connected(),
          .isFromRetailHome = m_isFromRetailHome,
