@@ -10,6 +10,7 @@
 
 using namespace cardtest;
 using card::PaymentUrlKind;
+using testsupport::FakeJson;
 
 Q_DECLARE_METATYPE(card::PaymentUrlKind)
 
@@ -598,6 +599,88 @@ private slots:
         f.loadTwoLineCart(secondTotal);
         QVERIFY(pay());
         QCOMPARE(f.sent("/payNow_pos"), 2);
+    }
+
+    // The window's result clears the sale it charged; a cart started while it was open keeps
+    // its lines on screen and its stored copy.
+    void resultClearsOnlyItsOwnSale() {
+        CardFixture f;
+        f.loadTwoLineCart();
+        f.backend.setReply("POST", "/payNow_pos", placementtest::placed());
+        f.order().selectPaymentOption(
+            2, placementtest::option(QStringLiteral("windcave"), QStringLiteral("Card")));
+        QVERIFY(f.placeLocal());
+        QCOMPARE(f.windows.size(), 1);
+
+        const QString next = QStringLiteral("cart-2");
+        f.storeCart(next, {carttest::line(QStringLiteral("31"), QStringLiteral("1"),
+                                          QStringLiteral("4.00"), QStringLiteral("4.00|Small|2"))});
+        QVERIFY(f.order().loadCartLocally(next));
+        QVERIFY(f.lastWindow()->navigate(f.base() + "/pos/api/windverify"));
+        f.settle();
+
+        QVERIFY(std::any_of(f.feedback.messages.begin(), f.feedback.messages.end(),
+                            [](const auto& m) { return m.text == card::kPaid; }));
+        QCOMPARE(f.order().placedOrderData().data->status, QStringLiteral("paid"));
+        QCOMPARE(f.order().currentLocalCartId().value_or(QString()), next);
+        QCOMPARE(f.order().onlineCartItems().size(), 1);
+        QCOMPARE(f.order().onlineCartItems().first().itemId, QStringLiteral("31"));
+        const std::optional<model::CartSnapshotBundle> stored =
+            LocalDatabase::getCartSnapshotBundle(next);
+        QVERIFY(stored.has_value());
+        QCOMPARE(stored->items.size(), 1);
+    }
+
+    // A voucher after a declined card lowers the total: that is another sale, placed under a new
+    // local order id for the new total, never the declined order charged again.
+    void voucherAfterADeclinedCardIsANewSale() {
+        CardFixture f;
+        f.loadTwoLineCart();
+        f.backend.setReply("POST", "/payNow_pos", placementtest::placed());
+        auto payByCard = [&f] {
+            f.order().selectPaymentOption(
+                2, placementtest::option(QStringLiteral("windcave"), QStringLiteral("Card")));
+            return f.placeLocal();
+        };
+        QVERIFY(payByCard());
+        QVERIFY(f.lastWindow()->navigate(f.base() + "/pos/api/windcaveRespCardDeclined"));
+        f.settle();
+        QCOMPARE(f.errors.size(), 1);
+        f.errors.first().dismiss();
+
+        FakeJson voucher = {{"voucher_id", 41},
+                            {"merchant_id", 7},
+                            {"voucher_name", "SAVE5"},
+                            {"voucher_type", "fixed amount"},
+                            {"amount", 5},
+                            {"min_order", 0}};
+        f.backend.setReply(
+            "POST", "/applyVoucher_offline",
+            FakeReply::envelope(
+                1, QStringLiteral("Voucher is valid"),
+                FakeJson{{"can_use", 1}, {"discount_amount", 5}, {"voucher", voucher}}));
+        f.order().setVoucherController(QStringLiteral("SAVE5"));
+        QVERIFY(await(f.order().applyVoucherOfflineCashierOnly(0)).has_value());
+        QCOMPARE(f.order().orderTotalModel().total.value_or(-1), 20.5);
+        FakeJson second = FakeJson::object();
+        second["order_number"] = "1002";
+        second["order_id"] = "502";
+        second["order_detail"] =
+            placementtest::orderDetail(QStringLiteral("502"), QStringLiteral("20.5"));
+        f.backend.setReply("POST", "/payNow_pos",
+                           FakeReply::envelope(1, QStringLiteral("Order placed"), second));
+
+        QVERIFY(payByCard());
+
+        const QList<testsupport::RecordedRequest> sent = f.backend.requestsTo("/payNow_pos");
+        QCOMPARE(sent.size(), 2);
+        QVERIFY(sent[1].queryValue("local_order_id") != sent[0].queryValue("local_order_id"));
+        QCOMPARE(sent[0].queryValue("total_w_tax"), QStringLiteral("25.5"));
+        QCOMPARE(sent[1].queryValue("total_w_tax"), QStringLiteral("20.5"));
+        QCOMPARE(f.windows.size(), 2);
+        const QUrlQuery page(f.lastWindow()->loads.first());
+        QCOMPARE(page.queryItemValue("order_id"), QStringLiteral("502"));
+        QCOMPARE(page.queryItemValue("amount"), QStringLiteral("20.5"));
     }
 };
 

@@ -6,6 +6,8 @@
 using namespace placementtest;
 using Access = OrderProviderTestAccess;
 
+Q_DECLARE_METATYPE(testsupport::FakeReply)
+
 namespace {
 
 FakeReply replyOfKind(const QString& kind) {
@@ -161,6 +163,80 @@ private slots:
         const QList<db::Order> rows = f.rows();
         QCOMPARE(rows.size(), 1);
         QVERIFY(rows.first().synced);
+    }
+
+    // The answer was lost, then the cart changed: the retry still goes under the same local
+    // order id, and an answer that is the earlier order does not finish the changed cart.
+    void changedCartAfterALostAnswer_data() {
+        QTest::addColumn<FakeReply>("answer");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<QString>("earlierOrder"); // "*": the local order id
+        FakeJson newOrder = FakeJson::object();
+        newOrder["order_number"] = "1002";
+        newOrder["order_id"] = "502";
+        newOrder["order_detail"] = orderDetail(QStringLiteral("502"), QStringLiteral("20"));
+        QTest::newRow("the earlier order") << placed() << false << "1001";
+        QTest::newRow("no order details")
+            << placed(QStringLiteral("ok"), true, false) << false << "1001";
+        QTest::newRow("neither ids nor details")
+            << placed(QStringLiteral("ok"), false, false) << false << "*";
+        QTest::newRow("this cart's order")
+            << FakeReply::envelope(1, QStringLiteral("Order placed"), newOrder) << true << "";
+    }
+    void changedCartAfterALostAnswer() {
+        QFETCH(FakeReply, answer);
+        QFETCH(bool, finished);
+        QFETCH(QString, earlierOrder);
+        PlacementFixture f;
+        f.loadTwoLineCart();
+        auto chooseCard = [&f] {
+            f.order().selectPaymentOption(
+                1, option(QStringLiteral("windcave"), QStringLiteral("Card")));
+        };
+        chooseCard();
+        f.backend.enqueueReply("POST", "/payNow_pos", FakeReply::dropped());
+        QVERIFY(!f.placeLocal());
+        // The second line goes: the cart now totals 20.00.
+        QVERIFY(f.order().removeCartItemLocally(f.order().cartItemList()[1].localLineId));
+        f.backend.setReply("POST", "/payNow_pos", answer);
+        chooseCard();
+
+        QCOMPARE(f.placeLocal(), finished);
+
+        const auto requests = f.backend.requestsTo("/payNow_pos");
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[1].queryValue("local_order_id"),
+                 requests[0].queryValue("local_order_id"));
+        QCOMPARE(requests[1].queryValue("total_w_tax"), QStringLiteral("20"));
+        const QList<db::Order> rows = f.rows();
+        QCOMPARE(rows.size(), 1);
+        const db::Order& row = rows.first();
+        if (finished) {
+            QVERIFY(row.synced);
+            QCOMPARE(f.cardLaunches.size(), 1);
+            QCOMPARE(f.cardLaunches.first().amount, QStringLiteral("20"));
+            QCOMPARE(f.cardLaunches.first().orderId, QStringLiteral("502"));
+            return;
+        }
+        const QString localOrderId = row.localOrderId.value_or(QString());
+        const QString message = OrderProvider::earlierOrderStands(
+            earlierOrder == QLatin1String("*") ? localOrderId : earlierOrder,
+            QStringLiteral("$25.50"));
+        QCOMPARE(f.feedback.lastMessage(), message);
+        QCOMPARE(f.feedback.messages.last().color, feedback::kDefaultRed);
+        QCOMPARE(f.feedback.sounds.last(), feedback::Sound::Failure);
+        QVERIFY(f.cardLaunches.isEmpty());
+        QVERIFY(f.successDialogs.isEmpty());
+        QCOMPARE(f.paymentDialogsClosed, 0);
+        QVERIFY(f.feedback.openPopups.isEmpty());
+        QVERIFY(!row.synced);
+        QCOMPARE(row.status, QStringLiteral("pending"));
+        QVERIFY(!row.orderDataJson.contains("server_response"));
+        QCOMPARE(model::textForm(row.orderDataJson["last_error"]), message);
+        // The changed cart stays, on screen and stored, linked to the same order.
+        QCOMPARE(f.order().onlineCartItems().size(), 1);
+        QVERIFY(f.header());
+        QCOMPARE(f.header()->linkedLocalOrderId.value_or(QString()), localOrderId);
     }
 
     // A sale the back end already has is not sent again: it finishes from the stored answer.

@@ -6,6 +6,8 @@
 using namespace placementtest;
 using Access = OrderProviderTestAccess;
 
+Q_DECLARE_METATYPE(testsupport::FakeJson)
+
 namespace {
 
 // A table's cart kept on the back end, with the totals of the two-line cart.
@@ -308,6 +310,61 @@ private slots:
         QCOMPARE(f.order().onlineCartItems().size(), 2); // the working cart is left alone
         QCOMPARE(f.order().currentLocalCartId().value_or(QString()), PlacementFixture::kCartId);
         QCOMPARE(f.successDialogs, QStringList{OrderProvider::kFastOrderSavedLocally});
+    }
+
+    // A queued fast order is a sale of its own: what the working cart carries stays with that
+    // cart and never prices the one item.
+    void fastOrderQueuedIsPricedAlone_data() {
+        QTest::addColumn<FakeJson>("payload");     // the stored cart's payload
+        QTest::addColumn<FakeJson>("adjustments"); // and its adjustments
+        QTest::newRow("voucher") << FakeJson{{"voucher",
+                                              {{"voucher_id", 41},
+                                               {"merchant_id", 7},
+                                               {"voucher_name", "SAVE2"},
+                                               {"voucher_type", "fixed amount"},
+                                               {"amount", 2},
+                                               {"min_order", 0}}}}
+                                 << FakeJson::object();
+        QTest::newRow("points") << FakeJson{{"redeem_points_offline",
+                                             {{"points_apply", "100"}, {"discount_amount", 5}}}}
+                                << FakeJson::object();
+        QTest::newRow("delivery fee") << FakeJson::object() << FakeJson{{"delivery_fee", 4}};
+        QTest::newRow("service fee") << FakeJson::object() << FakeJson{{"service_fee", 1.5}};
+    }
+    void fastOrderQueuedIsPricedAlone() {
+        QFETCH(FakeJson, payload);
+        QFETCH(FakeJson, adjustments);
+        PlacementFixture f;
+        f.offlineMode = true;
+        model::CartHeaderSnapshot header;
+        header.payloadJson = payload;
+        header.adjustmentsJson = adjustments;
+        f.storeCart(
+            PlacementFixture::kCartId,
+            {carttest::line(QStringLiteral("11"), QStringLiteral("2"), QStringLiteral("20.00"))},
+            header);
+        QVERIFY(f.order().loadCartLocally(PlacementFixture::kCartId));
+        const double cartTotal = f.order().orderTotalModel().total.value_or(-1);
+        QVERIFY(cartTotal != 20.0); // the cart carries it
+        LocalDatabase::saveDefaultPaymentMethod(
+            option(QStringLiteral("cod"), QStringLiteral("Cash"), 1));
+
+        QVERIFY(fastOrder(f));
+
+        const QList<db::Order> rows = f.rows();
+        QCOMPARE(rows.size(), 1);
+        const model::Json& p = rows.first().orderDataJson;
+        QCOMPARE(p["sub_total"], model::Json("8"));
+        QCOMPARE(p["total_w_tax"], model::Json("8"));
+        QCOMPARE(p["grand_total"], model::Json("8"));
+        QCOMPARE(rows.first().totalWTax, QStringLiteral("8"));
+        // The working cart still carries it, on screen and stored.
+        QCOMPARE(f.order().orderTotalModel().total.value_or(-1), cartTotal);
+        QCOMPARE(f.order().onlineCartItems().size(), 1);
+        QVERIFY(f.header());
+        QCOMPARE(f.header()->payloadJson.contains("voucher"), payload.contains("voucher"));
+        QCOMPARE(f.header()->payloadJson.contains("redeem_points_offline"),
+                 payload.contains("redeem_points_offline"));
     }
 
     void fastOrderQueuedIsCashOnly() {

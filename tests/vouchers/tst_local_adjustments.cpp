@@ -455,6 +455,32 @@ private slots:
         QCOMPARE(r.queryValue("grand_total"), QStringLiteral("13"));
         QCOMPARE(r.queryValue("client_id"), VoucherFixture::kClientId);
     }
+
+    // Points redeemed online and then a queued sale: the total kept for the upload is the
+    // discounted one, and the points keys go with it so that the back end debits them.
+    void queuedSaleCarriesItsPoints() {
+        VoucherFixture f;
+        f.localCart(QStringLiteral("20.00"));
+        f.chooseCustomer();
+        redeemLocalPoints(f, pointsReply(true, 5));
+        QCOMPARE(f.total(), 15.0);
+        f.offlineMode = true;
+        f.chooseCash();
+
+        QVERIFY(f.placeLocal());
+
+        QVERIFY(f.backend.requestsTo("/payNow_pos").isEmpty());
+        const QList<db::Order> rows = f.rows();
+        QCOMPARE(rows.size(), 1);
+        const model::Json& p = rows.first().orderDataJson;
+        QCOMPARE(p["queued_order"], model::Json(true));
+        QCOMPARE(p["total_w_tax"], model::Json("15"));
+        QCOMPARE(p["grand_total"], model::Json("15"));
+        QVERIFY(p.contains("points_apply"));
+        QCOMPARE(p["points_apply"], model::Json("100"));
+        QVERIFY(p.contains("points_amount"));
+        QCOMPARE(p["points_amount"], model::Json("5"));
+    }
 };
 
 POS_TEST_CLASS(LocalAdjustmentsTest)

@@ -553,6 +553,12 @@ public:
     static inline const QString kFastOrderSaveFailed =
         QStringLiteral("Failed to save fast order locally. Please try again.");
     static inline const QString kOrderPlaced = QStringLiteral("Order placed successfully!");
+    // A cart changed after an attempt whose answer was lost, answered with that earlier order.
+    static QString earlierOrderStands(const QString& orderNumber, const QString& total) {
+        return QStringLiteral("This cart was already placed as order %1 for %2 before it changed. "
+                              "The changed cart was not placed.")
+            .arg(orderNumber, total);
+    }
 
     // What a card payment window is opened with.
     struct CardPaymentLaunch {

@@ -41,6 +41,33 @@ const char* const kAppendedKeys[] = {"currency_sign", "server_response", "server
                                      "last_error",    "last_error_at",   "queued_order",
                                      "queued_reason", "queued_at"};
 
+// Nothing when an answer describes the order sent (the same total under "order_detail"), else
+// the message that names the order the back end made from an earlier form of the cart.
+std::optional<QString> earlierOrderAnswered(const Json& sent, const Json& earlierAttempt,
+                                            const QString& localOrderId, const QString& currency,
+                                            const Json& details) {
+    auto amount = [](const Json& payload) {
+        return payload.is_object() && payload.contains("total_w_tax")
+                   ? cart::parseToDouble(model::textForm(payload["total_w_tax"]))
+                   : std::nullopt;
+    };
+    const std::optional<double> answered = placement::answeredTotal(details);
+    const std::optional<double> total = amount(sent);
+    if (answered && total && model::roundMoney(*answered) == model::roundMoney(*total))
+        return std::nullopt;
+    QString number;
+    for (const char* key : {"order_number", "order_id"}) {
+        if (number.isEmpty() && details.is_object() && details.contains(key) &&
+            !details[key].is_null())
+            number = model::textForm(details[key]);
+    }
+    if (number.isEmpty())
+        number = localOrderId;
+    const double earlierTotal = answered ? *answered : amount(earlierAttempt).value_or(0.0);
+    return OrderProvider::earlierOrderStands(number,
+                                             currency + model::fixedDecimals(earlierTotal, 2));
+}
+
 // The sale's customer goes with the sale: the chosen one and the phone-order one.
 void clearSaleCustomer() {
     if (CustomerInfoProvider* customers = CustomerInfoProvider::instance()) {
@@ -73,6 +100,20 @@ Json storedAnswer(const db::Order& row) {
         return Json();
     const auto it = payload.find("server_response");
     return it == payload.end() ? Json() : *it;
+}
+
+std::optional<double> answeredTotal(const Json& details) {
+    if (!details.is_object() || !details.contains("order_detail"))
+        return std::nullopt;
+    try {
+        const model::OrderDataModel record =
+            model::OrderDataModel::fromJson(details["order_detail"]);
+        if (!record.data)
+            return std::nullopt;
+        return cart::parseToDouble(record.data->totalWTax);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace placement
@@ -252,16 +293,18 @@ OrderProvider::prepareCartOrder(bool queued, bool isRetail, std::optional<Json> 
             in.voucherType = m_appliedVoucher->voucherType.value_or(QString());
             in.voucherAmount = m_appliedVoucher->amount;
         }
-        in.pointsApply =
-            placement::firstNonEmpty({m_redeemPointsOfflineData.pointsApply,
-                                      m_redeemPointsData.pointsApply, details.pointsApply});
-        if (m_redeemPointsOfflineData.discountAmount)
-            in.pointsAmount = placement::formatNumber(*m_redeemPointsOfflineData.discountAmount);
-        else if (m_redeemPointsData.pointsAmount)
-            in.pointsAmount = placement::formatNumber(*m_redeemPointsData.pointsAmount);
-        else
-            in.pointsAmount = details.pointsAmount;
     }
+    // Redeemed points lower the total in a queued sale too; the keys go with that total so that
+    // the back end debits them when the sale reaches it.
+    in.pointsApply =
+        placement::firstNonEmpty({m_redeemPointsOfflineData.pointsApply,
+                                  m_redeemPointsData.pointsApply, details.pointsApply});
+    if (m_redeemPointsOfflineData.discountAmount)
+        in.pointsAmount = placement::formatNumber(*m_redeemPointsOfflineData.discountAmount);
+    else if (m_redeemPointsData.pointsAmount)
+        in.pointsAmount = placement::formatNumber(*m_redeemPointsData.pointsAmount);
+    else
+        in.pointsAmount = details.pointsAmount;
     in.paymentDetail = std::move(paymentDetail);
     order.localCartId = ensureLocalCartId();
     in.localCartId = order.localCartId;
@@ -296,6 +339,8 @@ OrderProvider::prepareCartOrder(bool queued, bool isRetail, std::optional<Json> 
         row = LocalDatabase::database().ordersDao().getOrderByLocalOrderId(linked);
     if (row && !row->synced) {
         build(linked);
+        if (!placement::sameSale(row->orderDataJson, order.written))
+            order.earlierAttempt = row->orderDataJson;
     } else if (row) {
         build(linked);
         if (placement::sameSale(row->orderDataJson, order.written))
@@ -419,7 +464,13 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
 
     const bool readable =
         reply.hasAnswer() && (reply.status != 200 || (reply.code.has_value() && reply.msgIsText()));
-    if (readable && reply.isOk()) {
+    // The cart changed after an attempt whose answer was lost, and went under that attempt's id:
+    // an answer that is not this cart's order is the earlier one, and this cart was not placed.
+    std::optional<QString> earlier;
+    if (readable && reply.isOk() && order->earlierAttempt)
+        earlier = earlierOrderAnswered(order->payload, *order->earlierAttempt, order->localOrderId,
+                                       order->currency, reply.details);
+    if (readable && reply.isOk() && !earlier) {
         closePopup();
         // The client holds "details" apart from the rest of the envelope; the stored answer is
         // the whole envelope again, so a later retry can finish the sale from it.
@@ -430,7 +481,10 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
     }
     QString lastError;
     QString shown = kPlaceOrderFailed;
-    if (readable && reply.status == 200) {
+    if (earlier) {
+        lastError = *earlier;
+        shown = *earlier;
+    } else if (readable && reply.status == 200) {
         lastError = reply.msg;
         shown = reply.msg;
     } else if (readable) {

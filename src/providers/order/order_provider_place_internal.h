@@ -23,6 +23,9 @@ struct OrderProvider::CartOrder {
     // The cart's linked order had reached the back end for this very sale: nothing is sent or
     // written again, the sale finishes from the stored answer.
     std::optional<db::Order> placedBefore;
+    // The stored copy of an earlier attempt under the same local order id whose answer never
+    // came, when the cart changed since: the back end may answer with the order it made then.
+    std::optional<model::Json> earlierAttempt;
 };
 
 namespace placement {
@@ -33,5 +36,8 @@ bool sameSale(const model::Json& stored, const model::Json& fresh);
 
 // The back end's answer kept with a synced order, or null.
 model::Json storedAnswer(const db::Order& row);
+
+// The "total_w_tax" of the order under an answer's "order_detail", when it has a readable one.
+std::optional<double> answeredTotal(const model::Json& details);
 
 } // namespace placement

@@ -289,27 +289,20 @@ QCoro::Task<bool> OrderProvider::placeDirectOrder(QString catId, QString cooking
             }
             const std::optional<model::PosSettingsModel> settings = LocalDatabase::getPosSettings();
             const QDate today = QDate::currentDate();
+            // Priced alone: the working cart's voucher, points, delivery and service fee stay
+            // with that cart (taken here too they would be spent twice); only the merchant's own
+            // packaging and offer apply.
             placement::FastOrderTotalsInput in;
             in.price = cart::parseToDouble(entry.price.value_or(QString())).value_or(0.0);
             in.discountPrice = entry.discountPrice.value_or(0.0);
-            const double unit = in.discountPrice > 0 ? in.discountPrice : in.price;
-            in.voucher = cart::effectiveVoucherAmount(m_appliedVoucher, m_orderTotalModel,
-                                                      model::roundMoney(unit));
-            const double rate = cart::resolveMerchantDiscountRate(settings, m_orderTotalModel);
+            const double rate =
+                cart::resolveMerchantDiscountRate(settings, model::OrderTotalModel{});
             in.offerOn = [&settings, rate, today](double amount) {
                 return cart::resolveMerchantDiscountAmount(settings, amount, rate, today);
             };
-            in.points = m_redeemPointsOfflineData.discountAmount
-                            ? *m_redeemPointsOfflineData.discountAmount
-                            : m_redeemPointsData.pointsAmount.value_or(0.0);
-            in.delivery = resolvedDeliveryCharge().value_or(
-                settings ? settings->merchantDeliveryCharges : 0.0);
-            in.packaging = m_orderTotalModel.merchantPackagingCharge
-                               ? *m_orderTotalModel.merchantPackagingCharge
-                               : (settings && settings->merchantPackagingEnabled
-                                      ? settings->merchantPackagingCharges
-                                      : 0.0);
-            in.serviceFee = m_orderTotalModel.serviceFee.value_or(0.0);
+            in.packaging = settings && settings->merchantPackagingEnabled
+                               ? settings->merchantPackagingCharges
+                               : 0.0;
             in.taxRate = settings && settings->taxEnabled ? settings->tax : 0.0;
             in.pricesIncludeTax = settings && settings->applyTax;
             const placement::FastOrderTotals totals = placement::computeFastOrderTotals(in);
