@@ -38,6 +38,10 @@ struct OrderProviderTestAccess {
         o.m_appliedVoucher = std::move(v);
     }
     static QList<model::CartItem>& lines(OrderProvider& o) { return o.m_cartItemList; }
+    // The details a server cart load brings (its "cart_details"), here only their address.
+    static void setCartDetailsAddress(OrderProvider& o, QString address) {
+        o.m_onlineCartDetails.address = std::move(address);
+    }
     static void setReadyToPay(OrderProvider& o) {
         o.m_readyToPay = true;
         o.m_showReadyToPaySwitch = true;

@@ -507,6 +507,44 @@ private slots:
         QVERIFY(stored && stored->items.size() == 1);
     }
 
+    // An add to a saved cart whose lines were not read yet reads them first: the stored cart
+    // keeps its earlier lines and gains the new one, and the screen shows all of them.
+    void addToASavedCart_data() {
+        QTest::addColumn<bool>("linesInMemory");
+        QTest::newRow("lines not in memory") << false;
+        QTest::newRow("lines in memory") << true;
+    }
+    void addToASavedCart() {
+        QFETCH(bool, linesInMemory);
+        carttest::CartFixture f;
+        OrderProvider& o = f.order();
+        const QString id = QStringLiteral("L-7");
+        carttest::CartFixture::storeCart(
+            id, {carttest::line("1", "1", "9.00"), carttest::line("2", "2", "8.00")});
+        if (linesInMemory)
+            QVERIFY(o.loadCartLocally(id));
+        else
+            OrderProviderTestAccess::setLocalCartId(o, id);
+        QCOMPARE(o.cartItemList().size(), linesInMemory ? 2 : 0);
+
+        const model::ItemModel item = catalogueItem("5", "10");
+        QVERIFY(
+            o.addToCartLocally("7", "", "5", &item, id, "", item.prices.first(), "1", nullptr, ""));
+
+        const auto itemIds = [](const QList<model::CartItem>& lines) {
+            QStringList ids;
+            for (const model::CartItem& line : lines)
+                ids << line.itemId;
+            return ids;
+        };
+        const auto stored = LocalDatabase::getCartSnapshotBundle(id);
+        QVERIFY(stored);
+        QCOMPARE(itemIds(stored->items), (QStringList{"1", "2", "5"}));
+        QCOMPARE(itemIds(o.cartItemList()), (QStringList{"1", "2", "5"}));
+        QCOMPARE(o.onlineCartItems().size(), 3);
+        QCOMPARE(o.currentLocalCartId().value_or(QString()), id);
+    }
+
     // A failed local add leaves nothing behind: no line in memory, none stored.
     void failedLocalAddLeavesNoLine() {
         carttest::CartFixture f;

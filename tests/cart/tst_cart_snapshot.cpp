@@ -59,6 +59,75 @@ bool addLine(OrderProvider& order, int n) {
 class CartSnapshotTest : public QObject {
     Q_OBJECT
 private slots:
+    // The cart's address: the phone customer's, else the server cart's details', else the
+    // selected customer's street; blank sources count as none, and with none there is none.
+    void addressSources_data() {
+        QTest::addColumn<QString>("phone"); // null: no phone customer
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QString>("street");
+        QTest::addColumn<QString>("address"); // null: the cart has no address
+        const QString none;
+        QTest::newRow("all three") << "1 Phone St"
+                                   << "2 Cart Rd"
+                                   << "3 Chosen Ave"
+                                   << "1 Phone St";
+        QTest::newRow("phone customer without an address") << ""
+                                                           << "2 Cart Rd"
+                                                           << "3 Chosen Ave"
+                                                           << "2 Cart Rd";
+        QTest::newRow("no phone customer") << none << "2 Cart Rd"
+                                           << "3 Chosen Ave"
+                                           << "2 Cart Rd";
+        QTest::newRow("only the selected customer") << none << ""
+                                                    << "3 Chosen Ave"
+                                                    << "3 Chosen Ave";
+        QTest::newRow("blank details") << none << "  "
+                                       << "3 Chosen Ave"
+                                       << "3 Chosen Ave";
+        QTest::newRow("phone customer only") << "1 Phone St"
+                                             << ""
+                                             << ""
+                                             << "1 Phone St";
+        QTest::newRow("none") << none << ""
+                              << "" << none;
+    }
+    void addressSources() {
+        QFETCH(QString, phone);
+        QFETCH(QString, details);
+        QFETCH(QString, street);
+        QFETCH(QString, address);
+        CartFixture f;
+        OrderProvider& o = f.order();
+        const QString id = o.ensureLocalCartId();
+        QVERIFY(addLine(o, 1));
+        if (!phone.isNull()) {
+            model::PhoneCustomerOfflineModel customer = phoneCustomer(0);
+            customer.address = phone;
+            f.customers().setPhoneCustomerOfflineData(customer);
+        }
+        Access::setCartDetailsAddress(o, details);
+        model::CustomerDetailsModel chosen;
+        chosen.clientId = QStringLiteral("cl-5");
+        chosen.street = street;
+        f.customers().setSelectedCustomer(chosen);
+
+        QVERIFY(addLine(o, 2));
+
+        const std::optional<model::CartHeaderSnapshot> header =
+            LocalDatabase::getCartHeaderById(id);
+        QVERIFY(header);
+        QCOMPARE(header->customerAddress.has_value(), !address.isNull());
+        const model::Json& payload = header->payloadJson;
+        QVERIFY(payload.contains("customer") && payload["customer"].contains("address"));
+        const model::Json stored = payload["customer"]["address"];
+        if (address.isNull()) {
+            QVERIFY(stored.is_null());
+        } else {
+            QCOMPARE(*header->customerAddress, address);
+            QCOMPARE(stored, model::Json(address.toStdString()));
+        }
+    }
+
     void roundTripAcrossARestart() {
         CartFixture f;
         model::PosSettingsModel settings;

@@ -97,6 +97,16 @@ struct WidgetFixture {
     QWidget window;
 };
 
+// The line of the panel whose name shows `name`.
+view::CartItemWidget* lineNamed(view::CartPanelBase* panel, const QString& name) {
+    for (view::CartItemWidget* line : panel->lineWidgets()) {
+        const auto* label = line->findChild<QLabel*>(QStringLiteral("lineName"));
+        if (label && label->text().contains(name))
+            return line;
+    }
+    return nullptr;
+}
+
 view::ConfirmDialogFrame* openFrame(QWidget* window) {
     const auto frames = window->findChildren<view::ConfirmDialogFrame*>();
     for (view::ConfirmDialogFrame* frame : frames)
@@ -181,6 +191,100 @@ private slots:
         QTRY_COMPARE(f.cart.backend.requestsTo("/removeCartItem").size(), 1);
         QTRY_VERIFY(!f.cart.order().isDeletionLoading());
         QCOMPARE(f.cart.backend.requestsTo("/removeCartItem").size(), 1);
+    }
+
+    // A cart of two lines: the second line's delete and "Update" name that line's row on the
+    // back end, never the first line's; "Update" sends the quantity typed, without its blanks.
+    void lineEditsNameTheirRow_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("quantity"); // null: the request carries none
+        QTest::newRow("delete the second line") << "delete"
+                                                << "/removeCartItem"
+                                                << "r2" << QString();
+        QTest::newRow("update the second line with \" 3 \"") << "update"
+                                                             << "/addToCart"
+                                                             << "r2"
+                                                             << "3";
+    }
+    void lineEditsNameTheirRow() {
+        QFETCH(QString, action);
+        QFETCH(QString, path);
+        QFETCH(QString, quantity);
+        WidgetFixture f(QStringLiteral("waiter"));
+        const FakeJson all = richLines();
+        f.serverCart(FakeJson::array({all[0], all[1]}));
+        f.cart.backend.setReply("POST", path, FakeReply::envelope(1, "ok"));
+        view::Cart* panel = f.show(new view::Cart(f.deps, &f.window), 1280);
+        const QList<model::OnlineCartItem> items = f.cart.order().onlineCartItems();
+        const QString row = items.at(1).rowId;
+        QVERIFY(!row.trimmed().isEmpty());
+        QVERIFY(row != items.at(0).rowId);
+        view::CartItemWidget* second = lineNamed(panel, QStringLiteral("Prawns by weight"));
+        QVERIFY(second);
+        if (action == QLatin1String("delete")) {
+            QTest::mouseClick(second->deleteButton(), Qt::LeftButton);
+        } else {
+            QVERIFY(second->quantityEntry());
+            second->quantityEntry()->setText(QStringLiteral(" 3 "));
+            QTest::mouseClick(second->updateButton(), Qt::LeftButton);
+        }
+        QTRY_COMPARE(f.cart.backend.requestsTo(path).size(), 1);
+        const testsupport::RecordedRequest sent = f.cart.backend.requestsTo(path).first();
+        if (quantity.isNull()) {
+            QVERIFY(sent.hasQuery(QStringLiteral("row")));
+            QCOMPARE(sent.queryValue(QStringLiteral("row")), row);
+        } else {
+            QVERIFY(sent.hasForm(QStringLiteral("row")));
+            QCOMPARE(sent.formValue(QStringLiteral("row")), row);
+            QCOMPARE(sent.formValue(QStringLiteral("qty")), quantity);
+            QCOMPARE(sent.formValue(QStringLiteral("variable_price")), quantity);
+        }
+    }
+
+    // A line on offer reads its total at the offer price with the total at the normal price
+    // struck beside it; a line at its normal price shows one total.
+    void lineTotals_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("offer");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<bool>("struckShown");
+        QTest::addColumn<QString>("struck");
+        for (const int width : {1280, 400}) {
+            QTest::addRow("offer 12.50 on 14.50, qty 2, %d", width)
+                << width << 12.5 << "$25.00" << true << "$29.00";
+            QTest::addRow("no offer, qty 2, %d", width)
+                << width << 14.5 << "$29.00" << false << QString();
+        }
+    }
+    void lineTotals() {
+        QFETCH(int, width);
+        QFETCH(double, offer);
+        QFETCH(bool, struckShown);
+        WidgetFixture f(QStringLiteral("waiter"));
+        FakeJson line = richLines()[0];
+        line["sub_item"] = FakeJson::array();
+        line["normal_price"] = 14.5;
+        line["discounted_price"] = offer;
+        line["qty"] = 2;
+        f.serverCart(FakeJson::array({line}));
+        view::CartPanelBase* panel =
+            width < 650
+                ? static_cast<view::CartPanelBase*>(f.show(new view::CartMobile(f.deps), width))
+                : f.show(new view::Cart(f.deps, &f.window), width);
+        panel->rebuild();
+        QTest::qWait(30);
+        QCOMPARE(panel->lineWidgets().size(), 1);
+        view::CartItemWidget* shown = panel->lineWidgets().first();
+        QTEST(shown->priceLabel()->text(), "total");
+        QVERIFY(!shown->priceLabel()->font().strikeOut());
+        QCOMPARE(shown->struckLabel() != nullptr, struckShown);
+        if (struckShown) {
+            QVERIFY(shown->struckLabel()->isVisible());
+            QTEST(shown->struckLabel()->text(), "struck");
+            QVERIFY(shown->struckLabel()->font().strikeOut());
+        }
     }
 
     // The quantity entry refuses what is not a positive finite number, and sends nothing.
@@ -346,6 +450,39 @@ private slots:
         QTest::mouseClick(yes, Qt::LeftButton);
         QTRY_VERIFY(!openFrame(&f.window));
         QVERIFY(f.cart.order().onlineCartItems().isEmpty());
+    }
+
+    // "Yes" of the clear and of the save confirmation leaves no customer selected.
+    void clearYesForgetsTheCustomer_data() {
+        QTest::addColumn<bool>("table");
+        QTest::newRow("clear a cashier's own cart") << false;
+        QTest::newRow("save a table's order") << true;
+    }
+    void clearYesForgetsTheCustomer() {
+        QFETCH(bool, table);
+        WidgetFixture f(table ? QStringLiteral("waiter") : QStringLiteral("cashier"));
+        if (table)
+            f.serverCart(richLines());
+        else
+            f.localCart();
+        f.cart.customers().setSelectedCustomer(
+            model::CustomerDetailsModel::fromJson(FakeJson{{"client_id", "cl-5"},
+                                                           {"first_name", "Ada"},
+                                                           {"street", "3 Bay Rd"},
+                                                           {"available_points", 120}}));
+        QWidget* screen = f.show(new QWidget, 1280);
+        view::CartHelper(f.deps).clearCartConfirmationPopup(screen, screen);
+        view::ConfirmDialogFrame* frame = openFrame(&f.window);
+        QVERIFY(frame);
+        QTest::mouseClick(frame->findChild<QPushButton*>(QStringLiteral("acceptButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!openFrame(&f.window));
+        QVERIFY(f.cart.order().onlineCartItems().isEmpty());
+        const model::CustomerDetailsModel& selected = f.cart.customers().selectedCustomer();
+        QCOMPARE(selected.clientId, QString());
+        QCOMPARE(selected.firstName, QString());
+        QCOMPARE(selected.street, QString());
+        QCOMPARE(selected.availablePoints, 0.0);
     }
 
     // The table chooser's "Ok": a chosen table is confirmed, none is refused.

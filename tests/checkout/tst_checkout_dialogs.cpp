@@ -3,9 +3,12 @@
 
 #include "data/signed_in_user.h"
 #include "database/daos/settings_dao.h"
+#include "providers/app_settings/app_settings_provider.h"
 #include "providers/checkout/payment_rules.h"
+#include "providers/table/table_provider.h"
 #include "test_registry.h"
 #include "view/checkout/amount_box.h"
+#include "view/checkout/checkout_context.h"
 #include "view/checkout/checkout_dialogs.h"
 #include "view/checkout/email_receipt_dialog.h"
 #include "view/checkout/order_success_dialog.h"
@@ -552,6 +555,42 @@ private slots:
         QTRY_COMPARE(f.placements.size(), 1);
         QTEST(f.placements.first(), "expected");
         QCOMPARE(f.requests.first().paymentProviderCode, "cash");
+    }
+
+    // The free table chosen for the cart reaches the placement as its table number, through
+    // the context the application builds from its table state.
+    void chosenTableReachesThePlacement_data() {
+        QTest::addColumn<QString>("tableId");
+        QTest::newRow("free table 4 chosen") << "4";
+        QTest::newRow("no table chosen") << "";
+    }
+    void chosenTableReachesThePlacement() {
+        QFETCH(QString, tableId);
+        DialogFixture f;
+        AppSettingsProvider settings;
+        TableProvider tables(
+            f.feedback(), f.printing.api, f.connectivity, [&f] { return f.offlineMode; },
+            f.order.get());
+        if (!tableId.isEmpty()) {
+            model::TableDetailsModel table;
+            table.id = tableId;
+            table.name = QStringLiteral("Table ") + tableId;
+            tables.selectInactiveTable(table);
+        }
+        const CheckoutContext recording = *f.context;
+        *f.context = *makeCheckoutContext(*f.order, f.feedback(), settings, f.connectivity, &tables,
+                                          f.printing.provider, recording.services);
+        f.context->userDetails = recording.userDetails;
+        f.order->setPaymentOptionsList(sampleMethods());
+        f.localCart(5);
+        PaymentDialog* dialog = f.openPayment();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->methodTiles().at(2), Qt::LeftButton);
+        QTest::keyClicks(dialog->receivedField(), "5");
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.requests.size(), 1);
+        QCOMPARE(f.placements.first(), QStringLiteral("payNow_pos"));
+        QCOMPARE(f.requests.first().tableNo, tableId);
     }
 };
 

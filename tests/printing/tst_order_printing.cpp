@@ -13,6 +13,7 @@ using testsupport::FakeReply;
 
 Q_DECLARE_METATYPE(FakePrinter::Behaviour)
 Q_DECLARE_METATYPE(testsupport::FakeReply)
+Q_DECLARE_METATYPE(model::OrderDetail)
 
 namespace {
 
@@ -211,6 +212,76 @@ private slots:
         QCOMPARE(f.provider.paperSize(), format == QLatin1String("receipt")
                                              ? printing::PaperSize::mm58
                                              : printing::PaperSize::mm80);
+    }
+
+    // Every line of an order-detail group reaches the paper with its own name, quantity, price,
+    // note, cooking reference and add-ons: a server order groups the dishes of one category,
+    // a record built on the device holds one line per group.
+    void everyLineOfAGroupPrints_data() {
+        QTest::addColumn<QList<model::OrderDetail>>("details");
+        QTest::addColumn<QStringList>("itemLines");
+        model::OrderDetail mains = printtest::detailOf(
+            QStringLiteral("Margherita &amp; Basil"), QStringLiteral("2"),
+            QStringLiteral("&#163;6.25"),
+            {printtest::addonOf(QStringLiteral("Extra cheese"), QStringLiteral("2"),
+                                QStringLiteral("&#163;1.5"))});
+        mains.item[0].orderNotes = QStringLiteral("No basil");
+        model::OrderDetail steak = printtest::detailOf(
+            QStringLiteral("Steak Frites"), QStringLiteral("1"), QStringLiteral("&#163;19.00"),
+            {printtest::addonOf(QStringLiteral("Pepper sauce"), QStringLiteral("1"),
+                                QStringLiteral("&#163;2"))});
+        steak.item[0].cookingRef = QStringLiteral("Medium rare");
+        model::OrderDetail grouped = mains;
+        grouped.item.append(steak.item.first());
+        model::OrderDetail lemonade = printtest::detailOf(
+            QStringLiteral("Lemonade"), QStringLiteral("1"), QStringLiteral("&#163;3.00"));
+        lemonade.item[0].variablePrice = QStringLiteral("1.5");
+
+        QTest::newRow("two dishes in one group, then one")
+            << QList<model::OrderDetail>{grouped, lemonade}
+            << QStringList{"2 x Margherita & Basil \u00a312.50",
+                           "Note: No basil",
+                           "2 x Extra cheese \u00a33.0",
+                           "1 x Steak Frites \u00a319.00",
+                           "Cooking Ref: Medium rare",
+                           "1 x Pepper sauce \u00a32.0",
+                           "",
+                           "1.5 x Lemonade \u00a33.00",
+                           ""};
+        QTest::newRow("one dish per group")
+            << QList<model::OrderDetail>{mains, steak}
+            << QStringList{"2 x Margherita & Basil \u00a312.50", "Note: No basil",
+                           "2 x Extra cheese \u00a33.0",         "",
+                           "1 x Steak Frites \u00a319.00",       "Cooking Ref: Medium rare",
+                           "1 x Pepper sauce \u00a32.0",         ""};
+    }
+    void everyLineOfAGroupPrints() {
+        QFETCH(QList<model::OrderDetail>, details);
+        QFETCH(QStringList, itemLines);
+        PrintingFixture f;
+        f.provider.setSelectedPrinter(f.addPrinter(QStringLiteral("Counter")));
+        auto order = printtest::sampleOrder();
+        order.orderDetails = details;
+
+        testsupport::await(f.provider.printOrderDetails(order));
+
+        FakePrinter& fake = f.fake(QStringLiteral("Counter"));
+        QTRY_COMPARE(fake.closedConnections(), 1);
+        const QStringList lines = EscPosDecoder::lines(fake.allBytes());
+        // The item rows lie between the divider under the payment type and the next divider.
+        const auto isDivider = [](const QString& line) {
+            return line.startsWith(QStringLiteral("-----"));
+        };
+        const auto payment = std::find(lines.begin(), lines.end(), QStringLiteral("Payment Type:"));
+        QVERIFY(payment != lines.end());
+        const auto first = std::find_if(payment, lines.end(), isDivider);
+        QVERIFY(first != lines.end());
+        const auto last = std::find_if(first + 1, lines.end(), isDivider);
+        QVERIFY(last != lines.end());
+        QStringList printed;
+        for (auto line = first + 1; line != last; ++line)
+            printed.append(line->simplified());
+        QCOMPARE(printed, itemLines);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "providers/retail/customer_search_box.h"
 #include "providers/retail/retail_home_rules.h"
 #include "view/retail/retail_customer_panel.h"
+#include "view/retail/retail_homepage.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -58,7 +59,7 @@ void bindSearch(RetailFixture& f) {
 
 // A server cart (a table's) with one line, and points redeemed when pointsApply is set.
 // The back end's answer for a table cart of one line with the given points redeemed.
-FakeReply serverCartReply(const char* pointsApply) {
+FakeReply serverCartReply(const char* pointsApply, const char* pointsAmount = "4.00") {
     FakeJson details = FakeJson::object();
     details["cart_id"] = "c-w";
     details["data"] = FakeJson::object();
@@ -66,16 +67,17 @@ FakeReply serverCartReply(const char* pointsApply) {
     details["data"]["total"] = carttest::replies::J(carttest::replies::kTotal);
     FakeJson cartDetails = cart::emptyCartDetails().toJson();
     cartDetails["points_apply"] = pointsApply;
-    cartDetails["points_amount"] = "4.00";
+    cartDetails["points_amount"] = pointsAmount;
     details["cart_details"] = cartDetails;
     return FakeReply::envelope(1, QStringLiteral("ok"), details);
 }
 
-void serverCartWithPoints(RetailFixture& f, const char* pointsApply) {
+void serverCartWithPoints(RetailFixture& f, const char* pointsApply,
+                          const char* pointsAmount = "4.00") {
     // A table's cart lives on the back end, also for a cashier.
     f.cart.order().enableActiveTableCartMode(true);
     f.cart.tables().selectInactiveTable({.id = QStringLiteral("4"), .name = QStringLiteral("T4")});
-    f.cart.backend.setReply("POST", "/loadCart", serverCartReply(pointsApply));
+    f.cart.backend.setReply("POST", "/loadCart", serverCartReply(pointsApply, pointsAmount));
     await(f.cart.order().loadCart(OrderProvider::LoadCartOptions{.tableNo = QStringLiteral("4")}));
     QCOMPARE(f.cart.order().onlineCartItems().size(), qsizetype(1));
     f.cart.backend.clearRequests();
@@ -324,6 +326,39 @@ private slots:
         QTRY_VERIFY(panel->picker()->field()->text().startsWith(QStringLiteral("Bo")));
         // Bo has no last name and no phone: the first name and e-mail rows only.
         QCOMPARE(panel->detailLabels().size(), 2);
+    }
+
+    // The retail home's totals column over a table cart on which the back end redeemed points:
+    // the points row stands among the reductions with the points and the amount as sent.
+    void totalsColumnWithPoints_data() {
+        QTest::addColumn<QString>("pointsApply");
+        QTest::addColumn<QString>("pointsAmount");
+        QTest::addColumn<QStringList>("rows");
+        const QStringList base{
+            "Item Total=$8.00", "--", "Subtotal=$20.00", "Delivery Charges=$0.00",
+            "GST:=$2.50",       "--", "Total=$22.50"};
+        QStringList points = base;
+        points.insert(2, QStringLiteral("Points (50)=($5.00)"));
+        QTest::newRow("50 points worth 5.00") << "50"
+                                              << "5.00" << points;
+        QTest::newRow("no points") << ""
+                                   << "" << base;
+    }
+    void totalsColumnWithPoints() {
+        QFETCH(QString, pointsApply);
+        QFETCH(QString, pointsAmount);
+        QFETCH(QStringList, rows);
+        RetailFixture f;
+        serverCartWithPoints(f, pointsApply.toUtf8().constData(),
+                             pointsAmount.toUtf8().constData());
+        auto* page = f.show(new view::RetailHomepage(f.deps, false, true));
+        page->rebuildBottomBar();
+        QStringList shown;
+        for (const cartpanel::TotalsRow& row : page->totalsRows())
+            shown << (row.kind == cartpanel::TotalsRow::Divider
+                          ? QStringLiteral("--")
+                          : row.label + QLatin1Char('=') + row.value);
+        QCOMPARE(shown, rows);
     }
 };
 

@@ -3,9 +3,11 @@
 
 #include "cart_replies.h"
 #include "panel_fixture.h"
+#include "providers/cart_panel/voucher_points_routing.h"
 #include "providers/order/order_provider_internal.h"
 #include "providers/retail/barcode_entry_controller.h"
 #include "providers/retail/retail_home_rules.h"
+#include "view/cart/voucher_points_hooks.h"
 #include "view/retail/retail_cart.h"
 #include "view/retail/retail_customer_panel.h"
 #include "view/retail/retail_home_products.h"
@@ -299,6 +301,100 @@ private slots:
         // The item without prices is never listed.
         for (SearchListItemCard* row : products->resultRows())
             QVERIFY(row->entry().itemName != QStringLiteral("Gift Card"));
+    }
+
+    // "Use Voucher" and "Redeem" route as the cart panels do: the till's own cart online to the
+    // offline-cashier operations (the back end only prices it), a table's cart, or any cart once
+    // queued, to the server operations, which refuse in queued mode themselves. The queued rows
+    // tap while the buttons are still on screen, as when the connection drops under a finger.
+    void voucherAndPointsRouting_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("cart");
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<QString>("path"); // null: nothing is sent
+        const QString none;
+        for (const char* button : {"voucher", "points"}) {
+            const bool voucher = QLatin1String(button) == QLatin1String("voucher");
+            const QString offlinePath = voucher ? QStringLiteral("/applyVoucher_offline")
+                                                : QStringLiteral("/applyRedeemPoints_posoffline");
+            const QString serverPath =
+                voucher ? QStringLiteral("/applyVoucher") : QStringLiteral("/applyRedeemPoints");
+            QTest::addRow("%s, till cart online", button)
+                << button << "till" << false << true << offlinePath;
+            QTest::addRow("%s, table cart online", button)
+                << button << "table" << false << false << serverPath;
+            QTest::addRow("%s, till cart queued", button)
+                << button << "till" << true << false << none;
+            QTest::addRow("%s, table cart queued", button)
+                << button << "table" << true << false << none;
+        }
+    }
+    void voucherAndPointsRouting() {
+        QFETCH(QString, button);
+        QFETCH(QString, cart);
+        QFETCH(bool, queued);
+        QFETCH(bool, local);
+        QFETCH(QString, path);
+        const bool voucher = button == QLatin1String("voucher");
+        RetailFixture f;
+        // The hooks as the application binds them, each tap's route noted on the way.
+        view::bindVoucherPoints(f.deps.cart);
+        QList<bool> routes;
+        const auto applyVoucher = f.deps.cart.applyVoucher;
+        f.deps.cart.applyVoucher = [&routes, applyVoucher](QWidget* w, bool goLocal, QString text,
+                                                           double subtotal) {
+            routes << goLocal;
+            applyVoucher(w, goLocal, text, subtotal);
+        };
+        const auto redeemPoints = f.deps.cart.redeemPoints;
+        f.deps.cart.redeemPoints = [&routes, redeemPoints](QWidget* w, bool goLocal, QString points,
+                                                           double subtotal) {
+            routes << goLocal;
+            redeemPoints(w, goLocal, points, subtotal);
+        };
+        if (cart == QLatin1String("till")) {
+            carttest::CartFixture::storeCart(QStringLiteral("L-1"),
+                                             {carttest::line("11", "2", "20.00", "10.00|1 L|1")});
+            QVERIFY(f.cart.order().loadCartLocally(QStringLiteral("L-1")));
+        } else {
+            serverCart(f, lines("r1", 2));
+        }
+        f.cart.customers().setSelectedCustomer(model::CustomerDetailsModel::fromJson(
+            FakeJson{{"client_id", "7"},
+                     {"first_name", "Ana"},
+                     {"available_points", 120},
+                     {"available_points_label", "Available points: 120"}}));
+        const QStringList paths{"/applyVoucher_offline", "/applyVoucher",
+                                "/applyRedeemPoints_posoffline", "/applyRedeemPoints"};
+        for (const QString& each : paths)
+            f.cart.backend.setReply("POST", each, FakeReply::envelope(1, QStringLiteral("ok")));
+        const model::UserDetailsModel user = await(LocalDatabase::getUserDetails());
+        auto* page = f.show(new view::RetailHomepage(f.deps, false, true));
+        page->rebuildBottomBar();
+        QLineEdit* input = voucher ? page->voucherInput() : page->pointsInput();
+        QPushButton* pressed = voucher ? page->voucherButton() : page->redeemButton();
+        QVERIFY(input && pressed);
+        input->setText(voucher ? QStringLiteral("SAVE10") : QStringLiteral("40"));
+        f.cart.backend.clearRequests();
+        if (queued)
+            f.cart.connectivity.changeConnectivityStatus(false);
+        const bool panelsGoLocal = cartpanel::voucherPointsGoLocal(f.cart.order(), user);
+
+        pressed->click();
+
+        QCOMPARE(routes, QList<bool>{local});
+        QCOMPARE(local, panelsGoLocal);
+        if (path.isNull()) {
+            QTest::qWait(50);
+            QVERIFY(f.cart.feedback.lastMessage().contains(
+                QStringLiteral("unavailable while Offline mode is active")));
+        } else {
+            QTRY_COMPARE(f.cart.backend.requestsTo(path).size(), 1);
+        }
+        for (const QString& each : paths)
+            if (each != path)
+                QCOMPARE(f.cart.backend.requestsTo(each).size(), 0);
     }
 };
 

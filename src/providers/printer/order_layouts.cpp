@@ -104,6 +104,38 @@ QString orderCategoryLabel(const QString& transType, bool isPhone) {
     return toCapitalCase(getOrderCategoryStringTranslatedToFormatedString(transType, isPhone));
 }
 
+// One order line of the receipt: its name, quantity and price row, its note and cooking
+// reference, then its add-ons.
+void receiptItem(EscPosGenerator& out, const model::OrderDetailItem& item,
+                 const QString& lineSign) {
+    const QString variablePrice = item.variablePrice.value_or(QString());
+    qCDebug(lcOrderLayouts).noquote() << "variable_price: " + variablePrice + ", qty: " + item.qty +
+                                             ", price_after_discount: " + item.priceAfterDiscount;
+    const double price = amountOf(item.priceAfterDiscount) * wholeNumberOr(item.qty, 1);
+    const RowCell priceCell = moneyCell(lineSign + model::fixedDecimals(price, 2), 4, kItem);
+    const QString name = decoded(item.name);
+    if (!variablePrice.isEmpty() && variablePrice != QLatin1String("0")) {
+        out.row({textCell(variablePrice + QStringLiteral(" x ") + name, 8, kItem), priceCell});
+    } else {
+        out.row({textCell(item.qty + QStringLiteral(" x ") + name, 7, kItem),
+                 textCell(QString(), 1, kItem), priceCell});
+    }
+    if (!item.orderNotes.value_or(QString()).isEmpty())
+        out.text(QStringLiteral("Note: ") + *item.orderNotes, kPlain);
+    if (!item.cookingRef.value_or(QString()).isEmpty())
+        out.text(QStringLiteral("Cooking Ref: ") + *item.cookingRef, kPlain);
+    for (const model::OrderDetailSubItem& group :
+         item.subItem.value_or(QList<model::OrderDetailSubItem>{})) {
+        for (const model::AddonSubItem& addon : group.item) {
+            const double addonPrice = wholeNumberOr(addon.qty, 0) * amountOf(addon.price);
+            out.row({textCell(QStringLiteral("  ") + addon.qty + QStringLiteral(" x ") +
+                                  decoded(addon.name),
+                              8),
+                     textCell(lineSign + model::numberText(addonPrice), 4)});
+        }
+    }
+}
+
 } // namespace
 
 PaperSize paperSizeForSoftSettings(const model::PrinterSoftSettings& settings) {
@@ -191,39 +223,13 @@ QByteArray ReceiptLayout::build(const model::OrderDataModel& order, const Option
     }
 
     qCDebug(lcOrderLayouts).noquote() << "line sign: " + lineSign;
+    // A server order groups the lines of one category under one detail; every line of the group
+    // is printed, each with its own notes and add-ons, so the paper agrees with the totals.
     for (const model::OrderDetail& detail : order.orderDetails) {
         if (detail.item.isEmpty())
             throw LayoutError("an order line group without items");
-        const model::OrderDetailItem& first = detail.item.first();
-        const QString variablePrice = first.variablePrice.value_or(QString());
-        qCDebug(lcOrderLayouts).noquote()
-            << "variable_price: " + variablePrice + ", qty: " + first.qty +
-                   ", price_after_discount: " + first.priceAfterDiscount;
-        const double price = amountOf(first.priceAfterDiscount) * wholeNumberOr(first.qty, 1);
-        const RowCell priceCell = moneyCell(lineSign + model::fixedDecimals(price, 2), 4, kItem);
-        const QString name = decoded(first.name);
-        if (!variablePrice.isEmpty() && variablePrice != QLatin1String("0")) {
-            out.row({textCell(variablePrice + QStringLiteral(" x ") + name, 8, kItem), priceCell});
-        } else {
-            out.row({textCell(first.qty + QStringLiteral(" x ") + name, 7, kItem),
-                     textCell(QString(), 1, kItem), priceCell});
-        }
-        if (!first.orderNotes.value_or(QString()).isEmpty())
-            out.text(QStringLiteral("Note: ") + *first.orderNotes, kPlain);
-        if (!first.cookingRef.value_or(QString()).isEmpty())
-            out.text(QStringLiteral("Cooking Ref: ") + *first.cookingRef, kPlain);
-        for (const model::OrderDetailItem& item : detail.item) {
-            for (const model::OrderDetailSubItem& group :
-                 item.subItem.value_or(QList<model::OrderDetailSubItem>{})) {
-                for (const model::AddonSubItem& addon : group.item) {
-                    const double addonPrice = wholeNumberOr(addon.qty, 0) * amountOf(addon.price);
-                    out.row({textCell(QStringLiteral("  ") + addon.qty + QStringLiteral(" x ") +
-                                          decoded(addon.name),
-                                      8),
-                             textCell(lineSign + model::numberText(addonPrice), 4)});
-                }
-            }
-        }
+        for (const model::OrderDetailItem& item : detail.item)
+            receiptItem(out, item, lineSign);
         out.emptyLines(1);
     }
     divider(out);
