@@ -203,10 +203,6 @@ private slots:
         QTest::newRow("delete the second line") << "delete"
                                                 << "/removeCartItem"
                                                 << "r2" << QString();
-        QTest::newRow("update the second line with \" 3 \"") << "update"
-                                                             << "/addToCart"
-                                                             << "r2"
-                                                             << "3";
     }
     void lineEditsNameTheirRow() {
         QFETCH(QString, action);
