@@ -73,6 +73,12 @@ struct WidgetFixture {
         QTest::qWait(30);
         return widget;
     }
+    // The panel a window of that width shows: the phone cart page below 650 px, else the panel.
+    view::CartPanelBase* showPanel(int width) {
+        if (width < 650)
+            return show(new view::CartMobile(deps), width);
+        return show(new view::Cart(deps, &window), width);
+    }
     void serverCart(const FakeJson& lines) {
         paneltest::serverTableCart(cart, lines, QStringLiteral("4"), QStringLiteral("Table 4"));
         QCOMPARE(cart.order().onlineCartItems().size(), qsizetype(lines.size()));
@@ -141,10 +147,7 @@ private slots:
         } else if (who == QLatin1String("waiter")) {
             f.serverCart(richLines());
         }
-        view::CartPanelBase* panel =
-            width < 650
-                ? static_cast<view::CartPanelBase*>(f.show(new view::CartMobile(f.deps), width))
-                : f.show(new view::Cart(f.deps, &f.window), width);
+        view::CartPanelBase* panel = f.showPanel(width);
         panel->rebuild();
         QTest::qWait(30);
         QCOMPARE(panel->view().resetAndClear, who != QLatin1String("empty"));
@@ -265,10 +268,7 @@ private slots:
         line["discounted_price"] = offer;
         line["qty"] = 2;
         f.serverCart(FakeJson::array({line}));
-        view::CartPanelBase* panel =
-            width < 650
-                ? static_cast<view::CartPanelBase*>(f.show(new view::CartMobile(f.deps), width))
-                : f.show(new view::Cart(f.deps, &f.window), width);
+        view::CartPanelBase* panel = f.showPanel(width);
         panel->rebuild();
         QTest::qWait(30);
         QCOMPARE(panel->lineWidgets().size(), 1);
