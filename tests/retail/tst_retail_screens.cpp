@@ -48,6 +48,15 @@ void serverCart(RetailFixture& f, const FakeJson& items, double total = 22.5) {
     f.cart.backend.clearRequests();
 }
 
+// Ana, with 120 points to redeem, as the cart's customer.
+void selectCustomerWithPoints(RetailFixture& f) {
+    f.cart.customers().setSelectedCustomer(model::CustomerDetailsModel::fromJson(
+        FakeJson{{"client_id", "7"},
+                 {"first_name", "Ana"},
+                 {"available_points", 120},
+                 {"available_points_label", "Available points: 120"}}));
+}
+
 bool dialogShows(const QString& text) {
     for (QWidget* top : QApplication::topLevelWidgets())
         for (QLabel* label : top->findChildren<QLabel*>())
@@ -143,11 +152,7 @@ private slots:
             got = points;
         };
         serverCart(f, lines("r1", 2));
-        f.cart.customers().setSelectedCustomer(model::CustomerDetailsModel::fromJson(
-            FakeJson{{"client_id", "7"},
-                     {"first_name", "Ana"},
-                     {"available_points", 120},
-                     {"available_points_label", "Available points: 120"}}));
+        selectCustomerWithPoints(f);
         auto* page = f.show(new view::RetailHomepage(f.deps, false, true));
         page->rebuildBottomBar();
         QVERIFY(page->pointsInput());
@@ -360,11 +365,7 @@ private slots:
         } else {
             serverCart(f, lines("r1", 2));
         }
-        f.cart.customers().setSelectedCustomer(model::CustomerDetailsModel::fromJson(
-            FakeJson{{"client_id", "7"},
-                     {"first_name", "Ana"},
-                     {"available_points", 120},
-                     {"available_points_label", "Available points: 120"}}));
+        selectCustomerWithPoints(f);
         const QStringList paths{"/applyVoucher_offline", "/applyVoucher",
                                 "/applyRedeemPoints_posoffline", "/applyRedeemPoints"};
         for (const QString& each : paths)
