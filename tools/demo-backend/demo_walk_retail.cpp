@@ -101,7 +101,9 @@ QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
     window->resize(1280, 800);
     RetailSearchProvider& search = root->get<RetailSearchProvider>();
     products->searchBar()->modeBox()->setChecked(true);
-    co_await walkSettled(window);
+    // Typed shortly after the switch, as a cashier would; waiting here for the screen to settle
+    // left the search listing nothing in some runs.
+    co_await walkPause(300);
     scan.textChanged(QStringLiteral("Cotton"));
     const std::function<bool()> listed = [products] { return products->resultsList() != nullptr; };
     co_await walkUntil(listed, 4000);
