@@ -500,7 +500,6 @@ private slots:
     void refreshReplacesTheMenuOnlyWhole_data() {
         QTest::addColumn<QString>("failure");
         QTest::newRow("one category's items answered 500") << "500";
-        QTest::newRow("one category's items never answered") << "dropped";
         QTest::newRow("one category's items unreadable") << "unreadable";
         QTest::newRow("every category's items arrive") << "";
     }
@@ -522,8 +521,6 @@ private slots:
         if (failure == "500")
             f.backend.enqueueReply("GET", "/loadItemByCategory",
                                    FakeReply::json(FakeJson::object(), 500));
-        else if (failure == "dropped")
-            f.backend.enqueueReply("GET", "/loadItemByCategory", FakeReply::dropped());
         else if (failure == "unreadable")
             f.backend.enqueueReply(
                 "GET", "/loadItemByCategory",

@@ -257,7 +257,7 @@ private slots:
             model::ItemDetailsModel stored = model::ItemDetailsModel::fromJson(
                 {{"item_id", "55"}, {"item_name", "Stale"}, {"addon_item", false}});
             LocalDatabase::saveItemDetails(stored, kDinein);
-            sqlite.exec("UPDATE item_details SET prices_json = 'not a list'");
+            sqlite.exec("UPDATE item_details SET single_item = 'one'");
             QVERIFY_THROWS_EXCEPTION(std::exception, LocalDatabase::getItemDetailsFromHive(
                                                          QStringLiteral("55"), kDinein));
             f.backend.setReply(
