@@ -235,9 +235,24 @@ public:
     // committed and announced; throws when nothing was stored. `fetchedAt` is catalogueWipes()
     // when the rows were asked for: after a wipe of the catalogue since then (a sign-out, a menu
     // replaced) they belong to what was wiped and are not stored.
-    static QCoro::Task<void> savePreparedItemsInBackground(PreparedItems prepared,
-                                                           quint64 fetchedAt);
+    // With CatalogueCopy::Staged, the rows go to the staged catalogue instead (below), where no
+    // reader sees them and nothing is announced.
+    enum class CatalogueCopy { Stored, Staged };
+    static QCoro::Task<void>
+    savePreparedItemsInBackground(PreparedItems prepared, quint64 fetchedAt,
+                                  CatalogueCopy copy = CatalogueCopy::Stored);
     static quint64 catalogueWipes();
+    // A new catalogue built beside the stored one, which stays whole and in use until the new one
+    // is complete: begun with its categories (stored for every order category as saveCategories
+    // stores them, anything staged before dropped), filled with each category's items
+    // (savePreparedItemsInBackground with CatalogueCopy::Staged), then put in place of the stored
+    // categories, items and item details in one transaction and announced, or dropped. All of it
+    // runs on the database's background connection; a wipe since `fetchedAt` makes beginning or
+    // replacing fail with db::BackgroundWriteDropped.
+    static QCoro::Task<void> beginStagedCatalogue(const QList<model::CategoryModel>& categories,
+                                                  quint64 fetchedAt);
+    static QCoro::Task<void> replaceCatalogueWithStaged(quint64 fetchedAt);
+    static QCoro::Task<void> discardStagedCatalogue();
     // Copies each count to the stored category with the same id.
     static void updateCategoriesItemCount(const QList<model::CategoryWithItemCount>& counts,
                                           const QString& orderCatType);

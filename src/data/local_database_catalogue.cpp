@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QSet>
 
+#include <array>
+
 Q_LOGGING_CATEGORY(lcCatalogueStore, "pos.storage.catalogue")
 
 namespace {
@@ -227,8 +229,10 @@ db::ItemDetailsCompanion detailsToCompanion(const model::ItemDetailsModel& detai
 
 // ---- Writing
 
-void LocalDatabase::saveCategories(const QList<model::CategoryModel>& categories,
-                                   const QString& orderCatType) {
+namespace {
+
+std::vector<db::CategoriesCompanion> categoryRows(const QList<model::CategoryModel>& categories,
+                                                  const QString& orderCatType) {
     std::vector<db::CategoriesCompanion> rows;
     rows.reserve(size_t(categories.size()));
     qint64 position = 0;
@@ -250,7 +254,18 @@ void LocalDatabase::saveCategories(const QList<model::CategoryModel>& categories
         c.categoryOrder = position++;
         rows.push_back(std::move(c));
     }
-    appDb().categoriesDao().upsertCategories(rows);
+    return rows;
+}
+
+// The whole menu is one category list for every order category.
+const std::array<QString, 3> kOrderCatTypes = {QStringLiteral("phone"), QStringLiteral("dinein"),
+                                               QStringLiteral("takeaway")};
+
+} // namespace
+
+void LocalDatabase::saveCategories(const QList<model::CategoryModel>& categories,
+                                   const QString& orderCatType) {
+    appDb().categoriesDao().upsertCategories(categoryRows(categories, orderCatType));
 }
 
 void LocalDatabase::saveItems(const QString& catId, const QList<model::ItemModel>& items,
@@ -315,7 +330,8 @@ quint64 LocalDatabase::catalogueWipes() {
 }
 
 QCoro::Task<void> LocalDatabase::savePreparedItemsInBackground(PreparedItems prepared,
-                                                               quint64 fetchedAt) {
+                                                               quint64 fetchedAt,
+                                                               CatalogueCopy copy) {
     db::AppDatabase& d = appDb();
     const QPointer<db::AppDatabase> database(&d);
     // Everything goes with the write and is freed on its thread.
@@ -343,17 +359,59 @@ QCoro::Task<void> LocalDatabase::savePreparedItemsInBackground(PreparedItems pre
             }
         }
     };
-    QFuture<void> written = d.writeInBackground(std::move(write), fetchedAt);
+    QFuture<void> written = copy == CatalogueCopy::Staged
+                                ? d.writeStagedInBackground(std::move(write), fetchedAt)
+                                : d.writeInBackground(std::move(write), fetchedAt);
     co_await written;
     if (!database)
         throw db::StorageError(
             QStringLiteral("The local database was closed before the items were announced."));
+    if (copy == CatalogueCopy::Staged)
+        co_return;
     d.announceBackgroundWrite([&] {
         if (anyItems)
             d.itemsDao().upsertedElsewhere();
         if (anyDetails)
             d.itemDetailsDao().upsertedElsewhere();
     });
+}
+
+QCoro::Task<void> LocalDatabase::beginStagedCatalogue(const QList<model::CategoryModel>& categories,
+                                                      quint64 fetchedAt) {
+    // Made ready here (a menu has few categories); only written on the background connection.
+    auto rows = std::make_shared<std::vector<db::PreparedRow>>();
+    for (const QString& type : kOrderCatTypes) {
+        for (const db::CategoriesCompanion& c : categoryRows(categories, type))
+            rows->push_back(db::CategoriesTable::prepare(c));
+    }
+    auto write = [rows = std::move(rows)](db::Executor& executor) {
+        const db::CategoriesTable table(&executor);
+        table.deleteAll();
+        db::ItemsTable(&executor).deleteAll();
+        db::ItemDetailsTable(&executor).deleteAll();
+        const db::ColumnSet key{table.catId(), table.orderCatType()};
+        for (const db::PreparedRow& row : *rows)
+            table.upsert(row, key);
+    };
+    co_await appDb().writeStagedInBackground(std::move(write), fetchedAt);
+}
+
+QCoro::Task<void> LocalDatabase::replaceCatalogueWithStaged(quint64 fetchedAt) {
+    db::AppDatabase& d = appDb();
+    const QPointer<db::AppDatabase> database(&d);
+    co_await d.replaceWithStagedInBackground(fetchedAt);
+    if (!database)
+        throw db::StorageError(
+            QStringLiteral("The local database was closed before the menu was announced."));
+    d.announceBackgroundWrite([&] {
+        d.categoriesDao().replacedElsewhere();
+        d.itemsDao().upsertedElsewhere();
+        d.itemDetailsDao().upsertedElsewhere();
+    });
+}
+
+QCoro::Task<void> LocalDatabase::discardStagedCatalogue() {
+    co_await appDb().discardStagedInBackground();
 }
 
 void LocalDatabase::updateCategoriesItemCount(const QList<model::CategoryWithItemCount>& counts,

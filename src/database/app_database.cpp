@@ -63,6 +63,24 @@ AppDatabase::Migration& migrationSlot() {
     return migration;
 }
 
+// The tables of the catalogue that a new one replaces as a whole.
+struct StagedTable {
+    std::string create;     // CREATE TABLE IF NOT EXISTS of the stored table's shape
+    std::string quotedName; // "name"
+    std::string columns;    // every column, quoted, in declared order
+};
+
+template <class T> StagedTable stagedTable() {
+    return {T::createTableStatement().toStdString(), quoted(T::actualTableName()).toStdString(),
+            T::selectList()};
+}
+
+const std::vector<StagedTable>& stagedTables() {
+    static const std::vector<StagedTable> tables = {
+        stagedTable<CategoriesTable>(), stagedTable<ItemsTable>(), stagedTable<ItemDetailsTable>()};
+    return tables;
+}
+
 int readUserVersion(Executor& executor) {
     SQLite::Statement st(executor.sqlite(), "PRAGMA user_version");
     return st.executeStep() ? st.getColumn(0).getInt() : 0;
@@ -89,6 +107,7 @@ AppDatabase::AppDatabase(QString path, QObject* parent)
 AppDatabase::~AppDatabase() {
     // Every background write asked for ends before its connection closes.
     m_writerPool.waitForDone();
+    m_staging.reset();
     m_writer.reset();
 }
 
@@ -348,44 +367,108 @@ void AppDatabase::noteWrite(const QString& table) {
 
 QFuture<void> AppDatabase::writeInBackground(std::function<void(Executor& executor)> body,
                                              std::optional<quint64> fetchedAt) {
+    return runOnWriter(WriterConnection::Stored, std::move(body),
+                       fetchedAt.value_or(m_drops.load()));
+}
+
+QFuture<void> AppDatabase::writeStagedInBackground(std::function<void(Executor& executor)> body,
+                                                   quint64 fetchedAt) {
+    return runOnWriter(WriterConnection::Staged, std::move(body), fetchedAt);
+}
+
+QFuture<void> AppDatabase::replaceWithStagedInBackground(quint64 fetchedAt) {
+    return runOnWriter(
+        WriterConnection::Staged,
+        [](Executor& ex) {
+            for (const StagedTable& table : stagedTables()) {
+                const std::string& name = table.quotedName;
+                const std::string& columns = table.columns;
+                ex.execute("DELETE FROM live." + name + ";");
+                ex.execute("INSERT INTO live." + name + " (" + columns + ") SELECT " + columns +
+                           " FROM main." + name + ";");
+                ex.execute("DELETE FROM main." + name + ";");
+            }
+        },
+        fetchedAt);
+}
+
+QFuture<void> AppDatabase::discardStagedInBackground() {
+    return runOnWriter(
+        WriterConnection::Staged,
+        [](Executor& ex) {
+            for (const StagedTable& table : stagedTables())
+                ex.execute("DELETE FROM main." + table.quotedName + ";");
+        },
+        std::nullopt);
+}
+
+QFuture<void> AppDatabase::runOnWriter(WriterConnection connection,
+                                       std::function<void(Executor& executor)> body,
+                                       std::optional<quint64> drops) {
     // The file is resolved and its schema in place before a second connection opens it.
     executor();
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> future = promise->future();
     promise->start();
-    const quint64 drops = fetchedAt.value_or(m_drops.load());
-    m_writerPool.start([this, promise, drops, path = m_path, body = std::move(body)]() mutable {
-        try {
-            if (!m_writer) {
-                auto writer = std::make_unique<Executor>(path);
-                registerTextFunctions(writer->sqlite().getHandle());
-                setUpConnection(*writer);
-                m_writer = std::move(writer);
-            }
-            Executor& ex = *m_writer;
-            ex.execute("BEGIN IMMEDIATE;");
+    m_writerPool.start(
+        [this, promise, connection, drops, path = m_path, body = std::move(body)]() mutable {
             try {
-                // Checked under the write lock: a wipe either waits for this write or comes
-                // before it, never in between.
-                if (m_drops.load() != drops)
-                    throw BackgroundWriteDropped();
-                body(ex);
-                ex.execute("COMMIT;");
-            } catch (...) {
+                Executor& ex = connection == WriterConnection::Staged ? stagingConnection(path)
+                                                                      : writerConnection(path);
+                // On the staging connection this locks the attached database file as well.
+                ex.execute("BEGIN IMMEDIATE;");
                 try {
-                    ex.execute("ROLLBACK;");
+                    // Checked under the write lock: a wipe either waits for this write or comes
+                    // before it, never in between.
+                    if (drops && m_drops.load() != *drops)
+                        throw BackgroundWriteDropped();
+                    body(ex);
+                    ex.execute("COMMIT;");
                 } catch (...) {
+                    try {
+                        ex.execute("ROLLBACK;");
+                    } catch (...) {
+                    }
+                    throw;
                 }
-                throw;
+            } catch (...) {
+                promise->setException(std::current_exception());
             }
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        // What the write held is freed here, not on the thread that waits for it.
-        body = nullptr;
-        promise->finish();
-    });
+            // What the write held is freed here, not on the thread that waits for it.
+            body = nullptr;
+            promise->finish();
+        });
     return future;
+}
+
+Executor& AppDatabase::writerConnection(const QString& path) {
+    if (!m_writer) {
+        auto writer = std::make_unique<Executor>(path);
+        registerTextFunctions(writer->sqlite().getHandle());
+        setUpConnection(*writer);
+        m_writer = std::move(writer);
+    }
+    return *m_writer;
+}
+
+Executor& AppDatabase::stagingConnection(const QString& path) {
+    if (!m_staging) {
+        // An empty name: a private file of this connection, removed when it closes. The staged
+        // rows are worth nothing after a crash, so they are not synced.
+        auto staging = std::make_unique<Executor>(QString());
+        registerTextFunctions(staging->sqlite().getHandle());
+        setUpConnection(*staging);
+        staging->execute("PRAGMA main.synchronous = OFF;");
+        // Made before the database file is attached, so that they cannot name its tables.
+        for (const StagedTable& table : stagedTables())
+            staging->execute(table.create);
+        SQLite::Statement attach(staging->sqlite(), "ATTACH DATABASE ? AS live");
+        attach.bind(1, path.toStdString());
+        attach.exec();
+        staging->execute("PRAGMA live.synchronous = FULL;");
+        m_staging = std::move(staging);
+    }
+    return *m_staging;
 }
 
 void AppDatabase::announceBackgroundWrite(const std::function<void()>& announce) {

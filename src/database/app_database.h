@@ -167,6 +167,19 @@ public:
     // and sends their change notice once it returned, so that caches are current when watchers
     // hear of it.
     void announceBackgroundWrite(const std::function<void()>& announce);
+    // A new catalogue (categories, items, item details) is built beside the stored one, so that
+    // the stored menu stays whole until the new one is complete. The staged rows go to tables of
+    // the same shape in a private file of the writer thread: writeStagedInBackground runs `body`
+    // on that file's connection, where Table objects made on the given executor write to the
+    // staged copies. replaceWithStagedInBackground then puts the staged copies in place of the
+    // stored tables in one transaction and empties them; discardStagedInBackground only empties
+    // them. They run in the order asked for, among the other background writes, and as there,
+    // nothing is staged or replaced after a wipe since `fetchedAt` (BackgroundWriteDropped).
+    // Nothing is announced: after a replacement the caller announces the three tables.
+    QFuture<void> writeStagedInBackground(std::function<void(Executor& executor)> body,
+                                          quint64 fetchedAt);
+    QFuture<void> replaceWithStagedInBackground(quint64 fetchedAt);
+    QFuture<void> discardStagedInBackground();
     // Background writes of rows fetched before this call and not yet begun store nothing. Called
     // before a wipe, so that rows fetched for the old contents do not come back after it.
     void dropQueuedBackgroundWrites();
@@ -194,8 +207,18 @@ private:
         bool m_done = false;
     };
 
+    enum class WriterConnection { Stored, Staged };
+
     void open();
     void createSchema(Executor& executor);
+    // Runs `body` in one transaction on the writer thread; with `drops`, only while no wipe
+    // followed it.
+    QFuture<void> runOnWriter(WriterConnection connection,
+                              std::function<void(Executor& executor)> body,
+                              std::optional<quint64> drops);
+    // The writer thread's connections, opened there on first use.
+    Executor& writerConnection(const QString& path);
+    Executor& stagingConnection(const QString& path);
     void publishChanges();
 
     template <class T> T& lazy(std::unique_ptr<T>& slot);
@@ -209,6 +232,8 @@ private:
     // the writes run one after the other in the order asked for. The pool is declared after what
     // its writes use, so that it is gone (its writes ended) before those.
     std::unique_ptr<Executor> m_writer;
+    // The staged catalogue's private file, with the database file attached as "live".
+    std::unique_ptr<Executor> m_staging;
     std::atomic<quint64> m_drops{0};
     QThreadPool m_writerPool;
     QSet<QString> m_pending;

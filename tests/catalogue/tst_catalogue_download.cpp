@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,43 @@ void scriptMenu(CatalogueFixture& f, int categoryCount) {
                        dataReply(FakeJson::array({itemJson("1", "Fish &amp; Chips")}))
                            .delayed(std::chrono::milliseconds(20)));
     f.backend.setReply("GET", "/getAllCategory", dataReply(FakeJson::array()));
+}
+
+// Every row of the table as text, timestamps included: a kept menu is the same rows, untouched.
+QStringList tableRows(const char* table) {
+    SQLite::Statement st(LocalDatabase::database().executor().sqlite(),
+                         std::string("SELECT * FROM ") + table + " ORDER BY \"id\"");
+    QStringList rows;
+    while (st.executeStep()) {
+        QStringList cells;
+        for (int i = 0; i < st.getColumnCount(); ++i)
+            cells << (st.getColumn(i).isNull()
+                          ? QStringLiteral("<null>")
+                          : QString::fromStdString(st.getColumn(i).getString()));
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+struct MenuRows {
+    QStringList categories, items, details;
+    static MenuRows read() {
+        return {tableRows("categories"), tableRows("items"), tableRows("item_details")};
+    }
+};
+
+// The menu stored before a refresh: categories 1 and 2 for every order category, a soup in
+// category 1 with its details.
+void storeEarlierMenu() {
+    QList<model::CategoryModel> earlier = categoryModels(2);
+    for (model::CategoryModel& c : earlier)
+        c.categoryName = QStringLiteral("Earlier ") + c.catId;
+    model::ItemModel soup = model::ItemModel::fromJson(itemJson("1", "Soup"));
+    for (const QString& type : kTypes) {
+        LocalDatabase::saveCategories(earlier, type);
+        LocalDatabase::saveItems(QStringLiteral("1"), {soup}, type);
+        LocalDatabase::saveItemDetails(*soup.itemDetails, type);
+    }
 }
 
 int categoriesWithItems(const QString& type) {
@@ -445,8 +483,86 @@ private slots:
         QCOMPARE(CatalogueFixture::rows("item_details"), 0);
         QVERIFY(std::any_of(f.feedback.messages.begin(), f.feedback.messages.end(),
                             [](const testsupport::RecordingFeedback::Message& m) {
-                                return m.text == CatItemProvider::syncFailedText(6, 6);
+                                return m.text == CatItemProvider::syncFailedText(6, 6) +
+                                                     QStringLiteral(" ") +
+                                                     CatItemProvider::kStoredMenuKept;
                             }));
+    }
+
+    // The refresh builds the new menu beside the stored one: when any category's items fail to
+    // arrive, the stored menu stays exactly as it was, for selling offline; when all of them
+    // arrive, the new menu takes its place whole.
+    void refreshReplacesTheMenuOnlyWhole_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("one category's items answered 500") << "500";
+        QTest::newRow("one category's items unreadable") << "unreadable";
+        QTest::newRow("every category's items arrive") << "";
+    }
+    void refreshReplacesTheMenuOnlyWhole() {
+        QFETCH(QString, failure);
+        CatalogueFixture f;
+        f.catalogue->setProgressHideDelay(std::chrono::milliseconds(1));
+        storeEarlierMenu();
+        await(f.catalogue->getCategories(false, false, kDinein, false));
+        const MenuRows before = MenuRows::read();
+        QCOMPARE(before.items.size(), 3);
+
+        // The new menu: categories 1 and 3, a tagine in each.
+        FakeJson fresh = FakeJson::array({categoryJson("1", "Mains"), categoryJson("3", "Sides")});
+        f.backend.setReply("GET", "/loadCategory", dataReply(fresh));
+        f.backend.setReply("GET", "/getAllCategory", dataReply(FakeJson::array()));
+        f.backend.setReply("GET", "/loadItemByCategory",
+                           dataReply(FakeJson::array({itemJson("5", "Lamb Tagine")})));
+        if (failure == "500")
+            f.backend.enqueueReply("GET", "/loadItemByCategory",
+                                   FakeReply::json(FakeJson::object(), 500));
+        else if (failure == "unreadable")
+            f.backend.enqueueReply(
+                "GET", "/loadItemByCategory",
+                dataReply(FakeJson::array({itemJson("6", "Stew")}), FakeJson{{"cat_id", 12}}));
+        await(f.catalogue->refreshAllLocalData());
+        QCOMPARE(f.backend.requestsTo("/loadItemByCategory").size(), 6);
+
+        const MenuRows after = MenuRows::read();
+        if (!failure.isEmpty()) {
+            QCOMPARE(after.categories, before.categories);
+            QCOMPARE(after.items, before.items);
+            QCOMPARE(after.details, before.details);
+            // The screen shows the stored menu again, and says so.
+            QCOMPARE(f.catalogue->categoryList().size(), 2);
+            QCOMPARE(f.catalogue->categoryList().first().categoryName, QStringLiteral("Earlier 1"));
+            QCOMPARE(f.feedback.lastMessage(), CatItemProvider::syncFailedText(1, 6) +
+                                                   QStringLiteral(" ") +
+                                                   CatItemProvider::kStoredMenuKept);
+            QTRY_COMPARE(f.catalogue->itemsList().size(), 1);
+            QCOMPARE(f.catalogue->itemsList().first().itemName, QStringLiteral("Soup"));
+            return;
+        }
+        for (const QString& type : kTypes) {
+            QStringList names;
+            for (const model::CategoryModel& c : LocalDatabase::getCategoriesFromHive(type))
+                names << c.categoryName;
+            QCOMPARE(names, QStringList({"Mains", "Sides"}));
+            for (const QString& cat : {QStringLiteral("1"), QStringLiteral("3")}) {
+                const QList<model::ItemModel> items = LocalDatabase::getItemsFromHive(cat, type);
+                QCOMPARE(items.size(), 1);
+                QCOMPARE(items.first().itemName, QStringLiteral("Lamb Tagine"));
+            }
+            QCOMPARE(LocalDatabase::getItemsFromHive(QStringLiteral("2"), type).size(), 0);
+            QCOMPARE(LocalDatabase::getItemDetailsFromHive(QStringLiteral("1"), type)
+                         .itemId.value_or(QString()),
+                     QString());
+            QCOMPARE(LocalDatabase::getItemDetailsFromHive(QStringLiteral("5"), type)
+                         .itemName.value_or(QString()),
+                     QStringLiteral("Lamb Tagine"));
+        }
+        QCOMPARE(after.categories.size(), 6);
+        QCOMPARE(after.items.size(), 6);
+        QCOMPARE(after.details.size(), 3);
+        QCOMPARE(f.feedback.lastMessage(), CatItemProvider::kSyncCompleted);
+        QCOMPARE(f.catalogue->categoryList().first().categoryName, QStringLiteral("Mains"));
+        QTRY_COMPARE(f.catalogue->itemsList().size(), 1);
+        QCOMPARE(f.catalogue->itemsList().first().itemName, QStringLiteral("Lamb Tagine"));
     }
 
     void secondRefreshJoins() {

@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <SQLiteCpp/Database.h>
 
 using namespace cataloguetest;
 using testsupport::FakeReply;
@@ -225,6 +226,50 @@ private slots:
         // Opened again: the cache answers, or the back end is asked again when nothing was kept.
         await(f.catalogue->selectItem(QStringLiteral("9"), QStringLiteral("55")));
         QCOMPARE(f.backend.requestsTo("/loadItemDetails").size(), saved ? 1 : 2);
+    }
+
+    // A stored row that cannot be read makes the cache read fail: that counts as nothing cached,
+    // so the back end is asked, and the person at the till sees no message for it.
+    void unreadableCacheCountsAsEmpty_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("categories") << "categories";
+        QTest::newRow("item details") << "item details";
+    }
+    void unreadableCacheCountsAsEmpty() {
+        QFETCH(QString, what);
+        CatalogueFixture f;
+        SQLite::Database& sqlite = LocalDatabase::database().executor().sqlite();
+        if (what == "categories") {
+            LocalDatabase::saveCategories(
+                {model::CategoryModel::fromJson(categoryJson("5", "Old"))}, kDinein);
+            sqlite.exec("UPDATE categories SET category_order = 'first'");
+            QVERIFY_THROWS_EXCEPTION(std::exception, LocalDatabase::getCategoriesFromHive(kDinein));
+            f.backend.setReply("GET", "/loadCategory",
+                               dataReply(FakeJson::array({categoryJson("1", "Starters")})));
+            const QList<model::CategoryModel> shown =
+                await(f.catalogue->getCategories(false, true, kDinein, false, true));
+            QCOMPARE(f.backend.requestsTo("/loadCategory").size(), 1);
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(f.catalogue->categoryList().size(), 1);
+            QCOMPARE(f.catalogue->categoryList().first().categoryName, QStringLiteral("Starters"));
+            QTRY_VERIFY(!f.catalogue->isLoadingCategories());
+        } else {
+            model::ItemDetailsModel stored = model::ItemDetailsModel::fromJson(
+                {{"item_id", "55"}, {"item_name", "Stale"}, {"addon_item", false}});
+            LocalDatabase::saveItemDetails(stored, kDinein);
+            sqlite.exec("UPDATE item_details SET single_item = 'one'");
+            QVERIFY_THROWS_EXCEPTION(std::exception, LocalDatabase::getItemDetailsFromHive(
+                                                         QStringLiteral("55"), kDinein));
+            f.backend.setReply(
+                "GET", "/loadItemDetails",
+                dataReply({{"item_id", "55"}, {"item_name", "Ribeye"}, {"addon_item", false}}));
+            await(f.catalogue->selectItem(QStringLiteral("9"), QStringLiteral("55")));
+            QCOMPARE(f.backend.requestsTo("/loadItemDetails").size(), 1);
+            QCOMPARE(f.catalogue->itemDetails().itemName.value_or(QString()),
+                     QStringLiteral("Ribeye"));
+        }
+        QCOMPARE(f.feedback.messages.size(), 0);
+        QVERIFY(!played(f.feedback, feedback::Sound::Failure));
     }
 
     void selectWithoutDetails() {

@@ -125,11 +125,18 @@ struct HomeFixture {
         return widget;
     }
 
+    // The search source: notes the order category it was asked for, answers searchAnswer.
+    static QCoro::Task<QList<model::ItemModel>> answer(HomeFixture* f, QString orderType) {
+        f->searchedTypes.append(orderType);
+        co_return f->searchAnswer;
+    }
+
     CartFixture cart;
     AppSettingsProvider settings;
     QList<model::ItemModel> searchAnswer;
+    QStringList searchedTypes;
     SearchProvider search{
-        [this](QString, bool, QString) { return testsupport::finishedTask(searchAnswer); }};
+        [this](QString, bool, QString orderType) { return answer(this, std::move(orderType)); }};
     view::HomeDeps deps;
     QWidget window;
 };
@@ -164,6 +171,53 @@ private slots:
         QCOMPARE(strip->widget()->emptyLabel()->text(), QStringLiteral("Empty data"));
         QTest::qWait(50);
         QCOMPARE(f.cart.catalogue().selectedCategoryId(), QString());
+    }
+
+    // The catalogue's sign-out forgets the selection; the home of the next sign-in selects the
+    // first category again and fetches its items.
+    void nextSignInSelectsTheFirstCategory() {
+        HomeFixture f;
+        LocalDatabase::saveCategories(categories(), QStringLiteral("dinein"));
+        f.cart.backend.setReply("GET", "/loadItemByCategory", itemsReply(3));
+        auto* strip = f.show(new view::Categories(f.deps));
+        QTRY_COMPARE(f.cart.catalogue().itemsList().size(), 3);
+        strip->widget()->chips()[1]->click();
+        QTRY_COMPARE(f.cart.catalogue().selectedCategoryId(), QStringLiteral("2"));
+        QTRY_VERIFY(!f.cart.catalogue().isLoadingItems());
+        delete strip;
+        f.cart.catalogue().logout();
+        QVERIFY(f.cart.catalogue().itemsList().isEmpty());
+
+        const int fetchesBefore = f.cart.catalogue().itemsListVersion();
+        auto* next = f.show(new view::Categories(f.deps));
+        QTRY_COMPARE(next->widget()->chips().size(), 3);
+        QTRY_COMPARE(f.cart.catalogue().selectedCategoryId(), QStringLiteral("1"));
+        QCOMPARE(f.cart.catalogue().selectedCategoryIndex(), 0);
+        QTRY_COMPARE(f.cart.catalogue().itemsList().size(), 3);
+        QVERIFY(f.cart.catalogue().itemsListVersion() > fetchesBefore);
+        QTRY_VERIFY(next->widget()->chips().first()->property("selected").toBool());
+        QVERIFY(!next->widget()->chips()[1]->property("selected").toBool());
+    }
+
+    // With takeaway chosen, both search fields search the takeaway menu.
+    void searchesAskForTheOrderCategoryInForce_data() {
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("home grid") << false;
+        QTest::newRow("compact layout") << true;
+    }
+    void searchesAskForTheOrderCategoryInForce() {
+        QFETCH(bool, compact);
+        HomeFixture f;
+        LocalDatabase::saveCategories(categories(), QStringLiteral("takeaway"));
+        f.cart.backend.setReply("GET", "/loadItemByCategory", itemsReply(2));
+        f.cart.order().changeOrderCategory(OrderCategory::takeaway);
+        f.settings.setIsOnMaxHomePage(compact);
+        auto* products = f.show(new view::HomeProducts(&f.window, f.deps));
+        QCOMPARE(products->compact() != nullptr, compact);
+        view::MySearchBar* bar = compact ? products->compact()->searchBar() : products->searchBar();
+        bar->field()->setText(QStringLiteral("pi"));
+        QTRY_VERIFY(f.search.isSearching());
+        QTRY_COMPARE(f.searchedTypes, QStringList({QStringLiteral("takeaway")}));
     }
 
     void tapOnTheSelectedChipFetchesAgain() {

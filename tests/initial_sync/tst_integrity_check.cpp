@@ -193,6 +193,19 @@ private slots:
         QCOMPARE(f.rows("tables"), qint64(1));
         QCOMPARE(f.rows("payment_options"), qint64(1));
 
+        // New categories arrive, but one category's items fail in every attempt: the menu stored
+        // before stays whole, and the attempts say the items are missing.
+        f.scriptMenu(1);
+        for (int attempt = 0; attempt < 5; ++attempt)
+            f.backend.enqueueReply("GET", "/loadItemByCategory",
+                                   FakeReply::json(FakeJson::object(), 500));
+        await(f.provider->retry());
+        QCOMPARE(f.provider->status(), Status::locked);
+        QCOMPARE(*f.provider->errorMessage(), IntegrityCheckProvider::kNoItems);
+        QCOMPARE(f.rows("categories"), categories);
+        QCOMPARE(f.rows("items"), items);
+        QCOMPARE(LocalDatabase::getCategoriesFromHive(QStringLiteral("dinein")).size(), 3);
+
         // A successful refresh replaces the menu with the new one and still keeps the rest.
         f.scriptMenu(1);
         await(f.provider->retry());

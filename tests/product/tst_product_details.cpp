@@ -292,6 +292,103 @@ private slots:
         dialog->reject();
     }
 
+    // The variable-priced label carries the sign once, whether the back end's price text has it
+    // (plain or as a character reference) or not; the title reads decoded, as on the tile.
+    void variableLabelAndTitle_data() {
+        QTest::addColumn<QString>("formatted");
+        QTest::addColumn<bool>("phone");
+        QTest::newRow("plain amount, desktop") << "12.00" << false;
+        QTest::newRow("encoded sign, desktop") << "&#36;12.00" << false;
+        QTest::newRow("sign, desktop") << "$12.00" << false;
+        QTest::newRow("encoded sign, phone") << "&#36;12.00" << true;
+    }
+    void variableLabelAndTitle() {
+        QFETCH(QString, formatted);
+        QFETCH(bool, phone);
+        CartFixture f;
+        Home home(phone ? QSize(420, 860) : QSize(1280, 800));
+        model::ItemDetailsModel fish = salmon();
+        fish.itemName = QStringLiteral("Fish &amp; Chips");
+        model::Price& first = fish.prices->first();
+        first.price = QStringLiteral("12.00");
+        first.formattedPrice = formatted;
+        QPointer<QWidget> shown;
+        view::ProductDetails* details = nullptr;
+        if (phone) {
+            openItem(f, fish);
+            const view::ProductHelper::PagePusher push = [&home](QWidget* page) {
+                page->setParent(&home.window);
+                page->resize(home.window.size());
+                page->show();
+            };
+            auto* page = qobject_cast<view::ProductDetailsMobile*>(
+                view::ProductHelper::openProductDetails(deps(f, &home.window), push, {}));
+            QVERIFY(page);
+            QTRY_VERIFY(page->host()->details());
+            details = page->host()->details();
+            shown = page;
+        } else {
+            QPointer<view::ProductDetailsDialog> dialog = open(f, home, fish);
+            details = openedDetails(dialog);
+            shown = dialog;
+        }
+        QVERIFY(details);
+        QCOMPARE(details->variablePriceLabel()->text(), QStringLiteral("$12.00 per 100g"));
+        QCOMPARE(details->nameLabel()->text(), QStringLiteral("Fish & Chips"));
+        QVERIFY(saveShot(*shown, QStringLiteral("product-details-variable-%1-%2")
+                                     .arg(phone ? 420 : 1280)
+                                     .arg(QTest::currentDataTag())));
+        delete shown;
+    }
+
+    // What was chosen for one item never carries over to the next one opened.
+    void nextItemStartsFromItsOwnFirstChoices() {
+        CartFixture f;
+        Home home({1280, 800});
+        view::ProductHelper::installOrderHooks(deps(f, &home.window), {}, {});
+        QPointer<view::ProductDetailsDialog> dialog = open(f, home, pizza());
+        view::ProductDetails* details = openedDetails(dialog);
+        QVERIFY(details);
+        QTRY_VERIFY(details->deals()->chips().at(0)->isChosen());
+        QTest::mouseClick(details->deals()->chips().at(1), Qt::LeftButton);
+        QTest::mouseClick(details->choiceCell(-1, 1), Qt::LeftButton);
+        QTest::mouseClick(details->choiceCell(0, 0), Qt::LeftButton);
+        details->plusButton()->click();
+        QCOMPARE(f.order().selectedItemCookingRef(), QStringLiteral("Thick crust"));
+        dialog->reject();
+        QTRY_VERIFY(!dialog);
+
+        // A steak: its own doneness and an optional sauce.
+        model::ItemDetailsModel steak = coffee();
+        steak.itemId = QStringLiteral("11");
+        steak.itemName = QStringLiteral("Sirloin");
+        steak.prices = QList<model::Price>{entry("20.00", "200g", 1), entry("28.00", "300g", 2)};
+        steak.cookingRef = model::Json{{"0", "Rare"}, {"1", "Well done"}};
+        steak.addonItem = QList<model::AddonItem>{
+            group("15", "Sauce", "one", "", {option("130", "Peppercorn", "2.00")})};
+        dialog = open(f, home, steak);
+        details = openedDetails(dialog);
+        QVERIFY(details);
+        QTRY_VERIFY(details->deals()->chips().at(0)->isChosen());
+        QVERIFY(!details->deals()->chips().at(1)->isChosen());
+        QCOMPARE(f.order().selectedItemCookingRef(), QStringLiteral("Rare"));
+        QVERIFY(details->isCellMarked(-1, 0));
+        QVERIFY(!details->isCellMarked(-1, 1));
+        QVERIFY(!details->isCellMarked(0, 0));
+        QCOMPARE(f.order().itemDetailsQuantity(), 1);
+        QCOMPARE(details->addButton()->text(), QStringLiteral("Add to order - $20.00"));
+        details->addButton()->click();
+        QTRY_COMPARE(f.order().cartItemList().size(), 1);
+        const model::CartItem line = f.order().cartItemList().first();
+        QCOMPARE(line.itemId, QStringLiteral("11"));
+        QCOMPARE(line.price, QStringLiteral("20.00|200g|1"));
+        QCOMPARE(line.qty, QStringLiteral("1"));
+        QCOMPARE(line.cookingRef, QStringLiteral("Rare"));
+        QVERIFY(line.subItem.has_value());
+        QCOMPARE(line.subItem->dump(), std::string("{}"));
+        QTRY_VERIFY(!dialog);
+    }
+
     // Until the details arrive the placeholder shows; its cross closes the dialog.
     void placeholderUntilDetailsArrive() {
         CartFixture f;

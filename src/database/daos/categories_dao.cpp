@@ -34,6 +34,10 @@ int CategoriesDao::updateItemCount(const QString& catId, const QString& orderTyp
     return n;
 }
 
+void CategoriesDao::replacedElsewhere() {
+    written(kTable);
+}
+
 int CategoriesDao::deleteAllCategories() {
     const int n = m_db.categories().deleteAll();
     written(kCategoriesTable);

@@ -21,6 +21,9 @@ public:
     // Sets item_count of the category (catId, orderType); returns the rows changed.
     int updateItemCount(const QString& catId, const QString& orderType, const QString& itemCount);
     int deleteAllCategories();
+    // Notes categories replaced by a background write that committed (inside
+    // AppDatabase::announceBackgroundWrite).
+    void replacedElsewhere();
 };
 
 } // namespace db

@@ -150,10 +150,11 @@ QCoro::Task<ItemsReply> requestItems(api::ApiClient& api, QString catId, QString
 // The items of one category and their details, written in one transaction on the database's
 // background connection. A details record that cannot be stored is logged and the next one is
 // tried.
-QCoro::Task<void> saveFetchedItems(ItemsReply& got) {
+QCoro::Task<void> saveFetchedItems(ItemsReply& got, LocalDatabase::CatalogueCopy copy) {
     if (!got.prepareError.isEmpty())
         throw std::runtime_error(got.prepareError.toStdString());
-    co_await LocalDatabase::savePreparedItemsInBackground(std::move(got.prepared), got.fetchedAt);
+    co_await LocalDatabase::savePreparedItemsInBackground(std::move(got.prepared), got.fetchedAt,
+                                                          copy);
 }
 
 void logSkipped(const QStringList& skipped) {
@@ -270,21 +271,23 @@ void CatItemProvider::setProgressHideDelay(std::chrono::milliseconds delay) {
 QCoro::Task<QList<model::CategoryModel>>
 CatItemProvider::getCategories(bool forceSync, bool isOnline, QString orderType, bool saveAll,
                                bool isReloading) {
-    co_return co_await loadCategories(forceSync, isOnline, std::move(orderType), saveAll,
-                                      isReloading, false);
+    const CategoriesLoad load = co_await loadCategories(forceSync, isOnline, std::move(orderType),
+                                                        saveAll, isReloading, false);
+    co_return load.categories;
 }
 
-QCoro::Task<QList<model::CategoryModel>> CatItemProvider::replaceCatalogue(QString orderType) {
+QCoro::Task<CatItemProvider::CategoriesLoad> CatItemProvider::replaceCatalogue(QString orderType) {
     co_return co_await loadCategories(true, true, std::move(orderType), true, true, true);
 }
 
-QCoro::Task<QList<model::CategoryModel>>
+QCoro::Task<CatItemProvider::CategoriesLoad>
 CatItemProvider::loadCategories(bool forceSync, bool isOnline, QString orderType, bool saveAll,
                                 bool isReloading, bool replaceCatalogue) {
     const QPointer<CatItemProvider> self(this);
     if (isReloading)
         changeCatItemLoadingStatus(true);
-    QList<model::CategoryModel> result;
+    CategoriesLoad load;
+    QList<model::CategoryModel>& result = load.categories;
     if (!(forceSync && isOnline)) {
         try {
             result = LocalDatabase::getCategoriesFromHive(orderType);
@@ -296,22 +299,22 @@ CatItemProvider::loadCategories(bool forceSync, bool isOnline, QString orderType
         if (!result.isEmpty() && !forceSync && isReloading)
             changeCatItemLoadingStatus(false);
         if (!result.isEmpty() && !forceSync)
-            co_return result;
+            co_return load;
     }
 
     try {
         const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
         if (!self)
-            co_return result;
+            co_return load;
         if (!m_connectivity.isConnected()) {
             if (isReloading)
                 changeCatItemLoadingStatus(false);
-            co_return result;
+            co_return load;
         }
         const api::Params query = identityQuery(user.posKey, user.merchantId);
         const api::ApiResponse reply = co_await m_api.get(QStringLiteral("/loadCategory"), query);
         if (!self)
-            co_return result;
+            co_return load;
         switch (classifyCatalogueReply(reply)) {
         case CatalogueReply::Failure:
             throw std::runtime_error(describeFailure(reply));
@@ -319,30 +322,33 @@ CatItemProvider::loadCategories(bool forceSync, bool isOnline, QString orderType
             const QList<model::CategoryModel> received =
                 model::readRecordListAt<model::CategoryModel>(reply.details, "data",
                                                               &model::CategoryModel::fromJson);
-            if (replaceCatalogue)
-                m_itemsList.clear();
             m_categoryList = received;
             result = received;
-            if (saveAll || forceSync) {
-                // All or nothing: a refresh that cannot store the new menu keeps the old one for
-                // selling offline.
+            if (replaceCatalogue) {
+                // The stored menu stays in use, for selling offline too, until the new one has
+                // arrived whole.
+                m_itemsList.clear();
+                emit changed();
+                MenuReplacement replacement;
+                replacement.categories = received;
+                replacement.orderType = orderType;
+                load.menuReplaced = co_await downloadReplacement(std::move(replacement));
+                if (!self)
+                    co_return load;
+                co_await updateCategoriesItemCount(orderType);
+                if (!self)
+                    co_return load;
+            } else if (saveAll || forceSync) {
                 LocalDatabase::database().transaction([&] {
-                    if (replaceCatalogue) {
-                        LocalDatabase::deleteAllCategories();
-                        LocalDatabase::deleteItems();
-                        LocalDatabase::deleteAllItemDetails();
-                    }
                     for (OrderCategory type : kAllCategories)
                         LocalDatabase::saveCategories(received, lowerCaseName(type));
                 });
-                if (replaceCatalogue)
-                    emit changed();
                 co_await getAllItemsAndSaveThem(forceSync);
                 if (!self)
-                    co_return result;
+                    co_return load;
                 co_await updateCategoriesItemCount(orderType);
                 if (!self)
-                    co_return result;
+                    co_return load;
             }
             if (isReloading)
                 changeCatItemLoadingStatus(false);
@@ -361,14 +367,14 @@ CatItemProvider::loadCategories(bool forceSync, bool isOnline, QString orderType
         }
     } catch (const std::exception& error) {
         if (!self)
-            co_return result;
+            co_return load;
         qCWarning(lcCatalogue) << "categories could not be loaded:" << error.what();
         m_feedback.playSound(feedback::Sound::Failure);
         if (isReloading)
             changeCatItemLoadingStatus(false);
         m_feedback.showMsg(kCategoriesFailed);
     }
-    co_return result;
+    co_return load;
 }
 
 void CatItemProvider::selectCategory(int index, const QString& categoryId) {
@@ -433,7 +439,7 @@ QCoro::Task<QList<model::ItemModel>> CatItemProvider::getItems(QString categoryI
                 if (!parsed.items.isEmpty())
                     m_itemCurrencySign = itemCurrencySignOf(parsed.items.first());
             }
-            co_await saveFetchedItems(got);
+            co_await saveFetchedItems(got, LocalDatabase::CatalogueCopy::Stored);
             if (!isLatest())
                 co_return parsed.items;
             // Nothing found in the cache and nothing from the back end either.
@@ -554,7 +560,7 @@ QCoro::Task<void> CatItemProvider::getAllItemsAndSaveThem(bool forceSync) {
     const QPointer<CatItemProvider> self(this);
     m_downloading = true;
     try {
-        co_await downloadAll(forceSync);
+        co_await downloadAll(forceSync, std::nullopt);
     } catch (const std::exception& error) {
         qCWarning(lcCatalogue) << "catalogue download stopped:" << error.what();
     }
@@ -564,17 +570,55 @@ QCoro::Task<void> CatItemProvider::getAllItemsAndSaveThem(bool forceSync) {
     emit downloadFinished();
 }
 
-QCoro::Task<void> CatItemProvider::downloadAll(bool forceSync) {
+QCoro::Task<bool> CatItemProvider::downloadReplacement(MenuReplacement replacement) {
+    const QPointer<CatItemProvider> self(this);
+    // Its categories must not be staged while another download still stages or stores.
+    while (m_downloading) {
+        co_await qCoro(this, &CatItemProvider::downloadFinished);
+        if (!self)
+            co_return false;
+    }
+    m_downloading = true;
+    const QString orderType = replacement.orderType;
+    bool replaced = false;
+    try {
+        replaced = co_await downloadAll(true, std::move(replacement));
+    } catch (const std::exception& error) {
+        qCWarning(lcCatalogue) << "catalogue download stopped:" << error.what();
+    }
+    if (!self)
+        co_return false;
+    if (!replaced)
+        showStoredCategories(orderType);
+    m_downloading = false;
+    emit downloadFinished();
+    co_return replaced;
+}
+
+void CatItemProvider::showStoredCategories(const QString& orderType) {
+    try {
+        m_categoryList = LocalDatabase::getCategoriesFromHive(orderType);
+    } catch (const std::exception& error) {
+        qCWarning(lcCatalogue) << "category cache could not be read:" << error.what();
+        m_categoryList.clear();
+    }
+    emit changed();
+}
+
+QCoro::Task<bool> CatItemProvider::downloadAll(bool forceSync,
+                                               std::optional<MenuReplacement> replacement) {
     if (!m_connectivity.isConnected())
-        co_return;
+        co_return false;
     const QPointer<CatItemProvider> self(this);
     // A new run owns the progress: the last run's pending hide must not blank it.
     m_hideProgress.stop();
     m_feedback.showMsg(kSyncStarted, feedback::kSuccessGreen);
     const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
     if (!self)
-        co_return;
-    const QList<model::CategoryModel> categories = m_categoryList;
+        co_return false;
+    const bool staged = replacement.has_value();
+    const QList<model::CategoryModel> categories =
+        staged ? replacement->categories : m_categoryList;
     const quint64 fetchedAt = LocalDatabase::catalogueWipes();
     m_fetchPlanned = 3 * int(categories.size());
     m_fetchFinished = 0;
@@ -582,7 +626,21 @@ QCoro::Task<void> CatItemProvider::downloadAll(bool forceSync) {
     if (m_progress)
         m_progress->updateProgress(0);
 
+    bool begun = true;
+    if (staged) {
+        try {
+            co_await LocalDatabase::beginStagedCatalogue(categories, fetchedAt);
+        } catch (const std::exception& error) {
+            qCWarning(lcCatalogue) << "the new menu could not be staged:" << error.what();
+            begun = false;
+        }
+        if (!self)
+            co_return false;
+    }
+
     for (OrderCategory category : kAllCategories) {
+        if (!begun)
+            break;
         const QString orderType = lowerCaseName(category);
         if (!forceSync) {
             // Skipped only when every category already has items of this type in the cache.
@@ -602,13 +660,36 @@ QCoro::Task<void> CatItemProvider::downloadAll(bool forceSync) {
             // Started together; the next group waits until all of these have ended.
             std::vector<QCoro::Task<bool>> fetches;
             for (const model::CategoryModel& c : group)
-                fetches.push_back(
-                    fetchCategory(c.catId, orderType, user.posKey, user.merchantId, fetchedAt));
+                fetches.push_back(fetchCategory(c.catId, orderType, user.posKey, user.merchantId,
+                                                fetchedAt, staged));
             for (QCoro::Task<bool>& fetch : fetches)
                 co_await fetch;
             if (!self)
-                co_return;
+                co_return false;
         }
+    }
+
+    // The new menu takes the stored one's place only whole; anything less leaves the stored one.
+    bool replaced = false;
+    if (staged) {
+        if (begun && m_fetchFailed == 0) {
+            try {
+                co_await LocalDatabase::replaceCatalogueWithStaged(fetchedAt);
+                replaced = true;
+            } catch (const std::exception& error) {
+                qCWarning(lcCatalogue) << "the new menu could not be stored:" << error.what();
+            }
+        } else {
+            try {
+                co_await LocalDatabase::discardStagedCatalogue();
+            } catch (const std::exception& error) {
+                qCWarning(lcCatalogue) << "the staged menu could not be dropped:" << error.what();
+            }
+        }
+        if (!self)
+            co_return false;
+        if (!replaced)
+            showStoredCategories(replacement->orderType);
     }
 
     if (!m_categoryList.isEmpty()) {
@@ -619,18 +700,26 @@ QCoro::Task<void> CatItemProvider::downloadAll(bool forceSync) {
     }
     if (m_progress)
         m_progress->updateProgress(1);
-    if (m_fetchFailed == 0) {
+    if (m_fetchFailed == 0 && (!staged || replaced)) {
         m_feedback.playSound(feedback::Sound::Success2);
         m_feedback.showMsg(kSyncCompleted, feedback::kSuccessGreen);
     } else {
         m_feedback.playSound(feedback::Sound::Failure);
-        m_feedback.showMsg(syncFailedText(m_fetchFailed, m_fetchPlanned));
+        if (m_fetchFailed == 0)
+            m_feedback.showMsg(kMenuNotStored);
+        else if (staged)
+            m_feedback.showMsg(syncFailedText(m_fetchFailed, m_fetchPlanned) + QLatin1Char(' ') +
+                               kStoredMenuKept);
+        else
+            m_feedback.showMsg(syncFailedText(m_fetchFailed, m_fetchPlanned));
     }
     m_hideProgress.start();
+    co_return staged ? replaced : m_fetchFailed == 0;
 }
 
 QCoro::Task<bool> CatItemProvider::fetchCategory(QString catId, QString orderType, QString posKey,
-                                                 QString merchantId, quint64 fetchedAt) {
+                                                 QString merchantId, quint64 fetchedAt,
+                                                 bool staged) {
     const QPointer<CatItemProvider> self(this);
     bool ok = false;
     try {
@@ -652,7 +741,8 @@ QCoro::Task<bool> CatItemProvider::fetchCategory(QString catId, QString orderTyp
             break;
         case CatalogueReply::Data: {
             logSkipped(got.parsed.skipped);
-            co_await saveFetchedItems(got);
+            co_await saveFetchedItems(got, staged ? LocalDatabase::CatalogueCopy::Staged
+                                                  : LocalDatabase::CatalogueCopy::Stored);
             ok = true;
             break;
         }
@@ -740,7 +830,7 @@ QCoro::Task<void> CatItemProvider::runRefresh() {
             }
             if (menu) {
                 const QString orderType = orderTypeInForce();
-                co_await loadCategories(true, true, orderType, true, true, true);
+                co_await replaceCatalogue(orderType);
             } else {
                 const auto action = m_stageActions.find(stage);
                 if (action != m_stageActions.end() && action->second) {

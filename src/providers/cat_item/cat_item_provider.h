@@ -18,6 +18,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace api {
 class ApiClient;
@@ -78,6 +79,9 @@ public:
     static inline const QString kSyncCompleted = QStringLiteral("Data Sync Completed");
     // "Data sync finished: <n> of <planned> category downloads failed."
     static QString syncFailedText(int failed, int planned);
+    static inline const QString kStoredMenuKept = QStringLiteral("The menu stored before is kept.");
+    static inline const QString kMenuNotStored =
+        QStringLiteral("The new menu could not be stored. The menu stored before is kept.");
 
     // What a refresh stage does; each handles and reports its own failures. An exception that
     // leaves one ends the refresh.
@@ -110,10 +114,18 @@ public:
     QCoro::Task<QList<model::CategoryModel>> getCategories(bool forceSync, bool isOnline,
                                                            QString orderType, bool saveAll,
                                                            bool isReloading = false);
-    // Fetches the categories, stores them for every order category and downloads all items,
-    // like a forced saving load, except that the stored menu is replaced only once the new
-    // categories have arrived: a failed fetch keeps it whole. What arrived; empty when nothing did.
-    QCoro::Task<QList<model::CategoryModel>> replaceCatalogue(QString orderType);
+    // What a load of the categories got: the categories that arrived (or were read from the
+    // cache), and whether they and every category's items now replace the stored menu.
+    struct CategoriesLoad {
+        QList<model::CategoryModel> categories;
+        bool menuReplaced = false;
+    };
+    // Fetches the categories and the items of every category for the three order categories and
+    // replaces the stored menu with them, like a forced saving load, except that the new menu is
+    // built beside the stored one and put in its place, in one transaction, only once everything
+    // arrived and was stored: a failed fetch of categories or of any category's items keeps the
+    // stored menu whole, and the screen shows it again.
+    QCoro::Task<CategoriesLoad> replaceCatalogue(QString orderType);
     void selectCategory(int index, const QString& categoryId);
     QCoro::Task<void> selectCategoryAndFetchItems(int index, QString categoryId,
                                                   bool isReloading = false);
@@ -162,17 +174,31 @@ private:
     // Tests show item details that only a later load would bring.
     friend struct CatItemProviderTestAccess;
 
+    // A new menu to download in place of the stored one: its categories, and the order category
+    // whose stored categories the screen shows again when it cannot replace the stored menu.
+    struct MenuReplacement {
+        QList<model::CategoryModel> categories;
+        QString orderType;
+    };
+
     QString orderTypeInForce() const;
-    QCoro::Task<QList<model::CategoryModel>> loadCategories(bool forceSync, bool isOnline,
-                                                            QString orderType, bool saveAll,
-                                                            bool isReloading,
-                                                            bool replaceCatalogue);
-    QCoro::Task<void> downloadAll(bool forceSync);
-    // One category of one order type; true when its items were saved. `fetchedAt` is the
-    // catalogue's wipe count when the download began: rows of a download that a sign-out or a
-    // replaced menu overtook are not stored.
+    QCoro::Task<CategoriesLoad> loadCategories(bool forceSync, bool isOnline, QString orderType,
+                                               bool saveAll, bool isReloading,
+                                               bool replaceCatalogue);
+    // Without a replacement: the items of categoryList, stored as they arrive; true when every
+    // fetch stored its items. With one: its items, staged and put in place of the stored menu
+    // together with its categories once all of them arrived; true when the menu was replaced.
+    QCoro::Task<bool> downloadAll(bool forceSync, std::optional<MenuReplacement> replacement);
+    // The replacement's download, after the download that runs now, if any.
+    QCoro::Task<bool> downloadReplacement(MenuReplacement replacement);
+    // One category of one order type; true when its items were saved (`staged`: to the staged
+    // menu). `fetchedAt` is the catalogue's wipe count when the download began: rows of a
+    // download that a sign-out or a replaced menu overtook are not stored.
     QCoro::Task<bool> fetchCategory(QString catId, QString orderType, QString posKey,
-                                    QString merchantId, quint64 fetchedAt);
+                                    QString merchantId, quint64 fetchedAt, bool staged);
+    // categoryList becomes the stored categories of the order type again (none when they cannot
+    // be read); announced.
+    void showStoredCategories(const QString& orderType);
     QCoro::Task<void> runRefresh();
 
     feedback::UserFeedback& m_feedback;

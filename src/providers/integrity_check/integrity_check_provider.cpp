@@ -199,7 +199,7 @@ QCoro::Task<bool> IntegrityCheckProvider::performSyncAttempt(quint64 run) {
 
         m_statusMessage = kRefreshingMenu;
         updateStage(IntegrityStage::menu, StageProgressState::running, 0.0);
-        QList<model::CategoryModel> received;
+        CatItemProvider::CategoriesLoad received;
         {
             const ScopedConnection follow(
                 connect(&m_dataSync, &DataSyncProgress::changed, this, [this] {
@@ -212,9 +212,12 @@ QCoro::Task<bool> IntegrityCheckProvider::performSyncAttempt(quint64 run) {
         }
         if (gone())
             co_return false;
-        // Nothing arrived: the menu stored before stays, and this attempt has not refreshed it.
-        if (received.isEmpty())
+        // Nothing arrived, or not all of it: the menu stored before stays, and this attempt has
+        // not refreshed it.
+        if (received.categories.isEmpty())
             throw IntegrityCheckException(kNoCategories);
+        if (!received.menuReplaced)
+            throw IntegrityCheckException(kNoItems);
         updateProgress(2);
         updateStage(IntegrityStage::menu, StageProgressState::completed, 1.0);
         co_await pauseForUi();

@@ -19,12 +19,15 @@ QString unitPriceText(const model::Price& entry) {
                             : entry.formattedPrice.value_or(QString());
 }
 
-QString dealLabel(const model::Price& entry, const QString& currencySign) {
-    const QString unit = unitPriceText(entry);
+QString withCurrencySign(const QString& priceText, const QString& currencySign) {
     const QString sign = model::decodeHtmlEntities(currencySign);
-    const bool signed_ = !sign.isEmpty() && model::decodeHtmlEntities(unit).startsWith(sign);
+    const bool signed_ = !sign.isEmpty() && model::decodeHtmlEntities(priceText).startsWith(sign);
+    return signed_ ? priceText : currencySign + priceText;
+}
+
+QString dealLabel(const model::Price& entry, const QString& currencySign) {
     return entry.size.value_or(QString()) + QLatin1Char(' ') +
-           (signed_ ? unit : currencySign + unit);
+           withCurrencySign(unitPriceText(entry), currencySign);
 }
 
 bool isVariablePriced(const QList<model::Price>& prices) {

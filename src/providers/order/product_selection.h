@@ -33,8 +33,11 @@ QString unitPriceText(const model::Price& entry);
 // The amount of a unit price text, plain ("5.00") or formatted with its currency ("$5.00",
 // "&#36;5.00"); 0 when it holds none.
 double unitPriceValue(const QString& text);
-// The label of a size chip: the size, a blank, the currency sign and the unit price text; the
-// sign is not repeated when the text already starts with it.
+// The price text after the currency sign, unless the text already starts with the sign (either
+// may hold HTML character references; both are kept as they are).
+QString withCurrencySign(const QString& priceText, const QString& currencySign);
+// The label of a size chip: the size, a blank, and the unit price text after the currency sign
+// (withCurrencySign).
 QString dealLabel(const model::Price& entry, const QString& currencySign);
 // Sold by a typed quantity: the first entry has a reference quantity above 0.
 bool isVariablePriced(const QList<model::Price>& prices);

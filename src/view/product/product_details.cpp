@@ -173,7 +173,8 @@ ProductDetails::ProductDetails(const ProductDetailsDeps& deps, const ProductDeta
     list->setContentsMargins(15, phone ? 15 : 0, 15, 15);
     list->setSpacing(phone ? 15 : 20);
 
-    const QString name = m_details.itemName.value_or(QString());
+    // Names come with HTML character references, as on the tiles.
+    const QString name = model::decodeHtmlEntities(m_details.itemName.value_or(QString()));
     const QString description =
         m_options.description.value_or(m_details.itemDescription.value_or(QString()));
     m_notes = phone ? new ui::TextareaFieldMobile(QStringLiteral("Add a note"))
@@ -183,8 +184,8 @@ ProductDetails::ProductDetails(const ProductDetailsDeps& deps, const ProductDeta
     const bool sized = !cart::isVariablePriced(m_details);
     const bool hasPrices = m_details.prices && !m_details.prices->isEmpty();
     if (phone) {
-        list->addWidget(
-            textLabel(name, 22, constants::ConstantColors::headingBlack, ui::kSemiBold));
+        m_nameLabel = textLabel(name, 22, constants::ConstantColors::headingBlack, ui::kSemiBold);
+        list->addWidget(m_nameLabel);
         list->addWidget(ui::commonImage(m_details.photo.value_or(QString()), 0, 225, 10));
         if (sized && hasPrices)
             list->addWidget(buildStepper(), 0, Qt::AlignLeft);
@@ -196,8 +197,8 @@ ProductDetails::ProductDetails(const ProductDetailsDeps& deps, const ProductDeta
         auto* left = new QVBoxLayout();
         left->setSpacing(10);
         left->addWidget(ui::commonImage(m_details.photo.value_or(QString()), 0, 225, 10));
-        left->addWidget(
-            textLabel(name, 24, constants::ConstantColors::headingBlack, ui::kSemiBold));
+        m_nameLabel = textLabel(name, 24, constants::ConstantColors::headingBlack, ui::kSemiBold);
+        left->addWidget(m_nameLabel);
         if (!description.isEmpty())
             left->addWidget(textLabel(model::decodeHtmlEntities(description), 16,
                                       constants::ConstantColors::paragraphGrey));
@@ -302,7 +303,7 @@ QWidget* ProductDetails::buildPriceArea(int windowWidth) {
     }
     const model::Price& first = m_details.prices->first();
     const QString text = model::decodeHtmlEntities(
-        m_deps.catalogue->itemCurrencySign() + cart::unitPriceText(first) +
+        cart::withCurrencySign(cart::unitPriceText(first), m_deps.catalogue->itemCurrencySign()) +
         QStringLiteral(" per ") + first.variablePrice + first.size.value_or(QString()));
     m_variableLabel = textLabel(text, phone ? 20 : 22, kDetailsOrange, ui::kSemiBold);
     m_variableLabel->setObjectName(QStringLiteral("variablePriceLabel"));

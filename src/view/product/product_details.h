@@ -72,6 +72,7 @@ public:
     WrappedItemDealsWidget* deals() const { return m_deals; }
     ui::CustomInput* quantityField() const { return m_quantityField; }
     QLabel* variablePriceLabel() const { return m_variableLabel; }
+    QLabel* nameLabel() const { return m_nameLabel; }
     QToolButton* plusButton() const { return m_plus; }
     QToolButton* minusButton() const { return m_minus; }
     // The cells of the cooking references and of each add-on group, in order; -1: cooking.
@@ -127,6 +128,7 @@ private:
     WrappedItemDealsWidget* m_deals = nullptr;
     ui::CustomInput* m_quantityField = nullptr;
     QLabel* m_variableLabel = nullptr;
+    QLabel* m_nameLabel = nullptr;
     ui::TextareaField* m_notes = nullptr;
     QLabel* m_unavailable = nullptr;
 };
