@@ -35,7 +35,7 @@ int CategoriesDao::updateItemCount(const QString& catId, const QString& orderTyp
 }
 
 void CategoriesDao::replacedElsewhere() {
-    written(kTable);
+    written(kCategoriesTable);
 }
 
 int CategoriesDao::deleteAllCategories() {
