@@ -196,9 +196,7 @@ private slots:
         // New categories arrive, but one category's items fail in every attempt: the menu stored
         // before stays whole, and the attempts say the items are missing.
         f.scriptMenu(1);
-        for (int attempt = 0; attempt < 5; ++attempt)
-            f.backend.enqueueReply("GET", "/loadItemByCategory",
-                                   FakeReply::json(FakeJson::object(), 500));
+        f.backend.setReply("GET", "/loadItemByCategory", FakeReply::json(FakeJson::object(), 500));
         await(f.provider->retry());
         QCOMPARE(f.provider->status(), Status::locked);
         QCOMPARE(*f.provider->errorMessage(), IntegrityCheckProvider::kNoItems);
