@@ -49,6 +49,12 @@ QCoro::Task<void> updateCurrency(QPointer<OrderProvider> order) {
         order->updateCurrencyFromSettings();
     co_return;
 }
+
+// The refresh's payment-options stage: the silent download, which reports nothing itself.
+QCoro::Task<void> reloadPaymentOptions(QPointer<OrderProvider> order) {
+    if (order)
+        co_await order->getPaymentOptionsList(true);
+}
 } // namespace
 
 MyApp::MyApp(RootValues values, QObject* parent)
@@ -163,12 +169,14 @@ void MyApp::registerStateObjects() {
     });
 }
 
-// The refresh's stages that other state objects carry out. Customers, the merchant profile and
-// the payment options have no download of their own yet and complete at once.
+// The refresh's stages that other state objects carry out. Customers and the merchant profile
+// have no download of their own yet and complete at once.
 void MyApp::wireRefreshStages(CatItemProvider& catalogue) {
     catalogue.setStageAction(RefreshStage::tables, [this]() -> QCoro::Task<void> {
         co_await get<TableProvider>().getTables();
     });
+    catalogue.setStageAction(RefreshStage::paymentOptions,
+                             [this] { return reloadPaymentOptions(&get<OrderProvider>()); });
     catalogue.setStageAction(RefreshStage::settings, [this]() -> QCoro::Task<void> {
         SettingsCallContext context;
         context.owner = this;
