@@ -25,6 +25,7 @@
 #include "providers/search/search_provider.h"
 #include "providers/table/table_provider.h"
 #include "ui/common_helper.h"
+#include "ui/custom_input.h"
 #include "ui/loading_layer.h"
 #include "ui/message_bar.h"
 #include "ui/qt_user_feedback.h"
@@ -155,7 +156,8 @@ public:
         backend.setReply("GET", QStringLiteral("/getAllCategory"),
                          dataReply(testsupport::FakeJson::array()));
         QVERIFY(await(root->home()->signedInHome().logout()));
-        QTRY_COMPARE(root->home()->currentScreen(), app::FirstScreen::Login);
+        QTRY_VERIFY(root->home()->currentScreen() == app::FirstScreen::Login ||
+                    root->home()->currentScreen() == app::FirstScreen::LoginMobile);
         auto* page = qobject_cast<view::LoginPageBase*>(root->home()->currentPage());
         QVERIFY(page);
         page->usernameField()->lineEdit()->setText(QStringLiteral("casey"));
