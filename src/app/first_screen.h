@@ -44,4 +44,13 @@ FirstScreen decideFirstScreen(const FirstScreenInput& input);
 
 const char* firstScreenName(FirstScreen screen);
 
+// How a home screen was reached, which decides its start-up loads: a login's home runs them as
+// opened by the login, the home chosen at start or by a switch of mode runs them as not, and a
+// home built again because the window crossed the phone-size line runs none.
+struct HomeOpening {
+    bool fromLogin = false;
+    bool loadInitialData = true;
+    bool operator==(const HomeOpening&) const = default;
+};
+
 } // namespace app

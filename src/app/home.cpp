@@ -55,6 +55,10 @@ FirstScreen homeScreenAfterLogin(HomeScreen chosen) {
     return FirstScreen::Homepage;
 }
 
+bool isDesktopHome(FirstScreen screen) {
+    return screen == FirstScreen::Homepage || screen == FirstScreen::RetailHomepage;
+}
+
 QWidget* loadingPage(QWidget* context) {
     auto* page = new QWidget;
     auto* layout = new QGridLayout(page);
@@ -110,17 +114,24 @@ void Home::resizeEvent(QResizeEvent* event) {
 }
 
 void Home::decide() {
-    // After a login the login's own choice of home stands while the window stays on the same side
-    // of the login's phone-size line; once it crosses it, the usual rule follows the window.
+    // After a login the login's own choice of a phone-size home stands while the window stays
+    // below the login's phone-size line; once it crosses it, the usual rule follows the window.
+    // A desktop choice is the usual rule's own, so it follows the settings too (the drawer's
+    // switch of mode).
     if (m_loginHome) {
         const bool chosePhoneHome = *m_loginHome == FirstScreen::MobileHome;
-        if (ui::Responsive::isMobileWidth(width()) == chosePhoneHome)
+        if (ui::Responsive::isMobileWidth(width()) != chosePhoneHome)
+            m_loginHome.reset();
+        else if (chosePhoneHome)
             return;
-        m_loginHome.reset();
     }
     const FirstScreen screen = decideFirstScreen(decisionInput());
     if (m_hasScreen && screen == m_screen)
         return;
+    // The side drawer's switch between the restaurant and the retail home starts a home of the
+    // other mode with its loads.
+    if (isDesktopHome(m_screen) && isDesktopHome(screen))
+        m_nextOpening = HomeOpening{false, true};
     qCInfo(lcHome) << "first screen:" << firstScreenName(screen);
     installPage(buildPage(screen), screen);
 }
@@ -164,9 +175,16 @@ void Home::signedOut() {
         // The gate reads the stored flag again: a new sign-in downloads unless it is set.
         m_root.get<IntegrityCheckProvider>().reset();
         m_loginHome = homeScreenAfterLogin(chosen);
+        m_nextOpening = HomeOpening{true, true};
         installPage(buildPage(*m_loginHome), *m_loginHome);
     };
     return context;
+}
+
+HomeOpening Home::takeOpening() {
+    const HomeOpening opening = m_nextOpening;
+    m_nextOpening = HomeOpening{false, false};
+    return opening;
 }
 
 // The pages of each first screen. The merchant-key and login pages and the home screens take
@@ -178,15 +196,15 @@ QWidget* Home::buildPage(FirstScreen screen) {
     case FirstScreen::Homepage:
         return gatedHomeScreen(m_root, [this] {
             return m_signedIn->buildDesktop(
-                buildRestaurantHome(m_root, this, ui::screenWidth(this)));
+                buildRestaurantHome(m_root, this, ui::screenWidth(this), takeOpening()));
         });
     case FirstScreen::RetailHomepage:
-        return gatedHomeScreen(m_root,
-                               [this] { return buildRetailHome(m_root, *m_signedIn, this); });
+        return gatedHomeScreen(
+            m_root, [this] { return buildRetailHome(m_root, *m_signedIn, this, takeOpening()); });
     case FirstScreen::MobileHome:
         return gatedHomeScreen(m_root, [this] {
             return m_signedIn->buildMobile(
-                buildRestaurantHome(m_root, this, ui::screenWidth(this)));
+                buildRestaurantHome(m_root, this, ui::screenWidth(this), takeOpening()));
         });
     case FirstScreen::MerchantKey:
         return new view::AddMerchantKeyPage(authContext());

@@ -44,6 +44,9 @@ private:
     // A logout wiped the user's data: the login page comes next.
     void signedOut();
     QWidget* buildPage(FirstScreen screen);
+    // The opening of the home screen being built now; the next one counts as a rebuild unless a
+    // start, a login or a switch of mode says otherwise.
+    HomeOpening takeOpening();
     // Shows `page` (which Home then owns) in place of the current one.
     void installPage(QWidget* page, FirstScreen screen);
     // What the merchant-key and login pages need; they replace each other through it.
@@ -59,6 +62,9 @@ private:
     FirstScreen m_screen = FirstScreen::Empty;
     // The home screen a login in this window opened; none before a login.
     std::optional<FirstScreen> m_loginHome;
+    // How the next home screen built was reached; taken when its gate builds it, so a home whose
+    // gate never opened hands its loads on to the one built in its place.
+    HomeOpening m_nextOpening;
     bool m_hasScreen = false;
 };
 

@@ -62,6 +62,12 @@ QCoro::Task<void> refreshSettings(MyApp* app) {
     options.dismissActiveDialogs = false;
     co_await app->get<SettingProvider>().getSettingDetails(context, options);
 }
+
+// The refresh's payment-options stage: the silent download, which reports nothing itself.
+QCoro::Task<void> reloadPaymentOptions(QPointer<OrderProvider> order) {
+    if (order)
+        co_await order->getPaymentOptionsList(true);
+}
 } // namespace
 
 MyApp::MyApp(RootValues values, QObject* parent)
@@ -176,10 +182,12 @@ void MyApp::registerStateObjects() {
     });
 }
 
-// The refresh's stages that other state objects carry out. Customers, the merchant profile and
-// the payment options have no download of their own yet and complete at once.
+// The refresh's stages that other state objects carry out. Customers and the merchant profile
+// have no download of their own yet and complete at once.
 void MyApp::wireRefreshStages(CatItemProvider& catalogue) {
     catalogue.setStageAction(RefreshStage::tables, [this] { return refreshTables(this); });
+    catalogue.setStageAction(RefreshStage::paymentOptions,
+                             [this] { return reloadPaymentOptions(&get<OrderProvider>()); });
     catalogue.setStageAction(RefreshStage::settings, [this] { return refreshSettings(this); });
 }
 

@@ -29,7 +29,7 @@ QCoro::Task<void> placeDirectOrder(QPointer<OrderProvider> order,
 }
 } // namespace
 
-QWidget* buildRestaurantHome(MyApp& root, QWidget* home, double width) {
+QWidget* buildRestaurantHome(MyApp& root, QWidget* home, double width, HomeOpening opening) {
     const AppSettingsProvider& settings = root.appSettings();
     // Retail cashiers keep an empty page until their own home exists.
     if (settings.isRetailMode() &&
@@ -63,17 +63,11 @@ QWidget* buildRestaurantHome(MyApp& root, QWidget* home, double width) {
     };
     view::ProductDetailsDeps details{deps.order, deps.catalogue, deps.feedback, home};
     view::ProductHelper::installOrderHooks(details, deps.pushPage, deps.popPage);
-    // Signed in now but not at start: the login opened this home. Home builds the page again
-    // when the window changes class; only its first build runs the start-up loads.
-    const char* built = "restaurantHomeBuilt";
-    const bool first = !home->property(built).toBool();
-    home->setProperty(built, true);
-    const bool fromLogin = first && !root.isSignedIn();
     if (ui::Responsive::isMobileWidth(width)) {
-        view::runHomeStartupLoads(fromLogin, first, deps);
+        view::runHomeStartupLoads(opening.fromLogin, opening.loadInitialData, deps);
         return new view::HomeProductsMobile(home, deps);
     }
-    return new view::Homepage(fromLogin, first, deps);
+    return new view::Homepage(opening.fromLogin, opening.loadInitialData, deps);
 }
 
 } // namespace app

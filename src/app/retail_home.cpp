@@ -2,12 +2,14 @@
 
 #include "app/cart_wiring.h"
 #include "app/checkout_wiring.h"
+#include "app/connectivity_wiring.h"
 #include "app/my_app.h"
 #include "app/signed_in_home.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/cat_item/cat_item_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/customer_info/customer_info_provider.h"
+#include "providers/integrity_check/integrity_check_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/search/retail_search_provider.h"
 #include "providers/table/table_provider.h"
@@ -39,7 +41,7 @@ void installRetailServices(MyApp& root) {
     root.get<CustomerInfoProvider>().setSearchServices(services);
 }
 
-QWidget* buildRetailHome(MyApp& root, SignedInHome& signedIn, QWidget* home) {
+QWidget* buildRetailHome(MyApp& root, SignedInHome& signedIn, QWidget* home, HomeOpening opening) {
     view::RetailDeps deps;
     deps.cart = cartDeps(root);
     deps.search = &root.get<RetailSearchProvider>();
@@ -64,18 +66,20 @@ QWidget* buildRetailHome(MyApp& root, SignedInHome& signedIn, QWidget* home) {
     };
     deps.startup[StartupLoad::Refresh] = [catalogue] { catalogue->refreshAllLocalData(); };
     // The merchant profile and the printer's Bluetooth stream have no load of their own yet.
+    const QPointer<IntegrityCheckProvider> integrity = &root.get<IntegrityCheckProvider>();
+    deps.integrityCheckSucceeded = [integrity] {
+        return integrity && integrity->status() == IntegrityCheckStatus::success;
+    };
+    // The shell's own bar is hidden below, so the pill with its refresh control sits in the
+    // retail bar.
+    deps.makeStatusPill = [app](QWidget*) { return makeStatusPill(*app, true); };
 
     auto shell = std::make_shared<QPointer<view::HomeShell>>();
     deps.openDrawer = [shell] {
         if (*shell)
             (*shell)->openDrawer();
     };
-    // Signed in now but not at start: the login opened this home.
-    const char* built = "retailHomeBuilt";
-    const bool first = !home->property(built).toBool();
-    home->setProperty(built, true);
-    const bool fromLogin = first && !root.isSignedIn();
-    auto* page = new view::RetailHomepage(deps, fromLogin, true);
+    auto* page = new view::RetailHomepage(deps, opening.fromLogin, opening.loadInitialData);
     auto* frame = static_cast<view::HomeShell*>(signedIn.buildDesktop(page));
     *shell = frame;
     // The retail page's own top bar carries the menu button.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/first_screen.h"
+
 class QWidget;
 
 namespace app {
@@ -7,9 +9,10 @@ namespace app {
 class MyApp;
 class SignedInHome;
 
-// The retail home for Home, inside the signed-in frame whose drawer its own menu button opens.
-// A home right after the login counts as opened by it.
-QWidget* buildRetailHome(MyApp& root, SignedInHome& signedIn, QWidget* home);
+// The retail home for Home, inside the signed-in frame whose drawer its own menu button opens;
+// its own top bar carries the connectivity pill. Only a login's opening may start the staged
+// refresh, and only while the first download has not succeeded.
+QWidget* buildRetailHome(MyApp& root, SignedInHome& signedIn, QWidget* home, HomeOpening opening);
 
 // Gives the customer search the services it needs of the root's state objects. Called once,
 // when the root is built.

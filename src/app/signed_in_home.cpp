@@ -14,6 +14,8 @@
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/offline_sync/offline_sync_provider.h"
 #include "providers/order/order_provider.h"
+#include "providers/search/retail_search_provider.h"
+#include "providers/search/search_provider.h"
 #include "providers/table/table_provider.h"
 #include "utils/user_feedback.h"
 #include "view/cart/cart.h"
@@ -118,6 +120,9 @@ QCoro::Task<bool> SignedInHome::logout() {
             root.get<TableProvider>().logout();
             root.get<CustomerInfoProvider>().logout();
             root.get<CatItemProvider>().logout();
+            // The next user's home must not open over this user's results.
+            root.get<SearchProvider>().logout();
+            root.get<RetailSearchProvider>().logout();
             // The previous user must not linger in memory until the next login: the settings
             // read the store again, which no longer holds a user.
             try {

@@ -1,6 +1,7 @@
 // The side drawers, the phone-size bottom bar and logout, through the real root: FakeBackend
 // over HTTPS, a real SQLite file and the session's credential store.
 #include "await_task.h"
+#include "catalogue_fixture.h"
 #include "fake_backend.h"
 #include "temp_home.h"
 #include "test_registry.h"
@@ -20,19 +21,28 @@
 #include "providers/cat_item/cat_item_provider.h"
 #include "providers/data_sync/data_sync_progress.h"
 #include "providers/order/order_provider.h"
+#include "providers/search/retail_search_provider.h"
+#include "providers/search/search_provider.h"
 #include "providers/table/table_provider.h"
 #include "ui/common_helper.h"
+#include "ui/custom_input.h"
 #include "ui/loading_layer.h"
 #include "ui/message_bar.h"
 #include "ui/qt_user_feedback.h"
 #include "view/connectivity/online_offline_status.h"
 #include "view/home/bottom_nav_bar_mobile.h"
 #include "view/home/drawer_entries.h"
+#include "view/home/homepage.h"
 #include "view/home/sidebar_drawer.h"
+#include "view/initial_sync/initial_data_sync_gate.h"
+#include "view/login/login_page.h"
+#include "view/retail/retail_homepage.h"
 #include "view/settings/settings.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QUuid>
@@ -42,6 +52,7 @@ using testsupport::await;
 using testsupport::FakeReply;
 
 Q_DECLARE_METATYPE(view::DrawerEntry)
+Q_DECLARE_METATYPE(app::FirstScreen)
 
 namespace {
 
@@ -68,7 +79,8 @@ void saveShot(QWidget* window, const QString& name) {
 // A signed-in cashier with a stored merchant key, and the root over FakeBackend.
 class SignedInRoot {
 public:
-    explicit SignedInRoot(const QString& type = QStringLiteral("cashier"), int width = 1280)
+    explicit SignedInRoot(const QString& type = QStringLiteral("cashier"), int width = 1280,
+                          bool retail = false)
         : credentials(std::make_unique<platform::CredentialStore>(
               QStringLiteral("Mirtavo POS drawer test ") +
               QUuid::createUuid().toString(QUuid::WithoutBraces))) {
@@ -81,6 +93,7 @@ public:
         // A device whose first download after this sign-in is done: the home opens at once.
         SharedPrefHelper::setInitialDataSynced(true);
         await(settings.load());
+        settings.setIsRetailMode(retail);
         app::RootValues values;
         values.appSettings = &settings;
         values.isSignedIn = true;
@@ -123,6 +136,34 @@ public:
                     !sync.isRefreshing());
         QTest::qWait(50);
     }
+    // Signs out through the drawer's logout and in again through the login page, with a menu
+    // for the first download after that sign-in.
+    void signOutAndIn() {
+        using cataloguetest::dataReply;
+        backend.setReply(
+            "POST", QStringLiteral("/login"),
+            FakeReply::envelope(1, QStringLiteral("Login successful"),
+                                model::UserDetailsModel{"501", "Casey Cashier",
+                                                        settings.userDetails().type, "PK-DRAWER-2",
+                                                        "casey@shop.test", "31"}
+                                    .toJson()));
+        backend.setReply("GET", QStringLiteral("/loadCategory"),
+                         dataReply(testsupport::FakeJson::array(
+                             {cataloguetest::categoryJson("1", QStringLiteral("Coffee"))})));
+        backend.setReply("GET", QStringLiteral("/loadItemByCategory"),
+                         dataReply(testsupport::FakeJson::array(
+                             {cataloguetest::itemJson("1", QStringLiteral("Flat white"))})));
+        backend.setReply("GET", QStringLiteral("/getAllCategory"),
+                         dataReply(testsupport::FakeJson::array()));
+        QVERIFY(await(root->home()->signedInHome().logout()));
+        QTRY_VERIFY(root->home()->currentScreen() == app::FirstScreen::Login ||
+                    root->home()->currentScreen() == app::FirstScreen::LoginMobile);
+        auto* page = qobject_cast<view::LoginPageBase*>(root->home()->currentPage());
+        QVERIFY(page);
+        page->usernameField()->lineEdit()->setText(QStringLiteral("casey"));
+        page->passwordField()->lineEdit()->setText(QStringLiteral("secret"));
+        QTest::mouseClick(page->loginButton(), Qt::LeftButton);
+    }
     view::HomeShell* shell() const {
         return qobject_cast<view::HomeShell*>(root->home()->currentPage());
     }
@@ -156,6 +197,15 @@ void queueOrder(const QString& id) {
                          {"grand_total", "12.5"},
                          {"items", Json::array()}};
     LocalDatabase::saveOrUpdateOrderSnapshot(order);
+}
+
+// Where `apiPath` was first asked among the requests, -1 when never.
+int firstRequestTo(const testsupport::FakeBackend& backend, const QString& apiPath) {
+    const QList<testsupport::RecordedRequest> requests = backend.requests();
+    for (int i = 0; i < requests.size(); ++i)
+        if (requests[i].apiPath == apiPath)
+            return i;
+    return -1;
 }
 
 QStringList titles(const QList<view::DrawerRow>& rows) {
@@ -469,6 +519,63 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!feedback.currentMessageBar(), 2000);
     }
 
+    // A pending-work check that fails outright refuses like any other: the standard text in red
+    // for 4 s, the user still signed in, the queued order still stored.
+    void logoutWhoseCheckFailsKeepsEverything() {
+        SignedInRoot r;
+        queueOrder(QStringLiteral("q1"));
+        r.settle();
+        // The split sessions cannot be read, so the check throws before it uploads anything.
+        auto& sqlite = LocalDatabase::database().executor().sqlite();
+        sqlite.exec("ALTER TABLE cart_headers RENAME TO cart_headers_away");
+        QTest::mouseClick(r.shell()->menuButton(), Qt::LeftButton);
+        QTest::mouseClick(r.shell()->drawer()->logoutButton(), Qt::LeftButton);
+        auto& feedback = r.root->qtFeedback();
+        QTRY_VERIFY(feedback.currentMessageBar());
+        QCOMPARE(feedback.currentMessageBar()->text(),
+                 QStringLiteral("Could not sync pending orders. Please try again."));
+        QCOMPARE(feedback.currentMessageBar()->background(), QColor::fromRgba(0xFFF44336));
+        QCOMPARE(r.visiblePopups(), 0);
+        QCOMPARE(r.root->home()->currentScreen(), app::FirstScreen::Homepage);
+        QCOMPARE(SharedPrefHelper::getIsSignedIn(), std::optional<bool>(true));
+        QCOMPARE(r.settings.userDetails().name, QStringLiteral("Casey Cashier"));
+        QCOMPARE(r.backend.requestsTo(QStringLiteral("/sync_offline_request")).size(), 0);
+        sqlite.exec("ALTER TABLE cart_headers_away RENAME TO cart_headers");
+        const auto orders = LocalDatabase::getLocalOrders(std::nullopt);
+        QCOMPARE(orders.size(), 1);
+        QCOMPARE(orders.first().localOrderId, QStringLiteral("q1"));
+    }
+
+    // The next user's home opens over empty searches: the logout forgets the restaurant search's
+    // text and results and the retail scan field's.
+    void logoutForgetsTheSearches() {
+        SignedInRoot r;
+        r.settle();
+        const QString type = lowerCaseName(r.root->get<OrderProvider>().orderCategory());
+        LocalDatabase::saveItems(QStringLiteral("1"),
+                                 {model::ItemModel::fromJson(
+                                     cataloguetest::itemJson("7", QStringLiteral("Flat white")))},
+                                 type);
+        auto& search = r.root->get<SearchProvider>();
+        auto& retail = r.root->get<RetailSearchProvider>();
+        await(search.searchItems(QStringLiteral("flat"), type));
+        retail.setSearchText(QStringLiteral("947"));
+        await(retail.searchItems(QStringLiteral("947"), type));
+        QCOMPARE(search.searchedItems().size(), 1);
+        QCOMPARE(retail.searchedItems().size(), 1);
+        QVERIFY(search.isSearching() && retail.isSearching());
+
+        QTest::mouseClick(r.shell()->menuButton(), Qt::LeftButton);
+        QTest::mouseClick(r.shell()->drawer()->logoutButton(), Qt::LeftButton);
+        QTRY_COMPARE(r.root->home()->currentScreen(), app::FirstScreen::Login);
+        QVERIFY(!search.isSearching());
+        QCOMPARE(search.query(), QStringLiteral(""));
+        QVERIFY(search.searchedItems().isEmpty());
+        QVERIFY(!retail.isSearching());
+        QCOMPARE(retail.searchText(), QStringLiteral(""));
+        QVERIFY(retail.searchedItems().isEmpty());
+    }
+
     // A second tap while one logout runs starts nothing.
     void oneLogoutAtATime() {
         SignedInRoot r;
@@ -488,8 +595,169 @@ private slots:
     }
 };
 
+// The home's start-up loads follow how it was opened: the start and every sign-in ask for the
+// tables and the payment options once, a home built again because the window crossed the
+// phone-size line asks for nothing, and after a first download that succeeded no staged refresh
+// runs.
+class HomeOpeningTest : public QObject {
+    Q_OBJECT
+private slots:
+    void loadsByOpening_data() {
+        QTest::addColumn<bool>("retail");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<app::FirstScreen>("screen");
+        QTest::addColumn<bool>("fromLogin");
+        QTest::addColumn<int>("asked");
+        const QString start = QStringLiteral("start");
+        const QString again = QStringLiteral("sign in again");
+        const QString narrow = QStringLiteral("narrow");
+        QTest::newRow("restaurant, start")
+            << false << 1280 << start << app::FirstScreen::Homepage << false << 1;
+        QTest::newRow("restaurant, second sign-in")
+            << false << 1280 << again << app::FirstScreen::Homepage << true << 1;
+        QTest::newRow("restaurant, phone, second sign-in")
+            << false << 400 << again << app::FirstScreen::MobileHome << true << 1;
+        QTest::newRow("restaurant, narrowed to phone size")
+            << false << 1280 << narrow << app::FirstScreen::MobileHome << false << 0;
+        QTest::newRow("restaurant, second sign-in, then retail mode")
+            << false << 1280 << QStringLiteral("switch mode") << app::FirstScreen::RetailHomepage
+            << false << 2;
+        QTest::newRow("retail, start")
+            << true << 1280 << start << app::FirstScreen::RetailHomepage << false << 1;
+        QTest::newRow("retail, second sign-in")
+            << true << 1280 << again << app::FirstScreen::RetailHomepage << true << 1;
+    }
+    void loadsByOpening() {
+        QFETCH(bool, retail);
+        QFETCH(int, width);
+        QFETCH(QString, action);
+        QFETCH(app::FirstScreen, screen);
+        QFETCH(bool, fromLogin);
+        QFETCH(int, asked);
+        const QStringList loads{QStringLiteral("/AvailableTables"),
+                                QStringLiteral("/loadPaymentListOption")};
+        SignedInRoot r(QStringLiteral("cashier"), width, retail);
+        auto& sync = r.root->get<DataSyncProgress>();
+        auto refreshed = std::make_shared<bool>(false);
+        QObject::connect(&sync, &DataSyncProgress::changed, &sync,
+                         [refreshed, &sync] { *refreshed = *refreshed || sync.isRefreshing(); });
+        QMap<QString, int> before;
+        if (action != QLatin1String("start")) {
+            // The start's own loads first.
+            for (const QString& path : loads)
+                QTRY_COMPARE(r.backend.requestsTo(path).size(), 1);
+            for (const QString& path : loads)
+                before[path] = 1;
+            if (action == QLatin1String("narrow")) {
+                r.root->window()->resize(400, 800);
+            } else {
+                r.signOutAndIn();
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            if (action == QLatin1String("switch mode")) {
+                // The drawer's switch of mode on the home that sign-in opened.
+                QTRY_VERIFY(r.shell());
+                for (const QString& path : loads)
+                    QTRY_COMPARE(r.backend.requestsTo(path).size(), 2);
+                QTest::mouseClick(r.shell()->menuButton(), Qt::LeftButton);
+                QTest::mouseClick(r.shell()->drawer()->item(view::DrawerEntry::ModeSwitch),
+                                  Qt::LeftButton);
+            }
+        }
+        QTRY_COMPARE(r.root->home()->currentScreen(), screen);
+        QTRY_VERIFY(!qobject_cast<view::InitialDataSyncGate*>(r.root->home()->currentPage()));
+        for (const QString& path : loads)
+            QTRY_COMPARE(r.backend.requestsTo(path).size(), before.value(path) + asked);
+        QTest::qWait(300);
+        for (const QString& path : loads)
+            QCOMPARE(r.backend.requestsTo(path).size(), before.value(path) + asked);
+        QVERIFY(!*refreshed);
+        if (auto* page = r.root->home()->currentPage()->findChild<view::Homepage*>()) {
+            QCOMPARE(page->fromLogin(), fromLogin);
+            QVERIFY(page->loadInitialData());
+        } else if (auto* page = r.root->home()->currentPage()->findChild<view::RetailHomepage*>()) {
+            QCOMPARE(page->fromLogin(), fromLogin);
+            QVERIFY(page->loadInitialData());
+        } else {
+            QCOMPARE(screen, app::FirstScreen::MobileHome);
+        }
+    }
+
+    // The pill's refresh control runs the stages in order: the payment options are downloaded,
+    // silently and awaited, after the merchant profile and before the POS settings.
+    void refreshDownloadsThePaymentOptions() {
+        SignedInRoot r;
+        r.settle();
+        const QString payments = QStringLiteral("/loadPaymentListOption");
+        const QString settings = QStringLiteral("/getSettings");
+        r.backend.setReply("POST", payments,
+                           FakeReply::envelope(2, QStringLiteral("No payment options"))
+                               .delayed(std::chrono::milliseconds(400)));
+        r.backend.clearRequests();
+        auto& sync = r.root->get<DataSyncProgress>();
+        auto* pill = r.shell()->findChild<view::OnlineOfflineStatus*>();
+        QVERIFY(pill && pill->refreshButton());
+        QTest::mouseClick(pill->refreshButton(), Qt::LeftButton);
+        QTRY_COMPARE(r.backend.requestsTo(payments).size(), 1);
+        QCOMPARE(sync.currentStage(), std::optional<RefreshStage>(RefreshStage::paymentOptions));
+        QTest::qWait(150);
+        QCOMPARE(r.backend.requestsTo(settings).size(), 0);
+        QTRY_COMPARE(r.backend.requestsTo(settings).size(), 1);
+        QVERIFY(firstRequestTo(r.backend, QStringLiteral("/AvailableTables")) <
+                firstRequestTo(r.backend, payments));
+        QTRY_VERIFY(!sync.isRefreshing());
+        QCOMPARE(r.backend.requestsTo(payments).size(), 1);
+        // Silent: its refusal shows nothing.
+        auto* bar = r.root->qtFeedback().currentMessageBar();
+        QVERIFY(!bar || bar->text() != QStringLiteral("No payment options"));
+    }
+
+    // The retail home's own bar carries the pill with its refresh control at its right end, the
+    // only pill on screen; its refresh runs the staged refresh.
+    void retailBarHasThePill_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("desktop") << 1280;
+        QTest::newRow("narrow tablet") << 620;
+    }
+    void retailBarHasThePill() {
+        QFETCH(int, width);
+        SignedInRoot r(QStringLiteral("cashier"), width, true);
+        QTRY_VERIFY(r.root->home()->currentPage() &&
+                    r.root->home()->currentPage()->findChild<view::RetailHomepage*>());
+        auto* page = r.root->home()->currentPage()->findChild<view::RetailHomepage*>();
+        QTRY_VERIFY(r.backend.requestsTo(QStringLiteral("/loadPaymentListOption")).size() == 1);
+        QTest::qWait(100);
+        QWidget* bar = page->findChild<QWidget*>(QStringLiteral("retailTopBar"));
+        QVERIFY(bar && bar->isVisible());
+        int visiblePills = 0;
+        for (auto* pill : r.root->window()->findChildren<view::OnlineOfflineStatus*>())
+            visiblePills += pill->isVisible() ? 1 : 0;
+        QCOMPARE(visiblePills, 1);
+        auto* pill = bar->findChild<view::OnlineOfflineStatus*>();
+        QVERIFY(pill && pill->isVisible());
+        QVERIFY(pill->refreshButton() && pill->refreshButton()->isVisible());
+        // At the right end: nothing of the bar lies to its right.
+        const QRect inBar(pill->mapTo(bar, QPoint(0, 0)), pill->size());
+        QVERIFY2(bar->width() - inBar.right() <= 24,
+                 qPrintable(QStringLiteral("%1 of %2").arg(inBar.right()).arg(bar->width())));
+        for (auto* child : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child != pill && child->isVisible())
+                QVERIFY(child->geometry().right() < inBar.left());
+        saveShot(r.root->window(), QStringLiteral("retail-bar-%1").arg(width));
+
+        auto& sync = r.root->get<DataSyncProgress>();
+        QVERIFY(!sync.isRefreshing());
+        QTest::mouseClick(pill->refreshButton(), Qt::LeftButton);
+        QVERIFY(sync.isRefreshing());
+        QTRY_VERIFY(!sync.isRefreshing());
+    }
+};
+
 POS_TEST_CLASS(DrawerEntriesTest)
 POS_TEST_CLASS(DrawerScreenTest)
 POS_TEST_CLASS(LogoutTest)
+POS_TEST_CLASS(HomeOpeningTest)
 
 #include "tst_drawer.moc"

@@ -245,6 +245,31 @@ private slots:
         QVERIFY(page->offlineSwitch()->isEnabled());
     }
 
+    // Back online after an upload the back end accepted, with one queued order whose stored copy
+    // does not read: that order still waits, so offline mode stays on with the orange caution.
+    void unreadableOrderKeepsOfflineMode() {
+        SettingsFixture f;
+        f.appSettings.setIsOfflineMode(true);
+        Json broken = orderPayload(QStringLiteral("bad"));
+        broken["items"] = "not a list";
+        queueOrder(QStringLiteral("bad"), broken);
+        queueOrder(QStringLiteral("L-1"));
+        f.backend.setReply(
+            "POST", "/sync_offline_request",
+            FakeReply::envelope(1, QStringLiteral("ok"), okDetails({QStringLiteral("L-1")})));
+        auto page = f.page();
+        QTest::mouseClick(page->offlineSwitch(), Qt::LeftButton);
+        QTRY_VERIFY(!page->isOfflineToggleBusy());
+        QCOMPARE(sentLocalIds(f.backend), QStringList{QStringLiteral("L-1")});
+        QVERIFY(row(QStringLiteral("L-1")).synced);
+        QVERIFY(!row(QStringLiteral("bad")).synced);
+        QVERIFY(f.appSettings.isOfflineMode());
+        QVERIFY(page->offlineSwitch()->isChecked());
+        QCOMPARE(f.feedback.lastMessage(), view::Settings::kStillPending);
+        QCOMPARE(f.feedback.messages.last().color, feedback::kCautionOrange);
+        QCOMPARE(f.feedback.openPopups.size(), 0);
+    }
+
     // A second toggle while the first runs is ignored: one upload, one outcome.
     void doubleToggleIgnored() {
         SettingsFixture f;
