@@ -129,8 +129,10 @@ void Home::decide() {
     if (m_hasScreen && screen == m_screen)
         return;
     // The side drawer's switch between the restaurant and the retail home starts a home of the
-    // other mode with its loads.
-    if (isDesktopHome(m_screen) && isDesktopHome(screen))
+    // other mode with its loads. Another change between them (the sign-out clearing the user)
+    // starts none.
+    const bool retailMode = m_root.appSettings().isRetailMode();
+    if (isDesktopHome(m_screen) && isDesktopHome(screen) && retailMode != m_builtRetailMode)
         m_nextOpening = HomeOpening{false, true};
     qCInfo(lcHome) << "first screen:" << firstScreenName(screen);
     installPage(buildPage(screen), screen);
@@ -145,6 +147,7 @@ void Home::installPage(QWidget* page, FirstScreen screen) {
     }
     m_page = page;
     m_screen = screen;
+    m_builtRetailMode = m_root.appSettings().isRetailMode();
     m_hasScreen = true;
 }
 

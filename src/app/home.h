@@ -65,6 +65,8 @@ private:
     // How the next home screen built was reached; taken when its gate builds it, so a home whose
     // gate never opened hands its loads on to the one built in its place.
     HomeOpening m_nextOpening;
+    // The retail mode the installed home screen was built in.
+    bool m_builtRetailMode = false;
     bool m_hasScreen = false;
 };
 
