@@ -56,12 +56,13 @@ QCoro::Task<bool> walkSettled(QWidget* window, QSize size, int limitMs) {
     const std::function<bool()> settled = [watched, size] {
         if (!watched)
             return false;
-        // A window gets no smaller than its least size and no larger than the screen.
-        const QSize screen = watched->screen() ? watched->screen()->availableSize() : size;
-        const bool sized =
-            size.isEmpty() || watched->size() == size.expandedTo(watched->minimumSize())
-                                                     .boundedTo(watched->maximumSize())
-                                                     .boundedTo(screen);
+        // A window gets no smaller than its least size. A window system may also keep it within
+        // the screen; the offscreen platform does not (its screen is 800 pixels wide).
+        const QSize possible =
+            size.expandedTo(watched->minimumSize()).boundedTo(watched->maximumSize());
+        const QSize screen = watched->screen() ? watched->screen()->availableSize() : possible;
+        const bool sized = size.isEmpty() || watched->size() == possible ||
+                           watched->size() == possible.boundedTo(screen);
         return sized && walkPicturesArrived();
     };
     const bool ready = co_await walkUntil(settled, limitMs);
