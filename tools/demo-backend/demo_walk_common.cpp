@@ -20,6 +20,8 @@ namespace {
 // How often a wait looks, and how long the events after a change take to be handled.
 constexpr int kLookEveryMs = 20;
 constexpr int kAfterChangeMs = 50;
+// How long a window's size must stay the same to count as the size it keeps.
+constexpr int kSizeKeptMs = 500;
 
 } // namespace
 
@@ -53,16 +55,25 @@ QCoro::Task<bool> walkSettled(QWidget* window, QSize size, int limitMs) {
     const QPointer<QWidget> watched(window);
     co_await QCoro::sleepFor(std::chrono::milliseconds(kAfterChangeMs));
     // A named local: GCC 12 destroys a temporary made inside a co_await expression twice.
-    const std::function<bool()> settled = [watched, size] {
+    // A layout may hold a window wider than asked (a phone-size page whose rows need more); a
+    // size that has not changed for a while counts as the one the window keeps.
+    auto lastSize = std::make_shared<QSize>();
+    auto sameSince = std::make_shared<QElapsedTimer>();
+    const std::function<bool()> settled = [watched, size, lastSize, sameSince] {
         if (!watched)
             return false;
+        if (watched->size() != *lastSize || !sameSince->isValid()) {
+            *lastSize = watched->size();
+            sameSince->start();
+        }
+        const bool kept = sameSince->elapsed() >= kSizeKeptMs;
         // A window gets no smaller than its least size. A window system may also keep it within
         // the screen; the offscreen platform does not (its screen is 800 pixels wide).
         const QSize possible =
             size.expandedTo(watched->minimumSize()).boundedTo(watched->maximumSize());
         const QSize screen = watched->screen() ? watched->screen()->availableSize() : possible;
         const bool sized = size.isEmpty() || watched->size() == possible ||
-                           watched->size() == possible.boundedTo(screen);
+                           watched->size() == possible.boundedTo(screen) || kept;
         return sized && walkPicturesArrived();
     };
     const bool ready = co_await walkUntil(settled, limitMs);
