@@ -206,6 +206,11 @@ private slots:
         QTest::newRow("delete the second line") << "delete"
                                                 << "/removeCartItem"
                                                 << "r2" << QString();
+        // The back end reads the typed amount as the shortest decimal text of a number.
+        QTest::newRow("update the second line with \" 3 \"") << "update"
+                                                             << "/addToCart"
+                                                             << "r2"
+                                                             << "3.0";
     }
     void lineEditsNameTheirRow() {
         QFETCH(QString, action);

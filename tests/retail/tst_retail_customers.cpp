@@ -63,7 +63,10 @@ FakeReply serverCartReply(const char* pointsApply, const char* pointsAmount = "4
     FakeJson details = FakeJson::object();
     details["cart_id"] = "c-w";
     details["data"] = FakeJson::object();
-    details["data"]["item"] = paneltest::oneLine();
+    // A back-end line carries its offer price, here the same as its normal price.
+    FakeJson line = paneltest::oneLine();
+    line[0]["discounted_price"] = 4;
+    details["data"]["item"] = line;
     details["data"]["total"] = carttest::replies::J(carttest::replies::kTotal);
     FakeJson cartDetails = cart::emptyCartDetails().toJson();
     cartDetails["points_apply"] = pointsApply;
@@ -326,6 +329,38 @@ private slots:
         QTRY_VERIFY(panel->picker()->field()->text().startsWith(QStringLiteral("Bo")));
         // Bo has no last name and no phone: the first name and e-mail rows only.
         QCOMPARE(panel->detailLabels().size(), 2);
+    }
+
+    // The retail home's totals column over a table cart on which the back end redeemed points:
+    // the points row stands among the reductions with the points and the amount as sent.
+    void totalsColumnWithPoints_data() {
+        QTest::addColumn<QString>("pointsApply");
+        QTest::addColumn<QString>("pointsAmount");
+        QTest::addColumn<QStringList>("rows");
+        const QStringList base{"Item Total=$8.00", "--", "Subtotal=$20.00", "Delivery charge=$0.00",
+                               "GST:=$2.50",       "--", "Total=$22.50"};
+        QStringList points = base;
+        points.insert(2, QStringLiteral("Points (50)=($5.00)"));
+        QTest::newRow("50 points worth 5.00") << "50"
+                                              << "5.00" << points;
+        QTest::newRow("no points") << ""
+                                   << "" << base;
+    }
+    void totalsColumnWithPoints() {
+        QFETCH(QString, pointsApply);
+        QFETCH(QString, pointsAmount);
+        QFETCH(QStringList, rows);
+        RetailFixture f;
+        serverCartWithPoints(f, pointsApply.toUtf8().constData(),
+                             pointsAmount.toUtf8().constData());
+        auto* page = f.show(new view::RetailHomepage(f.deps, false, true));
+        page->rebuildBottomBar();
+        QStringList shown;
+        for (const cartpanel::TotalsRow& row : page->totalsRows())
+            shown << (row.kind == cartpanel::TotalsRow::Divider
+                          ? QStringLiteral("--")
+                          : row.label + QLatin1Char('=') + row.value);
+        QCOMPARE(shown, rows);
     }
 };
 
