@@ -200,7 +200,8 @@ private slots:
         s.items[0].subItem = {addon(QStringLiteral("2"), QStringLiteral("1.5")),
                               addon(QStringLiteral("abc"), QStringLiteral("1.5")),
                               addon(QStringLiteral("3"), QStringLiteral("0.1")),
-                              addon(QStringLiteral("1"), QStringLiteral("free"))};
+                              addon(QStringLiteral("1"), QStringLiteral("free")),
+                              addon(QStringLiteral("1.5"), QStringLiteral("2"))};
         s.items[0].orderNotes = QStringLiteral("Well done");
         QTest::newRow("add-ons and notes")
             << s
@@ -208,6 +209,7 @@ private slots:
                      QStringLiteral("addon: Cheese x0 - $0.00"),
                      QStringLiteral("addon: Cheese x3 - $0.30"),
                      QStringLiteral("addon: Cheese x1 - $0.00"),
+                     QStringLiteral("addon: Cheese x0 - $0.00"),
                      QStringLiteral("notes: Well done")});
 
         s = base();
