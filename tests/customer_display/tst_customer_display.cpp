@@ -468,6 +468,16 @@ private slots:
         manager.sendCartUpdate(next);
         manager.waitForWrites();
         QTRY_COMPARE(screen.data(), next);
+
+        // Pictures to look at, at the desktop and the phone width.
+        const QString folder = qEnvironmentVariable("POS_TEST_OUTPUT");
+        if (!folder.isEmpty() && QDir().mkpath(folder)) {
+            for (const int width : {1280, 420}) {
+                screen.resize(width, 800);
+                QVERIFY(screen.grab().save(
+                    QDir(folder).filePath(QStringLiteral("customer-display-%1.png").arg(width))));
+            }
+        }
     }
 };
 
