@@ -325,6 +325,25 @@ private slots:
         QCOMPARE(*last, data);
     }
 
+    // Without a path of its own the writer uses the documents folder as it is at each write.
+    void writesToTheDocumentsFolderOfTheMoment() {
+        CustomerDisplayManager::Options options;
+        options.program = QStringLiteral("unused");
+        CustomerDisplayManager manager(options);
+        for (const QString& total : {QStringLiteral("$1.00"), QStringLiteral("$2.00")}) {
+            testsupport::TempHome home;
+            const QString expected =
+                QDir(home.path())
+                    .filePath(QStringLiteral("Documents/customer_display_cart_data.json"));
+            QCOMPARE(manager.filePath(), expected);
+            CustomerDisplayCartData data = twoLineCart();
+            data.total = total;
+            manager.sendCartUpdate(data);
+            manager.waitForWrites();
+            QCOMPARE(CustomerDisplayCartData::decode(readAll(expected)), std::optional(data));
+        }
+    }
+
     void failedWriteIsLoggedAndTheNextChangeWrites() {
         QTemporaryDir dir;
         // A file where the folder should be: the first write cannot land.

@@ -19,7 +19,7 @@ constexpr const char* kFileName = "customer_display_cart_data.json";
 } // namespace
 
 CustomerDisplayManager::CustomerDisplayManager(Options options)
-    : m_filePath(options.filePath.isEmpty() ? dataFile() : std::move(options.filePath))
+    : m_filePath(std::move(options.filePath))
     , m_program(options.program.isEmpty() ? QCoreApplication::applicationFilePath()
                                           : std::move(options.program))
     , m_starter(options.starter ? std::move(options.starter) : Starter(&startDetachedProcess)) {
@@ -103,10 +103,10 @@ std::optional<QString> CustomerDisplayManager::replaceFile(const QString& path,
 }
 
 void CustomerDisplayManager::sendCartUpdate(const CustomerDisplayCartData& data) {
-    QByteArray bytes = data.encode();
+    Write next{filePath(), data.encode()};
     std::lock_guard lock(m_mutex);
     // A write not yet started is simply replaced: only the newest cart matters.
-    m_pending = std::move(bytes);
+    m_pending = std::move(next);
     if (m_writing)
         return;
     m_writing = true;
@@ -115,17 +115,17 @@ void CustomerDisplayManager::sendCartUpdate(const CustomerDisplayCartData& data)
 
 void CustomerDisplayManager::drain() {
     for (;;) {
-        QByteArray bytes;
+        Write next;
         {
             std::lock_guard lock(m_mutex);
             if (!m_pending) {
                 m_writing = false;
                 return;
             }
-            bytes = std::move(*m_pending);
+            next = std::move(*m_pending);
             m_pending.reset();
         }
-        if (const std::optional<QString> error = replaceFile(m_filePath, bytes))
+        if (const std::optional<QString> error = replaceFile(next.path, next.bytes))
             qCWarning(lcCustomerDisplay).noquote()
                 << "CustomerDisplayManager: failed saving cart update: " + *error;
     }

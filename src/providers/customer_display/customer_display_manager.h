@@ -29,7 +29,7 @@ public:
     using Starter = std::function<StartOutcome(const QString& program, const QStringList& args)>;
 
     struct Options {
-        QString filePath; // the hand-off file; dataFile() when empty
+        QString filePath; // the hand-off file; dataFile() at each write when empty
         QString program;  // this executable when empty
         Starter starter;  // startDetachedProcess when empty
     };
@@ -57,7 +57,7 @@ public:
 
     // "customer_display_cart_data.json" in the user's documents folder; it need not exist.
     static QString dataFile();
-    QString filePath() const { return m_filePath; }
+    QString filePath() const { return m_filePath.isEmpty() ? dataFile() : m_filePath; }
 
     // The arguments that make a process of this program the customer display.
     static QStringList windowArguments();
@@ -81,7 +81,11 @@ private:
     std::optional<qint64> m_windowPid;
 
     std::mutex m_mutex;
-    std::optional<QByteArray> m_pending; // guarded by m_mutex
-    bool m_writing = false;              // guarded by m_mutex
+    struct Write {
+        QString path;
+        QByteArray bytes;
+    };
+    std::optional<Write> m_pending; // guarded by m_mutex
+    bool m_writing = false;         // guarded by m_mutex
     QThreadPool m_writer;
 };
