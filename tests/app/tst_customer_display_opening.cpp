@@ -7,6 +7,7 @@
 #include "data/kiosk_mode_store.h"
 #include "platform/preference_store.h"
 #include "providers/customer_display/customer_display_manager.h"
+#include "providers/order/order_provider.h"
 #include "view/settings/settings.h"
 
 #include <QCheckBox>
@@ -74,8 +75,13 @@ private slots:
         QCOMPARE(display.starts, starts);
         // The root hands the display the cart from its first frame, open or not.
         display.manager->waitForWrites();
-        const QFile file(display.manager->filePath());
-        QVERIFY(file.exists());
+        const QString file = display.manager->filePath();
+        QVERIFY(QFile::exists(file));
+        // ... and again after each change the cart engine announces.
+        QVERIFY(QFile::remove(file));
+        process->root()->get<OrderProvider>().clearCartLocally();
+        display.manager->waitForWrites();
+        QVERIFY(QFile::exists(file));
         KioskModeStore::setKioskMode(false);
     }
 
