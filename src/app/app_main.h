@@ -5,6 +5,8 @@
 #include <QList>
 #include <QSslCertificate>
 
+class CustomerDisplayManager;
+
 namespace app {
 
 struct StartupOptions {
@@ -14,6 +16,8 @@ struct StartupOptions {
     // How print jobs reach printers; the real transports when empty (a demo printer that could
     // not have its usual port is reached through this).
     printing::PrintTransportFactory printTransportFactory;
+    // Opens the customer display and receives the cart; the process-wide one when null.
+    CustomerDisplayManager* customerDisplay = nullptr;
 };
 
 // Names the program for Qt (application and organisation name, version), which decides where its

@@ -4,10 +4,10 @@
 #include "app/cart_wiring.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
-#include "platform/preference_store.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/cat_item/cat_item_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
+#include "providers/customer_display/customer_display_manager.h"
 #include "providers/data_sync/data_sync_progress.h"
 #include "providers/integrity_check/integrity_check_provider.h"
 #include "providers/offline_sync/offline_sync_provider.h"
@@ -30,12 +30,6 @@
 #include <memory>
 
 namespace app {
-
-namespace {
-// The customer display's auto-open choice; the display window itself comes with the customer
-// display.
-constexpr const char* kCustomerDisplayAutoOpen = "customer_display_auto_open";
-} // namespace
 
 view::StatusPillDeps statusPillDeps(MyApp& root) {
     view::StatusPillDeps deps;
@@ -116,16 +110,15 @@ QWidget* buildSettingsPage(MyApp& root) {
         auto helper = std::make_shared<view::CartHelper>(cartDeps(*app));
         QCoro::connect(helper->customTextPopup(navigator, message), navigator, [helper] {});
     };
-    deps.customerDisplayAutoOpen = [] {
-        return platform::PreferenceStore::instance()
-            .getBool(QString::fromLatin1(kCustomerDisplayAutoOpen))
-            .value_or(false);
-    };
-    deps.setCustomerDisplayAutoOpen = [](bool value) {
-        platform::PreferenceStore::instance().setBool(QString::fromLatin1(kCustomerDisplayAutoOpen),
-                                                      value);
-    };
+    wireCustomerDisplaySwitch(deps, root.customerDisplay());
     return new view::Settings(std::move(deps));
+}
+
+void wireCustomerDisplaySwitch(view::SettingsDeps& deps, CustomerDisplayManager& display) {
+    deps.customerDisplayAutoOpen = &CustomerDisplayManager::getAutoOpen;
+    deps.setCustomerDisplayAutoOpen = &CustomerDisplayManager::setAutoOpen;
+    CustomerDisplayManager* manager = &display;
+    deps.openCustomerDisplay = [manager] { manager->openOrShow(); };
 }
 
 } // namespace app

@@ -5,7 +5,12 @@
 
 #include <functional>
 
+class CustomerDisplayManager;
 class QWidget;
+
+namespace view {
+struct SettingsDeps;
+}
 
 namespace app {
 
@@ -25,5 +30,9 @@ QWidget* gatedHomeScreen(MyApp& root, std::function<QWidget*()> build);
 
 // The settings page with the root's state objects, pushed on the navigator.
 QWidget* buildSettingsPage(MyApp& root);
+
+// The page's "Customer Display" switch through the display manager: it reads and stores the
+// auto-open choice, and switching on opens the display unless this run already did.
+void wireCustomerDisplaySwitch(view::SettingsDeps& deps, CustomerDisplayManager& display);
 
 } // namespace app

@@ -10,6 +10,7 @@
 #include "providers/bottom_bar/bottom_bar_provider.h"
 #include "providers/cat_item/cat_item_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
+#include "providers/customer_display/customer_display_manager.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/data_sync/data_sync_progress.h"
 #include "providers/integrity_check/integrity_check_provider.h"
@@ -29,6 +30,7 @@
 #include "ui/loading_layer.h"
 #include "ui/message_bar.h"
 #include "ui/qt_user_feedback.h"
+#include "view/customer_display/customer_display_sync_listener.h"
 
 #include <QLocale>
 #include <QPalette>
@@ -91,6 +93,11 @@ MyApp::~MyApp() {
     m_stateObjects.clear();
     m_feedback.reset();
     m_api.reset();
+}
+
+CustomerDisplayManager& MyApp::customerDisplay() const {
+    return m_values.customerDisplay ? *m_values.customerDisplay
+                                    : CustomerDisplayManager::instance();
 }
 
 feedback::UserFeedback& MyApp::feedback() const {
@@ -218,7 +225,11 @@ void MyApp::buildFrame() {
     installRetailServices(*this);
     // Made inside the window, so that its first decision sees the window's width.
     m_home = new Home(*this, m_values.isSignedIn, m_values.merchantKey, m_navigator);
-    m_navigator->push(new view::VoucherOfflineGuard(m_home, &get<ConnectivityProvider>(),
+    CustomerDisplayManager* display = &customerDisplay();
+    auto* displaySync = new view::CustomerDisplaySyncListener(
+        m_home, &get<OrderProvider>(),
+        [display](const CustomerDisplayCartData& data) { display->sendCartUpdate(data); });
+    m_navigator->push(new view::VoucherOfflineGuard(displaySync, &get<ConnectivityProvider>(),
                                                     voucherGuardHooks(*this)));
 }
 

@@ -12,6 +12,7 @@
 
 class AppSettingsProvider;
 class CatItemProvider;
+class CustomerDisplayManager;
 class QWidget;
 
 namespace api {
@@ -56,6 +57,8 @@ struct RootValues {
     platform::SoundPlayer* sounds = nullptr;
     // How print jobs reach printers; the real transports when empty.
     printing::PrintTransportFactory printTransportFactory;
+    // Opens the customer display and receives the cart; the process-wide one when null.
+    CustomerDisplayManager* customerDisplay = nullptr;
 };
 
 // The root of the main window. It owns the long-lived state objects (each made the first time it
@@ -83,6 +86,8 @@ public:
     const QList<QSslCertificate>& extraCaCertificates() const {
         return m_values.extraCaCertificates;
     }
+
+    CustomerDisplayManager& customerDisplay() const;
 
     QWidget* window() const { return m_window.get(); }
     Navigator& navigator() const { return *m_navigator; }

@@ -4,6 +4,7 @@
 
 #include "app/my_app.h"
 #include "app/window_role.h"
+#include "data/kiosk_mode_store.h"
 #include "data/local_database.h"
 #include "data/shared_pref_helper.h"
 #include "database/migrations/migrations.h"
@@ -11,11 +12,15 @@
 #include "platform/sound_player.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
+#include "providers/customer_display/customer_display_manager.h"
 #include "utils/version_helper.h"
+#include "view/customer_display/customer_display_screen.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPalette>
+#include <QScreen>
 #include <QWidget>
 
 #include <exception>
@@ -45,15 +50,36 @@ QSslConfiguration backEndSslConfiguration(const QList<QSslCertificate>& extraCaC
     return ssl;
 }
 
-std::unique_ptr<QWidget> createCustomerDisplayWindow() {
-    auto window = std::make_unique<QWidget>();
+std::unique_ptr<QWidget> createCustomerDisplayWindow(const QString& dataFile) {
+    auto window = std::make_unique<view::CustomerDisplayScreen>(dataFile);
     window->setWindowTitle(QString());
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    window->setPalette(palette);
-    window->setAutoFillBackground(true);
     window->resize(1024, 768);
     return window;
+}
+
+void showCustomerDisplayWindow(QWidget& window) {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen == primary)
+            continue;
+        // The customer faces the other screen: the display takes all of it.
+        window.setGeometry(screen->geometry());
+        window.showFullScreen();
+        return;
+    }
+    window.show();
+}
+
+void openCustomerDisplayAtStart(CustomerDisplayManager& display) {
+    try {
+        if (KioskModeStore::isKioskMode() || !CustomerDisplayManager::getAutoOpen())
+            return;
+    } catch (const std::exception& e) {
+        qCWarning(lcStartup).noquote()
+            << "the customer display choice could not be read: " << QString::fromUtf8(e.what());
+        return;
+    }
+    display.openOrShow();
 }
 
 MainProcess::MainProcess(StartupOptions options, QStringList arguments,
@@ -129,8 +155,12 @@ QCoro::Task<void> MainProcess::start() {
     values.connectivitySource = links;
     values.sounds = m_sounds.get();
     values.printTransportFactory = m_options.printTransportFactory;
+    values.customerDisplay = m_options.customerDisplay;
     m_root = std::make_unique<MyApp>(std::move(values));
     m_root->show();
+
+    // The kiosk's customers see their own screens: the display opens at start only outside it.
+    openCustomerDisplayAtStart(m_root->customerDisplay());
 }
 
 void setApplicationIdentity() {
@@ -153,7 +183,7 @@ int runApplication(int& argc, char** argv, const StartupOptions& options) {
     if (windowRoleOf(windowArgumentOf(arguments)) == WindowRole::CustomerDisplay) {
         qCInfo(lcStartup) << "starting as the customer display window";
         const std::unique_ptr<QWidget> display = createCustomerDisplayWindow();
-        display->show();
+        showCustomerDisplayWindow(*display);
         return QApplication::exec();
     }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 class AppSettingsProvider;
+class CustomerDisplayManager;
 class QWidget;
 
 namespace platform {
@@ -23,8 +24,15 @@ class MyApp;
 // The system's trust settings with the extra authorities added.
 QSslConfiguration backEndSslConfiguration(const QList<QSslCertificate>& extraCaCertificates);
 
-// The window of a customer display process. It opens no database, settings or network.
-std::unique_ptr<QWidget> createCustomerDisplayWindow();
+// The window of a customer display process over the hand-off file (the documents folder's when
+// empty). It opens no database, settings or network.
+std::unique_ptr<QWidget> createCustomerDisplayWindow(const QString& dataFile = {});
+// Shows the display window: filling the first screen that is not the primary one when there is
+// one, else at its own size.
+void showCustomerDisplayWindow(QWidget& window);
+// The start's opening of the customer display: outside kiosk mode, when the auto-open choice is
+// on.
+void openCustomerDisplayAtStart(CustomerDisplayManager& display);
 
 // The main window's process: start-up prepares, in order, what the first screen needs and then
 // builds and shows the root. It owns what it made for the rest of the run.

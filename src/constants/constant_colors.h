@@ -39,4 +39,14 @@ inline constexpr quint32 kBarrierBlack = 0x8A000000;
 inline constexpr quint32 kPlaceholderGrey = 0xFFEEEEEE;
 inline constexpr quint32 kPlaceholderIconGrey = 0xFFBDBDBD;
 
+// The customer display: light texts on a dark background.
+struct CustomerDisplayColors {
+    static constexpr quint32 background = 0xFF1A1A1A;
+    static constexpr quint32 text = 0xFFFFFFFF;
+    static constexpr quint32 dimText = 0xB3FFFFFF;   // add-ons and notes
+    static constexpr quint32 breakdown = 0xFFE0E0E0; // breakdown rows
+    static constexpr quint32 divider = 0x3DFFFFFF;
+    static constexpr quint32 faintDivider = 0x1FFFFFFF; // between the lines
+};
+
 } // namespace constants

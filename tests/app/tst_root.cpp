@@ -11,6 +11,7 @@
 #include "providers/connectivity/connectivity_provider.h"
 #include "test_registry.h"
 #include "view/connectivity/voucher_offline_guard.h"
+#include "view/customer_display/customer_display_sync_listener.h"
 
 #include <QDir>
 #include <QLabel>
@@ -200,10 +201,13 @@ private slots:
         auto root = makeRoot(settings, true, QStringLiteral("MK-1"), links);
         root->show();
         app::Home* home = root->home();
-        // The first page is the voucher offline guard around Home.
+        // The first page is the voucher offline guard around the customer display's listener
+        // around Home.
         auto* guard = qobject_cast<view::VoucherOfflineGuard*>(root->navigator().currentPage());
         QVERIFY(guard);
-        QCOMPARE(guard->child(), home);
+        auto* displaySync = qobject_cast<view::CustomerDisplaySyncListener*>(guard->child());
+        QVERIFY(displaySync);
+        QCOMPARE(displaySync->child(), home);
         QCOMPARE(home->currentScreen(), FirstScreen::Loading);
         saveShot(root->window(), QStringLiteral("home-loading"));
 

@@ -22,6 +22,7 @@
 #include "demo_walk_cart.h"
 #include "demo_walk_checkout.h"
 #include "demo_walk_common.h"
+#include "demo_walk_customer_display.h"
 #include "demo_walk_home.h"
 #include "demo_walk_initial_sync.h"
 #include "demo_walk_logout.h"
@@ -267,6 +268,8 @@ private:
              [=](auto next) { demobackend::runVoucherWalk(shown->root(), dir, next); }},
             {QStringLiteral("settings"),
              [=](auto next) { demobackend::runSettingsWalk(shown, dir, next); }},
+            {QStringLiteral("customer-display"),
+             [=](auto next) { demobackend::runCustomerDisplayWalk(shown->root(), dir, next); }},
             {QStringLiteral("offline"),
              [=, this](auto next) {
                  demobackend::runOfflineWalk(shown, m_backend.merchant(), dir, next);

@@ -115,6 +115,19 @@ double fullLineTotal(const model::OnlineCartItem& line) {
     return line.normalPrice * static_cast<double>(line.qty) + addonSum(line);
 }
 
+TotalsInput totalsInputOf(const OrderProvider& order) {
+    TotalsInput in;
+    in.sign = order.currencySymbol();
+    in.foodTotal = order.foodTotal();
+    in.totals = order.orderTotalModel();
+    in.pointsApply = order.onlineCartDetails().pointsApply;
+    in.pointsAmount = order.onlineCartDetails().pointsAmount;
+    in.merchantDiscountLabel = order.merchantDiscountLabel();
+    in.deliveryLabel = order.deliveryChargeLabel();
+    in.deliveryCharge = order.resolvedDeliveryCharge().value_or(0);
+    return in;
+}
+
 QList<TotalsRow> totalsRows(const TotalsInput& in, bool phone) {
     QList<TotalsRow> rows;
     const auto row = [&](const QString& label, const QString& value) {

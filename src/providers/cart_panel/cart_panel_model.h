@@ -10,6 +10,8 @@
 
 // What the cart panels show, worked out from the state objects without any widget, so that the
 // desktop panel and the phone page decide alike and the rules can be checked on their own.
+class OrderProvider;
+
 namespace cartpanel {
 
 // Who counts as queued: the desktop panel queues only a cashier; the phone page anyone.
@@ -89,6 +91,9 @@ struct TotalsInput {
     QString deliveryLabel;
     double deliveryCharge = 0;
 };
+
+// The totals block's values as the cart engine holds them now.
+TotalsInput totalsInputOf(const OrderProvider& order);
 
 struct TotalsRow {
     enum Kind { Row, Divider, Total };

@@ -291,16 +291,7 @@ void CartPanelBase::addLines(QVBoxLayout* column, QWidget* content) {
 
 void CartPanelBase::addTotals(QVBoxLayout* column, QWidget* content) {
     const OrderProvider& order = *m_deps.order;
-    cartpanel::TotalsInput totals;
-    totals.sign = order.currencySymbol();
-    totals.foodTotal = order.foodTotal();
-    totals.totals = order.orderTotalModel();
-    totals.pointsApply = order.onlineCartDetails().pointsApply;
-    totals.pointsAmount = order.onlineCartDetails().pointsAmount;
-    totals.merchantDiscountLabel = order.merchantDiscountLabel();
-    totals.deliveryLabel = order.deliveryChargeLabel();
-    totals.deliveryCharge = order.resolvedDeliveryCharge().value_or(0);
-    m_rows = cartpanel::totalsRows(totals, m_phone);
+    m_rows = cartpanel::totalsRows(cartpanel::totalsInputOf(order), m_phone);
     const int gap = m_phone ? 10 : 5;
     column->addSpacing(10);
     for (const cartpanel::TotalsRow& row : m_rows) {

@@ -215,16 +215,7 @@ void RetailHomepage::rebuildBottomBar() {
 
 void RetailHomepage::buildTotals(QVBoxLayout* column, QWidget* content) {
     const OrderProvider& order = *m_deps.cart.order;
-    cartpanel::TotalsInput in;
-    in.sign = order.currencySymbol();
-    in.foodTotal = order.foodTotal();
-    in.totals = order.orderTotalModel();
-    in.pointsApply = order.onlineCartDetails().pointsApply;
-    in.pointsAmount = order.onlineCartDetails().pointsAmount;
-    in.merchantDiscountLabel = order.merchantDiscountLabel();
-    in.deliveryLabel = order.deliveryChargeLabel();
-    in.deliveryCharge = order.resolvedDeliveryCharge().value_or(0);
-    m_rows = retail::totalsRows(in);
+    m_rows = retail::totalsRows(cartpanel::totalsInputOf(order));
     for (const cartpanel::TotalsRow& row : m_rows) {
         if (row.kind == cartpanel::TotalsRow::Divider) {
             auto* line = new QFrame(content);

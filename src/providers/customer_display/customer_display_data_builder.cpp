@@ -1,0 +1,87 @@
+#include "providers/customer_display/customer_display_data_builder.h"
+
+#include "model/html_entities.h"
+#include "model/money.h"
+#include "model/number_text.h"
+#include "providers/order/order_provider.h"
+
+#include <cmath>
+
+CustomerDisplaySource customerDisplaySourceOf(const OrderProvider& order) {
+    return {order.onlineCartItems(), cartpanel::totalsInputOf(order)};
+}
+
+namespace {
+
+// The currency symbol and the amount with exactly two decimals, rounded to cents.
+struct Money {
+    QString symbol;
+    QString operator()(std::optional<double> amount) const {
+        return symbol + model::fixedDecimals(model::roundMoney(amount.value_or(0.0)), 2);
+    }
+    QString inParentheses(std::optional<double> amount) const {
+        return QLatin1Char('(') + (*this)(amount) + QLatin1Char(')');
+    }
+};
+
+bool above0(const std::optional<double>& amount) {
+    return amount.value_or(0.0) > 0;
+}
+
+QString addonText(const model::OnlineCartSubItem& addon, const Money& money) {
+    const qint64 qty = model::readWholeNumber(addon.addonQty).value_or(0);
+    double price = model::readRealNumber(addon.addonPrice).value_or(0.0);
+    if (!std::isfinite(price))
+        price = 0.0;
+    return addon.addonName + QStringLiteral(" x") + QString::number(qty) + QStringLiteral(" - ") +
+           money(static_cast<double>(qty) * price);
+}
+
+} // namespace
+
+CustomerDisplayCartData buildCustomerDisplayData(const CustomerDisplaySource& source) {
+    const cartpanel::TotalsInput& in = source.totals;
+    const Money money{in.sign};
+    const model::OrderTotalModel& t = in.totals;
+    CustomerDisplayCartData data;
+
+    for (auto line = source.items.crbegin(); line != source.items.crend(); ++line) {
+        CustomerDisplayCartItem item;
+        item.name = line->itemName;
+        item.qty = line->qty;
+        item.price = money(line->discountedPrice > 0 ? line->discountedPrice : line->normalPrice);
+        for (const model::OnlineCartSubItem& addon : line->subItem)
+            item.addons.append(addonText(addon, money));
+        item.notes = line->orderNotes;
+        data.items.append(std::move(item));
+    }
+
+    auto row = [&data](QString label, QString value) {
+        data.breakdown.append({std::move(label), std::move(value)});
+    };
+    row(QStringLiteral("Food Total"), money(in.foodTotal));
+    if (above0(t.lessVoucher)) {
+        QString label = QStringLiteral("Less Voucher");
+        const QString type = model::decodeHtmlEntities(t.voucherType.value_or(QString()));
+        if (!type.isEmpty())
+            label += QStringLiteral(" (") + type + QLatin1Char(')');
+        row(label, money.inParentheses(t.lessVoucher));
+    }
+    if (above0(t.discountedAmount))
+        row(in.merchantDiscountLabel, money.inParentheses(t.discountedAmount));
+    if (!in.pointsApply.isEmpty() && in.pointsApply != QLatin1String("0"))
+        row(QStringLiteral("Points (") + model::decodeHtmlEntities(in.pointsApply) +
+                QLatin1Char(')'),
+            QLatin1Char('(') + in.sign + in.pointsAmount + QLatin1Char(')'));
+    row(QStringLiteral("Subtotal"), money(t.subtotal));
+    if (above0(t.merchantPackagingCharge))
+        row(QStringLiteral("Packaging charge"), money(t.merchantPackagingCharge));
+    // Always present: a cart without a delivery charge shows 0.00.
+    row(in.deliveryLabel, money(in.deliveryCharge));
+    if (above0(t.taxableTotal)) {
+        const QString label = t.taxLabel.value_or(QString());
+        row(label.isEmpty() ? QStringLiteral("Tax") : label, money(t.taxableTotal));
+    }
+    data.total = money(t.total);
+    return data;
+}
