@@ -3,6 +3,7 @@
 // take-over of a table.
 #include "cart_fixture.h"
 #include "cart_replies.h"
+#include "table_replies.h"
 #include "test_registry.h"
 
 #include <QTest>
@@ -11,22 +12,12 @@ using carttest::await;
 using carttest::CartFixture;
 using namespace carttest::replies;
 using model::TableDetailsModel;
+using tabletest::tableJson;
+using tabletest::tablesReply;
 
 Q_DECLARE_METATYPE(testsupport::FakeReply)
 
 namespace {
-
-FakeJson tableJson(const std::string& id, const std::string& name) {
-    return {{"id", id},
-            {"m_id", "9"},
-            {"m_user_id", "3"},
-            {"name", name},
-            {"date_created", "2026-01-01"}};
-}
-
-FakeReply tablesReply(FakeJson tables) {
-    return FakeReply::envelope(1, "", FakeJson{{"tables", std::move(tables)}});
-}
 
 // Free: Table 1, 2 and 3; occupied: Table 3.
 FakeReply freeTables() {
