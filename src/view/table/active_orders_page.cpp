@@ -46,6 +46,17 @@ QWidget* legendDot(const QString& color, const QString& text) {
     return box;
 }
 
+// Empties a layout, the widgets of its nested rows too (they belong to the page, not the row).
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        if (QLayout* inner = item->layout())
+            clearLayout(inner);
+        delete item;
+    }
+}
+
 // The move of the open order to the free table of that id; the dialog closes when it ends.
 QCoro::Task<void> moveOrder(TableDeps deps, QPointer<QDialog> dialog, QString toId) {
     TableProvider* tables = deps.cart.tables;
@@ -325,12 +336,7 @@ void ActiveOrdersPage::rebuild() {
     m_refresh->setEnabled(!tables->isLoadingActiveTables());
     if (!showBill)
         return;
-    while (QLayoutItem* item = m_billColumn->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item->layout();
-        delete item;
-    }
+    clearLayout(m_billColumn);
     m_changeTable = nullptr;
     m_checkout = nullptr;
     auto* name = new QLabel(tables->selectedActiveTableName());
