@@ -1,16 +1,22 @@
 #include "app/drawer_pages_wiring.h"
 
+#include "app/cart_wiring.h"
 #include "app/connectivity_wiring.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
 #include "providers/app_settings/app_settings_provider.h"
+#include "providers/bottom_bar/bottom_bar_provider.h"
 #include "providers/offline_orders/offline_orders_provider.h"
 #include "providers/offline_orders/pending_carts_provider.h"
 #include "providers/offline_sync/offline_sync_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/printer/printer_provider.h"
+#include "providers/table/table_provider.h"
+#include "ui/responsive.h"
 #include "view/drawer_pages/offline_orders_page.h"
 #include "view/drawer_pages/pending_carts_page.h"
+#include "view/table/active_orders_page.h"
+#include "view/table/add_table_page.h"
 
 namespace app {
 
@@ -31,8 +37,33 @@ view::DrawerPagesDeps drawerPagesDeps(MyApp& root) {
     return deps;
 }
 
+view::TableDeps tableDeps(MyApp& root) {
+    view::TableDeps deps;
+    deps.cart = cartDeps(root);
+    Navigator* navigator = &root.navigator();
+    deps.pushPage = [navigator](QWidget* page) { navigator->push(page); };
+    deps.popPage = [navigator] { navigator->pop(); };
+    MyApp* app = &root;
+    deps.makeStatusPill = [app] { return makeStatusPill(*app, false); };
+    BottomBarProvider* bottomBar = &root.get<BottomBarProvider>();
+    deps.showMobileCart = [bottomBar] { bottomBar->updateCurrentIndex(1); };
+    return deps;
+}
+
 QWidget* makeDrawerPage(MyApp& root, view::DrawerEntry entry) {
+    QWidget* home = &root.navigator();
     switch (entry) {
+    case view::DrawerEntry::TableOrders: {
+        TableProvider& tables = root.get<TableProvider>();
+        tables.getTables(false, true);
+        tables.changeHasSelectedTableLoadingStatus(false);
+        if (ui::Responsive::isMobile(home))
+            return new view::ActiveOrdersPageMobile(tableDeps(root), home);
+        return new view::ActiveOrdersPage(tableDeps(root), home);
+    }
+    case view::DrawerEntry::AddTable:
+        root.get<TableProvider>().getTables();
+        return new view::AddTablePage(tableDeps(root), home);
     case view::DrawerEntry::OfflineOrders:
         return new view::OfflineOrdersPage(drawerPagesDeps(root));
     case view::DrawerEntry::PendingCarts:

@@ -15,6 +15,7 @@
 #include "ui/loading_view.h"
 #include "ui/responsive.h"
 #include "utils/user_feedback.h"
+#include "view/connectivity/waiter_connectivity_handler.h"
 #include "view/initial_sync/initial_data_sync_gate.h"
 #include "view/login/add_merchant_key_page.h"
 #include "view/login/auth_pages_context.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace app {
@@ -82,7 +84,14 @@ Home::Home(MyApp& root, bool isSignedIn, QString merchantKey, QWidget* parent)
     // Home's start, once: follow the network from now on, and wake the audio output so that the
     // first real sound is not clipped.
     m_root.get<ConnectivityProvider>().startListeningToConnectivity();
-    // The waiter connectivity guard starts here too once its state object is registered.
+    // The waiter's guard over every screen, once Home has drawn its first frame.
+    {
+        AppSettingsProvider* settings = &m_root.appSettings();
+        ConnectivityProvider* connectivity = &m_root.get<ConnectivityProvider>();
+        QTimer::singleShot(0, this, [this, settings, connectivity] {
+            view::WaiterConnectivityHandler::initialize(settings, connectivity, this);
+        });
+    }
     // A signed-in user's POS settings may have changed on the back end since the last run.
     if (m_isSignedIn)
         m_root.get<SettingProvider>().startSettingDetails(SettingsCallContext{this, {}});

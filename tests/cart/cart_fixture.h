@@ -38,6 +38,10 @@ struct OrderProviderTestAccess {
         o.m_appliedVoucher = std::move(v);
     }
     static QList<model::CartItem>& lines(OrderProvider& o) { return o.m_cartItemList; }
+    // The lines a server cart load brings to the cart on screen.
+    static QList<model::OnlineCartItem>& onlineLines(OrderProvider& o) {
+        return o.m_onlineCartItems;
+    }
     // The details a server cart load brings (its "cart_details"), here only their address.
     static void setCartDetailsAddress(OrderProvider& o, QString address) {
         o.m_onlineCartDetails.address = std::move(address);

@@ -76,12 +76,17 @@ double lineAmount(const Json& l) {
     return amount;
 }
 
-Json totalsOf(const Json& lines) {
-    double subtotal = 0;
+double cents(double amount) {
+    return std::round(amount * 100) / 100;
+}
+
+Json totalsOf(const Json& lines, const DemoTableCarts::Offers& offers) {
+    double food = 0;
     for (const Json& l : lines)
-        subtotal += lineAmount(l);
-    subtotal = std::round(subtotal * 100) / 100;
-    const double tax = std::round(subtotal * 0.15 * 100) / 100;
+        food += lineAmount(l);
+    const double subtotal = cents(food - offers.lessVoucher - offers.discount -
+                                  numberOr0(offers.pointsAmount.toStdString()));
+    const double tax = cents(subtotal * 0.15);
     Json t = Json::object();
     t["subtotal"] = subtotal;
     t["taxable_total"] = tax;
@@ -92,11 +97,11 @@ Json totalsOf(const Json& lines) {
     t["tax_amt"] = "15";
     t["curr"] = "&#36;";
     t["mid"] = "1";
-    t["discounted_amount"] = 0;
+    t["discounted_amount"] = offers.discount;
     t["merchant_discount_amount"] = 0;
     t["merchant_packaging_charge"] = 0;
-    t["less_voucher"] = 0;
-    t["voucher_type"] = "";
+    t["less_voucher"] = offers.lessVoucher;
+    t["voucher_type"] = offers.voucherType.toStdString();
     t["tips"] = "0";
     t["tips_percent"] = "0";
     t["cart_tip_percentage"] = "0";
@@ -128,6 +133,69 @@ DemoTableCarts::DemoTableCarts() {
                          "Sauce on the side", "Medium rare", Json::array()));
     lines.back()["is_printed"] = 1;
     m_carts.insert(QStringLiteral("3"), lines);
+
+    // A family's order on table 5 with their voucher and points, and the staff lunch on table 7
+    // with the house discount.
+    Json family = Json::array();
+    family.push_back(
+        line("51", "102", "Pepperoni", "Medium", 1, 16.0, 16.0, "0", "", "", Json::array()));
+    family.push_back(
+        line("52", "402", "Garlic bread", "", 2, 6.5, 6.5, "0", "", "", Json::array()));
+    m_carts.insert(QStringLiteral("5"), family);
+    m_offers.insert(QStringLiteral("5"), Offers{QStringLiteral("10%"), 2.9, QStringLiteral("200"),
+                                                QStringLiteral("2.00"), 1.45});
+    Json staff = Json::array();
+    staff.push_back(
+        line("71", "311", "Chicken schnitzel", "", 2, 22.0, 22.0, "0", "", "", Json::array()));
+    m_carts.insert(QStringLiteral("7"), staff);
+    m_offers.insert(QStringLiteral("7"), Offers{QString(), 0, QString(), QString(), 4.4});
+}
+
+std::optional<DemoAnswer> DemoTableCarts::manageTables(const QString& apiPath, const Pairs& query) {
+    const auto refuse = [](const QString& why) { return DemoAnswer{200, envelopeOf(2, why)}; };
+    const auto occupied = [this](const QString& id) {
+        return !m_carts.value(id, Json::array()).empty();
+    };
+    const auto indexOf = [this](const QString& id) {
+        for (int i = 0; i < m_tables.size(); ++i)
+            if (m_tables[i].id == id)
+                return i;
+        return -1;
+    };
+    if (apiPath == QLatin1String("/saveTable")) {
+        const QString name = valueOf(query, "name").trimmed();
+        if (name.isEmpty())
+            return refuse(QStringLiteral("Please enter a table name."));
+        for (const Table& table : m_tables)
+            if (table.name.compare(name, Qt::CaseInsensitive) == 0)
+                return refuse(QStringLiteral("Table name already exists."));
+        m_tables.append({QString::number(m_nextTable++), name});
+        return DemoAnswer{200, envelopeOf(1, QStringLiteral("Table added successfully."))};
+    }
+    if (apiPath == QLatin1String("/deleteTable")) {
+        const QString id = valueOf(query, "id");
+        const int at = indexOf(id);
+        if (at < 0)
+            return refuse(QStringLiteral("Table not found."));
+        if (occupied(id))
+            return refuse(QStringLiteral("This table has an open order and cannot be deleted."));
+        m_tables.removeAt(at);
+        return DemoAnswer{200, envelopeOf(1, QStringLiteral("Table deleted successfully."))};
+    }
+    // "/UpdateTable": the open order goes to a free table.
+    const QString to = valueOf(query, "table_number");
+    const QString from = valueOf(query, "old_table_number");
+    if (indexOf(to) < 0 || indexOf(from) < 0 || !occupied(from))
+        return refuse(QStringLiteral("Table not found."));
+    if (occupied(to))
+        return DemoAnswer{
+            200, envelopeOf(2, m_tables[indexOf(to)].name +
+                                   QStringLiteral(" already has an open order. Choose a free "
+                                                  "table."))};
+    m_carts.insert(to, m_carts.take(from));
+    if (m_offers.contains(from))
+        m_offers.insert(to, m_offers.take(from));
+    return DemoAnswer{200, envelopeOf(1, QStringLiteral("Table changed successfully."))};
 }
 
 QString DemoTableCarts::tableOf(const Pairs& query) const {
@@ -144,7 +212,8 @@ Json DemoTableCarts::loadCart(const QString& tableId) const {
     details["cart_id"] = ("table-" + tableId).toStdString();
     details["data"] = Json::object();
     details["data"]["item"] = lines;
-    details["data"]["total"] = totalsOf(lines);
+    const Offers offers = m_offers.value(tableId);
+    details["data"]["total"] = totalsOf(lines, offers);
     // Every key of the back end's cart details, as texts ("tips" a whole number).
     Json cart = Json::object();
     for (const char* key : {"created_by",      "created_id",      "table_number",
@@ -163,7 +232,11 @@ Json DemoTableCarts::loadCart(const QString& tableId) const {
         cart[key] = "";
     cart["tips"] = 0;
     cart["table_number"] = tableId.toStdString();
-    cart["table_name"] = "Table " + tableId.toStdString();
+    for (const Table& table : m_tables)
+        if (table.id == tableId)
+            cart["table_name"] = table.name.toStdString();
+    cart["points_apply"] = offers.pointsApply.toStdString();
+    cart["points_amount"] = offers.pointsAmount.toStdString();
     cart["cart_count"] = std::to_string(lines.size());
     cart["is_phone_order"] = "0";
     cart["order_type"] = "pickup";
@@ -175,13 +248,26 @@ Json DemoTableCarts::loadCart(const QString& tableId) const {
 std::optional<DemoAnswer> DemoTableCarts::answer(const DemoMerchant& merchant,
                                                  const QString& apiPath, const Pairs& query,
                                                  const Pairs& form) {
-    static const QStringList paths = {"/AvailableTables", "/ActiveTables",   "/loadCart",
-                                      "/addToCart",       "/removeCartItem", "/clearCart",
+    static const QStringList paths = {"/AvailableTables",
+                                      "/ActiveTables",
+                                      "/saveTable",
+                                      "/deleteTable",
+                                      "/UpdateTable",
+                                      "/loadCart",
+                                      "/loadCart_cashier",
+                                      "/addToCart",
+                                      "/addToCart_cashier",
+                                      "/removeCartItem",
+                                      "/removeCartItem_cahier_for_waiterorder",
+                                      "/clearCart",
                                       "/updateCartPrice"};
     if (!paths.contains(apiPath))
         return std::nullopt;
     if (!merchant.userByPosKey(valueOf(query, "pos_keys")))
         return DemoAnswer{200, envelopeOf(2, QStringLiteral("Invalid POS key"))};
+    if (apiPath == QLatin1String("/saveTable") || apiPath == QLatin1String("/deleteTable") ||
+        apiPath == QLatin1String("/UpdateTable"))
+        return manageTables(apiPath, query);
 
     if (apiPath == QLatin1String("/AvailableTables") || apiPath == QLatin1String("/ActiveTables")) {
         const bool active = apiPath == QLatin1String("/ActiveTables");
@@ -206,7 +292,7 @@ std::optional<DemoAnswer> DemoTableCarts::answer(const DemoMerchant& merchant,
     }
 
     const QString table = tableOf(query);
-    if (apiPath == QLatin1String("/loadCart")) {
+    if (apiPath.startsWith(QLatin1String("/loadCart"))) {
         if (m_carts.value(table, Json::array()).empty())
             return DemoAnswer{200, envelopeOf(2, QStringLiteral("Cart is empty"))};
         return DemoAnswer{200, envelopeOf(1, QStringLiteral("OK"), loadCart(table))};
@@ -218,16 +304,19 @@ std::optional<DemoAnswer> DemoTableCarts::answer(const DemoMerchant& merchant,
         lines = Json::array();
     if (apiPath == QLatin1String("/clearCart")) {
         lines = Json::array();
+        m_offers.remove(table);
         return DemoAnswer{200, envelopeOf(1, QStringLiteral("Cart cleared"))};
     }
-    if (apiPath == QLatin1String("/removeCartItem") ||
+    if (apiPath.startsWith(QLatin1String("/removeCartItem")) ||
         apiPath == QLatin1String("/updateCartPrice")) {
         const std::string row = valueOf(query, "row").toStdString();
         for (auto it = lines.begin(); it != lines.end(); ++it) {
             if ((*it)["row_id"] != row)
                 continue;
-            if (apiPath == QLatin1String("/removeCartItem")) {
+            if (apiPath.startsWith(QLatin1String("/removeCartItem"))) {
                 lines.erase(it);
+                if (lines.empty())
+                    m_offers.remove(table);
                 return DemoAnswer{200, envelopeOf(1, QStringLiteral("Item removed"))};
             }
             const double price = numberOr0(valueOf(query, "updated_price").toStdString());

@@ -16,8 +16,9 @@ class DemoTableCarts {
 public:
     DemoTableCarts();
 
-    // "/AvailableTables", "/ActiveTables", "/loadCart", "/addToCart", "/removeCartItem",
-    // "/clearCart" and "/updateCartPrice"; none for any other path or a caller it does not know.
+    // "/AvailableTables", "/ActiveTables", "/saveTable", "/deleteTable", "/UpdateTable",
+    // "/loadCart", "/addToCart", "/removeCartItem", "/clearCart" and "/updateCartPrice", with the
+    // cashier's forms of the cart paths; none for any other path or a caller it does not know.
     std::optional<DemoAnswer> answer(const DemoMerchant& merchant, const QString& apiPath,
                                      const Pairs& query, const Pairs& form);
 
@@ -29,13 +30,25 @@ public:
     // The lines kept on a table, as "/loadCart" returns them.
     Json lines(const QString& tableId) const { return m_carts.value(tableId, Json::array()); }
 
+    // What a table's bill carries besides its lines.
+    struct Offers {
+        QString voucherType;
+        double lessVoucher = 0;
+        QString pointsApply;
+        QString pointsAmount;
+        double discount = 0;
+    };
+
 private:
     Json loadCart(const QString& tableId) const;
+    std::optional<DemoAnswer> manageTables(const QString& apiPath, const Pairs& query);
     QString tableOf(const Pairs& query) const;
 
     QList<Table> m_tables;
     QMap<QString, Json> m_carts; // table id -> lines
+    QMap<QString, Offers> m_offers;
     int m_nextRow = 100;
+    int m_nextTable = 11;
 };
 
 } // namespace demobackend

@@ -748,7 +748,6 @@ private:
                        const LocalLineEdit& edit);
     void closeMainFlags(int index);
     void closeTableFlags(int index);
-    void takeOverTableFromActiveOrdersPage();
     QCoro::Task<void> updateServerLine(QString catId, int index, bool phoneOrder, QString itemId,
                                        model::OnlineCartItem previousItem, QString rowId,
                                        QString tableNo, int kind, double quantity);

@@ -266,16 +266,6 @@ QCoro::Task<void> OrderProvider::loadCart(LoadCartOptions o) {
     emit changed();
 }
 
-void OrderProvider::takeOverTableFromActiveOrdersPage() {
-    // The cashier carries on with the table on the main screen: that table becomes the cart's
-    // table and the cart is the table's server cart.
-    if (!m_tables)
-        return;
-    m_tables->selectInactiveTable(m_tables->selectedActiveTable());
-    enableActiveTableCartMode(true);
-    loadCart();
-}
-
 QCoro::Task<void> OrderProvider::loadActiveTableCart(LoadCartOptions o) {
     const bool phone = o.isPhoneOrderLocal.value_or(m_isPhoneOrder);
     const QString id = m_currentCartId.value_or(QString());
@@ -343,14 +333,17 @@ QCoro::Task<void> OrderProvider::loadActiveTableCart(LoadCartOptions o) {
             closeTableFlags(o.index);
         } else if (isEmptyCartReply(reply)) {
             if (user.isCashier()) {
-                if (!m_onlineCartItems.isEmpty()) {
-                    clearCartLocallyForWaiter();
-                    clearCartLocally();
-                }
-                takeOverTableFromActiveOrdersPage();
-                if (m_closeTopPage)
-                    m_closeTopPage();
+                // A free table: the cashier starts its order on the main screen.
                 closeTableFlags(o.index);
+                emit changed();
+                const QPointer<TableProvider> tables = m_tables;
+                bool taken = false;
+                if (tables)
+                    taken = co_await tables->takeOverActiveTable(tables->selectedActiveTable());
+                if (!self)
+                    co_return;
+                if (taken && m_closeTopPage)
+                    m_closeTopPage();
             } else {
                 resetActiveCartDisplayState();
                 closeTableFlags(o.index);

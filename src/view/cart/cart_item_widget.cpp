@@ -97,13 +97,34 @@ CartItemWidget::CartItemWidget(model::OnlineCartItem line, QWidget* homeContext,
     , m_deps(std::move(deps))
     , m_stripe(cartline::stripe(index)) {
     setObjectName(QStringLiteral("cartItemWidget"));
-    if (!m_deps.appSettings->isLoaded())
+    build(lineTotal, fullLineTotal, phone);
+}
+
+CartItemWidget::CartItemWidget(TableBill, model::OnlineCartItem line, QWidget* homeContext,
+                               int index, double lineTotal, double fullLineTotal, CartDeps deps,
+                               bool phone, QWidget* parent)
+    : QWidget(parent)
+    , m_line(std::move(line))
+    , m_home(homeContext)
+    , m_index(index)
+    , m_deps(std::move(deps))
+    , m_stripe(cartline::stripe(index))
+    , m_tableBill(true) {
+    setObjectName(QStringLiteral("activeOrdersCartItemWidget"));
+    build(lineTotal, fullLineTotal, phone);
+}
+
+void CartItemWidget::build(double lineTotal, double fullLineTotal, bool phone) {
+    QWidget* homeContext = m_home;
+    if (!m_tableBill && !m_deps.appSettings->isLoaded())
         return;
     const OrderProvider& order = *m_deps.order;
     const QString sign = order.currencySymbol();
-    const QString userType = m_deps.appSettings->userDetails().type;
+    const QString userType =
+        m_deps.appSettings ? m_deps.appSettings->userDetails().type : QString();
     auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(phone ? 10 : 20, 20, phone ? 10 : 20, 20);
+    const int side = m_tableBill ? 10 : (phone ? 10 : 20);
+    outer->setContentsMargins(side, 20, side, 20);
     outer->setSpacing(13);
     outer->addWidget(buildPhoto(), 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
@@ -125,9 +146,11 @@ CartItemWidget::CartItemWidget(model::OnlineCartItem line, QWidget* homeContext,
 
     const QString total = cartpanel::money(sign, lineTotal);
     const QString full = cartpanel::money(sign, fullLineTotal);
-    const bool cashierPencil = cartline::showsEditPrice(userType, m_line);
+    const bool cashierPencil = !m_tableBill && cartline::showsEditPrice(userType, m_line);
     auto* priceBox = new QWidget(this);
-    const cartline::PriceLayout layout = cartline::priceLayout(m_line, phone);
+    const cartline::PriceLayout layout = m_tableBill && cartline::isDiscounted(m_line)
+                                             ? cartline::PriceLayout::DiscountOneRow
+                                             : cartline::priceLayout(m_line, phone);
     if (layout == cartline::PriceLayout::Plain) {
         auto* row = new QHBoxLayout(priceBox);
         row->setContentsMargins(0, 0, 0, 0);
@@ -180,7 +203,9 @@ CartItemWidget::CartItemWidget(model::OnlineCartItem line, QWidget* homeContext,
     column->addSpacing(5);
 
     const bool updating =
-        order.isCartUpdateCountLoading() && order.updatingCartItemIndex() == m_index;
+        m_tableBill ? order.isActiveCartUpdateCountLoading() &&
+                          order.updatingActiveCartItemIndex() == m_index
+                    : order.isCartUpdateCountLoading() && order.updatingCartItemIndex() == m_index;
     auto* quantityRow = new QHBoxLayout;
     if (!cartline::isVariable(m_line)) {
         quantityRow->addWidget(text(QStringLiteral("Quantity: "),
@@ -226,7 +251,7 @@ CartItemWidget::CartItemWidget(model::OnlineCartItem line, QWidget* homeContext,
         column->addWidget(notes);
         column->addSpacing(5);
     }
-    for (const cartline::AddonRow& addon : cartline::addonRows(m_line, sign)) {
+    for (const cartline::AddonRow& addon : cartline::addonRows(m_line, sign, !m_tableBill)) {
         auto* row = new QHBoxLayout;
         row->addWidget(text(QStringLiteral("\u25CF"),
                             QStringLiteral("color: #98A2B3; font-size: 10px;"), this));
@@ -274,15 +299,14 @@ void pressLineDelete(const CartDeps& deps, const model::OnlineCartItem& line, in
         shown.showMsg(cartline::kItemNotFound);
         return;
     case cartline::DeleteAction::Remove:
-        order.removeCartItemOnline(index, line.rowId,
-                                   deps.tables ? deps.tables->selectedInactiveTable().id
-                                               : QString());
+        order.removeCartItemOnline(
+            index, line.rowId, deps.tables ? deps.tables->selectedInactiveTable().id : QString());
         return;
     }
 }
 
 void pressLineUpdate(const CartDeps& deps, const model::OnlineCartItem& line, int index,
-                     const QString& typed) {
+                     const QString& typed, bool fromTableBill) {
     feedback::UserFeedback& shown = *deps.feedback;
     shown.playSound(feedback::Sound::Button);
     const cartline::QuantityCheck check = cartline::checkQuantity(typed);
@@ -299,15 +323,30 @@ void pressLineUpdate(const CartDeps& deps, const model::OnlineCartItem& line, in
     }
     deps.order->updatingOrderCartQuantityForVariablePriceItem(
         line.categoryId, index, line.itemId, line, *check.quantity, line.rowId,
-        deps.tables ? deps.tables->selectedInactiveTable().id : QString());
+        deps.tables ? deps.tables->selectedInactiveTable().id : QString(), fromTableBill);
 }
 
 void CartItemWidget::pressDelete() {
-    pressLineDelete(m_deps, m_line, m_index);
+    if (!m_tableBill) {
+        pressLineDelete(m_deps, m_line, m_index);
+        return;
+    }
+    // A table's line: no points rule and none of the main cart's lines.
+    feedback::UserFeedback& shown = *m_deps.feedback;
+    shown.playSound(feedback::Sound::Button);
+    if (!cartline::rowReference(m_line)) {
+        shown.playSound(feedback::Sound::Failure);
+        shown.showMsg(cartline::kItemNotFound);
+        return;
+    }
+    m_deps.order->removeCartItemOnline(
+        m_index, m_line.rowId, m_deps.tables ? m_deps.tables->selectedActiveTable().id : QString(),
+        true);
 }
 
 void CartItemWidget::pressUpdate() {
-    pressLineUpdate(m_deps, m_line, m_index, m_quantity ? m_quantity->text() : QString());
+    pressLineUpdate(m_deps, m_line, m_index, m_quantity ? m_quantity->text() : QString(),
+                    m_tableBill);
 }
 
 void CartItemWidget::paintEvent(QPaintEvent*) {

@@ -15,8 +15,9 @@ namespace view {
 // The delete and "Update" taps of a cart line, shared by the restaurant and retail lines; both
 // name the line by its row id.
 void pressLineDelete(const CartDeps& deps, const model::OnlineCartItem& line, int index);
+// fromTableBill: the line of an occupied table's bill on the table orders page.
 void pressLineUpdate(const CartDeps& deps, const model::OnlineCartItem& line, int index,
-                     const QString& typed);
+                     const QString& typed, bool fromTableBill = false);
 
 // The pencil beside a line's price: opens "Price Override" with the line total. Empty on a
 // variable-priced line.
@@ -55,11 +56,19 @@ public:
     void pressUpdate();
 
 protected:
+    // The line of an occupied table's bill: the table cart's busy state and removal, no price
+    // edit, add-ons written as the retail line writes them.
+    struct TableBill {};
+    CartItemWidget(TableBill, model::OnlineCartItem line, QWidget* homeContext, int index,
+                   double lineTotal, double fullLineTotal, CartDeps deps, bool phone,
+                   QWidget* parent);
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void build(double lineTotal, double fullLineTotal, bool phone);
     QWidget* buildPhoto();
 
+    bool m_tableBill = false;
     model::OnlineCartItem m_line;
     QPointer<QWidget> m_home;
     int m_index;

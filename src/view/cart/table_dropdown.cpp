@@ -54,7 +54,7 @@ TableDropdown::TableDropdown(bool isActiveOrdersDropdown, CartDeps deps, QWidget
     m_combo->setObjectName(QStringLiteral("tableCombo"));
     m_combo->setStyleSheet(QStringLiteral("QComboBox { background: #F0F1F4; border-radius: 8px; "
                                           "padding: 10px; font-size: 16px; }"));
-    connect(m_combo, &QComboBox::textActivated, this, &TableDropdown::choose);
+    connect(m_combo, &QComboBox::activated, this, &TableDropdown::choose);
     column->addWidget(m_combo);
     m_state = new QLabel(this);
     m_state->setStyleSheet(QStringLiteral("font-size: 16px; color: #667085;"));
@@ -73,18 +73,30 @@ void TableDropdown::refresh() {
     m_state->setText(loading ? QStringLiteral("Loading\u2026") : QStringLiteral("No Tables"));
     m_filling = true;
     m_combo->clear();
-    for (const model::TableDetailsModel& table : tables.inactiveCartTables())
-        m_combo->addItem(table.name);
-    m_combo->setCurrentIndex(m_combo->findText(tables.selectedInactiveTableName()));
+    // Rows are told apart by id: two tables may share a name.
+    int current = -1;
+    const QList<model::TableDetailsModel>& rows = tables.inactiveCartTables();
+    for (int i = 0; i < rows.size(); ++i) {
+        m_combo->addItem(rows[i].name);
+        if (current < 0 && rows[i].name == tables.selectedInactiveTableName() &&
+            rows[i].id == tables.selectedInactiveTable().id)
+            current = i;
+    }
+    m_combo->setCurrentIndex(current >= 0 ? current
+                                          : m_combo->findText(tables.selectedInactiveTableName()));
     m_filling = false;
 }
 
-void TableDropdown::choose(const QString& name) {
+void TableDropdown::choose(int index) {
     if (m_filling)
         return;
     OrderProvider* order = m_deps.order;
     TableProvider* tables = m_deps.tables;
-    tables->setTable(name);
+    if (index < 0 || index >= tables->inactiveCartTables().size())
+        return;
+    const model::TableDetailsModel row = tables->inactiveCartTables().at(index);
+    const QString name = row.name;
+    tables->selectInactiveTable(row);
     const QString tableNo = tables->selectedInactiveTable().id;
     const QPointer<OrderProvider> guarded(order);
     const auto load = [guarded, tableNo] { loadTableCart(guarded, tableNo); };

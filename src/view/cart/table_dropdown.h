@@ -23,7 +23,7 @@ public:
 
 private:
     void refresh();
-    void choose(const QString& name);
+    void choose(int index);
 
     bool m_activeOrders;
     CartDeps m_deps;

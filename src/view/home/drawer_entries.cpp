@@ -17,12 +17,12 @@ bool isDrawerEntryBuilt(DrawerEntry entry) {
     case DrawerEntry::Settings:
     case DrawerEntry::OfflineOrders:
     case DrawerEntry::PendingCarts:
-        return true;
     case DrawerEntry::TableOrders:
+    case DrawerEntry::AddTable:
+        return true;
     case DrawerEntry::PhoneOrders:
     case DrawerEntry::AllOrders:
     case DrawerEntry::KioskSetup:
-    case DrawerEntry::AddTable:
         return false;
     }
     return false;

@@ -319,6 +319,17 @@ void SidebarDrawer::runEntry(DrawerEntry entry) {
         if (context.openSettings)
             context.openSettings();
         return;
+    case DrawerEntry::TableOrders:
+        if (const std::optional<QString> refusal =
+                tableOrdersRefusal(settings && settings->isOfflineMode(),
+                                   context.connectivity && context.connectivity->isConnected())) {
+            if (context.feedback) {
+                context.feedback->playSound(feedback::Sound::Failure);
+                context.feedback->showMsg(*refusal);
+            }
+            return;
+        }
+        [[fallthrough]];
     default:
         if (QWidget* page = context.makePage ? context.makePage(entry) : nullptr) {
             if (context.closeDrawer)
