@@ -128,6 +128,14 @@ public:
     Fixture(const Fixture&) = delete;
     Fixture& operator=(const Fixture&) = delete;
 
+    // The signed-in user becomes `user` and the back end the one at `baseAddress`.
+    void useBackend(const model::UserDetailsModel& user, const QString& baseAddress,
+                    const QSslConfiguration& ssl) {
+        await(LocalDatabase::saveUserDetails(user));
+        api.setSslConfiguration(ssl);
+        api.setBaseAddress(baseAddress);
+    }
+
     static QString deviceId() {
         return platform::getDeviceInfo().computerName + QStringLiteral("_u-3");
     }
