@@ -17,10 +17,10 @@ bool isDrawerEntryBuilt(DrawerEntry entry) {
     case DrawerEntry::Settings:
     case DrawerEntry::OfflineOrders:
     case DrawerEntry::PendingCarts:
+    case DrawerEntry::AllOrders:
         return true;
     case DrawerEntry::TableOrders:
     case DrawerEntry::PhoneOrders:
-    case DrawerEntry::AllOrders:
     case DrawerEntry::KioskSetup:
     case DrawerEntry::AddTable:
         return false;
