@@ -58,6 +58,9 @@ private slots:
             QCOMPARE(details->orderData->orderId, order.orderId);
         }
         QVERIFY(web > 0 && web < day.size());
+        const auto sample =
+            await(d.f.provider->getNonPosOrderDetailsForCashier(nullptr, "50421", false, false));
+        QVERIFY2(sample.has_value(), qPrintable(d.f.feedback.lastMessage()));
         QVERIFY(d.f.feedback.messages.isEmpty());
     }
 

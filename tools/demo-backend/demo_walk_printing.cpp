@@ -97,7 +97,9 @@ QCoro::Task<bool> walk(app::MyApp* root, DemoPrinterPeer* printer, QString folde
 
     // The sample online order arrives and prints by itself on both printers.
     PrinterProvider& printing = root->get<PrinterProvider>();
-    AutoPrint& autoPrint = root->autoPrint();
+    AutoPrint autoPrint(printing, [](QString) -> QCoro::Task<std::optional<model::OrderDataModel>> {
+        co_return model::OrderDataModel::fromJson(sampleOnlineOrder());
+    });
     const int before = static_cast<int>(printer->jobs().size());
     const QPointer<QObject> context(root->window());
     const QString orderId = sampleOnlineOrderId();
