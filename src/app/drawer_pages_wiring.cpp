@@ -4,6 +4,7 @@
 #include "app/connectivity_wiring.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
+#include "providers/all_orders/all_orders_provider.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/bottom_bar/bottom_bar_provider.h"
 #include "providers/offline_orders/offline_orders_provider.h"
@@ -11,8 +12,10 @@
 #include "providers/offline_sync/offline_sync_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/printer/printer_provider.h"
+#include "providers/setting/setting_provider.h"
 #include "providers/table/table_provider.h"
 #include "ui/responsive.h"
+#include "view/all_orders/all_orders_page.h"
 #include "view/drawer_pages/offline_orders_page.h"
 #include "view/drawer_pages/pending_carts_page.h"
 #include "view/table/active_orders_page.h"
@@ -29,6 +32,9 @@ view::DrawerPagesDeps drawerPagesDeps(MyApp& root) {
     deps.printer = &root.get<PrinterProvider>();
     deps.appSettings = &root.appSettings();
     deps.feedback = &root.feedback();
+    deps.allOrders = &root.get<AllOrdersProvider>();
+    deps.settings = &root.get<SettingProvider>();
+    deps.autoPrint = &root.autoPrint();
     Navigator* navigator = &root.navigator();
     deps.pushPage = [navigator](QWidget* page) { navigator->push(page); };
     deps.popPage = [navigator] { navigator->pop(); };
@@ -68,6 +74,14 @@ QWidget* makeDrawerPage(MyApp& root, view::DrawerEntry entry) {
         return new view::OfflineOrdersPage(drawerPagesDeps(root));
     case view::DrawerEntry::PendingCarts:
         return new view::PendingCartsPage(drawerPagesDeps(root));
+    case view::DrawerEntry::AllOrders: {
+        const view::DrawerPagesDeps deps = drawerPagesDeps(root);
+        // The page shows what the provider holds and redraws when this load lands.
+        view::startAllOrdersLoad(deps.allOrders, deps.feedback);
+        if (ui::Responsive::isMobile(root.window()))
+            return new view::AllOrdersPageMobile(deps);
+        return new view::AllOrdersPage(deps);
+    }
     default:
         return nullptr;
     }

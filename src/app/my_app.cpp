@@ -6,6 +6,7 @@
 #include "app/home.h"
 #include "app/navigator.h"
 #include "app/retail_home.h"
+#include "providers/all_orders/all_orders_provider.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/bottom_bar/bottom_bar_provider.h"
 #include "providers/cat_item/cat_item_provider.h"
@@ -21,6 +22,7 @@
 #include "providers/offline_sync/offline_sync_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/price_override/price_override_provider.h"
+#include "providers/printer/auto_print.h"
 #include "providers/printer/printer_provider.h"
 #include "providers/printer_settings/printer_settings_provider.h"
 #include "providers/search/retail_search_provider.h"
@@ -90,6 +92,7 @@ MyApp::~MyApp() {
     m_home = nullptr;
     m_navigator = nullptr;
     m_window.reset();
+    m_autoPrint.reset();
     m_stateObjects.clear();
     m_feedback.reset();
     m_api.reset();
@@ -160,7 +163,8 @@ void MyApp::registerStateObjects() {
              .posUserId = [settings] { return settings->userDetails().posUserId; }});
         return printer;
     });
-    // AllOrdersProvider
+    s.add<AllOrdersProvider>(
+        [this] { return std::make_unique<AllOrdersProvider>(feedback(), *m_api); });
     // NonPosOrderNotificationProvider
     s.add<CustomerInfoProvider>([] { return std::make_unique<CustomerInfoProvider>(); });
     // ProductDetailsService
@@ -196,6 +200,29 @@ void MyApp::wireRefreshStages(CatItemProvider& catalogue) {
     catalogue.setStageAction(RefreshStage::paymentOptions,
                              [this] { return reloadPaymentOptions(&get<OrderProvider>()); });
     catalogue.setStageAction(RefreshStage::settings, [this] { return refreshSettings(this); });
+}
+
+namespace {
+
+// The automatic prints load the order as it stands, leaving it unviewed and without the popup,
+// and print the order that this load returned.
+QCoro::Task<std::optional<model::OrderDataModel>> loadOrderForAutoPrint(AllOrdersProvider* orders,
+                                                                        QString orderId) {
+    co_return co_await orders->getNonPosOrderDetailsForCashier(nullptr, std::move(orderId), false,
+                                                               false);
+}
+
+} // namespace
+
+AutoPrint& MyApp::autoPrint() {
+    if (!m_autoPrint) {
+        AllOrdersProvider* orders = &get<AllOrdersProvider>();
+        m_autoPrint =
+            std::make_unique<AutoPrint>(get<PrinterProvider>(), [orders](QString orderId) {
+                return loadOrderForAutoPrint(orders, std::move(orderId));
+            });
+    }
+    return *m_autoPrint;
 }
 
 std::function<bool()> MyApp::offlineModeReader() const {

@@ -11,6 +11,7 @@
 #include <memory>
 
 class AppSettingsProvider;
+class AutoPrint;
 class CatItemProvider;
 class CustomerDisplayManager;
 class QWidget;
@@ -95,6 +96,10 @@ public:
 
     void show();
 
+    // Prints online orders as they arrive or are accepted; made on first use, after the state
+    // objects it reads, and gone before them.
+    AutoPrint& autoPrint();
+
     static constexpr const char* kWindowTitle = "Mirtavo POS";
 
 private:
@@ -109,6 +114,7 @@ private:
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<ui::QtUserFeedback> m_feedback;
     StateObjects m_stateObjects;
+    std::unique_ptr<AutoPrint> m_autoPrint;
     Navigator* m_navigator = nullptr;
     Home* m_home = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "app/navigator.h"
 #include "data/local_database.h"
 #include "data/shared_pref_helper.h"
+#include "providers/all_orders/all_orders_provider.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/bottom_bar/bottom_bar_provider.h"
 #include "providers/cat_item/cat_item_provider.h"
@@ -120,6 +121,7 @@ QCoro::Task<bool> SignedInHome::logout() {
             root.get<TableProvider>().logout();
             root.get<CustomerInfoProvider>().logout();
             root.get<CatItemProvider>().logout();
+            root.get<AllOrdersProvider>().logout();
             // The next user's home must not open over this user's results.
             root.get<SearchProvider>().logout();
             root.get<RetailSearchProvider>().logout();

@@ -29,7 +29,10 @@ QString orderMerchantDiscountLabel(const OrderDataModel& order) {
     const QString text = order.data ? order.data->discountPercentage.trimmed() : QString();
     if (text.isEmpty())
         return QString();
-    const std::optional<double> number = readRealNumber(text);
+    // A percentage sent with its sign, plain or as a character reference, is still a number.
+    QString bare = decodeHtmlEntities(text);
+    bare.remove(u'%');
+    const std::optional<double> number = readRealNumber(bare.trimmed());
     if (number && std::isfinite(*number)) {
         if (*number == std::floor(*number))
             return QString::number(static_cast<qint64>(*number)) + u'%';

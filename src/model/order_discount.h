@@ -15,9 +15,10 @@ double orderMerchantDiscountAmount(const OrderDataModel& order);
 // True when the amount above is more than 0.0001.
 bool orderHasMerchantDiscount(const OrderDataModel& order);
 
-// From the record's "discount_percentage": "" when empty; a number gives "N%" when whole and two
-// decimals with "%" otherwise; a text that does not read as a number is kept as it is when it
-// holds "%" and gets "%" appended otherwise.
+// From the record's "discount_percentage": "" when empty; read as a number after decoding HTML
+// references and dropping every "%", it gives "N%" when whole and two decimals with "%" otherwise;
+// a text that does not read as a number is kept as it is when it holds "%" and gets "%" appended
+// otherwise.
 QString orderMerchantDiscountLabel(const OrderDataModel& order);
 
 } // namespace model

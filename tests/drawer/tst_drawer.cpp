@@ -318,7 +318,7 @@ private slots:
         QCOMPARE(drawer->merchantKeyLabel()->text(),
                  QStringLiteral("Merchant key: ") + QString(8, QChar(0x2022)) + "5678");
         QVERIFY(drawer->item(view::DrawerEntry::Profile)->isEnabled());
-        QVERIFY(!drawer->item(view::DrawerEntry::AllOrders)->isEnabled());
+        QVERIFY(!drawer->item(view::DrawerEntry::PhoneOrders)->isEnabled());
         QVERIFY(drawer->logoutButton());
         saveShot(r.root->window(), QStringLiteral("drawer-desktop"));
 
@@ -329,7 +329,7 @@ private slots:
 
         // A greyed row does nothing; Profile opens its page above the home.
         const int depth = r.root->navigator().depth();
-        QTest::mouseClick(r.shell()->drawer()->item(view::DrawerEntry::AllOrders), Qt::LeftButton);
+        QTest::mouseClick(r.shell()->drawer()->item(view::DrawerEntry::PhoneOrders), Qt::LeftButton);
         QCOMPARE(r.root->navigator().depth(), depth);
         QTest::mouseClick(r.shell()->drawer()->item(view::DrawerEntry::Profile), Qt::LeftButton);
         QCOMPARE(r.root->navigator().depth(), depth + 1);

@@ -1,13 +1,14 @@
 #include "demo_backend.h"
 #include "demo_checkout.h"
 #include "demo_initial_sync.h"
+#include "demo_online_orders.h"
 #include "demo_printing.h"
 #include "demo_retail.h"
 #include "demo_table_cart.h"
 #include "demo_vouchers.h"
 
-#include "demo_inventory.h"
 #include "demo_card_payment.h"
+#include "demo_inventory.h"
 #include "demo_orders.h"
 #include "http_wire.h"
 
@@ -152,6 +153,7 @@ DemoBackend::DemoBackend(DemoMerchant merchant, const TlsMaterial& tls, QObject*
     , m_sync(new DemoSync(this))
     , m_tableCarts(std::make_unique<DemoTableCarts>())
     , m_vouchers(std::make_unique<DemoVouchers>())
+    , m_onlineOrders(std::make_unique<DemoOnlineOrders>())
     , m_categoryFault(new DemoCategoryFault(this)) {
     if (!tls.valid) {
         qWarning() << "DemoBackend: no usable certificate; not listening";
@@ -247,6 +249,11 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
                    answerRetailCustomers(m_merchant, path.mid(root.size()), query);
                method == QHttpServerRequest::Method::Post && path.startsWith(root) && customers)
         answer = *customers;
+    else if (const auto online =
+                 method == QHttpServerRequest::Method::Post && path.startsWith(root)
+                     ? m_onlineOrders->answer(m_merchant, path.mid(root.size()), query)
+                     : std::nullopt)
+        answer = *online;
     else if (method == QHttpServerRequest::Method::Post && path.startsWith(root))
         answer = answerPrinting(m_merchant, path.mid(root.size()), query).value_or(answer);
 

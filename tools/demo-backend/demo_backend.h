@@ -23,6 +23,7 @@ namespace demobackend {
 using Json = nlohmann::ordered_json;
 class DemoTableCarts;
 class DemoVouchers;
+class DemoOnlineOrders;
 class DemoCategoryFault;
 
 struct DemoUser {
@@ -85,6 +86,7 @@ private:
     DemoSync* m_sync = nullptr;
     std::unique_ptr<DemoTableCarts> m_tableCarts;
     std::unique_ptr<DemoVouchers> m_vouchers;
+    std::unique_ptr<DemoOnlineOrders> m_onlineOrders;
     DemoCategoryFault* m_categoryFault = nullptr;
     quint16 m_port = 0;
 };

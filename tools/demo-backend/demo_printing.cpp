@@ -252,13 +252,6 @@ std::optional<DemoAnswer> answerPrinting(const DemoMerchant& merchant, const QSt
             return DemoAnswer{200, envelopeOf(2, "No cart line given")};
         return DemoAnswer{200, envelopeOf(1, "Item marked as printed")};
     }
-    if (apiPath == QLatin1String("/getOrderDetails_exceptpos/")) {
-        if (!signedInUser(merchant, query))
-            return DemoAnswer{200, envelopeOf(2, "Invalid POS key")};
-        if (pairValue(query, QStringLiteral("id")) != sampleOnlineOrderId())
-            return DemoAnswer{200, envelopeOf(2, "Order not found")};
-        return DemoAnswer{200, envelopeOf(1, "ok", sampleOnlineOrder())};
-    }
     return std::nullopt;
 }
 

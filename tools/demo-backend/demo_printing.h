@@ -13,8 +13,9 @@ namespace demobackend {
 Json sampleOnlineOrder();
 QString sampleOnlineOrderId();
 
-// The printing routes: "/UpdatePrintedItem" (POST, query only) and "/getOrderDetails_exceptpos/"
-// (the sample order). None for any other path (`apiPath` is the part after "/pos/api").
+// The printing route "/UpdatePrintedItem" (POST, query only); the sample order's details are
+// served with the day's orders (demo_online_orders.h). None for any other path (`apiPath` is the
+// part after "/pos/api").
 std::optional<DemoAnswer> answerPrinting(const DemoMerchant& merchant, const QString& apiPath,
                                          const Pairs& query);
 

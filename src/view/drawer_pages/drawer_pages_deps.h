@@ -7,12 +7,15 @@
 
 #include <functional>
 
+class AllOrdersProvider;
 class AppSettingsProvider;
+class AutoPrint;
 class OfflineOrdersProvider;
 class OfflineSyncProvider;
 class OrderProvider;
 class PendingCartsProvider;
 class PrinterProvider;
+class SettingProvider;
 class QWidget;
 
 namespace feedback {
@@ -21,7 +24,8 @@ class UserFeedback;
 
 namespace view {
 
-// What the offline orders, order details and saved-carts pages read of the root.
+// What the drawer's pages (offline orders, saved carts, the day's orders and their details) read
+// of the root.
 struct DrawerPagesDeps {
     OfflineOrdersProvider* offlineOrders = nullptr;
     OfflineSyncProvider* offlineSync = nullptr;
@@ -30,6 +34,10 @@ struct DrawerPagesDeps {
     PrinterProvider* printer = nullptr;
     AppSettingsProvider* appSettings = nullptr;
     feedback::UserFeedback* feedback = nullptr;
+    // The day's orders and the status actions' option lists and print after acceptance.
+    AllOrdersProvider* allOrders = nullptr;
+    SettingProvider* settings = nullptr;
+    AutoPrint* autoPrint = nullptr;
     // Opens a page above the current one; closes the page on top.
     std::function<void(QWidget*)> pushPage;
     std::function<void()> popPage;

@@ -17,11 +17,11 @@ bool isDrawerEntryBuilt(DrawerEntry entry) {
     case DrawerEntry::Settings:
     case DrawerEntry::OfflineOrders:
     case DrawerEntry::PendingCarts:
+    case DrawerEntry::AllOrders:
     case DrawerEntry::TableOrders:
     case DrawerEntry::AddTable:
         return true;
     case DrawerEntry::PhoneOrders:
-    case DrawerEntry::AllOrders:
     case DrawerEntry::KioskSetup:
         return false;
     }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "model/order_data_model.h"
+
+#include <QString>
+
+// Money texts of the online-order answers carry the currency before the amount: an HTML
+// character reference ending in ";" directly followed by the amount ("&#36;12.50"), or a sign, one
+// blank and the amount ("$ 12.50").
+namespace allorders {
+
+// The currency part: up to and with the first ";", else the part before the first blank (the
+// whole text when it has none).
+QString currencySignOf(const QString& moneyText);
+
+// The list's sign from its first order's "total_w_tax": as currencySignOf, but "$" for an empty
+// text.
+QString listCurrencySignOf(const QString& totalWithTax);
+
+// The amount after the first ";" (or, without one, after the first blank), read as a decimal; 0
+// when there is neither or the rest does not read as a finite number.
+double amountOfMoneyText(const QString& moneyText);
+
+// A line's total as the details page shows it: the first item's "item_total_price" plus every
+// add-on's "sub_item_total", rounded to cents, two decimals. Without a usable details entry (none
+// at that position, or one with no item) the line keeps `fallback` when it holds text, else
+// "0.00".
+QString lineTotalText(const model::OrderDetail* detail, const QString& fallback);
+
+} // namespace allorders

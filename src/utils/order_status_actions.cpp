@@ -1,0 +1,102 @@
+#include "utils/order_status_actions.h"
+
+#include "constants/constant_colors.h"
+
+#include <initializer_list>
+
+namespace {
+
+using constants::ConstantColors;
+
+bool isOneOf(const QString& folded, std::initializer_list<const char*> words) {
+    for (const char* word : words)
+        if (folded == QLatin1String(word))
+            return true;
+    return false;
+}
+
+QString folded(const QString& status) {
+    return status.trimmed().toLower();
+}
+
+OrderActionSpec spec(const char* key, const char* label) {
+    return {QString::fromLatin1(key), QString::fromLatin1(label)};
+}
+
+} // namespace
+
+QList<OrderActionSpec> orderActionsFor(bool requestCancel, const QString& status) {
+    if (requestCancel)
+        return {spec("approved_cancel_order", "Approve cancellation"),
+                spec("decline_cancel_order", "Decline cancellation")};
+    const QString s = folded(status);
+    if (s.isEmpty())
+        return {};
+    if (isOneOf(s, {"pending", "paid", "new order"}))
+        return {spec("accept", "Accept"), spec("decline", "Decline")};
+    if (isOneOf(s, {"accepted", "delayed"}))
+        return {spec("food_is_done", "Food is done"), spec("cancel_order", "Cancel"),
+                spec("delay_order", "Delay order"), spec("manual_change_status", "Change status")};
+    if (isOneOf(s, {"ready for delivery", "ready", "food is ready"}))
+        return {spec("complete_order", "Complete order"), spec("cancel_order", "Cancel")};
+    return {};
+}
+
+OrderActionIcon orderActionIcon(const QString& key) {
+    if (key == u"accept" || key == u"approved_cancel_order")
+        return OrderActionIcon::CheckCircle;
+    if (key == u"decline" || key == u"cancel_order")
+        return OrderActionIcon::CancelCircle;
+    if (key == u"decline_cancel_order")
+        return OrderActionIcon::Block;
+    if (key == u"food_is_done")
+        return OrderActionIcon::Restaurant;
+    if (key == u"delay_order")
+        return OrderActionIcon::Schedule;
+    if (key == u"manual_change_status")
+        return OrderActionIcon::Sync;
+    if (key == u"complete_order")
+        return OrderActionIcon::TaskDone;
+    return OrderActionIcon::EmptyCircle;
+}
+
+quint32 orderActionColor(const QString& key) {
+    if (key == u"cancel_order" || key == u"decline" || key == u"decline_cancel_order")
+        return ConstantColors::refusalRed;
+    if (key == u"delay_order")
+        return ConstantColors::warningAmber;
+    return ConstantColors::primaryOrange;
+}
+
+OrderStatusCategory categorizeOrderStatus(const QString& status) {
+    const QString s = folded(status);
+    if (s.isEmpty())
+        return OrderStatusCategory::other;
+    if (isOneOf(s, {"pending", "paid", "new order"}))
+        return OrderStatusCategory::incoming;
+    if (isOneOf(s, {"accepted", "accept"}))
+        return OrderStatusCategory::accepted;
+    if (isOneOf(s, {"decline", "declined", "cancelled", "canceled", "cancel"}))
+        return OrderStatusCategory::declinedOrCancelled;
+    if (isOneOf(s, {"ready for delivery", "ready", "delayed", "food is ready"}))
+        return OrderStatusCategory::ready;
+    if (isOneOf(s, {"completed", "complete", "successful", "delivered"}))
+        return OrderStatusCategory::completed;
+    return OrderStatusCategory::other;
+}
+
+quint32 orderStatusColor(const QString& status) {
+    switch (categorizeOrderStatus(status)) {
+    case OrderStatusCategory::incoming:
+        return ConstantColors::primaryOrange;
+    case OrderStatusCategory::accepted:
+    case OrderStatusCategory::ready:
+    case OrderStatusCategory::completed:
+        return ConstantColors::successGreen;
+    case OrderStatusCategory::declinedOrCancelled:
+        return ConstantColors::refusalRed;
+    case OrderStatusCategory::other:
+        break;
+    }
+    return ConstantColors::valueGrey;
+}

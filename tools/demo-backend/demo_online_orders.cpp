@@ -1,0 +1,465 @@
+#include "demo_online_orders.h"
+
+#include "demo_printing.h"
+
+#include <cmath>
+
+namespace demobackend {
+
+namespace {
+
+Json envelopeOf(int code, const char* msg, Json details = nullptr) {
+    return Json{{"code", code}, {"msg", msg}, {"details", std::move(details)}};
+}
+
+bool signedIn(const DemoMerchant& merchant, const Pairs& query) {
+    const DemoUser* user = merchant.userByPosKey(pairValue(query, QStringLiteral("pos_keys")));
+    return user && pairValue(query, QStringLiteral("merchant_id")) == merchant.merchantId &&
+           pairValue(query, QStringLiteral("pos_user_id")) == user->posUserId;
+}
+
+double cents(double value) {
+    return std::round(value * 100.0) / 100.0;
+}
+
+std::string dollars(double value) {
+    return ("&#36;" + QString::number(cents(value), 'f', 2)).toStdString();
+}
+
+std::string text(const QString& value) {
+    return value.toStdString();
+}
+
+double lineItemTotal(const DemoOnlineOrders::Line& line) {
+    const double qty =
+        line.variablePrice.isEmpty() ? line.qty.toDouble() : line.variablePrice.toDouble();
+    return cents(qty * line.unitPrice);
+}
+
+double lineTotal(const DemoOnlineOrders::Line& line) {
+    double total = lineItemTotal(line);
+    for (const auto& addon : line.addons)
+        total += addon.second * line.qty.toDouble();
+    return cents(total);
+}
+
+double subtotalOf(const DemoOnlineOrders::Order& order) {
+    double total = 0;
+    for (const auto& line : order.lines)
+        total += lineTotal(line);
+    return cents(total);
+}
+
+double voucherOf(const DemoOnlineOrders::Order& order) {
+    return order.voucherType.endsWith(QLatin1Char('%'))
+               ? cents(subtotalOf(order) * order.voucherType.chopped(1).toDouble() / 100.0)
+               : 0.0;
+}
+
+double deliveryOf(const DemoOnlineOrders::Order& order) {
+    return order.transType == QLatin1String("delivery") ? 4.50 : 0.0;
+}
+
+double totalOf(const DemoOnlineOrders::Order& order) {
+    return cents(subtotalOf(order) - voucherOf(order) - order.pointsDiscount.toDouble() -
+                 order.discountedAmount.toDouble() + deliveryOf(order));
+}
+
+bool countsAsSale(const DemoOnlineOrders::Order& order) {
+    return order.status != QLatin1String("declined") && order.status != QLatin1String("cancelled");
+}
+
+QString paymentName(const QString& code) {
+    if (code == QLatin1String("cod"))
+        return QStringLiteral("Cash on delivery");
+    if (code == QLatin1String("ccr"))
+        return QStringLiteral("Card");
+    if (code == QLatin1String("pyr"))
+        return QStringLiteral("Pay at pick-up");
+    return QStringLiteral("Cash");
+}
+
+QString capitalised(const QString& status) {
+    return status.isEmpty() ? status : status.left(1).toUpper() + status.mid(1);
+}
+
+using Line = DemoOnlineOrders::Line;
+using Order = DemoOnlineOrders::Order;
+
+Line line(const char* id, const char* name, const char* qty, double price, const char* size,
+          QList<std::pair<QString, double>> addons = {}, const char* notes = "") {
+    return Line{QString::fromLatin1(id),   QString::fromUtf8(name),
+                QString::fromLatin1(qty),  price,
+                QString::fromLatin1(size), QString(),
+                std::move(addons),         QString::fromUtf8(notes)};
+}
+
+QList<Order> sampleDay() {
+    QList<Order> day;
+    Order o;
+
+    o = {};
+    o.id = DemoOnlineOrders::pendingOrderId();
+    o.number = "W-2101";
+    o.customer = "Mia Chen";
+    o.time = "2026-12-15 11:42:00";
+    o.status = "pending";
+    o.transType = "delivery";
+    o.payment = "cod";
+    Line salmon = line("1401", "Smoked Salmon", "1", 12.00, "g");
+    salmon.variablePrice = "0.5";
+    o.lines = {salmon,
+               line("1302", "Pepperoni Pizza", "1", 20.00, "Medium",
+                    {{"Extra cheese", 1.00}, {"Olives", 0.50}}, "Well done, please"),
+               line("1502", "Homemade Lemonade", "2", 5.50, "Regular")};
+    o.phones = "+64 21 555 0142";
+    o.address = "7 Kestrel Road, Grey Lynn";
+    day << o;
+
+    o = {};
+    o.id = "50502";
+    o.number = "W-2102";
+    o.customer = "Liam Walker";
+    o.time = "2026-12-15 11:20:00";
+    o.status = "accepted";
+    o.transType = "pickup";
+    o.payment = "ccr";
+    o.lines = {line("1301", "Margherita Pizza", "2", 16.00, "Medium"),
+               line("1601", "Chocolate Brownie", "1", 6.50, "Each")};
+    o.voucherCode = "LUNCH10";
+    o.voucherType = "10%";
+    day << o;
+
+    o = {};
+    o.id = "50503";
+    o.number = "W-2103";
+    o.customer = "Aroha Ngata";
+    o.time = "2026-12-15 11:05:00";
+    o.status = "delayed";
+    o.transType = "delivery";
+    o.payment = "ccr";
+    o.lines = {line("1202", "Ribeye Steak", "1", 34.00, "Medium rare"),
+               line("1101", "Garlic Bread", "1", 8.00, "Regular")};
+    o.address = "22 Tui Street, Ponsonby";
+    day << o;
+
+    o = {};
+    o.id = "50504";
+    o.number = "W-2104";
+    o.customer = "Noah Patel";
+    o.time = "2026-12-15 10:48:00";
+    o.status = "ready";
+    o.requestCancel = "1";
+    o.transType = "pickup";
+    o.payment = "pyr";
+    o.lines = {line("1203", "Chicken Burger", "2", 18.00, "Regular", {{"Bacon", 2.50}})};
+    day << o;
+
+    o = {};
+    o.id = "50505";
+    o.number = "W-2105";
+    o.customer = "Grace Kim";
+    o.time = "2026-12-15 10:30:00";
+    o.status = "completed";
+    o.transType = "delivery";
+    o.payment = "ccr";
+    o.lines = {line("1201", "Fish &amp; Chips", "2", 19.50, "Regular"),
+               line("1503", "Sparkling Water", "2", 4.00, "Bottle")};
+    day << o;
+
+    o = {};
+    o.id = "50506";
+    o.number = "W-2106";
+    o.customer = "Oliver Brown";
+    o.time = "2026-12-15 10:12:00";
+    o.status = "declined";
+    o.transType = "delivery";
+    o.payment = "cod";
+    o.lines = {line("1302", "Pepperoni Pizza", "1", 25.00, "Large")};
+    day << o;
+
+    o = {};
+    o.id = DemoOnlineOrders::futureOrderId();
+    o.number = "W-2107";
+    o.customer = "Sofia Rossi";
+    o.time = "2026-12-15 09:55:00";
+    o.status = "paid";
+    o.transType = "delivery";
+    o.payment = "ccr";
+    o.future = true;
+    o.deliveryDate = "2026-12-16";
+    o.deliveryTime = "18:30";
+    o.lines = {line("1204", "Lunch Special", "3", 15.00, "Regular"),
+               line("1402", "Sourdough Loaf", "1", 9.00, "Loaf")};
+    day << o;
+
+    o = {};
+    o.id = "50508";
+    o.number = "P-0871";
+    o.customer = "Walk-in";
+    o.time = "2026-12-15 09:40:00";
+    o.status = "completed";
+    o.web = false;
+    o.transType = "dinein";
+    o.payment = "cash";
+    o.lines = {line("1501", "Flat White", "2", 5.00, "Regular"),
+               line("1403", "Butter Croissant", "2", 4.50, "Each")};
+    o.pointsDiscount = "2.00";
+    o.discountedAmount = "1.90";
+    o.discountPercentage = "10";
+    day << o;
+
+    o = {};
+    o.id = "50509";
+    o.number = "P-0872";
+    o.customer = "";
+    o.time = "2026-12-15 09:15:00";
+    o.status = "completed";
+    o.web = false;
+    o.transType = "pickup";
+    o.payment = "card";
+    o.lines = {line("1102", "Soup of the Day", "1", 11.00, "Bowl"),
+               line("1999", "Chef's Tasting Plate", "1", 24.00, "Plate")};
+    day << o;
+
+    o = {};
+    o.id = "50510";
+    o.number = "W-2110";
+    o.customer = "Ethan Lee";
+    o.time = "2026-12-15 08:58:00";
+    o.status = "accepted";
+    o.transType = "delivery";
+    o.phone = true;
+    o.payment = "cod";
+    o.lines = {line("1103", "Salt &amp; Pepper Squid", "1", 15.50, "Regular"),
+               line("1504", "Fresh Orange Juice", "1", 6.00, "Glass")};
+    o.address = "3 Rata Lane, Mt Eden";
+    day << o;
+    return day;
+}
+
+Json cartLine(const Line& l, int index) {
+    Json subItem = Json::object();
+    Json addonQty = Json::object();
+    if (!l.addons.isEmpty()) {
+        Json choices = Json::array();
+        Json quantities = Json::array();
+        int subId = 900 + index * 10;
+        for (const auto& [name, price] : l.addons) {
+            choices.push_back(text(
+                QStringLiteral("%1|%2|%3").arg(subId++).arg(QString::number(price, 'f', 2), name)));
+            quantities.push_back(text(l.qty));
+        }
+        subItem["31"] = choices;
+        addonQty["31"] = quantities;
+    }
+    return Json{{"category_id", text(l.itemId.left(2))},
+                {"item_id", text(l.itemId)},
+                {"item_name", text(l.name)},
+                {"photo", ""},
+                {"price", text(QStringLiteral("%1|%2|%3")
+                                   .arg(QString::number(l.unitPrice, 'f', 2), l.size)
+                                   .arg(index + 1))},
+                {"qty", text(l.qty)},
+                {"total_price", text(QString::number(lineTotal(l), 'f', 2))},
+                {"notes", text(l.notes)},
+                {"sub_item", subItem},
+                {"addon_qty", addonQty},
+                {"variable_price", text(l.variablePrice)}};
+}
+
+Json detailEntry(const Line& l) {
+    Json addons = Json::array();
+    for (const auto& [name, price] : l.addons)
+        addons.push_back({{"name", text(name)},
+                          {"qty", text(l.qty)},
+                          {"price", dollars(price)},
+                          {"sub_item_total", dollars(price * l.qty.toDouble())}});
+    Json groups = Json::array();
+    if (!addons.empty())
+        groups.push_back({{"addon_category", "Extras"}, {"item", addons}});
+    Json item = {{"name", text(l.name)},
+                 {"qty", text(l.qty)},
+                 {"price", dollars(l.unitPrice)},
+                 {"discount", "0"},
+                 {"price_after_discount", dollars(l.unitPrice)},
+                 {"item_total_price", dollars(lineItemTotal(l))},
+                 {"variable_price", l.variablePrice.isEmpty() ? "0" : text(l.variablePrice)},
+                 {"cooking_ref", l.itemId == QLatin1String("1202") ? "Medium rare" : ""},
+                 {"order_notes", text(l.notes)},
+                 {"ingredients", Json::array()},
+                 {"promo_id", ""},
+                 {"sub_item", groups}};
+    return {{"category_name", "Menu"}, {"item", Json::array({item})}};
+}
+
+} // namespace
+
+DemoOnlineOrders::DemoOnlineOrders()
+    : m_orders(sampleDay()) {}
+
+QString DemoOnlineOrders::pendingOrderId() {
+    return QStringLiteral("50501");
+}
+
+QString DemoOnlineOrders::futureOrderId() {
+    return QStringLiteral("50507");
+}
+
+Json DemoOnlineOrders::listRow(const Order& o) const {
+    qint64 qty = 0;
+    for (const Line& l : o.lines)
+        qty += l.variablePrice.isEmpty() ? l.qty.toLongLong() : 1;
+    return Json{{"order_id", text(o.id)},
+                {"order_number", text(o.number)},
+                {"customer", text(o.customer)},
+                {"date_created", text(o.time)},
+                {"merchant_name", "Demo Bistro"},
+                {"status", text(o.status)},
+                {"total_w_tax", dollars(totalOf(o))},
+                {"total_qty", qty},
+                {"mode", o.web ? "web" : "pos"},
+                {"request_cancel", text(o.requestCancel)},
+                {"trans_type", text(o.transType)},
+                {"is_phone_order", o.phone ? "1" : "0"},
+                {"delivery_date", text(o.deliveryDate)},
+                {"delivery_time", text(o.deliveryTime)},
+                {"pre_order", o.future ? "1" : "0"},
+                {"payment_type_raw", text(o.payment)},
+                {"payment_type", text(paymentName(o.payment))}};
+}
+
+Json DemoOnlineOrders::details(const Order& o) const {
+    Json order = sampleOnlineOrder();
+    Json& header = order["order_data"];
+    header["order_id"] = text(o.id);
+    header["order_number"] = text(o.number);
+    header["customer_name"] = text(o.customer);
+    header["date_created"] = text(o.time);
+    header["payment_type_raw"] = text(o.payment);
+    header["payment_type"] = text(paymentName(o.payment));
+    header["trans_type"] = text(capitalised(o.transType));
+    header["trans_type_raw"] = text(o.transType);
+    header["status"] = text(capitalised(o.status));
+    header["status_raw"] = text(o.status);
+    header["request_cancel"] = text(o.requestCancel);
+    header["sub_total"] = text(QString::number(subtotalOf(o), 'f', 2));
+    header["total"] = dollars(totalOf(o));
+    header["delivery_address"] = text(o.address);
+    header["contact_phone"] = text(o.phones);
+    header["delivery_date"] = text(o.deliveryDate);
+    header["delivery_time"] = text(o.deliveryTime);
+    header["pre_order"] = o.future ? "1" : "0";
+    header["delivery_asap"] = o.future ? "0" : "1";
+
+    Json& record = order["data"];
+    Json lines = Json::array();
+    Json entries = Json::array();
+    for (int i = 0; i < o.lines.size(); ++i) {
+        lines.push_back(cartLine(o.lines[i], i));
+        entries.push_back(detailEntry(o.lines[i]));
+    }
+    record["order_id"] = text(o.id);
+    record["json_details"] = lines.dump();
+    record["trans_type"] = text(o.transType);
+    record["payment_type"] = text(o.payment);
+    record["sub_total"] = text(QString::number(subtotalOf(o), 'f', 2));
+    record["total_w_tax"] = text(QString::number(totalOf(o), 'f', 2));
+    record["status"] = text(o.status);
+    record["request_from"] = o.web ? "web" : "pos";
+    record["delivery_date"] = text(o.deliveryDate);
+    record["delivery_time"] = text(o.deliveryTime);
+    record["delivery_charge"] = text(QString::number(deliveryOf(o), 'f', 2));
+    record["voucher_code"] = text(o.voucherCode);
+    record["voucher_type"] = text(o.voucherType);
+    record["voucher_amount"] = text(QString::number(voucherOf(o), 'f', 2));
+    record["points_discount"] = o.pointsDiscount.isEmpty() ? "0" : text(o.pointsDiscount);
+    record["discounted_amount"] = text(o.discountedAmount);
+    record["discount_percentage"] = text(o.discountPercentage);
+    record["request_cancel"] = text(o.requestCancel);
+    record["date_created"] = text(o.time);
+    record["is_phone_order"] = o.phone ? "1" : "0";
+    record["client_names"] = text(o.customer);
+    record["phones"] = text(o.phones);
+    record["address"] = text(o.address);
+    record["customer_phone"] = text(o.phones);
+    record["customer_email"] = "";
+    order["order_details"] = entries;
+
+    const double tax = cents(totalOf(o) * 3.0 / 23.0); // GST inside a tax-inclusive total
+    order["total_details"] = {{"apply_food_tax", "0"},
+                              {"tax", {{"taxable_total", dollars(tax)}, {"tax_label", "GST 15%"}}},
+                              {"subtotal", dollars(subtotalOf(o))},
+                              {"delivery_charges", dollars(deliveryOf(o))},
+                              {"packaging_charge", dollars(0)},
+                              {"total", dollars(totalOf(o))},
+                              {"less_voucher", dollars(voucherOf(o))},
+                              {"pts_redeem_amt", dollars(o.pointsDiscount.toDouble())}};
+    return order;
+}
+
+std::optional<DemoAnswer> DemoOnlineOrders::answer(const DemoMerchant& merchant,
+                                                   const QString& apiPath, const Pairs& query) {
+    const bool isList = apiPath == QLatin1String("/getallOrderslisttodaybycashier");
+    const bool isDetails = apiPath == QLatin1String("/getOrderDetails") ||
+                           apiPath == QLatin1String("/getOrderDetails_exceptpos/");
+    const bool isAccept = apiPath == QLatin1String("/AcceptOrder");
+    const bool isOptions = apiPath == QLatin1String("/OrderOptions");
+    if (!isList && !isDetails && !isAccept && !isOptions)
+        return std::nullopt;
+    if (!signedIn(merchant, query))
+        return DemoAnswer{200, envelopeOf(2, "Invalid POS key")};
+
+    if (isList) {
+        Json rows = Json::array();
+        double sale = 0;
+        for (const Order& o : m_orders) {
+            rows.push_back(listRow(o));
+            if (countsAsSale(o))
+                sale += totalOf(o);
+        }
+        return DemoAnswer{200, envelopeOf(1, "ok", {{"total_sale", cents(sale)}, {"data", rows}})};
+    }
+
+    const QString id =
+        pairValue(query, isDetails ? QStringLiteral("id") : QStringLiteral("order_id"));
+    if (isDetails && id == sampleOnlineOrderId())
+        return DemoAnswer{200, envelopeOf(1, "ok", {{"data", sampleOnlineOrder()}})};
+    Order* found = nullptr;
+    for (Order& o : m_orders)
+        if (o.id == id)
+            found = &o;
+    if (!found)
+        return DemoAnswer{200, envelopeOf(2, "Order not found")};
+    if (isDetails)
+        return DemoAnswer{200, envelopeOf(1, "ok", {{"data", details(*found)}})};
+
+    if (isAccept) {
+        if (pairValue(query, QStringLiteral("reason")).isEmpty())
+            return DemoAnswer{200, envelopeOf(2, "Please give the preparation time")};
+        found->status = QStringLiteral("accepted");
+        return DemoAnswer{200, envelopeOf(1, "Order accepted")};
+    }
+    const QString action = pairValue(query, QStringLiteral("cancel_action"));
+    const QString reason = pairValue(query, QStringLiteral("reason"));
+    if (action == QLatin1String("decline"))
+        found->status = QStringLiteral("declined");
+    else if (action == QLatin1String("cancel_order") ||
+             action == QLatin1String("approved_cancel_order"))
+        found->status = QStringLiteral("cancelled");
+    else if (action == QLatin1String("delay_order"))
+        found->status = QStringLiteral("delayed");
+    else if (action == QLatin1String("food_is_done"))
+        found->status = QStringLiteral("ready");
+    else if (action == QLatin1String("complete_order"))
+        found->status = QStringLiteral("completed");
+    else if (action == QLatin1String("manual_change_status") && !reason.isEmpty())
+        found->status = reason;
+    else if (action != QLatin1String("decline_cancel_order"))
+        return DemoAnswer{200, envelopeOf(2, "Unknown action")};
+    if (action.endsWith(QLatin1String("cancel_order")) && action != QLatin1String("cancel_order"))
+        found->requestCancel = QStringLiteral("0");
+    return DemoAnswer{200, envelopeOf(1, "Order updated")};
+}
+
+} // namespace demobackend

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "demo_backend.h"
+#include "http_wire.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace demobackend {
+
+// The sample merchant's orders of the day, kept in memory for the run: online and till orders in
+// every state, served by "/getallOrderslisttodaybycashier", "/getOrderDetails" and
+// "/getOrderDetails_exceptpos/" (which also serves the sample order the printing walk prints),
+// and moved on by "/AcceptOrder" and "/OrderOptions".
+class DemoOnlineOrders {
+public:
+    DemoOnlineOrders();
+
+    // None for any other path (`apiPath` is the part after "/pos/api").
+    std::optional<DemoAnswer> answer(const DemoMerchant& merchant, const QString& apiPath,
+                                     const Pairs& query);
+
+    // The order waiting to be accepted and the future one, for the walk.
+    static QString pendingOrderId();
+    static QString futureOrderId();
+
+    struct Line {
+        QString itemId;
+        QString name;
+        QString qty;
+        double unitPrice = 0;
+        QString size;
+        QString variablePrice;                    // "" unless sold by weight
+        QList<std::pair<QString, double>> addons; // name, price (each once)
+        QString notes;
+    };
+    struct Order {
+        QString id;
+        QString number;
+        QString customer;
+        QString time;
+        QString status;
+        bool web = true;
+        QString requestCancel = QStringLiteral("0");
+        QString transType;
+        bool phone = false;
+        QString payment; // "cod", "ccr", "cash", ...
+        QString deliveryDate;
+        QString deliveryTime;
+        bool future = false;
+        QList<Line> lines;
+        QString voucherCode;
+        QString voucherType;
+        QString pointsDiscount;
+        QString discountedAmount;
+        QString discountPercentage;
+        QString phones;
+        QString address;
+    };
+
+private:
+    Json listRow(const Order& order) const;
+    Json details(const Order& order) const;
+    QList<Order> m_orders;
+};
+
+} // namespace demobackend
