@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     clock.start();
     testsupport::await(search.searchItems(QStringLiteral("s"), QStringLiteral("dinein")));
     const qint64 searchOnly = clock.elapsed();
-    const qsizetype hits = search.searchedItems().size();
+    const qsizetype hits = search.searchedCount();
     search.stopSearching();
 
     view::HomeDeps deps;

@@ -66,6 +66,8 @@ class CredentialStore;
 //
 // The merchant key and the POS user's key are credentials: they live in the operating system's
 // credential store, not in the database file, and their getters and setters are coroutines.
+class CachedItemHits;
+
 class LocalDatabase {
 public:
     // ---- The database object
@@ -277,6 +279,9 @@ public:
     // barcode; every character, "%" and "_" included, matches only itself.
     static QList<model::ItemModel>
     getFilteredItemsFromHive(const QString& query, bool barcodeSearch, const QString& orderCatType);
+    // The same items as getFilteredItemsFromHive (no barcode search), in the same order, found
+    // off the UI thread and decoded only when asked for.
+    static QCoro::Task<CachedItemHits> searchCachedItems(QString query, QString orderCatType);
     // The same search, one entry per item and price.
     static QList<model::ItemModel> getFilteredRetailItemsFromHive(const QString& query,
                                                                   bool barcodeSearch,

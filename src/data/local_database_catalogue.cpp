@@ -1,6 +1,8 @@
 // The catalogue cache: categories, items and item details per order category.
 #include "data/local_database.h"
 
+#include "data/cached_item_hits.h"
+
 #include "database/daos/categories_dao.h"
 #include "database/daos/item_details_dao.h"
 #include "database/daos/items_dao.h"
@@ -75,28 +77,6 @@ model::ItemModel itemFromRow(const db::Item& row) {
     item.barcode = row.barcode;
     item.singleItem = row.singleItem;
     item.cookingRef = row.cookingRef;
-    return item;
-}
-
-model::ItemModel itemFromListing(db::ItemListing&& listing) {
-    model::ItemModel item;
-    item.itemId = std::move(listing.itemId);
-    item.catId = std::move(listing.catId);
-    item.packagingFee = std::move(listing.packagingFee);
-    item.packagingIncremental = std::move(listing.packagingIncremental);
-    item.itemName = std::move(listing.itemName);
-    item.itemDescription = std::move(listing.itemDescription);
-    item.discount = std::move(listing.discount);
-    item.dish = std::move(listing.dish);
-    item.photo = std::move(listing.photo);
-    item.itemNameTrans = std::move(listing.itemNameTrans);
-    item.itemDescriptionTrans = std::move(listing.itemDescriptionTrans);
-    item.photoUrl = std::move(listing.photoUrl);
-    item.prices = std::move(listing.prices);
-    item.iconDish = std::move(listing.iconDish);
-    item.barcode = std::move(listing.barcode);
-    item.singleItem = listing.singleItem;
-    item.cookingRef = std::move(listing.cookingRef);
     return item;
 }
 
@@ -482,6 +462,21 @@ QList<model::ItemModel> LocalDatabase::getFilteredItemsFromHive(const QString& q
     db::ItemsDao& dao = appDb().itemsDao();
     return itemsFromListings(barcodeSearch ? dao.searchItemsByBarcode(query, orderCatType)
                                            : dao.searchItems(query, orderCatType));
+}
+
+QCoro::Task<CachedItemHits> LocalDatabase::searchCachedItems(QString query, QString orderCatType) {
+    qDebug().noquote() << "orderCatType in getFilteredItemsFromHive: " + orderCatType;
+    db::AppDatabase& d = appDb();
+    if (!db::ItemSearchIndex::canSearch(query))
+        co_return CachedItemHits(itemsFromListings(d.itemsDao().searchItems(query, orderCatType)));
+    const QPointer<db::AppDatabase> database(&d);
+    QFuture<db::ItemHits> scan = d.itemsDao().searchItemsInBackground(query, orderCatType);
+    db::ItemHits hits = co_await scan;
+    if (!database)
+        throw db::StorageError(
+            QStringLiteral("The local database was closed before the search had answered."));
+    database->itemsDao().completeSearch(hits);
+    co_return CachedItemHits(std::move(hits));
 }
 
 QList<model::ItemModel> LocalDatabase::getFilteredRetailItemsFromHive(const QString& query,

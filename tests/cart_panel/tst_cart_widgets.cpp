@@ -11,8 +11,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -245,6 +247,61 @@ private slots:
             QCOMPARE(sent.formValue(QStringLiteral("qty")), quantity);
             QCOMPARE(sent.formValue(QStringLiteral("variable_price")), quantity);
         }
+    }
+
+    // A change that leaves the lines as they were keeps their widgets; a change of one line's
+    // quantity makes that line's widget alone anew, showing the new quantity.
+    void lineWidgetsFollowOnlyTheirLines_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("renewed"); // the line whose widget is new, if any
+        for (const int width : {1280, 400}) {
+            QTest::addRow("received typed, %d", width) << "received" << width << QString();
+            QTest::addRow("ready to pay, %d", width) << "ready" << width << QString();
+            QTest::addRow("one line's quantity, %d", width) << "quantity" << width << "Lemonade";
+        }
+    }
+    void lineWidgetsFollowOnlyTheirLines() {
+        QFETCH(QString, change);
+        QFETCH(int, width);
+        QFETCH(QString, renewed);
+        WidgetFixture f(QStringLiteral("waiter"));
+        f.serverCart(richLines());
+        view::CartPanelBase* panel = f.showPanel(width);
+        const QStringList names{"Margherita", "Prawns by weight", "Lemonade"};
+        QHash<QString, QPointer<view::CartItemWidget>> before;
+        for (const QString& name : names) {
+            before.insert(name, lineNamed(panel, name));
+            QVERIFY(before.value(name));
+        }
+        const QPointer<QPushButton> green = panel->greenButton();
+        QVERIFY(green);
+        if (change == QLatin1String("received")) {
+            f.cart.order().updatePaidAndChange(QStringLiteral("2"));
+        } else if (change == QLatin1String("ready")) {
+            f.cart.order().toggleReadyToPay(true);
+        } else {
+            FakeJson lines = richLines();
+            lines[2]["qty"] = 5;
+            f.serverCart(lines);
+        }
+        QTRY_VERIFY(!green); // the panel was drawn again
+        QTest::qWait(50);    // and every redraw the change asked for is done
+        QCOMPARE(panel->lineWidgets().size(), names.size());
+        for (const QString& name : names) {
+            view::CartItemWidget* now = lineNamed(panel, name);
+            QVERIFY(now);
+            if (name == renewed) {
+                QVERIFY(!before.value(name)); // the old one is gone
+                bool five = false;
+                for (const QLabel* label : now->findChildren<QLabel*>())
+                    five = five || label->text() == QLatin1String("5");
+                QVERIFY(five);
+            } else {
+                QCOMPARE(now, before.value(name).data());
+            }
+        }
+        f.shot(QStringLiteral("lines after %1 %2").arg(change).arg(width));
     }
 
     // A line on offer reads its total at the offer price with the total at the normal price

@@ -4,6 +4,8 @@
 #include "providers/search/retail_search_provider.h"
 #include "providers/search/search_provider.h"
 
+#include "database/daos/items_dao.h"
+
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -61,6 +63,59 @@ QCoro::Task<QList<model::ItemModel>> cacheAnswerOrFailure(bool fail, QString que
     co_return LocalDatabase::getFilteredItemsFromHive(query, barcode, type);
 }
 
+// A larger menu with names, descriptions and barcodes to match in several places, in two
+// categories.
+void cacheVariedMenu() {
+    const QStringList words{"Salad", "Pasta", "Soup", "Éclair", "Tart", "Stew", "Sushi", "Bread"};
+    QList<model::ItemModel> first;
+    QList<model::ItemModel> second;
+    for (int i = 0; i < 40; ++i) {
+        FakeJson json = itemJson(QString::number(100 + i),
+                                 QStringLiteral("%1 %2").arg(words[i % words.size()]).arg(i));
+        if (i % 3 == 0)
+            json["item_description"] = "with a side of bread";
+        if (i % 5 == 0)
+            json["photo_url"] = ("https://img.example/" + std::to_string(i) + ".png");
+        (i % 2 ? first : second) << model::ItemModel::fromJson(json);
+    }
+    LocalDatabase::saveItems(QStringLiteral("7"), first, kDinein);
+    LocalDatabase::saveItems(QStringLiteral("8"), second, kDinein);
+}
+
+// What a result shows and carries, one line per item.
+QString shown(const QString& itemId, const QString& catId, const QString& name,
+              const std::optional<QString>& barcode, const std::optional<QString>& photo,
+              const QList<model::Price>& prices) {
+    QStringList priceTexts;
+    for (const model::Price& price : prices)
+        priceTexts << price.price.value_or("-") + QLatin1Char('/') +
+                          price.formattedPrice.value_or("-");
+    return QStringList{itemId,
+                       catId,
+                       name,
+                       barcode.value_or("<none>"),
+                       photo.value_or("<none>"),
+                       priceTexts.join(QLatin1Char(','))}
+        .join(QLatin1Char('|'));
+}
+
+QStringList shownItems(const QList<model::ItemModel>& items) {
+    QStringList out;
+    for (const model::ItemModel& item : items)
+        out << shown(item.itemId, item.catId, item.itemName, item.barcode, item.photoUrl,
+                     item.prices);
+    return out;
+}
+
+// The same search as one plain scan of the table in SQL.
+QStringList plainScan(const QString& query) {
+    QStringList out;
+    for (const db::Item& row : LocalDatabase::database().itemsDao().searchItemsScan(query, kDinein))
+        out << shown(row.itemId, row.catId, row.itemName, row.barcode, row.photoUrl,
+                     QList<model::Price>(row.pricesJson.begin(), row.pricesJson.end()));
+    return out;
+}
+
 } // namespace
 
 class ItemSearchTest : public QObject {
@@ -103,6 +158,70 @@ private slots:
         await(search.searchItems(QStringLiteral("abd"), kDinein));
         QVERIFY(search.searchedItems().isEmpty());
         QVERIFY(search.isSearching());
+    }
+
+    // The home search's results, found off the UI thread and decoded as asked for, are a plain
+    // scan's, in its order, also after writes that leave the stored order unlike the copy's.
+    void searchEqualsAPlainScan_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("renameFirst"); // an item saved again after the copy was read
+        QTest::newRow("every item") << "" << false;
+        QTest::newRow("one letter") << "s" << false;
+        QTest::newRow("another case") << "PASTA" << false;
+        QTest::newRow("beyond ASCII, folded") << "éCLAIR" << false;
+        QTest::newRow("in the description") << "side of" << false;
+        QTest::newRow("in the barcode") << "9411" << false;
+        QTest::newRow("no match") << "zzz" << false;
+        QTest::newRow("item saved again, every item") << "" << true;
+        QTest::newRow("item saved again, its new name") << "renamed" << true;
+        QTest::newRow("item saved again, a letter") << "a" << true;
+    }
+    void searchEqualsAPlainScan() {
+        QFETCH(QString, query);
+        QFETCH(bool, renameFirst);
+        CatalogueFixture f;
+        cacheVariedMenu();
+        SearchProvider search;
+        await(search.searchItems(QStringLiteral("x"), kDinein)); // the copy is read
+        if (renameFirst) {
+            // The copy appends it at its end; the table keeps its row, first of category 7.
+            LocalDatabase::saveItems(
+                QStringLiteral("7"),
+                {model::ItemModel::fromJson(itemJson("101", "Renamed Pasta salad"))}, kDinein);
+        }
+        QSignalSpy announced(&search, &SearchProvider::changed);
+        await(search.searchItems(query, kDinein));
+        QCOMPARE(announced.size(), 1); // the grid is drawn once per answer
+        QVERIFY(search.isSearching());
+        QCOMPARE(search.query(), query);
+        const QStringList expected = plainScan(query);
+        QCOMPARE(shownItems(search.searchedItems()), expected);
+        QCOMPARE(search.searchedCount(), expected.size());
+        // One at a time, as the tiles ask for them.
+        QStringList oneByOne;
+        for (qsizetype i = search.searchedCount() - 1; i >= 0; --i) {
+            const model::ItemModel* item = search.searchedItemAt(i);
+            QVERIFY(item);
+            oneByOne.prepend(shownItems({*item}).first());
+        }
+        QCOMPARE(oneByOne, expected);
+        QVERIFY(!search.searchedItemAt(search.searchedCount()));
+    }
+
+    // Leaving the search while an answer is on its way: the late answer does not bring it back.
+    void stoppedSearchDropsTheLateAnswer() {
+        CatalogueFixture f;
+        cacheMenu();
+        int asked = 0;
+        SearchProvider search(slowFirstAnswer(asked));
+        bool done = false;
+        auto late =
+            testsupport::flagWhenDone(search.searchItems(QStringLiteral("ab"), kDinein), &done);
+        search.stopSearching();
+        QTRY_VERIFY(done);
+        QVERIFY(!search.isSearching());
+        QCOMPARE(search.query(), QString());
+        QCOMPARE(search.searchedCount(), 0);
     }
 
     void retailModes_data() {

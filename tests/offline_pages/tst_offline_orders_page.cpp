@@ -64,6 +64,33 @@ void queueWith(const QString& localId, const QString& customer,
     LocalDatabase::saveOrUpdateOrderSnapshot(order);
 }
 
+// Every row of the orders tab as its tiles and details read it.
+QStringList listedRows(const view::OfflineOrdersListModel& model) {
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex at = model.index(row);
+        QStringList cells;
+        for (const int role : {int(view::OfflineOrdersListModel::TitleRole),
+                               int(view::OfflineOrdersListModel::CustomerRole),
+                               int(view::OfflineOrdersListModel::CreatedRole),
+                               int(view::OfflineOrdersListModel::TotalRole),
+                               int(view::OfflineOrdersListModel::StatusRole),
+                               int(view::OfflineOrdersListModel::SyncedRole)})
+            cells << model.data(at, role).toString();
+        const model::OfflineOrderViewModel& order = model.orderAt(row);
+        cells << order.localOrderId << order.orderId << order.orderNumber << order.orderCategory
+              << QString::fromStdString(order.payload.dump());
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// A change made to the table behind the list's back: only a full refresh brings it in.
+void changeQuietly(const char* sql) {
+    SQLite::Statement change(LocalDatabase::database().executor().sqlite(), sql);
+    QVERIFY(change.exec() >= 1);
+}
+
 } // namespace
 
 class OfflineOrdersRulesTest : public QObject {
@@ -408,6 +435,48 @@ private slots:
         QCOMPARE(f.offlineOrders.searchQuery(), QString());
         QCOMPARE(page->ordersModel()->rowCount(), 2);
         QVERIFY(!page->clearSearchButton()->isVisible());
+    }
+
+    // After a full refresh the tab lists what a page opened afresh lists, whatever changed in
+    // the stored rows since the last one.
+    void refreshListsWhatAFreshPageLists_data() {
+        QTest::addColumn<QString>("change"); // SQL run quietly; empty: nothing changed
+        QTest::newRow("nothing changed") << QString();
+        QTest::newRow("a total in the payload")
+            << "UPDATE orders SET order_data_json = json_set(order_data_json, '$.grand_total', "
+               "'99.90') WHERE local_order_id = 'b2'";
+        QTest::newRow("a status") << "UPDATE orders SET status = 'pending' WHERE local_order_id "
+                                     "= 'a1'";
+        QTest::newRow("a customer") << "UPDATE orders SET customer = 'Mere' WHERE local_order_id "
+                                       "= 'c3'";
+        QTest::newRow("synced, so no longer pending")
+            << "UPDATE orders SET synced = 1, status = 'synced' WHERE local_order_id = 'b2'";
+        QTest::newRow("an order gone") << "DELETE FROM orders WHERE local_order_id = 'a1'";
+        QTest::newRow("created earlier, so listed later")
+            << "UPDATE orders SET created_at = created_at - 3600 WHERE local_order_id = 'c3'";
+    }
+    void refreshListsWhatAFreshPageLists() {
+        QFETCH(QString, change);
+        PagesFixture f;
+        queueWith(QStringLiteral("a1"), QStringLiteral("Aroha"));
+        queueWith(QStringLiteral("b2"), QStringLiteral("Ben"));
+        queueWith(QStringLiteral("c3"), QStringLiteral("Cara"));
+        auto* page = f.show(new view::OfflineOrdersPage(f.deps()));
+        testsupport::await(page->refreshAll());
+        const QStringList before = listedRows(*page->ordersModel());
+        QCOMPARE(before.size(), 3);
+        if (!change.isEmpty())
+            changeQuietly(change.toUtf8().constData());
+        testsupport::await(page->refreshAll());
+        const QStringList refreshed = listedRows(*page->ordersModel());
+
+        OfflineOrdersProvider freshList;
+        view::DrawerPagesDeps deps = f.deps();
+        deps.offlineOrders = &freshList;
+        auto* fresh = f.show(new view::OfflineOrdersPage(deps));
+        testsupport::await(fresh->refreshAll());
+        QCOMPARE(refreshed, listedRows(*fresh->ordersModel()));
+        QCOMPARE(refreshed == before, change.isEmpty());
     }
 
     // Every full refresh shows the spinner until the list is loaded again; the timer runs every

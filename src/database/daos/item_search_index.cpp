@@ -14,6 +14,7 @@
 #include <QFutureWatcher>
 #include <QMetaObject>
 #include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <bit>
@@ -407,11 +408,31 @@ void ItemSearchIndex::Bucket::clear() {
     changeBudget = kMinChangeBudget;
 }
 
+std::shared_ptr<ItemSearchIndex::Bucket> ItemSearchIndex::Bucket::clone() const {
+    auto copy = std::make_shared<Bucket>(*this);
+    for (const auto& [text, id] : copy->priceIds)
+        copy->priceTexts[id] = &text;
+    return copy;
+}
+
+ItemSearchIndex::Bucket& ItemSearchIndex::own(std::shared_ptr<Bucket>& held, bool keep) {
+    if (!held) {
+        held = std::make_shared<Bucket>();
+    } else if (held.use_count() > 1) {
+        // A search on another thread still reads this one.
+        held = keep ? held->clone() : std::make_shared<Bucket>();
+        if (!keep)
+            held->clear();
+    }
+    return *held;
+}
+
 ItemSearchIndex::ItemSearchIndex(AppDatabase& db)
     : m_db(db)
     , m_watcher(std::make_unique<QFutureWatcher<std::shared_ptr<BuildResult>>>()) {
     // One reader beside the writer is enough; a second would only compete with the UI for a core.
     m_pool.setMaxThreadCount(1);
+    m_searchPool.setMaxThreadCount(1);
     QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, m_watcher.get(),
                      [this] { buildFinished(); });
     QObject::connect(&m_db, &AppDatabase::tablesChanged, m_watcher.get(),
@@ -428,32 +449,37 @@ ItemSearchIndex::~ItemSearchIndex() {
     m_watcher.reset();
     // Earlier builds were cancelled when they were replaced; this joins them all.
     m_pool.waitForDone();
+    m_searchPool.waitForDone();
 }
 
 ItemSearchIndex::Bucket& ItemSearchIndex::bucket(const QString& orderCatType) {
     const quint64 generation = m_db.writeGeneration(QStringLiteral("items"));
     const auto [at, isNew] = m_buckets.try_emplace(orderCatType);
-    Bucket& b = at->second;
+    if (!at->second)
+        at->second = std::make_shared<Bucket>();
     if (isNew && m_othersEmpty == generation) {
+        Bucket& b = *at->second;
         b.clear(); // an order category the table does not hold: nothing to read
         b.generation = generation;
     }
-    if (b.generation != generation && m_build && m_build->generation == generation &&
+    if (at->second->generation != generation && m_build && m_build->generation == generation &&
         m_build->covers(orderCatType)) {
         // The rest of a build under way is shorter than a read of our own.
         m_build->future.waitForFinished();
         buildFinished();
-        if (isNew && b.generation != generation && m_othersEmpty == generation) {
+        if (isNew && at->second->generation != generation && m_othersEmpty == generation) {
+            Bucket& b = own(at->second, false);
             b.clear(); // the build found no rows of it
             b.generation = generation;
         }
     }
-    if (b.generation != generation) {
+    if (at->second->generation != generation) {
+        Bucket& b = own(at->second, false);
         b.clear(); // a read that fails leaves no half copy behind: the generation stays stale
         build(b, orderCatType);
         b.generation = generation;
     }
-    return b;
+    return *at->second;
 }
 
 void ItemSearchIndex::build(Bucket& b, const QString& orderCatType) {
@@ -562,7 +588,7 @@ void ItemSearchIndex::refresh() {
     const quint64 generation = m_db.writeGeneration(QStringLiteral("items"));
     QStringList stale;
     for (const auto& [type, b] : m_buckets) {
-        if (b.generation != generation)
+        if (b->generation != generation)
             stale.append(type);
     }
     if (stale.isEmpty() && !m_wantAll)
@@ -628,11 +654,11 @@ void ItemSearchIndex::buildFinished() {
         m_othersEmpty = done.generation; // the read took in every order category there is
     }
     for (auto& [type, built] : result->buckets) {
-        Bucket& b = m_buckets[type];
-        if (b.generation == done.generation)
+        std::shared_ptr<Bucket>& b = m_buckets[type];
+        if (b && b->generation == done.generation)
             continue; // a search read it meanwhile
-        b = std::move(*built);
-        b.generation = done.generation;
+        b = std::shared_ptr<Bucket>(std::move(built));
+        b->generation = done.generation;
         ++m_backgroundReads;
     }
 }
@@ -785,24 +811,26 @@ void ItemSearchIndex::rowsUpserted(const std::vector<ItemsCompanion>& rows, quin
     // Order categories seen for the first time are read in the background after the write.
     bool allTyped = true;
     for (const ItemsCompanion& row : rows) {
-        if (row.orderCatType.hasValue())
-            m_buckets.try_emplace(row.orderCatType.value());
-        else
+        if (row.orderCatType.hasValue()) {
+            std::shared_ptr<Bucket>& held = m_buckets[row.orderCatType.value()];
+            if (!held)
+                held = std::make_shared<Bucket>();
+        } else
             allTyped = false;
     }
     // The order categories the copy does not know stay as empty as they were.
     if (m_othersEmpty == before && allTyped)
         m_othersEmpty = after;
-    std::vector<std::pair<const QString*, Bucket*>> current;
+    std::vector<std::pair<const QString*, std::shared_ptr<Bucket>*>> current;
     for (auto& [type, b] : m_buckets) {
-        if (b.generation == before)
+        if (b->generation == before)
             current.emplace_back(&type, &b);
     }
     if (current.empty())
         return;
     // Until it is patched in full, a copy is stale: a failure below leaves it to a new read.
     for (auto& entry : current)
-        entry.second->generation = kStale;
+        own(*entry.second, true).generation = kStale;
     for (const ItemsCompanion& row : rows) {
         if (!row.itemId.hasValue() || !row.catId.hasValue() || !row.orderCatType.hasValue())
             return; // a row the copy cannot find again
@@ -810,7 +838,8 @@ void ItemSearchIndex::rowsUpserted(const std::vector<ItemsCompanion>& rows, quin
 
     sqlite3* handle = m_db.executor().sqlite().getHandle();
     StatementPtr readBack(nullptr, sqlite3_finalize);
-    for (auto& [type, b] : current) {
+    for (auto& [type, held] : current) {
+        Bucket* b = held->get();
         size_t count = 0;
         for (const ItemsCompanion& row : rows)
             count += row.orderCatType.value() == *type ? 1 : 0;
@@ -852,24 +881,27 @@ void ItemSearchIndex::rowsUpserted(const std::vector<ItemsCompanion>& rows, quin
 void ItemSearchIndex::allRowsDeleted(quint64 after) {
     m_othersEmpty = after;
     for (auto& entry : m_buckets) {
-        entry.second.clear();
-        entry.second.generation = after;
+        Bucket& b = own(entry.second, false);
+        b.clear();
+        b.generation = after;
     }
 }
 
-std::vector<ItemListing> ItemSearchIndex::search(const QString& orderCatType,
-                                                 const QString& query) {
-    Bucket& b = bucket(orderCatType);
+namespace {
+
+// The slots, in slot order, whose folded texts hold the folded needle (every live slot for an
+// empty one).
+template <typename Bucket>
+std::vector<std::uint32_t> scan(const Bucket& b, bool everything, const std::string& needle) {
     std::vector<std::uint32_t> hits;
-    if (query.isEmpty()) {
+    if (everything) {
         hits.reserve(b.live);
         for (size_t i = 0; i < b.entries.size(); ++i) {
             if (b.entries[i].live)
                 hits.push_back(std::uint32_t(i));
         }
-        return listings(b, hits);
+        return hits;
     }
-    const std::string needle = foldedUtf8(query);
     const std::string_view text(b.text);
     size_t from = 0;
     while (from < text.size()) {
@@ -885,7 +917,66 @@ std::vector<ItemListing> ItemSearchIndex::search(const QString& orderCatType,
             break;
         from = *next;
     }
+    return hits;
+}
+
+} // namespace
+
+std::vector<ItemListing> ItemSearchIndex::search(const QString& orderCatType,
+                                                 const QString& query) {
+    Bucket& b = bucket(orderCatType);
+    std::vector<std::uint32_t> hits = scan(b, query.isEmpty(), foldedUtf8(query));
     return listings(b, hits);
+}
+
+QFuture<ItemSearchIndex::Hits> ItemSearchIndex::searchInBackground(const QString& orderCatType,
+                                                                   const QString& query) {
+    bucket(orderCatType);
+    std::shared_ptr<const Bucket> frozen = m_buckets[orderCatType];
+    return QtConcurrent::run(&m_searchPool, [frozen = std::move(frozen),
+                                             everything = query.isEmpty(),
+                                             needle = foldedUtf8(query)] {
+        Hits hits;
+        hits.m_slots = scan(*frozen, everything, needle);
+        if (!frozen->inIdOrder) {
+            std::sort(hits.m_slots.begin(), hits.m_slots.end(),
+                      [&](std::uint32_t x, std::uint32_t y) {
+                          return frozen->entries[x].id < frozen->entries[y].id;
+                      });
+        }
+        hits.m_needsTable =
+            std::any_of(hits.m_slots.begin(), hits.m_slots.end(),
+                        [&](std::uint32_t slot) { return frozen->entries[slot].readFromTable; });
+        hits.m_bucket = frozen;
+        return hits;
+    });
+}
+
+void ItemSearchIndex::complete(Hits& hits) {
+    if (!hits.m_needsTable)
+        return;
+    // As listings() does: a row that went from the table meanwhile is no hit.
+    std::vector<std::uint32_t> kept;
+    kept.reserve(hits.m_slots.size());
+    for (const std::uint32_t index : hits.m_slots) {
+        const Slot& slot = hits.m_bucket->entries[index];
+        if (slot.readFromTable) {
+            std::optional<ItemListing> listing = readFromTable(slot.id);
+            if (!listing)
+                continue;
+            hits.m_read.emplace(kept.size(), std::move(*listing));
+        }
+        kept.push_back(index);
+    }
+    hits.m_slots = std::move(kept);
+    hits.m_needsTable = false;
+}
+
+ItemListing ItemSearchIndex::Hits::listing(std::size_t index) const {
+    if (const auto read = m_read.find(index); read != m_read.end())
+        return read->second;
+    std::unordered_map<std::uint32_t, QList<model::Price>> prices;
+    return decode(*m_bucket, m_bucket->entries[m_slots[index]], prices);
 }
 
 std::vector<ItemListing> ItemSearchIndex::barcode(const QString& orderCatType,
@@ -926,42 +1017,49 @@ std::vector<ItemListing> ItemSearchIndex::listings(const Bucket& b,
                 out.push_back(std::move(*listing));
             continue;
         }
-        const char* at = b.listings.data() + slot.listingStart;
-        const auto next = [&]() -> std::optional<QString> {
-            const std::uint32_t length = readLength(at);
-            if (length == 0)
-                return std::nullopt;
-            QString text = QString::fromUtf8(at, qsizetype(length - 1));
-            at += length - 1;
-            return text;
-        };
-        ItemListing& l = out.emplace_back();
-        l.itemId = next().value_or(QString());
-        l.catId = next().value_or(QString());
-        l.packagingFee = next().value_or(QString());
-        l.packagingIncremental = next().value_or(QString());
-        l.itemName = next().value_or(QString());
-        l.itemNameTrans = next();
-        l.itemDescription = next();
-        l.itemDescriptionTrans = next();
-        l.discount = next();
-        l.dish = next();
-        l.photo = next();
-        l.photoUrl = next();
-        l.iconDish = next();
-        l.barcode = next();
-        l.cookingRef = next();
-        l.singleItem = slot.singleItem;
-        auto [found, isNew] = prices.try_emplace(slot.priceList);
-        if (isNew) {
-            RawValue raw;
-            raw.kind = RawValue::Kind::Text;
-            raw.text = *b.priceTexts[slot.priceList];
-            found->second = readPrices(raw);
-        }
-        l.prices = found->second;
+        out.push_back(decode(b, slot, prices));
     }
     return out;
+}
+
+ItemListing
+ItemSearchIndex::decode(const Bucket& b, const Slot& slot,
+                        std::unordered_map<std::uint32_t, QList<model::Price>>& prices) {
+    const char* at = b.listings.data() + slot.listingStart;
+    const auto next = [&]() -> std::optional<QString> {
+        const std::uint32_t length = readLength(at);
+        if (length == 0)
+            return std::nullopt;
+        QString text = QString::fromUtf8(at, qsizetype(length - 1));
+        at += length - 1;
+        return text;
+    };
+    ItemListing l;
+    l.itemId = next().value_or(QString());
+    l.catId = next().value_or(QString());
+    l.packagingFee = next().value_or(QString());
+    l.packagingIncremental = next().value_or(QString());
+    l.itemName = next().value_or(QString());
+    l.itemNameTrans = next();
+    l.itemDescription = next();
+    l.itemDescriptionTrans = next();
+    l.discount = next();
+    l.dish = next();
+    l.photo = next();
+    l.photoUrl = next();
+    l.iconDish = next();
+    l.barcode = next();
+    l.cookingRef = next();
+    l.singleItem = slot.singleItem;
+    auto [found, isNew] = prices.try_emplace(slot.priceList);
+    if (isNew) {
+        RawValue raw;
+        raw.kind = RawValue::Kind::Text;
+        raw.text = *b.priceTexts[slot.priceList];
+        found->second = readPrices(raw);
+    }
+    l.prices = found->second;
+    return l;
 }
 
 std::optional<ItemListing> ItemSearchIndex::readFromTable(qint64 id) {

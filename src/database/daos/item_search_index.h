@@ -92,6 +92,14 @@ public:
     // cannot, and its caller falls back to a scan in SQL.
     static bool canSearch(const QString& query);
 
+    class Hits;
+    // The same hits as search(), in the same order, found by a worker thread in the copy as it
+    // stands now, which the hits keep: writes meanwhile change a copy of it, not what the hits
+    // read. The copy is brought up to date here first, as search() does. Once the future is
+    // back on this thread, complete() reads the few listings the copy does not hold.
+    QFuture<Hits> searchInBackground(const QString& orderCatType, const QString& query);
+    void complete(Hits& hits);
+
     // Reported by ItemsDao inside the transaction of an upsert of `rows`, after its statements
     // ran: `before` is the table's write generation before the write, `after` the one after it.
     // A copy that was current at `before` takes the rows' stored state from the table and is
@@ -160,6 +168,8 @@ private:
         std::size_t changeBudget = 0;
 
         void clear();
+        // A copy whose price texts point into its own table.
+        std::shared_ptr<Bucket> clone() const;
         std::string_view barcodeOf(const Slot& slot) const {
             return std::string_view(barcodeText)
                 .substr(slot.barcodeStart, std::size_t(slot.barcodeLength));
@@ -184,6 +194,11 @@ private:
     };
 
     Bucket& bucket(const QString& orderCatType);
+    // The copy of an order category for a change: made or replaced when a search still reads
+    // it (and copied over when `keep`).
+    static Bucket& own(std::shared_ptr<Bucket>& held, bool keep);
+    static ItemListing decode(const Bucket& bucket, const Slot& slot,
+                              std::unordered_map<std::uint32_t, QList<model::Price>>& prices);
     void build(Bucket& bucket, const QString& orderCatType);
     static void readRows(Bucket& bucket, sqlite3* handle, sqlite3_stmt* st,
                          const ColumnInfo& singleItem, const std::atomic_bool* cancel);
@@ -202,7 +217,9 @@ private:
     std::optional<ItemListing> readFromTable(qint64 id);
 
     AppDatabase& m_db;
-    std::unordered_map<QString, Bucket> m_buckets;
+    std::unordered_map<QString, std::shared_ptr<Bucket>> m_buckets;
+    // Scans one search at a time: a later keystroke's queues behind it.
+    QThreadPool m_searchPool;
     int m_fullReads = 0;
     int m_backgroundReads = 0;
     bool m_refreshQueued = false;
@@ -217,5 +234,22 @@ private:
     // Hands a finished build to the owner's thread; also the context of queued refreshes.
     std::unique_ptr<QFutureWatcher<std::shared_ptr<BuildResult>>> m_watcher;
 };
+
+// The hits of one search: which items, in order, decoded one at a time on demand from the copy
+// they were found in.
+class ItemSearchIndex::Hits {
+public:
+    std::size_t size() const { return m_slots.size(); }
+    ItemListing listing(std::size_t index) const;
+
+private:
+    friend class ItemSearchIndex;
+    std::shared_ptr<const Bucket> m_bucket;
+    std::vector<std::uint32_t> m_slots;
+    bool m_needsTable = false; // some slot is read from the table
+    std::unordered_map<std::size_t, ItemListing> m_read;
+};
+
+using ItemHits = ItemSearchIndex::Hits;
 
 } // namespace db

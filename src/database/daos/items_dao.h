@@ -42,6 +42,12 @@ public:
     // The same search as one scan in SQL: the reference the index must agree with, and the path
     // for a text that the index cannot take.
     std::vector<Item> searchItemsScan(const QString& text, const QString& orderType);
+    // The hits of searchItems() for a text canSearch() takes, found off this thread
+    // (ItemSearchIndex::searchInBackground); completeSearch() finishes them back on it.
+    QFuture<ItemHits> searchItemsInBackground(const QString& text, const QString& orderType) {
+        return m_index.searchInBackground(orderType, text);
+    }
+    void completeSearch(ItemHits& hits) { m_index.complete(hits); }
     // The items of the order category whose barcode equals the text exactly.
     std::vector<ItemListing> searchItemsByBarcode(const QString& barcode, const QString& orderType);
     // Drops the background writes of rows fetched before it and not yet begun

@@ -1,5 +1,8 @@
 #include "database/daos/orders_dao.h"
 
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Statement.h>
+
 namespace db {
 
 namespace {
@@ -65,43 +68,99 @@ int OrdersDao::countOrdersBySyncState() {
     return int(m_db.orders().count("\"synced\" = 0"));
 }
 
+namespace {
+
+// The filters of a list of orders as a statement tail and its values, in binding order.
+struct OrderFilter {
+    std::string tail;
+    std::vector<qint64> values;
+};
+
+OrderFilter orderFilter(std::optional<bool> synced, const std::optional<QDateTime>& start,
+                        const std::optional<QDateTime>& end) {
+    // One statement shape per combination of filters; every value is bound.
+    OrderFilter filter;
+    auto add = [&](const char* condition, qint64 value) {
+        filter.tail += filter.tail.empty() ? "WHERE " : " AND ";
+        filter.tail += condition;
+        filter.values.push_back(value);
+    };
+    if (synced)
+        add("\"synced\" = ?", *synced ? 1 : 0);
+    if (start)
+        add("\"created_at\" >= ?", dateTimeToSeconds(*start));
+    if (end)
+        add("\"created_at\" <= ?", dateTimeToSeconds(*end));
+    filter.tail += filter.tail.empty() ? "" : " ";
+    filter.tail += "ORDER BY \"created_at\" DESC, \"id\" DESC";
+    return filter;
+}
+
+// Every column of the statement's row as stored, each led by its kind and length. Numbers are
+// read as numbers: reading one as text would convert the column in place.
+void storedBytes(SQLite::Statement& st, QByteArray& out) {
+    out.clear();
+    for (int c = 0; c < st.getColumnCount(); ++c) {
+        const SQLite::Column column = st.getColumn(c);
+        const int type = column.getType();
+        out.append(char(type));
+        if (type == SQLite::INTEGER) {
+            const qint64 value = column.getInt64();
+            out.append(reinterpret_cast<const char*>(&value), sizeof value);
+        } else if (type == SQLite::FLOAT) {
+            const double value = column.getDouble();
+            out.append(reinterpret_cast<const char*>(&value), sizeof value);
+        } else if (type != SQLite::Null) {
+            const auto* data = static_cast<const char*>(column.getBlob());
+            const qint64 size = column.getBytes();
+            out.append(reinterpret_cast<const char*>(&size), sizeof size);
+            out.append(data, qsizetype(size));
+        }
+    }
+}
+
+} // namespace
+
 std::vector<Order> OrdersDao::getOrdersFiltered(std::optional<bool> synced,
                                                 std::optional<QDateTime> start,
                                                 std::optional<QDateTime> end) {
-    // One statement shape per combination of filters; every value is bound.
-    std::string tail;
-    auto add = [&](const char* condition) {
-        tail += tail.empty() ? "WHERE " : " AND ";
-        tail += condition;
-    };
-    if (synced)
-        add("\"synced\" = ?");
-    if (start)
-        add("\"created_at\" >= ?");
-    if (end)
-        add("\"created_at\" <= ?");
-    tail += tail.empty() ? "" : " ";
-    tail += "ORDER BY \"created_at\" DESC, \"id\" DESC";
-
+    const OrderFilter filter = orderFilter(synced, start, end);
+    const std::string& tail = filter.tail;
+    const std::vector<qint64>& v = filter.values;
     const OrdersTable& t = m_db.orders();
-    const qint64 syncedValue = synced && *synced ? 1 : 0;
-    const qint64 startValue = start ? dateTimeToSeconds(*start) : 0;
-    const qint64 endValue = end ? dateTimeToSeconds(*end) : 0;
-    if (synced && start && end)
-        return t.select(tail, syncedValue, startValue, endValue);
-    if (synced && start)
-        return t.select(tail, syncedValue, startValue);
-    if (synced && end)
-        return t.select(tail, syncedValue, endValue);
-    if (start && end)
-        return t.select(tail, startValue, endValue);
-    if (synced)
-        return t.select(tail, syncedValue);
-    if (start)
-        return t.select(tail, startValue);
-    if (end)
-        return t.select(tail, endValue);
-    return t.select(tail);
+    switch (v.size()) {
+    case 0:
+        return t.select(tail);
+    case 1:
+        return t.select(tail, v[0]);
+    case 2:
+        return t.select(tail, v[0], v[1]);
+    default:
+        return t.select(tail, v[0], v[1], v[2]);
+    }
+}
+
+void OrdersDao::forEachStoredOrder(
+    std::optional<bool> synced, std::optional<QDateTime> start, std::optional<QDateTime> end,
+    const std::function<bool(qint64 id, const QByteArray& bytes)>& known,
+    const std::function<void(qint64 id, const QByteArray& bytes, const Order* row)>& each) {
+    const OrderFilter filter = orderFilter(synced, start, end);
+    const OrdersTable& t = m_db.orders();
+    Executor::Lease st = m_db.executor().prepare("SELECT " + OrdersTable::selectList() +
+                                                 " FROM \"orders\" " + filter.tail);
+    for (size_t i = 0; i < filter.values.size(); ++i)
+        st->bind(int(i) + 1, static_cast<int64_t>(filter.values[i]));
+    QByteArray bytes;
+    while (st->executeStep()) {
+        storedBytes(*st, bytes);
+        const qint64 id = st->getColumn(0).getInt64();
+        if (known(id, bytes)) {
+            each(id, bytes, nullptr);
+        } else {
+            const Order row = t.map(*st);
+            each(id, bytes, &row);
+        }
+    }
 }
 
 std::unique_ptr<OrdersDao::OrdersWatch>

@@ -4,8 +4,11 @@
 #include "database/daos/dao_base.h"
 #include "database/tables/orders_table.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -46,6 +49,14 @@ public:
     std::vector<Order> getOrdersFiltered(std::optional<bool> synced,
                                          std::optional<QDateTime> start = std::nullopt,
                                          std::optional<QDateTime> end = std::nullopt);
+    // The same orders, in the same order, each handed to `each` with its stored bytes (every
+    // column as SQLite holds it, so that any change to the row changes them) and read into an
+    // Order only when `known(id, bytes)` says the caller does not hold it already: a list that is
+    // read again often decodes only what changed.
+    void forEachStoredOrder(
+        std::optional<bool> synced, std::optional<QDateTime> start, std::optional<QDateTime> end,
+        const std::function<bool(qint64 id, const QByteArray& bytes)>& known,
+        const std::function<void(qint64 id, const QByteArray& bytes, const Order* row)>& each);
     using OrdersWatch = WatchedQuery<std::vector<Order>>;
     std::unique_ptr<OrdersWatch> watchOrdersFiltered(std::optional<bool> synced,
                                                      std::optional<QDateTime> start,

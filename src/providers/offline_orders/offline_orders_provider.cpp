@@ -1,5 +1,6 @@
 #include "providers/offline_orders/offline_orders_provider.h"
 
+#include "database/daos/orders_dao.h"
 #include "database/tables/orders_table.h"
 
 #include <QLoggingCategory>
@@ -79,9 +80,31 @@ QCoro::Task<void> OfflineOrdersProvider::refresh() {
     m_isLoading = true;
     emit changed();
     try {
-        applyRows(LocalDatabase::getLocalOrders(syncedCondition(), m_dateRange));
+        const std::optional<QDateTime> start =
+            m_dateRange ? std::optional<QDateTime>(m_dateRange->start) : std::nullopt;
+        const std::optional<QDateTime> end =
+            m_dateRange ? std::optional<QDateTime>(m_dateRange->end) : std::nullopt;
+        QHash<qint64, Loaded> loaded;
+        loaded.reserve(m_loaded.size());
+        QList<model::OfflineOrderViewModel> views;
+        views.reserve(m_loaded.size());
+        LocalDatabase::database().ordersDao().forEachStoredOrder(
+            syncedCondition(), start, end,
+            [this](qint64 id, const QByteArray& bytes) {
+                const auto found = m_loaded.constFind(id);
+                return found != m_loaded.cend() && found->bytes == bytes;
+            },
+            [&](qint64 id, const QByteArray& bytes, const db::Order* row) {
+                Loaded entry{bytes, row ? model::OfflineOrderViewModel::fromOrder(*row)
+                                        : std::move(m_loaded[id].view)};
+                views.append(entry.view);
+                loaded.insert(id, std::move(entry));
+            });
+        m_loaded = std::move(loaded);
+        m_orders = std::move(views);
     } catch (const std::exception& error) {
         qCWarning(lcOfflineOrders) << "offline orders could not be loaded:" << error.what();
+        m_loaded.clear(); // entries may have been moved out: the next load reads every row
     }
     m_isLoading = false;
     emit changed();

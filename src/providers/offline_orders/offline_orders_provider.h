@@ -5,7 +5,9 @@
 #include "providers/offline_orders/offline_order_view_model.h"
 #include "utils/enums.h"
 
+#include <QByteArray>
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -30,7 +32,8 @@ public:
 
     // Subscribes to the orders table on the first call only.
     void initialize();
-    // Loads the list once more.
+    // Loads the list once more; an order whose stored row did not change since the last load
+    // is not read again.
     QCoro::Task<void> refresh();
 
     // The loaded list narrowed by the search text.
@@ -60,5 +63,11 @@ private:
     bool m_initialized = false;
     bool m_isLoading = false;
     QList<model::OfflineOrderViewModel> m_orders;
+    // The entries of the last load by row id, with the stored bytes they were read from.
+    struct Loaded {
+        QByteArray bytes;
+        model::OfflineOrderViewModel view;
+    };
+    QHash<qint64, Loaded> m_loaded;
     std::unique_ptr<LocalDatabase::LocalOrdersWatch> m_subscription;
 };

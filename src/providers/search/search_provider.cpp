@@ -41,9 +41,45 @@ LatestSearch::run(QObject* owner, QString query, bool barcodeSearch, QString ord
     co_return found;
 }
 
+namespace {
+
+constexpr std::size_t kDecodedKept = 512;
+
+QCoro::Task<CachedItemHits> listedHits(ItemSearchSource source, QString query, QString orderType) {
+    co_return CachedItemHits(co_await source(query, false, orderType));
+}
+
+ItemHitsSource hitsSource(ItemSearchSource source) {
+    if (!source)
+        return &LocalDatabase::searchCachedItems;
+    return [source = std::move(source)](QString query, QString orderType) {
+        return listedHits(source, std::move(query), std::move(orderType));
+    };
+}
+
+} // namespace
+
 SearchProvider::SearchProvider(ItemSearchSource source, QObject* parent)
     : QObject(parent)
-    , m_search(source ? std::move(source) : cachedItemSearch()) {}
+    , m_source(hitsSource(std::move(source))) {}
+
+const model::ItemModel* SearchProvider::searchedItemAt(qsizetype index) const {
+    if (index < 0 || index >= m_searched.size())
+        return nullptr;
+    auto found = m_decoded.find(index);
+    if (found == m_decoded.end()) {
+        if (m_decoded.size() >= kDecodedKept)
+            m_decoded.clear();
+        found = m_decoded.emplace(index, m_searched.item(index)).first;
+    }
+    return found->second ? &*found->second : nullptr;
+}
+
+void SearchProvider::setResults(CachedItemHits results) {
+    m_searched = std::move(results);
+    m_decoded.clear();
+    ++m_resultsVersion;
+}
 
 void SearchProvider::startSearching(const QString& query) {
     m_query = query;
@@ -53,26 +89,34 @@ void SearchProvider::startSearching(const QString& query) {
 
 QCoro::Task<void> SearchProvider::searchItems(QString query, QString orderType) {
     const QPointer<SearchProvider> self(this);
-    startSearching(query);
-    m_searchedItems.clear();
-    const std::optional<QList<model::ItemModel>> found =
-        co_await m_search.run(this, query, false, orderType);
-    if (!self || !found)
+    const quint64 number = ++m_number;
+    CachedItemHits found;
+    try {
+        const ItemHitsSource source = m_source;
+        found = co_await source(query, orderType);
+    } catch (const std::exception& error) {
+        qCWarning(lcSearch) << "item search failed:" << error.what();
+        found = CachedItemHits();
+    }
+    if (!self || number != m_number)
         co_return;
-    m_searchedItems = *found;
+    m_query = query;
+    m_isSearching = true;
+    setResults(std::move(found));
     emit changed();
 }
 
 void SearchProvider::stopSearching() {
+    ++m_number;
     m_query.clear();
     m_isSearching = false;
     emit changed();
 }
 
 void SearchProvider::logout() {
-    m_search.forget(); // an answer still on its way belongs to the last user
+    ++m_number; // an answer still on its way belongs to the last user
     m_query.clear();
     m_isSearching = false;
-    m_searchedItems.clear();
+    setResults(CachedItemHits());
     emit changed();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/cached_item_hits.h"
 #include "model/item_model.h"
 
 #include <QList>
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <unordered_map>
 
 // Where the searches read their answers: the cached items of an order type. The answer comes back
 // after a wait, so a later search may finish first.
@@ -32,23 +34,36 @@ private:
     quint64 m_number = 0;
 };
 
+// Where the restaurant home's search reads its answers.
+using ItemHitsSource = std::function<QCoro::Task<CachedItemHits>(QString query, QString orderType)>;
+
 // The restaurant home's search over the cached items of the order type in force. Each search is
-// numbered: only the latest one's answer is kept, whatever order the answers come in.
+// numbered: only the latest one's answer is kept, whatever order the answers come in. The query,
+// the searching state and the results change together, when the answer is in, so that the grid
+// is drawn once per answer and never pairs a new query with old results. The results are decoded
+// into items only as they are asked for (the tiles in view).
 class SearchProvider : public QObject {
     Q_OBJECT
 public:
-    // source: none reads the local database's text search.
+    // source: none searches the local database's cached items off the UI thread.
     explicit SearchProvider(ItemSearchSource source = {}, QObject* parent = nullptr);
 
     const QString& query() const { return m_query; }
     bool isSearching() const { return m_isSearching; }
-    const QList<model::ItemModel>& searchedItems() const { return m_searchedItems; }
+    qsizetype searchedCount() const { return m_searched.size(); }
+    // The result at `index`, or null (out of range, or an item that cannot be read). Valid until
+    // the next call or the next answer.
+    const model::ItemModel* searchedItemAt(qsizetype index) const;
+    // Every result, decoded.
+    QList<model::ItemModel> searchedItems() const { return m_searched.all(); }
+    // Moves with every new set of results.
+    quint64 resultsVersion() const { return m_resultsVersion; }
 
     void startSearching(const QString& query);
     // Text matches of the query among the order type's cached items. A failed search is logged
     // and shows no results.
     QCoro::Task<void> searchItems(QString query, QString orderType);
-    // Ends the search; its results stay but are not shown.
+    // Ends the search; its results stay but are not shown. An answer still on its way is dropped.
     void stopSearching();
     // Forgets the query and the results (sign-out).
     void logout();
@@ -57,10 +72,16 @@ signals:
     void changed();
 
 private:
-    LatestSearch m_search;
+    void setResults(CachedItemHits results);
+
+    ItemHitsSource m_source;
+    quint64 m_number = 0;
     QString m_query;
     bool m_isSearching = false;
-    QList<model::ItemModel> m_searchedItems;
+    CachedItemHits m_searched;
+    quint64 m_resultsVersion = 0;
+    // The results decoded so far for the tiles; dropped when it grows past a few screens.
+    mutable std::unordered_map<qsizetype, std::optional<model::ItemModel>> m_decoded;
 };
 
 // The default source: LocalDatabase::getFilteredItemsFromHive.

@@ -19,11 +19,15 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace view {
 
@@ -62,6 +66,15 @@ QLineEdit* textInput(const QString& text, const QString& hint, QWidget* parent) 
                                         "font-size: 15px; } QLineEdit:focus { border-color: "
                                         "#FF5722; }"));
     return field;
+}
+
+// A box that stacks its widgets with no margin or gap of its own.
+QWidget* stackBox(QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* inner = new QVBoxLayout(box);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(0);
+    return box;
 }
 
 } // namespace
@@ -172,6 +185,34 @@ cartpanel::PanelInput CartPanelBase::input() const {
     return in;
 }
 
+void CartPanelBase::makeContent() {
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("cartContent"));
+    content->setStyleSheet(QStringLiteral("#cartContent { background: white; }"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(m_phone ? 0 : 20, m_phone ? 10 : 16, m_phone ? 0 : 20, 20);
+    column->setSpacing(0);
+    m_lineSlots.clear(); // their widgets go with the old content
+    m_top = m_lines = m_bottom = nullptr;
+    m_linesColumn = nullptr;
+    if (m_view.spinnerOnly) {
+        column->addStretch(1);
+        column->addWidget(ui::OthersHelper::showLoading(kOrange, 24), 0, Qt::AlignCenter);
+        column->addStretch(1);
+    } else {
+        m_top = stackBox(content);
+        m_lines = stackBox(content);
+        m_linesColumn = static_cast<QVBoxLayout*>(m_lines->layout());
+        m_bottom = stackBox(content);
+        column->addWidget(m_top);
+        column->addWidget(m_lines);
+        column->addWidget(m_bottom);
+        column->addStretch(1);
+    }
+    m_scroll->setWidget(content); // deletes the previous content
+    m_content = content;
+}
+
 void CartPanelBase::rebuild() {
     m_pending = false;
     m_green = m_reset = m_clear = m_redeem = m_voucher = nullptr;
@@ -179,50 +220,123 @@ void CartPanelBase::rebuild() {
     const cartpanel::PanelInput in = input();
     const cartpanel::QueuedRule rule =
         m_phone ? cartpanel::QueuedRule::AnyUser : cartpanel::QueuedRule::CashierOnly;
+    const bool wasSpinner = m_view.spinnerOnly;
     m_view = cartpanel::decide(in, rule);
-
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("cartContent"));
-    content->setStyleSheet(QStringLiteral("#cartContent { background: white; }"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(m_phone ? 0 : 20, m_phone ? 10 : 16, m_phone ? 0 : 20, 20);
-    column->setSpacing(0);
-    if (m_view.spinnerOnly) {
-        column->addStretch(1);
-        column->addWidget(ui::OthersHelper::showLoading(kOrange, 24), 0, Qt::AlignCenter);
-        column->addStretch(1);
-    } else {
-        OrderProvider& order = *m_deps.order;
-        if (m_phone && order.showReadyToPaySwitch())
-            column->addWidget(new ReadyToPaySwitch(order, true, content), 0, Qt::AlignLeft);
-        if (m_phone)
-            column->addSpacing(2);
-        if (!m_phone && m_view.queuedBanner)
-            column->addWidget(new QueuedModeBanner(content));
-        if (m_view.customerPicker && m_deps.customerPicker)
-            if (QWidget* picker = m_deps.customerPicker(context(), m_phone))
-                column->addWidget(picker);
-        if (m_phone) {
-            column->addSpacing(2);
-            if (m_view.queuedBanner)
-                column->addWidget(new QueuedModeBanner(content));
-        }
-        if (m_view.customerSummary) {
-            column->addWidget(new CartCustomerStaticInfoWidget(order, content));
-            column->addSpacing(20);
-        }
-        addTableHeader(column, content);
-        column->addSpacing(m_view.gapAboveLines);
-        addLines(column, content);
-        addTotals(column, content);
-        addVoucherPoints(column, content);
-        addButtons(column, content);
-        if (m_phone)
-            column->addSpacing(20);
-        column->addStretch(1);
+    if (!m_content || m_view.spinnerOnly || wasSpinner || !m_lines) {
+        makeContent();
+        if (m_view.spinnerOnly)
+            return;
     }
-    m_scroll->setWidget(content); // deletes the previous content
-    m_content = content;
+
+    // The parts above and below the lines are few widgets: drawn anew.
+    auto* layout = static_cast<QVBoxLayout*>(m_content->layout());
+    const auto replace = [this, layout](QWidget*& part, int at) {
+        QWidget* box = stackBox(m_content);
+        layout->insertWidget(at, box);
+        delete part;
+        part = box;
+        return static_cast<QVBoxLayout*>(box->layout());
+    };
+    QVBoxLayout* column = replace(m_top, 0);
+    QWidget* content = m_top;
+    OrderProvider& order = *m_deps.order;
+    if (m_phone && order.showReadyToPaySwitch())
+        column->addWidget(new ReadyToPaySwitch(order, true, content), 0, Qt::AlignLeft);
+    if (m_phone)
+        column->addSpacing(2);
+    if (!m_phone && m_view.queuedBanner)
+        column->addWidget(new QueuedModeBanner(content));
+    if (m_view.customerPicker && m_deps.customerPicker)
+        if (QWidget* picker = m_deps.customerPicker(context(), m_phone))
+            column->addWidget(picker);
+    if (m_phone) {
+        column->addSpacing(2);
+        if (m_view.queuedBanner)
+            column->addWidget(new QueuedModeBanner(content));
+    }
+    if (m_view.customerSummary) {
+        column->addWidget(new CartCustomerStaticInfoWidget(order, content));
+        column->addSpacing(20);
+    }
+    addTableHeader(column, content);
+    column->addSpacing(m_view.gapAboveLines);
+
+    syncLines();
+
+    column = replace(m_bottom, 2);
+    content = m_bottom;
+    addTotals(column, content);
+    addVoucherPoints(column, content);
+    addButtons(column, content);
+    if (m_phone)
+        column->addSpacing(20);
+}
+
+void CartPanelBase::syncLines() {
+    const OrderProvider& order = *m_deps.order;
+    // Every widget comes off the list; those of unchanged lines go back on it.
+    while (QLayoutItem* item = m_linesColumn->takeAt(0)) {
+        QWidget* widget = item->widget();
+        delete item;
+        const bool kept =
+            std::any_of(m_lineSlots.begin(), m_lineSlots.end(), [widget](const LineSlot& slot) {
+                return slot.widget == widget || slot.divider == widget;
+            });
+        if (!kept)
+            delete widget; // a spinner
+    }
+    std::vector<LineSlot> old = std::move(m_lineSlots);
+    m_lineSlots.clear();
+    // The line at the same place with the same row keeps its widget if it would look the same.
+    QHash<std::pair<QString, int>, std::size_t> byRow;
+    for (std::size_t i = 0; i < old.size(); ++i)
+        byRow.insert({old[i].look.line.rowId, old[i].look.index}, i);
+
+    const QString sign = order.currencySymbol();
+    const QString userType = m_deps.appSettings->userDetails().type;
+    const bool loaded = m_deps.appSettings->isLoaded();
+    QWidget* home = m_phone ? this : m_home.data();
+    // As addCartLines lays them out.
+    if (order.isAdditionLoading())
+        m_linesColumn->addWidget(ui::OthersHelper::showLoading(kOrange, 16), 0, Qt::AlignHCenter);
+    const QList<model::OnlineCartItem>& lines = order.onlineCartItems();
+    for (int i = int(lines.size()) - 1; i >= 0; --i) {
+        const model::OnlineCartItem& line = lines.at(i);
+        if (order.isDeletionLoading() && order.deletingCartItemIndex() == i) {
+            m_linesColumn->addWidget(ui::OthersHelper::showLoading(kOrange, 16), 0,
+                                     Qt::AlignHCenter);
+            continue;
+        }
+        if (line.itemId.isEmpty())
+            continue;
+        LineSlot slot;
+        slot.look = LineLook{line,
+                             i,
+                             cartpanel::lineTotal(line),
+                             cartpanel::fullLineTotal(line),
+                             sign,
+                             userType,
+                             loaded,
+                             order.isCartUpdateCountLoading() && order.updatingCartItemIndex() == i,
+                             order.orderCategory(),
+                             home};
+        const auto found = byRow.constFind({line.rowId, i});
+        if (found != byRow.cend() && old[*found].widget && old[*found].look == slot.look) {
+            slot.widget = std::exchange(old[*found].widget, nullptr);
+            slot.divider = std::exchange(old[*found].divider, nullptr);
+        } else {
+            slot.widget = new CartItemWidget(line, home, i, slot.look.total, slot.look.fullTotal,
+                                             m_deps, m_phone, m_lines);
+            slot.divider = divider(m_lines);
+        }
+        m_linesColumn->addWidget(slot.widget);
+        m_linesColumn->addWidget(slot.divider);
+        m_lineSlots.push_back(std::move(slot));
+    }
+    for (LineSlot& gone : old) {
+        delete gone.widget;
+        delete gone.divider;
+    }
 }
 
 void CartPanelBase::addTableHeader(QVBoxLayout* column, QWidget* content) {
@@ -278,15 +392,6 @@ void addCartLines(
         column->addWidget(make(line, i));
         column->addWidget(divider(content));
     }
-}
-
-void CartPanelBase::addLines(QVBoxLayout* column, QWidget* content) {
-    addCartLines(column, content, *m_deps.order,
-                 [this, content](const model::OnlineCartItem& line, int i) -> QWidget* {
-                     return new CartItemWidget(
-                         line, m_phone ? this : m_home.data(), i, cartpanel::lineTotal(line),
-                         cartpanel::fullLineTotal(line), m_deps, m_phone, content);
-                 });
 }
 
 void CartPanelBase::addTotals(QVBoxLayout* column, QWidget* content) {
@@ -513,7 +618,10 @@ void CartPanelBase::pressPayNow() {
 }
 
 QList<CartItemWidget*> CartPanelBase::lineWidgets() const {
-    return m_content ? m_content->findChildren<CartItemWidget*>() : QList<CartItemWidget*>();
+    QList<CartItemWidget*> out;
+    for (const LineSlot& slot : m_lineSlots)
+        out.append(slot.widget);
+    return out;
 }
 
 } // namespace view

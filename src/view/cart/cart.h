@@ -1,13 +1,16 @@
 #pragma once
 
 #include "providers/cart_panel/cart_panel_model.h"
+#include "utils/enums.h"
 #include "view/cart/cart_deps.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
+class QFrame;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -62,7 +65,10 @@ private:
     cartpanel::PanelInput input() const;
     QWidget* context() { return m_phone ? this : (m_home ? m_home.data() : this); }
     void addTableHeader(QVBoxLayout* column, QWidget* content);
-    void addLines(QVBoxLayout* column, QWidget* content);
+    // Lays the lines out again, keeping the widget of every line whose look is unchanged.
+    void syncLines();
+    // A new panel content: the part above the lines, the lines and the part below them.
+    void makeContent();
     void addTotals(QVBoxLayout* column, QWidget* content);
     void addVoucherPoints(QVBoxLayout* column, QWidget* content);
     void addButtons(QVBoxLayout* column, QWidget* content);
@@ -75,6 +81,32 @@ private:
     cartpanel::PayNowFlow* m_flow = nullptr;
     QScrollArea* m_scroll = nullptr;
     QPointer<QWidget> m_content;
+    // Inside the content while lines are shown: everything above them, the lines, everything
+    // below. The parts above and below are drawn anew on every change.
+    QWidget* m_top = nullptr;
+    QWidget* m_lines = nullptr;
+    QVBoxLayout* m_linesColumn = nullptr;
+    QWidget* m_bottom = nullptr;
+    // What a line widget shows and acts on: a line whose inputs are unchanged keeps its widget.
+    struct LineLook {
+        model::OnlineCartItem line;
+        int index = 0;
+        double total = 0;
+        double fullTotal = 0;
+        QString sign;
+        QString userType;
+        bool settingsLoaded = false;
+        bool updating = false;
+        OrderCategory category{};
+        QWidget* homeContext = nullptr;
+        bool operator==(const LineLook&) const = default;
+    };
+    struct LineSlot {
+        LineLook look;
+        CartItemWidget* widget = nullptr;
+        QFrame* divider = nullptr;
+    };
+    std::vector<LineSlot> m_lineSlots; // in the order shown
     bool m_pending = false;
     cartpanel::PanelView m_view;
     QList<cartpanel::TotalsRow> m_rows;

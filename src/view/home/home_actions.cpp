@@ -17,11 +17,12 @@ const model::ItemModel* homeItemAt(const HomeDeps& deps, int index) {
     const SearchProvider& search = *deps.search;
     const home::GridContent content = home::gridContent(
         static_cast<int>(catalogue.itemsList().size()), catalogue.isItemListEmpty(),
-        search.isSearching(), static_cast<int>(search.searchedItems().size()));
+        search.isSearching(), static_cast<int>(search.searchedCount()));
     if (content.placeholders)
         return nullptr;
-    const QList<model::ItemModel>& list =
-        content.searchResults ? search.searchedItems() : catalogue.itemsList();
+    if (content.searchResults)
+        return search.searchedItemAt(index);
+    const QList<model::ItemModel>& list = catalogue.itemsList();
     return index >= 0 && index < list.size() ? &list[index] : nullptr;
 }
 

@@ -139,8 +139,8 @@ void HomeProducts::refreshGrid(bool force) {
     const SearchProvider& search = *m_deps.search;
     GridKey key;
     key.searching = search.isSearching();
-    key.searched = search.searchedItems().constData();
-    key.searchedCount = search.searchedItems().size();
+    key.searched = search.resultsVersion();
+    key.searchedCount = search.searchedCount();
     key.itemsCount = catalogue.itemsList().size();
     key.itemListEmpty = catalogue.isItemListEmpty();
     key.version = catalogue.itemsListVersion();

@@ -62,7 +62,7 @@ private:
     // What the grid was last drawn from.
     struct GridKey {
         bool searching = false;
-        const void* searched = nullptr;
+        quint64 searched = 0;
         qsizetype searchedCount = -1;
         qsizetype itemsCount = -1;
         bool itemListEmpty = false;

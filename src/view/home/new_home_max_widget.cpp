@@ -191,7 +191,7 @@ void MaxHomeProductsList::redraw() {
     const CatItemProvider& catalogue = *m_deps.catalogue;
     const SearchProvider& search = *m_deps.search;
     const int items = static_cast<int>(catalogue.itemsList().size());
-    const int searched = static_cast<int>(search.searchedItems().size());
+    const int searched = static_cast<int>(search.searchedCount());
     const bool none = home::compactListShowsNoItems(items, searched);
     m_noItems->setVisible(none);
     m_list->setVisible(!none);
