@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "app/checkout_wiring.h"
 #include "app/connectivity_wiring.h"
+#include "app/customer_wiring.h"
 #include "app/home.h"
 #include "app/navigator.h"
 #include "app/retail_home.h"
@@ -52,6 +53,14 @@ QCoro::Task<void> updateCurrency(QPointer<OrderProvider> order) {
 
 QCoro::Task<void> refreshTables(MyApp* app) {
     co_await app->get<TableProvider>().getTables();
+}
+
+QCoro::Task<void> refreshCustomers(MyApp* app) {
+    co_await app->get<CustomerInfoProvider>().getAllCustomers();
+}
+
+QCoro::Task<void> refreshMerchantProfile(MyApp* app) {
+    co_await app->get<CustomerInfoProvider>().getMerchantInfo();
 }
 
 QCoro::Task<void> refreshSettings(MyApp* app) {
@@ -176,10 +185,13 @@ void MyApp::registerStateObjects() {
     });
 }
 
-// The refresh's stages that other state objects carry out. Customers, the merchant profile and
-// the payment options have no download of their own yet and complete at once.
+// The refresh's stages that other state objects carry out. The payment options have no download
+// of their own yet and complete at once.
 void MyApp::wireRefreshStages(CatItemProvider& catalogue) {
     catalogue.setStageAction(RefreshStage::tables, [this] { return refreshTables(this); });
+    catalogue.setStageAction(RefreshStage::customers, [this] { return refreshCustomers(this); });
+    catalogue.setStageAction(RefreshStage::merchantProfile,
+                             [this] { return refreshMerchantProfile(this); });
     catalogue.setStageAction(RefreshStage::settings, [this] { return refreshSettings(this); });
 }
 
@@ -207,7 +219,7 @@ void MyApp::buildFrame() {
     m_navigator = new Navigator(m_window.get());
     layout->addWidget(m_navigator);
     installPlacementScreens(*this);
-    installRetailServices(*this);
+    installCustomerServices(*this);
     // Made inside the window, so that its first decision sees the window's width.
     m_home = new Home(*this, m_values.isSignedIn, m_values.merchantKey, m_navigator);
     m_navigator->push(new view::VoucherOfflineGuard(m_home, &get<ConnectivityProvider>(),

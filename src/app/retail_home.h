@@ -11,8 +11,4 @@ class SignedInHome;
 // A home right after the login counts as opened by it.
 QWidget* buildRetailHome(MyApp& root, SignedInHome& signedIn, QWidget* home);
 
-// Gives the customer search the services it needs of the root's state objects. Called once,
-// when the root is built.
-void installRetailServices(MyApp& root);
-
 } // namespace app
