@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QSslCertificate>
+#include <QString>
 
 namespace app {
 
@@ -14,6 +15,9 @@ struct StartupOptions {
     // How print jobs reach printers; the real transports when empty (a demo printer that could
     // not have its usual port is reached through this).
     printing::PrintTransportFactory printTransportFactory;
+    // The HTTPS host (and port) of the place-autocomplete service that suggests delivery
+    // addresses; "" sends no lookups.
+    QString addressLookupHost;
 };
 
 // Names the program for Qt (application and organisation name, version), which decides where its

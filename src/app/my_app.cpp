@@ -15,6 +15,7 @@
 #include "providers/data_sync/data_sync_progress.h"
 #include "providers/integrity_check/integrity_check_provider.h"
 #include "providers/inventory/inventory_provider.h"
+#include "providers/location/location_provider.h"
 #include "providers/login/login_provider.h"
 #include "providers/offline_orders/offline_orders_provider.h"
 #include "providers/offline_orders/pending_carts_provider.h"
@@ -63,6 +64,16 @@ QCoro::Task<void> refreshMerchantProfile(MyApp* app) {
     co_await app->get<CustomerInfoProvider>().getMerchantInfo();
 }
 
+// The address lookup's settings download: its failure shows its message but never closes the
+// form the cashier is typing in.
+QCoro::Task<void> lookupSettings(MyApp* app) {
+    SettingsCallContext context;
+    context.owner = app;
+    SettingDetailsOptions options;
+    options.dismissActiveDialogs = false;
+    co_await app->get<SettingProvider>().getSettingDetails(context, options);
+}
+
 QCoro::Task<void> refreshSettings(MyApp* app) {
     SettingsCallContext context;
     context.owner = app;
@@ -80,6 +91,9 @@ MyApp::MyApp(RootValues values, QObject* parent)
         throw std::invalid_argument("the root needs the loaded application settings");
     m_api = std::make_unique<api::ApiClient>(m_values.ssl);
     m_api->setBaseAddress(m_values.baseAddress);
+    m_lookupApi = std::make_unique<api::ApiClient>(m_values.ssl);
+    m_lookupApi->setApiRoot(QString());
+    m_lookupApi->setBaseAddress(m_values.addressLookupHost);
     m_window = std::make_unique<QWidget>();
     m_feedback = std::make_unique<ui::QtUserFeedback>(m_window.get(), nullptr, m_values.sounds);
     registerStateObjects();
@@ -93,6 +107,7 @@ MyApp::~MyApp() {
     m_window.reset();
     m_stateObjects.clear();
     m_feedback.reset();
+    m_lookupApi.reset();
     m_api.reset();
 }
 
@@ -169,7 +184,13 @@ void MyApp::registerStateObjects() {
     s.add<BottomBarProvider>([] { return std::make_unique<BottomBarProvider>(0); });
     // PhoneOrderProvider
     // PhoneOrderSearchProvider
-    // LocationProvider
+    s.add<LocationProvider>([this] {
+        LocationProvider::Services services;
+        services.client = m_values.addressLookupHost.isEmpty() ? nullptr : m_lookupApi.get();
+        services.feedback = &feedback();
+        services.downloadSettings = [this] { return lookupSettings(this); };
+        return std::make_unique<LocationProvider>(services);
+    });
     s.add<InventoryProvider>(
         [this] { return std::make_unique<InventoryProvider>(feedback(), *m_api); });
     s.add<SettingProvider>([this] {

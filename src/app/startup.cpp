@@ -129,6 +129,7 @@ QCoro::Task<void> MainProcess::start() {
     values.connectivitySource = links;
     values.sounds = m_sounds.get();
     values.printTransportFactory = m_options.printTransportFactory;
+    values.addressLookupHost = m_options.addressLookupHost;
     m_root = std::make_unique<MyApp>(std::move(values));
     m_root->show();
 }
