@@ -1,13 +1,14 @@
 #include "demo_backend.h"
 #include "demo_checkout.h"
+#include "demo_customers.h"
 #include "demo_initial_sync.h"
 #include "demo_printing.h"
 #include "demo_retail.h"
 #include "demo_table_cart.h"
 #include "demo_vouchers.h"
 
-#include "demo_inventory.h"
 #include "demo_card_payment.h"
+#include "demo_inventory.h"
 #include "demo_orders.h"
 #include "http_wire.h"
 
@@ -56,7 +57,7 @@ Json sampleSettings() {
     settings["merchant_offer_data"] = {
         {"valid_from", ""}, {"valid_to", ""}, {"offer_percentage", "0"}, {"offer_price", "0"}};
     settings["is_fast_order"] = true;
-    settings["google_api_key"] = "";
+    settings["google_api_key"] = kDemoMapsKey;
     settings["tax"] = "15";
     settings["tax_enabled"] = "1";
     settings["apply_tax"] = "1";
@@ -243,8 +244,10 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
                path.startsWith(QStringLiteral("/demo-logos/")) && logo) {
         writeResponse(responder.socket(), 200, "image/png", *logo);
         return;
-    } else if (const auto customers =
-                   answerRetailCustomers(m_merchant, path.mid(root.size()), query);
+    } else if (path == QLatin1String("/maps/api/place/autocomplete/json") &&
+               method == QHttpServerRequest::Method::Get) {
+        answer = answerPlaces(query);
+    } else if (const auto customers = answerCustomers(m_merchant, path.mid(root.size()), query);
                method == QHttpServerRequest::Method::Post && path.startsWith(root) && customers)
         answer = *customers;
     else if (method == QHttpServerRequest::Method::Post && path.startsWith(root))
