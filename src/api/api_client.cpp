@@ -27,8 +27,6 @@ namespace api {
 
 namespace {
 
-constexpr auto kApiRoot = "/pos/api";
-
 // From this size on an answer is parsed on a worker thread: a category's items (a megabyte or
 // more) take long enough to parse that the screen would stop drawing meanwhile.
 constexpr qsizetype kParseOnWorkerBytes = 64 * 1024;
@@ -425,7 +423,7 @@ QUrl ApiClient::endpointUrl(const QString& path, const Params& query) const {
     if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
         return {};
     // The path is taken as text: a stray "?" or "#" in it is encoded, never a query or fragment.
-    url.setPath(QLatin1String(kApiRoot) + path, QUrl::DecodedMode);
+    url.setPath(m_apiRoot + path, QUrl::DecodedMode);
     if (!query.isEmpty())
         url.setQuery(QString::fromLatin1(encodeParams(query)), QUrl::StrictMode);
     if (!url.isValid())

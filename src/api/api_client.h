@@ -78,6 +78,10 @@ public:
     void setBaseAddress(const QString& baseAddress);
     QString baseAddress() const { return m_baseAddress; }
 
+    // What precedes every request's path: "/pos/api" for the back end; "" for a client of
+    // another HTTPS service (the address lookup), whose paths are then taken whole.
+    void setApiRoot(const QString& root) { m_apiRoot = root; }
+
     void setSslConfiguration(const QSslConfiguration& ssl);
     QSslConfiguration sslConfiguration() const { return m_ssl; }
 
@@ -122,6 +126,7 @@ public:
 private:
     QNetworkAccessManager* m_nam;
     QString m_baseAddress;
+    QString m_apiRoot = QStringLiteral("/pos/api");
     QSslConfiguration m_ssl;
     std::chrono::milliseconds m_defaultTimeout = kDefaultTimeout;
     qint64 m_maxAnswerBytes = kMaxAnswerBytes;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QSslCertificate>
+#include <QString>
 
 class CustomerDisplayManager;
 
@@ -18,6 +19,9 @@ struct StartupOptions {
     printing::PrintTransportFactory printTransportFactory;
     // Opens the customer display and receives the cart; the process-wide one when null.
     CustomerDisplayManager* customerDisplay = nullptr;
+    // The HTTPS host (and port) of the place-autocomplete service that suggests delivery
+    // addresses; "" sends no lookups.
+    QString addressLookupHost;
 };
 
 // Names the program for Qt (application and organisation name, version), which decides where its

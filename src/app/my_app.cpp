@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "app/checkout_wiring.h"
 #include "app/connectivity_wiring.h"
+#include "app/customer_wiring.h"
 #include "app/home.h"
 #include "app/navigator.h"
 #include "app/retail_home.h"
@@ -16,6 +17,7 @@
 #include "providers/data_sync/data_sync_progress.h"
 #include "providers/integrity_check/integrity_check_provider.h"
 #include "providers/inventory/inventory_provider.h"
+#include "providers/location/location_provider.h"
 #include "providers/login/login_provider.h"
 #include "providers/offline_orders/offline_orders_provider.h"
 #include "providers/offline_orders/pending_carts_provider.h"
@@ -58,6 +60,24 @@ QCoro::Task<void> refreshTables(MyApp* app) {
     co_await app->get<TableProvider>().getTables();
 }
 
+QCoro::Task<void> refreshCustomers(MyApp* app) {
+    co_await app->get<CustomerInfoProvider>().getAllCustomers();
+}
+
+QCoro::Task<void> refreshMerchantProfile(MyApp* app) {
+    co_await app->get<CustomerInfoProvider>().getMerchantInfo();
+}
+
+// The address lookup's settings download: its failure shows its message but never closes the
+// form the cashier is typing in.
+QCoro::Task<void> lookupSettings(MyApp* app) {
+    SettingsCallContext context;
+    context.owner = app;
+    SettingDetailsOptions options;
+    options.dismissActiveDialogs = false;
+    co_await app->get<SettingProvider>().getSettingDetails(context, options);
+}
+
 QCoro::Task<void> refreshSettings(MyApp* app) {
     SettingsCallContext context;
     context.owner = app;
@@ -81,6 +101,9 @@ MyApp::MyApp(RootValues values, QObject* parent)
         throw std::invalid_argument("the root needs the loaded application settings");
     m_api = std::make_unique<api::ApiClient>(m_values.ssl);
     m_api->setBaseAddress(m_values.baseAddress);
+    m_lookupApi = std::make_unique<api::ApiClient>(m_values.ssl);
+    m_lookupApi->setApiRoot(QString());
+    m_lookupApi->setBaseAddress(m_values.addressLookupHost);
     m_window = std::make_unique<QWidget>();
     m_feedback = std::make_unique<ui::QtUserFeedback>(m_window.get(), nullptr, m_values.sounds);
     registerStateObjects();
@@ -95,6 +118,7 @@ MyApp::~MyApp() {
     m_autoPrint.reset();
     m_stateObjects.clear();
     m_feedback.reset();
+    m_lookupApi.reset();
     m_api.reset();
 }
 
@@ -177,7 +201,13 @@ void MyApp::registerStateObjects() {
     s.add<BottomBarProvider>([] { return std::make_unique<BottomBarProvider>(0); });
     // PhoneOrderProvider
     // PhoneOrderSearchProvider
-    // LocationProvider
+    s.add<LocationProvider>([this] {
+        LocationProvider::Services services;
+        services.client = m_values.addressLookupHost.isEmpty() ? nullptr : m_lookupApi.get();
+        services.feedback = &feedback();
+        services.downloadSettings = [this] { return lookupSettings(this); };
+        return std::make_unique<LocationProvider>(services);
+    });
     s.add<InventoryProvider>(
         [this] { return std::make_unique<InventoryProvider>(feedback(), *m_api); });
     s.add<SettingProvider>([this] {
@@ -193,10 +223,12 @@ void MyApp::registerStateObjects() {
     });
 }
 
-// The refresh's stages that other state objects carry out. Customers and the merchant profile
-// have no download of their own yet and complete at once.
+// The refresh's stages that other state objects carry out.
 void MyApp::wireRefreshStages(CatItemProvider& catalogue) {
     catalogue.setStageAction(RefreshStage::tables, [this] { return refreshTables(this); });
+    catalogue.setStageAction(RefreshStage::customers, [this] { return refreshCustomers(this); });
+    catalogue.setStageAction(RefreshStage::merchantProfile,
+                             [this] { return refreshMerchantProfile(this); });
     catalogue.setStageAction(RefreshStage::paymentOptions,
                              [this] { return reloadPaymentOptions(&get<OrderProvider>()); });
     catalogue.setStageAction(RefreshStage::settings, [this] { return refreshSettings(this); });
@@ -249,7 +281,7 @@ void MyApp::buildFrame() {
     m_navigator = new Navigator(m_window.get());
     layout->addWidget(m_navigator);
     installPlacementScreens(*this);
-    installRetailServices(*this);
+    installCustomerServices(*this);
     // Made inside the window, so that its first decision sees the window's width.
     m_home = new Home(*this, m_values.isSignedIn, m_values.merchantKey, m_navigator);
     CustomerDisplayManager* display = &customerDisplay();

@@ -60,6 +60,8 @@ struct RootValues {
     printing::PrintTransportFactory printTransportFactory;
     // Opens the customer display and receives the cart; the process-wide one when null.
     CustomerDisplayManager* customerDisplay = nullptr;
+    // The place-autocomplete service's host; "" sends no address lookups.
+    QString addressLookupHost;
 };
 
 // The root of the main window. It owns the long-lived state objects (each made the first time it
@@ -111,6 +113,8 @@ private:
 
     RootValues m_values;
     std::unique_ptr<api::ApiClient> m_api;
+    // The address lookup's client: another host, paths taken whole.
+    std::unique_ptr<api::ApiClient> m_lookupApi;
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<ui::QtUserFeedback> m_feedback;
     StateObjects m_stateObjects;

@@ -6,6 +6,7 @@
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/cat_item/cat_item_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
+#include "providers/customer_info/customer_info_provider.h"
 #include "providers/integrity_check/integrity_check_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/search/search_provider.h"
@@ -16,6 +17,8 @@
 #include "view/home/homepage.h"
 
 #include <QPointer>
+
+#include <QCoroCore>
 
 namespace app {
 
@@ -50,6 +53,13 @@ QWidget* buildRestaurantHome(MyApp& root, QWidget* home, double width, HomeOpeni
     const QPointer<OrderProvider> order = deps.order;
     deps.placement = [order](view::DirectOrderRequest request) {
         return placeDirectOrder(order, std::move(request));
+    };
+    CustomerInfoProvider* customers = &root.get<CustomerInfoProvider>();
+    deps.loadCustomers = [customers] {
+        QCoro::connect(customers->getAllCustomers(), customers, [] {});
+    };
+    deps.loadMerchantInfo = [customers] {
+        QCoro::connect(customers->getMerchantInfo(), customers, [] {});
     };
     MyApp* app = &root;
     deps.makeCart = [app](QWidget* homeContext) -> QWidget* {

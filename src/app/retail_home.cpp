@@ -25,22 +25,6 @@
 
 namespace app {
 
-void installRetailServices(MyApp& root) {
-    AppSettingsProvider* settings = &root.appSettings();
-    ConnectivityProvider* connectivity = &root.get<ConnectivityProvider>();
-    OrderProvider* order = &root.get<OrderProvider>();
-    CustomerInfoProvider::SearchServices services;
-    services.api = &root.apiClient();
-    services.feedback = &root.feedback();
-    services.isQueued = [settings, connectivity] {
-        return settings->isOfflineMode() || !connectivity->isConnected();
-    };
-    services.cartKeptLocally = [order](const model::UserDetailsModel& user) {
-        return order->shouldHandleCartLocally(user);
-    };
-    root.get<CustomerInfoProvider>().setSearchServices(services);
-}
-
 QWidget* buildRetailHome(MyApp& root, SignedInHome& signedIn, QWidget* home, HomeOpening opening) {
     view::RetailDeps deps;
     deps.cart = cartDeps(root);
@@ -65,7 +49,11 @@ QWidget* buildRetailHome(MyApp& root, SignedInHome& signedIn, QWidget* home, Hom
             catalogue, [](const QList<model::CategoryModel>&) {});
     };
     deps.startup[StartupLoad::Refresh] = [catalogue] { catalogue->refreshAllLocalData(); };
-    // The merchant profile and the printer's Bluetooth stream have no load of their own yet.
+    CustomerInfoProvider* customers = deps.cart.customers;
+    deps.startup[StartupLoad::MerchantInfo] = [customers] {
+        QCoro::connect(customers->getMerchantInfo(), customers, [] {});
+    };
+    // The printer's Bluetooth stream has no load of its own yet.
     const QPointer<IntegrityCheckProvider> integrity = &root.get<IntegrityCheckProvider>();
     deps.integrityCheckSucceeded = [integrity] {
         return integrity && integrity->status() == IntegrityCheckStatus::success;

@@ -14,8 +14,4 @@ class SignedInHome;
 // refresh, and only while the first download has not succeeded.
 QWidget* buildRetailHome(MyApp& root, SignedInHome& signedIn, QWidget* home, HomeOpening opening);
 
-// Gives the customer search the services it needs of the root's state objects. Called once,
-// when the root is built.
-void installRetailServices(MyApp& root);
-
 } // namespace app

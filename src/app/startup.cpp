@@ -156,6 +156,7 @@ QCoro::Task<void> MainProcess::start() {
     values.sounds = m_sounds.get();
     values.printTransportFactory = m_options.printTransportFactory;
     values.customerDisplay = m_options.customerDisplay;
+    values.addressLookupHost = m_options.addressLookupHost;
     m_root = std::make_unique<MyApp>(std::move(values));
     m_root->show();
 

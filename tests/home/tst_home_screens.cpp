@@ -509,9 +509,16 @@ private slots:
         HomeFixture f;
         f.cart.backend.setReply("GET", "/loadCategory", categoriesReply());
         f.cart.backend.setReply("GET", "/loadItemByCategory", itemsReply(2));
+        int customerLoads = 0;
+        int merchantLoads = 0;
+        f.deps.loadCustomers = [&customerLoads] { ++customerLoads; };
+        f.deps.loadMerchantInfo = [&merchantLoads] { ++merchantLoads; };
         auto* page = f.show(new view::Homepage(fromLogin, loadInitialData, f.deps));
         QCOMPARE(page->startedLoads().refresh, refresh);
         QCOMPARE(page->startedLoads().tables, loadInitialData);
+        QCOMPARE(customerLoads, page->startedLoads().customers ? 1 : 0);
+        QCOMPARE(merchantLoads, page->startedLoads().merchantInfo ? 1 : 0);
+        QCOMPARE(customerLoads, loadInitialData ? 1 : 0);
         QCOMPARE(f.cart.catalogue().isRefreshing(), refresh);
     }
 

@@ -46,7 +46,7 @@ QStringList names(const QList<model::CustomerDetailsModel>& list) {
 }
 
 void bindSearch(RetailFixture& f) {
-    CustomerInfoProvider::SearchServices services;
+    CustomerInfoProvider::Services services;
     services.api = &f.cart.api;
     services.feedback = &f.cart.feedback;
     services.isQueued = [&f] { return f.cart.offlineMode || !f.cart.connectivity.isConnected(); };
@@ -54,7 +54,7 @@ void bindSearch(RetailFixture& f) {
     services.cartKeptLocally = [order](const model::UserDetailsModel& user) {
         return order->shouldHandleCartLocally(user);
     };
-    f.cart.customers().setSearchServices(services);
+    f.cart.customers().setServices(services);
 }
 
 // A server cart (a table's) with one line, and points redeemed when pointsApply is set.

@@ -1,5 +1,6 @@
 #include "demo_backend.h"
 #include "demo_checkout.h"
+#include "demo_customers.h"
 #include "demo_initial_sync.h"
 #include "demo_online_orders.h"
 #include "demo_printing.h"
@@ -57,7 +58,7 @@ Json sampleSettings() {
     settings["merchant_offer_data"] = {
         {"valid_from", ""}, {"valid_to", ""}, {"offer_percentage", "0"}, {"offer_price", "0"}};
     settings["is_fast_order"] = true;
-    settings["google_api_key"] = "";
+    settings["google_api_key"] = kDemoMapsKey;
     settings["tax"] = "15";
     settings["tax_enabled"] = "1";
     settings["apply_tax"] = "1";
@@ -245,8 +246,10 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
                path.startsWith(QStringLiteral("/demo-logos/")) && logo) {
         writeResponse(responder.socket(), 200, "image/png", *logo);
         return;
-    } else if (const auto customers =
-                   answerRetailCustomers(m_merchant, path.mid(root.size()), query);
+    } else if (path == QLatin1String("/maps/api/place/autocomplete/json") &&
+               method == QHttpServerRequest::Method::Get) {
+        answer = answerPlaces(query);
+    } else if (const auto customers = answerCustomers(m_merchant, path.mid(root.size()), query);
                method == QHttpServerRequest::Method::Post && path.startsWith(root) && customers)
         answer = *customers;
     else if (const auto online =

@@ -27,17 +27,6 @@ const ShelfItem kShelf[] = {
     {"1706", "Gift Wrap", "9400000017065", "no prices: never listed or added"},
 };
 
-Json customer(const char* id, const char* first, const char* last, const char* email,
-              const char* phone, int points) {
-    return {{"client_id", id},
-            {"first_name", first},
-            {"last_name", last},
-            {"email_address", email},
-            {"contact_phone", phone},
-            {"available_points", points},
-            {"available_points_label", "Available points: " + std::to_string(points)}};
-}
-
 } // namespace
 
 DemoCatalogue DemoCatalogue::sampleWithRetailShelf() {
@@ -72,32 +61,6 @@ void writeRetailShelf(QTextStream& out) {
     out << "  retail shelf (start with --retail-mode to open the retail home):\n";
     for (const ShelfItem& shelf : kShelf)
         out << "    " << shelf.barcode << "  " << shelf.name << " (" << shelf.note << ")\n";
-}
-
-std::optional<DemoAnswer> answerRetailCustomers(const DemoMerchant& merchant,
-                                                const QString& apiPath, const Pairs& query) {
-    if (apiPath != QLatin1String("/ListCustomersbyname"))
-        return std::nullopt;
-    if (!merchant.userByPosKey(pairValue(query, QStringLiteral("pos_keys"))))
-        return DemoAnswer{200, {{"code", 2}, {"msg", "Invalid POS key"}, {"details", nullptr}}};
-    const QString name = pairValue(query, QStringLiteral("name")).trimmed().toLower();
-    const Json all = Json::array(
-        {customer("501", "Aroha", "Ngata", "aroha@example.com", "021 555 0101", 340),
-         customer("502", "Ben", "", "ben.t@example.com", "", 75),
-         customer("503", "Mereana", "Walker", "mereana@example.com", "022 555 0199", 1200),
-         customer("504", "Andrew", "Li", "andrew.li@example.com", "", 0)});
-    Json found = Json::array();
-    for (const auto& c : all) {
-        const QString text = QString::fromStdString(c["first_name"].get<std::string>() + " " +
-                                                    c["last_name"].get<std::string>() + " " +
-                                                    c["email_address"].get<std::string>())
-                                 .toLower();
-        if (text.contains(name))
-            found.push_back(c);
-    }
-    if (found.empty())
-        return DemoAnswer{200, {{"code", 2}, {"msg", "No customers found"}, {"details", nullptr}}};
-    return DemoAnswer{200, {{"code", 1}, {"msg", "ok"}, {"details", {{"customers", found}}}}};
 }
 
 } // namespace demobackend

@@ -19,9 +19,4 @@ struct DemoAnswer;
 // capitals, an item without prices).
 void writeRetailShelf(QTextStream& out);
 
-// "/ListCustomersbyname": the merchant's customers (with loyalty points) whose name or e-mail
-// holds the "name" text; none when the path is another.
-std::optional<DemoAnswer> answerRetailCustomers(const DemoMerchant& merchant,
-                                                const QString& apiPath, const Pairs& query);
-
 } // namespace demobackend

@@ -3,6 +3,7 @@
 #include "demo_checkout.h"
 #include "demo_walk_common.h"
 
+#include "app/customer_wiring.h"
 #include "app/checkout_wiring.h"
 #include "app/my_app.h"
 #include "data/local_database.h"
@@ -39,18 +40,6 @@ struct OrderProviderTestAccess {
 namespace demobackend {
 
 namespace {
-
-// The address suggestions the customer form shows while the address look-up is not bound.
-struct WalkSuggestions {
-    QStringList descriptions;
-    QList<std::pair<QPointer<QObject>, std::function<void()>>> watchers;
-    void set(QStringList list) {
-        descriptions = std::move(list);
-        for (const auto& [context, onChange] : watchers)
-            if (context)
-                onChange();
-    }
-};
 
 template <class T> T* shown(QWidget* window) {
     for (T* found : window->findChildren<T*>())
@@ -142,15 +131,9 @@ QCoro::Task<bool> walk(app::MyApp* root, QString logoHost, QString folder) {
         email->dismiss();
         success->dismiss();
 
-        // The phone-order customer form, delivery, with three suggestions.
-        WalkSuggestions suggestions;
+        // The phone-order customer form, delivery, with the demo's suggestions.
         view::CustomerFormServices services;
-        services.clearSuggestions = [&suggestions] { suggestions.set({}); };
-        services.suggestions = [&suggestions] { return suggestions.descriptions; };
-        services.watchSuggestions = [&suggestions](QObject* context,
-                                                   std::function<void()> onChange) {
-            suggestions.watchers.append({context, std::move(onChange)});
-        };
+        app::bindAddressLookup(*root, services);
         order.changeOrderType(OrderType::delivery);
         view::AddCustomerDialogs customers(order, services, root->feedback());
         if (w.phone)
@@ -167,10 +150,12 @@ QCoro::Task<bool> walk(app::MyApp* root, QString logoHost, QString folder) {
         form->firstName()->setText(QStringLiteral("Mia"));
         form->lastName()->setText(QStringLiteral("Chen"));
         form->contact()->setText(QStringLiteral("021 555 0199"));
-        form->address()->setText(QStringLiteral("12 Qu"));
-        suggestions.set({QStringLiteral("12 Quay Street, Auckland CBD"),
-                         QStringLiteral("12 Queen Street, Auckland CBD"),
-                         QStringLiteral("12 Quarry Road, Drury")});
+        // Typed, as a person would: the form looks up what was edited.
+        form->address()->insert(QStringLiteral("12 Qu"));
+        for (int i = 0; i < 40 && form->suggestionRows().isEmpty(); ++i)
+            co_await walkPause(100);
+        if (form->suggestionRows().isEmpty())
+            std::fprintf(stderr, "demo: the address lookup brought no suggestions\n");
         co_await walkSettled(window);
         ok &= savePicture(window, folder, name("customer-form", w));
         for (auto* overlay : window->findChildren<view::CheckoutOverlay*>())

@@ -404,6 +404,8 @@ int main(int argc, char** argv) {
     DemoOptions demo = demoOptionsOf(arguments);
     app::StartupOptions options;
     options.extraCaCertificates = {tls.ca};
+    // The address lookup asks the demo back end, which knows a dozen sample addresses.
+    options.addressLookupHost = backend.baseAddress();
 
     demobackend::DemoPrinterPeer printer;
     if (!demobackend::startDemoPrinter(printer, demo.autoSignIn ? demo.screenshotDir : QString(),

@@ -1,4 +1,5 @@
 #include "providers/customer_info/customer_info_provider.h"
+#include "providers/customer_info/customer_replies.h"
 
 #include "api/api_client.h"
 #include "data/local_database.h"
@@ -31,12 +32,8 @@ QCoro::Task<QList<model::CustomerDetailsModel>>
 CustomerInfoProvider::getFilteredCustomers(QString text) {
     const QPointer<CustomerInfoProvider> self(this);
     const quint64 mine = ++m_searchNumber;
-    const SearchServices services = m_searchServices;
+    const Services services = m_services;
     emit changed();
-    const auto say = [&](const QString& message) {
-        if (services.feedback)
-            services.feedback->showMsg(message);
-    };
     QList<model::CustomerDetailsModel> found;
     bool backEnd = false;
     try {
@@ -50,15 +47,7 @@ CustomerInfoProvider::getFilteredCustomers(QString text) {
                                    : LocalDatabase::getAllCustomersWithFilter(text);
         } else if (!text.isEmpty() && services.api) {
             backEnd = true;
-            const QString device = cart::deviceIdForUser(user);
-            const api::Params query{{QStringLiteral("pos_keys"), user.posKey},
-                                    {QStringLiteral("merchant_id"), user.merchantId},
-                                    {QStringLiteral("pos_user_id"), user.posUserId},
-                                    {QStringLiteral("device_id"), device},
-                                    {QStringLiteral("device_uiid"), device},
-                                    {QStringLiteral("device_platform"), QStringLiteral("windows")},
-                                    {QStringLiteral("name"), text},
-                                    {QStringLiteral("code_version"), QStringLiteral("2.3")}};
+            const api::Params query = customers::listQuery(user, text);
             const QString path = QStringLiteral("/ListCustomersbyname");
             const api::ApiResponse reply = co_await services.api->postQuery(path, query);
             if (!self)

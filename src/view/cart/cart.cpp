@@ -120,6 +120,10 @@ CartPanelBase::CartPanelBase(CartDeps deps, QWidget* homeContext, bool phone, QW
             return []() -> QCoro::Task<void> { co_return; }();
         return d.tables->getTables(true);
     };
+    if (CustomerInfoProvider* customers = d.customers)
+        services.fetchMerchantInfo = [customers] {
+            QCoro::connect(customers->getMerchantInfo(), customers, [] {});
+        };
     m_flow = new cartpanel::PayNowFlow(*m_deps.order, m_deps.printer, m_deps.customers,
                                        *m_deps.feedback, services, this);
 

@@ -36,6 +36,10 @@ struct HomeDeps {
     // Whether orders or phone orders wait for upload; unset reads the local database.
     std::function<bool()> hasPendingOrders;
     std::function<bool()> hasPendingPhoneOrders;
+    // The customer list and merchant information downloads, started and not awaited; unset
+    // load nothing.
+    std::function<void()> loadCustomers;
+    std::function<void()> loadMerchantInfo;
     // The cart panel of the home's right half, given the home as its context; unset shows the
     // cart's lines and total read only.
     std::function<QWidget*(QWidget* homeContext)> makeCart;

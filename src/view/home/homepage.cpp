@@ -112,7 +112,11 @@ home::StartupLoads runHomeStartupLoads(bool fromLogin, bool loadInitialData, con
         deps.tables->getTables(false, false, false);
     if (loads.paymentOptions && deps.order)
         QCoro::connect(deps.order->getPaymentOptionsList(true), deps.order, [] {});
-    // Customers, the merchant profile and the printer stream have no load of their own yet.
+    if (loads.customers && deps.loadCustomers)
+        deps.loadCustomers();
+    if (loads.merchantInfo && deps.loadMerchantInfo)
+        deps.loadMerchantInfo();
+    // The printer stream has no load of its own yet.
     if (loads.refresh && deps.catalogue)
         deps.catalogue->refreshAllLocalData();
     return loads;
