@@ -274,6 +274,10 @@ void CartPanelBase::rebuild() {
     addButtons(column, content);
     if (m_phone)
         column->addSpacing(20);
+    // A layout shows a widget added to a shown parent only on a later turn of the event loop;
+    // the new parts are complete now, so they are shown now, with everything in them.
+    m_top->show();
+    m_bottom->show();
 }
 
 void CartPanelBase::syncLines() {
