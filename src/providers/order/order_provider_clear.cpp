@@ -30,10 +30,12 @@ void OrderProvider::setPaymentOptionsList(QList<model::PaymentOptionModel> optio
 }
 
 void OrderProvider::selectDefaultPaymentOption(int index, const model::PaymentOptionModel& option) {
+    // The option may live in a list that a listener of `changed` replaces: keep a copy to store.
+    const model::PaymentOptionModel chosen = option;
     m_defaultSelectedPaymentOptionIndex = index;
-    m_defaultSelectedPaymentOptionCode = option.paymentCode.value_or(QString());
+    m_defaultSelectedPaymentOptionCode = chosen.paymentCode.value_or(QString());
     emit changed();
-    LocalDatabase::saveDefaultPaymentMethod(option);
+    LocalDatabase::saveDefaultPaymentMethod(chosen);
 }
 
 void OrderProvider::resetCheckoutAdjustments() {
