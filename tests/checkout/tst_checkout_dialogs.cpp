@@ -107,11 +107,14 @@ struct DialogFixture : CheckoutFixture {
 
     // The back end's answer to a placement, after placementDelayMs; a placement that succeeds
     // closes the payment dialog.
+    // It reads the fixture only before it waits: a test may end, and its fixture go, while a
+    // placement still waits for its answer.
     QCoro::Task<bool> answerPlacement(checkout::PlacementRequest request) {
+        const bool answer = placementAnswer;
         co_await QCoro::sleepFor(std::chrono::milliseconds(placementDelayMs));
-        if (placementAnswer && request.closePaymentDialog)
+        if (answer && request.closePaymentDialog)
             request.closePaymentDialog();
-        co_return placementAnswer;
+        co_return answer;
     }
 
     QCoro::Task<bool> answerEmail() {

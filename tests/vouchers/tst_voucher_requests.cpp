@@ -203,7 +203,8 @@ private slots:
         };
         for (const Op& op : ops) {
             const int reload = isLocalOp(op.name) ? 0 : 1;
-            const char* n = qPrintable(op.name);
+            const QByteArray name = op.name.toUtf8();
+            const char* n = name.constData();
             QTest::addRow("%s code 1", n) << op.name << "code 1" << op.success << green << reload;
             QTest::addRow("%s code 1 without map", n)
                 << op.name << "code 1 without map" << op.withoutMap
