@@ -19,26 +19,28 @@ QString folded(const QString& status) {
     return status.trimmed().toLower();
 }
 
-OrderActionSpec spec(const char* key, const char* label) {
+OrderActionEntry actionEntry(const char* key, const char* label) {
     return {QString::fromLatin1(key), QString::fromLatin1(label)};
 }
 
 } // namespace
 
-QList<OrderActionSpec> orderActionsFor(bool requestCancel, const QString& status) {
+QList<OrderActionEntry> orderActionsFor(bool requestCancel, const QString& status) {
     if (requestCancel)
-        return {spec("approved_cancel_order", "Approve cancellation"),
-                spec("decline_cancel_order", "Decline cancellation")};
+        return {actionEntry("approved_cancel_order", "Approve cancellation"),
+                actionEntry("decline_cancel_order", "Decline cancellation")};
     const QString s = folded(status);
     if (s.isEmpty())
         return {};
     if (isOneOf(s, {"pending", "paid", "new order"}))
-        return {spec("accept", "Accept"), spec("decline", "Decline")};
+        return {actionEntry("accept", "Accept"), actionEntry("decline", "Decline")};
     if (isOneOf(s, {"accepted", "delayed"}))
-        return {spec("food_is_done", "Food is done"), spec("cancel_order", "Cancel"),
-                spec("delay_order", "Delay order"), spec("manual_change_status", "Change status")};
+        return {actionEntry("food_is_done", "Food is done"), actionEntry("cancel_order", "Cancel"),
+                actionEntry("delay_order", "Delay order"),
+                actionEntry("manual_change_status", "Change status")};
     if (isOneOf(s, {"ready for delivery", "ready", "food is ready"}))
-        return {spec("complete_order", "Complete order"), spec("cancel_order", "Cancel")};
+        return {actionEntry("complete_order", "Complete order"),
+                actionEntry("cancel_order", "Cancel")};
     return {};
 }
 

@@ -11,15 +11,15 @@
 
 // One action an order offers: its key (what "/OrderOptions" receives as "cancel_action", or
 // "accept") and its button label.
-struct OrderActionSpec {
+struct OrderActionEntry {
     QString key;
     QString label;
-    bool operator==(const OrderActionSpec&) const = default;
+    bool operator==(const OrderActionEntry&) const = default;
 };
 
 // The actions of an order in its state; a pending cancellation request wins over any status.
 // The status is compared trimmed and case-folded.
-QList<OrderActionSpec> orderActionsFor(bool requestCancel, const QString& status);
+QList<OrderActionEntry> orderActionsFor(bool requestCancel, const QString& status);
 
 // The shape of an action's icon; the screens draw it.
 enum class OrderActionIcon {

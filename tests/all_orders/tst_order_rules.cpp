@@ -13,9 +13,9 @@ Q_DECLARE_METATYPE(OrderStatusCategory)
 
 namespace {
 
-QStringList keysOf(const QList<OrderActionSpec>& actions) {
+QStringList keysOf(const QList<OrderActionEntry>& actions) {
     QStringList keys;
-    for (const OrderActionSpec& action : actions)
+    for (const OrderActionEntry& action : actions)
         keys << action.key;
     return keys;
 }

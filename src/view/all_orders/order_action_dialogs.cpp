@@ -89,25 +89,25 @@ QCoro::Task<bool> showModal(OrderActionDialog* dialog) {
 
 } // namespace
 
-OrderActionDialog::OrderActionDialog(OrderDialogSpec spec, QWidget* parent)
+OrderActionDialog::OrderActionDialog(OrderDialogSetup setup, QWidget* parent)
     : QDialog(parent)
-    , m_spec(std::move(spec)) {
-    setWindowTitle(m_spec.title);
+    , m_setup(std::move(setup)) {
+    setWindowTitle(m_setup.title);
     setMinimumWidth(360);
     setStyleSheet(QStringLiteral("QDialog { background: white; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(12);
-    auto* title = new QLabel(m_spec.title);
+    auto* title = new QLabel(m_setup.title);
     title->setFont(ui::pixelFont(20, QFont::DemiBold));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(css(ConstantColors::headingBlack)));
     column->addWidget(title);
 
-    if (m_spec.future) {
+    if (m_setup.future) {
         m_futureBox =
-            new QLabel(m_spec.future->isEmpty()
+            new QLabel(m_setup.future->isEmpty()
                            ? QStringLiteral("This is a Future Order")
-                           : QStringLiteral("This is a Future Order for ") + *m_spec.future);
+                           : QStringLiteral("This is a Future Order for ") + *m_setup.future);
         m_futureBox->setWordWrap(true);
         m_futureBox->setStyleSheet(
             QStringLiteral("background: %1; border-radius: 8px; "
@@ -115,17 +115,17 @@ OrderActionDialog::OrderActionDialog(OrderDialogSpec spec, QWidget* parent)
                 .arg(css(ConstantColors::cardGrey), css(ConstantColors::labelDarkGrey)));
         column->addWidget(m_futureBox);
     } else {
-        if (!m_spec.message.isEmpty())
-            column->addWidget(greyLine(m_spec.message));
-        if (m_spec.options) {
-            m_fieldLabel = new QLabel(m_spec.fieldLabel);
+        if (!m_setup.message.isEmpty())
+            column->addWidget(greyLine(m_setup.message));
+        if (m_setup.options) {
+            m_fieldLabel = new QLabel(m_setup.fieldLabel);
             m_fieldLabel->setStyleSheet(
                 QStringLiteral("color: %1;").arg(css(ConstantColors::labelDarkGrey)));
             column->addWidget(m_fieldLabel);
-            if (!m_spec.options->isEmpty()) {
+            if (!m_setup.options->isEmpty()) {
                 m_picker = new QComboBox;
-                m_picker->setPlaceholderText(m_spec.fieldLabel);
-                for (const model::CarouselOptionModel& option : *m_spec.options)
+                m_picker->setPlaceholderText(m_setup.fieldLabel);
+                for (const model::CarouselOptionModel& option : *m_setup.options)
                     m_picker->addItem(option.label, option.value);
                 m_picker->setCurrentIndex(-1);
                 connect(m_picker, &QComboBox::currentIndexChanged, this,
@@ -133,13 +133,13 @@ OrderActionDialog::OrderActionDialog(OrderDialogSpec spec, QWidget* parent)
                 column->addWidget(m_picker);
             } else {
                 m_reasonField = new QLineEdit;
-                m_reasonField->setPlaceholderText(m_spec.fieldLabel);
-                if (m_spec.minutes)
+                m_reasonField->setPlaceholderText(m_setup.fieldLabel);
+                if (m_setup.minutes)
                     m_reasonField->setInputMethodHints(Qt::ImhDigitsOnly);
                 column->addWidget(m_reasonField);
             }
         }
-        if (m_spec.comments) {
+        if (m_setup.comments) {
             column->addWidget(greyLine(QStringLiteral("Additional comments (optional)")));
             m_comments = new QPlainTextEdit;
             m_comments->setFixedHeight(64);
@@ -156,7 +156,7 @@ OrderActionDialog::OrderActionDialog(OrderDialogSpec spec, QWidget* parent)
     m_cancel->setStyleSheet(
         buttonCss(constants::kWhite, ConstantColors::labelDarkGrey, ConstantColors::borderGrey));
     m_confirm = new QPushButton(QStringLiteral("Confirm"));
-    const quint32 accent = m_spec.accent ? m_spec.accent : ConstantColors::primaryOrange;
+    const quint32 accent = m_setup.accent ? m_setup.accent : ConstantColors::primaryOrange;
     m_confirm->setStyleSheet(buttonCss(accent, constants::kWhite, accent));
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_confirm);
@@ -167,7 +167,7 @@ OrderActionDialog::OrderActionDialog(OrderDialogSpec spec, QWidget* parent)
 }
 
 std::optional<QString> OrderActionDialog::currentReason() const {
-    if (m_spec.future)
+    if (m_setup.future)
         return QStringLiteral("0");
     if (m_picker) {
         const QString value = m_picker->currentData().toString();
@@ -179,7 +179,7 @@ std::optional<QString> OrderActionDialog::currentReason() const {
         if (typed.isEmpty())
             return std::nullopt;
         // Minutes are a count of minutes: anything but a positive whole number counts as none.
-        if (m_spec.minutes) {
+        if (m_setup.minutes) {
             const std::optional<qint64> minutes = model::readWholeNumber(typed);
             if (!minutes || *minutes <= 0 || typed.startsWith(u'+') || typed.contains(u'x') ||
                 typed.contains(u'X'))
@@ -223,7 +223,7 @@ QCoro::Task<void> OrderActionDialog::submit() {
     setSubmitting(true);
     bool sent = false;
     try {
-        sent = co_await m_spec.send(*reason, notes);
+        sent = co_await m_setup.send(*reason, notes);
     } catch (const std::exception&) {
         sent = false;
     }
@@ -241,21 +241,21 @@ AcceptOnlineOrderDialog::AcceptOnlineOrderDialog(AllOrdersProvider& orders,
                                                  QString scheduleText, QWidget* parent)
     : OrderActionDialog(
           [&] {
-              OrderDialogSpec spec;
-              spec.title = QStringLiteral("Accept order");
-              spec.message = QStringLiteral("Estimated preparation time");
-              spec.fieldLabel =
+              OrderDialogSetup setup;
+              setup.title = QStringLiteral("Accept order");
+              setup.message = QStringLiteral("Estimated preparation time");
+              setup.fieldLabel =
                   times.isEmpty() ? QStringLiteral("Minutes") : QStringLiteral("Time");
-              spec.options = times;
-              spec.minutes = true;
+              setup.options = times;
+              setup.minutes = true;
               if (isFutureOrder)
-                  spec.future = scheduleText;
-              spec.accent = ConstantColors::primaryOrange;
+                  setup.future = scheduleText;
+              setup.accent = ConstantColors::primaryOrange;
               QPointer<AllOrdersProvider> p(&orders);
-              spec.send = [p, context, orderId](QString reason, QString) {
+              setup.send = [p, context, orderId](QString reason, QString) {
                   return sendAccept(p, context, orderId, std::move(reason));
               };
-              return spec;
+              return setup;
           }(),
           parent) {}
 
@@ -265,15 +265,15 @@ DeclineOnlineOrderDialog::DeclineOnlineOrderDialog(AllOrdersProvider& orders,
                                                    QString orderId, QWidget* parent)
     : OrderActionDialog(
           [&] {
-              OrderDialogSpec spec;
-              spec.title = QStringLiteral("Decline order");
-              spec.message = QStringLiteral("Reason for declining?");
-              spec.fieldLabel = QStringLiteral("Reason");
-              spec.options = reasons;
-              spec.comments = true;
-              spec.accent = ConstantColors::refusalRed;
-              spec.send = optionsSender(orders, context, QStringLiteral("decline"), orderId);
-              return spec;
+              OrderDialogSetup setup;
+              setup.title = QStringLiteral("Decline order");
+              setup.message = QStringLiteral("Reason for declining?");
+              setup.fieldLabel = QStringLiteral("Reason");
+              setup.options = reasons;
+              setup.comments = true;
+              setup.accent = ConstantColors::refusalRed;
+              setup.send = optionsSender(orders, context, QStringLiteral("decline"), orderId);
+              return setup;
           }(),
           parent) {}
 
@@ -284,15 +284,15 @@ OrderReasonDialog::OrderReasonDialog(AllOrdersProvider& orders, feedback::UserFe
                                      QString fieldLabel, quint32 accent, QWidget* parent)
     : OrderActionDialog(
           [&] {
-              OrderDialogSpec spec;
-              spec.title = title;
-              spec.message = message;
-              spec.fieldLabel = fieldLabel;
-              spec.options = options;
-              spec.comments = true;
-              spec.accent = accent;
-              spec.send = optionsSender(orders, context, actionKey, orderId);
-              return spec;
+              OrderDialogSetup setup;
+              setup.title = title;
+              setup.message = message;
+              setup.fieldLabel = fieldLabel;
+              setup.options = options;
+              setup.comments = true;
+              setup.accent = accent;
+              setup.send = optionsSender(orders, context, actionKey, orderId);
+              return setup;
           }(),
           parent) {}
 
@@ -301,12 +301,13 @@ SimpleOrderActionConfirmDialog::SimpleOrderActionConfirmDialog(AllOrdersProvider
                                                                QString orderId, QWidget* parent)
     : OrderActionDialog(
           [&] {
-              OrderDialogSpec spec;
-              spec.title = QStringLiteral("Complete order");
-              spec.message = QStringLiteral("This will set the order to complete");
-              spec.accent = ConstantColors::primaryOrange;
-              spec.send = optionsSender(orders, context, QStringLiteral("complete_order"), orderId);
-              return spec;
+              OrderDialogSetup setup;
+              setup.title = QStringLiteral("Complete order");
+              setup.message = QStringLiteral("This will set the order to complete");
+              setup.accent = ConstantColors::primaryOrange;
+              setup.send =
+                  optionsSender(orders, context, QStringLiteral("complete_order"), orderId);
+              return setup;
           }(),
           parent) {}
 

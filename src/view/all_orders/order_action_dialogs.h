@@ -30,7 +30,7 @@ class SmallSpinner;
 namespace view {
 
 // What one status dialog asks for and how it looks.
-struct OrderDialogSpec {
+struct OrderDialogSetup {
     QString title;
     QString message;
     // A list of choices gives a drop-down (empty: a text field); none gives no reason field.
@@ -50,7 +50,7 @@ struct OrderDialogSpec {
 class OrderActionDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit OrderActionDialog(OrderDialogSpec spec, QWidget* parent = nullptr);
+    explicit OrderActionDialog(OrderDialogSetup setup, QWidget* parent = nullptr);
 
     // The reason "Confirm" would send now; none when a required one is missing.
     std::optional<QString> currentReason() const;
@@ -71,7 +71,7 @@ private:
     void setSubmitting(bool on);
     void updateConfirm();
 
-    OrderDialogSpec m_spec;
+    OrderDialogSetup m_setup;
     bool m_submitting = false;
     QComboBox* m_picker = nullptr;
     QLineEdit* m_reasonField = nullptr;

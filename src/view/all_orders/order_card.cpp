@@ -164,7 +164,7 @@ OrderCard::OrderCard(model::OrdersModel order, bool isMobile, QWidget* parent)
 
     if (!m_order.isWebOrder())
         return;
-    const QList<OrderActionSpec> actions =
+    const QList<OrderActionEntry> actions =
         orderActionsFor(m_order.requestCancel == u"1", m_order.status);
     if (actions.isEmpty())
         return;

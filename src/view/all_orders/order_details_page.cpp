@@ -109,7 +109,7 @@ WebOrderActionButtons::WebOrderActionButtons(const model::OrderDataModel& order,
     if (order.data && order.data->requestFrom.toLower() == u"pos")
         return;
     const model::OrderData header = order.orderData.value_or(model::OrderData{});
-    const QList<OrderActionSpec> actions =
+    const QList<OrderActionEntry> actions =
         orderActionsFor(header.requestCancel == u"1", header.statusRaw);
     const int perRow = isMobile ? 2 : 4;
     for (qsizetype i = 0; i < actions.size(); ++i) {
