@@ -121,6 +121,11 @@ function(pos_add_test name)
   target_link_libraries(${name} PRIVATE pos_test_support Qt6::Test ${ARG_LIBS})
   target_compile_options(${name} PRIVATE ${POS_WARNINGS})
   target_precompile_headers(${name} REUSE_FROM pos_pch_ui)
+  # Test classes are declared in their sources, whose moc output the sources include, so this
+  # unit is empty for most tests (a fixture header's moc at most); loading the precompiled header
+  # into it cost several CPU-seconds per test for nothing.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT DEFINED POS_TEST_TIMEOUT)
     set(POS_TEST_TIMEOUT 600)

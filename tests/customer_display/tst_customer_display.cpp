@@ -449,6 +449,18 @@ private slots:
             "not JSON",  "not an object",   "nested beyond the bounded parse"};
         for (qsizetype i = 0; i < bad.size(); ++i)
             QTest::newRow(names[i]) << QList<QByteArray>{cart, bad[i]} << 2 << cartShown;
+        // A well-formed cart, but padded past what the screen reads: skipped, not shown.
+        const QByteArray other = R"({"items":[{"name":"Huge","qty":1}]})";
+        QTest::newRow("larger than the screen reads")
+            << QList<QByteArray>{cart, other + QByteArray(view::CustomerDisplayScreen::kMaxDataFileBytes, ' ')}
+            << 2 << cartShown;
+        QTest::newRow("just within what the screen reads")
+            << QList<QByteArray>{cart, other + QByteArray(view::CustomerDisplayScreen::kMaxDataFileBytes -
+                                                           other.size(), ' ')}
+            << 3
+            << QStringList{QStringLiteral("title: Your Order"), QStringLiteral("itemQty: 1x"),
+                           QStringLiteral("itemName: Huge"), QStringLiteral("itemPrice: "),
+                           QStringLiteral("totalLabel: Total"), QStringLiteral("totalValue: ")};
     }
     void polls() {
         QFETCH(QList<QByteArray>, steps);

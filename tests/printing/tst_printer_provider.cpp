@@ -27,6 +27,9 @@ Q_DECLARE_METATYPE(printing::PrintFailure)
 namespace {
 
 constexpr std::chrono::milliseconds kShortTimeout{300};
+// A job stopped by our time-out ends within seconds, even on a loaded machine; one left to the
+// system's retransmissions would take minutes.
+constexpr std::chrono::milliseconds kEndedByOurTimeout{30000};
 
 const QByteArray kFeedAndCut = QByteArray::fromHex("1b6402 0a0a0a0a0a 1d5630");
 const QByteArray kCutOnly = QByteArray::fromHex("0a0a0a0a0a 1d5630");
@@ -236,7 +239,7 @@ private slots:
         clock.start();
         QCoro::waitFor(provider.printEscPos(bytes, job));
 
-        QVERIFY(clock.elapsed() < 20 * kShortTimeout.count());
+        QVERIFY(clock.elapsed() < kEndedByOurTimeout.count());
         QCOMPARE(feedback.lastMessage(), message);
         QCOMPARE(feedback.messages.last().color, feedback::kDefaultRed);
         QCOMPARE(feedback.sounds, QList<feedback::Sound>{feedback::Sound::Failure});

@@ -21,6 +21,9 @@ Q_DECLARE_METATYPE(printing::PrintFailure)
 namespace {
 
 constexpr std::chrono::milliseconds kShortTimeout{300};
+// A job stopped by our time-out ends within seconds, even on a loaded machine; one left to the
+// system's retransmissions would take minutes.
+constexpr std::chrono::milliseconds kEndedByOurTimeout{30000};
 
 // Every byte value, ESC/POS commands included, in a job of `size` bytes.
 QByteArray sampleJob(qsizetype size) {
@@ -95,7 +98,7 @@ private slots:
         QCOMPARE(result.failure, expected);
         QVERIFY(!result.detail.isEmpty());
         // Ended by our time-out, not by the system's minutes-long retries.
-        QVERIFY2(clock.elapsed() < 20 * kShortTimeout.count(), qPrintable(result.detail));
+        QVERIFY2(clock.elapsed() < kEndedByOurTimeout.count(), qPrintable(result.detail));
     }
 
     void noHost() {

@@ -109,8 +109,10 @@ void CustomerDisplayScreen::poll() {
     QFile file(m_filePath);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray raw = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // The till writes one cart, a few kilobytes; a file far larger is none of ours, and reading
+    // it whole every poll would hold that much memory for nothing.
+    const QByteArray raw = file.read(kMaxDataFileBytes + 1);
+    if (file.error() != QFileDevice::NoError || raw.size() > kMaxDataFileBytes)
         return;
     if (m_lastRaw && *m_lastRaw == raw)
         return;

@@ -19,6 +19,8 @@ class CustomerDisplayScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPollIntervalMs = 400;
+    // A data file larger than this is skipped unread.
+    static constexpr qint64 kMaxDataFileBytes = 4 * 1024 * 1024;
     static inline const QString kWelcome = QStringLiteral("Welcome!");
     static inline const QString kTitle = QStringLiteral("Your Order");
 
