@@ -14,6 +14,10 @@
 #include "providers/all_orders/all_orders_provider.h"
 #include "utils/text_helpers.h"
 
+#include "bench_rows.h"
+#include "demo_printing.h"
+#include "bench_stats.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -24,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,19 +87,23 @@ model::OrderDataModel sampleOrder(const std::vector<std::string>& ids) {
         Json item = {{"name", "Dish"},
                      {"qty", "1"},
                      {"price", "&#36;8.00"},
+                     {"discount", "0"},
+                     {"price_after_discount", "&#36;8.00"},
                      {"item_total_price", "&#36;8.00"},
+                     {"variable_price", "0"},
                      {"cooking_ref", ""},
+                     {"order_notes", ""},
+                     {"ingredients", Json::array()},
+                     {"promo_id", ""},
                      {"sub_item", Json::array({{{"addon_category", "Extras"}, {"item", addons}}})}};
         details.push_back({{"category_name", "Mains"}, {"item", Json::array({item})}});
     }
-    Json order = {{"order_data", {{"order_id", "1"}, {"status_raw", "pending"}}},
-                  {"data",
-                   {{"order_id", "1"},
-                    {"trans_type", "delivery"},
-                    {"is_phone_order", "0"},
-                    {"json_details", cart.dump()}}},
-                  {"order_details", details},
-                  {"total_details", {{"total", "&#36;0.0"}}}};
+    // The demo's sample online order, with these lines.
+    Json order = demobackend::sampleOnlineOrder();
+    order["data"]["trans_type"] = "delivery";
+    order["data"]["is_phone_order"] = "0";
+    order["data"]["json_details"] = cart.dump();
+    order["order_details"] = details;
     return model::OrderDataModel::fromJson(order);
 }
 
@@ -106,16 +115,9 @@ qint64 bareRead(SQLite::Statement& query, const std::vector<std::string>& ids,
         query.reset();
         query.bind(1, id);
         query.bind(2, category);
-        if (query.executeStep())
-            for (int c = 0; c < query.getColumnCount(); ++c)
-                bytes += query.getColumn(c).getString().size();
+        bytes += readEveryColumn(query);
     }
     return bytes;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 } // namespace
@@ -141,9 +143,10 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    SQLite::Statement query(LocalDatabase::database().executor().sqlite(),
-                            "SELECT * FROM items WHERE item_id = ? AND order_cat_type = ? "
-                            "ORDER BY id LIMIT 1");
+    // Finalised before the database closes.
+    auto query = std::make_unique<SQLite::Statement>(
+        LocalDatabase::database().executor().sqlite(),
+        "SELECT * FROM items WHERE item_id = ? AND order_cat_type = ? ORDER BY id LIMIT 1");
 
     std::vector<double> enrichMs;
     std::vector<double> bareMs;
@@ -157,7 +160,7 @@ int main(int argc, char** argv) {
         sink += copy.data->itemsDetailsList.size();
 
         timer.restart();
-        sink += bareRead(query, ids, category);
+        sink += bareRead(*query, ids, category);
         bareMs.push_back(timer.nsecsElapsed() / 1e6);
     }
     const double e = median(enrichMs);
@@ -166,6 +169,7 @@ int main(int argc, char** argv) {
     std::printf("bare read of the same rows: median %.3f ms (%lld)\n", b,
                 static_cast<long long>(sink / runs));
     std::printf("ratio (enrich / bare read): %.1f\n", b > 0 ? e / b : 0.0);
+    query.reset();
     LocalDatabase::setDatabase(nullptr);
     return 0;
 }

@@ -1,5 +1,6 @@
 // The side drawers, the phone-size bottom bar and logout, through the real root: FakeBackend
 // over HTTPS, a real SQLite file and the session's credential store.
+#include "all_orders_fixture.h"
 #include "await_task.h"
 #include "catalogue_fixture.h"
 #include "demo_printing.h"
@@ -777,30 +778,9 @@ class AllOrdersFromDrawerTest : public QObject {
     Q_OBJECT
     static inline const QString kList = QStringLiteral("/getallOrderslisttodaybycashier");
 
-    static testsupport::FakeJson listRow(const QString& id) {
-        return {{"order_id", id.toStdString()},
-                {"order_number", "W-" + id.toStdString()},
-                {"customer", "Mia"},
-                {"date_created", "2026-12-15 11:42:00"},
-                {"merchant_name", "Bistro"},
-                {"status", "pending"},
-                {"total_w_tax", "&#36;24.50"},
-                {"total_qty", 2},
-                {"mode", "web"},
-                {"request_cancel", "0"},
-                {"trans_type", "delivery"},
-                {"is_phone_order", "0"},
-                {"delivery_date", ""},
-                {"delivery_time", ""},
-                {"pre_order", "0"},
-                {"payment_type_raw", "cod"},
-                {"payment_type", "Cash"}};
-    }
-    static FakeReply listReply(const QString& id) {
-        return FakeReply::envelope(
-            1, QStringLiteral("ok"),
-            testsupport::FakeJson{{"total_sale", 24.5},
-                                  {"data", testsupport::FakeJson::array({listRow(id)})}});
+    static FakeReply listReply(const char* id) {
+        return allorderstest::listReply(
+            testsupport::FakeJson::array({allorderstest::listRow(id, "&#36;24.50")}), 24.5);
     }
 
     // Opens the drawer of the home at its width and taps "All orders".
@@ -855,7 +835,7 @@ private slots:
         QFETCH(int, width);
         QFETCH(QByteArray, page);
         SignedInRoot r(QStringLiteral("cashier"), width);
-        r.backend.setReply("POST", kList, listReply(QStringLiteral("61001")));
+        r.backend.setReply("POST", kList, listReply("61001"));
         const int depth = r.root->navigator().depth();
         openAllOrders(r);
         if (QTest::currentTestFailed())
@@ -890,7 +870,7 @@ private slots:
         order["order_data"]["order_id"] = id.toStdString();
         order["order_data"]["order_number"] = "W-61002";
         order["data"]["order_id"] = id.toStdString();
-        r.backend.setReply("POST", kList, listReply(id));
+        r.backend.setReply("POST", kList, listReply("61002"));
         r.backend.setReply("POST", QStringLiteral("/AcceptOrder"),
                            FakeReply::envelope(1, QStringLiteral("ok")));
         r.backend.setReply("POST", QStringLiteral("/getOrderDetails_exceptpos/"),
