@@ -5,6 +5,8 @@
 #include "providers/customer_display/customer_display_data_builder.h"
 #include "providers/customer_display/customer_display_manager.h"
 
+#include "bench_stats.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -41,11 +43,6 @@ CustomerDisplaySource hundredLines() {
     source.totals.totals.total = 1320.0;
     source.totals.deliveryLabel = QStringLiteral("Delivery charge");
     return source;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 } // namespace

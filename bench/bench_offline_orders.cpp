@@ -13,6 +13,8 @@
 #include "providers/offline_sync/offline_sync_provider.h"
 #include "view/drawer_pages/offline_orders_page.h"
 
+#include "bench_rows.h"
+#include "bench_stats.h"
 #include "silent_feedback.h"
 
 #include <SQLiteCpp/Database.h>
@@ -70,16 +72,7 @@ void storeOrders(int count) {
 qint64 bareRead() {
     SQLite::Statement query(LocalDatabase::database().executor().sqlite(),
                             "SELECT * FROM orders WHERE synced = 0 ORDER BY created_at DESC");
-    qint64 bytes = 0;
-    while (query.executeStep())
-        for (int c = 0; c < query.getColumnCount(); ++c)
-            bytes += query.getColumn(c).getString().size();
-    return bytes;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
+    return readEveryColumn(query);
 }
 
 } // namespace

@@ -5,6 +5,12 @@
 #include "view/all_orders/order_card.h"
 #include "view/all_orders/order_details_page.h"
 
+#include "escpos_decoder.h"
+#include "fake_printer.h"
+#include "printing/network_print_transport.h"
+#include "providers/printer/printer_provider.h"
+#include "providers/printer_settings/printer_settings_provider.h"
+
 #include "test_registry.h"
 
 #include <QComboBox>
@@ -219,6 +225,45 @@ private slots:
         QVERIFY(await(f.provider->getNonPosOrderDetailsForCashier(nullptr, "B", false, false)));
         QCOMPARE(f.provider->currentOrderDetails().orderData->orderId, QStringLiteral("B"));
         QCOMPARE(page.order().orderData->orderId, QStringLiteral("A"));
+    }
+
+    // "Print" prints the order the page was opened with, not one loaded since.
+    void printsTheOrderItWasOpenedWith() {
+        Fixture f;
+        testsupport::FakePrinter fake;
+        QVERIFY2(fake.isReady(), qPrintable(fake.error()));
+        PrinterProvider printer(f.feedback, [port = fake.port()](const printing::PrintTarget& t)
+                                    -> std::unique_ptr<printing::PrintTransport> {
+            return std::make_unique<printing::NetworkPrintTransport>(
+                t.address, port, std::chrono::milliseconds(1500));
+        });
+        PrinterSettingsProvider sections;
+        printer.setOrderPrintServices({.sections = &sections});
+        for (const char* id : {"A", "B"}) {
+            FakeJson order = detailsWith(id, FakeJson::array(), FakeJson::array());
+            order["order_data"]["order_number"] = std::string("W-") + id;
+            f.backend.enqueueReply("POST", id == std::string("A") ? kDetails : kOnlineDetails,
+                                   detailsReply(order));
+        }
+        const auto a = await(f.provider->getOrdersDetailsForCashier(nullptr, "A"));
+        QVERIFY(a);
+        model::PrinterDataModel counter;
+        counter.deviceName = QStringLiteral("Counter");
+        counter.address = testsupport::FakePrinter::host();
+        counter.typePrinter = model::MyPrinterType::network;
+        view::DrawerPagesDeps deps = pageDeps(f);
+        deps.printer = &printer;
+        deps.savedPrinters = [counter](const QString&) {
+            return QList<model::PrinterDataModel>{counter};
+        };
+        view::OrderDetailsPage page(deps, *a);
+        QVERIFY(await(f.provider->getNonPosOrderDetailsForCashier(nullptr, "B", false, false)));
+        await(page.print());
+        QTRY_COMPARE(fake.closedConnections(), 1);
+        const QString printed =
+            escpos::EscPosDecoder::lines(fake.connections().first()).join(QLatin1Char('\n'));
+        QVERIFY2(printed.contains(QStringLiteral("W-A")), qPrintable(printed));
+        QVERIFY(!printed.contains(QStringLiteral("W-B")));
     }
 
     // The list at both widths, from the demo's kind of day, and the details page.

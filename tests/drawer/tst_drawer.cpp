@@ -1,8 +1,12 @@
 // The side drawers, the phone-size bottom bar and logout, through the real root: FakeBackend
 // over HTTPS, a real SQLite file and the session's credential store.
+#include "all_orders_fixture.h"
 #include "await_task.h"
 #include "catalogue_fixture.h"
+#include "demo_printing.h"
+#include "escpos_decoder.h"
 #include "fake_backend.h"
+#include "fake_printer.h"
 #include "temp_home.h"
 #include "test_registry.h"
 
@@ -11,11 +15,13 @@
 #include "app/navigator.h"
 #include "app/signed_in_home.h"
 #include "data/local_database.h"
+#include "data/printer_settings_store.h"
 #include "data/shared_pref_helper.h"
 #include "database/app_database.h"
 #include "database/tables/orders_table.h"
 #include "platform/connectivity_source.h"
 #include "platform/credential_store.h"
+#include "printing/network_print_transport.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/bottom_bar/bottom_bar_provider.h"
 #include "providers/cat_item/cat_item_provider.h"
@@ -29,6 +35,9 @@
 #include "ui/loading_layer.h"
 #include "ui/message_bar.h"
 #include "ui/qt_user_feedback.h"
+#include "view/all_orders/all_orders_page.h"
+#include "view/all_orders/order_action_dialogs.h"
+#include "view/all_orders/order_card.h"
 #include "view/connectivity/online_offline_status.h"
 #include "view/home/bottom_nav_bar_mobile.h"
 #include "view/home/drawer_entries.h"
@@ -115,6 +124,12 @@ public:
                                                                    {"currency_code", "$"}}));
         values.baseAddress = backend.baseAddress();
         values.ssl = backend.clientSslConfiguration();
+        // Every network printer is the fake one.
+        values.printTransportFactory = [port = printer.port()](const printing::PrintTarget& target)
+            -> std::unique_ptr<printing::PrintTransport> {
+            return std::make_unique<printing::NetworkPrintTransport>(
+                target.address, port, std::chrono::milliseconds(1500));
+        };
         root = std::make_unique<app::MyApp>(std::move(values));
         root->window()->resize(width, 800);
         root->show();
@@ -184,6 +199,7 @@ public:
     testsupport::FakeBackend backend;
     ScriptedLinks links;
     AppSettingsProvider settings;
+    testsupport::FakePrinter printer;
     std::unique_ptr<app::MyApp> root;
 };
 
@@ -762,9 +778,144 @@ private slots:
     }
 };
 
+// "All orders" from the drawer, through the real root: the page by the window's width, the day's
+// list asked for as it opens, and an accept that prints on the printers set to print accepted
+// orders, once in a run.
+class AllOrdersFromDrawerTest : public QObject {
+    Q_OBJECT
+    static inline const QString kList = QStringLiteral("/getallOrderslisttodaybycashier");
+
+    static FakeReply listReply(const char* id) {
+        return allorderstest::listReply(
+            testsupport::FakeJson::array({allorderstest::listRow(id, "&#36;24.50")}), 24.5);
+    }
+
+    // Opens the drawer of the home at its width and taps "All orders".
+    static void openAllOrders(SignedInRoot& r) {
+        view::SidebarDrawer* drawer = nullptr;
+        if (r.bottomBar()) {
+            QTest::mouseClick(r.bottomBar()->menuButton(), Qt::LeftButton);
+            drawer = r.bottomBar()->drawer();
+        } else {
+            QVERIFY(r.shell());
+            QTest::mouseClick(r.shell()->menuButton(), Qt::LeftButton);
+            drawer = r.shell()->drawer();
+        }
+        QVERIFY(drawer->item(view::DrawerEntry::AllOrders)->isEnabled());
+        QTest::mouseClick(drawer->item(view::DrawerEntry::AllOrders), Qt::LeftButton);
+    }
+
+    static view::OrderActionDialog* shownDialog(QWidget* window) {
+        for (auto* dialog : window->findChildren<view::OrderActionDialog*>())
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+
+    // Taps Accept on the page's only card and confirms 20 minutes.
+    static void acceptFromCard(SignedInRoot& r) {
+        auto* page = qobject_cast<view::AllOrdersPage*>(r.root->navigator().currentPage());
+        QVERIFY(page);
+        QTRY_COMPARE(page->cards().size(), 1);
+        QPushButton* accept = page->cards().first()->actionButtons().value(0);
+        QVERIFY(accept);
+        QVERIFY(accept->text().endsWith(QStringLiteral("Accept")));
+        QTest::mouseClick(accept, Qt::LeftButton);
+        QTRY_VERIFY(shownDialog(r.root->window()));
+        view::OrderActionDialog* dialog = shownDialog(r.root->window());
+        QVERIFY(dialog->reasonField()); // no time list in the settings: "Minutes"
+        dialog->reasonField()->setText(QStringLiteral("20"));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!shownDialog(r.root->window()));
+    }
+
+private slots:
+    void pageByWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QByteArray>("page");
+        QTest::newRow("1280") << 1280 << QByteArray("view::AllOrdersPage");
+        QTest::newRow("650") << 650 << QByteArray("view::AllOrdersPage");
+        QTest::newRow("649") << 649 << QByteArray("view::AllOrdersPageMobile");
+        QTest::newRow("400") << 400 << QByteArray("view::AllOrdersPageMobile");
+    }
+    void pageByWidth() {
+        QFETCH(int, width);
+        QFETCH(QByteArray, page);
+        SignedInRoot r(QStringLiteral("cashier"), width);
+        r.backend.setReply("POST", kList, listReply("61001"));
+        const int depth = r.root->navigator().depth();
+        openAllOrders(r);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(r.root->navigator().depth(), depth + 1);
+        QCOMPARE(QByteArray(r.root->navigator().currentPage()->metaObject()->className()), page);
+        // The drawer asked for the day as it opened the page; the page shows the answer.
+        QTRY_COMPARE(r.backend.requestsTo(kList).size(), 1);
+        auto* shown = qobject_cast<view::AllOrdersPage*>(r.root->navigator().currentPage());
+        QTRY_COMPARE(shown->cards().size(), 1);
+        QCOMPARE(shown->cards().first()->order().orderId, QStringLiteral("61001"));
+    }
+
+    // The first accept prints the order on the printer set to print accepted orders; accepting
+    // it again in the same run prints nothing more.
+    void acceptPrintsOncePerRun() {
+        SignedInRoot r;
+        QVERIFY2(r.printer.isReady(), qPrintable(r.printer.error()));
+        const QString posUserId = r.settings.userDetails().posUserId;
+        model::PrinterDataModel counter;
+        counter.deviceName = QStringLiteral("Counter");
+        counter.displayName = counter.deviceName;
+        counter.address = testsupport::FakePrinter::host();
+        counter.typePrinter = model::MyPrinterType::network;
+        LocalDatabase::savePrinterForASpecificUser(posUserId, counter);
+        model::PrinterSoftSettings onAccepted;
+        onAccepted.autoPrintAfterAccepted = true;
+        PrinterSettingsStore::instance().save(posUserId, counter.deviceName, onAccepted);
+
+        const QString id = QStringLiteral("61002");
+        testsupport::FakeJson order = demobackend::sampleOnlineOrder();
+        order["order_data"]["order_id"] = id.toStdString();
+        order["order_data"]["order_number"] = "W-61002";
+        order["data"]["order_id"] = id.toStdString();
+        r.backend.setReply("POST", kList, listReply("61002"));
+        r.backend.setReply("POST", QStringLiteral("/AcceptOrder"),
+                           FakeReply::envelope(1, QStringLiteral("ok")));
+        r.backend.setReply("POST", QStringLiteral("/getOrderDetails_exceptpos/"),
+                           FakeReply::envelope(1, QStringLiteral("ok"),
+                                               testsupport::FakeJson{{"data", order}}));
+        r.settle();
+        openAllOrders(r);
+        if (QTest::currentTestFailed())
+            return;
+        acceptFromCard(r);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE(r.printer.closedConnections(), 1);
+        const auto loads = r.backend.requestsTo(QStringLiteral("/getOrderDetails_exceptpos/"));
+        QCOMPARE(loads.size(), 1);
+        QCOMPARE(loads.first().queryValue("id"), id);
+        QCOMPARE(loads.first().queryValue("mark_viewed"), QStringLiteral("0"));
+        QVERIFY(escpos::EscPosDecoder::lines(r.printer.connections().first())
+                    .join(u'\n')
+                    .contains(QStringLiteral("W-61002")));
+        // The page reloads the day after the accept; the second tap is on the card it redrew.
+        QTRY_COMPARE(r.backend.requestsTo(kList).size(), 2);
+        QTest::qWait(50);
+
+        acceptFromCard(r);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE(r.backend.requestsTo(QStringLiteral("/AcceptOrder")).size(), 2);
+        QTest::qWait(500);
+        QCOMPARE(r.printer.connections().size(), 1);
+        QCOMPARE(r.backend.requestsTo(QStringLiteral("/getOrderDetails_exceptpos/")).size(), 1);
+    }
+};
+
 POS_TEST_CLASS(DrawerEntriesTest)
 POS_TEST_CLASS(DrawerScreenTest)
 POS_TEST_CLASS(LogoutTest)
 POS_TEST_CLASS(HomeOpeningTest)
+POS_TEST_CLASS(AllOrdersFromDrawerTest)
 
 #include "tst_drawer.moc"

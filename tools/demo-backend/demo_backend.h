@@ -74,6 +74,8 @@ public:
     DemoSync& sync() const { return *m_sync; }
     // The dining tables and the waiter's carts on them.
     DemoTableCarts& tableCarts() const { return *m_tableCarts; }
+    // The day's online and till orders.
+    DemoOnlineOrders& onlineOrders() const { return *m_onlineOrders; }
     // Fails or delays the category request on demand.
     DemoCategoryFault& categoryFault() const { return *m_categoryFault; }
 

@@ -8,8 +8,13 @@ namespace demobackend {
 
 namespace {
 
-Json envelopeOf(int code, const char* msg, Json details = nullptr) {
-    return Json{{"code", code}, {"msg", msg}, {"details", std::move(details)}};
+// Every answer here is a 200 whose envelope carries the outcome.
+DemoAnswer reply(int code, const char* msg, Json details = nullptr) {
+    return DemoAnswer{200, Json{{"code", code}, {"msg", msg}, {"details", std::move(details)}}};
+}
+
+DemoAnswer refused(const char* msg) {
+    return reply(2, msg);
 }
 
 bool signedIn(const DemoMerchant& merchant, const Pairs& query) {
@@ -94,145 +99,91 @@ Line line(const char* id, const char* name, const char* qty, double price, const
                 std::move(addons),         QString::fromUtf8(notes)};
 }
 
+// An order of the day with what every order has; the caller adds the rest.
+Order order(QString id, const char* number, const char* customer, const char* time,
+            const char* status, const char* transType, const char* payment,
+            QList<Line> lines) {
+    Order o;
+    o.id = std::move(id);
+    o.number = QString::fromUtf8(number);
+    o.customer = QString::fromUtf8(customer);
+    o.time = QString::fromUtf8(time);
+    o.status = QString::fromUtf8(status);
+    o.transType = QString::fromUtf8(transType);
+    o.payment = QString::fromUtf8(payment);
+    o.lines = std::move(lines);
+    return o;
+}
+
 QList<Order> sampleDay() {
     QList<Order> day;
-    Order o;
 
-    o = {};
-    o.id = DemoOnlineOrders::pendingOrderId();
-    o.number = "W-2101";
-    o.customer = "Mia Chen";
-    o.time = "2026-12-15 11:42:00";
-    o.status = "pending";
-    o.transType = "delivery";
-    o.payment = "cod";
     Line salmon = line("1401", "Smoked Salmon", "1", 12.00, "g");
     salmon.variablePrice = "0.5";
-    o.lines = {salmon,
-               line("1302", "Pepperoni Pizza", "1", 20.00, "Medium",
-                    {{"Extra cheese", 1.00}, {"Olives", 0.50}}, "Well done, please"),
-               line("1502", "Homemade Lemonade", "2", 5.50, "Regular")};
+    Order o = order(DemoOnlineOrders::pendingOrderId(), "W-2101", "Mia Chen", "2026-12-15 11:42:00",
+                    "pending", "delivery", "cod",
+                    {salmon,
+                     line("1302", "Pepperoni Pizza", "1", 20.00, "Medium",
+                          {{"Extra cheese", 1.00}, {"Olives", 0.50}}, "Well done, please"),
+                     line("1502", "Homemade Lemonade", "2", 5.50, "Regular")});
     o.phones = "+64 21 555 0142";
     o.address = "7 Kestrel Road, Grey Lynn";
     day << o;
 
-    o = {};
-    o.id = "50502";
-    o.number = "W-2102";
-    o.customer = "Liam Walker";
-    o.time = "2026-12-15 11:20:00";
-    o.status = "accepted";
-    o.transType = "pickup";
-    o.payment = "ccr";
-    o.lines = {line("1301", "Margherita Pizza", "2", 16.00, "Medium"),
-               line("1601", "Chocolate Brownie", "1", 6.50, "Each")};
+    o = order("50502", "W-2102", "Liam Walker", "2026-12-15 11:20:00", "accepted", "pickup", "ccr",
+              {line("1301", "Margherita Pizza", "2", 16.00, "Medium"),
+               line("1601", "Chocolate Brownie", "1", 6.50, "Each")});
     o.voucherCode = "LUNCH10";
     o.voucherType = "10%";
     day << o;
 
-    o = {};
-    o.id = "50503";
-    o.number = "W-2103";
-    o.customer = "Aroha Ngata";
-    o.time = "2026-12-15 11:05:00";
-    o.status = "delayed";
-    o.transType = "delivery";
-    o.payment = "ccr";
-    o.lines = {line("1202", "Ribeye Steak", "1", 34.00, "Medium rare"),
-               line("1101", "Garlic Bread", "1", 8.00, "Regular")};
+    // The customer asks to cancel an order the kitchen has already delayed.
+    o = order("50503", "W-2103", "Aroha Ngata", "2026-12-15 11:05:00", "delayed", "delivery", "ccr",
+              {line("1202", "Ribeye Steak", "1", 34.00, "Medium rare"),
+               line("1101", "Garlic Bread", "1", 8.00, "Regular")});
+    o.requestCancel = "1";
     o.address = "22 Tui Street, Ponsonby";
     day << o;
 
-    o = {};
-    o.id = "50504";
-    o.number = "W-2104";
-    o.customer = "Noah Patel";
-    o.time = "2026-12-15 10:48:00";
-    o.status = "ready";
-    o.requestCancel = "1";
-    o.transType = "pickup";
-    o.payment = "pyr";
-    o.lines = {line("1203", "Chicken Burger", "2", 18.00, "Regular", {{"Bacon", 2.50}})};
-    day << o;
+    day << order("50504", "W-2104", "Noah Patel", "2026-12-15 10:48:00", "ready", "pickup", "pyr",
+                 {line("1203", "Chicken Burger", "2", 18.00, "Regular", {{"Bacon", 2.50}})});
 
-    o = {};
-    o.id = "50505";
-    o.number = "W-2105";
-    o.customer = "Grace Kim";
-    o.time = "2026-12-15 10:30:00";
-    o.status = "completed";
-    o.transType = "delivery";
-    o.payment = "ccr";
-    o.lines = {line("1201", "Fish &amp; Chips", "2", 19.50, "Regular"),
-               line("1503", "Sparkling Water", "2", 4.00, "Bottle")};
-    day << o;
+    day << order("50505", "W-2105", "Grace Kim", "2026-12-15 10:30:00", "completed", "delivery",
+                 "ccr",
+                 {line("1201", "Fish &amp; Chips", "2", 19.50, "Regular"),
+                  line("1503", "Sparkling Water", "2", 4.00, "Bottle")});
 
-    o = {};
-    o.id = "50506";
-    o.number = "W-2106";
-    o.customer = "Oliver Brown";
-    o.time = "2026-12-15 10:12:00";
-    o.status = "declined";
-    o.transType = "delivery";
-    o.payment = "cod";
-    o.lines = {line("1302", "Pepperoni Pizza", "1", 25.00, "Large")};
-    day << o;
+    day << order("50506", "W-2106", "Oliver Brown", "2026-12-15 10:12:00", "declined", "delivery",
+                 "cod", {line("1302", "Pepperoni Pizza", "1", 25.00, "Large")});
 
-    o = {};
-    o.id = DemoOnlineOrders::futureOrderId();
-    o.number = "W-2107";
-    o.customer = "Sofia Rossi";
-    o.time = "2026-12-15 09:55:00";
-    o.status = "paid";
-    o.transType = "delivery";
-    o.payment = "ccr";
+    o = order(DemoOnlineOrders::futureOrderId(), "W-2107", "Sofia Rossi", "2026-12-15 09:55:00",
+              "paid", "delivery", "ccr",
+              {line("1204", "Lunch Special", "3", 15.00, "Regular"),
+               line("1402", "Sourdough Loaf", "1", 9.00, "Loaf")});
     o.future = true;
     o.deliveryDate = "2026-12-16";
     o.deliveryTime = "18:30";
-    o.lines = {line("1204", "Lunch Special", "3", 15.00, "Regular"),
-               line("1402", "Sourdough Loaf", "1", 9.00, "Loaf")};
     day << o;
 
-    o = {};
-    o.id = "50508";
-    o.number = "P-0871";
-    o.customer = "Walk-in";
-    o.time = "2026-12-15 09:40:00";
-    o.status = "completed";
+    o = order("50508", "P-0871", "Walk-in", "2026-12-15 09:40:00", "completed", "dinein", "cash",
+              {line("1501", "Flat White", "2", 5.00, "Regular"),
+               line("1403", "Butter Croissant", "2", 4.50, "Each")});
     o.web = false;
-    o.transType = "dinein";
-    o.payment = "cash";
-    o.lines = {line("1501", "Flat White", "2", 5.00, "Regular"),
-               line("1403", "Butter Croissant", "2", 4.50, "Each")};
     o.pointsDiscount = "2.00";
     o.discountedAmount = "1.90";
     o.discountPercentage = "10";
     day << o;
 
-    o = {};
-    o.id = "50509";
-    o.number = "P-0872";
-    o.customer = "";
-    o.time = "2026-12-15 09:15:00";
-    o.status = "completed";
+    o = order("50509", "P-0872", "", "2026-12-15 09:15:00", "completed", "pickup", "card",
+              {line("1102", "Soup of the Day", "1", 11.00, "Bowl"),
+               line("1999", "Chef's Tasting Plate", "1", 24.00, "Plate")});
     o.web = false;
-    o.transType = "pickup";
-    o.payment = "card";
-    o.lines = {line("1102", "Soup of the Day", "1", 11.00, "Bowl"),
-               line("1999", "Chef's Tasting Plate", "1", 24.00, "Plate")};
     day << o;
 
-    o = {};
-    o.id = "50510";
-    o.number = "W-2110";
-    o.customer = "Ethan Lee";
-    o.time = "2026-12-15 08:58:00";
-    o.status = "accepted";
-    o.transType = "delivery";
+    o = order("50510", "W-2110", "Ethan Lee", "2026-12-15 08:58:00", "accepted", "delivery", "cod",
+              {line("1103", "Salt &amp; Pepper Squid", "1", 15.50, "Regular"),
+               line("1504", "Fresh Orange Juice", "1", 6.00, "Glass")});
     o.phone = true;
-    o.payment = "cod";
-    o.lines = {line("1103", "Salt &amp; Pepper Squid", "1", 15.50, "Regular"),
-               line("1504", "Fresh Orange Juice", "1", 6.00, "Glass")};
     o.address = "3 Rata Lane, Mt Eden";
     day << o;
     return day;
@@ -408,7 +359,7 @@ std::optional<DemoAnswer> DemoOnlineOrders::answer(const DemoMerchant& merchant,
     if (!isList && !isDetails && !isAccept && !isOptions)
         return std::nullopt;
     if (!signedIn(merchant, query))
-        return DemoAnswer{200, envelopeOf(2, "Invalid POS key")};
+        return refused("Invalid POS key");
 
     if (isList) {
         Json rows = Json::array();
@@ -418,27 +369,27 @@ std::optional<DemoAnswer> DemoOnlineOrders::answer(const DemoMerchant& merchant,
             if (countsAsSale(o))
                 sale += totalOf(o);
         }
-        return DemoAnswer{200, envelopeOf(1, "ok", {{"total_sale", cents(sale)}, {"data", rows}})};
+        return reply(1, "ok", {{"total_sale", cents(sale)}, {"data", rows}});
     }
 
     const QString id =
         pairValue(query, isDetails ? QStringLiteral("id") : QStringLiteral("order_id"));
     if (isDetails && id == sampleOnlineOrderId())
-        return DemoAnswer{200, envelopeOf(1, "ok", {{"data", sampleOnlineOrder()}})};
+        return reply(1, "ok", {{"data", sampleOnlineOrder()}});
     Order* found = nullptr;
     for (Order& o : m_orders)
         if (o.id == id)
             found = &o;
     if (!found)
-        return DemoAnswer{200, envelopeOf(2, "Order not found")};
+        return refused("Order not found");
     if (isDetails)
-        return DemoAnswer{200, envelopeOf(1, "ok", {{"data", details(*found)}})};
+        return reply(1, "ok", {{"data", details(*found)}});
 
     if (isAccept) {
         if (pairValue(query, QStringLiteral("reason")).isEmpty())
-            return DemoAnswer{200, envelopeOf(2, "Please give the preparation time")};
+            return refused("Please give the preparation time");
         found->status = QStringLiteral("accepted");
-        return DemoAnswer{200, envelopeOf(1, "Order accepted")};
+        return reply(1, "Order accepted");
     }
     const QString action = pairValue(query, QStringLiteral("cancel_action"));
     const QString reason = pairValue(query, QStringLiteral("reason"));
@@ -456,10 +407,10 @@ std::optional<DemoAnswer> DemoOnlineOrders::answer(const DemoMerchant& merchant,
     else if (action == QLatin1String("manual_change_status") && !reason.isEmpty())
         found->status = reason;
     else if (action != QLatin1String("decline_cancel_order"))
-        return DemoAnswer{200, envelopeOf(2, "Unknown action")};
+        return refused("Unknown action");
     if (action.endsWith(QLatin1String("cancel_order")) && action != QLatin1String("cancel_order"))
         found->requestCancel = QStringLiteral("0");
-    return DemoAnswer{200, envelopeOf(1, "Order updated")};
+    return reply(1, "Order updated");
 }
 
 } // namespace demobackend

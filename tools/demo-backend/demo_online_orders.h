@@ -60,6 +60,11 @@ public:
         QString address;
     };
 
+    // The day as it stands, and a day taken earlier put back: a walk that moves orders on
+    // leaves the day as it found it.
+    QList<Order> day() const { return m_orders; }
+    void setDay(QList<Order> day) { m_orders = std::move(day); }
+
 private:
     Json listRow(const Order& order) const;
     Json details(const Order& order) const;

@@ -6,6 +6,7 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -85,9 +86,22 @@ QCoro::Task<bool> walkSettled(QWidget* window, QSize size, int limitMs) {
     co_return true;
 }
 
-bool savePicture(QWidget* window, const QString& folder, const QString& name) {
+bool savePicture(QWidget* window, const QString& folder, const QString& name,
+                 QWidget* dialog) {
     const QString path = QDir(folder).absoluteFilePath(name);
-    if (!window->grab().save(path)) {
+    QPixmap picture = window->grab();
+    if (dialog && dialog->isVisible() && dialog->window() != window) {
+        // The dialog is a window of its own: draw it centred over the dimmed main window.
+        QPainter painter(&picture);
+        painter.fillRect(QRect(QPoint(), window->size()), QColor(0, 0, 0, 110));
+        const QPixmap shown = dialog->window()->grab();
+        const QSize logical = shown.deviceIndependentSize().toSize();
+        painter.drawPixmap(QRect(QPoint((window->width() - logical.width()) / 2,
+                                        (window->height() - logical.height()) / 2),
+                                 logical),
+                           shown);
+    }
+    if (!picture.save(path)) {
         std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
         return false;
     }

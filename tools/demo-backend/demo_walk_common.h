@@ -29,6 +29,8 @@ QCoro::Task<bool> walkSettled(QWidget* window, QSize size = QSize(), int limitMs
 bool walkPicturesArrived();
 
 // Saves the window's picture under the folder and says where; false when it could not be saved.
-bool savePicture(QWidget* window, const QString& folder, const QString& name);
+// A dialog that is a window of its own is drawn over it where a person would see it.
+bool savePicture(QWidget* window, const QString& folder, const QString& name,
+                 QWidget* dialog = nullptr);
 
 } // namespace demobackend

@@ -3,6 +3,7 @@
 #include "demo_backend.h"
 #include "demo_initial_sync.h"
 #include "demo_walk_common.h"
+#include "demo_walk_drawer.h"
 
 #include "app/home.h"
 #include "app/my_app.h"
@@ -37,14 +38,6 @@ QCoro::Task<bool> waitUntil(std::function<bool()> ready, int limitMs, const char
     if (!held)
         std::fprintf(stderr, "demo: gave up waiting for %s\n", what);
     co_return held;
-}
-
-view::DrawerHost* drawerHost(app::Home* home) {
-    if (auto* shell = qobject_cast<view::HomeShell*>(home->currentPage()))
-        return shell->drawerHost();
-    if (auto* bar = qobject_cast<view::BottomNavBarMobile*>(home->currentPage()))
-        return bar->drawerHost();
-    return nullptr;
 }
 
 view::InitialDataSyncGate* gate(app::Home* home) {

@@ -22,6 +22,11 @@ const QList<WalkInfo>& allWalks() {
          30,
          QStringLiteral("an online order, a table ticket and the send-to-printer dialog"),
          {}},
+        {QStringLiteral("online-orders"),
+         40,
+         QStringLiteral("the day's orders, an order's details, the status dialogs and an accept "
+                        "that prints"),
+         {QStringLiteral("printing")}},
         {QStringLiteral("cart"), 40, QStringLiteral("the cart panel and its dialogs"), {}},
         {QStringLiteral("sale"), 40, QStringLiteral("cash sales, placed and queued"), {}},
         {QStringLiteral("card"), 60, QStringLiteral("card sales, approved and declined"), {}},

@@ -33,14 +33,6 @@ model::PrinterDataModel demoPrinter(const QString& name) {
     return printer;
 }
 
-// Waits until the printer has received `count` jobs in all.
-QCoro::Task<bool> jobsArrived(DemoPrinterPeer* printer, int count) {
-    const std::function<bool()> arrived = [printer, count] {
-        return printer->jobs().size() >= count;
-    };
-    co_return co_await walkUntil(arrived, 20000);
-}
-
 bool save(const QByteArray& job, const QString& title, const QString& folder, const QString& name) {
     const QString path = QDir(folder).absoluteFilePath(name);
     if (!saveEscPosJobText(job, title, path)) {
@@ -95,27 +87,15 @@ QCoro::Task<bool> walk(app::MyApp* root, DemoPrinterPeer* printer, QString folde
         LocalDatabase::getPrintersListForASpecificUser(user.posUserId);
     bool ok = printers.size() >= 2;
 
-    // The sample online order arrives and prints by itself on both printers.
+    // The sample online order arrives and prints by itself on both printers, through the root's
+    // automatic printing and the back end's copy of the order.
     PrinterProvider& printing = root->get<PrinterProvider>();
-    AutoPrint autoPrint(printing, [](QString) -> QCoro::Task<std::optional<model::OrderDataModel>> {
-        co_return model::OrderDataModel::fromJson(sampleOnlineOrder());
-    });
     const int before = static_cast<int>(printer->jobs().size());
     const QPointer<QObject> context(root->window());
-    const QString orderId = sampleOnlineOrderId();
-    co_await autoPrint.autoPrintNewOrder(context, orderId);
-    if (co_await jobsArrived(printer, before + 2)) {
-        for (int i = before; i < before + 2; ++i) {
-            const QByteArray job = printer->jobs().at(i);
-            const bool docket =
-                escpos::EscPosDecoder::lines(job).value(0).startsWith(QStringLiteral("Order: "));
-            ok &= save(job,
-                       docket ? QStringLiteral("kitchen docket on Kitchen")
-                              : QStringLiteral("receipt on Counter"),
-                       folder,
-                       docket ? QStringLiteral("print-docket.txt")
-                              : QStringLiteral("print-receipt.txt"));
-        }
+    co_await root->autoPrint().autoPrintNewOrder(context, sampleOnlineOrderId());
+    if (co_await printedJobs(printer, before + 2)) {
+        ok &= saveReceiptAndDocket(*printer, before, folder, QStringLiteral("print-receipt.txt"),
+                                   QStringLiteral("print-docket.txt"));
     } else {
         std::fprintf(stderr, "demo: the sample order did not print on both printers\n");
         ok = false;
@@ -132,7 +112,7 @@ QCoro::Task<bool> walk(app::MyApp* root, DemoPrinterPeer* printer, QString folde
     const QList<model::OnlineCartItem> lines = sampleTableLines();
     const QString sign = QStringLiteral("\u00a3");
     co_await printing.printWaiterOrderDetails(lines, total, table, sign, false);
-    if (co_await jobsArrived(printer, before + 3))
+    if (co_await printedJobs(printer, before + 3))
         ok &= save(printer->jobs().at(before + 2), QStringLiteral("table ticket on Counter"),
                    folder, QStringLiteral("print-ticket.txt"));
     else
@@ -156,6 +136,28 @@ QCoro::Task<bool> walk(app::MyApp* root, DemoPrinterPeer* printer, QString folde
 }
 
 } // namespace
+
+QCoro::Task<bool> printedJobs(DemoPrinterPeer* printer, int count) {
+    const std::function<bool()> arrived = [printer, count] {
+        return printer->jobs().size() >= count;
+    };
+    co_return co_await walkUntil(arrived, 20000);
+}
+
+bool saveReceiptAndDocket(const DemoPrinterPeer& printer, int first, const QString& folder,
+                          const QString& receiptFile, const QString& docketFile) {
+    bool ok = printer.jobs().size() >= first + 2;
+    for (int i = first; ok && i < first + 2; ++i) {
+        const QByteArray job = printer.jobs().at(i);
+        const bool docket =
+            escpos::EscPosDecoder::lines(job).value(0).startsWith(QStringLiteral("Order: "));
+        ok &= save(job,
+                   docket ? QStringLiteral("kitchen docket on Kitchen")
+                          : QStringLiteral("receipt on Counter"),
+                   folder, docket ? docketFile : receiptFile);
+    }
+    return ok;
+}
 
 void seedDemoPrinters(const QString& posUserId) {
     model::PrinterSoftSettings counter;

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <QCoroTask>
+
 #include <functional>
 
 namespace app {
@@ -30,6 +32,15 @@ void seedDemoPrinters(const QString& posUserId);
 // worked.
 void runPrintingWalk(app::MyApp& root, DemoPrinterPeer& printer, const QString& outputFolder,
                      std::function<void(bool)> done);
+
+// Waits until the printer has received `count` jobs in all; false after 20 s.
+QCoro::Task<bool> printedJobs(DemoPrinterPeer* printer, int count);
+
+// Saves the printer's jobs `first` and `first` + 1, one an order's receipt and the other its
+// kitchen docket (in either order), as text files of those names; false when one is missing or
+// could not be written.
+bool saveReceiptAndDocket(const DemoPrinterPeer& printer, int first, const QString& folder,
+                          const QString& receiptFile, const QString& docketFile);
 
 // For the demo a person drives: saves the two printers as soon as someone has signed in.
 void seedPrintersOnSignIn(QObject* owner);

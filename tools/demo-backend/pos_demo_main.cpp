@@ -27,6 +27,7 @@
 #include "demo_walk_initial_sync.h"
 #include "demo_walk_logout.h"
 #include "demo_walk_offline.h"
+#include "demo_walk_online_orders.h"
 #include "demo_walk_orders.h"
 #include "demo_walk_plan.h"
 #include "demo_walk_printers.h"
@@ -245,6 +246,10 @@ private:
             {QStringLiteral("printing"),
              [=, this](auto next) {
                  demobackend::runPrintingWalk(shown->root(), m_printer, dir, next);
+             }},
+            {QStringLiteral("online-orders"),
+             [=, this](auto next) {
+                 demobackend::runOnlineOrdersWalk(shown, m_backend, m_printer, dir, next);
              }},
             {QStringLiteral("cart"),
              [=, this](auto next) {

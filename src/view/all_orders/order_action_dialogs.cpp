@@ -80,10 +80,13 @@ std::function<QCoro::Task<bool>(QString, QString)> optionsSender(AllOrdersProvid
 
 QCoro::Task<bool> showModal(OrderActionDialog* dialog) {
     QPointer<OrderActionDialog> guard(dialog);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
     dialog->open();
+    // The wait hears "finished" through a queued call on the dialog itself: a dialog deleted on
+    // close would be gone before it, and the wait would never end. It goes once it has answered.
     const int result = co_await qCoro(dialog, &QDialog::finished);
+    if (guard)
+        guard->deleteLater();
     co_return result == QDialog::Accepted;
 }
 

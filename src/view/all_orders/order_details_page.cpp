@@ -14,9 +14,9 @@
 #include "view/all_orders/all_orders_page.h"
 #include "view/all_orders/order_card.h"
 #include "view/all_orders/order_texts.h"
-#include "view/dialogs/print_on_request.h"
 #include "view/drawer_pages/drawer_page_frame.h"
 #include "view/drawer_pages/drawer_pages_style.h"
+#include "view/drawer_pages/print_order_on_request.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -30,8 +30,6 @@
 namespace view {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcOrderDetails, "pos.order_details_page")
 
 using constants::ConstantColors;
 using pagestyle::css;
@@ -80,18 +78,6 @@ QWidget* statusRow(const QString& status, bool mobile) {
                             .arg(c.blue()));
     layout->addWidget(pill);
     return row;
-}
-
-QCoro::Task<void> printDetails(QPointer<PrinterProvider> printer, model::PrinterDataModel target,
-                               model::OrderDataModel order) {
-    if (!printer)
-        co_return;
-    try {
-        printer->setSelectedPrinter(target);
-        co_await printer->printOrderDetails(std::move(order), target);
-    } catch (const std::exception& error) {
-        qCWarning(lcOrderDetails) << "printing the order failed:" << error.what();
-    }
 }
 
 QString orderIdOf(const model::OrderDataModel& order) {
@@ -344,46 +330,7 @@ QCoro::Task<void> OrderDetailsPage::runAction(QString key) {
 }
 
 QCoro::Task<void> OrderDetailsPage::print() {
-    if (m_printing)
-        co_return;
-    m_printing = true;
-    QPointer<OrderDetailsPage> self(this);
-    struct Done {
-        QPointer<OrderDetailsPage> page;
-        ~Done() {
-            if (page)
-                page->m_printing = false;
-        }
-    } done{self};
-    feedback::UserFeedback* feedback = m_deps.feedback;
-    if (feedback)
-        feedback->playSound(feedback::Sound::Button);
-    QPointer<AppSettingsProvider> settings = m_deps.appSettings;
-    if (settings && !settings->isLoaded()) {
-        try {
-            co_await settings->load();
-        } catch (const std::exception& error) {
-            qCWarning(lcOrderDetails) << "settings not loaded before printing:" << error.what();
-        }
-        if (!self)
-            co_return;
-    }
-    const QString posUserId = settings ? settings->userDetails().posUserId : QString();
-    QList<model::PrinterDataModel> printers;
-    try {
-        printers = m_deps.savedPrinters ? m_deps.savedPrinters(posUserId)
-                                        : LocalDatabase::getPrintersListForASpecificUser(posUserId);
-    } catch (const std::exception& error) {
-        qCWarning(lcOrderDetails) << "saved printers not read:" << error.what();
-    }
-    if (!feedback)
-        co_return;
-    QPointer<PrinterProvider> printer = m_deps.printer;
-    const model::OrderDataModel order = m_order;
-    PrintAction action = [printer, order](model::PrinterDataModel target) {
-        return printDetails(printer, std::move(target), order);
-    };
-    co_await printOnRequest(this, *feedback, std::move(printers), std::move(action));
+    return printOrderOnRequest(this, m_deps, m_printing, [this] { return m_order; });
 }
 
 } // namespace view

@@ -7,6 +7,8 @@
 
 #include <QCoroTask>
 
+#include <memory>
+
 class QPushButton;
 class QVBoxLayout;
 
@@ -58,7 +60,7 @@ private:
     model::OrderDataModel m_order;
     QString m_sign; // decoded
     bool m_mobile = false;
-    bool m_printing = false;
+    std::shared_ptr<bool> m_printing = std::make_shared<bool>(false);
     QVBoxLayout* m_outer = nullptr;
     QWidget* m_body = nullptr;
     QPushButton* m_print = nullptr;

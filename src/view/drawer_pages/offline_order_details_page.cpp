@@ -13,11 +13,11 @@
 #include "ui/styles.h"
 #include "utils/text_helpers.h"
 #include "utils/user_feedback.h"
-#include "view/dialogs/print_on_request.h"
 #include "view/drawer_pages/drawer_page_frame.h"
 #include "view/drawer_pages/drawer_pages_style.h"
 #include "view/drawer_pages/offline_order_lines.h"
 #include "view/drawer_pages/offline_orders_rules.h"
+#include "view/drawer_pages/print_order_on_request.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,19 +68,6 @@ QWidget* infoRow(const QString& label, const QString& value) {
     shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(shown, 1);
     return row;
-}
-
-QCoro::Task<void> printOn(QPointer<PrinterProvider> printer, model::PrinterDataModel target,
-                          model::OrderDataModel record) {
-    if (!printer)
-        co_return;
-    qCDebug(lcOfflineDetails) << "------------------- DEVICE PRINTING ON -------------------------";
-    printer->setSelectedPrinter(target);
-    try {
-        co_await printer->printOrderDetails(std::move(record));
-    } catch (const std::exception& error) {
-        qCWarning(lcOfflineDetails) << "error in printing offline order:" << error.what();
-    }
 }
 
 } // namespace
@@ -371,58 +358,13 @@ QWidget* OfflineOrderDetailsPage::buildOrderInformation() {
 }
 
 QCoro::Task<void> OfflineOrderDetailsPage::print() {
-    if (m_printing)
-        co_return;
-    m_printing = true;
-    QPointer<OfflineOrderDetailsPage> self(this);
-    struct Done {
-        QPointer<OfflineOrderDetailsPage> page;
-        ~Done() {
-            if (page)
-                page->m_printing = false;
-        }
-    } done{self};
-
-    feedback::UserFeedback* feedback = m_deps.feedback;
-    if (feedback)
-        feedback->playSound(feedback::Sound::Button);
-    QPointer<AppSettingsProvider> settings = m_deps.appSettings;
-    if (settings && !settings->isLoaded()) {
-        try {
-            co_await settings->load();
-        } catch (const std::exception& error) {
-            qCWarning(lcOfflineDetails) << "settings not loaded before printing:" << error.what();
-        }
-        if (!self)
-            co_return;
-    }
-    const QString posUserId = settings ? settings->userDetails().posUserId : QString();
-
-    model::OrderDataModel record;
-    QList<model::PrinterDataModel> printers;
-    try {
+    // The record is rebuilt from the stored payload at each press, as it is printed.
+    return printOrderOnRequest(this, m_deps, m_printing, [this] {
         if (!m_deps.order)
             throw std::runtime_error("no order state");
-        record = m_deps.order->buildOrderDataModelFromOfflineOrder(
-            m_order.payload, m_order.currency, m_order.createdAt);
-        printers = m_deps.savedPrinters ? m_deps.savedPrinters(posUserId)
-                                        : LocalDatabase::getPrintersListForASpecificUser(posUserId);
-    } catch (const std::exception& error) {
-        qCWarning(lcOfflineDetails)
-            << "Error building order data model for printing:" << error.what();
-        if (feedback) {
-            feedback->playSound(feedback::Sound::Failure);
-            feedback->showMsg(kPrintPrepareFailed);
-        }
-        co_return;
-    }
-    if (!feedback)
-        co_return;
-    QPointer<PrinterProvider> printer = m_deps.printer;
-    PrintAction action = [printer, record](model::PrinterDataModel target) {
-        return printOn(printer, std::move(target), record);
-    };
-    co_await printOnRequest(this, *feedback, std::move(printers), std::move(action));
+        return m_deps.order->buildOrderDataModelFromOfflineOrder(m_order.payload, m_order.currency,
+                                                                 m_order.createdAt);
+    });
 }
 
 } // namespace view

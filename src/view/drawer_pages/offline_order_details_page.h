@@ -3,11 +3,13 @@
 #include "model/offline_sync/offline_sync_order_model.h"
 #include "providers/offline_orders/offline_order_view_model.h"
 #include "view/drawer_pages/drawer_pages_deps.h"
+#include "view/drawer_pages/print_order_on_request.h"
 
 #include <QWidget>
 
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 
 class QPushButton;
@@ -45,8 +47,7 @@ public:
     static inline const QString kUnparsable =
         QStringLiteral("Unable to parse order data. The order payload may be corrupted or in an "
                        "unexpected format.");
-    static inline const QString kPrintPrepareFailed =
-        QStringLiteral("Failed to prepare order for printing. Please try again.");
+    static inline const QString kPrintPrepareFailed = view::kPrintPrepareFailed;
 
     OfflineOrderDetailsPage(DrawerPagesDeps deps, model::OfflineOrderViewModel order,
                             QWidget* parent = nullptr);
@@ -62,7 +63,7 @@ public:
 
     bool isMobile() const { return m_mobile; }
     bool showsFallback() const { return !m_syncModel.has_value(); }
-    bool isPrinting() const { return m_printing; }
+    bool isPrinting() const { return *m_printing; }
     ui::AppBar* appBar() const { return m_appBar; }
     QPushButton* printButton() const { return m_print; }
     // The customer block; null when neither a name nor a phone number is stored.
@@ -84,7 +85,7 @@ private:
     model::OfflineOrderViewModel m_order;
     std::optional<model::OfflineSyncOrderModel> m_syncModel;
     bool m_mobile = false;
-    bool m_printing = false;
+    std::shared_ptr<bool> m_printing = std::make_shared<bool>(false);
     ui::AppBar* m_appBar = nullptr;
     QPushButton* m_print = nullptr;
     QWidget* m_customer = nullptr;

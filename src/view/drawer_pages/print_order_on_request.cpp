@@ -1,0 +1,80 @@
+#include "view/drawer_pages/print_order_on_request.h"
+
+#include "data/local_database.h"
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/printer/printer_provider.h"
+#include "utils/user_feedback.h"
+#include "view/dialogs/print_on_request.h"
+
+#include <QLoggingCategory>
+#include <QWidget>
+
+namespace view {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcPrintOrder, "pos.print_order")
+
+QCoro::Task<void> printOn(QPointer<PrinterProvider> printer, model::PrinterDataModel target,
+                          model::OrderDataModel order) {
+    if (!printer)
+        co_return;
+    try {
+        printer->setSelectedPrinter(target);
+        co_await printer->printOrderDetails(std::move(order), target);
+    } catch (const std::exception& error) {
+        qCWarning(lcPrintOrder) << "printing the order failed:" << error.what();
+    }
+}
+
+} // namespace
+
+QCoro::Task<void> printOrderOnRequest(QPointer<QWidget> page, DrawerPagesDeps deps,
+                                      std::shared_ptr<bool> busy,
+                                      std::function<model::OrderDataModel()> prepare) {
+    if (*busy)
+        co_return;
+    *busy = true;
+    struct Done {
+        std::shared_ptr<bool> flag;
+        ~Done() { *flag = false; }
+    } done{busy};
+
+    feedback::UserFeedback* feedback = deps.feedback;
+    if (feedback)
+        feedback->playSound(feedback::Sound::Button);
+    QPointer<AppSettingsProvider> settings = deps.appSettings;
+    if (settings && !settings->isLoaded()) {
+        try {
+            co_await settings->load();
+        } catch (const std::exception& error) {
+            qCWarning(lcPrintOrder) << "settings not loaded before printing:" << error.what();
+        }
+    }
+    if (!page)
+        co_return;
+    const QString posUserId = settings ? settings->userDetails().posUserId : QString();
+    model::OrderDataModel order;
+    QList<model::PrinterDataModel> printers;
+    try {
+        order = prepare();
+        printers = deps.savedPrinters ? deps.savedPrinters(posUserId)
+                                      : LocalDatabase::getPrintersListForASpecificUser(posUserId);
+    } catch (const std::exception& error) {
+        qCWarning(lcPrintOrder) << "the order was not prepared for printing:" << error.what();
+        if (feedback) {
+            feedback->playSound(feedback::Sound::Failure);
+            feedback->showMsg(kPrintPrepareFailed);
+        }
+        co_return;
+    }
+    if (!feedback)
+        co_return;
+    QPointer<PrinterProvider> printer = deps.printer;
+    PrintAction action = [printer, order](model::PrinterDataModel target) {
+        return printOn(printer, std::move(target), order);
+    };
+    co_await printOnRequest(page, *feedback, std::move(printers), std::move(action));
+}
+
+} // namespace view
