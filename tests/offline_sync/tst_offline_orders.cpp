@@ -5,6 +5,8 @@
 
 #include "providers/offline_orders/offline_orders_provider.h"
 
+#include <SQLiteCpp/Database.h>
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -101,6 +103,56 @@ private slots:
         queueOrder(QStringLiteral("b"));
         QTRY_COMPARE(orders.orders().size(), 2);
         QCOMPARE(orders.buildPendingSyncPayload().size(), 2);
+    }
+
+    // Each write through the storage reaches the followed list: a changed order reads anew, a
+    // synced or deleted one leaves it, and the list then equals one loaded afresh.
+    void followsEachWrite_data() {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QStringList>("listed"); // local id and total of each entry, in order
+        QTest::newRow("a total changed") << "total" << QStringList{"b 12.50", "a 30.25"};
+        QTest::newRow("one synced") << "synced" << QStringList{"b 12.50"};
+        QTest::newRow("all deleted") << "deleted" << QStringList{};
+        QTest::newRow("one added") << "added" << QStringList{"c 12.50", "b 12.50", "a 12.50"};
+    }
+    void followsEachWrite() {
+        QFETCH(QString, write);
+        QFETCH(QStringList, listed);
+        SyncFixture f;
+        queueOrder(QStringLiteral("a"));
+        queueOrder(QStringLiteral("b"));
+        LocalDatabase::database().executor().sqlite().exec(
+            "UPDATE orders SET created_at = created_at + 60 WHERE local_order_id = 'b'");
+        OfflineOrdersProvider orders;
+        orders.initialize();
+        QCOMPARE(orders.orders().size(), 2);
+        QSignalSpy changed(&orders, &OfflineOrdersProvider::changed);
+        if (write == QLatin1String("total")) {
+            Json payload = orderPayload(QStringLiteral("a"));
+            payload["grand_total"] = "30.25";
+            queueOrder(QStringLiteral("a"), payload);
+        } else if (write == QLatin1String("synced")) {
+            LocalDatabase::markOrderSynced(QStringLiteral("a"), QStringLiteral("77"),
+                                           orderPayload(QStringLiteral("a")),
+                                           QStringLiteral("9001"));
+        } else if (write == QLatin1String("deleted")) {
+            LocalDatabase::deleteAllOrders();
+        } else {
+            queueOrder(QStringLiteral("c"));
+            LocalDatabase::database().executor().sqlite().exec(
+                "UPDATE orders SET created_at = created_at + 120 WHERE local_order_id = 'c'");
+        }
+        QTRY_VERIFY(changed.count() > 0);
+        const auto rows = [](const QList<model::OfflineOrderViewModel>& list) {
+            QStringList out;
+            for (const model::OfflineOrderViewModel& order : list)
+                out << order.localOrderId + QLatin1Char(' ') + QString::number(order.amount, 'f', 2);
+            return out;
+        };
+        QCOMPARE(rows(orders.orders()), listed);
+        OfflineOrdersProvider fresh;
+        fresh.initialize();
+        QCOMPARE(rows(orders.orders()), rows(fresh.orders()));
     }
 
     void filtersAndSearch() {

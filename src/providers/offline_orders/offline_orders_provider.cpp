@@ -36,12 +36,51 @@ void OfflineOrdersProvider::initialize() {
     subscribeToOrders();
 }
 
-void OfflineOrdersProvider::applyRows(const QList<db::Order>& rows) {
+void OfflineOrdersProvider::loadRows() {
+    const std::optional<QDateTime> start =
+        m_dateRange ? std::optional<QDateTime>(m_dateRange->start) : std::nullopt;
+    const std::optional<QDateTime> end =
+        m_dateRange ? std::optional<QDateTime>(m_dateRange->end) : std::nullopt;
+    QHash<qint64, Loaded> loaded;
+    loaded.reserve(m_loaded.size());
+    // While every row read so far is the one at the same place in the last list, unchanged,
+    // that list is kept as it is: its entries (payloads included) are neither copied nor freed.
+    bool same = true;
     QList<model::OfflineOrderViewModel> views;
-    views.reserve(rows.size());
-    for (const db::Order& row : rows)
-        views.append(model::OfflineOrderViewModel::fromOrder(row));
-    m_orders = std::move(views);
+    qsizetype at = 0;
+    const auto diverge = [&] {
+        if (!same)
+            return;
+        same = false;
+        views = m_orders.first(at);
+        views.reserve(std::max(m_orders.size(), at + 1));
+    };
+    LocalDatabase::database().ordersDao().forEachStoredOrder(
+        syncedCondition(), start, end,
+        [this](qint64 id, const QByteArray& bytes) {
+            const auto found = m_loaded.constFind(id);
+            return found != m_loaded.cend() && found->bytes == bytes;
+        },
+        [&](qint64 id, const QByteArray& bytes, const db::Order* row) {
+            if (row) {
+                diverge();
+                views.append(model::OfflineOrderViewModel::fromOrder(*row));
+                loaded.insert(id, Loaded{bytes, at});
+            } else {
+                const Loaded& known = *m_loaded.constFind(id);
+                if (known.row != at)
+                    diverge();
+                if (!same)
+                    views.append(m_orders.at(known.row));
+                loaded.insert(id, Loaded{known.bytes, at});
+            }
+            ++at;
+        });
+    if (same && at != m_orders.size())
+        diverge();
+    m_loaded = std::move(loaded);
+    if (!same)
+        m_orders = std::move(views);
 }
 
 void OfflineOrdersProvider::subscribeToOrders() {
@@ -49,16 +88,21 @@ void OfflineOrdersProvider::subscribeToOrders() {
     m_isLoading = true;
     emit changed();
     try {
-        m_subscription = LocalDatabase::watchLocalOrders(m_dateRange, syncedCondition());
+        // Each write to the table reads the list again, decoding only the rows that changed.
+        m_subscription = std::make_unique<db::WatchedQuery<bool>>(
+            LocalDatabase::database(), QSet<QString>{QStringLiteral("orders")},
+            [this] {
+                loadRows();
+                return true;
+            });
     } catch (const std::exception& error) {
         qCWarning(lcOfflineOrders) << "offline orders could not be watched:" << error.what();
         m_isLoading = false;
         emit changed();
         return;
     }
-    LocalDatabase::LocalOrdersWatch* watch = m_subscription.get();
-    const auto emitted = [this, watch] {
-        applyRows(watch->value());
+    db::QueryWatcher* watch = m_subscription.get();
+    const auto emitted = [this] {
         m_isLoading = false;
         emit changed();
     };
@@ -80,31 +124,9 @@ QCoro::Task<void> OfflineOrdersProvider::refresh() {
     m_isLoading = true;
     emit changed();
     try {
-        const std::optional<QDateTime> start =
-            m_dateRange ? std::optional<QDateTime>(m_dateRange->start) : std::nullopt;
-        const std::optional<QDateTime> end =
-            m_dateRange ? std::optional<QDateTime>(m_dateRange->end) : std::nullopt;
-        QHash<qint64, Loaded> loaded;
-        loaded.reserve(m_loaded.size());
-        QList<model::OfflineOrderViewModel> views;
-        views.reserve(m_loaded.size());
-        LocalDatabase::database().ordersDao().forEachStoredOrder(
-            syncedCondition(), start, end,
-            [this](qint64 id, const QByteArray& bytes) {
-                const auto found = m_loaded.constFind(id);
-                return found != m_loaded.cend() && found->bytes == bytes;
-            },
-            [&](qint64 id, const QByteArray& bytes, const db::Order* row) {
-                Loaded entry{bytes, row ? model::OfflineOrderViewModel::fromOrder(*row)
-                                        : std::move(m_loaded[id].view)};
-                views.append(entry.view);
-                loaded.insert(id, std::move(entry));
-            });
-        m_loaded = std::move(loaded);
-        m_orders = std::move(views);
+        loadRows();
     } catch (const std::exception& error) {
         qCWarning(lcOfflineOrders) << "offline orders could not be loaded:" << error.what();
-        m_loaded.clear(); // entries may have been moved out: the next load reads every row
     }
     m_isLoading = false;
     emit changed();

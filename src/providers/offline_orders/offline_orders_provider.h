@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/local_database.h"
+#include "database/connection/watched_query.h"
 #include "model/offline_sync/offline_sync_order_model.h"
 #include "providers/offline_orders/offline_order_view_model.h"
 #include "utils/enums.h"
@@ -54,7 +55,9 @@ signals:
 
 private:
     void subscribeToOrders();
-    void applyRows(const QList<db::Order>& rows);
+    // Reads the listed rows; a row whose stored bytes are those of the last read keeps its entry
+    // rather than being decoded again. Throws what the storage throws.
+    void loadRows();
     std::optional<bool> syncedCondition() const;
 
     OfflineOrderSyncFilter m_syncFilter = OfflineOrderSyncFilter::pending;
@@ -63,11 +66,12 @@ private:
     bool m_initialized = false;
     bool m_isLoading = false;
     QList<model::OfflineOrderViewModel> m_orders;
-    // The entries of the last load by row id, with the stored bytes they were read from.
+    // The rows of the last load by row id: the stored bytes each was read from and its place in
+    // m_orders, which only loadRows() replaces.
     struct Loaded {
         QByteArray bytes;
-        model::OfflineOrderViewModel view;
+        qsizetype row = 0;
     };
     QHash<qint64, Loaded> m_loaded;
-    std::unique_ptr<LocalDatabase::LocalOrdersWatch> m_subscription;
+    std::unique_ptr<db::QueryWatcher> m_subscription;
 };
