@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoroTimer>
 #include <QDir>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QPointer>
@@ -86,8 +87,12 @@ QCoro::Task<bool> walkSettled(QWidget* window, QSize size, int limitMs) {
 }
 
 bool savePicture(QWidget* window, const QString& folder, const QString& name) {
+    return saveImage(window->grab().toImage(), folder, name);
+}
+
+bool saveImage(const QImage& image, const QString& folder, const QString& name) {
     const QString path = QDir(folder).absoluteFilePath(name);
-    if (!window->grab().save(path)) {
+    if (!image.save(path)) {
         std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QImage;
 class QWidget;
 
 namespace demobackend {
@@ -30,5 +31,7 @@ bool walkPicturesArrived();
 
 // Saves the window's picture under the folder and says where; false when it could not be saved.
 bool savePicture(QWidget* window, const QString& folder, const QString& name);
+// The same for a picture already made (a window with another drawn over it).
+bool saveImage(const QImage& image, const QString& folder, const QString& name);
 
 } // namespace demobackend

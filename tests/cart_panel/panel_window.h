@@ -1,0 +1,55 @@
+#pragma once
+
+#include "cart_fixture.h"
+
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/price_override/price_override_provider.h"
+#include "view/cart/cart.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace paneltest {
+
+// The cart panels' state objects for a user of the given type, and a window to show a panel in.
+struct PanelWindow {
+    explicit PanelWindow(const QString& userType = QStringLiteral("cashier"))
+        : cart(userType) {
+        carttest::await(settings.load());
+        deps.appSettings = &settings;
+        deps.order = &cart.order();
+        deps.tables = &cart.tables();
+        deps.customers = &cart.customers();
+        deps.connectivity = &cart.connectivity;
+        deps.priceOverride = &prices;
+        deps.feedback = &cart.feedback;
+        window.resize(1280, 800);
+        new QVBoxLayout(&window);
+        window.layout()->setContentsMargins(0, 0, 0, 0);
+    }
+    ~PanelWindow() { QApplication::closeAllWindows(); }
+
+    template <class W> W* show(W* widget, int width) {
+        window.resize(width, 800);
+        window.layout()->addWidget(widget);
+        window.show();
+        QTest::qWait(30);
+        return widget;
+    }
+    // The panel a window of that width shows: the phone cart page below 650 px, else the panel.
+    view::CartPanelBase* showPanel(int width) {
+        if (width < 650)
+            return show(new view::CartMobile(deps), width);
+        return show(new view::Cart(deps, &window), width);
+    }
+
+    carttest::CartFixture cart;
+    AppSettingsProvider settings;
+    PriceOverrideProvider prices{cart.feedback, cart.api, cart.order()};
+    view::CartDeps deps;
+    QWidget window;
+};
+
+} // namespace paneltest
