@@ -72,8 +72,13 @@ void freshSchema(const QString& path) {
     LocalDatabase::database().executor(); // opens the file and creates the schema
 }
 
+struct Timing {
+    double decode = 0; // the text decoded and read into records
+    double total = 0;  // and saved
+};
+
 // Decode, read and save as the customer download does, on a fresh file.
-double ours(const std::string& text, const QString& path) {
+Timing ours(const std::string& text, const QString& path) {
     freshSchema(path);
     QElapsedTimer timer;
     timer.start();
@@ -81,8 +86,10 @@ double ours(const std::string& text, const QString& path) {
     const QList<model::CustomerDetailsModel> customers =
         answer ? CustomerInfoProvider::parseCustomers(answer->at("details"))
                : QList<model::CustomerDetailsModel>{};
+    Timing ms;
+    ms.decode = double(timer.nsecsElapsed()) / 1e6;
     LocalDatabase::saveCustomersBatch(customers);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    ms.total = double(timer.nsecsElapsed()) / 1e6;
     LocalDatabase::setDatabase(nullptr);
     if (customers.isEmpty())
         std::printf("  (no customers read: the measurement is void)\n");
@@ -135,18 +142,23 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     QTemporaryDir dir;
     const std::string text = answerText(count);
-    double best = 1e300;
+    Timing best{1e300, 1e300};
     double bestBare = 1e300;
     for (int run = 0; run < runs; ++run) {
-        best = std::min(best, ours(text, dir.filePath(QStringLiteral("ours-%1.db").arg(run))));
+        const Timing one = ours(text, dir.filePath(QStringLiteral("ours-%1.db").arg(run)));
+        if (one.total < best.total)
+            best = one;
         bestBare =
             std::min(bestBare, bare(count, dir.filePath(QStringLiteral("bare-%1.db").arg(run))));
     }
     std::printf("keeping %d downloaded customers (%.1f MB of answer), best of %d runs\n", count,
                 double(text.size()) / 1e6, runs);
-    std::printf("  decode, read, save in 100-row transactions %9.1f ms\n", best);
+    std::printf("  decode, read, save in 100-row transactions %9.1f ms\n", best.total);
+    std::printf("    of which decoding and reading             %9.1f ms\n", best.decode);
     std::printf("  bare upsert in one transaction             %9.1f ms (SQLite alone)\n",
                 bestBare);
-    std::printf("  ratio                                      %9.2f x\n", best / bestBare);
+    std::printf("  ratio                                      %9.2f x\n", best.total / bestBare);
+    std::printf("  ratio of the saving alone                  %9.2f x\n",
+                (best.total - best.decode) / bestBare);
     return 0;
 }

@@ -7,11 +7,23 @@
 #include "view/cart/cart.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace paneltest {
+
+// Where a test saves the picture `name` of its area's screens: under POS_TEST_OUTPUT, else the
+// temporary folder's "pos-test-output".
+inline QString shotPath(const QString& area, const QString& name) {
+    QString dir = qEnvironmentVariable("POS_TEST_OUTPUT");
+    if (dir.isEmpty())
+        dir = QDir::temp().filePath(QStringLiteral("pos-test-output"));
+    dir += QLatin1Char('/') + area;
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + name + QStringLiteral(".png");
+}
 
 // The cart panels' state objects for a user of the given type, and a window to show a panel in.
 struct PanelWindow {

@@ -28,12 +28,7 @@ using testsupport::FakeReply;
 namespace {
 
 QString shotPath(const QString& name) {
-    QString dir = qEnvironmentVariable("POS_TEST_OUTPUT");
-    if (dir.isEmpty())
-        dir = QDir::temp().filePath(QStringLiteral("pos-test-output"));
-    dir += QStringLiteral("/cart");
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    return paneltest::shotPath(QStringLiteral("cart"), name);
 }
 
 FakeJson richLines() {

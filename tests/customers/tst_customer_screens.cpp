@@ -27,12 +27,7 @@ using testsupport::FakeReply;
 namespace {
 
 QString shotPath(const QString& name) {
-    QString dir = qEnvironmentVariable("POS_TEST_OUTPUT");
-    if (dir.isEmpty())
-        dir = QDir::temp().filePath(QStringLiteral("pos-test-output"));
-    dir += QStringLiteral("/customers");
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    return paneltest::shotPath(QStringLiteral("customers"), name);
 }
 
 FakeJson customerJson(const char* id, const char* first, const char* last, const char* email) {
