@@ -1,6 +1,7 @@
 #include "app/cart_wiring.h"
 
 #include "app/checkout_wiring.h"
+#include "app/customer_wiring.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
 #include "providers/app_settings/app_settings_provider.h"
@@ -41,6 +42,10 @@ view::CartDeps cartDeps(MyApp& root) {
                            [] {});
     };
     view::bindVoucherPoints(deps);
+    const view::CartDeps panel = deps;
+    deps.customerPicker = [app, panel](QWidget* homeContext, bool mobile) {
+        return makeCustomerPicker(*app, panel, homeContext, mobile);
+    };
     return deps;
 }
 

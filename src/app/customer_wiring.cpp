@@ -1,6 +1,8 @@
 #include "app/customer_wiring.h"
 
+#include "app/connectivity_wiring.h"
 #include "app/my_app.h"
+#include "app/navigator.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/customer_info/customer_info_provider.h"
@@ -8,6 +10,8 @@
 #include "providers/order/order_provider.h"
 
 #include "view/checkout/add_customer_dialog.h"
+#include "view/customer/add_customer.h"
+#include "view/customer/customer_dropdown.h"
 
 #include <QPointer>
 
@@ -64,6 +68,36 @@ void installCustomerServices(MyApp& root) {
     services.isDelivery = [order] { return order->orderType() == OrderType::delivery; };
     services.reloadServerCart = [order] { return reloadCart(order); };
     root.get<CustomerInfoProvider>().setServices(services);
+}
+
+QWidget* makeCustomerPicker(MyApp& root, const view::CartDeps& cart, QWidget* homeContext,
+                            bool mobile) {
+    view::CustomerDropdownDeps deps;
+    deps.cart = cart;
+    MyApp* app = &root;
+    deps.openAddCustomer = [app](QWidget* home, bool phone) {
+        openAddCustomerPage(*app, home, phone);
+    };
+    if (mobile)
+        return new view::CustomerDropdownMobile(std::move(deps), homeContext);
+    return new view::CustomerDropdown(std::move(deps), homeContext);
+}
+
+void openAddCustomerPage(MyApp& root, QWidget* homeContext, bool mobile) {
+    view::AddCustomerDeps deps;
+    deps.customers = &root.get<CustomerInfoProvider>();
+    deps.feedback = &root.feedback();
+    const QPointer<Navigator> navigator = &root.navigator();
+    deps.closePage = [navigator](QWidget* page) {
+        if (navigator)
+            navigator->close(page);
+    };
+    MyApp* app = &root;
+    deps.makeStatusPill = [app] { return makeStatusPill(*app, false); };
+    if (mobile)
+        navigator->push(new view::AddCustomerMobile(std::move(deps)));
+    else
+        navigator->push(new view::AddCustomer(std::move(deps), homeContext));
 }
 
 } // namespace app

@@ -1,8 +1,11 @@
 #pragma once
 
+class QWidget;
+
 namespace view {
+struct CartDeps;
 struct CustomerFormServices;
-}
+} // namespace view
 
 namespace app {
 
@@ -14,5 +17,12 @@ void installCustomerServices(MyApp& root);
 
 // The phone-order customer form's address suggestions, from the root's LocationProvider.
 void bindAddressLookup(MyApp& root, view::CustomerFormServices& services);
+
+// The customer picker of a cart panel (its phone form when `mobile`), over the panel's deps.
+QWidget* makeCustomerPicker(MyApp& root, const view::CartDeps& cart, QWidget* homeContext,
+                            bool mobile);
+
+// Pushes the add-customer page (its phone form when `mobile`) over the home.
+void openAddCustomerPage(MyApp& root, QWidget* homeContext, bool mobile);
 
 } // namespace app

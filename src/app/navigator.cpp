@@ -28,4 +28,16 @@ bool Navigator::pop() {
     return true;
 }
 
+bool Navigator::close(QWidget* page) {
+    const int at = page ? indexOf(page) : -1;
+    if (at < 1)
+        return false;
+    const bool onTop = at == count() - 1;
+    removeWidget(page);
+    page->deleteLater();
+    if (onTop)
+        setCurrentIndex(count() - 1);
+    return true;
+}
+
 } // namespace app

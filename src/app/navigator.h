@@ -18,6 +18,9 @@ public:
     void replace(QWidget* page);
     // Goes back to the page below; the first page is never popped. False when nothing was popped.
     bool pop();
+    // Closes that page wherever it stands, and only that one; the first page is never closed.
+    // False when the page is not (or no longer) on the navigator.
+    bool close(QWidget* page);
 
     QWidget* currentPage() const { return currentWidget(); }
     int depth() const { return count(); }

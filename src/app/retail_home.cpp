@@ -3,6 +3,7 @@
 #include "app/cart_wiring.h"
 #include "app/checkout_wiring.h"
 #include "app/connectivity_wiring.h"
+#include "app/customer_wiring.h"
 #include "app/my_app.h"
 #include "app/signed_in_home.h"
 #include "providers/app_settings/app_settings_provider.h"
@@ -13,6 +14,7 @@
 #include "providers/order/order_provider.h"
 #include "providers/search/retail_search_provider.h"
 #include "providers/table/table_provider.h"
+#include "ui/responsive.h"
 #include "view/home/bottom_nav_bar_mobile.h"
 #include "view/retail/retail_homepage.h"
 
@@ -34,6 +36,9 @@ QWidget* buildRetailHome(MyApp& root, SignedInHome& signedIn, QWidget* home, Hom
     deps.openRetailPayment = [app](QWidget* context, bool isOfflineMode) {
         view::CheckoutDialogs dialogs(checkoutContext(*app));
         QCoro::connect(dialogs.createPaymentPopup(context, true, isOfflineMode), context, [] {});
+    };
+    deps.openAddCustomer = [app](QWidget* homeContext) {
+        openAddCustomerPage(*app, homeContext, ui::Responsive::isMobile(homeContext));
     };
     OrderProvider* order = deps.cart.order;
     TableProvider* tables = deps.cart.tables;

@@ -1,5 +1,7 @@
+#include "app/cart_wiring.h"
 #include "app/home.h"
 #include "app/my_app.h"
+#include "app/navigator.h"
 #include "app/startup.h"
 #include "app_fixture.h"
 #include "data/shared_pref_helper.h"
@@ -9,11 +11,16 @@
 #include "providers/setting/setting_provider.h"
 #include "test_registry.h"
 #include "ui/custom_input.h"
+#include "view/cart/cart_deps.h"
+#include "view/customer/add_customer.h"
+#include "view/customer/customer_dropdown.h"
 #include "view/login/login_page.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using app::FirstScreen;
 using apptest::AppFixture;
@@ -96,6 +103,54 @@ private slots:
             root->window()->resize(1280, 800);
             QTRY_COMPARE(root->home()->currentScreen(), FirstScreen::Homepage);
         }
+    }
+
+    // The cart panels' customer picker comes from the root in the window's form; its add button
+    // opens the add-customer page of the same form, and a registration closes that page, not the
+    // page a later screen put above it.
+    void customerPickerOpensAddCustomer_data() {
+        QTest::addColumn<bool>("mobile");
+        QTest::newRow("desktop") << false;
+        QTest::newRow("phone") << true;
+    }
+    void customerPickerOpensAddCustomer() {
+        QFETCH(bool, mobile);
+        AppFixture f;
+        FakeBackend backend;
+        backend.setReply("POST", "/customerRegisters",
+                         FakeReply::envelope(1, "Customer added")
+                             .delayed(std::chrono::milliseconds(200)));
+        apptest::await(LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
+        AppSettingsProvider settings;
+        apptest::await(settings.load());
+        apptest::ScriptedLinks links;
+        auto root = rootOn(backend, settings, true, links);
+        app::Navigator& navigator = root->navigator();
+        auto* home = new QWidget;
+        navigator.push(home);
+
+        const view::CartDeps deps = app::cartDeps(*root);
+        QVERIFY(deps.customerPicker);
+        std::unique_ptr<QWidget> picker(deps.customerPicker(home, mobile));
+        auto* dropdown = qobject_cast<view::CustomerDropdownBase*>(picker.get());
+        QVERIFY(dropdown);
+        QCOMPARE(qobject_cast<view::CustomerDropdownMobile*>(picker.get()) != nullptr, mobile);
+        QVERIFY(dropdown->addButton()->isEnabled());
+        dropdown->addButton()->click();
+        QPointer<view::AddCustomerPage> page =
+            qobject_cast<view::AddCustomerPage*>(navigator.currentPage());
+        QVERIFY(page);
+        QCOMPARE(qobject_cast<view::AddCustomerMobile*>(page.data()) != nullptr, mobile);
+
+        page->firstName()->setText(QStringLiteral("Ana"));
+        page->email()->setText(QStringLiteral("ana@shop.test"));
+        page->pressSave();
+        auto* above = new QWidget;
+        navigator.push(above);
+        QTRY_VERIFY(page.isNull());
+        QCOMPARE(backend.requestsTo("/customerRegisters").size(), 1);
+        QCOMPARE(navigator.currentPage(), above);
+        QVERIFY(navigator.indexOf(home) >= 0);
     }
 
     // A start with somebody signed in refreshes the POS settings from the back end; a start

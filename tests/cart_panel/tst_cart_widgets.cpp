@@ -1,4 +1,5 @@
 #include "panel_fixture.h"
+#include "panel_window.h"
 
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/cart_panel/cart_line_model.h"
@@ -27,12 +28,7 @@ using testsupport::FakeReply;
 namespace {
 
 QString shotPath(const QString& name) {
-    QString dir = qEnvironmentVariable("POS_TEST_OUTPUT");
-    if (dir.isEmpty())
-        dir = QDir::temp().filePath(QStringLiteral("pos-test-output"));
-    dir += QStringLiteral("/cart");
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    return paneltest::shotPath(QStringLiteral("cart"), name);
 }
 
 FakeJson richLines() {
@@ -51,36 +47,10 @@ FakeJson richLines() {
     ])");
 }
 
-struct WidgetFixture {
+struct WidgetFixture : paneltest::PanelWindow {
     explicit WidgetFixture(const QString& userType = QStringLiteral("cashier"))
-        : cart(userType) {
-        await(settings.load());
-        deps.appSettings = &settings;
-        deps.order = &cart.order();
-        deps.tables = &cart.tables();
-        deps.customers = &cart.customers();
-        deps.connectivity = &cart.connectivity;
-        deps.priceOverride = &prices;
-        deps.feedback = &cart.feedback;
-        window.resize(1280, 800);
-        new QVBoxLayout(&window);
-        window.layout()->setContentsMargins(0, 0, 0, 0);
-    }
-    ~WidgetFixture() { QApplication::closeAllWindows(); }
+        : PanelWindow(userType) {}
 
-    template <class W> W* show(W* widget, int width) {
-        window.resize(width, 800);
-        window.layout()->addWidget(widget);
-        window.show();
-        QTest::qWait(30);
-        return widget;
-    }
-    // The panel a window of that width shows: the phone cart page below 650 px, else the panel.
-    view::CartPanelBase* showPanel(int width) {
-        if (width < 650)
-            return show(new view::CartMobile(deps), width);
-        return show(new view::Cart(deps, &window), width);
-    }
     void serverCart(const FakeJson& lines) {
         paneltest::serverTableCart(cart, lines, QStringLiteral("4"), QStringLiteral("Table 4"));
         QCOMPARE(cart.order().onlineCartItems().size(), qsizetype(lines.size()));
@@ -97,12 +67,6 @@ struct WidgetFixture {
         QVERIFY(cart.order().loadCartLocally(QStringLiteral("L-1")));
     }
     void shot(const QString& name) { QVERIFY(window.grab().save(shotPath(name))); }
-
-    CartFixture cart;
-    AppSettingsProvider settings;
-    PriceOverrideProvider prices{cart.feedback, cart.api, cart.order()};
-    view::CartDeps deps;
-    QWidget window;
 };
 
 // The line of the panel whose name shows `name`.

@@ -6,6 +6,7 @@
 #include "providers/order/order_provider_internal.h"
 #include "providers/retail/customer_search_box.h"
 #include "providers/retail/retail_home_rules.h"
+#include "view/customer/customer_picker_field.h"
 #include "view/retail/retail_customer_panel.h"
 #include "view/retail/retail_homepage.h"
 
@@ -57,30 +58,12 @@ void bindSearch(RetailFixture& f) {
     f.cart.customers().setServices(services);
 }
 
-// A server cart (a table's) with one line, and points redeemed when pointsApply is set.
-// The back end's answer for a table cart of one line with the given points redeemed.
-FakeReply serverCartReply(const char* pointsApply, const char* pointsAmount = "4.00") {
-    FakeJson details = FakeJson::object();
-    details["cart_id"] = "c-w";
-    details["data"] = FakeJson::object();
-    // A back-end line carries its offer price, here the same as its normal price.
-    FakeJson line = paneltest::oneLine();
-    line[0]["discounted_price"] = 4;
-    details["data"]["item"] = line;
-    details["data"]["total"] = carttest::replies::J(carttest::replies::kTotal);
-    FakeJson cartDetails = cart::emptyCartDetails().toJson();
-    cartDetails["points_apply"] = pointsApply;
-    cartDetails["points_amount"] = pointsAmount;
-    details["cart_details"] = cartDetails;
-    return FakeReply::envelope(1, QStringLiteral("ok"), details);
-}
-
 void serverCartWithPoints(RetailFixture& f, const char* pointsApply,
                           const char* pointsAmount = "4.00") {
     // A table's cart lives on the back end, also for a cashier.
     f.cart.order().enableActiveTableCartMode(true);
     f.cart.tables().selectInactiveTable({.id = QStringLiteral("4"), .name = QStringLiteral("T4")});
-    f.cart.backend.setReply("POST", "/loadCart", serverCartReply(pointsApply, pointsAmount));
+    f.cart.backend.setReply("POST", "/loadCart", paneltest::pointsCartReply(pointsApply, pointsAmount));
     await(f.cart.order().loadCart(OrderProvider::LoadCartOptions{.tableNo = QStringLiteral("4")}));
     QCOMPARE(f.cart.order().onlineCartItems().size(), qsizetype(1));
     f.cart.backend.clearRequests();
@@ -291,7 +274,7 @@ private slots:
         // through and reloads the cart.
         f.cart.backend.setReply("POST", "/removePoints",
                                 FakeReply::envelope(1, QStringLiteral("Points redeem undone")));
-        f.cart.backend.setReply("POST", "/loadCart", serverCartReply(""));
+        f.cart.backend.setReply("POST", "/loadCart", paneltest::pointsCartReply(""));
         await(f.cart.order().removeRedeemPoints());
         QCOMPARE(f.cart.backend.requestsTo(QStringLiteral("/removePoints")).size(), 1);
         QCOMPARE(f.cart.order().onlineCartDetails().pointsApply, QString());

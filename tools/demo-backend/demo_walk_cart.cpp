@@ -26,25 +26,6 @@ namespace demobackend {
 
 namespace {
 
-// A window of the given width holding the desktop panel or the phone page.
-struct CartWindow {
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
-    view::CartPanelBase* panel = nullptr;
-
-    CartWindow(app::MyApp& root, int width) {
-        window->setWindowTitle(QStringLiteral("Cart"));
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        window->resize(width, 800);
-        if (width < 650)
-            panel = new view::CartMobile(app::cartDeps(root));
-        else
-            panel = new view::Cart(app::cartDeps(root), window.get());
-        layout->addWidget(panel);
-        window->show();
-    }
-};
-
 QCoro::Task<bool> bothWidths(app::MyApp* root, QString folder, QString name) {
     bool ok = true;
     for (const int width : {1280, 400}) {
@@ -178,6 +159,19 @@ QCoro::Task<bool> walk(app::MyApp* root, DemoMerchant merchant, QString folder) 
 }
 
 } // namespace
+
+CartWindow::CartWindow(app::MyApp& root, int width) {
+    window->setWindowTitle(QStringLiteral("Cart"));
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    window->resize(width, 800);
+    if (width < 650)
+        panel = new view::CartMobile(app::cartDeps(root));
+    else
+        panel = new view::Cart(app::cartDeps(root), window.get());
+    layout->addWidget(panel);
+    window->show();
+}
 
 // Three lines of the menu in the cashier's cart, one of them discounted and with a note.
 void fillCashierCart(OrderProvider& order) {

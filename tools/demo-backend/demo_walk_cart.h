@@ -4,9 +4,15 @@
 
 #include <QString>
 
+#include <QWidget>
+
 #include <functional>
+#include <memory>
 
 class OrderProvider;
+namespace view {
+class CartPanelBase;
+}
 
 namespace app {
 class MyApp;
@@ -21,6 +27,14 @@ namespace demobackend {
 // and "dialog-message". It changes the price of one of the waiter's lines on the back end and
 // leaves the cashier's cart empty and the cashier signed in. `done` gets true when all of it
 // worked.
+// A window of the given width (800 high) holding the desktop cart panel or the phone cart page.
+struct CartWindow {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    view::CartPanelBase* panel = nullptr;
+
+    CartWindow(app::MyApp& root, int width);
+};
+
 // Three lines of the menu in the cashier's local cart, one of them discounted and with a note.
 void fillCashierCart(OrderProvider& order);
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoroTimer>
 #include <QDir>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPixmap>
@@ -88,7 +89,6 @@ QCoro::Task<bool> walkSettled(QWidget* window, QSize size, int limitMs) {
 
 bool savePicture(QWidget* window, const QString& folder, const QString& name,
                  QWidget* dialog) {
-    const QString path = QDir(folder).absoluteFilePath(name);
     QPixmap picture = window->grab();
     if (dialog && dialog->isVisible() && dialog->window() != window) {
         // The dialog is a window of its own: draw it centred over the dimmed main window.
@@ -101,7 +101,12 @@ bool savePicture(QWidget* window, const QString& folder, const QString& name,
                                  logical),
                            shown);
     }
-    if (!picture.save(path)) {
+    return saveImage(picture.toImage(), folder, name);
+}
+
+bool saveImage(const QImage& image, const QString& folder, const QString& name) {
+    const QString path = QDir(folder).absoluteFilePath(name);
+    if (!image.save(path)) {
         std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
         return false;
     }

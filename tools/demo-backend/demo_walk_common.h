@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QImage;
 class QWidget;
 
 namespace demobackend {
@@ -32,5 +33,7 @@ bool walkPicturesArrived();
 // A dialog that is a window of its own is drawn over it where a person would see it.
 bool savePicture(QWidget* window, const QString& folder, const QString& name,
                  QWidget* dialog = nullptr);
+// The same for a picture already made (a window with another drawn over it).
+bool saveImage(const QImage& image, const QString& folder, const QString& name);
 
 } // namespace demobackend

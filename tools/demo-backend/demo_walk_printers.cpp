@@ -46,16 +46,7 @@ public:
 private:
     QString pathOf(const QString& name) const { return QDir(m_dir).absoluteFilePath(name); }
 
-    bool saved(const QImage& image, const QString& name) {
-        const QString path = pathOf(name);
-        if (!image.save(path)) {
-            std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
-            return false;
-        }
-        std::printf("demo: screenshot saved to %s\n", qPrintable(path));
-        std::fflush(stdout);
-        return true;
-    }
+    bool saved(const QImage& image, const QString& name) { return saveImage(image, m_dir, name); }
 
     QCoro::Task<bool> shoot(const QString& name, QSize size, QWidget* dialog = nullptr) {
         QWidget* window = m_root.window();

@@ -20,6 +20,7 @@
 #include "demo_retail.h"
 #include "demo_walk_card.h"
 #include "demo_walk_cart.h"
+#include "demo_walk_customers.h"
 #include "demo_walk_checkout.h"
 #include "demo_walk_common.h"
 #include "demo_walk_customer_display.h"
@@ -255,6 +256,8 @@ private:
              [=, this](auto next) {
                  demobackend::runCartWalk(shown->root(), m_backend.merchant(), dir, next);
              }},
+            {QStringLiteral("customers"),
+             [=](auto next) { demobackend::runCustomersWalk(shown->root(), dir, next); }},
             {QStringLiteral("sale"),
              [=](auto next) { demobackend::runSaleWalk(shown->root(), dir, next); }},
             {QStringLiteral("card"),

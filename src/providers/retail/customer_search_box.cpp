@@ -15,6 +15,8 @@ CustomerSearchBox::CustomerSearchBox(Search search, QObject* parent)
     : QObject(parent)
     , m_search(std::move(search)) {
     m_rest.setSingleShot(true);
+    // A coarse timer may fire up to 5% early: the search waits the whole rest, never less.
+    m_rest.setTimerType(Qt::PreciseTimer);
     m_rest.setInterval(std::chrono::milliseconds(700));
     connect(&m_rest, &QTimer::timeout, this, [this] { run(m_text); });
 }

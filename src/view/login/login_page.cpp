@@ -43,7 +43,14 @@ constexpr int kEyeSize = 26;
 const QString kUserIcon = QStringLiteral(":/login/images/user.svg");
 const QString kLockIcon = QStringLiteral(":/login/images/lock.svg");
 
-QLabel* logo(int height) {
+QIcon svgIcon(const QString& path) {
+    return QIcon(path);
+}
+
+} // namespace
+
+QLabel* brandLogo(int height) {
+    ensureLoginResources();
     auto* label = new QLabel;
     QSvgRenderer renderer(QStringLiteral(":/login/images/logo.svg"));
     const QSizeF size = renderer.defaultSize();
@@ -59,12 +66,6 @@ QLabel* logo(int height) {
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
-
-QIcon svgIcon(const QString& path) {
-    return QIcon(path);
-}
-
-} // namespace
 
 LoginPageBase::LoginPageBase(AuthPagesContext context, QString merchantKey, bool mobile,
                              QWidget* parent)
@@ -145,7 +146,7 @@ QWidget* LoginPageBase::buildFields() {
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(logo(kLogoHeight));
+    layout->addWidget(brandLogo(kLogoHeight));
     layout->addSpacing(24);
 
     layout->addWidget(ui::CommonHelper::labelCommon(QStringLiteral("Username")));

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 
+class QLabel;
 class QPushButton;
 class QToolButton;
 
@@ -15,6 +16,9 @@ class CustomInput;
 }
 
 namespace view {
+
+// The merchant-facing logo, `height` pixels high, centred in its label.
+QLabel* brandLogo(int height);
 
 // The login page: a POS user's name and password, sent with the merchant key the page was given.
 // LoginPage (desktop, Enter logs in) and LoginPageMobile are its two forms.
