@@ -1,5 +1,7 @@
 #include "recording_feedback.h"
 
+#include <QCoroTimer>
+
 namespace testsupport {
 
 void RecordingFeedback::showMsg(const QString& message, std::optional<quint32> bgColor,
@@ -64,6 +66,8 @@ QCoro::Task<bool> RecordingFeedback::confirm(const QString& title, const QString
                                              const QString&, const QString&)
 {
     confirmations.append(title + QStringLiteral(": ") + message);
+    if (confirmDelay.count() > 0)
+        co_await QCoro::sleepFor(confirmDelay);
     bool answer = true;
     if (!confirmAnswers.empty()) {
         answer = confirmAnswers.front();
