@@ -3,9 +3,12 @@
 #include "ui/common_image.h"
 
 #include <QApplication>
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -85,15 +88,64 @@ QCoro::Task<bool> walkSettled(QWidget* window, QSize size, int limitMs) {
     co_return true;
 }
 
-bool savePicture(QWidget* window, const QString& folder, const QString& name) {
+namespace {
+
+bool saveImage(const QImage& image, const QString& folder, const QString& name) {
     const QString path = QDir(folder).absoluteFilePath(name);
-    if (!window->grab().save(path)) {
+    if (!image.save(path)) {
         std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
         return false;
     }
     std::printf("demo: screenshot saved to %s\n", qPrintable(path));
     std::fflush(stdout);
     return true;
+}
+
+} // namespace
+
+bool savePicture(QWidget* window, const QString& folder, const QString& name) {
+    return saveImage(window->grab().toImage(), folder, name);
+}
+
+QCoro::Task<bool> saveSettledPicture(QWidget* window, QString folder, QString name) {
+    const QPointer<QWidget> watched(window);
+    co_await walkSettled(window);
+    co_return watched && savePicture(watched, folder, name);
+}
+
+namespace {
+
+QCoro::Task<bool> failOnThrow(QCoro::Task<bool> walk, const char* name) {
+    try {
+        co_return co_await std::move(walk);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "demo: the %s walk failed: %s\n", name, error.what());
+        co_return false;
+    }
+}
+
+} // namespace
+
+void runGuardedWalk(QCoro::Task<bool> walk, QObject* context, const char* name,
+                    std::function<void(bool)> done) {
+    QCoro::connect(failOnThrow(std::move(walk), name), context,
+                   [done = std::move(done)](bool ok) { done(ok); });
+}
+
+bool savePictureWithDialog(QWidget* window, QWidget* dialog, const QString& folder,
+                           const QString& name) {
+    QImage image = window->grab().toImage();
+    if (dialog && dialog->isVisible()) {
+        QPainter painter(&image);
+        painter.fillRect(QRect(QPoint(0, 0), window->size()), QColor(0, 0, 0, 90));
+        const QPixmap picture = dialog->grab();
+        const QSize logical = picture.deviceIndependentSize().toSize();
+        painter.drawPixmap(QRect(QPoint((window->width() - logical.width()) / 2,
+                                        (window->height() - logical.height()) / 2),
+                                 logical),
+                           picture);
+    }
+    return saveImage(image, folder, name);
 }
 
 } // namespace demobackend

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace demobackend {
@@ -30,5 +31,17 @@ bool walkPicturesArrived();
 
 // Saves the window's picture under the folder and says where; false when it could not be saved.
 bool savePicture(QWidget* window, const QString& folder, const QString& name);
+
+// Waits for the window to settle (walkSettled), then saves its picture.
+QCoro::Task<bool> saveSettledPicture(QWidget* window, QString folder, QString name);
+
+// Runs a walk to its end and hands `done` whether it worked; an exception fails it, named.
+void runGuardedWalk(QCoro::Task<bool> walk, QObject* context, const char* name,
+                    std::function<void(bool)> done);
+
+// The same with a dialog (a window of its own) drawn in the middle of the dimmed window, as a
+// person sees it.
+bool savePictureWithDialog(QWidget* window, QWidget* dialog, const QString& folder,
+                           const QString& name);
 
 } // namespace demobackend

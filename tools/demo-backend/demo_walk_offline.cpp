@@ -2,6 +2,7 @@
 
 #include "demo_offline_seed.h"
 #include "demo_walk_common.h"
+#include "demo_walk_drawer.h"
 
 #include "app/first_screen.h"
 #include "app/home.h"
@@ -22,56 +23,6 @@
 namespace demobackend {
 
 namespace {
-
-view::DrawerHost* drawerHost(app::Home* home) {
-    if (auto* shell = qobject_cast<view::HomeShell*>(home->currentPage()))
-        return shell->drawerHost();
-    if (auto* bar = qobject_cast<view::BottomNavBarMobile*>(home->currentPage()))
-        return bar->drawerHost();
-    return nullptr;
-}
-
-// Waits until the home shows the screen of that width class.
-QCoro::Task<bool> homeAt(QPointer<app::Home> home, int width) {
-    home->window()->resize(width, 800);
-    const app::FirstScreen wanted =
-        width < 650 ? app::FirstScreen::MobileHome : app::FirstScreen::Homepage;
-    const std::function<bool()> taken = [home, wanted] {
-        return home && home->currentScreen() == wanted && drawerHost(home);
-    };
-    if (co_await walkUntil(taken, 5000)) {
-        co_await walkSettled(home->window(), QSize(width, 800));
-        co_return true;
-    }
-    std::fprintf(stderr, "demo: the home did not take the %d px form\n", width);
-    co_return false;
-}
-
-// Opens the drawer and taps the entry; the page it pushes, once it is on top.
-template <class Page>
-QCoro::Task<Page*> openFromDrawer(QPointer<app::Home> home, view::DrawerEntry entry) {
-    view::DrawerHost* host = drawerHost(home);
-    if (!host)
-        co_return nullptr;
-    host->open();
-    co_await walkSettled(home->window());
-    view::SidebarMenuItem* item = host->drawer() ? host->drawer()->item(entry) : nullptr;
-    if (!item || !item->isEnabled()) {
-        std::fprintf(stderr, "demo: the drawer has no usable entry for the page\n");
-        co_return nullptr;
-    }
-    item->click();
-    const std::function<bool()> pushed = [home] {
-        return !home || qobject_cast<Page*>(home->root().navigator().currentPage());
-    };
-    co_await walkUntil(pushed, 3000);
-    if (!home)
-        co_return nullptr;
-    if (auto* page = qobject_cast<Page*>(home->root().navigator().currentPage()))
-        co_return page;
-    std::fprintf(stderr, "demo: the drawer entry opened no page\n");
-    co_return nullptr;
-}
 
 QCoro::Task<bool> walkAt(QPointer<app::Home> home, int width, QString form, QString folder) {
     if (!co_await homeAt(home, width))
@@ -160,17 +111,7 @@ QCoro::Task<bool> walk(QPointer<app::Home> home, const DemoMerchant* merchant, Q
 
 void runOfflineWalk(app::Home* home, const DemoMerchant& merchant, const QString& outputFolder,
                     std::function<void(bool)> done) {
-    auto guarded = [](QPointer<app::Home> home, const DemoMerchant* merchant,
-                      QString folder) -> QCoro::Task<bool> {
-        try {
-            co_return co_await walk(home, merchant, folder);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "demo: the offline walk failed: %s\n", error.what());
-            co_return false;
-        }
-    };
-    QCoro::connect(guarded(home, &merchant, outputFolder), home,
-                   [done = std::move(done)](bool ok) { done(ok); });
+    runGuardedWalk(walk(home, &merchant, outputFolder), home, "offline", std::move(done));
 }
 
 } // namespace demobackend
