@@ -44,8 +44,6 @@ public:
     std::function<void()> overlayForceDismiss;
     QStringList confirmations;
     std::deque<bool> confirmAnswers; // answered in order; true when empty
-    // How long a person takes to answer a question (0: at once).
-    std::chrono::milliseconds confirmDelay{0};
     feedback::PopupHandle nextHandle = 1;
 
     QString lastMessage() const { return messages.isEmpty() ? QString() : messages.last().text; }

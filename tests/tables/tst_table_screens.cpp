@@ -1,6 +1,7 @@
 // The table screens over the real state objects, FakeBackend over HTTPS and real SQLite files:
 // the grid, a table's bill, the move dialog, the checkout button and the add table page, with
 // pictures of each at desktop and phone widths.
+#include "answer_delay.h"
 #include "cart_fixture.h"
 #include "cart_replies.h"
 #include "data/local_database.h"
@@ -336,7 +337,7 @@ private slots:
         QTest::qWait(20);
         QTRY_VERIFY(page.checkoutButton() && page.checkoutButton()->isEnabled());
         QPointer<view::ActiveOrdersCheckoutButton> button = page.checkoutButton();
-        s.f.feedback.confirmDelay = std::chrono::milliseconds(200);
+        const testsupport::AnswerDelay slowAnswer(std::chrono::milliseconds(200));
         s.f.backend.clearRequests();
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(!button->isEnabled());
