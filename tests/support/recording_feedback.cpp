@@ -1,6 +1,19 @@
 #include "recording_feedback.h"
 
+#include "answer_delay.h"
+
+#include <QCoroTimer>
+
 namespace testsupport {
+
+namespace {
+std::chrono::milliseconds confirmAnswerDelay{0};
+} // namespace
+
+void setConfirmAnswerDelay(std::chrono::milliseconds delay)
+{
+    confirmAnswerDelay = delay;
+}
 
 void RecordingFeedback::showMsg(const QString& message, std::optional<quint32> bgColor,
                                 std::optional<std::chrono::milliseconds> time)
@@ -64,6 +77,8 @@ QCoro::Task<bool> RecordingFeedback::confirm(const QString& title, const QString
                                              const QString&, const QString&)
 {
     confirmations.append(title + QStringLiteral(": ") + message);
+    if (confirmAnswerDelay.count() > 0)
+        co_await QCoro::sleepFor(confirmAnswerDelay);
     bool answer = true;
     if (!confirmAnswers.empty()) {
         answer = confirmAnswers.front();

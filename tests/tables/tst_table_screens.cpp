@@ -1,17 +1,24 @@
 // The table screens over the real state objects, FakeBackend over HTTPS and real SQLite files:
 // the grid, a table's bill, the move dialog, the checkout button and the add table page, with
 // pictures of each at desktop and phone widths.
+#include "answer_delay.h"
 #include "cart_fixture.h"
 #include "cart_replies.h"
+#include "data/local_database.h"
+#include "providers/order/order_provider.h"
+#include "providers/table/table_provider.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "table_replies.h"
 #include "test_registry.h"
 #include "view/table/active_orders_page.h"
+#include "view/cart/table_dropdown.h"
 #include "view/table/add_table_page.h"
 #include "view/table/table_grid_view.h"
 
+#include <QComboBox>
 #include <QCoroTimer>
 #include <QDialog>
+#include <QLabel>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,6 +56,7 @@ struct Screens {
     AppSettingsProvider settings;
     view::TableDeps deps;
     int pops = 0;
+    QWidget home; // the screen the drawer opened the table pages over
 };
 
 QList<QPushButton*> tiles(QWidget* grid) {
@@ -71,6 +79,62 @@ QStringList tileNames(QWidget* grid) {
     for (QPushButton* b : tiles(grid))
         out << b->text();
     return out;
+}
+
+// The rows under a bill's lines, "label = value", as the page shows them.
+QStringList billRows(QWidget* page) {
+    const QList<QLabel*> labels = page->findChildren<QLabel*>(QStringLiteral("billRowLabel"));
+    const QList<QLabel*> values = page->findChildren<QLabel*>(QStringLiteral("billRowValue"));
+    QStringList out;
+    for (int i = 0; i < labels.size() && i < values.size(); ++i)
+        out << labels[i]->text() + QStringLiteral(" = ") + values[i]->text();
+    return out;
+}
+
+// A bill whose lines (none or one) carry a discount, a voucher and redeemed points.
+FakeReply offersReply(bool withLines) {
+    FakeJson details = FakeJson::object();
+    details["cart_id"] = "c-5";
+    details["data"] = FakeJson::object();
+    details["data"]["item"] =
+        withLines ? FakeJson::array({serverLine("5", 2, 4.5)}) : FakeJson::array();
+    details["data"]["total"] = J(kTotal);
+    details["data"]["total"]["discounted_amount"] = 2;
+    details["data"]["total"]["voucher_type"] = "SAVE5";
+    details["data"]["total"]["less_voucher"] = 5;
+    if (!withLines) {
+        for (const char* key : {"subtotal", "taxable_total", "total"})
+            details["data"]["total"][key] = 0;
+    }
+    details["cart_details"] = cart::emptyCartDetails().toJson();
+    details["cart_details"]["points_apply"] = "100 &amp; more";
+    details["cart_details"]["points_amount"] = "1.5";
+    return FakeReply::envelope(1, "ok", details);
+}
+
+// Opens the occupied table 3 on the page and waits for its bill with both buttons.
+void openTable3(view::ActiveOrdersPage& page) {
+    page.show();
+    QTest::mouseClick(tile(page.grid(), "3"), Qt::LeftButton);
+    QTRY_VERIFY(page.checkoutButton() && page.checkoutButton()->isEnabled());
+}
+
+// A line in the main cart, stored as the cart engine stores it; its local cart id.
+QString mainCartWithALine(OrderProvider& order) {
+    const QString id = order.ensureLocalCartId();
+    CartFixture::storeCart(id, {carttest::line("1", "1", "10.00")});
+    order.loadCartLocally(id);
+    return id;
+}
+
+// The cart loads sent for that table number.
+int cartLoadsOf(const testsupport::FakeBackend& backend, const QString& tableNo) {
+    int count = 0;
+    for (const testsupport::RecordedRequest& request : backend.requests())
+        if (request.apiPath.startsWith(QStringLiteral("/loadCart")) &&
+            request.queryValue(QStringLiteral("table_number")) == tableNo)
+            ++count;
+    return count;
 }
 
 void picture(QWidget* widget, const QString& name) {
@@ -153,6 +217,181 @@ private slots:
         QVERIFY(s.f.feedback.confirmations.first().contains("Table 2"));
         QTest::qWait(30);
         QVERIFY(s.f.backend.requestsTo("/deleteTable").isEmpty());
+    }
+
+    // The move dialog: a free tile moves the order whoever taps it; a refused move leaves the
+    // page on the table it came from, chosen again by its id once the tables are reloaded.
+    void moveDialog_data() {
+        QTest::addColumn<QString>("userType");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("shownId");
+        QTest::addColumn<QString>("shownName");
+        QTest::newRow("waiter, moved") << "waiter" << 1 << "1"
+                                       << "Table 1";
+        QTest::newRow("cashier, moved") << "cashier" << 1 << "1"
+                                        << "Table 1";
+        QTest::newRow("waiter, refused: stays") << "waiter" << 2 << "3"
+                                                << "Table 3";
+        QTest::newRow("cashier, refused: stays") << "cashier" << 2 << "3"
+                                                 << "Table 3";
+    }
+    void moveDialog() {
+        QFETCH(QString, userType);
+        QFETCH(int, code);
+        QFETCH(QString, shownId);
+        QFETCH(QString, shownName);
+        Screens s(userType);
+        view::ActiveOrdersPage page(s.deps, nullptr);
+        page.resize(1280, 800);
+        openTable3(page);
+        const QString answer = code == 1 ? QStringLiteral("Table changed successfully.")
+                                         : QStringLiteral("Table 1 already has an open order.");
+        s.f.backend.setReply("POST", "/UpdateTable", FakeReply::envelope(code, answer));
+        s.f.backend.clearRequests();
+        s.f.feedback.messages.clear();
+        s.f.feedback.sounds.clear();
+        QTest::mouseClick(page.changeTableButton(), Qt::LeftButton);
+        QPointer<QDialog> dialog = page.findChild<QDialog*>(QStringLiteral("tableChangePopup"));
+        QVERIFY(dialog);
+        QTest::mouseClick(tile(dialog, "1"), Qt::LeftButton);
+        QTRY_VERIFY(!dialog);
+        const QList<testsupport::RecordedRequest> moves = s.f.backend.requestsTo("/UpdateTable");
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(moves.first().queryValue("table_number"), QStringLiteral("1"));
+        QCOMPARE(moves.first().queryValue("old_table_number"), QStringLiteral("3"));
+        QVERIFY(s.f.tables().hasSelectedTable());
+        QCOMPARE(s.f.tables().selectedActiveTable().id, shownId);
+        const QString cartPath = userType == QLatin1String("cashier")
+                                     ? QStringLiteral("/loadCart_cashier")
+                                     : QStringLiteral("/loadCart");
+        QVERIFY(!s.f.backend.requestsTo(cartPath).isEmpty());
+        QCOMPARE(s.f.backend.requestsTo(cartPath).last().queryValue("table_number"), shownId);
+        QTRY_VERIFY(page.checkoutButton() && page.checkoutButton()->isEnabled());
+        QCOMPARE(page.findChild<QLabel*>(QStringLiteral("billTableName"))->text(), shownName);
+        QVERIFY(s.f.feedback.openPopups.isEmpty());
+        QVERIFY(!s.f.feedback.messages.isEmpty());
+        QCOMPARE(s.f.feedback.messages.first().text, answer);
+        if (code == 1) {
+            QCOMPARE(s.f.feedback.messages.first().color, feedback::kSuccessGreen);
+        } else {
+            // The button's sound for "Change Table", then the refusal's.
+            QCOMPARE(s.f.feedback.sounds,
+                     QList<feedback::Sound>({feedback::Sound::Button, feedback::Sound::Failure}));
+            for (const auto& shown : s.f.feedback.messages)
+                QVERIFY(shown.text != OrderProvider::kOtherUsersCart);
+        }
+    }
+
+    // "Proceed" asks before a main cart with lines (and its stored copy) is replaced by the
+    // bill; "No" changes nothing.
+    void proceed_data() {
+        QTest::addColumn<bool>("cartHasLines");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("empty cart") << false << true;
+        QTest::newRow("lines, yes") << true << true;
+        QTest::newRow("lines, no") << true << false;
+    }
+    void proceed() {
+        QFETCH(bool, cartHasLines);
+        QFETCH(bool, answer);
+        Screens s(QStringLiteral("cashier"));
+        view::ActiveOrdersPage page(s.deps, &s.home);
+        page.resize(1280, 800);
+        openTable3(page);
+        OrderProvider& o = s.f.order();
+        const QString localId = cartHasLines ? mainCartWithALine(o) : QString();
+        QTest::qWait(20);
+        QTRY_VERIFY(page.checkoutButton() && page.checkoutButton()->isEnabled());
+        s.f.feedback.confirmAnswers = {answer};
+        s.f.backend.clearRequests();
+        QTest::mouseClick(page.checkoutButton(), Qt::LeftButton);
+        QCOMPARE(s.f.feedback.confirmations.size(), cartHasLines ? 1 : 0);
+        if (!answer) {
+            QTest::qWait(50);
+            QCOMPARE(s.pops, 0);
+            QVERIFY(s.f.backend.requests().isEmpty());
+            QCOMPARE(o.onlineCartItems().size(), 1);
+            QVERIFY(LocalDatabase::getCartSnapshotBundle(localId));
+            QCOMPARE(s.f.tables().selectedInactiveTableName(), TableProvider::kSelectATable);
+            QVERIFY(!o.isActiveTableCartMode());
+            return;
+        }
+        QCOMPARE(s.pops, 1);
+        QTRY_COMPARE(cartLoadsOf(s.f.backend, "3"), 1);
+        QCOMPARE(s.f.tables().selectedInactiveTable().id, QStringLiteral("3"));
+        QVERIFY(o.isActiveTableCartMode());
+        QCOMPARE(o.orderCategory(), OrderCategory::dinein);
+        QTRY_COMPARE(o.onlineCartItems().size(), 1);
+        QCOMPARE(o.onlineCartItems().first().itemId, QStringLiteral("5"));
+        if (cartHasLines)
+            QVERIFY(!LocalDatabase::getCartSnapshotBundle(localId));
+    }
+
+    // A second tap on "Proceed" while the first still waits for its answer does nothing.
+    void proceedTakesOneTap() {
+        Screens s(QStringLiteral("cashier"));
+        view::ActiveOrdersPage page(s.deps, &s.home);
+        page.resize(1280, 800);
+        openTable3(page);
+        mainCartWithALine(s.f.order());
+        QTest::qWait(20);
+        QTRY_VERIFY(page.checkoutButton() && page.checkoutButton()->isEnabled());
+        QPointer<view::ActiveOrdersCheckoutButton> button = page.checkoutButton();
+        const testsupport::AnswerDelay slowAnswer(std::chrono::milliseconds(200));
+        s.f.backend.clearRequests();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!button->isEnabled());
+        button->proceed();
+        QTRY_COMPARE(s.pops, 1);
+        QTest::qWait(300);
+        QCOMPARE(s.f.feedback.confirmations.size(), 1);
+        QCOMPARE(s.pops, 1);
+        QCOMPARE(cartLoadsOf(s.f.backend, "3"), 1);
+    }
+
+    // The rows under a bill on the page: the voucher without the currency sign, the points
+    // with their text decoded; a bill without lines has no totals and no buttons.
+    void billRowsOnThePage_data() {
+        QTest::addColumn<bool>("withLines");
+        QTest::addColumn<QStringList>("rows");
+        const QStringList offers{"Discount = ($2.00)", "Less Voucher (SAVE5) = 5.00",
+                                 "Points (100 & more) = ($1.5)"};
+        QTest::newRow("lines") << true
+                               << offers + QStringList{"Subtotal = $20.00", "GST: = $2.50",
+                                                       "Total = $22.50"};
+        QTest::newRow("no lines: no totals, no buttons") << false << offers;
+    }
+    void billRowsOnThePage() {
+        QFETCH(bool, withLines);
+        QFETCH(QStringList, rows);
+        Screens s(QStringLiteral("cashier"));
+        s.f.backend.setReply("POST", "/loadCart_cashier", offersReply(withLines));
+        view::ActiveOrdersPage page(s.deps, nullptr);
+        page.resize(1280, 800);
+        QTest::mouseClick(tile(page.grid(), "3"), Qt::LeftButton);
+        QTRY_COMPARE(billRows(&page), rows);
+        QCOMPARE(page.checkoutButton() != nullptr, withLines);
+        QCOMPARE(page.changeTableButton() != nullptr, withLines);
+    }
+
+    // Two free tables share a name: the picker takes the row chosen, by its id, and loads that
+    // table's cart (a waiter's cart lives on the back end).
+    void dropdownChoosesById() {
+        Screens s(QStringLiteral("waiter"));
+        s.f.backend.setReply("POST", "/AvailableTables",
+                             tablesReply({tableJson("1", "Table 1"), tableJson("2", "Window"),
+                                          tableJson("4", "Window")}));
+        await(s.f.tables().getTables());
+        s.f.backend.clearRequests();
+        view::TableDropdown picker(false, s.deps.cart);
+        QCOMPARE(picker.combo()->count(), 4);
+        picker.combo()->setCurrentIndex(3);
+        emit picker.combo()->activated(3);
+        QCOMPARE(s.f.tables().selectedInactiveTable().id, QStringLiteral("4"));
+        QCOMPARE(s.f.tables().selectedInactiveTableName(), QStringLiteral("Window"));
+        QCOMPARE(picker.combo()->currentIndex(), 3);
+        QTRY_COMPARE(cartLoadsOf(s.f.backend, "4"), 1);
+        QCOMPARE(cartLoadsOf(s.f.backend, "2"), 0);
     }
 
     // Pictures of every table screen at desktop and phone widths.

@@ -3,10 +3,11 @@
 #include "ui/common_image.h"
 
 #include <QApplication>
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDir>
-#include <QImage>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -113,6 +114,31 @@ bool saveImage(const QImage& image, const QString& folder, const QString& name) 
     std::printf("demo: screenshot saved to %s\n", qPrintable(path));
     std::fflush(stdout);
     return true;
+}
+
+QCoro::Task<bool> saveSettledPicture(QWidget* window, QString folder, QString name) {
+    const QPointer<QWidget> watched(window);
+    co_await walkSettled(window);
+    co_return watched && savePicture(watched, folder, name);
+}
+
+namespace {
+
+QCoro::Task<bool> failOnThrow(QCoro::Task<bool> walk, const char* name) {
+    try {
+        co_return co_await std::move(walk);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "demo: the %s walk failed: %s\n", name, error.what());
+        co_return false;
+    }
+}
+
+} // namespace
+
+void runGuardedWalk(QCoro::Task<bool> walk, QObject* context, const char* name,
+                    std::function<void(bool)> done) {
+    QCoro::connect(failOnThrow(std::move(walk), name), context,
+                   [done = std::move(done)](bool ok) { done(ok); });
 }
 
 } // namespace demobackend

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QImage;
+class QObject;
 class QWidget;
 
 namespace demobackend {
@@ -35,5 +36,12 @@ bool savePicture(QWidget* window, const QString& folder, const QString& name,
                  QWidget* dialog = nullptr);
 // The same for a picture already made (a window with another drawn over it).
 bool saveImage(const QImage& image, const QString& folder, const QString& name);
+
+// Waits for the window to settle (walkSettled), then saves its picture.
+QCoro::Task<bool> saveSettledPicture(QWidget* window, QString folder, QString name);
+
+// Runs a walk to its end and hands `done` whether it worked; an exception fails it, named.
+void runGuardedWalk(QCoro::Task<bool> walk, QObject* context, const char* name,
+                    std::function<void(bool)> done);
 
 } // namespace demobackend

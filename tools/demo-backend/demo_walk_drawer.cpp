@@ -6,6 +6,8 @@
 namespace demobackend {
 
 view::DrawerHost* drawerHost(app::Home* home) {
+    if (!home)
+        return nullptr;
     if (auto* shell = qobject_cast<view::HomeShell*>(home->currentPage()))
         return shell->drawerHost();
     if (auto* bar = qobject_cast<view::BottomNavBarMobile*>(home->currentPage()))
@@ -25,6 +27,28 @@ QCoro::Task<bool> homeAt(QPointer<app::Home> home, int width) {
         co_return true;
     }
     std::fprintf(stderr, "demo: the home did not take the %d px form\n", width);
+    co_return false;
+}
+
+QCoro::Task<bool> tapDrawerEntry(QPointer<app::Home> home, view::DrawerEntry entry, int depth) {
+    view::DrawerHost* host = drawerHost(home);
+    if (!host)
+        co_return false;
+    host->open();
+    co_await walkSettled(home->window());
+    view::SidebarMenuItem* item = host->drawer() ? host->drawer()->item(entry) : nullptr;
+    if (!item || !item->isEnabled()) {
+        std::fprintf(stderr, "demo: the drawer has no usable entry for the page\n");
+        co_return false;
+    }
+    item->click();
+    const std::function<bool()> pushed = [home, depth] {
+        return !home || home->root().navigator().depth() > depth;
+    };
+    co_await walkUntil(pushed, 3000);
+    if (home && home->root().navigator().depth() > depth)
+        co_return true;
+    std::fprintf(stderr, "demo: the drawer entry opened no page\n");
     co_return false;
 }
 

@@ -17,36 +17,27 @@
 
 namespace demobackend {
 
-// The drawer of the home as it stands (the desktop shell's or the phone bar's); null when the
-// home shows neither.
+// The side drawer of the home on screen (desktop shell or phone bottom bar); none elsewhere.
 view::DrawerHost* drawerHost(app::Home* home);
 
-// Sizes the window to `width` and waits until the home shows the screen of that width class.
+// Resizes the window to that width (800 high) and waits until the home shows the screen of that
+// width class with its drawer, settled; false when it does not.
 QCoro::Task<bool> homeAt(QPointer<app::Home> home, int width);
+
+// Opens the drawer and taps the entry; true once a page is pushed above `depth`.
+QCoro::Task<bool> tapDrawerEntry(QPointer<app::Home> home, view::DrawerEntry entry, int depth);
 
 // Opens the drawer and taps the entry; the page it pushes, once it is on top.
 template <class Page>
 QCoro::Task<Page*> openFromDrawer(QPointer<app::Home> home, view::DrawerEntry entry) {
-    view::DrawerHost* host = drawerHost(home);
-    if (!host)
-        co_return nullptr;
-    host->open();
-    co_await walkSettled(home->window());
-    view::SidebarMenuItem* item = host->drawer() ? host->drawer()->item(entry) : nullptr;
-    if (!item || !item->isEnabled()) {
-        std::fprintf(stderr, "demo: the drawer has no usable entry for the page\n");
-        co_return nullptr;
-    }
-    item->click();
-    const std::function<bool()> pushed = [home] {
-        return !home || qobject_cast<Page*>(home->root().navigator().currentPage());
-    };
-    co_await walkUntil(pushed, 3000);
     if (!home)
+        co_return nullptr;
+    const int depth = home->root().navigator().depth();
+    if (!co_await tapDrawerEntry(home, entry, depth) || !home)
         co_return nullptr;
     if (auto* page = qobject_cast<Page*>(home->root().navigator().currentPage()))
         co_return page;
-    std::fprintf(stderr, "demo: the drawer entry opened no page\n");
+    std::fprintf(stderr, "demo: the drawer entry opened another page\n");
     co_return nullptr;
 }
 

@@ -111,17 +111,7 @@ QCoro::Task<bool> walk(QPointer<app::Home> home, const DemoMerchant* merchant, Q
 
 void runOfflineWalk(app::Home* home, const DemoMerchant& merchant, const QString& outputFolder,
                     std::function<void(bool)> done) {
-    auto guarded = [](QPointer<app::Home> home, const DemoMerchant* merchant,
-                      QString folder) -> QCoro::Task<bool> {
-        try {
-            co_return co_await walk(home, merchant, folder);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "demo: the offline walk failed: %s\n", error.what());
-            co_return false;
-        }
-    };
-    QCoro::connect(guarded(home, &merchant, outputFolder), home,
-                   [done = std::move(done)](bool ok) { done(ok); });
+    runGuardedWalk(walk(home, &merchant, outputFolder), home, "offline", std::move(done));
 }
 
 } // namespace demobackend

@@ -48,6 +48,11 @@ const QList<WalkInfo>& allWalks() {
          30,
          QStringLiteral("the customer display switched on, welcoming, then showing two lines"),
          {}},
+        {QStringLiteral("tables"),
+         40,
+         QStringLiteral("table orders, a bill, moving and taking it over, adding a table; the "
+                        "waiter offline"),
+         {}},
         {QStringLiteral("offline"),
          30,
          QStringLiteral("offline orders, their details and pending carts"),

@@ -35,6 +35,7 @@
 #include "demo_walk_printing.h"
 #include "demo_walk_retail.h"
 #include "demo_walk_sale.h"
+#include "demo_walk_tables.h"
 #include "demo_walk_vouchers.h"
 #include "tls_material.h"
 
@@ -281,6 +282,10 @@ private:
             {QStringLiteral("offline"),
              [=, this](auto next) {
                  demobackend::runOfflineWalk(shown, m_backend.merchant(), dir, next);
+             }},
+            {QStringLiteral("tables"),
+             [=, this](auto next) {
+                 demobackend::runTablesWalk(shown, m_backend.merchant(), dir, next);
              }},
             {QStringLiteral("retail"),
              [=](auto next) { demobackend::runRetailWalk(shown->root(), dir, next); }},

@@ -76,8 +76,10 @@ QCoro::Task<void> moveOrder(TableDeps deps, QPointer<QDialog> dialog, QString to
     // A refused move stays on the table it came from.
     if (guardTables)
         guardTables->setTableForActiveOrdersPageById(moved ? toId : fromId);
+    // A named local: GCC 12 destroys a temporary made inside a co_await expression twice.
+    const OrderProvider::LoadCartOptions reload;
     if (guardOrder && guardTables)
-        co_await guardOrder->loadActiveTableCart({});
+        co_await guardOrder->loadActiveTableCart(reload);
     shown->closeLoadingPopup(popup);
     if (dialog)
         dialog->done(moved ? QDialog::Accepted : QDialog::Rejected);
