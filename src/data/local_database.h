@@ -340,7 +340,7 @@ public:
 
     static constexpr const char* kSplitSessionPrefix = "split-server:";
 
-    // Headers in status "split_in_progress" whose payload says "is_split_order", newest first.
+    // Split sessions not yet placed ("split_in_progress" or "split_complete"), newest first.
     static QList<model::CartHeaderSnapshot> getSplitInProgressCarts();
     static bool isSplitSessionLocalCartId(const QString& localCartId);
     static QString splitSessionIdForServerCart(const QString& serverCartId);

@@ -121,7 +121,9 @@ std::optional<model::CartHeaderSnapshot> ensureHeaderForSplitSave(const QString&
 QList<model::CartHeaderSnapshot> LocalDatabase::getSplitInProgressCarts() {
     QList<model::CartHeaderSnapshot> out;
     for (const db::CartHeaderData& row : splitCartDao().getAllCartHeaders()) {
-        if (row.status != QLatin1String(kInProgress))
+        // A paid split whose order was never placed is still the cashier's to finish: it is
+        // deleted by its placement, not hidden by its status.
+        if (row.status != QLatin1String(kInProgress) && row.status != QLatin1String(kComplete))
             continue;
         // Another writer's payload in this status is not a split session; its shape is not ours
         // to judge, so a non-boolean flag counts as no flag here.
@@ -244,7 +246,8 @@ bool LocalDatabase::hasActiveSplitSessionForServerCart(const QString& serverCart
     if (id.isEmpty())
         return false;
     const auto header = getCartHeaderById(splitSessionIdForServerCart(id));
-    return header && header->status == QLatin1String(kInProgress);
+    return header && (header->status == QLatin1String(kInProgress) ||
+                      header->status == QLatin1String(kComplete));
 }
 
 void LocalDatabase::deleteSplitSession(const QString& localCartId) {

@@ -151,14 +151,21 @@ private slots:
         StorageFixture f;
         QVERIFY(!LocalDatabase::hasActiveSplitSessionForServerCart("   "));
         LocalDatabase::saveSplitPaymentToCart("split-server:8", share(10), "$", "", 2, "", 10);
-        QVERIFY(!LocalDatabase::hasActiveSplitSessionForServerCart("8")); // complete
+        // Paid in full but not placed: still the cashier's to finish.
+        QVERIFY(LocalDatabase::hasActiveSplitSessionForServerCart("8"));
+        QCOMPARE(LocalDatabase::getCartHeaderById("split-server:8")->status,
+                 QStringLiteral("split_complete"));
         // A header in that status without the flag is not a split session.
         model::CartHeaderSnapshot other = header("not-split");
         other.status = QStringLiteral("split_in_progress");
         QList<model::CartItem> lines = {line("1")};
         LocalDatabase::saveCartSnapshot(other, lines);
-        QVERIFY(LocalDatabase::getSplitInProgressCarts().isEmpty());
+        const auto listed = LocalDatabase::getSplitInProgressCarts();
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().localCartId, QStringLiteral("split-server:8"));
         LocalDatabase::deleteSplitSessionForServerCart("8");
+        QVERIFY(!LocalDatabase::hasActiveSplitSessionForServerCart("8"));
+        QVERIFY(LocalDatabase::getSplitInProgressCarts().isEmpty());
         QVERIFY(!LocalDatabase::getCartHeaderById("split-server:8"));
     }
 

@@ -12,6 +12,7 @@
 #include "model/voucher/voucher_model.h"
 #include "providers/order/local_cart_totals.h"
 #include "providers/order/product_selection.h"
+#include "providers/order/split_launch_context.h"
 #include "utils/enums.h"
 #include "utils/user_feedback.h"
 
@@ -612,6 +613,33 @@ public:
     QCoro::Task<bool> placeDirectOrder(QString catId, QString cookingRef, QString itemId,
                                        model::ItemModel item, QString size);
 
+    // ---- Split bills
+
+    static inline const QString kSplitNoServerCart =
+        QStringLiteral("No server cart found for this table. Please reload the cart.");
+    static inline const QString kSplitTableCartEmpty =
+        QStringLiteral("The table cart is empty. Any split session was cleared.");
+    static inline const QString kSplitZeroTotal = QStringLiteral(
+        "Your total is zero or negative. Please review the cart before splitting.");
+    static inline const QString kSplitReferenceChanged =
+        QStringLiteral("Cart reference changed. Please start split payment again.");
+    static inline const QString kSplitServerCartEmpty =
+        QStringLiteral("The table cart is empty on the server. The split session was cleared.");
+    static inline const QString kSplitServerCartEmptyBeforePlacing =
+        QStringLiteral("The table cart is empty on the server. Split session cleared.");
+    static inline const QString kSplitSessionUnreadable = QStringLiteral(
+        "The stored split payments could not be read. Nothing was changed.");
+
+    // The context a split screen starts or resumes with; none when the split cannot start (the
+    // reason has been shown).
+    QCoro::Task<std::optional<SplitPaymentLaunchContext>> prepareSplitPaymentLaunch();
+    QString resolveTableNoForSplit() const;
+    QCoro::Task<bool> loadCartForSplitContinuation(QString sessionId);
+    QCoro::Task<bool> refreshTableCartBeforeSplitFinalize(QString sessionId, QString tableNo);
+    std::optional<QString> resolveSplitWindcaveCartId(const QString& fallback) const;
+    void setSplitInProgress(bool value);
+    void releaseTableCartFromMainUi();
+
     QCoro::Task<void> getPaymentOptionsList(bool silent);
     void selectPaymentOption(int index, const model::PaymentOptionModel& option);
     static bool isCashPaymentOption(const model::PaymentOptionModel& option);
@@ -756,6 +784,13 @@ private:
     // could never be charged later. True (after the failure sound and the cash-only message) when
     // the method of this code is neither; no code at all is not refused.
     bool refuseMethodUnusableOffline(const QString& code);
+    SplitPaymentLaunchContext splitLaunchContextFromHeader(
+        const std::optional<model::CartHeaderSnapshot>& header, const QString& cartId,
+        const QString& tableNo, const QString& currency, const QList<model::OnlineCartItem>& lines,
+        double cartTotal) const;
+    // Before a session that holds paid shares is thrown away, the cashier is asked; false keeps it.
+    QCoro::Task<bool> maySplitSessionGo(QString sessionId, QString reason);
+    QCoro::Task<void> reloadServerCartForSplit(QString serverCartId, QString tableNo);
     void resetCheckoutAdjustments();
     void resetLoadCartDetails();
     void resetCartDetails();

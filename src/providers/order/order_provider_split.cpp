@@ -1,0 +1,364 @@
+// Split bills: preparing the split screen from the cart and its stored session.
+#include "providers/order/order_provider.h"
+
+#include "data/local_database.h"
+#include "providers/order/order_provider_internal.h"
+#include "providers/split_bill/split_bill_engine.h"
+#include "providers/table/table_provider.h"
+
+#include <exception>
+
+namespace splitlaunch {
+namespace {
+
+QString moneyText(const QString& sign, double amount) {
+    return sign + split::centsText(split::roundedCents(amount));
+}
+
+std::optional<QString> payloadText(const model::Json& payload, const char* key) {
+    if (!payload.is_object())
+        return std::nullopt;
+    const auto it = payload.find(key);
+    if (it == payload.end() || it->is_null())
+        return std::nullopt;
+    return model::textForm(*it);
+}
+
+std::optional<double> payloadNumber(const model::Json& payload, const char* key) {
+    if (!payload.is_object())
+        return std::nullopt;
+    const auto it = payload.find(key);
+    if (it == payload.end() || !it->is_number())
+        return std::nullopt;
+    return it->get<double>();
+}
+
+bool isSplitOrder(const model::CartHeaderSnapshot& header) {
+    const auto it = header.payloadJson.find("is_split_order");
+    return header.payloadJson.is_object() && it != header.payloadJson.end() && it->is_boolean() &&
+           it->get<bool>();
+}
+
+// The shares of a session; throws model::TypeError when they cannot be read.
+QList<model::SplitPaymentRecord> sharesOf(const model::CartHeaderSnapshot& header) {
+    QList<model::SplitPaymentRecord> out;
+    const auto it = header.payloadJson.find("split_payments");
+    if (it == header.payloadJson.end() || it->is_null())
+        return out;
+    if (!it->is_array())
+        throw model::TypeError(QStringLiteral("split_payments"), QStringLiteral("list"),
+                               model::kindName(*it));
+    for (const auto& entry : *it)
+        out.append(model::SplitPaymentRecord::fromJson(entry));
+    return out;
+}
+
+double collectedOf(const model::Json& payload, const QList<model::SplitPaymentRecord>& shares) {
+    if (const auto stored = payloadNumber(payload, "split_total_paid"))
+        return *stored;
+    split::Cents sum = 0;
+    for (const auto& share : shares)
+        sum += split::roundedCents(share.amount);
+    return double(sum) / 100.0;
+}
+
+// The stored card attempt that never got its answer: "split_pending_card" {"person_name",
+// "amount"}.
+std::optional<QString> pendingCardNotice(const model::Json& payload, const QString& currency) {
+    if (!payload.is_object())
+        return std::nullopt;
+    const auto it = payload.find("split_pending_card");
+    if (it == payload.end() || !it->is_object())
+        return std::nullopt;
+    const QString person = payloadText(*it, "person_name").value_or(QStringLiteral("a person"));
+    const double amount = payloadNumber(*it, "amount").value_or(0.0);
+    return QStringLiteral("A card payment of ") + moneyText(currency, amount) +
+           QStringLiteral(" for ") + person +
+           QStringLiteral(" was started but its result is unknown. Check the card terminal or "
+                          "the back end before taking it again.");
+}
+
+} // namespace
+} // namespace splitlaunch
+
+using namespace splitlaunch;
+
+QString OrderProvider::resolveTableNoForSplit() const {
+    if (!m_tables)
+        return {};
+    if (m_tables->selectedInactiveTableName() != TableProvider::kSelectATable &&
+        !m_tables->selectedInactiveTable().id.isEmpty())
+        return m_tables->selectedInactiveTable().id;
+    if (m_tables->selectedActiveTableName() != TableProvider::kSelectATable &&
+        !m_tables->selectedActiveTable().id.isEmpty())
+        return m_tables->selectedActiveTable().id;
+    return {};
+}
+
+void OrderProvider::setSplitInProgress(bool value) {
+    if (m_isSplitInProgress == value)
+        return;
+    m_isSplitInProgress = value;
+    emit changed();
+}
+
+std::optional<QString> OrderProvider::resolveSplitWindcaveCartId(const QString& fallback) const {
+    const auto usable = [](const std::optional<QString>& id) {
+        const QString t = id.value_or(QString()).trimmed();
+        return !t.isEmpty() && t != QLatin1String("0") ? std::optional<QString>(t) : std::nullopt;
+    };
+    if (auto id = usable(m_currentCartId))
+        return id;
+    if (auto id = usable(m_loadCartDetailsModel.cartId))
+        return id;
+    if (const QString t = fallback.trimmed(); !t.isEmpty())
+        return t;
+    return std::nullopt;
+}
+
+void OrderProvider::releaseTableCartFromMainUi() {
+    const bool wasTableCart = m_isActiveTableCartMode;
+    m_onlineCartItems.clear();
+    m_cartItemList.clear();
+    m_orderTotalModel = model::OrderTotalModel{};
+    resetCheckoutAdjustments();
+    resetLoadCartDetails();
+    resetCartDetails();
+    resetOnlineCartTotal();
+    m_isActiveTableCartMode = false;
+    m_isSplitInProgress = false;
+    // The table's cart id stays only for a cart that is still this device's own: a table's
+    // order sent as the next local order's "cart_id" would tie two orders together.
+    if (wasTableCart)
+        m_currentCartId.reset();
+    emit changed();
+}
+
+SplitPaymentLaunchContext OrderProvider::splitLaunchContextFromHeader(
+    const std::optional<model::CartHeaderSnapshot>& header, const QString& cartId,
+    const QString& tableNo, const QString& currency, const QList<model::OnlineCartItem>& lines,
+    double cartTotal) const {
+    SplitPaymentLaunchContext ctx;
+    ctx.cartId = cartId;
+    ctx.grandTotal = cartTotal;
+    ctx.currencySymbol = currency;
+    ctx.tableNumber = tableNo;
+    if (!header || !isSplitOrder(*header))
+        return ctx;
+    const model::Json& payload = header->payloadJson;
+    ctx.splitPayments = sharesOf(*header);
+    const auto storedTotal = payloadNumber(payload, "split_grand_total");
+    const double collected = collectedOf(payload, ctx.splitPayments);
+    if (!ctx.splitPayments.isEmpty() && storedTotal &&
+        std::abs(split::roundedCents(*storedTotal) - split::roundedCents(cartTotal)) > 1) {
+        const double rest = std::max(0.0, cartTotal - collected);
+        ctx.totalChangedNotice = QStringLiteral("Cart total updated to ") +
+                                 moneyText(currency, cartTotal) + QStringLiteral(". ") +
+                                 moneyText(currency, collected) + QStringLiteral(" collected; ") +
+                                 moneyText(currency, rest) + QStringLiteral(" remaining.");
+    }
+    const auto fingerprint = payloadText(payload, "split_item_fingerprint");
+    const auto mode = payloadText(payload, "split_mode");
+    if (fingerprint && !fingerprint->isEmpty() && mode == split::kModeItems &&
+        split::computeSplitCartItemFingerprint(lines) != *fingerprint)
+        ctx.itemsChangedWarning =
+            QStringLiteral("Cart items changed since split started. Item assignments may be "
+                           "outdated.");
+    if (const auto people = payloadNumber(payload, "split_people_count");
+        people && std::isfinite(*people) && std::fabs(*people) < 1e6)
+        ctx.splitPeopleCount = int(*people);
+    ctx.splitMode = mode;
+    ctx.itemAssignments = split::splitItemAssignmentsFromPayload(payload);
+    ctx.pendingCardNotice = pendingCardNotice(payload, currency);
+    return ctx;
+}
+
+QCoro::Task<bool> OrderProvider::maySplitSessionGo(QString sessionId, QString reason) {
+    const auto header = LocalDatabase::getCartHeaderById(sessionId);
+    if (!header || !isSplitOrder(*header))
+        co_return true;
+    double collected = 0.0;
+    bool hasShares = false;
+    try {
+        const auto shares = sharesOf(*header);
+        hasShares = !shares.isEmpty();
+        collected = collectedOf(header->payloadJson, shares);
+    } catch (const std::exception&) {
+        hasShares = true; // unreadable shares are still money somebody paid
+        collected = payloadNumber(header->payloadJson, "split_total_paid").value_or(0.0);
+    }
+    if (!hasShares)
+        co_return true;
+    const QString sign =
+        payloadText(header->payloadJson, "split_currency_sign").value_or(m_currencySymbol);
+    co_return co_await m_feedback.confirm(
+        QStringLiteral("Delete split payment?"),
+        reason + QStringLiteral(" This split has already collected ") + moneyText(sign, collected) +
+            QStringLiteral(". Delete its record on this device?"),
+        QStringLiteral("Yes"), QStringLiteral("No"));
+}
+
+QCoro::Task<void> OrderProvider::reloadServerCartForSplit(QString serverCartId, QString tableNo) {
+    LoadCartOptions reload;
+    reload.cartId = serverCartId;
+    reload.tableNo = tableNo;
+    reload.shouldShowLoading = true;
+    reload.giveSucessSound = false;
+    reload.overrideTableNo = !tableNo.isEmpty();
+    co_await loadCart(reload);
+}
+
+QCoro::Task<std::optional<SplitPaymentLaunchContext>> OrderProvider::prepareSplitPaymentLaunch() {
+    const QPointer<OrderProvider> self(this);
+    const QString tableNo = resolveTableNoForSplit();
+    const QString currency = m_currencySymbol;
+    std::optional<SplitPaymentLaunchContext> ctx;
+    try {
+        if (m_isActiveTableCartMode) {
+            const QString serverCartId = m_currentCartId.value_or(QString()).trimmed();
+            if (serverCartId.isEmpty()) {
+                m_feedback.showMsg(kSplitNoServerCart);
+                co_return std::nullopt;
+            }
+            co_await reloadServerCartForSplit(serverCartId, tableNo);
+            if (!self)
+                co_return std::nullopt;
+            const QString sessionId = LocalDatabase::splitSessionIdForServerCart(serverCartId);
+            if (m_onlineCartItems.isEmpty()) {
+                const bool drop = co_await maySplitSessionGo(
+                    sessionId, QStringLiteral("The table cart is empty."));
+                if (!self || !drop)
+                    co_return std::nullopt;
+                LocalDatabase::deleteSplitSessionForServerCart(serverCartId);
+                m_feedback.showMsg(kSplitTableCartEmpty);
+                co_return std::nullopt;
+            }
+            auto header = LocalDatabase::getCartHeaderById(sessionId);
+            if (header) {
+                const auto owner = payloadText(header->payloadJson, "server_cart_id");
+                if (owner && !owner->trimmed().isEmpty() && owner->trimmed() != serverCartId) {
+                    const bool drop = co_await maySplitSessionGo(
+                        sessionId, QStringLiteral("The stored split belongs to another cart."));
+                    if (!self || !drop)
+                        co_return std::nullopt;
+                    LocalDatabase::deleteSplitSession(sessionId);
+                    header.reset();
+                }
+            }
+            const double total = m_orderTotalModel.total.value_or(0.0);
+            if (total <= 0) {
+                m_feedback.showMsg(kSplitZeroTotal);
+                co_return std::nullopt;
+            }
+            ctx = splitLaunchContextFromHeader(header, sessionId, tableNo, currency,
+                                               m_onlineCartItems, total);
+        } else {
+            const QString localId = m_currentLocalCartId.value_or(QString());
+            const double total = m_orderTotalModel.total.value_or(0.0);
+            if (total <= 0)
+                co_return std::nullopt;
+            const auto header = localId.isEmpty() ? std::nullopt
+                                                  : LocalDatabase::getCartHeaderById(localId);
+            ctx = splitLaunchContextFromHeader(header, localId, tableNo, currency,
+                                               m_onlineCartItems, total);
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcCart).noquote()
+            << QStringLiteral("split session unreadable: ") + QString::fromUtf8(e.what());
+        if (self)
+            m_feedback.showMsg(kSplitSessionUnreadable);
+        co_return std::nullopt;
+    }
+    // A bill that shrank below what was already taken cannot be split further; the cart needs
+    // looking at before anything else is charged or placed.
+    split::Cents collected = 0;
+    for (const auto& share : ctx->splitPayments)
+        collected += split::roundedCents(share.amount);
+    if (collected > split::roundedCents(ctx->grandTotal) + 1) {
+        m_feedback.showMsg(QStringLiteral("Collected ") + currency + split::centsText(collected) +
+                           QStringLiteral(" exceeds current bill ") +
+                           moneyText(currency, ctx->grandTotal) +
+                           QStringLiteral(". Please review the cart."));
+        co_return std::nullopt;
+    }
+    if (!ctx->splitPayments.isEmpty())
+        setSplitInProgress(true);
+    co_return ctx;
+}
+
+QCoro::Task<bool> OrderProvider::loadCartForSplitContinuation(QString sessionId) {
+    const QPointer<OrderProvider> self(this);
+    const auto header = LocalDatabase::getCartHeaderById(sessionId);
+    if (!header)
+        co_return false;
+    const model::Json& payload = header->payloadJson;
+    const auto flag = payload.is_object() ? payload.find("is_server_table_cart") : payload.end();
+    const bool serverCart = payload.is_object() && flag != payload.end() && flag->is_boolean()
+                                ? flag->get<bool>()
+                                : LocalDatabase::isSplitSessionLocalCartId(sessionId);
+    if (!serverCart)
+        co_return loadCartLocally(sessionId);
+
+    const QString storedOwner = payloadText(payload, "server_cart_id").value_or(QString()).trimmed();
+    QString serverCartId = storedOwner;
+    if (serverCartId.isEmpty())
+        serverCartId = LocalDatabase::serverCartIdFromSplitSessionId(sessionId).value_or(QString());
+    QString tableNo = payloadText(payload, "table_number").value_or(QString());
+    if (tableNo.isEmpty())
+        tableNo = header->tableNumber.value_or(QString());
+    if (serverCartId.isEmpty())
+        co_return false;
+
+    enableActiveTableCartMode(true);
+    co_await reloadServerCartForSplit(serverCartId, tableNo);
+    if (!self)
+        co_return false;
+    if (!m_onlineCartItems.isEmpty()) {
+        const QString current = m_currentCartId.value_or(QString()).trimmed();
+        if (!storedOwner.isEmpty() && !current.isEmpty() && current != storedOwner) {
+            const bool drop = co_await maySplitSessionGo(
+                sessionId, QStringLiteral("The table's cart reference changed."));
+            if (!self || !drop)
+                co_return false;
+            LocalDatabase::deleteSplitSession(sessionId);
+            m_feedback.showMsg(kSplitReferenceChanged);
+            co_return false;
+        }
+        co_return true;
+    }
+    const bool drop =
+        co_await maySplitSessionGo(sessionId, QStringLiteral("The table cart is empty."));
+    if (!self || !drop)
+        co_return false;
+    LocalDatabase::deleteSplitSession(sessionId);
+    m_feedback.showMsg(kSplitServerCartEmpty);
+    co_return false;
+}
+
+QCoro::Task<bool> OrderProvider::refreshTableCartBeforeSplitFinalize(QString sessionId,
+                                                                     QString tableNo) {
+    const QPointer<OrderProvider> self(this);
+    if (!m_isActiveTableCartMode)
+        co_return true;
+    const QString serverCartId = m_currentCartId.value_or(QString()).trimmed();
+    if (serverCartId.isEmpty())
+        co_return false;
+    co_await reloadServerCartForSplit(serverCartId, tableNo);
+    if (!self)
+        co_return false;
+    if (!m_onlineCartItems.isEmpty()) {
+        const double total = m_orderTotalModel.total.value_or(0.0);
+        if (total > 0 && !sessionId.isEmpty())
+            LocalDatabase::updateSplitSessionGrandTotal(sessionId, total);
+        co_return true;
+    }
+    // The shares were paid for this table's order, which is gone from the back end: the record
+    // of that money stays until the cashier says otherwise.
+    const bool drop =
+        co_await maySplitSessionGo(sessionId, QStringLiteral("The table cart is empty."));
+    if (!self || !drop)
+        co_return false;
+    LocalDatabase::deleteSplitSession(sessionId);
+    m_feedback.showMsg(kSplitServerCartEmptyBeforePlacing);
+    co_return false;
+}

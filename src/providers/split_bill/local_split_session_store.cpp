@@ -1,0 +1,38 @@
+#include "providers/split_bill/local_split_session_store.h"
+
+#include "data/local_database.h"
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcSplit)
+
+namespace split {
+
+bool LocalSplitSessionStore::saveShare(const Share& share) {
+    return LocalDatabase::saveSplitPaymentToCart(share.cartKey, share.record, share.currencySign,
+                                                 share.mode, share.peopleCount, share.tableNumber,
+                                                 share.billTotal)
+        .has_value();
+}
+
+// Assignments and counts are conveniences for a resumed split; a failed write loses no money,
+// so it is logged and the screen goes on.
+void LocalSplitSessionStore::saveItemAssignments(const QString& cartKey,
+                                                 const model::Json& assignments,
+                                                 const QString& fingerprint) {
+    try {
+        LocalDatabase::saveSplitItemAssignments(cartKey, assignments, fingerprint);
+    } catch (const std::exception& e) {
+        qCWarning(lcSplit).noquote() << "Split assignments not stored:" << e.what();
+    }
+}
+
+void LocalSplitSessionStore::updatePeopleCount(const QString& cartKey, int count) {
+    try {
+        LocalDatabase::updateSplitPeopleCount(cartKey, count);
+    } catch (const std::exception& e) {
+        qCWarning(lcSplit).noquote() << "Split people count not stored:" << e.what();
+    }
+}
+
+} // namespace split

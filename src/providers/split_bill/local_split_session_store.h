@@ -1,0 +1,16 @@
+#pragma once
+
+#include "providers/split_bill/split_bill_engine.h"
+
+namespace split {
+
+// The split session kept in the cart header of this device's database.
+class LocalSplitSessionStore : public SplitSessionStore {
+public:
+    bool saveShare(const Share& share) override;
+    void saveItemAssignments(const QString& cartKey, const model::Json& assignments,
+                             const QString& fingerprint) override;
+    void updatePeopleCount(const QString& cartKey, int count) override;
+};
+
+} // namespace split

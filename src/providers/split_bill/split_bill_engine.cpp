@@ -1,0 +1,753 @@
+#include "providers/split_bill/split_bill_engine.h"
+
+#include "model/number_text.h"
+#include "model/whole_cents.h"
+#include "utils/user_feedback.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcSplit, "pos.split")
+
+namespace split {
+
+namespace {
+
+double readNumberText(const QString& text) {
+    const auto value = model::readRealNumber(text);
+    return value && std::isfinite(*value) ? *value : 0.0;
+}
+
+double lineTotalOf(const model::OnlineCartItem& line) {
+    double total = line.discountedPrice * double(line.qty);
+    for (const auto& addon : line.subItem)
+        total += readNumberText(addon.addonQty) * readNumberText(addon.addonPrice);
+    return total;
+}
+
+// a / b in whole cents, halves away from zero; a >= 0, b > 0.
+Cents dividedCents(Cents a, qint64 b) {
+    return (2 * a + b) / (2 * b);
+}
+
+QString personName(qint64 id) {
+    return QStringLiteral("Person ") + QString::number(id);
+}
+
+SplitBillPerson freshPerson(qint64 id) {
+    SplitBillPerson p;
+    p.id = id;
+    p.name = personName(id);
+    return p;
+}
+
+std::optional<qint64> integerKey(const std::string& key) {
+    return model::readWholeNumber(model::toQString(key));
+}
+
+// Units as stored: a number truncated; anything else counts 0.
+qint64 storedUnits(const model::Json& value) {
+    if (!value.is_number())
+        return 0;
+    const double v = value.get<double>();
+    if (!std::isfinite(v) || std::fabs(v) > 1e12)
+        return 0;
+    return qint64(std::trunc(v));
+}
+
+} // namespace
+
+Cents roundedCents(double amount) {
+    if (!std::isfinite(amount))
+        return 0;
+    if (const auto cents = model::wholeCents(amount))
+        return *cents;
+    return std::llround(amount * 100.0);
+}
+
+QString centsText(Cents cents) {
+    const Cents whole = std::abs(cents);
+    return QStringLiteral("%1%2.%3")
+        .arg(cents < 0 ? QStringLiteral("-") : QString())
+        .arg(whole / 100)
+        .arg(whole % 100, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<model::Json> splitItemAssignmentsFromPayload(const model::Json& payload) {
+    if (!payload.is_object())
+        return std::nullopt;
+    const auto it = payload.find("split_item_assignments");
+    if (it == payload.end() || !it->is_object())
+        return std::nullopt;
+    model::Json out = model::Json::object();
+    for (const auto& [key, value] : it->items())
+        if (value.is_object())
+            out[key] = value;
+    if (out.empty())
+        return std::nullopt;
+    return out;
+}
+
+QString computeSplitCartItemFingerprint(const QList<model::OnlineCartItem>& lines) {
+    QStringList parts;
+    parts.reserve(lines.size());
+    for (const auto& line : lines)
+        parts.append(line.rowId + QLatin1Char(':') + line.itemId + QLatin1Char(':') +
+                     QString::number(line.qty));
+    std::sort(parts.begin(), parts.end());
+    return parts.join(QLatin1Char('|'));
+}
+
+QString resolveSplitPrimaryPaymentCode(const model::Json& paymentDetail) {
+    if (!paymentDetail.is_array() || paymentDetail.empty())
+        return {};
+    const auto codeOf = [](const model::Json& entry) -> QString {
+        if (!entry.is_object())
+            return {};
+        const auto it = entry.find("payment_type");
+        if (it == entry.end() || it->is_null())
+            return {};
+        return model::textForm(*it);
+    };
+    for (const auto& entry : paymentDetail) {
+        const QString code = codeOf(entry);
+        if (!code.isEmpty() && code != kCardCode)
+            return code;
+    }
+    return codeOf(paymentDetail.front());
+}
+
+SplitBillCheckoutStateMixin::SplitBillCheckoutStateMixin(SplitBillLaunch launch,
+                                                         SplitSessionStore* store,
+                                                         SplitOrderPlacement* placement,
+                                                         SplitShareDialog* dialog,
+                                                         feedback::UserFeedback* feedback,
+                                                         QObject* parent)
+    : QObject(parent), m_launch(std::move(launch)), m_store(store), m_placement(placement),
+      m_dialog(dialog), m_feedback(feedback) {}
+
+void SplitBillCheckoutStateMixin::initSplitCheckout() {
+    m_infoText = m_launch.infoText;
+    m_warningText = m_launch.warningText;
+    m_pendingCardText = m_launch.pendingCardText;
+    m_billTotal = std::max<Cents>(0, roundedCents(m_launch.billTotal));
+    m_splitItems.clear();
+    qint64 itemNo = 0;
+    for (const auto& line : m_launch.items)
+        m_splitItems.append({++itemNo, line.itemName, lineTotalOf(line), line.qty, 0});
+    m_splitPayments = m_launch.splitPayments;
+    const int n = int(m_splitPayments.size());
+
+    const auto& given = m_launch.initialPeopleCount;
+    int count = (given && *given >= std::max(2, n)) ? *given : (n >= 2 ? n + 1 : 2);
+    m_splitMode = m_launch.initialSplitMode && !m_launch.initialSplitMode->isEmpty()
+                      ? *m_launch.initialSplitMode
+                      : kModeEqual;
+    if (!given && m_splitMode == kModeEqual && n >= 1 && m_billTotal > 1) {
+        const Cents first = roundedCents(m_splitPayments.front().amount);
+        if (first > 1) {
+            const qint64 byShare = dividedCents(m_billTotal, first);
+            if (byShare >= count && byShare <= 1000)
+                count = int(byShare);
+        }
+    }
+    m_peopleCount = count;
+    if (n >= 1 && m_shown)
+        m_placement->setSplitInProgress(true);
+
+    m_splitPersons.clear();
+    for (int id = 1; id <= count; ++id)
+        m_splitPersons.append(freshPerson(id));
+    for (const auto& record : m_splitPayments)
+        if (SplitBillPerson* p = personRef(record.personId)) {
+            p->paid = true;
+            p->amount = roundedCents(record.amount);
+        }
+    restoreItemAssignments(m_launch.itemAssignments);
+    emit changed();
+}
+
+void SplitBillCheckoutStateMixin::restoreItemAssignments(const std::optional<model::Json>& stored) {
+    ItemAssignments result;
+    if (stored && stored->is_object() && !stored->empty()) {
+        for (const auto& [personKey, items] : stored->items()) {
+            const auto personId = integerKey(personKey);
+            if (!personId || !items.is_object())
+                continue;
+            QMap<qint64, qint64> kept;
+            for (const auto& [itemKey, units] : items.items()) {
+                const auto itemNo = integerKey(itemKey);
+                const qint64 q = storedUnits(units);
+                if (itemNo && q > 0)
+                    kept[*itemNo] = q;
+            }
+            if (!kept.isEmpty())
+                result[*personId] = kept;
+        }
+    } else {
+        for (const auto& record : m_splitPayments) {
+            if (!record.items || record.items->isEmpty())
+                continue;
+            QMap<qint64, qint64> kept;
+            for (const auto& [itemNo, units] : *record.items)
+                if (units > 0)
+                    kept[itemNo] = units;
+            result[record.personId] = kept;
+        }
+    }
+    if (result.isEmpty())
+        return;
+
+    for (auto& line : m_splitItems)
+        line.assignedQty = 0;
+    for (auto& p : m_splitPersons)
+        if (result.contains(p.id))
+            p.items.clear();
+    // A stored map may promise more units than a line holds now (the cart changed, or the map was
+    // edited): paid persons keep theirs first, then the others in id order, each cut to what the
+    // line still has, so a unit is never owed twice.
+    auto place = [&](bool paidPass) {
+        for (auto& p : m_splitPersons) {
+            if (p.paid != paidPass || !result.contains(p.id))
+                continue;
+            for (auto it = result[p.id].cbegin(); it != result[p.id].cend(); ++it) {
+                SplitBillItem* line = itemRef(it.key());
+                if (!line)
+                    continue;
+                const qint64 units = std::min(it.value(), line->qty - line->assignedQty);
+                if (units <= 0)
+                    continue;
+                p.items[it.key()] = units;
+                line->assignedQty += units;
+            }
+        }
+    };
+    place(true);
+    place(false);
+}
+
+// ---- derived values
+
+double SplitBillCheckoutStateMixin::foodSubtotal() const {
+    double sum = 0.0;
+    for (const auto& line : m_splitItems)
+        sum += line.lineTotal;
+    return sum;
+}
+
+Cents SplitBillCheckoutStateMixin::totalPaid() const {
+    Cents sum = 0;
+    for (const auto& record : m_splitPayments)
+        sum += roundedCents(record.amount);
+    return sum;
+}
+
+Cents SplitBillCheckoutStateMixin::remaining() const {
+    return std::max<Cents>(0, m_billTotal - totalPaid());
+}
+
+int SplitBillCheckoutStateMixin::unpaidCount() const {
+    return int(std::count_if(m_splitPersons.begin(), m_splitPersons.end(),
+                             [](const SplitBillPerson& p) { return !p.paid; }));
+}
+
+int SplitBillCheckoutStateMixin::paidCount() const {
+    return int(m_splitPersons.size()) - unpaidCount();
+}
+
+bool SplitBillCheckoutStateMixin::allItemsFullyAssigned() const {
+    return std::all_of(m_splitItems.begin(), m_splitItems.end(),
+                       [](const SplitBillItem& line) { return line.assignedQty >= line.qty; });
+}
+
+Cents SplitBillCheckoutStateMixin::unpaidAssignedTotal() const {
+    Cents sum = 0;
+    for (const auto& p : m_splitPersons)
+        if (!p.paid)
+            sum += p.amount;
+    return sum;
+}
+
+bool SplitBillCheckoutStateMixin::amountAssignmentMismatch() const {
+    return m_splitMode == kModeAmount && unpaidCount() > 0 &&
+           std::abs(unpaidAssignedTotal() - remaining()) > 1;
+}
+
+bool SplitBillCheckoutStateMixin::hasMenuToBillAdjustment() const {
+    return std::abs(roundedCents(foodSubtotal()) - m_billTotal) > 1;
+}
+
+bool SplitBillCheckoutStateMixin::hasBalanceDue() const {
+    return unpaidCount() == 0 && remaining() > 1 && paidCount() > 0;
+}
+
+Cents SplitBillCheckoutStateMixin::equalDue(const SplitBillPerson& person) const {
+    const int unpaid = unpaidCount();
+    if (unpaid == 0)
+        return 0;
+    const Cents rest = remaining();
+    const Cents share = dividedCents(rest, unpaid);
+    // The last unpaid person owes the exact rest, so the shares add up to the bill.
+    const auto last = std::find_if(m_splitPersons.rbegin(), m_splitPersons.rend(),
+                                   [](const SplitBillPerson& p) { return !p.paid; });
+    if (last->id == person.id)
+        return std::max<Cents>(0, rest - share * (unpaid - 1));
+    return share;
+}
+
+Cents SplitBillCheckoutStateMixin::getDueAmount(const SplitBillPerson& person) const {
+    if (person.paid)
+        return person.amount;
+    if (m_splitMode == kModeEqual)
+        return equalDue(person);
+    if (m_splitMode == kModeAmount)
+        return person.amount;
+    if (m_splitMode == kModeItems)
+        return getItemsModeDue(person);
+    return 0;
+}
+
+Cents SplitBillCheckoutStateMixin::getItemsModeDue(const SplitBillPerson& person) const {
+    if (person.paid)
+        return person.amount;
+    const double mine = getPersonTotal(person);
+    if (mine <= 0.01)
+        return 0;
+    const double food = foodSubtotal();
+    if (food <= 0.01)
+        return roundedCents(mine);
+    const bool onlyHolder = std::none_of(
+        m_splitPersons.begin(), m_splitPersons.end(), [&](const SplitBillPerson& other) {
+            return other.id != person.id && !other.paid && getPersonTotal(other) > 0.01;
+        });
+    if (onlyHolder && allItemsFullyAssigned())
+        return remaining();
+    return roundedCents(mine / food * (double(m_billTotal) / 100.0));
+}
+
+double SplitBillCheckoutStateMixin::getPersonTotal(const SplitBillPerson& person) const {
+    double sum = 0.0;
+    for (auto it = person.items.cbegin(); it != person.items.cend(); ++it) {
+        const auto line = std::find_if(m_splitItems.begin(), m_splitItems.end(),
+                                       [&](const SplitBillItem& l) { return l.itemNo == it.key(); });
+        if (line == m_splitItems.end() || line->qty < 1)
+            continue;
+        sum += line->lineTotal / double(line->qty) * double(it.value());
+    }
+    return sum;
+}
+
+Cents SplitBillCheckoutStateMixin::getItemBillShare(const SplitBillItem& line) const {
+    const double food = foodSubtotal();
+    if (food > 0.01)
+        return roundedCents(line.lineTotal / food * (double(m_billTotal) / 100.0));
+    return roundedCents(line.lineTotal);
+}
+
+Cents SplitBillCheckoutStateMixin::getAssignedItemBillShare(const SplitBillItem& line,
+                                                           qint64 units) const {
+    if (units < 1 || line.qty < 1)
+        return 0;
+    const double value = line.lineTotal / double(line.qty) * double(units);
+    const double food = foodSubtotal();
+    if (food > 0.01)
+        return roundedCents(value / food * (double(m_billTotal) / 100.0));
+    return roundedCents(value);
+}
+
+const SplitBillPerson* SplitBillCheckoutStateMixin::person(qint64 id) const {
+    const auto it = std::find_if(m_splitPersons.begin(), m_splitPersons.end(),
+                                 [&](const SplitBillPerson& p) { return p.id == id; });
+    return it == m_splitPersons.end() ? nullptr : &*it;
+}
+
+SplitBillPerson* SplitBillCheckoutStateMixin::personRef(qint64 id) {
+    return const_cast<SplitBillPerson*>(person(id));
+}
+
+SplitBillItem* SplitBillCheckoutStateMixin::itemRef(qint64 itemNo) {
+    const auto it = std::find_if(m_splitItems.begin(), m_splitItems.end(),
+                                 [&](const SplitBillItem& l) { return l.itemNo == itemNo; });
+    return it == m_splitItems.end() ? nullptr : &*it;
+}
+
+// ---- what the screens offer
+
+bool SplitBillCheckoutStateMixin::canPay(const SplitBillPerson& p) const {
+    if (p.paid || m_isProcessingPayment || m_isFinalizing)
+        return false;
+    const Cents due = getDueAmount(p);
+    return due > 1 && due <= remaining() + 1 &&
+           !(m_splitMode == kModeAmount && amountAssignmentMismatch());
+}
+
+bool SplitBillCheckoutStateMixin::canDecreasePeople() const {
+    if (m_isProcessingPayment || m_isFinalizing || m_peopleCount <= 1)
+        return false;
+    const int paid = paidCount();
+    return paid == 0 || paid + 1 < m_peopleCount;
+}
+
+bool SplitBillCheckoutStateMixin::canIncreasePeople() const {
+    return !m_isProcessingPayment && !m_isFinalizing && remaining() > 1;
+}
+
+bool SplitBillCheckoutStateMixin::canPayBalance() const {
+    return hasBalanceDue() && !m_isProcessingPayment && !m_isFinalizing;
+}
+
+// ---- edits
+
+void SplitBillCheckoutStateMixin::setPaymentError(std::optional<QString> text) {
+    m_paymentError = std::move(text);
+}
+
+void SplitBillCheckoutStateMixin::setSplitMode(const QString& mode) {
+    if (!canChangeMode())
+        return;
+    m_splitMode = mode;
+    setPaymentError(std::nullopt);
+    emit changed();
+}
+
+void SplitBillCheckoutStateMixin::assignItem(qint64 itemNo, qint64 personId) {
+    SplitBillPerson* p = personRef(personId);
+    SplitBillItem* line = itemRef(itemNo);
+    if (!p || !line || p->paid || m_isFinalizing || line->qty - line->assignedQty <= 0)
+        return;
+    line->assignedQty += 1;
+    p->items[itemNo] += 1;
+    emit changed();
+    persistItemAssignments();
+}
+
+void SplitBillCheckoutStateMixin::unassignItem(qint64 itemNo, qint64 personId) {
+    SplitBillPerson* p = personRef(personId);
+    if (!p || p->paid || m_isFinalizing || !p->items.contains(itemNo))
+        return;
+    if (SplitBillItem* line = itemRef(itemNo); line && line->assignedQty > 0)
+        line->assignedQty -= 1;
+    if (p->items[itemNo] <= 1)
+        p->items.remove(itemNo);
+    else
+        p->items[itemNo] -= 1;
+    emit changed();
+    persistItemAssignments();
+}
+
+void SplitBillCheckoutStateMixin::onPersonAmountChanged(qint64 personId, Cents amount) {
+    SplitBillPerson* p = personRef(personId);
+    if (!p || p->paid || m_isFinalizing)
+        return;
+    const Cents rest = remaining();
+    p->amount = std::clamp<Cents>(amount, 0, rest);
+    setPaymentError(std::nullopt);
+    if (unpaidCount() >= 2) {
+        auto last = std::find_if(m_splitPersons.rbegin(), m_splitPersons.rend(),
+                                 [](const SplitBillPerson& q) { return !q.paid; });
+        Cents others = 0;
+        for (const auto& q : m_splitPersons)
+            if (!q.paid && q.id != last->id)
+                others += q.amount;
+        last->amount = std::clamp<Cents>(rest - others, 0, rest);
+    }
+    emit changed();
+}
+
+void SplitBillCheckoutStateMixin::updatePeopleCount(int count) {
+    if (m_isFinalizing)
+        return;
+    const int paid = paidCount();
+    count = std::max(count, paid + 1);
+    QList<SplitBillPerson> kept;
+    bool dropped = false;
+    int unpaidKept = 0;
+    for (const auto& p : m_splitPersons) {
+        if (p.paid) {
+            kept.append(p);
+        } else if (unpaidKept < count - paid) {
+            kept.append(p);
+            ++unpaidKept;
+        } else {
+            dropped = true;
+            for (auto it = p.items.cbegin(); it != p.items.cend(); ++it)
+                if (SplitBillItem* line = itemRef(it.key()))
+                    line->assignedQty = std::max<qint64>(0, line->assignedQty - it.value());
+        }
+    }
+    qint64 nextId = 1;
+    while (kept.size() < count) {
+        while (std::any_of(kept.begin(), kept.end(),
+                           [&](const SplitBillPerson& p) { return p.id == nextId; }))
+            ++nextId;
+        kept.append(freshPerson(nextId));
+    }
+    std::sort(kept.begin(), kept.end(),
+              [](const SplitBillPerson& a, const SplitBillPerson& b) { return a.id < b.id; });
+    m_splitPersons = kept;
+    m_peopleCount = count;
+
+    if (m_splitMode == kModeAmount && paid > 0 && dropped) {
+        const int k = unpaidCount();
+        if (k > 0) {
+            const Cents rest = remaining();
+            const Cents each = dividedCents(rest, k);
+            int seen = 0;
+            for (auto& p : m_splitPersons) {
+                if (p.paid)
+                    continue;
+                p.amount = ++seen < k ? each : std::max<Cents>(0, rest - each * (k - 1));
+            }
+        }
+    }
+    setPaymentError(std::nullopt);
+    emit changed();
+    persistItemAssignments();
+    if (paid > 0 && !m_launch.cartKey.isEmpty())
+        m_store->updatePeopleCount(m_launch.cartKey, m_peopleCount);
+}
+
+void SplitBillCheckoutStateMixin::resetSplit() {
+    if (!canReset())
+        return;
+    for (auto& line : m_splitItems)
+        line.assignedQty = 0;
+    m_splitPersons = {freshPerson(1), freshPerson(2)};
+    m_peopleCount = 2;
+    m_splitMode = kModeEqual;
+    setPaymentError(std::nullopt);
+    emit changed();
+}
+
+model::Json SplitBillCheckoutStateMixin::assignmentsJson() const {
+    model::Json out = model::Json::object();
+    for (const auto& p : m_splitPersons) {
+        if (p.items.isEmpty())
+            continue;
+        model::Json items = model::Json::object();
+        for (auto it = p.items.cbegin(); it != p.items.cend(); ++it)
+            items[std::to_string(it.key())] = it.value();
+        out[std::to_string(p.id)] = std::move(items);
+    }
+    return out;
+}
+
+void SplitBillCheckoutStateMixin::persistItemAssignments() {
+    if (m_launch.cartKey.isEmpty() || m_splitMode != kModeItems)
+        return;
+    m_store->saveItemAssignments(m_launch.cartKey, assignmentsJson(),
+                                 computeSplitCartItemFingerprint(m_launch.items));
+}
+
+// ---- shares
+
+namespace {
+
+// Clears a busy flag on every way out of a coroutine, unless the object is gone.
+struct FlagReset {
+    QPointer<SplitBillCheckoutStateMixin> self;
+    bool* flag;
+    ~FlagReset() {
+        if (self) {
+            *flag = false;
+            emit self->changed();
+        }
+    }
+};
+
+} // namespace
+
+Cents SplitBillCheckoutStateMixin::takeChange(Cents handed, const QString& code) {
+    const Cents rest = remaining();
+    // Cash handed over above the rest of the bill is change given back, not a payment.
+    if (code == kCardCode || handed <= rest)
+        return handed;
+    if (m_feedback)
+        m_feedback->showMsg(QStringLiteral("Change: ") + m_launch.currencySign +
+                                centsText(handed - rest),
+                            feedback::kSuccessGreen, std::chrono::seconds(6));
+    return rest;
+}
+
+QCoro::Task<void> SplitBillCheckoutStateMixin::payPerson(qint64 personId) {
+    const SplitBillPerson* p = person(personId);
+    if (!p || !canPay(*p))
+        co_return;
+    const Cents due = getDueAmount(*p);
+    m_isProcessingPayment = true;
+    emit changed();
+    QPointer<SplitBillCheckoutStateMixin> self(this);
+    FlagReset reset{self, &m_isProcessingPayment};
+    const auto paid = co_await m_dialog->payShare(due, m_placement->isQueuedMode(),
+                                                  m_launch.cartKey);
+    if (!self || !paid)
+        co_return;
+    co_await recordSplitPayment(personId, paid->code, paid->amount);
+}
+
+bool SplitBillCheckoutStateMixin::storeShare(const model::SplitPaymentRecord& record) {
+    if (!m_launch.cartKey.isEmpty()) {
+        bool stored = false;
+        try {
+            stored = m_store->saveShare({m_launch.cartKey, record.toJson(), m_launch.currencySign,
+                                         m_splitMode, m_peopleCount, m_launch.tableNumber,
+                                         double(m_billTotal) / 100.0});
+        } catch (const std::exception& e) {
+            qCWarning(lcSplit).noquote() << "Split share not stored:" << e.what();
+        }
+        // The money was taken: the share counts on screen, and the cashier learns that a
+        // restart would not know of it.
+        if (!stored)
+            m_notSavedText = QStringLiteral("Payment of ") + m_launch.currencySign +
+                             centsText(roundedCents(record.amount)) +
+                             QStringLiteral(" (") + record.personName +
+                             QStringLiteral(") was not saved on this device. Finish the split "
+                                            "before leaving this screen.");
+        if (m_splitMode == kModeItems)
+            persistItemAssignments();
+    }
+    if (m_shown)
+        m_placement->setSplitInProgress(true);
+    m_splitPayments.append(record);
+    setPaymentError(std::nullopt);
+    return m_shown;
+}
+
+QCoro::Task<void> SplitBillCheckoutStateMixin::recordSplitPayment(qint64 personId, QString code,
+                                                                  Cents amount) {
+    SplitBillPerson* p = personRef(personId);
+    if (!p || p->paid)
+        co_return;
+    amount = takeChange(amount, code);
+    model::SplitPaymentRecord record;
+    record.personId = p->id;
+    record.personName = p->name;
+    record.amount = double(amount) / 100.0;
+    record.paymentType = code;
+    record.paidAt = model::IsoDateTime::fromDateTime(QDateTime::currentDateTime());
+    if (m_splitMode == kModeItems && !p->items.isEmpty()) {
+        model::SplitPaymentRecord::ItemQuantities items;
+        for (auto it = p->items.cbegin(); it != p->items.cend(); ++it)
+            items.append({it.key(), it.value()});
+        record.items = items;
+    }
+    const bool shown = storeShare(record);
+    p = personRef(personId);
+    p->paid = true;
+    p->amount = amount;
+    if (m_splitMode == kModeAmount) {
+        const Cents rest = remaining();
+        for (auto& q : m_splitPersons)
+            if (!q.paid && q.amount > rest)
+                q.amount = rest;
+        if (unpaidCount() == 1)
+            for (auto& q : m_splitPersons)
+                if (!q.paid)
+                    q.amount = rest;
+    }
+    emit changed();
+    if (isFullyPaid() && shown)
+        co_await finalizeOrder();
+}
+
+QCoro::Task<void> SplitBillCheckoutStateMixin::collectRemainingBalance() {
+    if (!canPayBalance())
+        co_return;
+    m_isProcessingPayment = true;
+    emit changed();
+    QPointer<SplitBillCheckoutStateMixin> self(this);
+    FlagReset reset{self, &m_isProcessingPayment};
+    const auto paid = co_await m_dialog->payShare(remaining(), m_placement->isQueuedMode(),
+                                                  m_launch.cartKey);
+    if (!self || !paid || remaining() <= 1)
+        co_return;
+    model::SplitPaymentRecord record;
+    record.personId = 0;
+    record.personName = QStringLiteral("Balance");
+    record.amount = double(takeChange(paid->amount, paid->code)) / 100.0;
+    record.paymentType = paid->code;
+    record.paidAt = model::IsoDateTime::fromDateTime(QDateTime::currentDateTime());
+    const bool shown = storeShare(record);
+    emit changed();
+    if (isFullyPaid() && shown)
+        co_await finalizeOrder();
+}
+
+QCoro::Task<void> SplitBillCheckoutStateMixin::finalizeOrder() {
+    if (m_isFinalizing || !isFullyPaid())
+        co_return;
+    m_isFinalizing = true;
+    emit changed();
+    QPointer<SplitBillCheckoutStateMixin> self(this);
+    bool placed = false;
+    // Every way out but a placed order leaves the finalizing state, so the screen never stays on
+    // its loading animation with back blocked.
+    auto settle = qScopeGuard([&] {
+        if (self && !placed) {
+            m_isFinalizing = false;
+            emit changed();
+        }
+    });
+    try {
+        const bool queued = m_placement->isQueuedMode();
+        model::Json detail = model::Json::array();
+        for (const auto& record : m_splitPayments)
+            detail.push_back({{"amount", record.amount},
+                              {"payment_type", model::toStdString(record.paymentType)}});
+        const QString primary = resolveSplitPrimaryPaymentCode(detail);
+
+        Cents current = m_billTotal;
+        if (m_placement->isTableServerCart()) {
+            const auto fresh = co_await m_placement->refreshTableCart(m_launch.cartKey,
+                                                                      m_launch.tableNumber);
+            if (!self || !fresh.mayPlace)
+                co_return;
+            if (fresh.total)
+                current = roundedCents(*fresh.total);
+        }
+        const Cents paid = totalPaid();
+        const QString sign = m_launch.currencySign;
+        if (paid > current + 1) {
+            setPaymentError(QStringLiteral("Collected ") + sign + centsText(paid) +
+                            QStringLiteral(" exceeds current bill ") + sign + centsText(current) +
+                            QStringLiteral(". Please review the cart."));
+            co_return;
+        }
+        if (paid < current - 1) {
+            setPaymentError(QStringLiteral("Not fully paid against current bill total (") + sign +
+                            centsText(current) + QStringLiteral(")."));
+            co_return;
+        }
+        const bool ok =
+            co_await m_placement->placeSplitOrder(m_launch.tableNumber, detail, primary, queued);
+        if (!self)
+            co_return;
+        if (ok) {
+            placed = true;
+            m_placement->setSplitInProgress(false);
+            emit changed();
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcSplit).noquote() << "Error finalizing split order: " << e.what();
+        if (self && m_shown && m_feedback)
+            m_feedback->showMsg(QStringLiteral("Failed to finalize order. Please try again."));
+    }
+}
+
+bool SplitBillCheckoutStateMixin::handleBack() {
+    if (m_isFinalizing)
+        return false;
+    if (isLocked() && m_feedback)
+        m_feedback->showMsg(QStringLiteral("A payment has already been made. Complete all "
+                                           "remaining payments or continue later from Offline "
+                                           "Orders."));
+    if (m_splitMode == kModeItems)
+        persistItemAssignments();
+    return true;
+}
+
+} // namespace split

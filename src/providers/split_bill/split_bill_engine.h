@@ -1,0 +1,241 @@
+#pragma once
+
+#include "model/load_cart_details_model.h"
+#include "model/split_payment/split_payment_record.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <optional>
+
+namespace feedback {
+class UserFeedback;
+}
+
+namespace split {
+
+// Money on the split screens is held in whole cents: a share is what the till charged, and the
+// shares of a bill add up to it exactly.
+using Cents = qint64;
+
+// Halves away from zero, as the tills round.
+Cents roundedCents(double amount);
+QString centsText(Cents cents); // "12.50"
+
+inline const QString kModeEqual = QStringLiteral("equal");
+inline const QString kModeItems = QStringLiteral("items");
+inline const QString kModeAmount = QStringLiteral("amount");
+inline const QString kCardCode = QStringLiteral("windcave");
+
+// Person id -> (item number -> units).
+using ItemAssignments = QMap<qint64, QMap<qint64, qint64>>;
+
+// The stored assignments of a session payload: entries that are maps, keyed as stored; none when
+// there is no such entry.
+std::optional<model::Json> splitItemAssignmentsFromPayload(const model::Json& payload);
+QString computeSplitCartItemFingerprint(const QList<model::OnlineCartItem>& lines);
+QString resolveSplitPrimaryPaymentCode(const model::Json& paymentDetail);
+
+struct SplitBillItem {
+    qint64 itemNo = 0;
+    QString name;
+    double lineTotal = 0.0; // menu value of the whole line
+    qint64 qty = 0;
+    qint64 assignedQty = 0;
+};
+
+struct SplitBillPerson {
+    qint64 id = 0;
+    QString name;
+    QMap<qint64, qint64> items;
+    bool paid = false;
+    Cents amount = 0; // typed (amount mode) or recorded
+};
+
+// Where a split session is kept. Each write answers whether something was stored.
+class SplitSessionStore {
+public:
+    virtual ~SplitSessionStore() = default;
+    struct Share {
+        QString cartKey;
+        model::Json record;
+        QString currencySign;
+        QString mode;
+        int peopleCount = 0;
+        QString tableNumber;
+        double billTotal = 0.0;
+    };
+    virtual bool saveShare(const Share& share) = 0;
+    virtual void saveItemAssignments(const QString& cartKey, const model::Json& assignments,
+                                     const QString& fingerprint) = 0;
+    virtual void updatePeopleCount(const QString& cartKey, int count) = 0;
+};
+
+// How a finished split becomes an order, and the cart's split flag.
+class SplitOrderPlacement {
+public:
+    virtual ~SplitOrderPlacement() = default;
+    virtual bool isQueuedMode() const = 0;
+    // The bill is a table's order kept on the back end, whose total may have moved.
+    virtual bool isTableServerCart() const = 0;
+    struct Refreshed {
+        bool mayPlace = false;
+        std::optional<double> total; // the reloaded order's total, when it has one
+    };
+    virtual QCoro::Task<Refreshed> refreshTableCart(QString cartKey, QString tableNumber) = 0;
+    // True when the order was placed or recorded.
+    virtual QCoro::Task<bool> placeSplitOrder(QString tableNumber, model::Json paymentDetail,
+                                              QString primaryCode, bool queued) = 0;
+    virtual void setSplitInProgress(bool value) = 0;
+};
+
+// The share payment dialog: what was paid for one due, by which method; none when nothing was.
+class SplitShareDialog {
+public:
+    virtual ~SplitShareDialog() = default;
+    struct Paid {
+        Cents amount = 0; // a card share: the due charged; otherwise what was handed over
+        QString code;
+    };
+    virtual QCoro::Task<std::optional<Paid>> payShare(Cents due, bool queued, QString cartKey) = 0;
+};
+
+struct SplitBillLaunch {
+    QList<model::OnlineCartItem> items;
+    double billTotal = 0.0;
+    QString cartKey;
+    QList<model::SplitPaymentRecord> splitPayments;
+    QString currencySign = QStringLiteral("$");
+    QString tableNumber;
+    std::optional<int> initialPeopleCount;
+    std::optional<QString> initialSplitMode;
+    std::optional<model::Json> itemAssignments;
+    std::optional<QString> infoText;
+    std::optional<QString> warningText;
+    // Set by the launch when the session holds a card payment that never got its answer.
+    std::optional<QString> pendingCardText;
+};
+
+// The state and rules behind both split-bill screens; no widget in here.
+class SplitBillCheckoutStateMixin : public QObject {
+    Q_OBJECT
+
+public:
+    SplitBillCheckoutStateMixin(SplitBillLaunch launch, SplitSessionStore* store,
+                                SplitOrderPlacement* placement, SplitShareDialog* dialog,
+                                feedback::UserFeedback* feedback, QObject* parent = nullptr);
+
+    void initSplitCheckout();
+    void restoreItemAssignments(const std::optional<model::Json>& stored);
+
+    // ---- state
+    const QList<SplitBillItem>& splitItems() const { return m_splitItems; }
+    const QList<SplitBillPerson>& splitPersons() const { return m_splitPersons; }
+    const QList<model::SplitPaymentRecord>& splitPayments() const { return m_splitPayments; }
+    const QString& splitMode() const { return m_splitMode; }
+    int peopleCount() const { return m_peopleCount; }
+    const std::optional<QString>& paymentError() const { return m_paymentError; }
+    const std::optional<QString>& infoText() const { return m_infoText; }
+    const std::optional<QString>& warningText() const { return m_warningText; }
+    const std::optional<QString>& notSavedText() const { return m_notSavedText; }
+    const std::optional<QString>& pendingCardText() const { return m_pendingCardText; }
+    bool isFinalizing() const { return m_isFinalizing; }
+    bool isProcessingPayment() const { return m_isProcessingPayment; }
+    const QString& currencySign() const { return m_launch.currencySign; }
+    const QString& cartKey() const { return m_launch.cartKey; }
+    const QString& tableNumber() const { return m_launch.tableNumber; }
+
+    // ---- derived
+    Cents billTotal() const { return m_billTotal; }
+    double foodSubtotal() const;
+    Cents totalPaid() const;
+    Cents remaining() const;
+    int unpaidCount() const;
+    int paidCount() const;
+    bool isLocked() const { return paidCount() > 0; }
+    bool isFullyPaid() const { return remaining() <= 1; }
+    bool allItemsFullyAssigned() const;
+    Cents unpaidAssignedTotal() const;
+    bool amountAssignmentMismatch() const;
+    bool hasMenuToBillAdjustment() const;
+    // Every person paid, yet something is left: only a "Balance" share can follow.
+    bool hasBalanceDue() const;
+
+    Cents getDueAmount(const SplitBillPerson& person) const;
+    Cents getItemsModeDue(const SplitBillPerson& person) const;
+    double getPersonTotal(const SplitBillPerson& person) const;
+    Cents getPersonDisplayAmount(const SplitBillPerson& person) const { return getDueAmount(person); }
+    Cents getItemBillShare(const SplitBillItem& line) const;
+    Cents getAssignedItemBillShare(const SplitBillItem& line, qint64 units) const;
+    const SplitBillPerson* person(qint64 id) const;
+
+    // ---- what the screens may offer
+    bool canPay(const SplitBillPerson& person) const;
+    bool canDecreasePeople() const;
+    bool canIncreasePeople() const;
+    bool canChangeMode() const { return !isLocked() && !m_isFinalizing; }
+    bool canReset() const { return !isLocked() && !m_isFinalizing; }
+    bool canPayBalance() const;
+    // Fully paid with nothing being placed: a resumed or refused split is placed by hand.
+    bool canPlaceOrder() const { return isFullyPaid() && !m_isFinalizing && !m_splitPayments.isEmpty(); }
+    bool canLeave() const { return !m_isFinalizing; }
+
+    // ---- operations
+    void setSplitMode(const QString& mode);
+    void assignItem(qint64 itemNo, qint64 personId);
+    void unassignItem(qint64 itemNo, qint64 personId);
+    void onPersonAmountChanged(qint64 personId, Cents amount);
+    void updatePeopleCount(int count);
+    void resetSplit();
+    QCoro::Task<void> payPerson(qint64 personId);
+    QCoro::Task<void> recordSplitPayment(qint64 personId, QString code, Cents amount);
+    QCoro::Task<void> collectRemainingBalance();
+    QCoro::Task<void> finalizeOrder();
+    // True when the screen should close.
+    bool handleBack();
+    void persistItemAssignments();
+    // The screen went away: nothing more is shown or started from it.
+    void setShown(bool shown) { m_shown = shown; }
+    bool isShown() const { return m_shown; }
+
+signals:
+    void changed();
+
+private:
+    SplitBillPerson* personRef(qint64 id);
+    SplitBillItem* itemRef(qint64 itemNo);
+    Cents equalDue(const SplitBillPerson& person) const;
+    model::Json assignmentsJson() const;
+    // Stores a share and applies it; false when the screen went away meanwhile.
+    bool storeShare(const model::SplitPaymentRecord& record);
+    Cents takeChange(Cents handed, const QString& code);
+    void setPaymentError(std::optional<QString> text);
+
+    SplitBillLaunch m_launch;
+    SplitSessionStore* m_store;
+    SplitOrderPlacement* m_placement;
+    SplitShareDialog* m_dialog;
+    feedback::UserFeedback* m_feedback;
+
+    Cents m_billTotal = 0;
+    QList<SplitBillItem> m_splitItems;
+    QList<SplitBillPerson> m_splitPersons;
+    QList<model::SplitPaymentRecord> m_splitPayments;
+    QString m_splitMode = kModeEqual;
+    int m_peopleCount = 2;
+    std::optional<QString> m_paymentError;
+    std::optional<QString> m_infoText;
+    std::optional<QString> m_warningText;
+    std::optional<QString> m_notSavedText;
+    std::optional<QString> m_pendingCardText;
+    bool m_isFinalizing = false;
+    bool m_isProcessingPayment = false;
+    bool m_shown = true;
+};
+
+} // namespace split
