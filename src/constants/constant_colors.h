@@ -38,8 +38,6 @@ inline constexpr quint32 kBarrierBlack = 0x8A000000;
 // Image placeholder and its spinner or broken-image icon.
 inline constexpr quint32 kPlaceholderGrey = 0xFFEEEEEE;
 inline constexpr quint32 kPlaceholderIconGrey = 0xFFBDBDBD;
-// Background of an online order not yet viewed, in the new-order panel.
-inline constexpr quint32 kUnviewedRowBlue = 0xFFE3F2FD;
 
 // The customer display: light texts on a dark background.
 struct CustomerDisplayColors {

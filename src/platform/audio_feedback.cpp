@@ -129,6 +129,8 @@ detail::SoundCompletion::SoundCompletion(AudioEffect* effect) {
     });
     connect(effect, &QObject::destroyed, this, &SoundCompletion::finish);
     m_cap.setSingleShot(true);
+    // A coarse timer may fire 5 % early; the cap is a promise to wait the full time.
+    m_cap.setTimerType(Qt::PreciseTimer);
     connect(&m_cap, &QTimer::timeout, this, &SoundCompletion::finish);
     m_cap.start(AudioFeedback::kCompletionCap);
 }

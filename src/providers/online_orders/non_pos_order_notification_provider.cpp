@@ -11,6 +11,7 @@
 
 #include <QCoroTimer>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <exception>
 #include <stdexcept>
@@ -56,6 +57,16 @@ QStringList unviewedOrderIds(const QList<NonPosOrderNotificationModel>& list) {
         if (order.isUnviewed() && !ids.contains(order.orderId))
             ids.append(order.orderId);
     return ids;
+}
+
+// The pause between two sounds of a burst; never shorter than asked (a coarse timer may fire
+// early).
+QCoro::Task<void> burstGap(std::chrono::milliseconds length) {
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(length);
+    co_await timer;
 }
 
 } // namespace
@@ -389,7 +400,7 @@ NonPosOrderNotificationProvider::playNewOrderSounds(QPointer<NonPosOrderNotifica
         }
         co_await platform::AudioFeedback::play(QStringLiteral("success2"), true);
         if (i < count - 1)
-            co_await QCoro::sleepFor(kBurstGap);
+            co_await burstGap(kBurstGap);
     }
 }
 

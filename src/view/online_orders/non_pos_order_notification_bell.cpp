@@ -1,6 +1,7 @@
 #include "view/online_orders/non_pos_order_notification_bell.h"
 
 #include "constants/constant_colors.h"
+#include "constants/notification_colors.h"
 #include "model/html_entities.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
@@ -10,6 +11,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
@@ -71,6 +74,23 @@ QPushButton* bellSmallButton(const QString& text, const QString& style) {
     button->setStyleSheet(style);
     button->setFixedHeight(30);
     return button;
+}
+
+// A printer in outline: the paper in, the body, the paper out.
+QIcon bellPrinterIcon(quint32 argb) {
+    QPixmap pixmap(40, 40);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(2, 2);
+    QPen pen(QColor::fromRgba(argb), 1.6);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.drawRect(QRectF(6, 2.5, 8, 4.5));
+    painter.drawRoundedRect(QRectF(2.5, 7, 15, 7), 1.5, 1.5);
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(6, 11.5, 8, 6));
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -147,12 +167,16 @@ NotificationPanelRow::NotificationPanelRow(const NonPosOrderNotificationModel& o
     texts->addWidget(m_detail);
     line->addLayout(texts, 1);
 
-    m_print = bellSmallButton(printing ? QStringLiteral("…") : QStringLiteral("⎙"),
+    m_print = bellSmallButton(printing ? QStringLiteral("…") : QString(),
                           QStringLiteral("QPushButton { color: %1; background: transparent; "
                                          "border: none; font-size: 18px; }")
                               .arg(bellCss(ConstantColors::primaryOrange)));
     m_print->setObjectName(QStringLiteral("printButton"));
     m_print->setToolTip(QStringLiteral("Print"));
+    if (!printing) {
+        m_print->setIcon(bellPrinterIcon(ConstantColors::primaryOrange));
+        m_print->setIconSize(QSize(20, 20));
+    }
     m_print->setFixedWidth(32);
     line->addWidget(m_print);
     m_decline = bellSmallButton(QStringLiteral("Decline"),
