@@ -36,11 +36,14 @@ void KioskIdleWarningOverlay::paintEvent(QPaintEvent*) {
     path.addRoundedRect(box, 20, 20);
     painter.fillPath(path, Qt::white);
     QFont font = painter.font();
-    font.setPixelSize(44);
-    painter.setFont(font);
+    // A fingertip touching the screen.
+    const QPoint touch(box.center().x(), box.top() + 50);
+    painter.setPen(QPen(QColor(0xFF101828), 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(touch, 22, 22);
+    painter.setBrush(QColor(0xFF101828));
+    painter.drawEllipse(touch, 8, 8);
     painter.setPen(QColor(0xFF101828));
-    painter.drawText(QRect(box.left(), box.top() + 20, box.width(), 60), Qt::AlignCenter,
-                     QStringLiteral("👆"));
     font.setPixelSize(26);
     font.setBold(true);
     painter.setFont(font);

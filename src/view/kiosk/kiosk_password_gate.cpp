@@ -73,7 +73,7 @@ KioskPasswordGateDialog::KioskPasswordGateDialog(KioskDeps deps, const QString& 
     m_password->setEchoMode(QLineEdit::Password);
     m_eye = new QToolButton(m_password);
     m_eye->setObjectName(QStringLiteral("kioskPasswordEye"));
-    m_eye->setText(QStringLiteral("👁"));
+    m_eye->setText(QStringLiteral("Show"));
     m_eye->setCursor(Qt::PointingHandCursor);
     m_eye->setAutoRaise(true);
     auto* eyeRow = new QHBoxLayout(m_password);
@@ -83,6 +83,7 @@ KioskPasswordGateDialog::KioskPasswordGateDialog(KioskDeps deps, const QString& 
     connect(m_eye, &QToolButton::clicked, this, [this] {
         m_obscurePassword = !m_obscurePassword;
         m_password->setEchoMode(m_obscurePassword ? QLineEdit::Password : QLineEdit::Normal);
+        m_eye->setText(m_obscurePassword ? QStringLiteral("Show") : QStringLiteral("Hide"));
     });
     connect(m_password, &QLineEdit::returnPressed, this, &KioskPasswordGateDialog::submit);
     connect(m_password, &QLineEdit::textEdited, this, [this] {

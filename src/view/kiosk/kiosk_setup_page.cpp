@@ -136,7 +136,7 @@ void KioskSetupPage::load() {
 }
 
 void KioskSetupPage::buildBody(QVBoxLayout* column) {
-    m_icon = new QLabel(QStringLiteral("🖥"));
+    m_icon = new QLabel(QStringLiteral("▣"));
     m_icon->setAlignment(Qt::AlignCenter);
     column->addWidget(m_icon);
     auto* title = setupHeading(QStringLiteral("Self-Ordering Kiosk"));
@@ -239,7 +239,7 @@ void KioskSetupPage::buildBody(QVBoxLayout* column) {
                            "the password again."),
             true));
     } else {
-        m_switchButton = new QPushButton(QStringLiteral("🔒  Enter Kiosk Mode"));
+        m_switchButton = new QPushButton(QStringLiteral("Enter Kiosk Mode"));
         m_switchColumn->addWidget(m_switchButton);
     }
     m_switchButton->setObjectName(QStringLiteral("kioskSwitchButton"));
@@ -270,7 +270,7 @@ void KioskSetupPage::loadPrinters() {
         return;
     }
     for (const model::PrinterDataModel& printer : m_printers) {
-        auto* row = new QCheckBox(QStringLiteral("🖨  ") + printer.shownName());
+        auto* row = new QCheckBox(printer.shownName());
         row->setObjectName(QStringLiteral("printer:") + printer.deviceName);
         row->setProperty("deviceName", printer.deviceName);
         row->setMinimumHeight(44);
@@ -416,8 +416,8 @@ void KioskSetupPage::refreshPayments() {
                                  ? QStringLiteral("Card Payment")
                                  : *option.paymentName;
         const bool chosen = m_selectedPaymentCode && *m_selectedPaymentCode == code;
-        auto* row = new QPushButton(QStringLiteral("💳  %1%2").arg(
-            name, chosen ? QStringLiteral("   ◉") : QStringLiteral("   ○")));
+        auto* row = new QPushButton(QStringLiteral("%2   %1").arg(
+            name, chosen ? QStringLiteral("◉") : QStringLiteral("○")));
         row->setObjectName(QStringLiteral("payment:") + code);
         row->setProperty("paymentCode", code);
         row->setMinimumHeight(48);
@@ -455,7 +455,7 @@ void KioskSetupPage::refreshSwitchButton() {
     const bool on = storedKioskMode();
     const QString label = on ? QStringLiteral("Force Start") : QStringLiteral("Enter Kiosk Mode");
     m_switchButton->setText((m_isBusy ? QStringLiteral("…  ")
-                                      : (on ? QStringLiteral("⚡  ") : QStringLiteral("🔒  "))) +
+                                      : (on ? QStringLiteral("⚡  ") : QString())) +
                             label);
 }
 

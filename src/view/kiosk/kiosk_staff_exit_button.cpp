@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QDebug>
+#include <QPainter>
 
 #include <exception>
 
@@ -29,14 +30,28 @@ KioskStaffExitButton::KioskStaffExitButton(KioskDeps deps, std::function<void()>
     setObjectName(QStringLiteral("kioskStaffExit"));
     setToolTip(QStringLiteral("Staff only"));
     setAutoRaise(true);
-    setText(QStringLiteral("🔒"));
+    setFixedSize(32, 32);
     setIconColor(iconColor);
     connect(this, &QToolButton::clicked, this, &KioskStaffExitButton::handleTap);
 }
 
 void KioskStaffExitButton::setIconColor(quint32 argb) {
-    setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 18px; border: none; }")
-                      .arg(ui::color(argb).name(QColor::HexArgb)));
+    m_iconColor = argb;
+    update();
+}
+
+void KioskStaffExitButton::paintEvent(QPaintEvent*) {
+    // A padlock of 18 pixels: shackle over body.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor tone = ui::color(m_iconColor);
+    const QRectF body(width() / 2.0 - 7, height() / 2.0 - 1, 14, 10);
+    painter.setPen(QPen(tone, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRectF(body.left() + 2.5, body.top() - 8, 9, 14), 0, 180 * 16);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tone);
+    painter.drawRoundedRect(body, 2, 2);
 }
 
 void KioskStaffExitButton::handleTap() {

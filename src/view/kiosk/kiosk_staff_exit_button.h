@@ -28,12 +28,16 @@ public:
     int tapCount() const { return m_tapCount; }
     void setIconColor(quint32 argb);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void handleTap();
     friend QCoro::Task<void> runKioskStaffExit(QPointer<KioskStaffExitButton> button);
 
     KioskDeps m_deps;
     std::function<void()> m_onExit;
+    quint32 m_iconColor = 0xFFFFFFFF;
     int m_tapCount = 0;
     bool m_gateOpen = false;
 };
