@@ -4,7 +4,7 @@
 #include "app/drawer_pages_wiring.h"
 #include "app/kiosk_wiring.h"
 #include "app/navigator.h"
-#include "ui/message_bar.h"
+#include "recording_feedback.h"
 #include "view/home/bottom_nav_bar_mobile.h"
 #include "view/home/sidebar_drawer.h"
 #include "view/kiosk/kiosk_app_root.h"
@@ -46,6 +46,8 @@ model::PrinterDataModel printer(const QString& name) {
 // printers A and B.
 struct SetupBench {
     KioskRoot r;
+    // What the page itself says, apart from the home's own loads behind it.
+    testsupport::RecordingFeedback said;
     QPointer<view::KioskSetupPage> page;
     explicit SetupBench(bool kiosk = false) : r(true, kiosk) {
         r.backend.setReply("POST", "/loadPaymentListOption", paymentOptionsReply());
@@ -53,7 +55,9 @@ struct SetupBench {
         QTRY_VERIFY(r.root->home()->currentPage());
         view::KioskDeps deps = app::kioskDeps(*r.root);
         deps.savedPrinters = [] { return QList<model::PrinterDataModel>{printer("A"), printer("B")}; };
-        page = new view::KioskSetupPage(deps, app::drawerPagesDeps(*r.root));
+        view::DrawerPagesDeps pageDeps = app::drawerPagesDeps(*r.root);
+        pageDeps.feedback = &said;
+        page = new view::KioskSetupPage(deps, pageDeps);
         r.root->navigator().push(page);
     }
     view::KioskPasswordGateDialog* dialog() const {
@@ -158,11 +162,7 @@ private slots:
         QTRY_VERIFY(!b.page->isLoadingPayments());
         QTest::mouseClick(b.page->switchButton(), Qt::LeftButton);
         QTest::qWait(20);
-        QStringList said;
-        for (auto* bar : b.r.root->window()->findChildren<ui::MessageBar*>())
-            said << bar->text();
-        QVERIFY2(said.contains(QStringLiteral("Choose a payment method for the kiosk first.")),
-                 qPrintable(said.join('|')));
+        QCOMPARE(b.said.lastMessage(), QStringLiteral("Choose a payment method for the kiosk first."));
         QVERIFY(!b.dialog());
         QVERIFY(!b.page->isBusy());
         QVERIFY(!KioskModeStore::isKioskMode());
