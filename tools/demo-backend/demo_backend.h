@@ -78,8 +78,6 @@ public:
     DemoOnlineOrders& onlineOrders() const { return *m_onlineOrders; }
     // Fails or delays the category request on demand.
     DemoCategoryFault& categoryFault() const { return *m_categoryFault; }
-    // The day's orders, online ones included.
-    DemoOnlineOrders& onlineOrders() const { return *m_onlineOrders; }
 
 private:
     void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
