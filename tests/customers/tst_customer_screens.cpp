@@ -323,7 +323,7 @@ private slots:
             QCOMPARE(f.cart.feedback.sounds.last(), feedback::Sound::Failure);
             return;
         }
-        const testsupport::RecordedRequest& sent = f.sent().first();
+        const testsupport::RecordedRequest sent = f.sent().first();
         QCOMPARE(sent.queryValue(QStringLiteral("first_name")), first.trimmed());
         QCOMPARE(sent.queryValue(QStringLiteral("email_address")), email.trimmed());
         QVERIFY(sent.queryKeys().contains(QStringLiteral("last_name")));
