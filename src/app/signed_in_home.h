@@ -26,8 +26,7 @@ public:
     SignedInHome(MyApp& root, std::function<void()> signedOut, QObject* parent = nullptr);
 
     // The home screen with the drawer's menu button above it (content or an empty page).
-    // withBell false: the content's own bar carries the bell (the retail home).
-    QWidget* buildDesktop(QWidget* content = nullptr, bool withBell = true);
+    QWidget* buildDesktop(QWidget* content = nullptr);
     // The phone-size bottom bar, homePage filling its "Home" tab.
     QWidget* buildMobile(QWidget* homePage = nullptr);
 

@@ -9,6 +9,10 @@
 
 #include <memory>
 
+namespace platform {
+class SoundPlayer;
+}
+
 namespace ui {
 
 class LoadingLayer;
@@ -20,10 +24,10 @@ class MessageBar;
 class QtUserFeedback : public QObject, public feedback::UserFeedback {
     Q_OBJECT
 public:
-    // timers: the clock of the bars and the overlay (Qt's timers when null). Sounds go through
-    // the process-wide platform::AudioFeedback.
+    // timers: the clock of the bars and the overlay (Qt's timers when null). sounds: the player
+    // (one of our own when null).
     explicit QtUserFeedback(QWidget* host, TimerService* timers = nullptr,
-                            QObject* parent = nullptr);
+                            platform::SoundPlayer* sounds = nullptr, QObject* parent = nullptr);
     ~QtUserFeedback() override;
 
     void setHost(QWidget* host) { m_host = host; }
@@ -55,6 +59,8 @@ private:
     QPointer<QWidget> m_host;
     std::unique_ptr<QtTimerService> m_ownTimers;
     TimerService* m_timers;
+    std::unique_ptr<platform::SoundPlayer> m_ownSounds;
+    platform::SoundPlayer* m_sounds;
 
     QPointer<MessageBar> m_messageBar;
     quint64 m_barGeneration = 0;
