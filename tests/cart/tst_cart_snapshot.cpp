@@ -204,6 +204,13 @@ private slots:
                 o.persistCartSnapshot();
             }
         }
+        // The second file is opened (and its schema built) before the clock is watched: under a
+        // sanitizer that alone can take longer than the second the comparison needs.
+        const QString ours = LocalDatabase::database().path();
+        QTemporaryDir dir;
+        const QString whole = dir.filePath(QStringLiteral("whole.db"));
+        auto wholeDatabase = std::make_unique<db::AppDatabase>(whole);
+        wholeDatabase->executor();
         // The last add and the whole rewrite in the same second, so that the times the rows
         // carry (whole seconds) can be compared too.
         const qint64 second = QDateTime::currentSecsSinceEpoch();
@@ -211,10 +218,7 @@ private slots:
             QThread::msleep(5);
         QVERIFY(addLine(o, added++));
         const QList<model::CartItem> shown = o.cartItemList();
-        const QString ours = LocalDatabase::database().path();
-        QTemporaryDir dir;
-        const QString whole = dir.filePath(QStringLiteral("whole.db"));
-        LocalDatabase::setDatabase(std::make_unique<db::AppDatabase>(whole));
+        LocalDatabase::setDatabase(std::move(wholeDatabase));
         o.persistCartSnapshot(); // the first save of this cart in that file writes every line
         QVERIFY(QDateTime::currentSecsSinceEpoch() == second + 1);
 
