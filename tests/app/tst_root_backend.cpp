@@ -15,6 +15,7 @@
 #include "view/customer/add_customer.h"
 #include "view/customer/customer_dropdown.h"
 #include "view/login/login_page.h"
+#include "view/retail/retail_customer_panel.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -151,6 +152,31 @@ private slots:
         QCOMPARE(backend.requestsTo("/customerRegisters").size(), 1);
         QCOMPARE(navigator.currentPage(), above);
         QVERIFY(navigator.indexOf(home) >= 0);
+    }
+
+    // The retail home's "Add Customer" tile, as the root wires it, opens the add-customer page
+    // over the home.
+    void retailTileOpensAddCustomer() {
+        AppFixture f;
+        FakeBackend backend;
+        apptest::await(LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
+        AppSettingsProvider settings;
+        apptest::await(settings.load());
+        settings.setIsRetailMode(true);
+        // The menu is on the device already, so the home stands without a download first.
+        SharedPrefHelper::setInitialDataSynced(true);
+        apptest::ScriptedLinks links;
+        auto root = rootOn(backend, settings, true, links);
+        root->window()->resize(1280, 800);
+        root->show();
+        QTRY_COMPARE(root->home()->currentScreen(), FirstScreen::RetailHomepage);
+        view::RetailCustomerPanel* panel = nullptr;
+        QTRY_VERIFY((panel = root->home()->findChild<view::RetailCustomerPanel*>()));
+        QVERIFY(!qobject_cast<view::AddCustomerPage*>(root->navigator().currentPage()));
+        panel->addCustomerTile()->click();
+        auto* page = qobject_cast<view::AddCustomerPage*>(root->navigator().currentPage());
+        QVERIFY(page);
+        QVERIFY(!qobject_cast<view::AddCustomerMobile*>(page));
     }
 
     // A start with somebody signed in refreshes the POS settings from the back end; a start
