@@ -133,3 +133,88 @@ function(pos_add_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${POS_TEST_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;POS_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
 endfunction()
+
+# CMake's own unity files include each source by its absolute path, so a clone in another folder
+# (CI's fresh clone, a worktree) never finds them in the compiler cache's direct mode and must
+# preprocess every batch again. The same batches, written here with paths relative to the batch
+# file, read the same in every clone of the same layout and so hit the cache from any folder.
+# Called once, after every target is declared; a target keeps CMake's batches if it opts out of
+# unity builds.
+function(_pos_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _pos_collect_targets(${sub} sub_targets)
+    list(APPEND targets ${sub_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(_pos_write_unity_batch target unity_dir index)
+  set(content "/* One batch of ${target}'s sources, compiled as one unit. */\n")
+  foreach(path IN LISTS ARGN)
+    file(RELATIVE_PATH relative ${unity_dir} ${path})
+    string(APPEND content "\n#include \"${relative}\"\n")
+  endforeach()
+  set(file ${unity_dir}/unity_${index}.cpp)
+  # Rewritten only when its batch changed, so that a reconfigure does not rebuild it.
+  file(CONFIGURE OUTPUT ${file} CONTENT "${content}" @ONLY)
+  target_sources(${target} PRIVATE ${file})
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+endfunction()
+
+function(pos_relative_unity_builds)
+  if(NOT CMAKE_UNITY_BUILD)
+    return()
+  endif()
+  _pos_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(NOT unity)
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set(unity_dir ${binary_dir}/${target}_unity)
+    set(batch "")
+    set(index 0)
+    foreach(source IN LISTS sources)
+      if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
+        continue()
+      endif()
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE path)
+      get_source_file_property(skip ${path} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+      get_source_file_property(generated ${path} TARGET_DIRECTORY ${target} GENERATED)
+      if(skip OR generated)
+        continue()
+      endif()
+      list(APPEND batch ${path})
+      list(LENGTH batch count)
+      if(count EQUAL CMAKE_UNITY_BUILD_BATCH_SIZE)
+        _pos_write_unity_batch(${target} ${unity_dir} ${index} ${batch})
+        math(EXPR index "${index} + 1")
+        set(batch "")
+      endif()
+    endforeach()
+    if(batch)
+      _pos_write_unity_batch(${target} ${unity_dir} ${index} ${batch})
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  endforeach()
+endfunction()
+
+# pos_sanitize_web_engine_test(<test>): a test that opens a Qt WebEngine view. Its library deletes
+# one of its own objects through a base of another size when the view goes; AddressSanitizer
+# would stop the test there although no code of ours is involved, and its suppression list cannot
+# name that check, so the check is off for these tests alone.
+function(pos_sanitize_web_engine_test test)
+  if(POS_SANITIZE)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+      "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
+  endif()
+endfunction()
