@@ -139,7 +139,8 @@ int cartLoadsOf(const testsupport::FakeBackend& backend, const QString& tableNo)
 
 void picture(QWidget* widget, const QString& name) {
     QApplication::processEvents();
-    const QString dir = QStringLiteral(QT_TESTCASE_BUILDDIR "/screenshots");
+    const QString dir =
+        qEnvironmentVariable("POS_TEST_OUTPUT", QDir::tempPath()) + QStringLiteral("/tables");
     QDir().mkpath(dir);
     QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
