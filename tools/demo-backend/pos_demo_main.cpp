@@ -16,6 +16,7 @@
 //                                         lists the walks that would run, with the seconds each
 //                                         may take, and ends
 #include "demo_backend.h"
+#include "demo_online_orders.h"
 #include "demo_printer_setup.h"
 #include "demo_retail.h"
 #include "demo_walk_card.h"
@@ -433,6 +434,9 @@ int main(int argc, char** argv) {
                                                   QStringLiteral("Test ticket"), path);
         }};
     std::optional<AutoSignIn> driver;
+    // The walk's own timing would shift the poll-counted arrivals; it adds its order itself.
+    if (demo.autoSignIn)
+        backend.onlineOrders().setScheduledArrivals(false);
     if (demo.autoSignIn)
         driver.emplace(backend, printer, demo);
     else
