@@ -1,10 +1,15 @@
 #include "poller_fixture.h"
 
 #include "demo_printing.h"
+#include "escpos_decoder.h"
+#include "fake_printer.h"
 #include "recording_feedback.h"
 #include "test_registry.h"
 
+#include "printing/network_print_transport.h"
 #include "providers/all_orders/all_orders_provider.h"
+#include "providers/printer/printer_provider.h"
+#include "providers/printer_settings/printer_settings_provider.h"
 #include "view/all_orders/order_action_dialogs.h"
 #include "view/all_orders/order_details_page.h"
 #include "view/online_orders/non_pos_order_notification_bell.h"
@@ -25,6 +30,7 @@ const QString kAccept = QStringLiteral("/AcceptOrder");
 FakeReply detailsOf(const QString& id) {
     FakeJson order = demobackend::sampleOnlineOrder();
     order["order_data"]["order_id"] = id.toStdString();
+    order["order_data"]["order_number"] = ("W-" + id).toStdString();
     order["data"]["order_id"] = id.toStdString();
     return FakeReply::json({{"code", 1}, {"msg", "ok"}, {"details", {{"data", order}}}});
 }
@@ -53,6 +59,15 @@ public:
     explicit BellFixture(QSize size = QSize(1280, 800)) {
         orders = std::make_unique<AllOrdersProvider>(feedback, api);
         orders->setLoadingPause(0ms);
+        printer = std::make_unique<PrinterProvider>(
+            feedback, [port = printerPeer.port()](const printing::PrintTarget& target)
+                          -> std::unique_ptr<printing::PrintTransport> {
+                return std::make_unique<printing::NetworkPrintTransport>(target.address, port,
+                                                                         1500ms);
+            });
+        OrderPrintServices services;
+        services.sections = &sections;
+        printer->setOrderPrintServices(services);
         window.resize(size);
         auto* bar = new QHBoxLayout(&window);
         bar->addStretch(1);
@@ -62,6 +77,7 @@ public:
     }
     ~BellFixture() {
         delete bell.data();
+        printer.reset();
         orders.reset();
     }
 
@@ -73,7 +89,8 @@ public:
         d.pages.feedback = &feedback;
         d.pages.appSettings = &appSettings;
         d.pages.pushPage = [this](QWidget* page) { pushed.append(page); };
-        d.pages.savedPrinters = [](const QString&) { return QList<model::PrinterDataModel>(); };
+        d.pages.printer = printer.get();
+        d.pages.savedPrinters = [this](const QString&) { return savedPrinters; };
         d.runDialog = [](view::OrderActionDialog* dialog) { return confirmAccept(dialog); };
         return d;
     }
@@ -88,8 +105,28 @@ public:
     void clickBell() { QTest::mouseClick(bell, Qt::LeftButton); }
     view::NotificationPanelController& controller() { return *bell->controller(); }
 
+    // The one saved printer, on the printer peer.
+    void savePrinter() {
+        model::PrinterDataModel counter;
+        counter.deviceName = QStringLiteral("Counter");
+        counter.address = testsupport::FakePrinter::host();
+        counter.typePrinter = model::MyPrinterType::network;
+        savedPrinters = {counter};
+    }
+    // What the printer peer received, as text.
+    QString printedText() const {
+        QStringList jobs;
+        for (const QByteArray& job : printerPeer.connections())
+            jobs << escpos::EscPosDecoder::lines(job).join(QLatin1Char('\n'));
+        return jobs.join(QStringLiteral("\n---\n"));
+    }
+
     testsupport::RecordingFeedback feedback;
     std::unique_ptr<AllOrdersProvider> orders;
+    testsupport::FakePrinter printerPeer;
+    PrinterSettingsProvider sections;
+    std::unique_ptr<PrinterProvider> printer;
+    QList<model::PrinterDataModel> savedPrinters;
     QWidget window;
     QPointer<view::NonPosOrderNotificationBell> bell;
     QList<QPointer<QWidget>> pushed;
@@ -169,6 +206,7 @@ private slots:
         QVERIFY(panel);
         f.settle();
         QCOMPARE(panel->size(), QSize(380, 460));
+        QTRY_VERIFY(panel->row("A"));
         QCOMPARE(panel->rows().size(), 1);
         QCOMPARE(panel->rows()[0]->numberLabel()->text(), QStringLiteral("Order #NA"));
         QVERIFY(panel->row("A")->reminderLabel()->isVisibleTo(panel));
@@ -176,11 +214,11 @@ private slots:
         saveShot(&f.window, "bell-panel");
         QTest::mouseClick(panel->chip(NonPosOrderNotificationFilter::viewed), Qt::LeftButton);
         QCOMPARE(f.poller->filter(), NonPosOrderNotificationFilter::viewed);
+        QTRY_VERIFY(panel->row("B"));
         QCOMPARE(panel->rows().size(), 1);
-        QCOMPARE(panel->rows()[0]->order().orderId, QStringLiteral("B"));
         f.backend.setReply("POST", kPoll, FakeReply::envelope(6, "none"));
         await(f.poller->refreshNow());
-        QVERIFY(panel->rows().isEmpty());
+        QTRY_VERIFY(panel->rows().isEmpty());
         QVERIFY(panel->emptyLabel()->isVisibleTo(panel));
         QCOMPARE(panel->emptyLabel()->text(), QStringLiteral("No viewed online orders yet today."));
         QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
@@ -219,6 +257,44 @@ private slots:
         QVERIFY(f.bell->panel()->row("A"));
         QVERIFY(!f.bell->panel()->row("A")->reminderLabel()->isVisibleTo(f.bell->panel()));
         delete f.pushed[0].data();
+    }
+
+    // Each of a row's taps starts something that redraws the panel at once: the row and the
+    // button tapped stay until the tap has been delivered, and the panel then shows the new rows.
+    void rowOutlivesItsOwnTap_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("row") << "row";
+        QTest::newRow("print") << "print";
+        QTest::newRow("decline") << "decline";
+        QTest::newRow("accept") << "accept";
+    }
+    void rowOutlivesItsOwnTap() {
+        QFETCH(QString, target);
+        BellFixture f;
+        f.backend.setReply("POST", kPoll, unviewed({"A"}));
+        f.backend.setReply("POST", kDetails, detailsOf("A").delayed(300ms));
+        f.show();
+        f.clickBell();
+        f.settle();
+        QTRY_VERIFY(f.bell->panel()->row("A"));
+        QPointer<view::NotificationPanelRow> row = f.bell->panel()->row("A");
+        QPointer<QWidget> tapped = target == u"print"     ? row->printButton()
+                                   : target == u"decline" ? row->declineButton()
+                                   : target == u"accept"  ? row->acceptButton()
+                                                          : static_cast<QWidget*>(row.data());
+        QTest::mouseClick(tapped, Qt::LeftButton, {}, QPoint(5, 5));
+        // The press stays in the panel: it does not reach the layer behind, which closes it.
+        QVERIFY(f.bell->panel());
+        QVERIFY(f.controller().isRowBusy("A"));
+        QVERIFY(row);
+        QVERIFY(tapped);
+        // Once the tap has been delivered the row is rebuilt, its buttons held.
+        QTRY_VERIFY(!row);
+        QVERIFY(f.bell->panel()->row("A"));
+        QVERIFY(!f.bell->panel()->row("A")->printButton()->isEnabled());
+        QTRY_VERIFY(!f.controller().isRowBusy("A"));
+        for (const QPointer<QWidget>& page : std::as_const(f.pushed))
+            delete page.data();
     }
 
     // Accept loads the order without marking it viewed, then sends the accept and says so.

@@ -300,12 +300,14 @@ NonPosOrderNotificationPanel::NonPosOrderNotificationPanel(NonPosOrderNotificati
     m_list->addWidget(m_empty);
     m_list->addStretch(1);
 
+    // Both change inside a row's own click (a print or an accept starts there): the rows are
+    // rebuilt once that click has been delivered, never under it.
     if (m_poller)
         connect(m_poller, &NonPosOrderNotificationProvider::changed, this,
-                &NonPosOrderNotificationPanel::redraw);
+                &NonPosOrderNotificationPanel::scheduleRedraw);
     if (m_controller)
         connect(m_controller, &NotificationPanelController::busyChanged, this,
-                &NonPosOrderNotificationPanel::redraw);
+                &NonPosOrderNotificationPanel::scheduleRedraw);
     m_second.setInterval(1000);
     connect(&m_second, &QTimer::timeout, this, &NonPosOrderNotificationPanel::tick);
     m_second.start();
@@ -326,7 +328,21 @@ NotificationPanelRow* NonPosOrderNotificationPanel::row(const QString& orderId) 
     return nullptr;
 }
 
+void NonPosOrderNotificationPanel::mousePressEvent(QMouseEvent* event) {
+    // A press anywhere on the panel (a row's tap begins with one) is the panel's own: passed on
+    // to the layer behind, it would close the panel under the tap.
+    event->accept();
+}
+
+void NonPosOrderNotificationPanel::scheduleRedraw() {
+    if (m_redrawQueued)
+        return;
+    m_redrawQueued = true;
+    QMetaObject::invokeMethod(this, &NonPosOrderNotificationPanel::redraw, Qt::QueuedConnection);
+}
+
 void NonPosOrderNotificationPanel::redraw() {
+    m_redrawQueued = false;
     if (!m_poller || !m_controller)
         return;
     for (QPushButton* chip : std::as_const(m_chips)) {
@@ -338,8 +354,13 @@ void NonPosOrderNotificationPanel::redraw() {
                      bellCss(on ? ConstantColors::primaryOrange : constants::kWhite),
                      bellCss(on ? constants::kWhite : ConstantColors::labelDarkGrey)));
     }
-    for (NotificationPanelRow* row : std::as_const(m_rows))
-        delete row;
+    // An old row may still be inside the event that led here: it goes when that has ended.
+    for (NotificationPanelRow* row : std::as_const(m_rows)) {
+        row->hide();
+        m_list->removeWidget(row);
+        row->disconnect(m_controller);
+        row->deleteLater();
+    }
     m_rows.clear();
     const QList<NonPosOrderNotificationModel> orders = m_poller->filteredOrders();
     m_empty->setText(bell::emptyText(m_poller->filter()));

@@ -52,7 +52,11 @@ public:
 signals:
     void closeRequested();
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
 private:
+    void scheduleRedraw();
     void redraw();
     void tick();
 
@@ -64,6 +68,7 @@ private:
     QLabel* m_empty = nullptr;
     QVBoxLayout* m_list = nullptr;
     QList<NotificationPanelRow*> m_rows;
+    bool m_redrawQueued = false;
     QTimer m_second;
 };
 
