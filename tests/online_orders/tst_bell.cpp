@@ -297,6 +297,34 @@ private slots:
             delete page.data();
     }
 
+    // Print prints the order its own load returned, though a load begun after it (another
+    // order's details) finished first and holds the provider's current order.
+    void printPrintsItsOwnLoad() {
+        BellFixture f;
+        QVERIFY2(f.printerPeer.isReady(), qPrintable(f.printerPeer.error()));
+        f.savePrinter();
+        f.backend.setReply("POST", kPoll, unviewed({"A", "B"}));
+        f.backend.enqueueReply("POST", kDetails, detailsOf("A").delayed(400ms));
+        f.backend.enqueueReply("POST", kDetails, detailsOf("B"));
+        f.show();
+        f.clickBell();
+        f.settle();
+        QTRY_VERIFY(f.bell->panel()->row("A"));
+        QTest::mouseClick(f.bell->panel()->row("A")->printButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.backend.requestsTo(kDetails).size(), 1);
+        const auto other = await(f.orders->getNonPosOrderDetailsForCashier(nullptr, "B", false,
+                                                                          false));
+        QVERIFY(other);
+        QCOMPARE(f.orders->currentOrderDetails().orderData->orderId, QStringLiteral("B"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.printerPeer.closedConnections(), 1, 10000);
+        QTRY_VERIFY(!f.controller().printingOrderId());
+        const QString printed = f.printedText();
+        QVERIFY2(printed.contains(QStringLiteral("W-A")), qPrintable(printed));
+        QVERIFY2(!printed.contains(QStringLiteral("W-B")), qPrintable(printed));
+        QCOMPARE(f.orders->currentOrderDetails().orderData->orderId, QStringLiteral("B"));
+        QVERIFY(!f.bell->panel());
+    }
+
     // Accept loads the order without marking it viewed, then sends the accept and says so.
     void acceptSendsThenConfirms() {
         BellFixture f;
