@@ -209,7 +209,8 @@ private slots:
         QTRY_VERIFY(panel->row("A"));
         QCOMPARE(panel->rows().size(), 1);
         QCOMPARE(panel->rows()[0]->numberLabel()->text(), QStringLiteral("Order #NA"));
-        QVERIFY(panel->row("A")->reminderLabel()->isVisibleTo(panel));
+        // A row added to a panel on screen shows once the events after it are handled.
+        QTRY_VERIFY(panel->row("A")->reminderLabel()->isVisibleTo(panel));
         QCOMPARE(panel->row("A")->reminderLabel()->text(), QStringLiteral("Sound plays in 120s"));
         saveShot(&f.window, "bell-panel");
         QTest::mouseClick(panel->chip(NonPosOrderNotificationFilter::viewed), Qt::LeftButton);
