@@ -359,6 +359,8 @@ QString DemoOnlineOrders::addNewOrder() {
     o.number = QStringLiteral("W-23%1").arg(n + 1, 2, 10, QLatin1Char('0'));
     o.customer = QString::fromUtf8(kCustomers[n % 6]);
     o.time = QStringLiteral("2026-12-15 12:%1:00").arg(5 + n * 3, 2, 10, QLatin1Char('0'));
+    // Wanted as soon as it can be made, on the day it was placed.
+    o.deliveryDate = o.time.left(10);
     o.status = QStringLiteral("pending");
     o.transType = n % 2 ? QStringLiteral("pickup") : QStringLiteral("delivery");
     o.payment = QStringLiteral("cod");

@@ -83,4 +83,19 @@ private:
     int m_arrivals = 0;
 };
 
+// Puts the day back as it was when this was made, however the walk that moved it on ends.
+class DemoDayKept {
+public:
+    explicit DemoDayKept(DemoOnlineOrders& orders)
+        : m_orders(orders)
+        , m_day(orders.day()) {}
+    ~DemoDayKept() { m_orders.setDay(m_day); }
+    DemoDayKept(const DemoDayKept&) = delete;
+    DemoDayKept& operator=(const DemoDayKept&) = delete;
+
+private:
+    DemoOnlineOrders& m_orders;
+    QList<DemoOnlineOrders::Order> m_day;
+};
+
 } // namespace demobackend

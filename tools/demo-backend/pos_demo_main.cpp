@@ -19,6 +19,7 @@
 #include "demo_online_orders.h"
 #include "demo_printer_setup.h"
 #include "demo_retail.h"
+#include "demo_walk_bell.h"
 #include "demo_walk_card.h"
 #include "demo_walk_cart.h"
 #include "demo_walk_customers.h"
@@ -253,6 +254,10 @@ private:
             {QStringLiteral("online-orders"),
              [=, this](auto next) {
                  demobackend::runOnlineOrdersWalk(shown, m_backend, m_printer, dir, next);
+             }},
+            {QStringLiteral("bell"),
+             [=, this](auto next) {
+                 demobackend::runBellWalk(shown, m_backend, m_printer, dir, next);
              }},
             {QStringLiteral("cart"),
              [=, this](auto next) {

@@ -286,7 +286,11 @@ NonPosOrderNotificationPanel::NonPosOrderNotificationPanel(NonPosOrderNotificati
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // White under the rows as well, where the list ends.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
     auto* listHost = new QWidget;
+    listHost->setObjectName(QStringLiteral("notificationList"));
+    listHost->setStyleSheet(QStringLiteral("#notificationList { background: white; }"));
     m_list = new QVBoxLayout(listHost);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
