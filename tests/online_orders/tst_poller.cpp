@@ -94,11 +94,14 @@ private slots:
         QFETCH(int, newOrders);
         QFETCH(int, backoff);
         Fixture f;
-        f.api.setDefaultTimeout(400ms);
         f.backend.enqueueReply("POST", kPoll, unviewed({"A", "B"}));
         f.backend.enqueueReply("POST", kPoll, reply);
         await(f.poller->refreshNow(f.context()));
         QVERIFY(!f.poller->lastFetchFailed());
+        // Short for the slow reply only: a slow machine (valgrind) may take longer than this
+        // over the others.
+        if (reply.delay > 0ms)
+            f.api.setDefaultTimeout(400ms);
         QSignalSpy changed(f.poller.get(), &NonPosOrderNotificationProvider::changed);
         await(f.poller->refreshNow());
         QCOMPARE(f.poller->lastFetchFailed(), failed);
