@@ -15,9 +15,12 @@
 #include "providers/setting/setting_provider.h"
 #include "providers/table/table_provider.h"
 #include "ui/responsive.h"
+#include "providers/connectivity/connectivity_provider.h"
+#include "providers/online_orders/non_pos_order_notification_provider.h"
 #include "view/all_orders/all_orders_page.h"
 #include "view/drawer_pages/offline_orders_page.h"
 #include "view/drawer_pages/pending_carts_page.h"
+#include "view/online_orders/non_pos_order_notification_bell.h"
 #include "view/table/active_orders_page.h"
 #include "view/table/add_table_page.h"
 
@@ -41,6 +44,14 @@ view::DrawerPagesDeps drawerPagesDeps(MyApp& root) {
     MyApp* app = &root;
     deps.makeStatusPill = [app] { return makeStatusPill(*app, false); };
     return deps;
+}
+
+QWidget* makeNotificationBell(MyApp& root, QWidget* host) {
+    view::BellDeps deps;
+    deps.poller = &root.get<NonPosOrderNotificationProvider>();
+    deps.connectivity = &root.get<ConnectivityProvider>();
+    deps.pages = drawerPagesDeps(root);
+    return new view::NonPosOrderNotificationBell(std::move(deps), host);
 }
 
 view::TableDeps tableDeps(MyApp& root) {

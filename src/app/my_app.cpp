@@ -22,6 +22,7 @@
 #include "providers/offline_orders/offline_orders_provider.h"
 #include "providers/offline_orders/pending_carts_provider.h"
 #include "providers/offline_sync/offline_sync_provider.h"
+#include "providers/online_orders/non_pos_order_notification_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/price_override/price_override_provider.h"
 #include "providers/printer/auto_print.h"
@@ -34,6 +35,7 @@
 #include "ui/loading_layer.h"
 #include "ui/message_bar.h"
 #include "ui/qt_user_feedback.h"
+#include "ui/timer_service.h"
 #include "view/customer_display/customer_display_sync_listener.h"
 
 #include <QLocale>
@@ -105,7 +107,8 @@ MyApp::MyApp(RootValues values, QObject* parent)
     m_lookupApi->setApiRoot(QString());
     m_lookupApi->setBaseAddress(m_values.addressLookupHost);
     m_window = std::make_unique<QWidget>();
-    m_feedback = std::make_unique<ui::QtUserFeedback>(m_window.get(), nullptr, m_values.sounds);
+    m_feedback = std::make_unique<ui::QtUserFeedback>(m_window.get());
+    m_pollTimers = std::make_unique<ui::QtTimerService>();
     registerStateObjects();
     buildFrame();
 }
@@ -117,6 +120,7 @@ MyApp::~MyApp() {
     m_window.reset();
     m_autoPrint.reset();
     m_stateObjects.clear();
+    m_pollTimers.reset();
     m_feedback.reset();
     m_lookupApi.reset();
     m_api.reset();
@@ -189,7 +193,13 @@ void MyApp::registerStateObjects() {
     });
     s.add<AllOrdersProvider>(
         [this] { return std::make_unique<AllOrdersProvider>(feedback(), *m_api); });
-    // NonPosOrderNotificationProvider
+    s.add<NonPosOrderNotificationProvider>([this] {
+        MyApp* app = this;
+        return std::make_unique<NonPosOrderNotificationProvider>(
+            *m_api, *m_pollTimers, [app](QPointer<QObject> context, QString orderId) {
+                app->autoPrint().autoPrintNewOrder(std::move(context), std::move(orderId));
+            });
+    });
     s.add<CustomerInfoProvider>([] { return std::make_unique<CustomerInfoProvider>(); });
     // ProductDetailsService
     // SoldOutDropdownService

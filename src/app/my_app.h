@@ -24,9 +24,9 @@ class UserFeedback;
 }
 namespace platform {
 class ConnectivitySource;
-class SoundPlayer;
 } // namespace platform
 namespace ui {
+class QtTimerService;
 class QtUserFeedback;
 }
 
@@ -54,8 +54,6 @@ struct RootValues {
     QList<QSslCertificate> extraCaCertificates;
     // The platform's link reports; the process-wide one when null.
     platform::ConnectivitySource* connectivitySource = nullptr;
-    // The process-wide sound player; one of the feedback's own when null.
-    platform::SoundPlayer* sounds = nullptr;
     // How print jobs reach printers; the real transports when empty.
     printing::PrintTransportFactory printTransportFactory;
     // Opens the customer display and receives the cart; the process-wide one when null.
@@ -117,6 +115,8 @@ private:
     std::unique_ptr<api::ApiClient> m_lookupApi;
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<ui::QtUserFeedback> m_feedback;
+    // The online-order poller's one-shot timers.
+    std::unique_ptr<ui::QtTimerService> m_pollTimers;
     StateObjects m_stateObjects;
     std::unique_ptr<AutoPrint> m_autoPrint;
     Navigator* m_navigator = nullptr;

@@ -4,6 +4,7 @@
 #include "app/checkout_wiring.h"
 #include "app/connectivity_wiring.h"
 #include "app/customer_wiring.h"
+#include "app/drawer_pages_wiring.h"
 #include "app/my_app.h"
 #include "app/signed_in_home.h"
 #include "providers/app_settings/app_settings_provider.h"
@@ -66,6 +67,7 @@ QWidget* buildRetailHome(MyApp& root, SignedInHome& signedIn, QWidget* home, Hom
     // The shell's own bar is hidden below, so the pill with its refresh control sits in the
     // retail bar.
     deps.makeStatusPill = [app](QWidget*) { return makeStatusPill(*app, true); };
+    deps.makeBell = [app](QWidget* host) { return makeNotificationBell(*app, host); };
 
     auto shell = std::make_shared<QPointer<view::HomeShell>>();
     deps.openDrawer = [shell] {
@@ -73,7 +75,7 @@ QWidget* buildRetailHome(MyApp& root, SignedInHome& signedIn, QWidget* home, Hom
             (*shell)->openDrawer();
     };
     auto* page = new view::RetailHomepage(deps, opening.fromLogin, opening.loadInitialData);
-    auto* frame = static_cast<view::HomeShell*>(signedIn.buildDesktop(page));
+    auto* frame = static_cast<view::HomeShell*>(signedIn.buildDesktop(page, false));
     *shell = frame;
     // The retail page's own top bar carries the menu button.
     frame->menuButton()->parentWidget()->hide();

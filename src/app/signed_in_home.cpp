@@ -14,6 +14,7 @@
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/offline_sync/offline_sync_provider.h"
+#include "providers/online_orders/non_pos_order_notification_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/search/retail_search_provider.h"
 #include "providers/search/search_provider.h"
@@ -60,13 +61,17 @@ view::DrawerContext SignedInHome::drawerContext() {
     };
     context.makeStatusPill = [root](bool mobile) { return makeStatusPill(*root, true, mobile); };
     context.makePagePill = [root] { return makeStatusPill(*root, false); };
+    context.makeBell = [root](QWidget* host) { return makeNotificationBell(*root, host); };
     context.openSettings = [root, navigator] { navigator->push(buildSettingsPage(*root)); };
     context.makePage = [root](view::DrawerEntry entry) { return makeDrawerPage(*root, entry); };
     return context;
 }
 
-QWidget* SignedInHome::buildDesktop(QWidget* content) {
-    return new view::HomeShell(drawerContext(), content);
+QWidget* SignedInHome::buildDesktop(QWidget* content, bool withBell) {
+    view::DrawerContext context = drawerContext();
+    if (!withBell)
+        context.makeBell = {};
+    return new view::HomeShell(std::move(context), content);
 }
 
 QWidget* SignedInHome::buildMobile(QWidget* homePage) {
@@ -122,6 +127,7 @@ QCoro::Task<bool> SignedInHome::logout() {
             root.get<CustomerInfoProvider>().logout();
             root.get<CatItemProvider>().logout();
             root.get<AllOrdersProvider>().logout();
+            root.get<NonPosOrderNotificationProvider>().logout();
             // The next user's home must not open over this user's results.
             root.get<SearchProvider>().logout();
             root.get<RetailSearchProvider>().logout();

@@ -26,7 +26,8 @@ public:
     SignedInHome(MyApp& root, std::function<void()> signedOut, QObject* parent = nullptr);
 
     // The home screen with the drawer's menu button above it (content or an empty page).
-    QWidget* buildDesktop(QWidget* content = nullptr);
+    // withBell false: the content's own bar carries the bell (the retail home).
+    QWidget* buildDesktop(QWidget* content = nullptr, bool withBell = true);
     // The phone-size bottom bar, homePage filling its "Home" tab.
     QWidget* buildMobile(QWidget* homePage = nullptr);
 

@@ -9,7 +9,6 @@
 #include "data/shared_pref_helper.h"
 #include "database/migrations/migrations.h"
 #include "platform/connectivity_source.h"
-#include "platform/sound_player.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/customer_display/customer_display_manager.h"
@@ -102,10 +101,6 @@ QCoro::Task<void> MainProcess::start() {
 
     qCInfo(lcStartup).noquote() << "args: " + m_arguments.join(QLatin1Char(' '));
 
-    // Sounds mix with other programs' audio by default on the desktop; the player made here is
-    // the one every sound of the run goes through.
-    m_sounds = std::make_unique<platform::SoundPlayer>();
-
     m_appSettings = std::make_unique<AppSettingsProvider>();
     try {
         co_await m_appSettings->load();
@@ -153,7 +148,6 @@ QCoro::Task<void> MainProcess::start() {
     values.extraCaCertificates = m_options.extraCaCertificates;
     ui::CommonImage::setSslConfiguration(values.ssl);
     values.connectivitySource = links;
-    values.sounds = m_sounds.get();
     values.printTransportFactory = m_options.printTransportFactory;
     values.customerDisplay = m_options.customerDisplay;
     values.addressLookupHost = m_options.addressLookupHost;

@@ -14,7 +14,6 @@ class QWidget;
 
 namespace platform {
 class ConnectivitySource;
-class SoundPlayer;
 } // namespace platform
 
 namespace app {
@@ -56,7 +55,6 @@ private:
     StartupOptions m_options;
     QStringList m_arguments;
     platform::ConnectivitySource* m_links;
-    std::unique_ptr<platform::SoundPlayer> m_sounds;
     std::unique_ptr<AppSettingsProvider> m_appSettings;
     std::unique_ptr<MyApp> m_root;
 };

@@ -1,7 +1,7 @@
 #include "ui/qt_user_feedback.h"
 
 #include "constants/constant_sizes.h"
-#include "platform/sound_player.h"
+#include "platform/audio_feedback.h"
 #include "ui/assets.h"
 #include "ui/confirm_dialog.h"
 #include "ui/loading_layer.h"
@@ -27,20 +27,14 @@ void discard(QWidget* widget) {
 }
 } // namespace
 
-QtUserFeedback::QtUserFeedback(QWidget* host, TimerService* timers, platform::SoundPlayer* sounds,
-                               QObject* parent)
+QtUserFeedback::QtUserFeedback(QWidget* host, TimerService* timers, QObject* parent)
     : QObject(parent)
     , m_host(host)
-    , m_timers(timers)
-    , m_sounds(sounds) {
+    , m_timers(timers) {
     ensureResources();
     if (!m_timers) {
         m_ownTimers = std::make_unique<QtTimerService>();
         m_timers = m_ownTimers.get();
-    }
-    if (!m_sounds) {
-        m_ownSounds = std::make_unique<platform::SoundPlayer>();
-        m_sounds = m_ownSounds.get();
     }
 }
 
@@ -164,7 +158,8 @@ void QtUserFeedback::forceDismissBlockingLoadingOverlay() {
 }
 
 void QtUserFeedback::playSound(feedback::Sound sound) {
-    m_sounds->play(sound);
+    // Fire and forget: no caller waits for a sound or hears of its failure.
+    platform::AudioFeedback::play(sound);
 }
 
 QCoro::Task<bool> QtUserFeedback::confirm(const QString& title, const QString& message,

@@ -9,10 +9,6 @@
 
 #include <memory>
 
-namespace platform {
-class SoundPlayer;
-}
-
 namespace ui {
 
 class LoadingLayer;
@@ -24,10 +20,10 @@ class MessageBar;
 class QtUserFeedback : public QObject, public feedback::UserFeedback {
     Q_OBJECT
 public:
-    // timers: the clock of the bars and the overlay (Qt's timers when null). sounds: the player
-    // (one of our own when null).
+    // timers: the clock of the bars and the overlay (Qt's timers when null). Sounds go through
+    // the process-wide platform::AudioFeedback.
     explicit QtUserFeedback(QWidget* host, TimerService* timers = nullptr,
-                            platform::SoundPlayer* sounds = nullptr, QObject* parent = nullptr);
+                            QObject* parent = nullptr);
     ~QtUserFeedback() override;
 
     void setHost(QWidget* host) { m_host = host; }
@@ -59,8 +55,6 @@ private:
     QPointer<QWidget> m_host;
     std::unique_ptr<QtTimerService> m_ownTimers;
     TimerService* m_timers;
-    std::unique_ptr<platform::SoundPlayer> m_ownSounds;
-    platform::SoundPlayer* m_sounds;
 
     QPointer<MessageBar> m_messageBar;
     quint64 m_barGeneration = 0;

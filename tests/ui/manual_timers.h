@@ -34,6 +34,8 @@ public:
         m_now = until;
     }
     std::size_t pending() const { return m_pending.size(); }
+    // How far the clock has been moved.
+    std::chrono::milliseconds now() const { return m_now; }
 
 private:
     struct Entry {

@@ -1,4 +1,4 @@
-#include "platform/sound_player.h"
+#include "platform/audio_feedback.h"
 #include "test_registry.h"
 #include "ui/assets.h"
 #include "ui/common_helper.h"

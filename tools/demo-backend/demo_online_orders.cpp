@@ -128,6 +128,7 @@ QList<Order> sampleDay() {
                      line("1502", "Homemade Lemonade", "2", 5.50, "Regular")});
     o.phones = "+64 21 555 0142";
     o.address = "7 Kestrel Road, Grey Lynn";
+    o.viewed = false;
     day << o;
 
     o = order("50502", "W-2102", "Liam Walker", "2026-12-15 11:20:00", "accepted", "pickup", "ccr",
@@ -349,8 +350,53 @@ Json DemoOnlineOrders::details(const Order& o) const {
     return order;
 }
 
+QString DemoOnlineOrders::addNewOrder() {
+    static const char* const kCustomers[] = {"Noah Patel", "Ava Thompson", "Leo Nguyen",
+                                             "Isla Brown", "Jack Wilson", "Zoe Martin"};
+    const int n = m_arrivals++;
+    Order o;
+    o.id = QString::number(50601 + n);
+    o.number = QStringLiteral("W-23%1").arg(n + 1, 2, 10, QLatin1Char('0'));
+    o.customer = QString::fromUtf8(kCustomers[n % 6]);
+    o.time = QStringLiteral("2026-12-15 12:%1:00").arg(5 + n * 3, 2, 10, QLatin1Char('0'));
+    // Wanted as soon as it can be made, on the day it was placed.
+    o.deliveryDate = o.time.left(10);
+    o.status = QStringLiteral("pending");
+    o.transType = n % 2 ? QStringLiteral("pickup") : QStringLiteral("delivery");
+    o.payment = QStringLiteral("cod");
+    o.lines = {n % 2 ? line("1301", "Margherita Pizza", "1", 16.00, "Medium")
+                     : line("1302", "Pepperoni Pizza", "1", 20.00, "Medium")};
+    o.phones = QStringLiteral("+64 21 555 01%1").arg(60 + n);
+    o.address = n % 2 ? QString() : QStringLiteral("12 Tui Street, Ponsonby");
+    o.viewed = false;
+    m_orders.prepend(o);
+    return o.id;
+}
+
 std::optional<DemoAnswer> DemoOnlineOrders::answer(const DemoMerchant& merchant,
                                                    const QString& apiPath, const Pairs& query) {
+    if (apiPath == QLatin1String("/getallordersexceptposToday/")) {
+        if (!signedIn(merchant, query))
+            return refused("Invalid POS key");
+        ++m_polls;
+        if (m_scheduledArrivals && m_arrivals < 6 && m_polls >= 2 && (m_polls - 2) % 6 == 0)
+            addNewOrder();
+        Json rows = Json::array();
+        int unviewed = 0;
+        for (const Order& o : m_orders) {
+            if (!o.web)
+                continue;
+            unviewed += o.viewed ? 0 : 1;
+            rows.push_back({{"order_id", text(o.id)},
+                            {"order_number", text(o.number)},
+                            {"viewed", o.viewed ? "1" : "0"},
+                            {"total", dollars(totalOf(o))},
+                            {"transaction_type", text(o.transType)}});
+        }
+        if (rows.empty())
+            return reply(6, "No orders today");
+        return reply(1, "ok", {{"data", rows}, {"total_new_orders", unviewed}});
+    }
     const bool isList = apiPath == QLatin1String("/getallOrderslisttodaybycashier");
     const bool isDetails = apiPath == QLatin1String("/getOrderDetails") ||
                            apiPath == QLatin1String("/getOrderDetails_exceptpos/");
@@ -382,8 +428,11 @@ std::optional<DemoAnswer> DemoOnlineOrders::answer(const DemoMerchant& merchant,
             found = &o;
     if (!found)
         return refused("Order not found");
-    if (isDetails)
+    if (isDetails) {
+        if (pairValue(query, QStringLiteral("mark_viewed")) == QLatin1String("1"))
+            found->viewed = true;
         return reply(1, "ok", {{"data", details(*found)}});
+    }
 
     if (isAccept) {
         if (pairValue(query, QStringLiteral("reason")).isEmpty())

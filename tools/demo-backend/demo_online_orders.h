@@ -13,7 +13,10 @@ namespace demobackend {
 // The sample merchant's orders of the day, kept in memory for the run: online and till orders in
 // every state, served by "/getallOrderslisttodaybycashier", "/getOrderDetails" and
 // "/getOrderDetails_exceptpos/" (which also serves the sample order the printing walk prints),
-// and moved on by "/AcceptOrder" and "/OrderOptions".
+// and moved on by "/AcceptOrder" and "/OrderOptions". "/getallordersexceptposToday/" lists the
+// online ones with their "viewed" flags; a details load with "mark_viewed" "1" marks one viewed.
+// Left to itself, a new unviewed order arrives at the second poll and then at every sixth, six
+// at most.
 class DemoOnlineOrders {
 public:
     DemoOnlineOrders();
@@ -25,6 +28,11 @@ public:
     // The order waiting to be accepted and the future one, for the walk.
     static QString pendingOrderId();
     static QString futureOrderId();
+
+    // A new unviewed online order, numbered after the others; its id.
+    QString addNewOrder();
+    // Whether polls bring new orders by themselves (the walk adds its own instead).
+    void setScheduledArrivals(bool on) { m_scheduledArrivals = on; }
 
     struct Line {
         QString itemId;
@@ -58,6 +66,7 @@ public:
         QString discountPercentage;
         QString phones;
         QString address;
+        bool viewed = true;
     };
 
     // The day as it stands, and a day taken earlier put back: a walk that moves orders on
@@ -69,6 +78,24 @@ private:
     Json listRow(const Order& order) const;
     Json details(const Order& order) const;
     QList<Order> m_orders;
+    bool m_scheduledArrivals = true;
+    int m_polls = 0;
+    int m_arrivals = 0;
+};
+
+// Puts the day back as it was when this was made, however the walk that moved it on ends.
+class DemoDayKept {
+public:
+    explicit DemoDayKept(DemoOnlineOrders& orders)
+        : m_orders(orders)
+        , m_day(orders.day()) {}
+    ~DemoDayKept() { m_orders.setDay(m_day); }
+    DemoDayKept(const DemoDayKept&) = delete;
+    DemoDayKept& operator=(const DemoDayKept&) = delete;
+
+private:
+    DemoOnlineOrders& m_orders;
+    QList<DemoOnlineOrders::Order> m_day;
 };
 
 } // namespace demobackend

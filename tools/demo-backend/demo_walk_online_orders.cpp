@@ -184,12 +184,7 @@ QCoro::Task<bool> acceptWaitingOrder(QPointer<app::Home> home, DemoPrinterPeer* 
 
 QCoro::Task<bool> walk(QPointer<app::Home> home, DemoBackend* backend, DemoPrinterPeer* printer,
                        QString folder) {
-    // Put back however the walk ends.
-    struct DayKept {
-        DemoOnlineOrders& orders;
-        QList<DemoOnlineOrders::Order> day = orders.day();
-        ~DayKept() { orders.setDay(day); }
-    } kept{backend->onlineOrders()};
+    const DemoDayKept kept(backend->onlineOrders());
     bool ok = co_await walkAt(home, 1280, QStringLiteral("desktop"), folder);
     ok = ok && co_await walkAt(home, 438, QStringLiteral("phone"), folder);
     ok = ok && home && co_await homeAt(home, 1280);

@@ -27,6 +27,11 @@ const QList<WalkInfo>& allWalks() {
          QStringLiteral("the day's orders, an order's details, the status dialogs and an accept "
                         "that prints"),
          {QStringLiteral("printing")}},
+        {QStringLiteral("bell"),
+         40,
+         QStringLiteral("the new-order bell and its panel; a new order that rings and prints, "
+                        "then opened and viewed"),
+         {QStringLiteral("printing")}},
         {QStringLiteral("cart"), 40, QStringLiteral("the cart panel and its dialogs"), {}},
         {QStringLiteral("customers"),
          30,

@@ -16,8 +16,10 @@
 //                                         lists the walks that would run, with the seconds each
 //                                         may take, and ends
 #include "demo_backend.h"
+#include "demo_online_orders.h"
 #include "demo_printer_setup.h"
 #include "demo_retail.h"
+#include "demo_walk_bell.h"
 #include "demo_walk_card.h"
 #include "demo_walk_cart.h"
 #include "demo_walk_customers.h"
@@ -253,6 +255,10 @@ private:
              [=, this](auto next) {
                  demobackend::runOnlineOrdersWalk(shown, m_backend, m_printer, dir, next);
              }},
+            {QStringLiteral("bell"),
+             [=, this](auto next) {
+                 demobackend::runBellWalk(shown, m_backend, m_printer, dir, next);
+             }},
             {QStringLiteral("cart"),
              [=, this](auto next) {
                  demobackend::runCartWalk(shown->root(), m_backend.merchant(), dir, next);
@@ -433,6 +439,9 @@ int main(int argc, char** argv) {
                                                   QStringLiteral("Test ticket"), path);
         }};
     std::optional<AutoSignIn> driver;
+    // The walk's own timing would shift the poll-counted arrivals; it adds its order itself.
+    if (demo.autoSignIn)
+        backend.onlineOrders().setScheduledArrivals(false);
     if (demo.autoSignIn)
         driver.emplace(backend, printer, demo);
     else

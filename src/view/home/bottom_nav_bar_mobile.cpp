@@ -47,9 +47,9 @@ QWidget* filled(quint32 argb) {
     return area;
 }
 
-// A top bar holding the drawer's menu button at its start and the connectivity pill, when
-// there is one, at its end.
-QWidget* topBar(QToolButton*& menu, QWidget* pill = nullptr) {
+// A top bar holding the drawer's menu button at its start and, at its end, the online-order bell
+// 8 px before the connectivity pill, each when there is one.
+QWidget* topBar(QToolButton*& menu, QWidget* pill = nullptr, QWidget* bell = nullptr) {
     auto* bar = filled(constants::kWhite);
     bar->setObjectName(QStringLiteral("homeTopBar"));
     bar->setFixedHeight(kTopBarHeight);
@@ -64,6 +64,10 @@ QWidget* topBar(QToolButton*& menu, QWidget* pill = nullptr) {
     menu->setFixedSize(44, 44);
     layout->addWidget(menu);
     layout->addStretch(1);
+    if (bell) {
+        layout->addWidget(bell);
+        layout->addSpacing(8);
+    }
     if (pill)
         layout->addWidget(pill);
     return bar;
@@ -98,7 +102,8 @@ HomeShell::HomeShell(DrawerContext context, QWidget* content, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(
-        topBar(m_menu, context.makeStatusPill ? context.makeStatusPill(false) : nullptr));
+        topBar(m_menu, context.makeStatusPill ? context.makeStatusPill(false) : nullptr,
+               context.makeBell ? context.makeBell(this) : nullptr));
     layout->addWidget(divider());
     layout->addWidget(content ? content : filled(constants::kWhite), 1);
     m_host = hostFor(this, context, false);
@@ -117,7 +122,8 @@ BottomNavBarMobile::BottomNavBarMobile(DrawerContext context, BottomBarProvider*
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(
-        topBar(m_menu, context.makeStatusPill ? context.makeStatusPill(true) : nullptr));
+        topBar(m_menu, context.makeStatusPill ? context.makeStatusPill(true) : nullptr,
+               context.makeBell ? context.makeBell(this) : nullptr));
     layout->addWidget(divider());
 
     // The cart takes the second place when it is built.

@@ -37,6 +37,8 @@ struct DrawerContext {
     // The connectivity pill of the home's top bar (desktop form, or phone form when mobile);
     // unset: none.
     std::function<QWidget*(bool mobile)> makeStatusPill;
+    // The online-order bell of the home's top bar, for the page hosting it; unset: none.
+    std::function<QWidget*(QWidget* host)> makeBell;
     // The pill of a page's bar (no refresh control); unset: none.
     std::function<QWidget*()> makePagePill;
     // Opens the settings page; unset: the entry is inert.
