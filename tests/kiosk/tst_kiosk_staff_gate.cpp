@@ -211,10 +211,12 @@ private slots:
         bench.backend.setReply("POST", "/login", loginReply("Invalid password"));
         auto answer = kiosktest::openGate(bench);
         QTRY_VERIFY(bench.dialog());
-        auto* dialog = bench.dialog();
+        // The gate deletes itself once it passes: it is followed, not held.
+        QPointer<view::KioskPasswordGateDialog> dialog = bench.dialog();
         const auto tryOnce = [&] {
+            QVERIFY(dialog);
             QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-            QTRY_VERIFY(!dialog->isSubmitting());
+            QTRY_VERIFY(!dialog || !dialog->isSubmitting());
         };
         typeInto(dialog->usernameInput(), QStringLiteral("cashier1"));
         typeInto(dialog->passwordInput(), QStringLiteral("wrong"));

@@ -85,6 +85,9 @@ bool hurry(std::chrono::milliseconds after) {
     return false;
 }
 
+// The conditions are named locals, never lambdas written inside the co_await: GCC 12 destroys such
+// a lambda a second time at a later suspension, and a captured QPointer then frees its object's
+// shared count block while others still use it (the heap is corrupted later, elsewhere).
 QCoro::Task<bool> waitFor(std::function<bool()> ready, int limitMs, const char* what) {
     const bool held = co_await walkUntil(std::move(ready), limitMs);
     if (!held)
@@ -141,7 +144,8 @@ void tapAt(QWidget* widget, QPoint at) {
 
 // Types the password into the open gate and confirms.
 QCoro::Task<bool> passGate(QWidget* window, QString username, QString password) {
-    if (!co_await waitFor([window] { return openGate(window) != nullptr; }, 5000, "the staff gate"))
+    const std::function<bool()> gateOpen = [window] { return openGate(window) != nullptr; };
+    if (!co_await waitFor(gateOpen, 5000, "the staff gate"))
         co_return false;
     view::KioskPasswordGateDialog* dialog = openGate(window);
     if (dialog->usernameInput())
@@ -186,8 +190,10 @@ QCoro::Task<bool> walk(app::MyApp* root, QString username, QString password, QSt
         co_return false;
     }
     navigator.push(page);
-    if (!co_await waitFor([page] { return page && !page->isLoadingPayments(); }, 10000,
-                          "the payment methods"))
+    const std::function<bool()> paymentsLoaded = [page] {
+        return page && !page->isLoadingPayments();
+    };
+    if (!co_await waitFor(paymentsLoaded, 10000, "the payment methods"))
         co_return false;
     QString eftpos;
     for (const auto& option : page->paymentOptions())
@@ -204,13 +210,15 @@ QCoro::Task<bool> walk(app::MyApp* root, QString username, QString password, QSt
     bool ok = savePictureWithDialogs(window, folder, QStringLiteral("kiosk-setup-desktop.png"));
 
     page->switchButton()->click();
-    if (!co_await waitFor([window] { return openGate(window) != nullptr; }, 5000, "the enter gate"))
+    const std::function<bool()> gateOpen = [window] { return openGate(window) != nullptr; };
+    if (!co_await waitFor(gateOpen, 5000, "the enter gate"))
         co_return false;
     co_await walkSettled(window);
     ok &= savePictureWithDialogs(window, folder, QStringLiteral("kiosk-enter-gate-desktop.png"));
     if (!co_await passGate(window, username, password))
         co_return false;
-    if (!co_await waitFor([root] { return shellOf(root) != nullptr; }, 10000, "the kiosk shell"))
+    const std::function<bool()> shellShown = [root] { return shellOf(root) != nullptr; };
+    if (!co_await waitFor(shellShown, 10000, "the kiosk shell"))
         co_return false;
     QPointer<view::KioskAppRoot> shell = shellOf(root);
     co_await walkSettled(window);
@@ -243,15 +251,17 @@ QCoro::Task<bool> walk(app::MyApp* root, QString username, QString password, QSt
     co_await walkSettled(window);
     ok &= savePictureWithDialogs(window, folder, QStringLiteral("kiosk-taps-left-desktop.png"));
     lock->click();
-    if (!co_await waitFor([window] { return openGate(window) != nullptr; }, 5000, "the exit gate"))
+    if (!co_await waitFor(gateOpen, 5000, "the exit gate"))
         co_return false;
     co_await walkSettled(window);
     ok &= savePictureWithDialogs(window, folder, QStringLiteral("kiosk-exit-gate-desktop.png"));
     ok &= co_await picturedAtPhoneWidth(window, folder, QStringLiteral("kiosk-exit-gate-phone.png"));
     if (!co_await passGate(window, username, password))
         co_return false;
-    ok &= co_await waitFor([root] { return !shellOf(root) && !KioskModeStore::isKioskMode(); },
-                           10000, "the home back");
+    const std::function<bool()> homeBack = [root] {
+        return !shellOf(root) && !KioskModeStore::isKioskMode();
+    };
+    ok &= co_await waitFor(homeBack, 10000, "the home back");
     co_await walkSettled(window);
     co_return ok;
 }
