@@ -3,6 +3,7 @@
 #include "app/my_app.h"
 #include "app/home.h"
 #include "app/navigator.h"
+#include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
 #include "view/kiosk/kiosk_app_root.h"
 #include "view/kiosk/kiosk_entry_gate.h"
@@ -14,6 +15,7 @@ view::KioskDeps kioskDeps(MyApp& root) {
     deps.appSettings = &root.appSettings();
     deps.verifier = &root.kioskVerifier();
     deps.order = &root.get<OrderProvider>();
+    deps.customers = &root.get<CustomerInfoProvider>();
     deps.feedback = &root.feedback();
     deps.window = root.window();
     deps.timers = root.kioskTimers();

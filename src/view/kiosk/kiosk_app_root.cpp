@@ -7,6 +7,7 @@
 #include "ui/styles.h"
 #include "view/kiosk/kiosk_password_gate.h"
 #include "view/kiosk/kiosk_staff_exit_button.h"
+#include "view/kiosk/kiosk_welcome_screen.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -100,34 +101,8 @@ KioskAppRoot::~KioskAppRoot() {
 }
 
 QWidget* KioskAppRoot::buildWelcomePage() {
-    // Until the ordering screens exist the first page greets in the brand colour and carries the
-    // staff exit.
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("kioskWelcomePage"));
-    page->setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 16, 24, 24);
-    auto* top = new QHBoxLayout;
-    top->addStretch(1);
-    auto* exit = new KioskStaffExitButton(m_deps, m_onExit, constants::kWhite);
-    top->addWidget(exit);
-    column->addLayout(top);
-    column->addStretch(1);
-    auto* welcome = new QLabel(QStringLiteral("Welcome"));
-    welcome->setObjectName(QStringLiteral("kioskWelcomeTitle"));
-    welcome->setAlignment(Qt::AlignCenter);
-    welcome->setStyleSheet(
-        QStringLiteral("color: white; font-size: 48px; font-weight: 700; background: transparent;"));
-    column->addWidget(welcome);
-    column->addStretch(2);
-    const auto paint = [page, brand = m_brand] {
-        QPalette palette = page->palette();
-        palette.setColor(QPalette::Window, ui::color(brand->brandColor()));
-        page->setPalette(palette);
-    };
-    paint();
-    connect(m_brand, &KioskBrandColorProvider::changed, page, paint);
-    return page;
+    // The menu is not there yet: the welcome screen starts nothing until it is.
+    return new KioskWelcomeScreen(m_deps, m_onExit, m_brand, {});
 }
 
 void KioskAppRoot::pushPage(QWidget* page) {

@@ -9,6 +9,7 @@
 #include <functional>
 
 class AppSettingsProvider;
+class CustomerInfoProvider;
 class KioskCredentialVerifier;
 class OrderProvider;
 class QWidget;
@@ -24,6 +25,8 @@ struct KioskDeps {
     AppSettingsProvider* appSettings = nullptr; // the merchant key the staff gate sends
     KioskCredentialVerifier* verifier = nullptr;
     OrderProvider* order = nullptr;
+    // The merchant's name on the welcome screen.
+    CustomerInfoProvider* customers = nullptr;
     feedback::UserFeedback* feedback = nullptr;
     // The main window: the staff gate's dialog belongs to it.
     QWidget* window = nullptr;
