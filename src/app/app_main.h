@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/print_transport.h"
+#include "providers/kiosk/kiosk_idle_timer_controller.h"
 
 #include <QList>
 #include <QSslCertificate>
@@ -22,6 +23,8 @@ struct StartupOptions {
     // The HTTPS host (and port) of the place-autocomplete service that suggests delivery
     // addresses; "" sends no lookups.
     QString addressLookupHost;
+    // The kiosk shell's idle timers; the event loop's when empty.
+    KioskTimerFactory kioskTimers;
 };
 
 // Names the program for Qt (application and organisation name, version), which decides where its

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "app/cart_wiring.h"
+#include "app/kiosk_wiring.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
 #include "providers/app_settings/app_settings_provider.h"
@@ -17,6 +18,7 @@
 #include "providers/table/table_provider.h"
 #include "view/cart/cart_helper.h"
 #include "view/initial_sync/initial_data_sync_gate.h"
+#include "view/kiosk/kiosk_entry_gate.h"
 #include "view/printers/cashier_printer_settings.h"
 #include "view/printers/manage_printers.h"
 #include "view/printers/printer_attach.h"
@@ -67,9 +69,12 @@ view::VoucherGuardHooks voucherGuardHooks(MyApp& root) {
 }
 
 QWidget* gatedHomeScreen(MyApp& root, std::function<QWidget*()> build) {
-    return new view::InitialDataSyncGate(
-        root.get<IntegrityCheckProvider>(),
-        [build = std::move(build)](QWidget*) { return build ? build() : nullptr; });
+    // A kiosk shows its shell in place of the sync gate, which is then never built.
+    IntegrityCheckProvider* check = &root.get<IntegrityCheckProvider>();
+    return new view::KioskEntryGate(kioskDeps(root), [check, build = std::move(build)]() -> QWidget* {
+        return new view::InitialDataSyncGate(
+            *check, [build](QWidget*) { return build ? build() : nullptr; });
+    });
 }
 
 QWidget* buildSettingsPage(MyApp& root) {

@@ -25,7 +25,8 @@ QWidget* makeStatusPill(MyApp& root, bool showRefresh, bool mobile = false);
 // state's voucher operations; until they are bound here nothing is cleared or said.
 view::VoucherGuardHooks voucherGuardHooks(MyApp& root);
 
-// The home screen behind the initial data sync gate: `build` runs once the check has succeeded.
+// The home screen behind the kiosk entry gate and the initial data sync gate: `build` runs once
+// the check has succeeded; a kiosk shows its shell instead.
 QWidget* gatedHomeScreen(MyApp& root, std::function<QWidget*()> build);
 
 // The settings page with the root's state objects, pushed on the navigator.

@@ -2,6 +2,7 @@
 
 #include "app/cart_wiring.h"
 #include "app/connectivity_wiring.h"
+#include "app/kiosk_wiring.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
 #include "providers/all_orders/all_orders_provider.h"
@@ -20,6 +21,7 @@
 #include "view/all_orders/all_orders_page.h"
 #include "view/drawer_pages/offline_orders_page.h"
 #include "view/drawer_pages/pending_carts_page.h"
+#include "view/kiosk/kiosk_setup_page.h"
 #include "view/online_orders/non_pos_order_notification_bell.h"
 #include "view/table/active_orders_page.h"
 #include "view/table/add_table_page.h"
@@ -93,6 +95,8 @@ QWidget* makeDrawerPage(MyApp& root, view::DrawerEntry entry) {
             return new view::AllOrdersPageMobile(deps);
         return new view::AllOrdersPage(deps);
     }
+    case view::DrawerEntry::KioskSetup:
+        return new view::KioskSetupPage(kioskDeps(root), drawerPagesDeps(root));
     default:
         return nullptr;
     }

@@ -17,6 +17,8 @@
 #include "utils/user_feedback.h"
 #include "view/connectivity/waiter_connectivity_handler.h"
 #include "view/initial_sync/initial_data_sync_gate.h"
+#include "view/kiosk/kiosk_app_root.h"
+#include "view/kiosk/kiosk_entry_gate.h"
 #include "view/login/add_merchant_key_page.h"
 #include "view/login/auth_pages_context.h"
 #include "view/login/login_page.h"
@@ -99,9 +101,20 @@ Home::Home(MyApp& root, bool isSignedIn, QString merchantKey, QWidget* parent)
 }
 
 QWidget* Home::currentPage() const {
-    if (auto* gate = qobject_cast<view::InitialDataSyncGate*>(m_page.data()))
+    QWidget* page = m_page;
+    if (auto* kiosk = qobject_cast<view::KioskEntryGate*>(page)) {
+        if (kiosk->showKiosk() && kiosk->shell())
+            return kiosk->shell();
+        page = kiosk->child() ? kiosk->child() : kiosk;
+    }
+    if (auto* gate = qobject_cast<view::InitialDataSyncGate*>(page))
         return gate->child() ? gate->child() : gate;
-    return m_page;
+    return page;
+}
+
+bool Home::isKioskShown() const {
+    auto* kiosk = qobject_cast<view::KioskEntryGate*>(m_page.data());
+    return kiosk && kiosk->showKiosk();
 }
 
 FirstScreenInput Home::decisionInput() const {
@@ -123,6 +136,10 @@ void Home::resizeEvent(QResizeEvent* event) {
 }
 
 void Home::decide() {
+    // The kiosk stays what it is whatever the window's size: rebuilding the gates would start a
+    // new shell and drop the customer's order.
+    if (m_hasScreen && isKioskShown())
+        return;
     // After a login the login's own choice of a phone-size home stands while the window stays
     // below the login's phone-size line; once it crosses it, the usual rule follows the window.
     // A desktop choice is the usual rule's own, so it follows the settings too (the drawer's

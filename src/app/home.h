@@ -32,6 +32,8 @@ public:
     // The screen on show: the home screen once the initial data sync gate has opened it, else
     // the gate or the page Home chose.
     QWidget* currentPage() const;
+    // The kiosk shell stands in place of the home screen.
+    bool isKioskShown() const;
 
     // The input of the decision as it stands now.
     FirstScreenInput decisionInput() const;

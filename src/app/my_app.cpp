@@ -1,5 +1,7 @@
 #include "app/my_app.h"
 
+#include "providers/kiosk/kiosk_credential_verifier.h"
+
 #include "api/api_client.h"
 #include "app/checkout_wiring.h"
 #include "app/connectivity_wiring.h"
@@ -106,6 +108,7 @@ MyApp::MyApp(RootValues values, QObject* parent)
     m_lookupApi = std::make_unique<api::ApiClient>(m_values.ssl);
     m_lookupApi->setApiRoot(QString());
     m_lookupApi->setBaseAddress(m_values.addressLookupHost);
+    m_kioskVerifier = std::make_unique<KioskCredentialVerifier>(m_api.get(), m_values.kioskClock);
     m_window = std::make_unique<QWidget>();
     m_feedback = std::make_unique<ui::QtUserFeedback>(m_window.get());
     m_pollTimers = std::make_unique<ui::QtTimerService>();
@@ -123,6 +126,7 @@ MyApp::~MyApp() {
     m_pollTimers.reset();
     m_feedback.reset();
     m_lookupApi.reset();
+    m_kioskVerifier.reset();
     m_api.reset();
 }
 

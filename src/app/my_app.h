@@ -2,6 +2,7 @@
 
 #include "app/state_objects.h"
 #include "printing/print_transport.h"
+#include "providers/kiosk/kiosk_idle_timer_controller.h"
 
 #include <QObject>
 #include <QSslConfiguration>
@@ -14,6 +15,7 @@ class AppSettingsProvider;
 class AutoPrint;
 class CatItemProvider;
 class CustomerDisplayManager;
+class KioskCredentialVerifier;
 class QWidget;
 
 namespace api {
@@ -60,6 +62,10 @@ struct RootValues {
     CustomerDisplayManager* customerDisplay = nullptr;
     // The place-autocomplete service's host; "" sends no address lookups.
     QString addressLookupHost;
+    // The kiosk shell's idle timers; the event loop's when empty.
+    KioskTimerFactory kioskTimers;
+    // The monotonic time the staff gate's pauses are measured in; a steady clock when empty.
+    std::function<std::chrono::milliseconds()> kioskClock;
 };
 
 // The root of the main window. It owns the long-lived state objects (each made the first time it
@@ -89,6 +95,9 @@ public:
     }
 
     CustomerDisplayManager& customerDisplay() const;
+    // The one check of staff credentials for every kiosk gate of the window.
+    KioskCredentialVerifier& kioskVerifier() const { return *m_kioskVerifier; }
+    const KioskTimerFactory& kioskTimers() const { return m_values.kioskTimers; }
 
     QWidget* window() const { return m_window.get(); }
     Navigator& navigator() const { return *m_navigator; }
@@ -113,6 +122,7 @@ private:
     std::unique_ptr<api::ApiClient> m_api;
     // The address lookup's client: another host, paths taken whole.
     std::unique_ptr<api::ApiClient> m_lookupApi;
+    std::unique_ptr<KioskCredentialVerifier> m_kioskVerifier;
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<ui::QtUserFeedback> m_feedback;
     // The online-order poller's one-shot timers.

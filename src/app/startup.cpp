@@ -151,6 +151,7 @@ QCoro::Task<void> MainProcess::start() {
     values.printTransportFactory = m_options.printTransportFactory;
     values.customerDisplay = m_options.customerDisplay;
     values.addressLookupHost = m_options.addressLookupHost;
+    values.kioskTimers = m_options.kioskTimers;
     m_root = std::make_unique<MyApp>(std::move(values));
     m_root->show();
 

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -83,6 +84,38 @@ std::optional<QString> PreferenceStore::getString(const QString& key)
     return QString::fromStdString(it->get<std::string>());
 }
 
+std::optional<qint64> PreferenceStore::getInt(const QString& key)
+{
+    const Json& d = data();
+    const auto it = d.find(key.toStdString());
+    if (it == d.end())
+        return std::nullopt;
+    if (it->is_number_integer() && !it->is_number_unsigned())
+        return it->get<qint64>();
+    if (it->is_number_unsigned()) {
+        const auto value = it->get<quint64>();
+        if (value > static_cast<quint64>(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return static_cast<qint64>(value);
+    }
+    return std::nullopt;
+}
+
+std::optional<QStringList> PreferenceStore::getStringList(const QString& key)
+{
+    const Json& d = data();
+    const auto it = d.find(key.toStdString());
+    if (it == d.end() || !it->is_array())
+        return std::nullopt;
+    QStringList list;
+    for (const Json& entry : *it) {
+        if (!entry.is_string())
+            return std::nullopt;
+        list.append(QString::fromStdString(entry.get<std::string>()));
+    }
+    return list;
+}
+
 void PreferenceStore::setBool(const QString& key, bool value)
 {
     Json next = data();
@@ -95,6 +128,28 @@ void PreferenceStore::setString(const QString& key, const QString& value)
     Json next = data();
     next[key.toStdString()] = value.toStdString();
     write(std::move(next));
+}
+
+void PreferenceStore::setInt(const QString& key, qint64 value)
+{
+    Json next = data();
+    next[key.toStdString()] = value;
+    write(std::move(next));
+}
+
+void PreferenceStore::setStringList(const QString& key, const QStringList& value)
+{
+    Json list = Json::array();
+    for (const QString& entry : value)
+        list.push_back(entry.toStdString());
+    Json next = data();
+    next[key.toStdString()] = std::move(list);
+    write(std::move(next));
+}
+
+bool PreferenceStore::contains(const QString& key)
+{
+    return data().contains(key.toStdString());
 }
 
 void PreferenceStore::remove(const QString& key)

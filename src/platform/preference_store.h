@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -22,11 +23,20 @@ public:
 
     std::optional<bool> getBool(const QString& key);
     std::optional<QString> getString(const QString& key);
+    // A whole number; none when absent or stored as anything else (a text, a fraction, a number
+    // beyond 64 bits).
+    std::optional<qint64> getInt(const QString& key);
+    // A list of texts; none when absent, not a list, or holding anything but texts.
+    std::optional<QStringList> getStringList(const QString& key);
     // Throws std::runtime_error when the file cannot be written; the value in memory is then
     // left as it was, so a failed write never reads back as done.
     void setBool(const QString& key, bool value);
     void setString(const QString& key, const QString& value);
+    void setInt(const QString& key, qint64 value);
+    void setStringList(const QString& key, const QStringList& value);
     void remove(const QString& key);
+    // Whether anything at all is stored under the key.
+    bool contains(const QString& key);
 
     QString filePath() const { return m_path; }
     // Forgets what was read, so the next access reads the file again.

@@ -26,6 +26,7 @@
 #include "demo_walk_checkout.h"
 #include "demo_walk_common.h"
 #include "demo_walk_customer_display.h"
+#include "demo_walk_kiosk.h"
 #include "demo_walk_home.h"
 #include "demo_walk_initial_sync.h"
 #include "demo_walk_logout.h"
@@ -295,6 +296,12 @@ private:
              }},
             {QStringLiteral("retail"),
              [=](auto next) { demobackend::runRetailWalk(shown->root(), dir, next); }},
+            {QStringLiteral("kiosk"),
+             [=, this](auto next) {
+                 const demobackend::DemoUser* user = cashier();
+                 demobackend::runKioskWalk(shown->root(), user ? user->username : QString(),
+                                           user ? user->password : QString(), dir, next);
+             }},
             // The logout wipes what the walks before it need; only a new sign-in follows it.
             {QStringLiteral("logout"),
              [=, this](auto next) {
@@ -425,6 +432,8 @@ int main(int argc, char** argv) {
     options.extraCaCertificates = {tls.ca};
     // The address lookup asks the demo back end, which knows a dozen sample addresses.
     options.addressLookupHost = backend.baseAddress();
+    // The kiosk walk runs the shell's idle count out at once instead of waiting five minutes.
+    options.kioskTimers = demobackend::hurriedKioskTimers();
 
     demobackend::DemoPrinterPeer printer;
     if (!demobackend::startDemoPrinter(printer, demo.autoSignIn ? demo.screenshotDir : QString(),

@@ -174,13 +174,13 @@ QCoro::Task<void> CartHelper::resetConfirmationPopup(QWidget* context) {
         TableProvider* tables = deps.tables;
         PrinterProvider* printer = deps.printer;
         feedback::UserFeedback* shown = deps.feedback;
-        co_await helper.onlinePhoneOrderOfflineErrorPopup(
-            context,
-            [order, tables, customers, printer, shown] {
-                cartpanel::CartActions(*order, tables, customers, printer, *shown, {})
-                    .emptyCartOnScreen();
-            },
-            kCannotResetTitle, kCannotResetMessage);
+        // Named before the await: GCC 12 destroys a lambda made inside a co_await expression twice.
+        const std::function<void()> emptyCart = [order, tables, customers, printer, shown] {
+            cartpanel::CartActions(*order, tables, customers, printer, *shown, {})
+                .emptyCartOnScreen();
+        };
+        co_await helper.onlinePhoneOrderOfflineErrorPopup(context, emptyCart, kCannotResetTitle,
+                                                          kCannotResetMessage);
         co_return;
     }
     QPointer<ConfirmDialogFrame> frame = newFrame(context, {0.5, 0.5});

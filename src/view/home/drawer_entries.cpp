@@ -20,9 +20,9 @@ bool isDrawerEntryBuilt(DrawerEntry entry) {
     case DrawerEntry::AllOrders:
     case DrawerEntry::TableOrders:
     case DrawerEntry::AddTable:
+    case DrawerEntry::KioskSetup:
         return true;
     case DrawerEntry::PhoneOrders:
-    case DrawerEntry::KioskSetup:
         return false;
     }
     return false;

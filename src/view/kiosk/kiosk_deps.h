@@ -1,0 +1,45 @@
+#pragma once
+
+#include "model/pdf_models/printer_data_model.h"
+#include "providers/kiosk/kiosk_idle_timer_controller.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class AppSettingsProvider;
+class CustomerInfoProvider;
+class KioskCredentialVerifier;
+class OrderProvider;
+class QWidget;
+
+namespace feedback {
+class UserFeedback;
+}
+
+namespace view {
+
+// What the kiosk's screens need of the root.
+struct KioskDeps {
+    AppSettingsProvider* appSettings = nullptr; // the merchant key the staff gate sends
+    KioskCredentialVerifier* verifier = nullptr;
+    OrderProvider* order = nullptr;
+    // The merchant's name on the welcome screen.
+    CustomerInfoProvider* customers = nullptr;
+    feedback::UserFeedback* feedback = nullptr;
+    // The main window: the staff gate's dialog belongs to it.
+    QWidget* window = nullptr;
+    // The shells' idle timers (the event loop's when empty).
+    KioskTimerFactory timers;
+    // The main navigator: push a page, close the page on top, close every page above the first.
+    std::function<void(QWidget*)> pushRootPage;
+    std::function<void()> popRootPage;
+    std::function<void()> popToFirstPage;
+    // Has the entry gate on the first page drop its shell for a fresh one.
+    std::function<void()> restartShell;
+    // The signed-in POS user's saved printers (the local database's when unset).
+    std::function<QList<model::PrinterDataModel>()> savedPrinters;
+};
+
+} // namespace view

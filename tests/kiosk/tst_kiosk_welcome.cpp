@@ -1,0 +1,67 @@
+#include "kiosk_root.h"
+#include "test_registry.h"
+
+#include "providers/customer_info/customer_info_provider.h"
+#include "view/kiosk/kiosk_app_root.h"
+#include "view/kiosk/kiosk_staff_exit_button.h"
+#include "view/kiosk/kiosk_welcome_screen.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTest>
+
+class TestKioskWelcome : public QObject {
+    Q_OBJECT
+private slots:
+    void title_data() {
+        QTest::addColumn<QString>("merchantName");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("no name") << QString() << QStringLiteral("Welcome");
+        QTest::newRow("a name") << QStringLiteral("Harbour Kitchen") << QStringLiteral("Harbour Kitchen");
+    }
+    void title() {
+        QFETCH(QString, merchantName);
+        QFETCH(QString, title);
+        QCOMPARE(view::kioskWelcomeTitle(merchantName), title);
+    }
+
+    // The shell's first page names the merchant held, and follows a later change of it.
+    void shellWelcomesWithTheMerchantsName() {
+        kiosktest::KioskRoot r(true, true);
+        auto* shell = qobject_cast<view::KioskAppRoot*>(r.root->home()->currentPage());
+        QVERIFY(shell);
+        auto* welcome = qobject_cast<view::KioskWelcomeScreen*>(shell->navigator()->currentWidget());
+        QVERIFY(welcome);
+        QCOMPARE(welcome->title()->text(), QStringLiteral("Welcome"));
+        QVERIFY(welcome->staffExit());
+        auto& customers = r.root->get<CustomerInfoProvider>();
+        model::MerchantInfo info = customers.merchantInfo();
+        info.merchantName = QStringLiteral("Harbour Kitchen");
+        customers.setMerchantInfo(info);
+        emit customers.changed();
+        QCOMPARE(welcome->title()->text(), QStringLiteral("Harbour Kitchen"));
+    }
+
+    // A tap on the page starts an order once it has been delivered; a tap on the staff exit
+    // does not.
+    void tapStartsAnOrderButNotOnTheExit() {
+        QWidget window;
+        window.resize(800, 600);
+        int started = 0;
+        auto* welcome = new view::KioskWelcomeScreen({}, {}, nullptr, [&started] { ++started; },
+                                                     &window);
+        welcome->resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(welcome->staffExit(), Qt::LeftButton);
+        QTest::qWait(20);
+        QCOMPARE(started, 0);
+        QTest::mouseClick(welcome, Qt::LeftButton, {}, QPoint(400, 300));
+        QCOMPARE(started, 0);
+        QTRY_COMPARE(started, 1);
+        QCOMPARE(welcome->staffExit()->tapCount(), 1);
+    }
+};
+
+POS_TEST_CLASS(TestKioskWelcome)
+#include "tst_kiosk_welcome.moc"

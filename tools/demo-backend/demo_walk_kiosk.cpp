@@ -1,0 +1,290 @@
+#include "demo_walk_kiosk.h"
+
+#include "demo_printer_peer.h"
+#include "demo_walk_common.h"
+
+#include "app/drawer_pages_wiring.h"
+#include "app/home.h"
+#include "app/my_app.h"
+#include "app/navigator.h"
+#include "data/kiosk_mode_store.h"
+#include "data/local_database.h"
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/kiosk/kiosk_idle_timer_controller.h"
+#include "view/kiosk/kiosk_app_root.h"
+#include "view/kiosk/kiosk_password_gate.h"
+#include "view/kiosk/kiosk_setup_page.h"
+#include "view/kiosk/kiosk_staff_exit_button.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace demobackend {
+
+namespace {
+
+// Every live kiosk timer, so the walk can run one out early.
+class HurriedTimer;
+std::vector<HurriedTimer*>& liveTimers() {
+    static std::vector<HurriedTimer*> timers;
+    return timers;
+}
+
+class HurriedTimer : public KioskOneShotTimer {
+public:
+    HurriedTimer() {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { fire(); });
+        liveTimers().push_back(this);
+    }
+    ~HurriedTimer() override {
+        auto& all = liveTimers();
+        all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    }
+    void start(std::chrono::milliseconds after, std::function<void()> fired) override {
+        m_after = after;
+        m_fired = std::move(fired);
+        m_timer.start(after);
+    }
+    void cancel() override { m_timer.stop(); }
+    bool isRunningFor(std::chrono::milliseconds after) const {
+        return m_timer.isActive() && m_after == after;
+    }
+    void fire() {
+        m_timer.stop();
+        const std::function<void()> fired = m_fired;
+        if (fired)
+            fired();
+    }
+
+private:
+    QTimer m_timer;
+    std::chrono::milliseconds m_after{0};
+    std::function<void()> m_fired;
+};
+
+// Runs out the running timer of that length; false when none runs.
+bool hurry(std::chrono::milliseconds after) {
+    for (HurriedTimer* timer : liveTimers()) {
+        if (timer->isRunningFor(after)) {
+            timer->fire();
+            return true;
+        }
+    }
+    return false;
+}
+
+// The conditions are named locals, never lambdas written inside the co_await: GCC 12 destroys such
+// a lambda a second time at a later suspension, and a captured QPointer then frees its object's
+// shared count block while others still use it (the heap is corrupted later, elsewhere).
+QCoro::Task<bool> waitFor(std::function<bool()> ready, int limitMs, const char* what) {
+    const bool held = co_await walkUntil(std::move(ready), limitMs);
+    if (!held)
+        std::fprintf(stderr, "demo: kiosk: gave up waiting for %s\n", what);
+    co_return held;
+}
+
+// The window with the dialogs above it drawn in, as a person sees it.
+bool savePictureWithDialogs(QWidget* window, const QString& folder, const QString& name) {
+    QPixmap picture = window->grab();
+    QPainter painter(&picture);
+    const auto dialogs = window->findChildren<view::KioskPasswordGateDialog*>();
+    for (view::KioskPasswordGateDialog* dialog : dialogs) {
+        if (!dialog->isVisible())
+            continue;
+        painter.fillRect(picture.rect(), QColor(0, 0, 0, 90));
+        const QPoint at = (QPoint(window->width(), window->height()) -
+                           QPoint(dialog->width(), dialog->height())) / 2;
+        painter.drawPixmap(at, dialog->grab());
+    }
+    painter.end();
+    const QString path = QDir(folder).absoluteFilePath(name);
+    if (!picture.save(path)) {
+        std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("demo: screenshot saved to %s\n", qPrintable(path));
+    std::fflush(stdout);
+    return true;
+}
+
+view::KioskPasswordGateDialog* openGate(QWidget* window) {
+    for (auto* dialog : window->findChildren<view::KioskPasswordGateDialog*>())
+        if (dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+view::KioskAppRoot* shellOf(app::MyApp* root) {
+    return qobject_cast<view::KioskAppRoot*>(root->home()->currentPage());
+}
+
+// A press and release where a customer's finger lands.
+void tapAt(QWidget* widget, QPoint at) {
+    const QPointF local(at);
+    const QPointF global(widget->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// Types the password into the open gate and confirms.
+QCoro::Task<bool> passGate(QWidget* window, QString username, QString password) {
+    const std::function<bool()> gateOpen = [window] { return openGate(window) != nullptr; };
+    if (!co_await waitFor(gateOpen, 5000, "the staff gate"))
+        co_return false;
+    view::KioskPasswordGateDialog* dialog = openGate(window);
+    if (dialog->usernameInput())
+        dialog->usernameInput()->setText(username);
+    dialog->passwordInput()->setText(password);
+    dialog->confirmButton()->click();
+    co_return true;
+}
+
+QCoro::Task<bool> picturedAtPhoneWidth(QWidget* window, QString folder, QString name) {
+    const QSize desktop = window->size();
+    co_await walkSettled(window, QSize(390, 844));
+    const bool ok = savePictureWithDialogs(window, folder, name);
+    co_await walkSettled(window, desktop);
+    co_return ok;
+}
+
+QCoro::Task<bool> walk(app::MyApp* root, QString username, QString password, QString folder) {
+    QWidget* window = root->window();
+    app::Navigator& navigator = root->navigator();
+    const QString posUserId = root->appSettings().userDetails().posUserId;
+    const QString printerName = QStringLiteral("Counter printer");
+    bool saved = false;
+    for (const auto& printer : LocalDatabase::getPrintersListForASpecificUser(posUserId))
+        saved = saved || printer.deviceName == printerName;
+    if (!saved) {
+        model::PrinterDataModel printer;
+        printer.deviceName = printerName;
+        printer.displayName = printerName;
+        printer.address = DemoPrinterPeer::host();
+        printer.port = QString::number(DemoPrinterPeer::kRawPrintingPort);
+        printer.typePrinter = model::MyPrinterType::network;
+        LocalDatabase::savePrinterForASpecificUser(posUserId, printer);
+    }
+    co_await walkSettled(window, QSize(1280, 800));
+
+    // In: the setup page from the drawer's entry.
+    QPointer<view::KioskSetupPage> page = qobject_cast<view::KioskSetupPage*>(
+        app::makeDrawerPage(*root, view::DrawerEntry::KioskSetup));
+    if (!page) {
+        std::fprintf(stderr, "demo: kiosk: no setup page\n");
+        co_return false;
+    }
+    navigator.push(page);
+    const std::function<bool()> paymentsLoaded = [page] {
+        return page && !page->isLoadingPayments();
+    };
+    if (!co_await waitFor(paymentsLoaded, 10000, "the payment methods"))
+        co_return false;
+    QString eftpos;
+    for (const auto& option : page->paymentOptions())
+        if (option.paymentName.value_or(QString()) == QLatin1String("EFTPOS terminal"))
+            eftpos = option.paymentCode.value_or(QString());
+    if (eftpos.isEmpty() || !page->paymentRow(eftpos) || !page->printerRow(printerName)) {
+        std::fprintf(stderr, "demo: kiosk: no EFTPOS terminal or demo printer on the page\n");
+        co_return false;
+    }
+    page->paymentRow(eftpos)->click();
+    if (!page->printerRow(printerName)->isChecked())
+        page->printerRow(printerName)->click();
+    co_await walkSettled(window);
+    bool ok = savePictureWithDialogs(window, folder, QStringLiteral("kiosk-setup-desktop.png"));
+
+    page->switchButton()->click();
+    const std::function<bool()> gateOpen = [window] { return openGate(window) != nullptr; };
+    if (!co_await waitFor(gateOpen, 5000, "the enter gate"))
+        co_return false;
+    co_await walkSettled(window);
+    ok &= savePictureWithDialogs(window, folder, QStringLiteral("kiosk-enter-gate-desktop.png"));
+    if (!co_await passGate(window, username, password))
+        co_return false;
+    const std::function<bool()> shellShown = [root] { return shellOf(root) != nullptr; };
+    if (!co_await waitFor(shellShown, 10000, "the kiosk shell"))
+        co_return false;
+    QPointer<view::KioskAppRoot> shell = shellOf(root);
+    co_await walkSettled(window);
+
+    // The warning, raised by running out the shell's idle count.
+    if (!hurry(KioskIdleTimerController::kIdleTimeout - KioskIdleTimerController::kWarningDuration) ||
+        !shell->idleTimer().isWarningVisible()) {
+        std::fprintf(stderr, "demo: kiosk: the idle warning did not show\n");
+        co_return false;
+    }
+    co_await walkSettled(window);
+    ok &= savePictureWithDialogs(window, folder, QStringLiteral("kiosk-idle-warning-desktop.png"));
+    ok &= co_await picturedAtPhoneWidth(window, folder,
+                                        QStringLiteral("kiosk-idle-warning-phone.png"));
+    // The customer answers it.
+    tapAt(shell->warningOverlay(), shell->warningOverlay()->rect().center());
+    if (!shell || shell->idleTimer().isWarningVisible()) {
+        std::fprintf(stderr, "demo: kiosk: the warning did not go\n");
+        co_return false;
+    }
+
+    // Out: six taps on the lock say how many are left, the seventh opens the gate.
+    auto* lock = shell->navigator()->currentWidget()->findChild<view::KioskStaffExitButton*>();
+    if (!lock) {
+        std::fprintf(stderr, "demo: kiosk: no staff exit\n");
+        co_return false;
+    }
+    for (int tap = 0; tap < 6; ++tap)
+        lock->click();
+    co_await walkSettled(window);
+    ok &= savePictureWithDialogs(window, folder, QStringLiteral("kiosk-taps-left-desktop.png"));
+    lock->click();
+    if (!co_await waitFor(gateOpen, 5000, "the exit gate"))
+        co_return false;
+    co_await walkSettled(window);
+    ok &= savePictureWithDialogs(window, folder, QStringLiteral("kiosk-exit-gate-desktop.png"));
+    ok &= co_await picturedAtPhoneWidth(window, folder, QStringLiteral("kiosk-exit-gate-phone.png"));
+    if (!co_await passGate(window, username, password))
+        co_return false;
+    const std::function<bool()> homeBack = [root] {
+        return !shellOf(root) && !KioskModeStore::isKioskMode();
+    };
+    ok &= co_await waitFor(homeBack, 10000, "the home back");
+    co_await walkSettled(window);
+    co_return ok;
+}
+
+} // namespace
+
+KioskTimerFactory hurriedKioskTimers() {
+    return [] { return std::unique_ptr<KioskOneShotTimer>(new HurriedTimer); };
+}
+
+void runKioskWalk(app::MyApp& root, QString username, QString password, const QString& outputFolder,
+                  std::function<void(bool)> done) {
+    auto guarded = [](app::MyApp* root, QString username, QString password,
+                      QString folder) -> QCoro::Task<bool> {
+        try {
+            co_return co_await walk(root, username, password, folder);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "demo: the kiosk walk failed: %s\n", error.what());
+            co_return false;
+        }
+    };
+    QCoro::connect(guarded(&root, std::move(username), std::move(password), outputFolder), &root,
+                   [done = std::move(done)](bool ok) { done(ok); });
+}
+
+} // namespace demobackend

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "providers/kiosk/kiosk_idle_timer_controller.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+namespace app {
+class MyApp;
+}
+
+namespace demobackend {
+
+// The kiosk's idle timers on the event loop, of which the walk can run one out at once.
+KioskTimerFactory hurriedKioskTimers();
+
+// Kiosk mode, once signed in as the cashier: the setup page from the drawer with "EFTPOS
+// terminal" and the demo printer chosen ("kiosk-setup-desktop.png"), Enter Kiosk Mode's staff
+// gate ("kiosk-enter-gate-desktop.png"), the shell's "Still there?" warning raised through its
+// idle timer ("kiosk-idle-warning-desktop.png", "kiosk-idle-warning-phone.png"), six taps on the
+// lock ("kiosk-taps-left-desktop.png"), the seventh's exit gate ("kiosk-exit-gate-desktop.png",
+// "kiosk-exit-gate-phone.png"), then out with the password and the home back.
+void runKioskWalk(app::MyApp& root, QString username, QString password,
+                  const QString& outputFolder,
+                  std::function<void(bool)> done);
+
+} // namespace demobackend
