@@ -11,15 +11,14 @@
 #include "api/api_client.h"
 #include "data/local_database.h"
 #include "database/app_database.h"
-#include "demo_backend.h"
 #include "platform/credential_store.h"
 #include "providers/cat_item/cat_item_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/data_sync/data_sync_progress.h"
-#include "tls_material.h"
 #include "utils/user_feedback.h"
 
 #include "await_task.h"
+#include "demo_backend_thread.h"
 #include "silent_feedback.h"
 
 #include <SQLiteCpp/Database.h>
@@ -167,30 +166,14 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     qputenv("HOME", dir.path().toUtf8());
 
-    demobackend::TlsOptions tlsOptions;
-    tlsOptions.subjectAltNames = {QStringLiteral("IP:127.0.0.1")};
-    tlsOptions.validDays = 1;
-    const demobackend::TlsMaterial tls = demobackend::makeTlsMaterial(tlsOptions);
-    if (!tls.valid) {
+    DemoBackendThread server(itemCount);
+    if (!server.valid()) {
         std::fprintf(stderr, "bench_catalogue: no certificate (is openssl installed?)\n");
         return 1;
     }
-    const demobackend::DemoMerchant merchant = demobackend::DemoMerchant::sample();
-    QThread serverThread;
-    serverThread.start();
-    QObject anchor;
-    anchor.moveToThread(&serverThread);
-    demobackend::DemoBackend* backend = nullptr;
-    QMetaObject::invokeMethod(
-        &anchor,
-        [&] {
-            backend = new demobackend::DemoBackend(merchant, tls);
-            backend->setCatalogue(demobackend::DemoCatalogue::generated(itemCount));
-            backend->listen();
-        },
-        Qt::BlockingQueuedConnection);
-    const QString base = backend->baseAddress();
-    const int categories = backend->catalogue().categoryCount();
+    const demobackend::DemoMerchant& merchant = server.merchant();
+    const QString base = server.backend().baseAddress();
+    const int categories = server.backend().catalogue().categoryCount();
 
     platform::CredentialStore store(QStringLiteral("Mirtavo POS catalogue bench ") +
                                     QUuid::createUuid().toString(QUuid::WithoutBraces));
@@ -205,7 +188,7 @@ int main(int argc, char** argv) {
     await(LocalDatabase::saveUserDetails(user));
 
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.addCaCertificate(tls.ca);
+    ssl.addCaCertificate(server.tls().ca);
     api::ApiClient api(ssl);
     api.setBaseAddress(base);
     ConnectivityProvider connectivity(nullptr, true);
@@ -289,9 +272,5 @@ int main(int argc, char** argv) {
 
     LocalDatabase::setDatabase(nullptr);
     LocalDatabase::setCredentialStore(nullptr);
-    QMetaObject::invokeMethod(
-        &anchor, [&] { delete backend; }, Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
     return 0;
 }
