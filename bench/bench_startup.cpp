@@ -13,7 +13,9 @@
 // credential store and the windows need a platform:
 //   QT_QPA_PLATFORM=offscreen dbus-run-session -- bash scripts/with-keyring
 //   build/bench/bench_startup 2>/dev/null
-// Prints results; asserts nothing.
+// BENCH_STARTUP_PERF=<file> adds one start recorded by perf into that file;
+// BENCH_STARTUP_LOG=<file> keeps the output of the last measured start of the till. Prints
+// results; asserts nothing.
 
 #include "data/local_database.h"
 #include "data/shared_pref_helper.h"
@@ -75,8 +77,12 @@ std::optional<double> timeToMark(const QString& program, const QStringList& argu
         QThread::msleep(2);
         mark = markIn(markFile, name);
     }
-    process.kill();
-    process.waitForFinished(10000);
+    // perf writes its file on a terminate; the programs end at once either way.
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
     if (!mark)
         return std::nullopt;
     return double(*mark - started) / 1e6;
@@ -142,7 +148,8 @@ int main(int argc, char** argv) {
         const std::optional<double> b =
             timeToMark(bare, {}, "bare", markFile, std::chrono::seconds(60));
         const std::optional<double> t =
-            timeToMark(till, tillArguments, "home", markFile, std::chrono::seconds(120));
+            timeToMark(till, tillArguments, "home", markFile, std::chrono::seconds(120),
+                       run == runs - 1 ? qEnvironmentVariable("BENCH_STARTUP_LOG") : QString());
         if (!b || !t) {
             std::fprintf(stderr, "bench_startup: run %d: %s never painted\n", run + 1,
                          b ? "the till" : "the bare window");
@@ -151,6 +158,18 @@ int main(int argc, char** argv) {
         bareMs.push_back(*b);
         tillMs.push_back(*t);
     }
+
+    // One more start under perf when asked: BENCH_STARTUP_PERF=<perf.data>.
+    const QString perfData = qEnvironmentVariable("BENCH_STARTUP_PERF");
+    if (!perfData.isEmpty())
+        timeToMark(QStringLiteral("perf"),
+                   QStringList{QStringLiteral("record"), QStringLiteral("-e"),
+                               QStringLiteral("cpu-clock"), QStringLiteral("-F"),
+                               QStringLiteral("1000"), QStringLiteral("--call-graph"),
+                               QStringLiteral("dwarf,32768"), QStringLiteral("-o"),
+                               perfData, QStringLiteral("--"), till} +
+                       tillArguments,
+                   "home", markFile, std::chrono::seconds(120));
 
     const double tillMedian = median(tillMs);
     const double bareMedian = median(bareMs);
