@@ -3,23 +3,25 @@
 // menu from a thread of its own, compared with the same reply bodies, fetched beforehand, parsed
 // with nlohmann::ordered_json and written as the same rows with plain SQLiteCpp, one transaction
 // per body. While the refresh runs, a 1 ms timer on the UI thread measures the longest gap
-// between its ticks, beside the same timer's longest gap when the thread is idle.
-// Usage: bench_catalogue [items] (default 100000). The signed-in user's key lives in the
+// between its ticks, beside the same timer's longest gap when the thread is idle. On a busy
+// machine one run's longest gap is noisy: the refresh runs several times and the median of the
+// runs' longest gaps is the figure (each run's is printed, with its count of gaps over a frame).
+// Usage: bench_catalogue [items] [runs] (default 100000, 3). The signed-in user's key lives in the
 // credential store: run it as `dbus-run-session -- bash scripts/with-keyring
 // build/bench/bench_catalogue 2>/dev/null`. Prints results; asserts nothing.
 
 #include "api/api_client.h"
 #include "data/local_database.h"
 #include "database/app_database.h"
-#include "demo_backend.h"
 #include "platform/credential_store.h"
 #include "providers/cat_item/cat_item_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/data_sync/data_sync_progress.h"
-#include "tls_material.h"
 #include "utils/user_feedback.h"
 
 #include "await_task.h"
+#include "bench_stats.h"
+#include "demo_backend_thread.h"
 #include "silent_feedback.h"
 
 #include <SQLiteCpp/Database.h>
@@ -35,6 +37,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -57,12 +60,21 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.nsecsElapsed());
+            const qint64 gap = m_clock.nsecsElapsed();
+            if (gap > kFrameNs)
+                ++m_overFrame;
+            if (gap > m_longest) {
+                m_longest = gap;
+                m_longestEnd = std::chrono::steady_clock::now();
+            }
             m_clock.restart();
         });
     }
+    static constexpr qint64 kFrameNs = 16'000'000;
+
     void start() {
         m_longest = 0;
+        m_overFrame = 0;
         m_clock.start();
         m_timer.start();
     }
@@ -71,10 +83,20 @@ public:
         return double(std::max(m_longest, m_clock.nsecsElapsed())) / 1e6;
     }
 
+    // Gaps longer than a 60 Hz frame since start().
+    int overFrame() const { return m_overFrame; }
+    // When the longest gap ended, on the clock that `perf record -k CLOCK_MONOTONIC` stamps its
+    // samples with, so that a profile shows what the thread did in it.
+    double longestEndSeconds() const {
+        return std::chrono::duration<double>(m_longestEnd.time_since_epoch()).count();
+    }
+
 private:
+    std::chrono::steady_clock::time_point m_longestEnd;
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_longest = 0;
+    int m_overFrame = 0;
 };
 
 std::string text(const Json& object, const char* key) {
@@ -164,33 +186,18 @@ std::string placeholders(int n) {
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const int itemCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     QTemporaryDir dir;
     qputenv("HOME", dir.path().toUtf8());
 
-    demobackend::TlsOptions tlsOptions;
-    tlsOptions.subjectAltNames = {QStringLiteral("IP:127.0.0.1")};
-    tlsOptions.validDays = 1;
-    const demobackend::TlsMaterial tls = demobackend::makeTlsMaterial(tlsOptions);
-    if (!tls.valid) {
+    DemoBackendThread server(itemCount);
+    if (!server.valid()) {
         std::fprintf(stderr, "bench_catalogue: no certificate (is openssl installed?)\n");
         return 1;
     }
-    const demobackend::DemoMerchant merchant = demobackend::DemoMerchant::sample();
-    QThread serverThread;
-    serverThread.start();
-    QObject anchor;
-    anchor.moveToThread(&serverThread);
-    demobackend::DemoBackend* backend = nullptr;
-    QMetaObject::invokeMethod(
-        &anchor,
-        [&] {
-            backend = new demobackend::DemoBackend(merchant, tls);
-            backend->setCatalogue(demobackend::DemoCatalogue::generated(itemCount));
-            backend->listen();
-        },
-        Qt::BlockingQueuedConnection);
-    const QString base = backend->baseAddress();
-    const int categories = backend->catalogue().categoryCount();
+    const demobackend::DemoMerchant& merchant = server.merchant();
+    const QString base = server.backend().baseAddress();
+    const int categories = server.backend().catalogue().categoryCount();
 
     platform::CredentialStore store(QStringLiteral("Mirtavo POS catalogue bench ") +
                                     QUuid::createUuid().toString(QUuid::WithoutBraces));
@@ -205,7 +212,7 @@ int main(int argc, char** argv) {
     await(LocalDatabase::saveUserDetails(user));
 
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.addCaCertificate(tls.ca);
+    ssl.addCaCertificate(server.tls().ca);
     api::ApiClient api(ssl);
     api.setBaseAddress(base);
     ConnectivityProvider connectivity(nullptr, true);
@@ -223,13 +230,27 @@ int main(int argc, char** argv) {
     }
     const double idleGap = heartbeat.stopMs();
 
-    // Ours: the whole menu stage, through the refresh's own code.
-    QElapsedTimer clock;
-    heartbeat.start();
-    clock.start();
-    await(catalogue.refreshAllLocalData());
-    const double oursMs = double(clock.nsecsElapsed()) / 1e6;
-    const double runGap = heartbeat.stopMs();
+    // Ours: the whole menu stage, through the refresh's own code; the later runs replace the
+    // menu the first stored.
+    std::vector<double> oursRuns, gapRuns;
+    std::string gapList;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer clock;
+        heartbeat.start();
+        clock.start();
+        await(catalogue.refreshAllLocalData());
+        oursRuns.push_back(double(clock.nsecsElapsed()) / 1e6);
+        gapRuns.push_back(heartbeat.stopMs());
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "    run %d: %.1f ms, longest gap %.1f ms ending at %.6f s (monotonic), "
+                      "%d gaps over 16 ms\n",
+                      run + 1, oursRuns.back(), gapRuns.back(), heartbeat.longestEndSeconds(),
+                      heartbeat.overFrame());
+        gapList += line;
+    }
+    const double oursMs = median(oursRuns);
+    const double runGap = median(gapRuns);
     const int stored = LocalDatabase::getAllItemsLengthForTypedCategoriesFromHive("phone") +
                        LocalDatabase::getAllItemsLengthForTypedCategoriesFromHive("dinein") +
                        LocalDatabase::getAllItemsLengthForTypedCategoriesFromHive("takeaway");
@@ -279,19 +300,17 @@ int main(int argc, char** argv) {
     std::printf("bench_catalogue: %d generated items in %d categories, 3 order types "
                 "(%d fetches)\n",
                 itemCount, categories, 3 * categories);
-    std::printf("  menu stage (ours, fetch + decode + store): %9.1f ms, %d item rows stored\n",
+    std::printf("  menu stage (ours, fetch + decode + store): %9.1f ms (median), %d item rows "
+                "stored\n",
                 oursMs, stored);
     std::printf("  plain nlohmann + SQLiteCpp (no fetch):     %9.1f ms (parse %.1f, insert %.1f)\n",
                 plainMs, parseMs, insertMs);
     std::printf("  ratio ours / plain:                        %9.2f\n", oursMs / plainMs);
-    std::printf("  UI heartbeat, longest gap: idle %.1f ms, during the run %.1f ms (goal < 50)\n",
-                idleGap, runGap);
+    std::printf("  UI heartbeat, longest gap: idle %.1f ms, during a run %.1f ms (median of %d "
+                "runs; aim <= 16)\n%s",
+                idleGap, runGap, runs, gapList.c_str());
 
     LocalDatabase::setDatabase(nullptr);
     LocalDatabase::setCredentialStore(nullptr);
-    QMetaObject::invokeMethod(
-        &anchor, [&] { delete backend; }, Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
     return 0;
 }

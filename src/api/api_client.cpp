@@ -259,7 +259,12 @@ private:
             stop(Stop::TooLarge);
             return;
         }
-        m_body += m_reply->read(available);
+        // Straight into the body: a read into a buffer of its own and an append would copy every
+        // byte of a large answer twice on this thread.
+        const qint64 had = m_body.size();
+        m_body.resize(had + available);
+        const qint64 got = m_reply->read(m_body.data() + had, available);
+        m_body.resize(had + std::max<qint64>(got, 0));
     }
 
     void stop(Stop why) {

@@ -199,6 +199,36 @@ private slots:
         QVERIFY(!next->widget()->chips()[1]->property("selected").toBool());
     }
 
+    // Only the chips whose state changed are styled again; the style each shows still follows
+    // the selection through a change of category and announcements that change nothing.
+    void chipStylesFollowTheSelection() {
+        HomeFixture f;
+        LocalDatabase::saveCategories(categories(), QStringLiteral("dinein"));
+        f.cart.backend.setReply("GET", "/loadItemByCategory", itemsReply(2));
+        auto* strip = f.show(new view::Categories(f.deps));
+        view::CategoriesWidget* w = strip->widget();
+        QTRY_COMPARE(f.cart.catalogue().selectedCategoryId(), QStringLiteral("1"));
+        QTRY_VERIFY(!f.cart.catalogue().isLoadingItems());
+        const auto styledOn = [w](int index) {
+            return w->chips()[index]->styleSheet().contains(QLatin1String("color: white"));
+        };
+        QTRY_VERIFY(styledOn(0));
+        QVERIFY(!styledOn(1));
+        QVERIFY(!styledOn(2));
+        const QString untouched = w->chips()[2]->styleSheet();
+        QVERIFY(!untouched.isEmpty());
+
+        w->chips()[1]->click();
+        QTRY_COMPARE(f.cart.catalogue().selectedCategoryId(), QStringLiteral("2"));
+        QTRY_VERIFY(!f.cart.catalogue().isLoadingItems());
+        QVERIFY(!styledOn(0));
+        QVERIFY(styledOn(1));
+        QVERIFY(!styledOn(2));
+        QCOMPARE(w->chips()[2]->styleSheet(), untouched);
+        QVERIFY(w->chips()[1]->property("selected").toBool());
+        QVERIFY(!w->chips()[0]->property("selected").toBool());
+    }
+
     // With takeaway chosen, both search fields search the takeaway menu.
     void searchesAskForTheOrderCategoryInForce_data() {
         QTest::addColumn<bool>("compact");

@@ -114,6 +114,11 @@ void CategoriesWidget::restyleChips() {
     const int selected = m_deps.catalogue->selectedCategoryIndex();
     for (int i = 0; i < m_chips.size(); ++i) {
         const bool on = i == selected;
+        // Every announcement of the catalogue, the order or the tables comes here: a chip already
+        // styled for its state is left alone, since styling hundreds of chips again costs frames.
+        const QVariant styled = m_chips[i]->property("selected");
+        if (styled.isValid() && styled.toBool() == on)
+            continue;
         m_chips[i]->setProperty("selected", on);
         m_chips[i]->setStyleSheet(
             on ? QStringLiteral("QPushButton { color: white; background: %1; border: none; "

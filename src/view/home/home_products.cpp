@@ -8,6 +8,7 @@
 #include "providers/order/order_provider.h"
 #include "providers/search/search_provider.h"
 #include "ui/loading_view.h"
+#include "ui/paint_mark.h"
 #include "ui/responsive.h"
 #include "utils/user_feedback.h"
 #include "view/home/categories.h"
@@ -167,10 +168,16 @@ QWidget* HomeProducts::makeTile(int index) {
     tileDeps.placement = m_deps.placement;
     auto onTap = [this, index] { tapCell(index); };
     const QString photo = item.photoUrl.value_or(QString());
+    QWidget* tile = nullptr;
     if (m_phone)
-        return new ProductCardMobile(photo, item.itemName, item.prices, onTap, item, m_homeContext,
+        tile = new ProductCardMobile(photo, item.itemName, item.prices, onTap, item, m_homeContext,
                                      tileDeps);
-    return new ProductCard(photo, item.itemName, item.prices, item, onTap, m_homeContext, tileDeps);
+    else
+        tile = new ProductCard(photo, item.itemName, item.prices, item, onTap, m_homeContext,
+                               tileDeps);
+    // The start-up bench's end: the home has painted with the menu in its grid.
+    ui::markFirstPaint(tile, "home");
+    return tile;
 }
 
 void HomeProducts::tapCell(int index) {

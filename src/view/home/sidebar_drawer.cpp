@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -33,6 +34,17 @@ constexpr int kIconSize = 22;
 using ui::color;
 
 QPixmap tinted(QStyle::StandardPixmap which, quint32 argb) {
+    // The drawer is built again at each change of the settings: each icon and colour is drawn
+    // once per style.
+    static QHash<QPair<int, quint32>, QPixmap> drawn;
+    static const QStyle* drawnWith = nullptr;
+    if (drawnWith != QApplication::style()) {
+        drawn.clear();
+        drawnWith = QApplication::style();
+    }
+    const QPair<int, quint32> key(int(which), argb);
+    if (const auto found = drawn.constFind(key); found != drawn.constEnd())
+        return *found;
     QImage image = QApplication::style()
                        ->standardIcon(which)
                        .pixmap(kIconSize, kIconSize)
@@ -42,7 +54,7 @@ QPixmap tinted(QStyle::StandardPixmap which, quint32 argb) {
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), color(argb));
     painter.end();
-    return QPixmap::fromImage(image);
+    return drawn.insert(key, QPixmap::fromImage(image)).value();
 }
 
 QStyle::StandardPixmap iconOf(DrawerEntry entry) {
