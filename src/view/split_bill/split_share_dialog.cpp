@@ -128,7 +128,8 @@ SplitShareDialogRunner::payShare(split::Cents due, bool queued, QString cartKey)
     // Nothing of this object is read after the first wait: its screen may go meanwhile.
     const Deps deps = m_deps;
     QWidget* window = deps.window ? deps.window() : nullptr;
-    if (!window || !deps.context || m_open)
+    // One dialog at a time; one that is closing no longer counts.
+    if (!window || !deps.context || openDialog())
         co_return std::nullopt;
     std::shared_ptr<const CheckoutContext> context = deps.context;
     auto* dialog = new SplitPaymentDialog(window, context, deps.currencySign, queued, due,

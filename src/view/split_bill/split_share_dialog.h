@@ -77,7 +77,9 @@ public:
     QCoro::Task<std::optional<Paid>> payShare(split::Cents due, bool queued,
                                               QString cartKey) override;
     // The dialog open now (tests and the demo walk read it).
-    SplitPaymentDialog* openDialog() const { return m_open; }
+    SplitPaymentDialog* openDialog() const {
+        return m_open && !m_open->isClosing() ? m_open.data() : nullptr;
+    }
 
 private:
     Deps m_deps;
