@@ -16,12 +16,23 @@
 #include "providers/table/table_provider.h"
 #include "ui/responsive.h"
 #include "view/all_orders/all_orders_page.h"
+#include "view/cart/cart_helper.h"
 #include "view/drawer_pages/offline_orders_page.h"
 #include "view/drawer_pages/pending_carts_page.h"
 #include "view/table/active_orders_page.h"
 #include "view/table/add_table_page.h"
 
 namespace app {
+
+namespace {
+
+QCoro::Task<void> continueSplitFrom(view::CartDeps cart, QWidget* context,
+                                    model::CartHeaderSnapshot header) {
+    view::CartHelper helper(std::move(cart));
+    co_await helper.continueSplitFromOfflineOrders(context, std::move(header));
+}
+
+} // namespace
 
 view::DrawerPagesDeps drawerPagesDeps(MyApp& root) {
     view::DrawerPagesDeps deps;
@@ -40,6 +51,10 @@ view::DrawerPagesDeps drawerPagesDeps(MyApp& root) {
     deps.popPage = [navigator] { navigator->pop(); };
     MyApp* app = &root;
     deps.makeStatusPill = [app] { return makeStatusPill(*app, false); };
+    deps.continueSplit = [cart = cartDeps(root)](QWidget* context,
+                                                 model::CartHeaderSnapshot header) {
+        return continueSplitFrom(cart, context, std::move(header));
+    };
     return deps;
 }
 

@@ -7,6 +7,7 @@
 #include "view/split_bill/split_bill_screen.h"
 #include "view/split_bill/split_person_amount_input.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -308,6 +309,26 @@ private slots:
         QVERIFY(s.find(QStringLiteral("orderItemRows")));
         s.click(QStringLiteral("assign_1_1"));
         QCOMPARE(s.state().splitItems().first().assignedQty, 1);
+    }
+
+    // The screens in each mode at both widths, for a person to look at.
+    void pictures() {
+        const QString dir = qEnvironmentVariable("POS_TEST_OUTPUT", QDir::tempPath());
+        QDir().mkpath(dir);
+        for (bool mobile : {false, true}) {
+            for (const QString& mode : {split::kModeEqual, split::kModeItems, split::kModeAmount}) {
+                SplitBillLaunch l = bill(55.0, 3);
+                l.initialSplitMode = mode;
+                l.splitPayments = {record(1, mode == split::kModeAmount ? 20 : 18.33)};
+                Screen s(std::move(l), mobile);
+                if (mode == split::kModeItems) {
+                    s.click(QStringLiteral("assign_2_2"));
+                    s.click(QStringLiteral("assign_1_3"));
+                }
+                QVERIFY(s.screen->grab().save(dir + QStringLiteral("/split-screen-%1-%2.png")
+                                                        .arg(mode, mobile ? "phone" : "desktop")));
+            }
+        }
     }
 
     // Back: at once while nobody paid; after a share it warns and goes; never while placing.

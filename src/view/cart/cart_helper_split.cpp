@@ -52,6 +52,15 @@ QCoro::Task<void> untilClosed(QPointer<SplitBillCheckoutBase> screen) {
     co_await qCoro(&relay, &QTimer::timeout);
 }
 
+// A continuation starts only from a screen still shown and while no launch runs; it sounds once.
+bool mayContinueSplit(const CartDeps& deps, QWidget* context) {
+    if (!context || !deps.order || s_isOpeningSplitCheckout)
+        return false;
+    if (deps.feedback)
+        deps.feedback->playSound(feedback::Sound::Button);
+    return true;
+}
+
 } // namespace
 
 bool CartHelper::isOpeningSplitCheckout() {
@@ -63,7 +72,8 @@ SplitBillCheckoutBase* CartHelper::lastSplitScreen() {
 }
 
 QCoro::Task<void> CartHelper::openSplitPaymentCheckout(QWidget* context, bool playSound,
-                                                       bool skipPreLaunchTotalCheck) {
+                                                       bool skipPreLaunchTotalCheck,
+                                                       QString fallbackTable) {
     // The flag is tested and raised before the first wait.
     if (s_isOpeningSplitCheckout)
         co_return;
@@ -104,6 +114,8 @@ QCoro::Task<void> CartHelper::openSplitPaymentCheckout(QWidget* context, bool pl
     if (!launch || !shown || !order || !deps.pushPage || !deps.splitScreenDeps)
         co_return;
     split::SplitBillLaunch values = launchFrom(*launch, order->onlineCartItems());
+    if (values.tableNumber.isEmpty())
+        values.tableNumber = fallbackTable;
     SplitScreenDeps screenDeps = deps.splitScreenDeps();
     SplitBillCheckoutBase* screen = nullptr;
     if (ui::Responsive::isMobile(shown.data()))
@@ -125,10 +137,8 @@ QCoro::Task<void> CartHelper::continueTableSplitFromActiveOrders(QWidget* contex
     const CartDeps deps = m_deps;
     QPointer<QWidget> shown(context);
     QPointer<OrderProvider> order(deps.order);
-    if (!shown || !order || s_isOpeningSplitCheckout)
+    if (!mayContinueSplit(deps, context))
         co_return;
-    if (deps.feedback)
-        deps.feedback->playSound(feedback::Sound::Button);
     if (deps.tables)
         deps.tables->prepareActiveTableForSplitCheckout(table);
     if (order->currentCartId().value_or(QString()).trimmed().isEmpty()) {
@@ -140,6 +150,30 @@ QCoro::Task<void> CartHelper::continueTableSplitFromActiveOrders(QWidget* contex
     co_await helper.openSplitPaymentCheckout(shown.data(), false, true);
     if (shown && order)
         order->releaseTableCartFromMainUi();
+}
+
+QCoro::Task<void> CartHelper::continueSplitFromOfflineOrders(QWidget* context,
+                                                             model::CartHeaderSnapshot header) {
+    const CartDeps deps = m_deps;
+    QPointer<QWidget> shown(context);
+    QPointer<OrderProvider> order(deps.order);
+    if (!mayContinueSplit(deps, context))
+        co_return;
+    const bool loaded = co_await order->loadCartForSplitContinuation(header.localCartId);
+    if (!loaded || !shown || !order)
+        co_return;
+    QString table;
+    if (header.payloadJson.is_object()) {
+        const auto it = header.payloadJson.find("table_number");
+        if (it != header.payloadJson.end() && it->is_string())
+            table = QString::fromStdString(it->get<std::string>());
+        else if (it != header.payloadJson.end() && it->is_number())
+            table = QString::fromStdString(it->dump());
+    }
+    if (table.isEmpty())
+        table = header.tableNumber.value_or(QString());
+    CartHelper helper(deps);
+    co_await helper.openSplitPaymentCheckout(shown.data(), false, true, table);
 }
 
 } // namespace view
