@@ -325,6 +325,8 @@ private slots:
                     s.click(QStringLiteral("assign_2_2"));
                     s.click(QStringLiteral("assign_1_3"));
                 }
+                // The phone form fits the phone's width.
+                QCOMPARE(s.screen->width(), mobile ? 438 : 1280);
                 QVERIFY(s.screen->grab().save(dir + QStringLiteral("/split-screen-%1-%2.png")
                                                         .arg(mode, mobile ? "phone" : "desktop")));
             }

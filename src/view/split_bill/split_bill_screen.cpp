@@ -311,11 +311,10 @@ QWidget* SplitBillCheckoutBase::buildResetOrLock(bool fullWidth) {
             reset->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         return reset;
     }
-    auto* badge = splitText(QStringLiteral("\U0001F512 Payment in progress"),
+    auto* badge = splitText(QStringLiteral("Payment in progress"),
                        QStringLiteral("background: #FFF3E0; color: #E65100; border-radius: 10px; "
                                       "padding: 4px 10px; font-size: 12px; font-weight: 600;"));
     badge->setObjectName(QStringLiteral("paymentInProgress"));
-    badge->setWordWrap(false);
     return badge;
 }
 
@@ -376,7 +375,7 @@ QWidget* SplitBillCheckoutBase::buildPeopleAndModeControls() {
     }
     column->addLayout(modes);
     if (m_state->isLocked()) {
-        auto* locked = splitText(QStringLiteral("\U0001F512 Split locked (payment started)"),
+        auto* locked = splitText(QStringLiteral("Split locked (payment started)"),
                             QStringLiteral("color: #667085; font-size: 12px;"));
         locked->setObjectName(QStringLiteral("splitLocked"));
         column->addWidget(locked);
@@ -777,6 +776,8 @@ SplitBillCheckoutScreen::SplitBillCheckoutScreen(split::SplitBillLaunch launch,
     m_stack->addWidget(m_page);
     QWidget* loader = ui::loading(this);
     loader->setObjectName(QStringLiteral("splitLoading"));
+    // Sized by the window it was made in; the page follows the window it is in.
+    loader->setMinimumSize(0, 0);
     m_stack->addWidget(loader);
     rebuild();
 }
@@ -917,6 +918,8 @@ SplitBillCheckoutScreenMobile::SplitBillCheckoutScreenMobile(split::SplitBillLau
     m_stack->addWidget(page);
     QWidget* loader = ui::loading(this);
     loader->setObjectName(QStringLiteral("splitLoading"));
+    // Sized by the window it was made in; the page follows the window it is in.
+    loader->setMinimumSize(0, 0);
     m_stack->addWidget(loader);
     rebuild();
 }
