@@ -12,12 +12,27 @@
 #include "providers/printer/printer_provider.h"
 #include "providers/table/table_provider.h"
 
+#include "providers/split_bill/local_split_session_store.h"
+#include "providers/split_bill/order_split_placement.h"
+#include "ui/responsive.h"
 #include "view/cart/cart_helper.h"
+#include "view/split_bill/split_share_dialog.h"
 #include "view/cart/voucher_points_hooks.h"
 
 #include <QCoroCore>
 
 namespace app {
+
+namespace {
+
+QCoro::Task<bool> launchSplitCard(QPointer<OrderProvider> order, QString amount,
+                                  QString cartRef) {
+    if (!order)
+        co_return false;
+    co_return co_await order->launchSplitPaymentWebView(std::move(amount), std::move(cartRef));
+}
+
+} // namespace
 
 view::CartDeps cartDeps(MyApp& root) {
     view::CartDeps deps;
@@ -42,6 +57,39 @@ view::CartDeps cartDeps(MyApp& root) {
                            [] {});
     };
     view::bindVoucherPoints(deps);
+    Navigator* navigator = &root.navigator();
+    deps.pushPage = [navigator](QWidget* page) { navigator->push(page); };
+    deps.closePage = [navigator](QWidget* page) { navigator->close(page); };
+    OrderProvider* order = deps.order;
+    deps.splitScreenDeps = [app, order] {
+        view::SplitScreenDeps screen;
+        screen.store = std::make_shared<split::LocalSplitSessionStore>();
+        screen.placement = std::make_shared<split::OrderSplitPlacement>(*order);
+        screen.feedback = &app->feedback();
+        view::SplitShareDialogRunner::Deps dialog;
+        dialog.context = checkoutContext(*app);
+        dialog.currencySign = order->currencySymbol();
+        dialog.window = [] { return view::CartHelper::navigatorContext(nullptr); };
+        dialog.phone = [] {
+            return ui::Responsive::isMobile(view::CartHelper::navigatorContext(nullptr));
+        };
+        QPointer<OrderProvider> watched(order);
+        dialog.resolveCardCartId = [watched](QString fallback) -> std::optional<QString> {
+            if (!watched)
+                return std::nullopt;
+            return watched->resolveSplitWindcaveCartId(fallback);
+        };
+        dialog.launchCardPayment = [watched](QString amount, QString cartRef) {
+            return launchSplitCard(watched, std::move(amount), std::move(cartRef));
+        };
+        screen.dialog = std::make_shared<view::SplitShareDialogRunner>(std::move(dialog));
+        return screen;
+    };
+    const view::CartDeps launcher = deps;
+    deps.openSplitPaymentCheckout = [launcher](QWidget* context) {
+        view::CartHelper helper(launcher);
+        QCoro::connect(helper.openSplitPaymentCheckout(context), context, [] {});
+    };
     const view::CartDeps panel = deps;
     deps.customerPicker = [app, panel](QWidget* homeContext, bool mobile) {
         return makeCustomerPicker(*app, panel, homeContext, mobile);

@@ -19,6 +19,7 @@
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/online_orders/non_pos_order_notification_provider.h"
 #include "view/all_orders/all_orders_page.h"
+#include "view/cart/cart_helper.h"
 #include "view/drawer_pages/offline_orders_page.h"
 #include "view/drawer_pages/pending_carts_page.h"
 #include "view/kiosk/kiosk_setup_page.h"
@@ -27,6 +28,16 @@
 #include "view/table/add_table_page.h"
 
 namespace app {
+
+namespace {
+
+QCoro::Task<void> continueSplitFrom(view::CartDeps cart, QWidget* context,
+                                    model::CartHeaderSnapshot header) {
+    view::CartHelper helper(std::move(cart));
+    co_await helper.continueSplitFromOfflineOrders(context, std::move(header));
+}
+
+} // namespace
 
 view::DrawerPagesDeps drawerPagesDeps(MyApp& root) {
     view::DrawerPagesDeps deps;
@@ -45,6 +56,10 @@ view::DrawerPagesDeps drawerPagesDeps(MyApp& root) {
     deps.popPage = [navigator] { navigator->pop(); };
     MyApp* app = &root;
     deps.makeStatusPill = [app] { return makeStatusPill(*app, false); };
+    deps.continueSplit = [cart = cartDeps(root)](QWidget* context,
+                                                 model::CartHeaderSnapshot header) {
+        return continueSplitFrom(cart, context, std::move(header));
+    };
     return deps;
 }
 

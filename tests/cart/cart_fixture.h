@@ -33,6 +33,7 @@ struct OrderProviderTestAccess {
         o.m_currentLocalCartId = std::move(id);
     }
     static void setPhoneOrder(OrderProvider& o, bool on) { o.m_isPhoneOrder = on; }
+    static void setOrderTotal(OrderProvider& o, double total) { o.m_orderTotalModel.total = total; }
     static void setTableMode(OrderProvider& o, bool on) { o.m_isActiveTableCartMode = on; }
     static void setVoucher(OrderProvider& o, std::optional<model::VoucherModel> v) {
         o.m_appliedVoucher = std::move(v);

@@ -257,6 +257,37 @@ private slots:
         QVERIFY(texts.contains(QStringLiteral("Order #S-77")));
     }
 
+    // A split-paid order lists its shares in order, without a sign; one without shares lists none.
+    void paymentHistory_data() {
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<bool>("mobile");
+        QTest::newRow("split, desktop") << true << false;
+        QTest::newRow("split, phone") << true << true;
+        QTest::newRow("single payment") << false << false;
+    }
+    void paymentHistory() {
+        QFETCH(bool, split);
+        QFETCH(bool, mobile);
+        PagesFixture f;
+        Json payload = detailedPayload(QStringLiteral("h1"));
+        if (split)
+            payload["payment_detail"] =
+                Json::array({Json{{"amount", 12.5}, {"payment_type", "cash"}},
+                             Json{{"amount", 7.5}, {"payment_type", "windcave"}}});
+        queueOrder(QStringLiteral("h1"), payload);
+        QWidget* page = mobile ? static_cast<QWidget*>(new view::OfflineOrderDetailsPageMobile(
+                                     f.deps(), storedView("h1")))
+                               : new view::OfflineOrderDetailsPage(f.deps(), storedView("h1"));
+        f.show(page);
+        const QStringList texts = labelTexts(page);
+        QCOMPARE(texts.contains(QStringLiteral("Payment History")), split);
+        QCOMPARE(texts.contains(QStringLiteral("CASH \u00b7 12.50")), split);
+        QCOMPARE(texts.contains(QStringLiteral("WINDCAVE \u00b7 7.50")), split);
+        if (split)
+            QVERIFY(texts.indexOf(QStringLiteral("Payment 1")) <
+                    texts.indexOf(QStringLiteral("Payment 2")));
+    }
+
     // A payload whose lines are not a list: the fallback view, and Print says it cannot prepare
     // the order; nothing reaches the printer.
     void itemsNotAList() {

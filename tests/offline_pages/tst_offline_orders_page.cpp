@@ -17,6 +17,9 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
+
+#include <QCoroSignal>
 #include <QToolButton>
 
 #include <SQLiteCpp/Statement.h>
@@ -32,6 +35,10 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<model::OfflineSyncResponseModel>)
 
 namespace {
+
+QCoro::Task<void> untilTimeout(QTimer* timer) {
+    co_await qCoro(timer, &QTimer::timeout);
+}
 
 model::OfflineSyncResponseModel answer(qint64 code, const QString& msg) {
     model::OfflineSyncResponseModel a;
@@ -389,7 +396,8 @@ private slots:
         QCOMPARE(qobject_cast<view::OfflineOrderDetailsPageMobile*>(details) != nullptr, mobile);
     }
 
-    // Two split payments left unfinished: the badge counts them and "Continue" stays greyed.
+    // Two split payments left unfinished: the badge counts them; without a split screen to resume
+    // on, "Continue" stays greyed.
     void splitPayments() {
         PagesFixture f;
         auto* page = f.show(new view::OfflineOrdersPage(f.deps()));
@@ -416,6 +424,52 @@ private slots:
             QVERIFY(!button->isEnabled());
         page->tabBar()->setCurrentIndex(1);
         savePicture(f.window, QStringLiteral("offline-orders-split.png"));
+    }
+
+    // The split tiles read the session; "Continue" resumes one split at a time and the list is
+    // read again once the split screen has closed.
+    void continueSplit() {
+        PagesFixture f;
+        view::DrawerPagesDeps deps = f.deps();
+        QStringList resumed;
+        QTimer screenClosed;
+        screenClosed.setSingleShot(true);
+        deps.continueSplit = [&resumed, &screenClosed](QWidget*, model::CartHeaderSnapshot h) {
+            resumed << h.localCartId;
+            return untilTimeout(&screenClosed);
+        };
+        const model::CartHeaderSnapshot header = LocalDatabase::ensureSplitSessionHeader(
+            QStringLiteral("903"), QStringLiteral("$"), QStringLiteral("4"), 30.0);
+        LocalDatabase::saveSplitPaymentToCart(header.localCartId,
+                                              Json{{"person_id", 1},
+                                                   {"person_name", "Person 1"},
+                                                   {"amount", 10.0},
+                                                   {"payment_type", "cash"},
+                                                   {"paid_at", "2026-03-02T12:00:00"}},
+                                              QStringLiteral("$"), QStringLiteral("equal"), 3,
+                                              QStringLiteral("4"), 30.0);
+        auto* page = f.show(new view::OfflineOrdersPage(deps));
+        testsupport::await(page->refreshAll());
+        page->tabBar()->setCurrentIndex(1);
+        QCOMPARE(page->continueButtons().size(), 1);
+        QLabel* subtitle = page->findChild<QLabel*>(QStringLiteral("splitTileSubtitle"));
+        QVERIFY(subtitle);
+        QCOMPARE(subtitle->text(),
+                 QStringLiteral("1 of 3 splits paid \u00b7 $10.00 / $30.00 \u00b7 mode: equal"));
+        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("splitTileTitle"))->text(),
+                 QStringLiteral("Table 4 \u2014 split in progress"));
+        QPushButton* button = page->continueButtons().first();
+        QVERIFY(button->isEnabled());
+        button->click();
+        button->click();
+        QTRY_VERIFY(!page->continueButtons().isEmpty() &&
+                    !page->continueButtons().first()->isEnabled());
+        page->continueButtons().first()->click();
+        QCOMPARE(resumed, QStringList{header.localCartId});
+        screenClosed.start(0);
+        QTRY_VERIFY(!page->continueButtons().isEmpty() &&
+                    page->continueButtons().first()->isEnabled());
+        QCOMPARE(resumed.size(), 1);
     }
 
     // The search text belongs to the list state: a reopened page starts with an empty field,

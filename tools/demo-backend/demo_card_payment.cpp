@@ -49,7 +49,8 @@ bool demoCardOrderPaid(const QString& orderId) {
 bool answerCardPayment(const DemoMerchant& merchant, const QString& path, const Pairs& query,
                        QTcpSocket* socket) {
     const QString orderId = pairValue(query, QStringLiteral("order_id"));
-    if (path == QLatin1String("/paywind.php")) {
+    const bool share = path == QLatin1String("/paywind-custom.php");
+    if (path == QLatin1String("/paywind.php") || share) {
         const DemoUser* user = merchant.userByPosKey(pairValue(query, QStringLiteral("pos_keys")));
         qInfo().noquote() << QStringLiteral("[demo back end]") << path;
         if (!user) {
@@ -60,21 +61,28 @@ bool answerCardPayment(const DemoMerchant& merchant, const QString& path, const 
         }
         const QString amount = pairValue(query, QStringLiteral("amount"));
         // Each button carries the gateway's one-time token, as the real page's results do.
+        // A split share is paid against its cart, an order against the order.
+        const QString key = share ? QStringLiteral("cart_id") : QStringLiteral("order_id");
+        const QString reference = pairValue(query, key);
         auto button = [&](const char* css, const QString& label, const QString& result) {
             return QStringLiteral(
-                       "<a class=\"b %1\" id=\"%2\" href=\"%3?order_id=%4&token=%5\">%6</a>")
-                .arg(QLatin1String(css), label.toLower().remove(QLatin1Char(' ')), result,
-                     encoded(orderId), QUuid::createUuid().toString(QUuid::WithoutBraces), label);
+                       "<a class=\"b %1\" id=\"%2\" href=\"%3?%4=%5&token=%6\">%7</a>")
+                .arg(QLatin1String(css), label.toLower().remove(QLatin1Char(' ')), result, key,
+                     encoded(reference), QUuid::createUuid().toString(QUuid::WithoutBraces),
+                     label);
         };
         const QString body =
             QStringLiteral("<h1>Card payment</h1><div class=\"muted\">Mirtavo demo gateway - "
                            "present the card on the terminal</div>") +
             QStringLiteral("<div class=\"amount\">$%1</div>").arg(amount.toHtmlEscaped()) +
-            QStringLiteral("<div class=\"row\"><span>Order</span><b>%1</b></div>")
-                .arg(orderId.toHtmlEscaped()) +
+            QStringLiteral("<div class=\"row\"><span>%1</span><b>%2</b></div>")
+                .arg(share ? QStringLiteral("Split share of cart") : QStringLiteral("Order"),
+                     reference.toHtmlEscaped()) +
             QStringLiteral("<div class=\"row\"><span>Cashier</span><b>%1</b></div>")
                 .arg(user->name.toHtmlEscaped()) +
-            button("ok", QStringLiteral("Approve"), QStringLiteral("/pos/api/windverify")) +
+            button("ok", QStringLiteral("Approve"),
+                   share ? QStringLiteral("/pos/api/windverify_cart")
+                         : QStringLiteral("/pos/api/windverify")) +
             button("no", QStringLiteral("Decline"),
                    QStringLiteral("/pos/api/windcaveRespCardDeclined")) +
             button("cancel", QStringLiteral("Cancel"),
@@ -90,6 +98,7 @@ bool answerCardPayment(const DemoMerchant& merchant, const QString& path, const 
     };
     static const Result results[] = {
         {"/pos/api/windverify", "Payment approved"},
+        {"/pos/api/windverify_cart", "Share approved"},
         {"/pos/api/windcaveRespCardDeclined", "Card declined"},
         {"/pos/api/windcaveRespCancelled", "Payment cancelled"},
         {"/pos/api/winderror", "Payment timed out"},

@@ -107,6 +107,29 @@ Json demoOrderDetail(const QString& orderId, const QString& orderNumber, const Q
     return record;
 }
 
+namespace {
+
+// The shares of a split bill that a placement carries, one log line each.
+void logSplitShares(const QString& apiPath, const std::string& detailText) {
+    const Json detail = Json::parse(detailText, nullptr, false);
+    if (!detail.is_array())
+        return;
+    int position = 0;
+    for (const Json& entry : detail) {
+        if (!entry.is_object())
+            continue;
+        const Json amount = entry.value("amount", Json());
+        const Json code = entry.value("payment_type", Json());
+        qInfo().noquote() << QStringLiteral("[demo orders]") << apiPath
+                          << QStringLiteral("payment_detail share %1:").arg(++position)
+                          << QString::fromStdString(code.is_string() ? code.get<std::string>()
+                                                                     : code.dump())
+                          << QString::fromStdString(amount.dump());
+    }
+}
+
+} // namespace
+
 std::optional<DemoAnswer> answerOrders(const DemoMerchant& merchant, const QString& apiPath,
                                        const Pairs& query, const QByteArray& body,
                                        const QString& logoHost) {
@@ -148,6 +171,8 @@ std::optional<DemoAnswer> answerOrders(const DemoMerchant& merchant, const QStri
         if (!parsed.is_object() || !parsed.contains("items") || !parsed["items"].is_array() ||
             parsed["items"].empty())
             return DemoAnswer{200, answer(2, QStringLiteral("Your cart is empty"))};
+        if (parsed.contains("payment_detail") && parsed["payment_detail"].is_string())
+            logSplitShares(apiPath, parsed["payment_detail"].get<std::string>());
         const QString localId = valueOf(query, QStringLiteral("local_order_id"));
         auto& orders = ordersByLocalId();
         if (!orders.contains(localId))
@@ -158,6 +183,9 @@ std::optional<DemoAnswer> answerOrders(const DemoMerchant& merchant, const QStri
     if (apiPath == QLatin1String("/payNow")) {
         if (payment.isEmpty())
             return DemoAnswer{200, answer(2, QStringLiteral("Please select a payment method"))};
+        if (const QString detail = valueOf(query, QStringLiteral("payment_detail"));
+            !detail.isEmpty())
+            logSplitShares(apiPath, detail.toStdString());
         return DemoAnswer{200, placedAnswer(newOrder(valueOf(query, QStringLiteral("total_w_tax")),
                                                      payment, type))};
     }

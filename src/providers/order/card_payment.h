@@ -30,6 +30,7 @@ inline const QString kCouldNotOpen =
     QStringLiteral("Could not open Windcave payment. Please try again.");
 inline const QString kAmountRefused =
     QStringLiteral("The order total must be above 0 to pay by card.");
+inline const QString kSplitCardPagePath = QStringLiteral("/paywind-custom.php");
 inline const QString kSharedFolder = QStringLiteral("payment_webview");
 inline const QString kKioskFolderPrefix = QStringLiteral("payment_webview_kiosk_");
 
@@ -69,6 +70,37 @@ struct PaymentLaunch {
     QTimer kioskTimer;
 };
 
+// One launch of a split share's card page. Its attempts (a first one, then one per "Retry
+// Payment") share one answer, given once.
+struct SplitCardLaunch {
+    QString amount;
+    QString cartRef;
+    bool isPhoneOrder = false;
+    QString posKey;
+    QString merchantId;
+    QString posUserId;
+    QString deviceId;
+    std::optional<bool> answer;
+    // Fires on a later turn of the event loop once the answer is there.
+    QTimer relay;
+    void completeOnce(bool paid) {
+        if (answer)
+            return;
+        answer = paid;
+        relay.start(0);
+    }
+};
+
+// One window of a split card launch.
+struct SplitCardAttempt {
+    std::shared_ptr<SplitCardLaunch> launch;
+    PaymentUrlClassifier classifier{QString()};
+    QPointer<PaymentWindow> window;
+    // The first result decides; a later one (a redirect of it) is ignored.
+    bool handled = false;
+    QTimer closeTimer;
+};
+
 // The card payments of one OrderProvider.
 struct CardPayments {
     CardPayments() = default;
@@ -78,10 +110,13 @@ struct CardPayments {
     ~CardPayments() {
         for (const std::shared_ptr<PaymentLaunch>& launch : live)
             delete launch->window.data();
+        for (const std::shared_ptr<SplitCardAttempt>& attempt : splitLive)
+            delete attempt->window.data();
     }
 
     CardPaymentScreens screens;
     std::vector<std::shared_ptr<PaymentLaunch>> live;
+    std::vector<std::shared_ptr<SplitCardAttempt>> splitLive;
     // The last card launch whose order is not paid yet.
     std::shared_ptr<PaymentLaunch> unpaid;
 };

@@ -51,6 +51,8 @@ namespace card {
 struct CardPaymentScreens;
 struct CardPayments;
 struct PaymentLaunch;
+struct SplitCardLaunch;
+struct SplitCardAttempt;
 enum class PaymentUrlKind;
 } // namespace card
 class QUrl;
@@ -667,6 +669,11 @@ public:
     // payment's own when a suffix is given.
     static QString getWebViewPath(const std::optional<QString>& uniqueSuffix = std::nullopt);
     void setCardPaymentScreens(card::CardPaymentScreens screens);
+    // The card page of one split share (order_provider_split_card.cpp); completes with true when
+    // the share was paid. One answer per launch: a closed window, a dismissed failure or the
+    // application closing answer not paid; "Retry Payment" passes on the retried attempt's.
+    QCoro::Task<bool> launchSplitPaymentWebView(QString amount, QString cartRef,
+                                                std::optional<bool> isPhoneOrderLocal = std::nullopt);
     // ---- Vouchers and loyalty points (order_provider_vouchers.cpp)
 
     static inline const QString kVoucherApplyFailed =
@@ -925,6 +932,10 @@ private:
     void cardPaymentFailed(const std::shared_ptr<card::PaymentLaunch>& launch,
                            card::PaymentUrlKind kind);
     void reportCardLaunchFailure(bool kiosk, const QString& message);
+    // One window of a split card launch; false when it could not be opened (reported).
+    bool openSplitCardAttempt(const std::shared_ptr<card::SplitCardLaunch>& launch);
+    void onSplitCardResult(const std::shared_ptr<card::SplitCardAttempt>& attempt,
+                           card::PaymentUrlKind kind);
     void backToPaymentDialog();
     std::shared_ptr<card::CardPayments> m_card;
     std::function<QDateTime()> m_clock;

@@ -51,4 +51,21 @@ PaymentUrlKind PaymentUrlClassifier::classify(const QUrl& url) const {
     return PaymentUrlKind::Other;
 }
 
+PaymentUrlKind PaymentUrlClassifier::classifySplitShare(const QUrl& url) const {
+    if (!isBackEnd(url))
+        return PaymentUrlKind::Foreign;
+    const QString path = url.path();
+    if (matchesWindcavePath(path, QStringLiteral("/pos/api/windverify_cart")))
+        return PaymentUrlKind::Paid;
+    if (matchesWindcavePath(path, QStringLiteral("/pos/api/winderror")))
+        return PaymentUrlKind::TimedOut;
+    if (matchesWindcavePath(path, QStringLiteral("/pos/api/windcaveRespCardDeclined")))
+        return PaymentUrlKind::Declined;
+    if (matchesWindcavePath(path, QStringLiteral("/pos/api/windcaveRespCancelled")))
+        return PaymentUrlKind::Cancelled;
+    if (matchesWindcavePath(path, QStringLiteral("/paywind-custom.php")))
+        return PaymentUrlKind::Page;
+    return PaymentUrlKind::Other;
+}
+
 } // namespace card

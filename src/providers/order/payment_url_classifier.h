@@ -32,6 +32,10 @@ public:
     explicit PaymentUrlClassifier(const QString& baseHost);
 
     PaymentUrlKind classify(const QUrl& url) const;
+    // The same for the card page of a split share: "/pos/api/windverify_cart" is its paid path
+    // ("/pos/api/windverify" is not a result there), and one trailing "/" is tolerated on every
+    // path.
+    PaymentUrlKind classifySplitShare(const QUrl& url) const;
     bool isBackEnd(const QUrl& url) const;
 
 private:

@@ -730,6 +730,7 @@ QCoro::Task<void> SplitBillCheckoutStateMixin::finalizeOrder() {
             placed = true;
             m_placement->setSplitInProgress(false);
             emit changed();
+            emit orderPlaced();
         }
     } catch (const std::exception& e) {
         qCWarning(lcSplit).noquote() << "Error finalizing split order: " << e.what();

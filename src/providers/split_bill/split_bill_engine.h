@@ -205,6 +205,8 @@ public:
 
 signals:
     void changed();
+    // The finished split became an order; its screen closes.
+    void orderPlaced();
 
 private:
     SplitBillPerson* personRef(qint64 id);

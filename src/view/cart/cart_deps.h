@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/split_bill/split_bill_screen.h"
+
 #include <QCoroTask>
 
 #include <QString>
@@ -49,6 +51,11 @@ struct CartDeps {
     std::function<QWidget*(QWidget* homeContext, bool mobile)> customerPicker;
     // Opens the split payment launch; unset does nothing.
     std::function<void(QWidget* context)> openSplitPaymentCheckout;
+    // Pages on the one navigator (the split screens); unset opens none.
+    std::function<void(QWidget* page)> pushPage;
+    std::function<void(QWidget* page)> closePage;
+    // What a split screen is made with: the session store, the placement and the share dialog.
+    std::function<SplitScreenDeps()> splitScreenDeps;
 };
 
 } // namespace view

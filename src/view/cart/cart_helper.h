@@ -1,6 +1,8 @@
 #pragma once
 
 #include "view/cart/cart_deps.h"
+#include "model/pending_cart/cart_header_snapshot.h"
+#include "model/table_details_model.h"
 #include "view/cart/confirm_dialog_frame.h"
 
 #include <QPointer>
@@ -55,6 +57,28 @@ public:
     QCoro::Task<void> createItemPriceUpdatePopup(QWidget* context, bool isVariable,
                                                  QString quantity, QString rowId,
                                                  double currentPrice);
+
+    // ---- Split bills
+    // Opens the split screen for the cart (phone-size form in a phone-size window) and completes
+    // when it has closed, or at once when it does not open. One launch at a time in the whole
+    // program: a tap while one runs or while the split screen is open is dropped.
+    // fallbackTable: the table shown when the launch finds none.
+    QCoro::Task<void> openSplitPaymentCheckout(QWidget* context, bool playSound = true,
+                                               bool skipPreLaunchTotalCheck = false,
+                                               QString fallbackTable = {});
+    // "Continue" of an incomplete split on the offline orders page: its cart is loaded back,
+    // then the split screen resumes it.
+    QCoro::Task<void> continueSplitFromOfflineOrders(QWidget* context,
+                                                     model::CartHeaderSnapshot header);
+    // "Continue Split" of a table: its bill becomes the cart, the split resumes, and the main cart
+    // is emptied of it afterwards.
+    QCoro::Task<void> continueTableSplitFromActiveOrders(QWidget* context,
+                                                         model::TableDetailsModel table);
+    static bool isOpeningSplitCheckout();
+    static inline const QString kNoServerCartForTable =
+        QStringLiteral("No server cart found for this table. Please reload the table.");
+    // The split screen opened last (tests and the demo walk read it).
+    static SplitBillCheckoutBase* lastSplitScreen();
 
     // The dialog opened last by this object (tests and the demo walk read it).
     ConfirmDialogFrame* lastDialog() const { return m_last; }

@@ -9,6 +9,7 @@
 #include "ui/loading_view.h"
 #include "ui/styles.h"
 #include "view/checkout/amount_box.h"
+#include "view/checkout/payment_method_grid.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -28,8 +29,6 @@ namespace {
 
 int s_fetchesInFlight = 0;
 
-constexpr quint32 kTileGreyText = 0xFF667085;
-constexpr quint32 kTileBorder = 0xFFEAECF0;
 constexpr quint32 kAmountText = 0xFF475467;
 constexpr quint32 kGreyBorder = 0x80808080; // grey at 50 %
 
@@ -61,8 +60,12 @@ PaymentDialog::PaymentDialog(QWidget* window, std::shared_ptr<const CheckoutCont
                              .arg(ui::color(ConstantColors::headingBlack).name()));
     content()->addWidget(title);
 
-    m_methods = new QWidget(card());
-    m_methods->setObjectName(QStringLiteral("paymentMethods"));
+    m_methods = new PaymentMethodGrid(
+        order, isOfflineMode, phone,
+        [this](int position, const model::PaymentOptionModel& option) {
+            m_context->services.selectPaymentOption(position, option);
+        },
+        [this] { m_context->feedback->playSound(feedback::Sound::Button); }, card());
     content()->addWidget(m_methods);
 
     m_total =
@@ -114,6 +117,10 @@ PaymentDialog::PaymentDialog(QWidget* window, std::shared_ptr<const CheckoutCont
     refresh();
 }
 
+QList<QPushButton*> PaymentDialog::methodTiles() const {
+    return m_methods->tiles();
+}
+
 QLineEdit* PaymentDialog::receivedField() const {
     return m_received->field();
 }
@@ -142,7 +149,7 @@ void PaymentDialog::refresh() {
         m_context->order->dropPaymentChoice();
         return;
     }
-    rebuildMethods();
+    m_methods->refresh();
     m_total->setAmount(money(order.orderTotalModel().total.value_or(0.0)));
     m_payLeft->setAmount(money(order.amountDue()));
     m_change->setAmount(money(order.changeAmount()));
@@ -165,82 +172,6 @@ QCoro::Task<void> PaymentDialog::fetchMethods() {
     } catch (const std::exception& error) {
         qCWarning(lcPaymentDialog) << "payment methods could not be fetched:" << error.what();
     }
-}
-
-void PaymentDialog::rebuildMethods() {
-    const OrderProvider& order = *m_context->order;
-    const QList<model::PaymentOptionModel> offered =
-        checkout::offeredPaymentOptions(order.paymentOptionsList(), m_isOfflineMode);
-    const QString selected = order.selectedPaymentOption().paymentCode.value_or(QString());
-    QString key = order.isPaymentOptionsLoading() ? QStringLiteral("loading|") : QString();
-    key += selected + u'|';
-    for (const model::PaymentOptionModel& option : offered)
-        key += option.paymentCode.value_or(QString()) + u'/' +
-               option.paymentName.value_or(QString()) + u'/' +
-               option.paymentLogo.value_or(QString()) + u';';
-    if (key == m_methodsKey && m_methods->layout())
-        return;
-    m_methodsKey = key;
-
-    delete m_methods->layout();
-    qDeleteAll(m_methods->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-    m_tiles.clear();
-
-    // Two columns in both forms: a phone's row of tiles would run past the dialog's edge.
-    auto* grid = new QGridLayout(m_methods);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(m_phone ? 8 : 10);
-    if (order.isPaymentOptionsLoading()) {
-        auto* spinner =
-            new ui::SmallSpinner(ui::color(ConstantColors::primaryOrange), 24, m_methods);
-        spinner->setObjectName(QStringLiteral("methodsSpinner"));
-        grid->addWidget(spinner, 0, 0);
-        return;
-    }
-    for (int i = 0; i < offered.size(); ++i) {
-        const model::PaymentOptionModel option = offered.at(i);
-        const bool chosen =
-            !selected.isEmpty() && option.paymentCode.value_or(QString()) == selected;
-        auto* tile = new QPushButton(m_methods);
-        tile->setObjectName(QStringLiteral("methodTile"));
-        tile->setProperty("paymentCode", option.paymentCode.value_or(QString()));
-        tile->setProperty("selected", chosen);
-        tile->setCursor(Qt::PointingHandCursor);
-        tile->setFixedHeight(m_phone ? 50 : 60);
-        tile->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; border: %2; border-radius: 8px; }")
-                .arg(chosen ? ui::color(ConstantColors::primaryOrange).name() : "white",
-                     chosen ? QStringLiteral("none")
-                            : "1px solid " + ui::color(kTileBorder).name()));
-        auto* inside = new QHBoxLayout(tile);
-        inside->setContentsMargins(12, 4, 12, 4);
-        inside->setSpacing(10);
-        const int logo = m_phone ? 25 : 28;
-        inside->addWidget(ui::commonImage(option.paymentLogo.value_or(QString()), logo, logo, 4));
-        auto* name = new QLabel(option.paymentName.value_or(QString()), tile);
-        name->setObjectName(QStringLiteral("methodName"));
-        name->setWordWrap(m_phone);
-        name->setAttribute(Qt::WA_TransparentForMouseEvents);
-        name->setStyleSheet(
-            QStringLiteral("color: %1; font-size: 15px; font-weight: 500; border: none;"
-                           " background: transparent;")
-                .arg(chosen ? QStringLiteral("white") : ui::color(kTileGreyText).name()));
-        inside->addWidget(name, 1);
-        connect(tile, &QPushButton::clicked, this, [this, option] { tapMethod(option); });
-        grid->addWidget(tile, i / 2, i % 2);
-        m_tiles.append(tile);
-    }
-}
-
-void PaymentDialog::tapMethod(const model::PaymentOptionModel& option) {
-    m_context->feedback->playSound(feedback::Sound::Button);
-    const QList<model::PaymentOptionModel>& all = m_context->order->paymentOptionsList();
-    // Positions count in the full list, also when the offline list is shown.
-    const std::optional<int> position =
-        checkout::positionOfCode(all, option.paymentCode.value_or(QString()));
-    if (!position)
-        return;
-    m_context->services.selectPaymentOption(*position, option);
 }
 
 void PaymentDialog::tapTotal() {

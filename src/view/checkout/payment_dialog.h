@@ -14,6 +14,7 @@ namespace view {
 
 class AmountBox;
 class EditableAmountBox;
+class PaymentMethodGrid;
 
 // "Create payment": the methods, the amounts and Confirm, which hands the order to a placement.
 // The chosen method and the amounts live in the order state; the typed amount lives here.
@@ -31,7 +32,7 @@ public:
     QPushButton* confirmButton() const { return m_confirm; }
     QPushButton* closeButton() const { return m_closeButton; }
     // The method tiles as shown, in order.
-    QList<QPushButton*> methodTiles() const { return m_tiles; }
+    QList<QPushButton*> methodTiles() const;
     bool isPlacing() const { return m_placing; }
 
     // Methods fetches started by payment dialogs and not yet ended.
@@ -39,8 +40,6 @@ public:
 
 private:
     void refresh();
-    void rebuildMethods();
-    void tapMethod(const model::PaymentOptionModel& option);
     void tapTotal();
     void confirm();
     QCoro::Task<void> confirmNow();
@@ -53,9 +52,7 @@ private:
     bool m_phone;
     bool m_placing = false;
     bool m_fetchAsked = false;
-    QString m_methodsKey;
-    QWidget* m_methods = nullptr;
-    QList<QPushButton*> m_tiles;
+    PaymentMethodGrid* m_methods = nullptr;
     AmountBox* m_total = nullptr;
     AmountBox* m_payLeft = nullptr;
     AmountBox* m_change = nullptr;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "model/pdf_models/printer_data_model.h"
+#include "model/pending_cart/cart_header_snapshot.h"
+
+#include <QCoroTask>
 
 #include <QList>
 #include <QString>
@@ -43,6 +46,10 @@ struct DrawerPagesDeps {
     std::function<void()> popPage;
     // The POS user's saved printers (the local database's when unset).
     std::function<QList<model::PrinterDataModel>(const QString& posUserId)> savedPrinters;
+    // Resumes a split that was started and not completed on its split screen; completes once
+    // that screen has closed. Unset: the tiles' "Continue" stays greyed.
+    std::function<QCoro::Task<void>(QWidget* context, model::CartHeaderSnapshot header)>
+        continueSplit;
     // The connectivity pill of a page bar; unset: none.
     std::function<QWidget*()> makeStatusPill;
 };

@@ -1,5 +1,7 @@
 #include "view/drawer_pages/offline_order_details_page.h"
 
+#include "providers/split_bill/split_progress.h"
+
 #include "constants/constant_colors.h"
 #include "data/local_database.h"
 #include "model/html_entities.h"
@@ -335,23 +337,24 @@ QWidget* OfflineOrderDetailsPage::buildOrderInformation() {
         row(QStringLiteral("Synced at"), offline::formatDateTime(*m_order.syncedAt));
 
     // The shares of a split bill, as they were paid.
-    const model::Json* shares = model::findKey(m_order.payload, "payment_detail");
-    if (shares && shares->is_array() && !shares->empty()) {
-        column->addSpacing(8);
-        column->addWidget(textLabel(QStringLiteral("Payment history"), 16, ui::kSemiBold));
-        for (const model::Json& entry : *shares) {
-            if (!entry.is_object())
-                continue;
-            try {
-                const model::SplitPaymentRecord share = model::SplitPaymentRecord::fromJson(entry);
-                column->addWidget(
-                    infoRow(share.personName.isEmpty() ? QStringLiteral("Share") : share.personName,
-                            share.paymentType.toUpper() + QStringLiteral("  ") +
-                                offline::money(m_order.currency, share.amount)));
-            } catch (const std::exception& error) {
-                qCWarning(lcOfflineDetails) << "payment share not read:" << error.what();
-            }
+    const QList<split::PaymentHistoryRow> history = split::paymentHistoryRows(m_order.payload);
+    if (!history.isEmpty()) {
+        auto rule = [column] {
+            auto* line = new QFrame;
+            line->setFrameShape(QFrame::HLine);
+            line->setStyleSheet(QStringLiteral("color: #EAECF0;"));
+            column->addWidget(line);
+        };
+        rule();
+        auto* heading = textLabel(QStringLiteral("Payment History"), 16, QFont::Bold);
+        heading->setObjectName(QStringLiteral("paymentHistoryHeading"));
+        column->addWidget(heading);
+        for (const split::PaymentHistoryRow& entry : history) {
+            QWidget* line = infoRow(entry.label, entry.value);
+            line->setObjectName(QStringLiteral("paymentHistoryRow"));
+            column->addWidget(line);
         }
+        rule();
     }
     column->addStretch(1);
     return box;

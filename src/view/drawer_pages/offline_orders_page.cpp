@@ -1,5 +1,8 @@
 #include "view/drawer_pages/offline_orders_page.h"
 
+#include "providers/split_bill/split_progress.h"
+#include "ui/loading_view.h"
+
 #include "constants/constant_colors.h"
 #include "data/local_database.h"
 #include "model/json_read.h"
@@ -551,7 +554,13 @@ void OfflineOrdersPage::loadSplitInProgressCarts() {
 }
 
 QList<QPushButton*> OfflineOrdersPage::continueButtons() const {
-    return m_splitList->findChildren<QPushButton*>(QStringLiteral("continueSplitButton"));
+    // Tiles of an earlier drawing wait hidden for their deletion.
+    QList<QPushButton*> shown;
+    for (QPushButton* button :
+         m_splitList->findChildren<QPushButton*>(QStringLiteral("continueSplitButton")))
+        if (button->isVisibleTo(m_splitList))
+            shown << button;
+    return shown;
 }
 
 void OfflineOrdersPage::showSplitCarts() {
@@ -576,20 +585,31 @@ void OfflineOrdersPage::showSplitCarts() {
         }
         delete item;
     }
-    for (const model::CartHeaderSnapshot& header : m_splitCarts) {
-        const model::Json& payload = header.payloadJson;
-        QString table = jsonTextAt(payload, "table_number");
-        if (table.isEmpty())
-            table = header.tableNumber.value_or(QString());
-        QString sign = jsonTextAt(payload, "split_currency_sign");
-        if (sign.isEmpty())
-            sign = header.currency;
-        const double total = jsonNumberAt(payload, "split_grand_total", header.grandTotal);
-        const double paid = jsonNumberAt(payload, "split_total_paid", 0.0);
-        const model::Json* shares =
-            payload.is_object() ? model::findKey(payload, "split_payments") : nullptr;
-        const int shareCount = shares && shares->is_array() ? int(shares->size()) : 0;
+    // The panel's heading: the count and a refresh.
+    auto* heading = new QWidget;
+    heading->setObjectName(QStringLiteral("splitHeading"));
+    auto* headingRow = new QHBoxLayout(heading);
+    headingRow->setContentsMargins(4, 0, 4, 0);
+    auto* headingText = new QLabel(QStringLiteral("\u2442  Incomplete Split Payments (%1)")
+                                       .arg(m_splitCarts.size()));
+    headingText->setObjectName(QStringLiteral("splitHeadingText"));
+    headingText->setFont(ui::pixelFont(16, ui::kSemiBold));
+    headingRow->addWidget(headingText, 1);
+    auto* refresh = new QToolButton;
+    refresh->setObjectName(QStringLiteral("splitRefresh"));
+    refresh->setText(QStringLiteral("\u21BB"));
+    refresh->setToolTip(QStringLiteral("Refresh"));
+    connect(refresh, &QToolButton::clicked, this, [this] {
+        QTimer::singleShot(0, this, [this] { loadSplitInProgressCarts(); });
+    });
+    headingRow->addWidget(refresh);
+    m_splitColumn->addWidget(heading);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    m_splitColumn->addWidget(divider);
 
+    for (const model::CartHeaderSnapshot& header : m_splitCarts) {
+        const split::SplitProgressTile tile = split::splitProgressTile(header);
         auto* card = new QWidget;
         card->setObjectName(QStringLiteral("splitCard"));
         card->setAttribute(Qt::WA_StyledBackground, true);
@@ -599,43 +619,60 @@ void OfflineOrdersPage::showSplitCarts() {
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(16, 12, 16, 12);
         auto* texts = new QVBoxLayout;
-        auto* title =
-            new QLabel(table.isEmpty() ? model::PendingCartSummary::titleFor(header.localCartId)
-                                       : QStringLiteral("Table ") + table);
+        auto* title = new QLabel(tile.title);
+        title->setObjectName(QStringLiteral("splitTileTitle"));
         title->setFont(ui::pixelFont(16, ui::kSemiBold));
         texts->addWidget(title);
-        auto* amounts = new QLabel(
-            QStringLiteral("Paid %1 of %2 \u2022 %3 %4")
-                .arg(sign + QString::number(paid, 'f', 2), sign + QString::number(total, 'f', 2))
-                .arg(shareCount)
-                .arg(shareCount == 1 ? QStringLiteral("share") : QStringLiteral("shares")));
+        auto* amounts = new QLabel(tile.subtitle);
+        amounts->setObjectName(QStringLiteral("splitTileSubtitle"));
+        amounts->setWordWrap(true);
         amounts->setStyleSheet(
             QStringLiteral("color: %1;").arg(css(ConstantColors::paragraphGrey)));
         texts->addWidget(amounts);
-        if (header.updatedAt) {
-            auto* updated = new QLabel(offline::formatDateTime(*header.updatedAt));
-            updated->setStyleSheet(
-                QStringLiteral("color: %1;").arg(css(ConstantColors::paragraphGrey)));
-            texts->addWidget(updated);
-        }
         row->addLayout(texts, 1);
-        auto* resume = new QPushButton(QStringLiteral("Continue"));
+        auto* resume = new QPushButton(m_isContinuingSplit ? QString() : QStringLiteral("Continue"));
         resume->setObjectName(QStringLiteral("continueSplitButton"));
-        // The split-bill checkout that a continuation opens is not part of this build: the
-        // button stays greyed.
-        resume->setEnabled(false);
-        resume->setToolTip(QStringLiteral("Split bill checkout is not available yet"));
+        // One continuation at a time: every Continue waits, with a spinner, while one runs.
+        resume->setEnabled(!m_isContinuingSplit && bool(m_deps.continueSplit));
+        if (m_isContinuingSplit) {
+            auto* inside = new QHBoxLayout(resume);
+            inside->setContentsMargins(0, 0, 0, 0);
+            inside->addWidget(new ui::SmallSpinner(Qt::white, 16, resume), 0, Qt::AlignCenter);
+            resume->setMinimumWidth(90);
+        }
         resume->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: white; border: none; "
                            "border-radius: 8px; padding: 8px 18px; font-weight: 600; }"
-                           "QPushButton:disabled { background: %2; color: %3; }")
-                .arg(css(ConstantColors::primaryOrange), css(ConstantColors::dividerGrey),
-                     css(kGrey)));
+                           "QPushButton:disabled { background: %2; color: white; }")
+                .arg(QStringLiteral("#E64A19"), QStringLiteral("#F4A582")));
+        const model::CartHeaderSnapshot chosen = header;
+        connect(resume, &QPushButton::clicked, this, [this, chosen] {
+            QCoro::connect(continueSplit(chosen), this, [] {});
+        });
         row->addWidget(resume, 0, Qt::AlignVCenter);
         m_splitColumn->addWidget(card);
     }
     m_splitColumn->addStretch(1);
     m_splitStack->setCurrentIndex(2);
+}
+
+QCoro::Task<void> OfflineOrdersPage::continueSplit(model::CartHeaderSnapshot header) {
+    if (m_isContinuingSplit || !m_deps.continueSplit)
+        co_return;
+    QPointer<OfflineOrdersPage> self(this);
+    m_isContinuingSplit = true;
+    QTimer::singleShot(0, this, [this] { showSplitCarts(); });
+    auto resume = m_deps.continueSplit;
+    try {
+        co_await resume(this, header);
+    } catch (const std::exception& error) {
+        qCWarning(lcOfflinePage) << "split not continued:" << error.what();
+    }
+    if (!self)
+        co_return;
+    m_isContinuingSplit = false;
+    // The split screen has closed: what it paid or placed shows here.
+    loadSplitInProgressCarts();
 }
 
 void OfflineOrdersPage::updateSyncText() {

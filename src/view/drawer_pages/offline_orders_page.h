@@ -121,6 +121,7 @@ private:
     void syncFromUpload();
     void showSplitCarts();
     void loadSplitInProgressCarts();
+    QCoro::Task<void> continueSplit(model::CartHeaderSnapshot header);
     void showSnack(const QString& text, bool isError);
 
     DrawerPagesDeps m_deps;

@@ -1,5 +1,7 @@
 #include "view/table/active_orders_page.h"
 
+#include "view/cart/cart_helper.h"
+
 #include "data/local_database.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/cart_panel/cart_panel_model.h"
@@ -99,6 +101,8 @@ ActiveOrdersCheckoutButton::ActiveOrdersCheckoutButton(TableDeps deps, QWidget* 
     connect(this, &QPushButton::clicked, this, [this] {
         if (m_state.look == tables::CheckoutButtonState::Proceed && !m_state.busy)
             proceed();
+        else if (m_state.look == tables::CheckoutButtonState::ContinueSplit && !m_state.busy)
+            continueSplit();
     });
     if (m_deps.cart.order)
         connect(m_deps.cart.order, &OrderProvider::changed, this,
@@ -136,12 +140,29 @@ void ActiveOrdersCheckoutButton::show(const tables::CheckoutButtonState& state) 
     m_state = state;
     const bool split = state.look == tables::CheckoutButtonState::ContinueSplit;
     setText(state.busy ? state.text + QStringLiteral(" \u2026") : state.text);
-    // The split screen is not part of the application yet: "Continue Split" shows, greyed.
-    const bool faded = state.busy || split;
+    const bool faded = state.busy;
     setEnabled(!faded && !m_proceeding);
     setStyleSheet(buttonStyle(split ? kDeepOrange : kGreen, faded));
-    setToolTip(split && !state.busy ? QStringLiteral("Split payments open from the cart.")
-                                    : QString());
+}
+
+QCoro::Task<void> ActiveOrdersCheckoutButton::continueSplit() {
+    if (m_proceeding || m_isContinuingSplit || !m_home || !m_deps.cart.tables)
+        co_return;
+    const QPointer<ActiveOrdersCheckoutButton> self(this);
+    m_isContinuingSplit = true;
+    show(tables::checkoutButtonState(false, true, m_check.current()));
+    struct Busy {
+        QPointer<ActiveOrdersCheckoutButton> owner;
+        ~Busy() {
+            if (owner) {
+                owner->m_isContinuingSplit = false;
+                owner->refresh();
+            }
+        }
+    } busy{self};
+    CartHelper helper(m_deps.cart);
+    co_await helper.continueTableSplitFromActiveOrders(
+        m_home.data(), m_deps.cart.tables->selectedActiveTable());
 }
 
 QCoro::Task<void> ActiveOrdersCheckoutButton::proceed() {

@@ -21,8 +21,7 @@ namespace view {
 class TableGridView;
 
 // "Proceed" (the bill becomes the main cart) or "Continue Split" when a split of this bill was
-// started on this device; the split's own screen is not part of the application yet, so that
-// state shows greyed.
+// started on this device, which resumes it on the split screen.
 class ActiveOrdersCheckoutButton : public QPushButton {
     Q_OBJECT
 public:
@@ -31,6 +30,8 @@ public:
     tables::CheckoutButtonState state() const { return m_state; }
     // Runs "Proceed"; a tap while one runs is ignored.
     QCoro::Task<void> proceed();
+    // "Continue Split": the table's split resumes on the split screen.
+    QCoro::Task<void> continueSplit();
 
 private:
     void refresh();
