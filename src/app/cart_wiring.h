@@ -7,8 +7,8 @@ namespace app {
 class MyApp;
 
 // What the cart panels and CartHelper's dialogs are built on, from the root's state objects.
-// The voucher and points buttons run the order state's operations; the phone-order, customer and
-// split services are not bound here yet: their buttons do their own checks and then nothing.
+// The voucher, points and phone-order buttons run the state objects' operations; the split
+// service is not bound here yet: its button does its own checks and then nothing.
 view::CartDeps cartDeps(MyApp& root);
 
 } // namespace app

@@ -4,6 +4,7 @@
 #include "app/connectivity_wiring.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
+#include "app/phone_order_wiring.h"
 #include "providers/all_orders/all_orders_provider.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/bottom_bar/bottom_bar_provider.h"
@@ -82,6 +83,8 @@ QWidget* makeDrawerPage(MyApp& root, view::DrawerEntry entry) {
             return new view::AllOrdersPageMobile(deps);
         return new view::AllOrdersPage(deps);
     }
+    case view::DrawerEntry::PhoneOrders:
+        return makePhoneOrdersPage(root);
     default:
         return nullptr;
     }

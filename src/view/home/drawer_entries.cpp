@@ -20,8 +20,8 @@ bool isDrawerEntryBuilt(DrawerEntry entry) {
     case DrawerEntry::AllOrders:
     case DrawerEntry::TableOrders:
     case DrawerEntry::AddTable:
-        return true;
     case DrawerEntry::PhoneOrders:
+        return true;
     case DrawerEntry::KioskSetup:
         return false;
     }
