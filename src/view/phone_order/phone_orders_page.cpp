@@ -8,6 +8,7 @@
 #include "providers/phone_order/phone_order_search_provider.h"
 #include "ui/loading_view.h"
 #include "utils/debouncer.h"
+#include "view/cart/cart_item_widget.h"
 #include "view/cart/confirm_dialog_frame.h"
 #include "view/drawer_pages/drawer_page_frame.h"
 #include "view/home/my_search_bar.h"
@@ -32,7 +33,8 @@ Q_LOGGING_CATEGORY(lcPhonePage, "pos.phone_orders.page")
 constexpr auto kAccent = "#FF5722";
 constexpr auto kOrange = "#FF9800";
 
-QLabel* cell(const QString& text, bool header, bool large, const QString& background) {
+QLabel* cell(const QString& text, bool header, bool large, const QString& background,
+             int textWidth) {
     auto* label = new QLabel;
     label->setAlignment(Qt::AlignCenter);
     label->setMinimumHeight(header ? 48 : 52);
@@ -45,7 +47,7 @@ QLabel* cell(const QString& text, bool header, bool large, const QString& backgr
                                 " padding: 0 6px; }")
                      .arg(background));
     // One line, cut with an ellipsis at the cell's width.
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 400));
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, textWidth));
     label->setToolTip(text);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
@@ -273,6 +275,9 @@ void PhoneOrdersPage::rebuildTable() {
         m_tableColumn->addWidget(ui::loading(m_tableBox, 60.0, 60.0), 0, Qt::AlignHCenter);
         return;
     }
+    // A quarter of the table, less the cell's padding: the text is cut at its end, not its sides.
+    const int tableWidth = m_phone ? width() - 20 : int(width() / 1.3);
+    const int textWidth = std::max(40, tableWidth / 4 - 14);
     const QStringList headers =
         m_phone ? QStringList{QStringLiteral("Cart ID"), QStringLiteral("Customer"),
                               QStringLiteral("Phone"), QStringLiteral("Actions")}
@@ -283,7 +288,7 @@ void PhoneOrdersPage::rebuildTable() {
     headerLine->setContentsMargins(0, 0, 0, 0);
     headerLine->setSpacing(0);
     for (const QString& h : headers)
-        headerLine->addWidget(cell(h, true, !m_phone, QString()), 1);
+        headerLine->addWidget(cell(h, true, !m_phone, QString(), textWidth), 1);
     m_tableColumn->addWidget(headerRow);
     const QList<PhoneOrderModel> rows = shownRows();
     for (int i = 0; i < rows.size(); ++i) {
@@ -299,7 +304,7 @@ void PhoneOrdersPage::rebuildTable() {
         cells->setContentsMargins(0, 0, 0, 0);
         cells->setSpacing(0);
         for (const QString& text : {row.cartId, row.customerName, row.phone.value_or(QString())}) {
-            QLabel* c = cell(text, false, false, bg);
+            QLabel* c = cell(text, false, false, bg, textWidth);
             c->setAttribute(Qt::WA_TransparentForMouseEvents);
             cells->addWidget(c, 1);
         }
@@ -307,7 +312,9 @@ void PhoneOrdersPage::rebuildTable() {
         action->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         auto* actionLine = new QHBoxLayout(action);
         actionLine->setContentsMargins(0, 6, 0, 6);
-        auto* remove = new QPushButton(QStringLiteral("🗑"));
+        auto* remove = new QPushButton;
+        remove->setIcon(binIcon(Qt::white));
+        remove->setIconSize(QSize(26, 26));
         remove->setObjectName(QStringLiteral("deletePhoneOrder"));
         remove->setCursor(Qt::PointingHandCursor);
         remove->setFixedSize(44, 38);
@@ -452,6 +459,12 @@ QCoro::Task<void> PhoneOrdersPage::sync() {
         ui->showMsg(*error, std::nullopt, std::chrono::seconds(3));
         ui->playSound(feedback::Sound::Failure);
     }
+}
+
+void PhoneOrdersPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The cells cut their texts to the new width.
+    scheduleRebuild();
 }
 
 void PhoneOrdersPage::mousePressEvent(QMouseEvent* event) {

@@ -69,6 +69,7 @@ public:
 protected:
     PhoneOrdersPage(PhoneOrdersPageDeps deps, bool phone, QWidget* parent);
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QCoro::Task<void> start();
