@@ -11,6 +11,11 @@
 #include "providers/offline_sync/offline_sync_provider.h"
 #include "providers/phone_order/phone_order_provider.h"
 #include "providers/phone_order/phone_order_search_provider.h"
+#include "providers/offline_orders/offline_orders_provider.h"
+#include "view/cart/confirm_dialog_frame.h"
+#include "view/phone_order/phone_orders_page.h"
+
+#include <QPushButton>
 
 #include <QFile>
 #include <QTest>
@@ -541,5 +546,68 @@ private slots:
     }
 };
 
+// The page's Sync and delete over the same fixture.
+class PhoneOrdersPageTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Sync runs once from the tap: a second tap while it runs sends nothing.
+    void syncSingleFlight() {
+        PhoneFixture p;
+        model::CartHeaderSnapshot header;
+        header.isPhoneOrder = true;
+        CartFixture::storeCart(QStringLiteral("lc-5"), {carttest::line("1", "1", "5.00")}, header);
+        LocalDatabase::CartHeaderMeta meta;
+        meta.status = QStringLiteral("phone_order_pending");
+        LocalDatabase::updateCartHeaderMeta(QStringLiteral("lc-5"), meta);
+        synctest::ScriptedLinks links;
+        OfflineSyncProvider sync(p.f.api, &links);
+        OfflineOrdersProvider offline;
+        PhoneOrderSearchProvider search(&p.f.api, &p.f.feedback);
+        p.f.backend.setReply("POST", "/ActivePhoneOrders", rows(FakeJson::array()));
+        p.f.backend.setReply("POST", "/sync_offline_request_phoneorder",
+                             FakeReply::envelope(1, "Phone orders synced successfully")
+                                 .delayed(std::chrono::milliseconds(300)));
+        view::PhoneOrdersPage page({p.phone.get(), &search, &p.f.order(), &offline, &sync,
+                                    &p.f.feedback, {}, {}});
+        auto first = page.handleSync();
+        await(page.handleSync());
+        await(std::move(first));
+        QCOMPARE(p.f.backend.requestsTo("/sync_offline_request_phoneorder").size(), 1);
+        QVERIFY(!LocalDatabase::hasPendingPhoneOrders());
+        QCOMPARE(p.f.feedback.lastMessage(), QStringLiteral("Phone orders synced successfully"));
+    }
+
+    // A search row comes from the back end: deleting it asks the back end even while the
+    // offline list is shown.
+    void searchRowDeletesOnServer() {
+        PhoneFixture p;
+        synctest::ScriptedLinks links;
+        OfflineSyncProvider sync(p.f.api, &links);
+        OfflineOrdersProvider offline;
+        PhoneOrderSearchProvider search(&p.f.api, &p.f.feedback);
+        p.f.backend.setReply("POST", "/ActivePhoneOrders",
+                             rows(FakeJson::array({row("s-9", "Ada")})));
+        p.f.backend.setReply("POST", "/removeCart_phoneorder", FakeReply::envelope(1, "ok"));
+        // A phone order waits here, so the page shows the offline list under the search.
+        model::CartHeaderSnapshot header;
+        header.isPhoneOrder = true;
+        CartFixture::storeCart(QStringLiteral("lc-6"), {carttest::line("1", "1", "5.00")}, header);
+        LocalDatabase::CartHeaderMeta meta;
+        meta.status = QStringLiteral("phone_order_pending");
+        LocalDatabase::updateCartHeaderMeta(QStringLiteral("lc-6"), meta);
+        await(search.searchItems(QStringLiteral("Ada")));
+        view::PhoneOrdersPage page({p.phone.get(), &search, &p.f.order(), &offline, &sync,
+                                    &p.f.feedback, {}, {}});
+        QTRY_VERIFY(!p.phone->isLoadingPhoneOrders() && p.f.backend.requests().size() >= 1);
+        QCOMPARE(p.phone->listType(), PhoneOrderListType::offline);
+        QCOMPARE(page.shownRows().size(), 1);
+        auto* dialog = qobject_cast<view::ConfirmDialogFrame*>(page.askDelete(0));
+        QVERIFY(dialog);
+        dialog->findChild<QPushButton*>(QStringLiteral("acceptButton"))->click();
+        QTRY_COMPARE(p.f.backend.requestsTo("/removeCart_phoneorder").size(), 1);
+    }
+};
+
 POS_TEST_CLASS(PhoneOrdersTest)
+POS_TEST_CLASS(PhoneOrdersPageTest)
 #include "tst_phone_orders.moc"
