@@ -8,6 +8,7 @@
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
+#include "providers/phone_order/phone_order_provider.h"
 #include "providers/price_override/price_override_provider.h"
 #include "providers/printer/printer_provider.h"
 #include "providers/table/table_provider.h"
@@ -55,6 +56,14 @@ view::CartDeps cartDeps(MyApp& root) {
         else
             QCoro::connect(dialogs.createPaymentPopup(context, false, isOfflineMode), context,
                            [] {});
+    };
+    deps.phoneOrderHandler = [app](QWidget*, QWidget*) {
+        return app->get<PhoneOrderProvider>().phoneOrderHandlerOnCartProcessOnTap();
+    };
+    deps.unlockPhoneCart = [app](QString cartId) {
+        PhoneOrderProvider* phone = &app->get<PhoneOrderProvider>();
+        // Not awaited: the cart is cleared whatever the back end answers.
+        QCoro::connect(phone->unlockPhoneCart(std::move(cartId)), phone, [](bool) {});
     };
     view::bindVoucherPoints(deps);
     Navigator* navigator = &root.navigator();

@@ -5,6 +5,7 @@
 #include "app/kiosk_wiring.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
+#include "app/phone_order_wiring.h"
 #include "providers/all_orders/all_orders_provider.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/bottom_bar/bottom_bar_provider.h"
@@ -112,6 +113,8 @@ QWidget* makeDrawerPage(MyApp& root, view::DrawerEntry entry) {
     }
     case view::DrawerEntry::KioskSetup:
         return new view::KioskSetupPage(kioskDeps(root), drawerPagesDeps(root));
+    case view::DrawerEntry::PhoneOrders:
+        return makePhoneOrdersPage(root);
     default:
         return nullptr;
     }

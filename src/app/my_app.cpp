@@ -8,6 +8,7 @@
 #include "app/customer_wiring.h"
 #include "app/home.h"
 #include "app/navigator.h"
+#include "app/phone_order_wiring.h"
 #include "app/retail_home.h"
 #include "providers/all_orders/all_orders_provider.h"
 #include "providers/app_settings/app_settings_provider.h"
@@ -26,6 +27,7 @@
 #include "providers/offline_sync/offline_sync_provider.h"
 #include "providers/online_orders/non_pos_order_notification_provider.h"
 #include "providers/order/order_provider.h"
+#include "providers/phone_order/phone_order_search_provider.h"
 #include "providers/price_override/price_override_provider.h"
 #include "providers/printer/auto_print.h"
 #include "providers/printer/printer_provider.h"
@@ -213,8 +215,9 @@ void MyApp::registerStateObjects() {
     });
     // PaymentMethodsDropdownService
     s.add<BottomBarProvider>([] { return std::make_unique<BottomBarProvider>(0); });
-    // PhoneOrderProvider
-    // PhoneOrderSearchProvider
+    s.add<PhoneOrderProvider>([this] { return makePhoneOrderProvider(*this); });
+    s.add<PhoneOrderSearchProvider>(
+        [this] { return std::make_unique<PhoneOrderSearchProvider>(m_api.get(), &feedback()); });
     s.add<LocationProvider>([this] {
         LocationProvider::Services services;
         services.client = m_values.addressLookupHost.isEmpty() ? nullptr : m_lookupApi.get();

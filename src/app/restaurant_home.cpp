@@ -3,6 +3,7 @@
 #include "app/cart_wiring.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
+#include "app/phone_order_wiring.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/cat_item/cat_item_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
@@ -66,6 +67,7 @@ QWidget* buildRestaurantHome(MyApp& root, QWidget* home, double width, HomeOpeni
         return new view::Cart(cartDeps(*app), homeContext);
     };
     Navigator* navigator = &root.navigator();
+    deps.openPhoneOrders = [app, navigator] { navigator->push(makePhoneOrdersPage(*app)); };
     deps.pushPage = [navigator](QWidget* page) { navigator->push(page); };
     deps.popPage = [navigator](QWidget* page) {
         if (navigator->currentPage() == page)

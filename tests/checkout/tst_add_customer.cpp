@@ -177,6 +177,35 @@ private slots:
         f.saves.first().closeForm();
         QTRY_VERIFY(f.window.findChildren<CustomerForm*>().isEmpty());
     }
+
+    // The desktop dialog holds the desktop form. Enter and the keypad's Enter save once while a
+    // save runs; Escape closes this form only, not the dialog under it.
+    void keys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+    void keys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        CustomerFixture f(1280);
+        auto* under = new CheckoutOverlay(&f.window, {});
+        under->setObjectName(QStringLiteral("under"));
+        under->show();
+        CustomerForm* form = f.open(false);
+        QVERIFY(qobject_cast<AlertDialogWidget*>(form));
+        QTest::keyClicks(form->email(), "ana@example.test ");
+        QTest::keyClick(form->email(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(form->contact(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(!form->isSaving());
+        QCOMPARE(f.saves.size(), 1);
+        QCOMPARE(f.saves.first().email, "ana@example.test");
+        QPointer<CustomerForm> shown(form);
+        QTest::keyClick(form->firstName(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown);
+        QVERIFY(f.window.findChild<CheckoutOverlay*>(QStringLiteral("under")));
+    }
 };
 
 POS_TEST_CLASS(AddCustomerTest)

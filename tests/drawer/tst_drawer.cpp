@@ -323,7 +323,7 @@ private slots:
 class DrawerScreenTest : public QObject {
     Q_OBJECT
 private slots:
-    // The desktop drawer: header, greyed rows for pages not built yet, "Logout" only while
+    // The desktop drawer: header, every page's row enabled, "Logout" only while
     // connected.
     void desktopDrawer() {
         SignedInRoot r;
@@ -336,7 +336,8 @@ private slots:
         QCOMPARE(drawer->merchantKeyLabel()->text(),
                  QStringLiteral("Merchant key: ") + QString(8, QChar(0x2022)) + "5678");
         QVERIFY(drawer->item(view::DrawerEntry::Profile)->isEnabled());
-        QVERIFY(!drawer->item(view::DrawerEntry::PhoneOrders)->isEnabled());
+        QVERIFY(drawer->item(view::DrawerEntry::KioskSetup)->isEnabled());
+        QVERIFY(drawer->item(view::DrawerEntry::PhoneOrders)->isEnabled());
         QVERIFY(drawer->logoutButton());
         saveShot(r.root->window(), QStringLiteral("drawer-desktop"));
 
@@ -345,10 +346,8 @@ private slots:
         r.links.report({platform::LinkKind::ethernet});
         QTRY_VERIFY(r.shell()->drawer()->logoutButton());
 
-        // A greyed row does nothing; Profile opens its page above the home.
+        // Profile opens its page above the home.
         const int depth = r.root->navigator().depth();
-        QTest::mouseClick(r.shell()->drawer()->item(view::DrawerEntry::PhoneOrders), Qt::LeftButton);
-        QCOMPARE(r.root->navigator().depth(), depth);
         QTest::mouseClick(r.shell()->drawer()->item(view::DrawerEntry::Profile), Qt::LeftButton);
         QCOMPARE(r.root->navigator().depth(), depth + 1);
         QVERIFY(!r.shell()->drawerHost()->isOpen());
@@ -442,8 +441,8 @@ private slots:
         saveShot(r.root->window(), QStringLiteral("drawer-phone"));
     }
 
-    // "Offline orders" and "Pending carts" open their pages above the home at both widths; the
-    // page's back arrow returns to the home.
+    // "Offline orders", "Pending carts" and "Phone orders" open their pages above the home at both
+    // widths (the phone orders page in the window's size); the back arrow returns to the home.
     void cashierPages_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<view::DrawerEntry>("entry");
@@ -456,6 +455,10 @@ private slots:
             << 1280 << view::DrawerEntry::PendingCarts << QByteArray("view::PendingCartsPage");
         QTest::newRow("pending carts, phone")
             << 400 << view::DrawerEntry::PendingCarts << QByteArray("view::PendingCartsPage");
+        QTest::newRow("phone orders, desktop")
+            << 1280 << view::DrawerEntry::PhoneOrders << QByteArray("view::PhoneOrdersPage");
+        QTest::newRow("phone orders, phone")
+            << 400 << view::DrawerEntry::PhoneOrders << QByteArray("view::PhoneOrderPageMobile");
     }
     void cashierPages() {
         QFETCH(int, width);

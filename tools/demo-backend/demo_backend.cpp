@@ -11,6 +11,7 @@
 #include "demo_card_payment.h"
 #include "demo_inventory.h"
 #include "demo_orders.h"
+#include "demo_phone_orders.h"
 #include "http_wire.h"
 
 #include <QHttpServer>
@@ -155,6 +156,7 @@ DemoBackend::DemoBackend(DemoMerchant merchant, const TlsMaterial& tls, QObject*
     , m_tableCarts(std::make_unique<DemoTableCarts>())
     , m_vouchers(std::make_unique<DemoVouchers>())
     , m_onlineOrders(std::make_unique<DemoOnlineOrders>())
+    , m_phoneOrders(std::make_unique<DemoPhoneOrders>(*m_sync))
     , m_categoryFault(new DemoCategoryFault(this)) {
     if (!tls.valid) {
         qWarning() << "DemoBackend: no usable certificate; not listening";
@@ -212,7 +214,11 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
 
     DemoAnswer answer{404, envelope(404, QStringLiteral("Not found"))};
     std::optional<DemoAnswer> tableAnswer;
+    std::optional<DemoAnswer> phoneAnswer;
     if (method == QHttpServerRequest::Method::Post && path.startsWith(root) &&
+        (phoneAnswer = m_phoneOrders->answer(path.mid(root.size()), query)))
+        answer = *phoneAnswer;
+    else if (method == QHttpServerRequest::Method::Post && path.startsWith(root) &&
         (tableAnswer = m_tableCarts->answer(m_merchant, path.mid(root.size()), query,
                                             decodeFormPairs(request.body()))))
         answer = *tableAnswer;

@@ -25,6 +25,7 @@ class DemoTableCarts;
 class DemoVouchers;
 class DemoOnlineOrders;
 class DemoCategoryFault;
+class DemoPhoneOrders;
 
 struct DemoUser {
     QString username;
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<DemoTableCarts> m_tableCarts;
     std::unique_ptr<DemoVouchers> m_vouchers;
     std::unique_ptr<DemoOnlineOrders> m_onlineOrders;
+    std::unique_ptr<DemoPhoneOrders> m_phoneOrders;
     DemoCategoryFault* m_categoryFault = nullptr;
     quint16 m_port = 0;
 };

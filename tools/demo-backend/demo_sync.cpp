@@ -123,7 +123,7 @@ DemoSync::Answer DemoSync::accept(const QString& apiPath, const DemoMerchant& me
             merchantId = pairValue(query, QStringLiteral("merchant_id"));
         const QString localId = textOf(order, "local_order_id");
         Json entry = Json::object();
-        if (!phone && !localId.isEmpty()) {
+        if (!localId.isEmpty()) {
             const auto known = std::find_if(held.begin(), held.end(), [&](const Json& kept) {
                 return textOf(kept, "merchant_id") == merchantId &&
                        textOf(kept, "local_order_id") == localId;

@@ -31,7 +31,8 @@ struct DemoSyncMode {
 // An order is kept once per merchant and "local_order_id": an order whose pair is already held
 // is not created again and is answered with the order id and number it got the first time, so a
 // till that repeats an upload (its answer was lost, it timed out, it was killed) never makes a
-// second order. Phone carts carry no such id; each one uploaded is a new order.
+// second order. Phone carts follow the same rule with the id each cart keeps from its first
+// upload on.
 //
 // What was accepted is kept in a state file (written before the answer leaves), so a restarted
 // back end still knows it. On request it refuses an upload (code 2 with a message) or stores the
@@ -58,6 +59,7 @@ public:
 
     // The orders held, in the order they were first accepted.
     const Json& heldOrders() const { return m_state["orders"]; }
+    // The phone carts held, in the order they were first accepted.
     const Json& heldPhoneOrders() const { return m_state["phone_orders"]; }
     // Upload requests seen per path ("/sync_offline_request" ...), with the orders each carried.
     struct SeenRequest {

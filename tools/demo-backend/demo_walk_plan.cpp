@@ -37,6 +37,11 @@ const QList<WalkInfo>& allWalks() {
          30,
          QStringLiteral("the cart's customer picker searching \"ar\" and the add-customer page"),
          {}},
+        {QStringLiteral("phone-orders"),
+         40,
+         QStringLiteral("the phone orders pages: open orders, a locked one, the delete question, "
+                        "one opened into the cart, and the offline list with Sync"),
+         {}},
         {QStringLiteral("sale"), 40, QStringLiteral("cash sales, placed and queued"), {}},
         {QStringLiteral("card"), 60, QStringLiteral("card sales, approved and declined"), {}},
         {QStringLiteral("checkout"),

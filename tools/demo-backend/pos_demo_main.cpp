@@ -23,6 +23,7 @@
 #include "demo_walk_card.h"
 #include "demo_walk_cart.h"
 #include "demo_walk_customers.h"
+#include "demo_walk_phone_orders.h"
 #include "demo_walk_checkout.h"
 #include "demo_walk_common.h"
 #include "demo_walk_customer_display.h"
@@ -266,6 +267,8 @@ private:
              }},
             {QStringLiteral("customers"),
              [=](auto next) { demobackend::runCustomersWalk(shown->root(), dir, next); }},
+            {QStringLiteral("phone-orders"),
+             [=](auto next) { demobackend::runPhoneOrdersWalk(shown->root(), dir, next); }},
             {QStringLiteral("sale"),
              [=](auto next) { demobackend::runSaleWalk(shown->root(), dir, next); }},
             {QStringLiteral("card"),

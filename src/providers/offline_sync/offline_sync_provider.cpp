@@ -7,6 +7,7 @@
 #include "model/iso_date.h"
 #include "platform/connectivity_source.h"
 #include "platform/device_info.h"
+#include "model/uuid.h"
 #include "providers/offline_sync/phone_order_payload.h"
 #include "utils/log_redactor.h"
 
@@ -549,7 +550,18 @@ OfflineSyncProvider::runOrderUpload(QList<model::OfflineSyncOrderModel> orders, 
 
 QCoro::Task<OfflineSyncProvider::Answer> OfflineSyncProvider::runPhoneUpload(bool updateState) {
     const UploadKind& kind = phoneKind();
-    const QList<model::CartHeaderSnapshot> carts = LocalDatabase::getPendingPhoneOrderCarts();
+    QList<model::CartHeaderSnapshot> carts = LocalDatabase::getPendingPhoneOrderCarts();
+    // Each cart gets its order id once, stored before its first request leaves.
+    database().transaction([&carts] {
+        for (model::CartHeaderSnapshot& cart : carts) {
+            if (cart.linkedLocalOrderId && !cart.linkedLocalOrderId->isEmpty())
+                continue;
+            cart.linkedLocalOrderId = model::uuidV4();
+            LocalDatabase::CartHeaderMeta meta;
+            meta.linkedLocalOrderId = cart.linkedLocalOrderId;
+            LocalDatabase::updateCartHeaderMeta(cart.localCartId, meta);
+        }
+    });
     if (carts.isEmpty()) {
         if (updateState) {
             m_isSyncing = false;

@@ -166,6 +166,10 @@ model::Json phoneOrderPayload(const model::CartHeaderSnapshot& header,
     for (const db::CartItemData& line : lines)
         items.push_back(linePayload(line, identity.merchantId));
     out["items"] = std::move(items);
+    // The cart's own order id, the same on every attempt: a repeated upload is answered with the
+    // order the back end already holds.
+    if (header.linkedLocalOrderId && !header.linkedLocalOrderId->isEmpty())
+        out["local_order_id"] = model::jsonText(*header.linkedLocalOrderId);
     return out;
 }
 

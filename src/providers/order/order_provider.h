@@ -6,6 +6,7 @@
 #include "model/order_data_model.h"
 #include "model/order_total_model.h"
 #include "model/payment_option_model.h"
+#include "model/pdf_models/printer_data_model.h"
 #include "model/pending_cart/cart_header_snapshot.h"
 #include "model/user_details_model.h"
 #include "model/voucher/redeem_points_model.h"
@@ -615,6 +616,37 @@ public:
     QCoro::Task<bool> placeDirectOrder(QString catId, QString cookingRef, QString itemId,
                                        model::ItemModel item, QString size);
 
+    // ---- Phone-order tickets
+
+    // What printing a phone-order ticket needs of the screens and the printer. Unset members do
+    // nothing (no ticket, no chooser, no notice).
+    struct PhoneTicketServices {
+        using PrintOne = std::function<QCoro::Task<void>(model::PrinterDataModel printer)>;
+        // Selects the printer and prints the ticket from the copies given.
+        std::function<QCoro::Task<void>(model::PrinterDataModel printer,
+                                        QList<model::OnlineCartItem> lines,
+                                        model::OnlineCartTotal total,
+                                        model::OnlineCartDetails details, QString currencySign)>
+            printTicket;
+        // The printer chooser for several printers; completes when it has closed.
+        std::function<QCoro::Task<void>(QList<model::PrinterDataModel> printers, PrintOne print)>
+            choosePrinter;
+        // The one-button dialog shown when the user has no saved printer.
+        std::function<QCoro::Task<void>(QString message)> noPrinterNotice;
+        // Started, not awaited, when the stored merchant information has no name.
+        std::function<void()> fetchMerchantInfo;
+    };
+    // How a phone order left the cart: sent to the back end (or already there), kept on this
+    // device as a pending phone order because its upload failed, or not at all because another
+    // run was still going.
+    enum class PhoneTicketOutcome { Ignored, Sent, KeptPending };
+    static inline const QString kPhoneUploadPath =
+        QStringLiteral("/sync_offline_request_phoneorder");
+    // Uploads a cashier's local phone order when online, prints its ticket and clears the cart.
+    // One run at a time: a call while one runs is ignored.
+    QCoro::Task<PhoneTicketOutcome> handleWaiterOrderOrPhoneOrderPrint(PhoneTicketServices services);
+    bool isPhoneTicketRunning() const { return m_phoneTicketRunning; }
+
     // ---- Split bills
 
     static inline const QString kSplitNoServerCart =
@@ -729,6 +761,15 @@ signals:
 private:
     // Tests set up carts that only later operations (server loads, adds) would otherwise build.
     friend struct OrderProviderTestAccess;
+
+    // The live cart as one phone order on the back end; true when it was accepted.
+    QCoro::Task<bool> syncPhoneOrderToServer(model::UserDetailsModel user, QString localOrderId);
+    model::Json buildPhoneOrderUpload(const model::UserDetailsModel& user,
+                                      const QString& computerName, const QString& localOrderId);
+    // The customer values of the cart kept for the ticket, before the cart is emptied.
+    model::OnlineCartDetails keptTicketDetails() const;
+    QCoro::Task<void> printPhoneTicket(PhoneTicketServices services,
+                                       model::UserDetailsModel user);
 
     // Add queue.
     QCoro::Task<void> processAddToCartQueue();
@@ -921,6 +962,7 @@ private:
     QSet<QString> m_rowsCountUpdating;
     PlacementHooks m_placementHooks;
     std::chrono::milliseconds m_placementTimeout{30000};
+    bool m_phoneTicketRunning = false;
 
     // Card payments (order_provider_card.cpp).
     QCoro::Task<bool> resumeUnpaidCardPayment(const PlaceOrderOptions& options);

@@ -43,13 +43,15 @@ QIcon pencilIcon() {
     return QIcon(pixmap);
 }
 
-QIcon binIcon() {
+} // namespace
+
+QIcon binIcon(const QColor& colour) {
     QPixmap pixmap(58, 58);
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0xF0, 0x44, 0x38), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(colour, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawLine(QPointF(7, 8), QPointF(22, 8));
     p.drawLine(QPointF(12, 8), QPointF(12, 5.5));
     p.drawLine(QPointF(12, 5.5), QPointF(17, 5.5));
@@ -57,8 +59,6 @@ QIcon binIcon() {
     p.drawPolyline(QPolygonF{{9, 10}, {10.5, 24}, {18.5, 24}, {20, 10}});
     return QIcon(pixmap);
 }
-
-} // namespace
 
 EditPriceWidget::EditPriceWidget(QWidget* homeContext, double lineTotal, model::OnlineCartItem line,
                                  CartDeps deps, QWidget* parent)
@@ -191,7 +191,7 @@ void CartItemWidget::build(double lineTotal, double fullLineTotal, bool phone) {
     first->addLayout(nameBlock, 1);
     m_delete = new QPushButton(this);
     m_delete->setObjectName(QStringLiteral("deleteLineButton"));
-    m_delete->setIcon(binIcon());
+    m_delete->setIcon(binIcon(QColor(0xF0, 0x44, 0x38)));
     m_delete->setIconSize(QSize(29, 29));
     m_delete->setFixedSize(40, 40);
     m_delete->setCursor(Qt::PointingHandCursor);

@@ -6,11 +6,17 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <QColor>
+#include <QIcon>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace view {
+
+// The bin of a delete button, drawn in the colour given.
+QIcon binIcon(const QColor& colour);
 
 // The delete and "Update" taps of a cart line, shared by the restaurant and retail lines; both
 // name the line by its row id.

@@ -7,6 +7,7 @@
 #include "utils/debouncer.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,7 +45,8 @@ QPushButton* segment(const QString& text) {
 } // namespace
 
 CustomerForm::CustomerForm(OrderProvider& order, CustomerFormServices services,
-                           QWidget* homeContext, std::function<void()> closeForm, QWidget* parent)
+                           QWidget* homeContext, std::function<void()> closeForm, bool pairs,
+                           QWidget* parent)
     : QWidget(parent)
     , m_order(&order)
     , m_services(std::move(services))
@@ -55,11 +57,26 @@ CustomerForm::CustomerForm(OrderProvider& order, CustomerFormServices services,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    m_firstName = addField(column, QStringLiteral("First Name"), ui::TextInputAction::next);
-    m_lastName = addField(column, QStringLiteral("Last Name"), ui::TextInputAction::next);
-    m_email = addField(column, QStringLiteral("Email"), ui::TextInputAction::next, true);
+    // Two fields of one row: side by side on the desktop form, one under the other otherwise.
+    const auto row = [column, pairs]() -> std::pair<QVBoxLayout*, QVBoxLayout*> {
+        if (!pairs)
+            return {column, column};
+        auto* line = new QHBoxLayout;
+        line->setSpacing(16);
+        auto* left = new QVBoxLayout;
+        auto* right = new QVBoxLayout;
+        line->addLayout(left, 1);
+        line->addLayout(right, 1);
+        column->addLayout(line);
+        return {left, right};
+    };
+    const auto [names1, names2] = row();
+    m_firstName = addField(names1, QStringLiteral("First Name"), ui::TextInputAction::next);
+    m_lastName = addField(names2, QStringLiteral("Last Name"), ui::TextInputAction::next);
+    const auto [reach1, reach2] = row();
+    m_email = addField(reach1, QStringLiteral("Email"), ui::TextInputAction::next, true);
     m_contact =
-        addField(column, QStringLiteral("Contact Number"), ui::TextInputAction::done, false, true);
+        addField(reach2, QStringLiteral("Contact Number"), ui::TextInputAction::done, false, true);
 
     column->addWidget(ui::CommonHelper::labelCommon(QStringLiteral("Order Type")));
     m_pickup = segment(QStringLiteral("Pickup"));
@@ -114,7 +131,11 @@ CustomerForm::CustomerForm(OrderProvider& order, CustomerFormServices services,
     column->addStretch(1);
 
     connect(&order, &OrderProvider::changed, this, [this] { refreshOrderType(); });
-    m_services.watchSuggestions(this, [this] { refreshSuggestions(); });
+    if (m_services.watchSuggestions)
+        m_services.watchSuggestions(this, [this] { refreshSuggestions(); });
+    // The keys of every field: Enter saves, Escape closes.
+    for (QLineEdit* field : {m_firstName, m_lastName, m_email, m_contact, m_address})
+        field->installEventFilter(this);
     refreshOrderType();
     refreshSuggestions();
 }
@@ -146,7 +167,9 @@ void CustomerForm::refreshSuggestions() {
         row->deleteLater();
     }
     m_rows.clear();
-    const QStringList found = m_services.online() ? m_services.suggestions() : QStringList{};
+    const bool online = m_services.online && m_services.online();
+    const QStringList found =
+        online && m_services.suggestions ? m_services.suggestions() : QStringList{};
     for (const QString& description : found) {
         auto* row = new QPushButton(description, m_suggestions);
         row->setObjectName(QStringLiteral("suggestionRow"));
@@ -157,7 +180,8 @@ void CustomerForm::refreshSuggestions() {
                                           " font-size: 16px; border: none; }"));
         connect(row, &QPushButton::clicked, this, [this, description] {
             m_address->setText(description); // setText asks for nothing
-            m_services.clearSuggestions();
+            if (m_services.clearSuggestions)
+                m_services.clearSuggestions();
         });
         m_suggestionRows->addWidget(row);
         m_rows.append(row);
@@ -171,11 +195,24 @@ void CustomerForm::refreshSuggestions() {
 bool CustomerForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_address && event->type() == QEvent::FocusIn)
         emit wantsVisible(m_address);
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            saveNow();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            // This form's own close, never whatever else lies on top; after the key is handled.
+            if (m_closeForm)
+                QTimer::singleShot(0, this, [close = m_closeForm] { close(); });
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 void CustomerForm::addressEdited(const QString&) {
-    if (!m_services.online())
+    if (!m_services.online || !m_services.online() || !m_services.searchAddress)
         return;
     QPointer<CustomerForm> self(this);
     m_debouncer->run([self] {
@@ -199,7 +236,8 @@ QCoro::Task<void> CustomerForm::saveNow() {
                                 m_homeContext,
                                 m_closeForm};
     auto save = m_services.save;
-    co_await save(std::move(request));
+    if (save)
+        co_await save(std::move(request));
     if (!self)
         co_return;
     m_saving = false;
@@ -226,7 +264,8 @@ QCoro::Task<void> AddCustomerDialogs::open(QWidget* context, QWidget* homeContex
     QWidget* window = context ? context->window() : nullptr;
     if (!window || !m_order)
         co_return;
-    m_services.clearSuggestions();
+    if (m_services.clearSuggestions)
+        m_services.clearSuggestions();
     auto* dialog = new CheckoutOverlay(window, {.widthShare = phone ? 1.0 : 0.5,
                                                 .barrierAlpha = 138,
                                                 .radius = 12,
@@ -249,11 +288,13 @@ QCoro::Task<void> AddCustomerDialogs::open(QWidget* context, QWidget* homeContex
     top->addStretch(1);
     top->addWidget(close);
     dialog->content()->addLayout(top);
-    auto* form =
-        new CustomerForm(*m_order, m_services, homeContext ? homeContext : context, [self] {
-            if (self)
-                self->dismiss();
-        });
+    const auto closeThis = [self] {
+        if (self)
+            self->dismiss();
+    };
+    QWidget* home = homeContext ? homeContext : context;
+    CustomerForm* form = phone ? new CustomerForm(*m_order, m_services, home, closeThis)
+                               : new AlertDialogWidget(*m_order, m_services, home, closeThis);
     auto* scroll = new QScrollArea(dialog->card());
     scroll->setWidget(form);
     scroll->setWidgetResizable(true);

@@ -35,33 +35,35 @@ struct CustomerSaveRequest {
     std::function<void()> closeForm;
 };
 
-// The phone-order and address services the customer form calls. Until the phone orders and the
-// address look-up are bound, search nothing and save nothing.
+// The phone-order and address services the customer form calls. The opener binds every member; a
+// member left unset does nothing.
 struct CustomerFormServices {
     // Asks for suggestions of the text (an empty text clears them); the answer comes later.
-    std::function<void(const QString& text)> searchAddress = [](const QString&) {};
-    std::function<void()> clearSuggestions = [] {};
+    std::function<void(const QString& text)> searchAddress;
+    std::function<void()> clearSuggestions;
     // The suggestions' descriptions as they stand.
-    std::function<QStringList()> suggestions = [] { return QStringList{}; };
+    std::function<QStringList()> suggestions;
     // Calls onChange, while context lives, whenever the suggestions change.
-    std::function<void(QObject* context, std::function<void()> onChange)> watchSuggestions =
-        [](QObject*, std::function<void()>) {};
+    std::function<void(QObject* context, std::function<void()> onChange)> watchSuggestions;
     // The offline-mode switch is off and the device is connected.
-    std::function<bool()> online = [] { return true; };
+    std::function<bool()> online;
     // The phone-order Save: it checks the texts and shows every message itself.
-    std::function<QCoro::Task<void>(CustomerSaveRequest)> save =
-        [](CustomerSaveRequest) -> QCoro::Task<void> { co_return; };
+    std::function<QCoro::Task<void>(CustomerSaveRequest)> save;
 };
 
 // The phone-order customer form: names, e-mail, contact, order type and, for delivery, the
-// address with its suggestions (asked for 300 ms after the last key while online).
+// address with its suggestions (asked for 300 ms after the last key while online). Save, Enter and
+// the keypad's Enter save (ignored while a save runs); Escape closes this form and no other.
+// This is the phone-sized form, one field a row.
 class CustomerForm : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSuggestionRowHeight = 40;
 
     CustomerForm(OrderProvider& order, CustomerFormServices services, QWidget* homeContext,
-                 std::function<void()> closeForm, QWidget* parent = nullptr);
+                 std::function<void()> closeForm, QWidget* parent = nullptr)
+        : CustomerForm(order, std::move(services), homeContext, std::move(closeForm), false,
+                       parent) {}
     ~CustomerForm() override;
 
     QLineEdit* firstName() const { return m_firstName; }
@@ -76,19 +78,23 @@ public:
     QPushButton* deliverySegment() const { return m_delivery; }
     QPushButton* saveButton() const { return m_save; }
     bool isSaving() const { return m_saving; }
+    // What Save, Enter and the keypad's Enter run; nothing while a save runs.
+    QCoro::Task<void> saveNow();
 
 signals:
     // The address field took the focus, or suggestions appeared under it: scroll them into view.
     void wantsVisible(QWidget* part);
 
 protected:
+    // pairs: the names, and the e-mail and contact, side by side (the desktop form).
+    CustomerForm(OrderProvider& order, CustomerFormServices services, QWidget* homeContext,
+                 std::function<void()> closeForm, bool pairs, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refreshOrderType();
     void refreshSuggestions();
     void addressEdited(const QString& text);
-    QCoro::Task<void> saveNow();
 
     QPointer<OrderProvider> m_order;
     CustomerFormServices m_services;
@@ -108,6 +114,17 @@ private:
     QPushButton* m_delivery = nullptr;
     QPushButton* m_save = nullptr;
     bool m_saving = false;
+};
+
+// The desktop form of the dialog: the same form with the names, and the e-mail and contact, side
+// by side.
+class AlertDialogWidget : public CustomerForm {
+    Q_OBJECT
+public:
+    AlertDialogWidget(OrderProvider& order, CustomerFormServices services, QWidget* homeContext,
+                      std::function<void()> closeForm, QWidget* parent = nullptr)
+        : CustomerForm(order, std::move(services), homeContext, std::move(closeForm), true,
+                       parent) {}
 };
 
 // The two openings of the form: a dialog half the window wide on desktop, and the phone form, the

@@ -21,9 +21,8 @@ bool isDrawerEntryBuilt(DrawerEntry entry) {
     case DrawerEntry::TableOrders:
     case DrawerEntry::AddTable:
     case DrawerEntry::KioskSetup:
-        return true;
     case DrawerEntry::PhoneOrders:
-        return false;
+        return true;
     }
     return false;
 }

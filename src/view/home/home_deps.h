@@ -43,6 +43,9 @@ struct HomeDeps {
     // The cart panel of the home's right half, given the home as its context; unset shows the
     // cart's lines and total read only.
     std::function<QWidget*(QWidget* homeContext)> makeCart;
+    // The connectivity banner's "Sync Now": the phone orders page of the window's size; unset
+    // shows the button greyed.
+    std::function<void()> openPhoneOrders;
 };
 
 } // namespace view

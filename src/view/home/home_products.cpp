@@ -111,8 +111,7 @@ void HomeProducts::buildProductArea() {
     auto* column = new QVBoxLayout(m_productArea);
     column->setContentsMargins(m_phone ? 10 : 16, 12, m_phone ? 10 : 16, 0);
     column->setSpacing(0);
-    // "Sync Now" opens the phone orders page, which this build does not have yet: greyed.
-    m_banner = new ConnectivityRestorationBanner({}, m_productArea);
+    m_banner = new ConnectivityRestorationBanner(m_deps.openPhoneOrders, m_productArea);
     m_banner->setPresent(m_showRestorationBanner);
     column->addWidget(m_banner);
     column->addSpacing(m_phone ? 6 : 10);

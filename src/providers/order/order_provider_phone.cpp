@@ -1,0 +1,337 @@
+#include "providers/order/order_provider.h"
+
+#include "api/api_client.h"
+#include "data/local_database.h"
+#include "model/uuid.h"
+#include "platform/device_info.h"
+#include "providers/customer_info/customer_info_provider.h"
+#include "providers/order/local_cart_totals.h"
+#include "providers/order/order_payload.h"
+#include "providers/order/order_provider_internal.h"
+#include "utils/log_redactor.h"
+#include "utils/text_helpers.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QScopeGuard>
+
+#include <cmath>
+
+namespace {
+
+using model::Json;
+
+QString amountText(double value) {
+    return placement::formatNumber(std::round(value * 100.0) / 100.0, 2);
+}
+
+// The totals' value: the shown totals when they hold it, else the cart's totals.
+double totalOf(const std::optional<double>& shown, double cart) {
+    return shown.value_or(cart);
+}
+
+QString joined(const QString& first, const QString& last) {
+    return (first.trimmed() + QLatin1Char(' ') + last.trimmed()).trimmed();
+}
+
+} // namespace
+
+Json OrderProvider::buildPhoneOrderUpload(const model::UserDetailsModel& user,
+                                          const QString& computerName,
+                                          const QString& localOrderId) {
+    const CustomerInfoProvider* customers = CustomerInfoProvider::instance();
+    std::optional<model::PhoneCustomerOfflineModel> phone;
+    model::CustomerDetailsModel selected;
+    QString selectedFirst, selectedLast;
+    if (customers) {
+        phone = customers->phoneCustomerOfflineData();
+        selected = customers->selectedCustomer();
+        selectedFirst = customers->customerFirstName();
+        selectedLast = customers->customerLastName();
+    }
+    const auto phoneField = [&phone](std::optional<QString> model::PhoneCustomerOfflineModel::*f) {
+        return phone ? (*phone).*f : std::nullopt;
+    };
+    const model::OrderTotalModel& shown = m_orderTotalModel;
+    const model::OnlineCartTotal& cart = m_onlineCartTotal;
+    const model::OnlineCartDetails& details = m_onlineCartDetails;
+
+    std::optional<model::PosSettingsModel> settings;
+    try {
+        settings = LocalDatabase::getPosSettings();
+    } catch (const std::exception& error) {
+        qCWarning(lcCart) << "POS settings not read for the phone order's tax:" << error.what();
+    }
+    const double taxRate = settings && settings->taxEnabled ? settings->tax : 0.0;
+
+    double delivery = 0;
+    if (phone && phone->deliveryFee) {
+        delivery = *phone->deliveryFee;
+    } else {
+        delivery = totalOf(shown.deliveryCharges, cart.deliveryCharges);
+        if (delivery == 0 && !details.deliveryFee.trimmed().isEmpty())
+            if (const std::optional<double> fee = cart::parseToDouble(details.deliveryFee))
+                delivery = *fee;
+    }
+
+    const QString device = computerName + QLatin1Char('_') + user.posUserId;
+    Json order = Json::object();
+    order["device_id"] = model::jsonText(device);
+    order["device_uiid"] = model::jsonText(device);
+    order["device_platform"] = "windows";
+    order["code_version"] = "2.3";
+    order["lang"] = "en";
+    order["pos_keys"] = model::jsonText(user.posKey);
+    order["merchant_id"] = model::jsonText(user.merchantId);
+    order["pos_user_id"] = model::jsonText(user.posUserId);
+    order["transaction_type"] =
+        model::jsonText(getOrderCategoryTranslated(m_orderCategory, m_orderType));
+    order["phone_order"] = "1";
+    order["sub_total"] = model::jsonText(amountText(totalOf(shown.subtotal, cart.subtotal)));
+    order["taxable_total"] =
+        model::jsonText(amountText(totalOf(shown.taxableTotal, cart.taxableTotal)));
+    order["delivery_charge"] = model::jsonText(amountText(delivery));
+    order["delivery_instruction"] = model::jsonText(details.deliveryInstruction.trimmed());
+    order["address"] = model::jsonText(placement::firstNonEmpty(
+        {phoneField(&model::PhoneCustomerOfflineModel::address), details.address,
+         selected.street}));
+    const std::optional<QString> typedName =
+        !selectedFirst.trimmed().isEmpty() && !selectedLast.trimmed().isEmpty()
+            ? std::optional(joined(selectedFirst, selectedLast))
+            : std::nullopt;
+    order["customer_name"] = model::jsonText(placement::firstNonEmpty(
+        {typedName, phoneField(&model::PhoneCustomerOfflineModel::name),
+         joined(selected.firstName, selected.lastName), details.clientName}));
+    order["customer_email"] = model::jsonText(placement::firstNonEmpty(
+        {phoneField(&model::PhoneCustomerOfflineModel::email), selected.emailAddress,
+         details.email}));
+    order["phone_no"] = model::jsonText(placement::firstNonEmpty(
+        {phoneField(&model::PhoneCustomerOfflineModel::phone), selected.contactPhone,
+         details.contactPhone}));
+    Json items = Json::array();
+    for (const model::OnlineCartItem& line : m_onlineCartItems)
+        items.push_back(placement::buildPayNowItem(line, user.merchantId));
+    order["items"] = std::move(items);
+    const double packaging = totalOf(shown.merchantPackagingCharge, cart.merchantPackagingCharge);
+    if (packaging > 0)
+        order["packaging_charge"] = model::jsonText(amountText(packaging));
+    const double serviceFee = totalOf(shown.serviceFee, cart.serviceFee);
+    if (serviceFee > 0)
+        order["service_fee"] = model::jsonText(amountText(serviceFee));
+    order["tax"] = model::jsonText(amountText(taxRate));
+    const QString total = amountText(totalOf(shown.total, cart.total));
+    order["total_w_tax"] = model::jsonText(total);
+    order["grand_total"] = model::jsonText(total);
+    const double discounted = totalOf(shown.discountedAmount, cart.discountedAmount);
+    if (discounted > 0)
+        order["discounted_amount"] = model::jsonText(amountText(discounted));
+    const double percentage = totalOf(shown.merchantDiscountAmount, cart.merchantDiscountAmount);
+    if (percentage > 0)
+        order["discount_percentage"] = model::jsonText(amountText(percentage));
+    // The same id on every attempt of this cart: the back end answers a repeated id with the
+    // order it already holds, so a lost answer never makes a second order.
+    order["local_order_id"] = model::jsonText(localOrderId);
+    return order;
+}
+
+QCoro::Task<bool> OrderProvider::syncPhoneOrderToServer(model::UserDetailsModel user,
+                                                        QString localOrderId) {
+    if (m_onlineCartItems.isEmpty())
+        co_return false;
+    const QString computerName = platform::getDeviceInfo().computerName;
+    Json order = buildPhoneOrderUpload(user, computerName, localOrderId);
+    api::Params query;
+    for (const char* key : {"device_id", "device_uiid", "device_platform", "code_version", "lang",
+                            "pos_keys", "merchant_id", "pos_user_id"})
+        query.append({QString::fromLatin1(key), model::textForm(order[key])});
+    Json body = Json::object();
+    body["orders"] = Json::array({order});
+    // The key is masked by its key name as well as by its value.
+    Json logged = order;
+    logged["pos_keys"] = "";
+    qCInfo(lcCart).noquote() << "Syncing phone order to server: " +
+                                    m_api.endpointUrl(kPhoneUploadPath).toString();
+    qCInfo(lcCart).noquote() << "Phone order payload: " +
+                                    logging::redact(model::compactJson(logged));
+    const QPointer<OrderProvider> self(this);
+    const api::ApiResponse reply =
+        co_await m_api.postJson(kPhoneUploadPath, query, std::move(body), m_placementTimeout);
+    if (!self)
+        co_return false;
+    const bool accepted = reply.hasAnswer() && reply.status == 200 && reply.json.is_object() &&
+                          reply.code && *reply.code == 1;
+    if (!accepted)
+        qCWarning(lcCart).noquote()
+            << "Phone order upload refused: " +
+                   (reply.hasAnswer() ? (reply.msg.isEmpty() ? QStringLiteral("Unknown error")
+                                                             : reply.msg)
+                                      : reply.errorText);
+    co_return accepted;
+}
+
+model::OnlineCartDetails OrderProvider::keptTicketDetails() const {
+    const CustomerInfoProvider* customers = CustomerInfoProvider::instance();
+    std::optional<model::PhoneCustomerOfflineModel> phone;
+    if (customers)
+        phone = customers->phoneCustomerOfflineData();
+    const auto phoneField = [&phone](std::optional<QString> model::PhoneCustomerOfflineModel::*f) {
+        return phone ? (*phone).*f : std::nullopt;
+    };
+    const std::optional<model::OnlineCartDetails>& loaded = m_loadCartDetailsModel.cartDetails;
+    const auto loadedField = [&loaded](QString model::OnlineCartDetails::*f) {
+        return loaded ? std::optional((*loaded).*f) : std::nullopt;
+    };
+    const model::OnlineCartDetails& now = m_onlineCartDetails;
+    model::OnlineCartDetails kept = now;
+    kept.clientName = placement::firstNonEmpty(
+        {now.clientName, loadedField(&model::OnlineCartDetails::clientName),
+         phoneField(&model::PhoneCustomerOfflineModel::name), resolveCustomerName()});
+    kept.phones = placement::firstNonEmpty(
+        {now.phones, loadedField(&model::OnlineCartDetails::phones),
+         phoneField(&model::PhoneCustomerOfflineModel::phone), resolveCustomerPhone()});
+    kept.email = placement::firstNonEmpty(
+        {now.email, loadedField(&model::OnlineCartDetails::email),
+         phoneField(&model::PhoneCustomerOfflineModel::email), resolveCustomerEmail()});
+    kept.address = placement::firstNonEmpty(
+        {now.address, loadedField(&model::OnlineCartDetails::address),
+         phoneField(&model::PhoneCustomerOfflineModel::address), resolveCustomerAddress()});
+    kept.orderType = placement::firstNonEmpty(
+        {now.orderType, loadedField(&model::OnlineCartDetails::orderType),
+         getOrderCategoryTranslated(m_orderCategory, m_orderType)});
+    kept.contactPhone = kept.phones.isEmpty() ? now.contactPhone : kept.phones;
+    kept.dateModified = QDateTime::currentDateTime().toString(Qt::ISODate);
+    return kept;
+}
+
+QCoro::Task<OrderProvider::PhoneTicketOutcome>
+OrderProvider::handleWaiterOrderOrPhoneOrderPrint(PhoneTicketServices services) {
+    if (m_phoneTicketRunning)
+        co_return PhoneTicketOutcome::Ignored;
+    m_phoneTicketRunning = true;
+    const QPointer<OrderProvider> self(this);
+    auto done = qScopeGuard([self] {
+        if (self)
+            self->m_phoneTicketRunning = false;
+    });
+
+    const bool online = !m_isOfflineMode() && m_connectivity.isConnected();
+    const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+    if (!self)
+        co_return PhoneTicketOutcome::Ignored;
+    const bool cashier = user.isCashier();
+    const bool serverCart = m_currentCartId && !m_currentCartId->isEmpty() &&
+                            m_currentLocalCartId != m_currentCartId;
+    PhoneTicketOutcome outcome = PhoneTicketOutcome::Sent;
+    if (online && cashier && !serverCart) {
+        const QString localCartId = m_currentLocalCartId.value_or(QString());
+        QString localOrderId;
+        std::optional<model::CartHeaderSnapshot> header;
+        try {
+            if (!localCartId.isEmpty())
+                header = LocalDatabase::getCartHeaderById(localCartId);
+            if (header)
+                localOrderId = header->linkedLocalOrderId.value_or(QString());
+            if (localOrderId.isEmpty()) {
+                localOrderId = model::uuidV4();
+                // Kept before the request leaves, so that every later attempt sends it again.
+                if (header) {
+                    LocalDatabase::CartHeaderMeta meta;
+                    meta.linkedLocalOrderId = localOrderId;
+                    LocalDatabase::updateCartHeaderMeta(localCartId, meta);
+                }
+            }
+        } catch (const std::exception& error) {
+            qCWarning(lcCart) << "phone cart header not read:" << error.what();
+        }
+        const bool uploaded = co_await syncPhoneOrderToServer(user, localOrderId);
+        if (!self)
+            co_return PhoneTicketOutcome::Ignored;
+        // The ticket prints the customer whatever became of the upload.
+        const model::OnlineCartDetails kept = keptTicketDetails();
+        m_onlineCartDetailsLocalVar = kept;
+        if (uploaded) {
+            if (!localCartId.isEmpty()) {
+                try {
+                    LocalDatabase::deleteCartSnapshot(localCartId);
+                } catch (const std::exception& error) {
+                    qCWarning(lcCart) << "uploaded phone cart not deleted:" << error.what();
+                }
+                resetLocalCartId();
+            }
+            if (CustomerInfoProvider* customers = CustomerInfoProvider::instance()) {
+                customers->setPhoneCustomerOfflineData(std::nullopt);
+                customers->clearSelectedCustomer();
+            }
+            m_loadCartDetailsModel = model::LoadCartDetailsModel{};
+            m_onlineCartDetails = cart::emptyCartDetails();
+        } else {
+            qCWarning(lcCart) << "Failed to sync phone order to server, but continuing with print";
+            // The cart stays on this device as a pending phone order, with its customer, so
+            // that Sync sends it; the clearing below then only forgets it here.
+            outcome = PhoneTicketOutcome::KeptPending;
+            if (!localCartId.isEmpty()) {
+                try {
+                    persistCartSnapshot();
+                    LocalDatabase::CartHeaderMeta meta;
+                    meta.status = QStringLiteral("phone_order_pending");
+                    meta.isPhoneOrder = true;
+                    meta.hasQueuedOrder = false;
+                    meta.synced = false;
+                    meta.linkedLocalOrderId = localOrderId;
+                    meta.customerName = kept.clientName;
+                    meta.customerPhone = kept.phones;
+                    meta.customerEmail = kept.email;
+                    meta.customerAddress = kept.address;
+                    LocalDatabase::updateCartHeaderMeta(localCartId, meta);
+                    m_lastPhoneOrderLocalCartId = localCartId;
+                } catch (const std::exception& error) {
+                    qCWarning(lcCart) << "phone cart not kept as pending:" << error.what();
+                }
+                resetLocalCartId();
+            }
+        }
+    }
+    m_feedback.playSound(feedback::Sound::Success);
+    co_await printPhoneTicket(std::move(services), user);
+    if (!self)
+        co_return PhoneTicketOutcome::Ignored;
+    clearCartLocallyForWaiter();
+    clearCartLocally();
+    co_return outcome;
+}
+
+QCoro::Task<void> OrderProvider::printPhoneTicket(PhoneTicketServices services,
+                                                  model::UserDetailsModel user) {
+    QList<model::PrinterDataModel> printers;
+    try {
+        const model::MerchantInfo merchant = LocalDatabase::getMerchantInfo();
+        if (CustomerInfoProvider* customers = CustomerInfoProvider::instance())
+            customers->setMerchantInfo(merchant);
+        if (merchant.merchantName.isEmpty() && services.fetchMerchantInfo)
+            services.fetchMerchantInfo();
+        printers = LocalDatabase::getPrintersListForASpecificUser(user.posUserId);
+    } catch (const std::exception& error) {
+        qCWarning(lcCart) << "printers not read:" << error.what();
+    }
+    // Copies: the cart is cleared while a chooser is open or a ticket is being sent.
+    const QList<model::OnlineCartItem> lines = m_onlineCartItemsLocalVar;
+    const model::OnlineCartTotal total = m_onlineCartTotalLocalVar;
+    const model::OnlineCartDetails details = m_onlineCartDetailsLocalVar;
+    const QString sign = currencySymbol();
+    auto print = services.printTicket;
+    PhoneTicketServices::PrintOne printOne =
+        [print, lines, total, details, sign](model::PrinterDataModel printer) -> QCoro::Task<void> {
+        if (!print)
+            return []() -> QCoro::Task<void> { co_return; }();
+        return print(std::move(printer), lines, total, details, sign);
+    };
+    if (printers.isEmpty()) {
+        if (services.noPrinterNotice)
+            co_await services.noPrinterNotice(QStringLiteral(
+                "No saved printers found. Please add a printer."));
+    } else if (printers.size() == 1) {
+        co_await printOne(printers.first());
+    } else if (services.choosePrinter) {
+        co_await services.choosePrinter(printers, printOne);
+    }
+}
