@@ -1,13 +1,7 @@
-#include "placement_fixture.h"
-#include "split_doubles.h"
+#include "split_run.h"
 #include "test_registry.h"
 
-#include "providers/split_bill/local_split_session_store.h"
-#include "providers/split_bill/order_split_placement.h"
-
-#include <QProcess>
 #include <QSet>
-#include <QTemporaryFile>
 #include <QTest>
 
 using namespace placementtest;
@@ -61,26 +55,14 @@ private slots:
         f.backend.setReply("POST", "/payNow_pos",
                            inFlight ? placed().delayed(std::chrono::milliseconds(20000))
                                     : placed());
-        QTemporaryFile ca;
-        QVERIFY(ca.open());
-        ca.write(testsupport::FakeBackend::caCertificate().toPem());
-        ca.flush();
-
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(SPLIT_CHILD_PATH),
-                    {f.backend.baseAddress(), ca.fileName(), PlacementFixture::kCartId,
-                     inFlight ? QStringLiteral("none") : point});
-        QVERIFY(child.waitForStarted());
-        QByteArray out;
-        auto reached = [&] {
-            out += child.readAllStandardOutput();
-            return inFlight ? f.sent("/payNow_pos") == 1 : out.split('\n').contains(point.toUtf8());
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(reached(), 20000);
-        child.kill(); // SIGKILL
-        QVERIFY(child.waitForFinished(5000));
-        QVERIFY2(!out.contains("done"), out.constData());
+        const auto out = killChildWhen(
+            f, QStringLiteral(SPLIT_CHILD_PATH), inFlight ? QStringLiteral("none") : point,
+            [&](const QByteArray& printed) {
+                return inFlight ? f.sent("/payNow_pos") == 1
+                                : printed.split('\n').contains(point.toUtf8());
+            });
+        QVERIFY(out);
+        QVERIFY2(!out->contains("done"), out->constData());
 
         // A fresh till on the same file; the back end kept running.
         f.restart();
@@ -105,17 +87,11 @@ private slots:
         }
 
         // The cashier finishes the split after the restart.
-        split::SplitBillLaunch launch;
-        launch.items = f.order().onlineCartItems();
-        launch.billTotal = ctx->grandTotal;
-        launch.cartKey = ctx->cartId;
-        launch.splitPayments = ctx->splitPayments;
-        launch.initialPeopleCount = 2;
-        split::LocalSplitSessionStore store;
-        split::OrderSplitPlacement placement(f.order());
         splittest::ScriptedDialog dialog;
-        split::SplitBillCheckoutStateMixin s(launch, &store, &placement, &dialog, &f.feedback);
-        s.initSplitCheckout();
+        split::SplitBillLaunch launch = splittest::launchOf(f.order(), *ctx);
+        launch.initialPeopleCount = 2;
+        splittest::SplitRun run(f, launch, dialog);
+        split::SplitBillCheckoutStateMixin& s = run.s;
         if (s.canPlaceOrder())
             testsupport::await(s.finalizeOrder());
         for (const auto& p : QList<split::SplitBillPerson>(s.splitPersons()))

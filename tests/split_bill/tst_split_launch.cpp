@@ -1,16 +1,14 @@
-#include "placement_fixture.h"
-#include "split_doubles.h"
+#include "split_run.h"
 #include "test_registry.h"
 
 #include "cart_replies.h"
-#include "providers/split_bill/local_split_session_store.h"
-#include "providers/split_bill/order_split_placement.h"
 
 #include <QTest>
 
 using namespace placementtest;
 using Access = OrderProviderTestAccess;
 using split::SplitBillCheckoutStateMixin;
+using splittest::launchOf;
 
 namespace {
 
@@ -48,20 +46,6 @@ void payAll(SplitBillCheckoutStateMixin& s) {
     for (const auto& p : QList<split::SplitBillPerson>(s.splitPersons()))
         if (!p.paid)
             testsupport::await(s.payPerson(p.id));
-}
-
-split::SplitBillLaunch launchOf(OrderProvider& order, const SplitPaymentLaunchContext& ctx) {
-    split::SplitBillLaunch l;
-    l.items = order.onlineCartItems();
-    l.billTotal = ctx.grandTotal;
-    l.cartKey = ctx.cartId;
-    l.splitPayments = ctx.splitPayments;
-    l.currencySign = ctx.currencySymbol.isEmpty() ? QStringLiteral("$") : ctx.currencySymbol;
-    l.tableNumber = ctx.tableNumber;
-    l.initialPeopleCount = ctx.splitPeopleCount;
-    l.initialSplitMode = ctx.splitMode;
-    l.itemAssignments = ctx.itemAssignments;
-    return l;
 }
 
 } // namespace
@@ -192,13 +176,10 @@ private slots:
         f.backend.setReply("POST", "/payNow_pos", placed());
         const auto ctx = await(f.order().prepareSplitPaymentLaunch());
         QVERIFY(ctx);
-        split::LocalSplitSessionStore store;
-        split::OrderSplitPlacement placement(f.order());
         splittest::ScriptedDialog dialog;
         dialog.answers = {split::SplitShareDialog::Paid{-1, QStringLiteral("windcave")}};
-        SplitBillCheckoutStateMixin s(launchOf(f.order(), *ctx), &store, &placement, &dialog,
-                                      &f.feedback);
-        s.initSplitCheckout();
+        splittest::SplitRun run(f, launchOf(f.order(), *ctx), dialog);
+        SplitBillCheckoutStateMixin& s = run.s;
         payAll(s);
         QCOMPARE(f.sent("/payNow_pos"), 1);
         const auto r = f.backend.requestsTo("/payNow_pos").first();
@@ -221,12 +202,9 @@ private slots:
         f.offlineMode = true;
         const auto ctx = await(f.order().prepareSplitPaymentLaunch());
         QVERIFY(ctx);
-        split::LocalSplitSessionStore store;
-        split::OrderSplitPlacement placement(f.order());
         splittest::ScriptedDialog dialog;
-        SplitBillCheckoutStateMixin s(launchOf(f.order(), *ctx), &store, &placement, &dialog,
-                                      &f.feedback);
-        s.initSplitCheckout();
+        splittest::SplitRun run(f, launchOf(f.order(), *ctx), dialog);
+        SplitBillCheckoutStateMixin& s = run.s;
         payAll(s);
         QCOMPARE(f.sent("/payNow_pos"), 0);
         QCOMPARE(f.rows().size(), 1);
@@ -241,12 +219,9 @@ private slots:
         f.backend.setReply("POST", "/payNow", placed());
         const auto ctx = await(f.order().prepareSplitPaymentLaunch());
         QVERIFY(ctx);
-        split::LocalSplitSessionStore store;
-        split::OrderSplitPlacement placement(f.order());
         splittest::ScriptedDialog dialog;
-        SplitBillCheckoutStateMixin s(launchOf(f.order(), *ctx), &store, &placement, &dialog,
-                                      &f.feedback);
-        s.initSplitCheckout();
+        splittest::SplitRun run(f, launchOf(f.order(), *ctx), dialog);
+        SplitBillCheckoutStateMixin& s = run.s;
         const int loadsBefore = f.sent("/loadCart_cashier") + f.sent("/loadCart");
         payAll(s);
         QCOMPARE(f.sent("/loadCart_cashier") + f.sent("/loadCart"), loadsBefore + 1);
@@ -288,12 +263,9 @@ private slots:
         details["data"] = {{"item", lines}, {"total", carttest::replies::J(carttest::replies::kTotal)}};
         details["data"]["total"]["total"] = freshTotal;
         details["cart_details"] = cart::emptyCartDetails().toJson();
-        split::LocalSplitSessionStore store;
-        split::OrderSplitPlacement placement(f.order());
         splittest::ScriptedDialog dialog;
-        SplitBillCheckoutStateMixin s(launchOf(f.order(), *ctx), &store, &placement, &dialog,
-                                      &f.feedback);
-        s.initSplitCheckout();
+        splittest::SplitRun run(f, launchOf(f.order(), *ctx), dialog);
+        SplitBillCheckoutStateMixin& s = run.s;
         testsupport::await(s.payPerson(1));
         const auto moved = testsupport::FakeReply::envelope(1, "ok", details);
         f.backend.setReply("POST", "/loadCart_cashier", moved);
@@ -329,14 +301,11 @@ private slots:
         f.backend.setReply("POST", "/payNow_pos", placed());
         const auto ctx = await(f.order().prepareSplitPaymentLaunch());
         QVERIFY(ctx);
-        split::LocalSplitSessionStore store;
-        split::OrderSplitPlacement placement(f.order());
         splittest::ScriptedDialog dialog;
         for (const QString& code : codes)
             dialog.answers.push_back(split::SplitShareDialog::Paid{-1, code});
-        SplitBillCheckoutStateMixin s(launchOf(f.order(), *ctx), &store, &placement, &dialog,
-                                      &f.feedback);
-        s.initSplitCheckout();
+        splittest::SplitRun run(f, launchOf(f.order(), *ctx), dialog);
+        SplitBillCheckoutStateMixin& s = run.s;
         payAll(s);
         QCOMPARE(f.sent("/payNow_pos"), 1);
         const auto r = f.backend.requestsTo("/payNow_pos").first();
@@ -359,12 +328,9 @@ private slots:
                            testsupport::FakeReply::json(testsupport::FakeJson::object(), 500));
         const auto ctx = await(f.order().prepareSplitPaymentLaunch());
         QVERIFY(ctx);
-        split::LocalSplitSessionStore store;
-        split::OrderSplitPlacement placement(f.order());
         splittest::ScriptedDialog dialog;
-        SplitBillCheckoutStateMixin s(launchOf(f.order(), *ctx), &store, &placement, &dialog,
-                                      &f.feedback);
-        s.initSplitCheckout();
+        splittest::SplitRun run(f, launchOf(f.order(), *ctx), dialog);
+        SplitBillCheckoutStateMixin& s = run.s;
         payAll(s);
         QCOMPARE(f.sent("/payNow_pos"), 1);
         QVERIFY(!s.isFinalizing());
