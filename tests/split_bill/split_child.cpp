@@ -3,26 +3,12 @@
 //
 // split_child <base address> <CA certificate file> <cart id> <stop point or "none">
 // HOME and the XDG folders come from the parent: the child opens the parent's database file.
-#include "api/api_client.h"
-#include "data/local_database.h"
-#include "database/app_database.h"
-#include "platform/credential_store.h"
-#include "providers/connectivity/connectivity_provider.h"
-#include "providers/customer_info/customer_info_provider.h"
-#include "providers/order/order_provider.h"
+#include "child_till.h"
 #include "providers/split_bill/local_split_session_store.h"
 #include "providers/split_bill/order_split_placement.h"
-#include "recording_feedback.h"
-#include "tls_material.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QSslCertificate>
-#include <QThread>
 #include <QTimer>
-#include <QUuid>
 
-#include <cstdio>
 #include <functional>
 
 namespace {
@@ -55,12 +41,12 @@ struct ChildDialog : split::SplitShareDialog {
     }
 };
 
-QCoro::Task<void> splitAndQuit(OrderProvider* order, CheckpointStore* store,
-                               ChildDialog* dialog, feedback::UserFeedback* feedback, int* code) {
+QCoro::Task<void> splitAndQuit(childtill::ChildTill* till, CheckpointStore* store,
+                               ChildDialog* dialog) {
+    OrderProvider* order = till->order.get();
     const auto ctx = co_await order->prepareSplitPaymentLaunch();
     if (!ctx) {
-        *code = 5;
-        QCoreApplication::quit();
+        till->finish(false);
         co_return;
     }
     split::SplitBillLaunch launch;
@@ -71,64 +57,27 @@ QCoro::Task<void> splitAndQuit(OrderProvider* order, CheckpointStore* store,
     launch.initialPeopleCount = 2;
     dialog->billTotal = ctx->grandTotal;
     split::OrderSplitPlacement placement(*order);
-    split::SplitBillCheckoutStateMixin s(launch, store, &placement, dialog, feedback);
+    split::SplitBillCheckoutStateMixin s(launch, store, &placement, dialog, &till->feedback);
     s.initSplitCheckout();
     co_await s.payPerson(1);
     co_await s.payPerson(2);
     // Only a placed order leaves the engine finalizing.
-    const bool placed = s.isFinalizing();
-    std::printf("done %d\n", placed ? 1 : 0);
-    std::fflush(stdout);
-    *code = placed ? 0 : 1;
-    QCoreApplication::quit();
+    till->finish(s.isFinalizing());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 5)
-        return 2;
-    const QString stopAt = args[4];
-    QFile caFile(args[2]);
-    if (!caFile.open(QIODevice::ReadOnly))
-        return 3;
-    const QSslCertificate ca(caFile.readAll());
-
-    platform::CredentialStore credentials(QStringLiteral("Mirtavo POS split child ") +
-                                          QUuid::createUuid().toString(QUuid::WithoutBraces));
-    LocalDatabase::setDatabase(std::make_unique<db::AppDatabase>());
-    LocalDatabase::setCredentialStore(&credentials);
-    testsupport::RecordingFeedback feedback;
-    api::ApiClient api(demobackend::clientSslConfiguration(ca));
-    api.setBaseAddress(args[1]);
-    ConnectivityProvider connectivity(nullptr, true);
-    CustomerInfoProvider customers;
-    OrderProvider order(feedback, api, connectivity, [] { return false; });
-    const Checkpoint checkpoint = [&stopAt](const char* point) {
-        std::printf("%s\n", point);
-        std::fflush(stdout);
-        if (stopAt == QLatin1String(point)) {
-            for (;;)
-                QThread::sleep(1); // until the parent kills this process
-        }
-    };
-    OrderProvider::PlacementHooks hooks;
-    hooks.checkpoint = checkpoint;
-    order.setPlacementHooks(hooks);
-    if (!order.loadCartLocally(args[3]))
-        return 4;
-    model::PaymentOptionModel cash;
-    cash.paymentCode = QStringLiteral("cash");
-    order.selectPaymentOption(0, cash);
+    childtill::ChildTill till(app.arguments());
+    if (till.exitCode != 0)
+        return till.exitCode;
+    till.exitCode = 1;
     CheckpointStore store;
-    store.checkpoint = checkpoint;
+    store.checkpoint = till.checkpoint;
     ChildDialog dialog;
-    dialog.checkpoint = checkpoint;
-    int code = 1;
-    QTimer::singleShot(0, [&] { splitAndQuit(&order, &store, &dialog, &feedback, &code); });
+    dialog.checkpoint = till.checkpoint;
+    QTimer::singleShot(0, [&] { splitAndQuit(&till, &store, &dialog); });
     app.exec();
-    LocalDatabase::setDatabase(nullptr);
-    return code;
+    return till.exitCode;
 }
