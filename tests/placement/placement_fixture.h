@@ -138,5 +138,22 @@ std::optional<QByteArray> killChildWhen(PlacementFixture& f, const QString& prog
     return out;
 }
 
+// Kills the child till at the point it prints; "in flight" is the moment its "/payNow_pos" reached
+// the back end.
+inline std::optional<QByteArray> killChildAt(PlacementFixture& f, const QString& program,
+                                             const QString& point) {
+    const bool inFlight = point == QLatin1String("in flight");
+    const std::optional<QByteArray> out = killChildWhen(
+        f, program, inFlight ? QStringLiteral("none") : point, [&](const QByteArray& printed) {
+            return inFlight ? f.sent(QStringLiteral("/payNow_pos")) == 1
+                            : printed.split('\n').contains(point.toUtf8());
+        });
+    // A child that finished its run was not killed where it should have been.
+    if (out && out->contains("done"))
+        return std::nullopt;
+    return out;
+}
+
 } // namespace placementtest
+
 

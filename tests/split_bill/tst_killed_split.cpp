@@ -55,14 +55,7 @@ private slots:
         f.backend.setReply("POST", "/payNow_pos",
                            inFlight ? placed().delayed(std::chrono::milliseconds(20000))
                                     : placed());
-        const auto out = killChildWhen(
-            f, QStringLiteral(SPLIT_CHILD_PATH), inFlight ? QStringLiteral("none") : point,
-            [&](const QByteArray& printed) {
-                return inFlight ? f.sent("/payNow_pos") == 1
-                                : printed.split('\n').contains(point.toUtf8());
-            });
-        QVERIFY(out);
-        QVERIFY2(!out->contains("done"), out->constData());
+        QVERIFY(killChildAt(f, QStringLiteral(SPLIT_CHILD_PATH), point));
 
         // A fresh till on the same file; the back end kept running.
         f.restart();
