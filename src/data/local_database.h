@@ -340,7 +340,8 @@ public:
 
     static constexpr const char* kSplitSessionPrefix = "split-server:";
 
-    // Split sessions not yet placed ("split_in_progress" or "split_complete"), newest first.
+    // Split sessions not yet placed ("split_in_progress", "split_complete", or "pending": the
+    // order recorded, its placement unanswered), newest first.
     static QList<model::CartHeaderSnapshot> getSplitInProgressCarts();
     static bool isSplitSessionLocalCartId(const QString& localCartId);
     static QString splitSessionIdForServerCart(const QString& serverCartId);
@@ -357,6 +358,13 @@ public:
     saveSplitPaymentToCart(const QString& localCartId, const model::Json& share,
                            const QString& currencySign, const QString& splitMode, int peopleCount,
                            const QString& tableNumber, double grandTotal);
+    // A card charge about to start for one share ("split_pending_card" {"person_name", "amount"}):
+    // a till that dies before the share is written still tells the next start about it. The
+    // share's own write for that person clears it.
+    static void saveSplitPendingCard(const QString& localCartId, const QString& personName,
+                                     double amount, const QString& currencySign,
+                                     const QString& tableNumber, double grandTotal);
+    static void clearSplitPendingCard(const QString& localCartId);
     static void saveSplitItemAssignments(const QString& localCartId, const model::Json& assignments,
                                          const QString& fingerprint);
     static void updateSplitPeopleCount(const QString& localCartId, int peopleCount);

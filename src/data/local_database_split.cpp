@@ -17,6 +17,7 @@ constexpr qsizetype kPrefixLength = 13; // "split-server:"
 
 constexpr const char* kInProgress = "split_in_progress";
 constexpr const char* kComplete = "split_complete";
+constexpr const char* kPlacing = "pending"; // the cart's order recorded, its answer not yet
 
 // The split saves write a stored header back whole: the payload (and possibly status and grand
 // total) change, every other column, updated_at included, stays as read, so a split save does not
@@ -123,7 +124,11 @@ QList<model::CartHeaderSnapshot> LocalDatabase::getSplitInProgressCarts() {
     for (const db::CartHeaderData& row : splitCartDao().getAllCartHeaders()) {
         // A paid split whose order was never placed is still the cashier's to finish: it is
         // deleted by its placement, not hidden by its status.
-        if (row.status != QLatin1String(kInProgress) && row.status != QLatin1String(kComplete))
+        // So is a paid split whose placement was recorded ("pending") and then never answered
+        // or never cleaned up (the till died, the back end refused): placing it again reuses the
+        // recorded order, so it is listed until that placement deletes it.
+        if (row.status != QLatin1String(kInProgress) && row.status != QLatin1String(kComplete) &&
+            row.status != QLatin1String(kPlacing))
             continue;
         // Another writer's payload in this status is not a split session; its shape is not ours
         // to judge, so a non-boolean flag counts as no flag here.
@@ -189,6 +194,13 @@ std::optional<model::CartHeaderSnapshot> LocalDatabase::saveSplitPaymentToCart(
         if (const auto serverCartId = serverCartIdFromSplitSessionId(localCartId))
             payload["server_cart_id"] = model::jsonText(*serverCartId);
     }
+    // The card's answer and its share are one write: a restart in between still shows the
+    // unknown charge, and one after it no longer does.
+    if (const auto pending = payload.find("split_pending_card");
+        pending != payload.end() && share.is_object() &&
+        (!pending->is_object() || pending->value("person_name", model::Json()) ==
+                                      share.value("person_name", model::Json())))
+        payload.erase(pending);
     payload["split_payments"] = std::move(payments);
     payload["split_total_paid"] = totalPaid;
     if (grandTotal > 0)
@@ -208,6 +220,29 @@ std::optional<model::CartHeaderSnapshot> LocalDatabase::saveSplitPaymentToCart(
     header->status = QString::fromLatin1(complete ? kComplete : kInProgress);
     storeCartHeader(*header);
     return getCartHeaderById(localCartId);
+}
+
+void LocalDatabase::saveSplitPendingCard(const QString& localCartId, const QString& personName,
+                                         double amount, const QString& currencySign,
+                                         const QString& tableNumber, double grandTotal) {
+    if (!ensureHeaderForSplitSave(localCartId, currencySign, grandTotal, tableNumber))
+        return;
+    patchStoredHeader(localCartId, [&](model::Json& payload, model::CartHeaderSnapshot& header) {
+        isSplitOrder(payload);
+        payload["is_split_order"] = true;
+        payload["split_pending_card"] = {{"person_name", model::jsonText(personName)},
+                                         {"amount", amount}};
+        if (!currencySign.isEmpty() && !payload.contains("split_currency_sign"))
+            payload["split_currency_sign"] = model::jsonText(currencySign);
+        if (header.status != QLatin1String(kComplete))
+            header.status = QString::fromLatin1(kInProgress);
+    });
+}
+
+void LocalDatabase::clearSplitPendingCard(const QString& localCartId) {
+    patchStoredHeader(localCartId, [](model::Json& payload, model::CartHeaderSnapshot&) {
+        payload.erase("split_pending_card");
+    });
 }
 
 void LocalDatabase::saveSplitItemAssignments(const QString& localCartId,

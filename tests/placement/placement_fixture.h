@@ -6,6 +6,11 @@
 #include "providers/order/order_record.h"
 
 #include <QList>
+#include <QProcess>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <optional>
 
 namespace placementtest {
 
@@ -103,4 +108,52 @@ public:
     int paymentDialogsClosed = 0;
 };
 
+// Starts a child till (`program` <base address> <CA file> <cart id> <stop point>) on the
+// fixture's back end and database, waits until `reached(what it printed)` holds and ends it with
+// SIGKILL. Gives what it printed; none when it never got there or did not die.
+template <typename Reached>
+std::optional<QByteArray> killChildWhen(PlacementFixture& f, const QString& program,
+                                        const QString& stopAt, Reached reached) {
+    QTemporaryFile ca;
+    if (!ca.open())
+        return std::nullopt;
+    ca.write(testsupport::FakeBackend::caCertificate().toPem());
+    ca.flush();
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program,
+                {f.backend.baseAddress(), ca.fileName(), PlacementFixture::kCartId, stopAt});
+    if (!child.waitForStarted())
+        return std::nullopt;
+    QByteArray out;
+    const bool got = QTest::qWaitFor(
+        [&] {
+            out += child.readAllStandardOutput();
+            return reached(out);
+        },
+        20000);
+    child.kill(); // SIGKILL
+    if (!child.waitForFinished(5000) || !got)
+        return std::nullopt;
+    return out;
+}
+
+// Kills the child till at the point it prints; "in flight" is the moment its "/payNow_pos" reached
+// the back end.
+inline std::optional<QByteArray> killChildAt(PlacementFixture& f, const QString& program,
+                                             const QString& point) {
+    const bool inFlight = point == QLatin1String("in flight");
+    const std::optional<QByteArray> out = killChildWhen(
+        f, program, inFlight ? QStringLiteral("none") : point, [&](const QByteArray& printed) {
+            return inFlight ? f.sent(QStringLiteral("/payNow_pos")) == 1
+                            : printed.split('\n').contains(point.toUtf8());
+        });
+    // A child that finished its run was not killed where it should have been.
+    if (out && out->contains("done"))
+        return std::nullopt;
+    return out;
+}
+
 } // namespace placementtest
+
+

@@ -3,8 +3,6 @@
 
 #include "model/uuid.h"
 
-#include <QProcess>
-#include <QTemporaryFile>
 #include <QTest>
 
 using namespace placementtest;
@@ -32,26 +30,7 @@ private slots:
         f.backend.setReply("POST", "/payNow_pos",
                            inFlight ? placed().delayed(std::chrono::milliseconds(20000))
                                     : placed());
-        QTemporaryFile ca;
-        QVERIFY(ca.open());
-        ca.write(testsupport::FakeBackend::caCertificate().toPem());
-        ca.flush();
-
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(PLACEMENT_CHILD_PATH),
-                    {f.backend.baseAddress(), ca.fileName(), PlacementFixture::kCartId,
-                     inFlight ? QStringLiteral("none") : point});
-        QVERIFY(child.waitForStarted());
-        QByteArray out;
-        auto reached = [&] {
-            out += child.readAllStandardOutput();
-            return inFlight ? f.sent("/payNow_pos") == 1 : out.split('\n').contains(point.toUtf8());
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(reached(), 20000);
-        child.kill(); // SIGKILL
-        QVERIFY(child.waitForFinished(5000));
-        QVERIFY2(!out.contains("done"), out.constData());
+        QVERIFY(killChildAt(f, QStringLiteral(PLACEMENT_CHILD_PATH), point));
 
         f.restart();
         QList<db::Order> rows = f.rows();

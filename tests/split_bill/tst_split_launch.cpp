@@ -1,16 +1,14 @@
-#include "placement_fixture.h"
-#include "split_doubles.h"
+#include "split_run.h"
 #include "test_registry.h"
 
 #include "cart_replies.h"
-#include "providers/split_bill/local_split_session_store.h"
-#include "providers/split_bill/order_split_placement.h"
 
 #include <QTest>
 
 using namespace placementtest;
 using Access = OrderProviderTestAccess;
 using split::SplitBillCheckoutStateMixin;
+using splittest::launchOf;
 
 namespace {
 
@@ -48,20 +46,6 @@ void payAll(SplitBillCheckoutStateMixin& s) {
     for (const auto& p : QList<split::SplitBillPerson>(s.splitPersons()))
         if (!p.paid)
             testsupport::await(s.payPerson(p.id));
-}
-
-split::SplitBillLaunch launchOf(OrderProvider& order, const SplitPaymentLaunchContext& ctx) {
-    split::SplitBillLaunch l;
-    l.items = order.onlineCartItems();
-    l.billTotal = ctx.grandTotal;
-    l.cartKey = ctx.cartId;
-    l.splitPayments = ctx.splitPayments;
-    l.currencySign = ctx.currencySymbol.isEmpty() ? QStringLiteral("$") : ctx.currencySymbol;
-    l.tableNumber = ctx.tableNumber;
-    l.initialPeopleCount = ctx.splitPeopleCount;
-    l.initialSplitMode = ctx.splitMode;
-    l.itemAssignments = ctx.itemAssignments;
-    return l;
 }
 
 } // namespace
@@ -192,13 +176,10 @@ private slots:
         f.backend.setReply("POST", "/payNow_pos", placed());
         const auto ctx = await(f.order().prepareSplitPaymentLaunch());
         QVERIFY(ctx);
-        split::LocalSplitSessionStore store;
-        split::OrderSplitPlacement placement(f.order());
         splittest::ScriptedDialog dialog;
         dialog.answers = {split::SplitShareDialog::Paid{-1, QStringLiteral("windcave")}};
-        SplitBillCheckoutStateMixin s(launchOf(f.order(), *ctx), &store, &placement, &dialog,
-                                      &f.feedback);
-        s.initSplitCheckout();
+        splittest::SplitRun run(f, launchOf(f.order(), *ctx), dialog);
+        SplitBillCheckoutStateMixin& s = run.s;
         payAll(s);
         QCOMPARE(f.sent("/payNow_pos"), 1);
         const auto r = f.backend.requestsTo("/payNow_pos").first();
@@ -221,12 +202,9 @@ private slots:
         f.offlineMode = true;
         const auto ctx = await(f.order().prepareSplitPaymentLaunch());
         QVERIFY(ctx);
-        split::LocalSplitSessionStore store;
-        split::OrderSplitPlacement placement(f.order());
         splittest::ScriptedDialog dialog;
-        SplitBillCheckoutStateMixin s(launchOf(f.order(), *ctx), &store, &placement, &dialog,
-                                      &f.feedback);
-        s.initSplitCheckout();
+        splittest::SplitRun run(f, launchOf(f.order(), *ctx), dialog);
+        SplitBillCheckoutStateMixin& s = run.s;
         payAll(s);
         QCOMPARE(f.sent("/payNow_pos"), 0);
         QCOMPARE(f.rows().size(), 1);
@@ -241,12 +219,9 @@ private slots:
         f.backend.setReply("POST", "/payNow", placed());
         const auto ctx = await(f.order().prepareSplitPaymentLaunch());
         QVERIFY(ctx);
-        split::LocalSplitSessionStore store;
-        split::OrderSplitPlacement placement(f.order());
         splittest::ScriptedDialog dialog;
-        SplitBillCheckoutStateMixin s(launchOf(f.order(), *ctx), &store, &placement, &dialog,
-                                      &f.feedback);
-        s.initSplitCheckout();
+        splittest::SplitRun run(f, launchOf(f.order(), *ctx), dialog);
+        SplitBillCheckoutStateMixin& s = run.s;
         const int loadsBefore = f.sent("/loadCart_cashier") + f.sent("/loadCart");
         payAll(s);
         QCOMPARE(f.sent("/loadCart_cashier") + f.sent("/loadCart"), loadsBefore + 1);
@@ -260,37 +235,210 @@ private slots:
         QVERIFY(!f.order().currentCartId());
     }
 
-    void tableTotalDroppedPlacesNothing() {
+    // The table's total moved on another till while the shares were paid: the banner says which
+    // way, nothing is placed, and the session keeps the new total for the continued split.
+    void tableTotalMovedPlacesNothing_data() {
+        QTest::addColumn<int>("freshQty");
+        QTest::addColumn<QString>("banner");
+        QTest::newRow("dropped") << 1
+                                 << "Collected $22.50 exceeds current bill $10.00. Please review "
+                                    "the cart.";
+        QTest::newRow("rose") << 3 << "Not fully paid against current bill total ($32.50).";
+    }
+    void tableTotalMovedPlacesNothing() {
+        QFETCH(int, freshQty);
+        QFETCH(QString, banner);
         PlacementFixture f;
         openTableCart(f, twoServerLines());
         f.chooseCash();
         const auto ctx = await(f.order().prepareSplitPaymentLaunch());
         QVERIFY(ctx);
-        // Somebody removed a line on another till while the shares were being paid.
-        testsupport::FakeJson fewer = testsupport::FakeJson::array();
-        fewer.push_back(carttest::replies::serverLine("11", 1, 10));
+        testsupport::FakeJson lines = testsupport::FakeJson::array();
+        lines.push_back(carttest::replies::serverLine("11", freshQty, 10));
+        if (freshQty > 1)
+            lines.push_back(carttest::replies::serverLine("12", 1, 2.5));
+        const double freshTotal = freshQty * 10 + (freshQty > 1 ? 2.5 : 0);
         testsupport::FakeJson details = testsupport::FakeJson::object();
         details["cart_id"] = "srv-9";
-        details["data"] = {{"item", fewer}, {"total", carttest::replies::J(carttest::replies::kTotal)}};
-        details["data"]["total"]["total"] = 10.0;
+        details["data"] = {{"item", lines}, {"total", carttest::replies::J(carttest::replies::kTotal)}};
+        details["data"]["total"]["total"] = freshTotal;
         details["cart_details"] = cart::emptyCartDetails().toJson();
-        split::LocalSplitSessionStore store;
-        split::OrderSplitPlacement placement(f.order());
         splittest::ScriptedDialog dialog;
-        SplitBillCheckoutStateMixin s(launchOf(f.order(), *ctx), &store, &placement, &dialog,
-                                      &f.feedback);
-        s.initSplitCheckout();
+        splittest::SplitRun run(f, launchOf(f.order(), *ctx), dialog);
+        SplitBillCheckoutStateMixin& s = run.s;
         testsupport::await(s.payPerson(1));
-        const auto smaller = testsupport::FakeReply::envelope(1, "ok", details);
-        f.backend.setReply("POST", "/loadCart_cashier", smaller);
-        f.backend.setReply("POST", "/loadCart", smaller);
+        const auto moved = testsupport::FakeReply::envelope(1, "ok", details);
+        f.backend.setReply("POST", "/loadCart_cashier", moved);
+        f.backend.setReply("POST", "/loadCart", moved);
         testsupport::await(s.payPerson(2));
         QCOMPARE(f.sent("/payNow"), 0);
-        QCOMPARE(s.paymentError().value_or(QString()),
-                 QStringLiteral("Collected $22.50 exceeds current bill $10.00. Please review the "
-                                "cart."));
+        QCOMPARE(s.paymentError().value_or(QString()), banner);
         QVERIFY(!s.isFinalizing());
-        QVERIFY(LocalDatabase::getCartHeaderById(kSession));
+        const auto header = LocalDatabase::getCartHeaderById(kSession);
+        QVERIFY(header);
+        QCOMPARE(header->payloadJson["split_payments"].size(), 2u);
+        QVERIFY(header->payloadJson.contains("split_grand_total"));
+        QCOMPARE(header->payloadJson["split_grand_total"].get<double>(), freshTotal);
+    }
+
+    // The order goes with the share list; its payment method is the first share not paid by card.
+    void primaryCode_data() {
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QString>("primary");
+        QTest::newRow("card, then eftpos") << QStringList{"windcave", "eftpos"} << "eftpos";
+        QTest::newRow("cash, then eftpos") << QStringList{"cash", "eftpos"} << "cash";
+        QTest::newRow("all by card") << QStringList{"windcave", "windcave"} << "windcave";
+    }
+    void primaryCode() {
+        QFETCH(QStringList, codes);
+        QFETCH(QString, primary);
+        PlacementFixture f;
+        f.loadTwoLineCart();
+        f.order().setPaymentOptionsList({option(QStringLiteral("cash"), QStringLiteral("Cash")),
+                                         option(QStringLiteral("eftpos"), QStringLiteral("Eftpos")),
+                                         option(QStringLiteral("windcave"), QStringLiteral("Card"))});
+        f.chooseCash();
+        f.backend.setReply("POST", "/payNow_pos", placed());
+        const auto ctx = await(f.order().prepareSplitPaymentLaunch());
+        QVERIFY(ctx);
+        splittest::ScriptedDialog dialog;
+        for (const QString& code : codes)
+            dialog.answers.push_back(split::SplitShareDialog::Paid{-1, code});
+        splittest::SplitRun run(f, launchOf(f.order(), *ctx), dialog);
+        SplitBillCheckoutStateMixin& s = run.s;
+        payAll(s);
+        QCOMPARE(f.sent("/payNow_pos"), 1);
+        const auto r = f.backend.requestsTo("/payNow_pos").first();
+        QCOMPARE(r.queryValue("payment_provider"), primary);
+        const auto detail =
+            model::Json::parse(r.queryValue(QStringLiteral("payment_detail")).toStdString());
+        QCOMPARE(detail.size(), size_t(codes.size()));
+        for (qsizetype i = 0; i < codes.size(); ++i)
+            QCOMPARE(detail[size_t(i)]["payment_type"], codes[i].toStdString());
+        QVERIFY(f.cardLaunches.isEmpty());
+    }
+
+    // A placement the back end refused leaves the paid split to "Place order"; the retry makes
+    // no second order.
+    void refusedPlacementRetriedOnce() {
+        PlacementFixture f;
+        f.loadTwoLineCart();
+        f.chooseCash();
+        f.backend.setReply("POST", "/payNow_pos",
+                           testsupport::FakeReply::json(testsupport::FakeJson::object(), 500));
+        const auto ctx = await(f.order().prepareSplitPaymentLaunch());
+        QVERIFY(ctx);
+        splittest::ScriptedDialog dialog;
+        splittest::SplitRun run(f, launchOf(f.order(), *ctx), dialog);
+        SplitBillCheckoutStateMixin& s = run.s;
+        payAll(s);
+        QCOMPARE(f.sent("/payNow_pos"), 1);
+        QVERIFY(!s.isFinalizing());
+        QVERIFY(s.canPlaceOrder());
+        QVERIFY(LocalDatabase::getCartHeaderById(PlacementFixture::kCartId));
+        f.backend.setReply("POST", "/payNow_pos", placed());
+        testsupport::await(s.finalizeOrder());
+        const auto sent = f.backend.requestsTo("/payNow_pos");
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[1].queryValue("local_order_id"), sent[0].queryValue("local_order_id"));
+        QCOMPARE(sent[1].queryValue("payment_detail"), sent[0].queryValue("payment_detail"));
+        QCOMPARE(f.rows().size(), 1);
+        QVERIFY(f.rows().first().synced);
+        QVERIFY(!LocalDatabase::getCartHeaderById(PlacementFixture::kCartId));
+        QCOMPARE(dialog.dues.size(), 2);
+    }
+
+    // A table split cannot start without the table's cart, or on a bill of nothing.
+    void tableLaunchRefused_data() {
+        QTest::addColumn<QString>("cartId");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no server cart") << " " << 10.0 << OrderProvider::kSplitNoServerCart;
+        QTest::newRow("zero total") << "srv-9" << 0.0 << OrderProvider::kSplitZeroTotal;
+    }
+    void tableLaunchRefused() {
+        QFETCH(QString, cartId);
+        QFETCH(double, price);
+        QFETCH(QString, message);
+        PlacementFixture f;
+        testsupport::FakeJson items = testsupport::FakeJson::array();
+        items.push_back(carttest::replies::serverLine("11", 1, price));
+        testsupport::FakeJson details = testsupport::FakeJson::object();
+        details["cart_id"] = "srv-9";
+        details["data"] = {{"item", items}, {"total", carttest::replies::J(carttest::replies::kTotal)}};
+        details["data"]["total"]["total"] = price;
+        details["cart_details"] = cart::emptyCartDetails().toJson();
+        const auto reply = testsupport::FakeReply::envelope(1, "ok", details);
+        f.backend.setReply("POST", "/loadCart_cashier", reply);
+        f.backend.setReply("POST", "/loadCart", reply);
+        Access::setCurrentCartId(f.order(), cartId);
+        Access::setTableMode(f.order(), true);
+        QVERIFY(!await(f.order().prepareSplitPaymentLaunch()));
+        QCOMPARE(f.feedback.lastMessage(), message);
+        QVERIFY(!f.order().isSplitInProgress());
+    }
+
+    // A stored table split resumed from the offline orders: the table's cart comes back, and a
+    // session that no longer fits it goes only when the cashier says so.
+    void tableContinuation_data() {
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<QString>("servedId");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("resumes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("same cart") << false << "srv-9" << true << true << "";
+        QTest::newRow("reference changed, yes")
+            << false << "srv-10" << true << false << OrderProvider::kSplitReferenceChanged;
+        QTest::newRow("reference changed, no") << false << "srv-10" << false << false << "";
+        QTest::newRow("emptied, yes")
+            << true << "srv-9" << true << false << OrderProvider::kSplitServerCartEmpty;
+        QTest::newRow("emptied, no") << true << "srv-9" << false << false << "";
+    }
+    void tableContinuation() {
+        QFETCH(bool, empty);
+        QFETCH(QString, servedId);
+        QFETCH(bool, answer);
+        QFETCH(bool, resumes);
+        QFETCH(QString, message);
+        PlacementFixture f;
+        LocalDatabase::saveSplitPaymentToCart(kSession, share(12.5, 1), "$", "equal", 2, "4",
+                                              22.5);
+        const auto items = empty ? testsupport::FakeJson::array() : twoServerLines();
+        const auto reply = carttest::replies::cartReply(items, servedId.toStdString());
+        f.backend.setReply("POST", "/loadCart_cashier", reply);
+        f.backend.setReply("POST", "/loadCart", reply);
+        f.feedback.confirmAnswers = {answer};
+        QCOMPARE(await(f.order().loadCartForSplitContinuation(kSession)), resumes);
+        QVERIFY(f.order().isActiveTableCartMode());
+        QCOMPARE(f.sent("/loadCart_cashier") + f.sent("/loadCart"), 1);
+        const bool asked = !resumes;
+        QCOMPARE(f.feedback.confirmations.size(), asked ? 1 : 0);
+        if (asked)
+            QVERIFY(f.feedback.confirmations.first().contains(QLatin1String("$12.50")));
+        const bool kept = resumes || !answer;
+        QCOMPARE(LocalDatabase::getCartHeaderById(kSession).has_value(), kept);
+        if (!message.isEmpty())
+            QCOMPARE(f.feedback.lastMessage(), message);
+        if (resumes) {
+            const auto ctx = await(f.order().prepareSplitPaymentLaunch());
+            QVERIFY(ctx);
+            QCOMPARE(ctx->cartId, kSession);
+            QCOMPARE(ctx->splitPayments.size(), 1);
+        }
+    }
+
+    void localContinuation() {
+        PlacementFixture f;
+        f.storeCart(PlacementFixture::kCartId,
+                    {carttest::line(QStringLiteral("11"), QStringLiteral("2"),
+                                    QStringLiteral("20.00"))});
+        LocalDatabase::saveSplitPaymentToCart(PlacementFixture::kCartId, share(5, 1), "$",
+                                              "equal", 2, "", 20);
+        QVERIFY(await(f.order().loadCartForSplitContinuation(PlacementFixture::kCartId)));
+        QVERIFY(!f.order().isActiveTableCartMode());
+        QCOMPARE(f.order().currentLocalCartId(), std::optional<QString>(PlacementFixture::kCartId));
+        QCOMPARE(f.sent("/loadCart_cashier") + f.sent("/loadCart"), 0);
+        QVERIFY(!await(f.order().loadCartForSplitContinuation(QStringLiteral("nothing-here"))));
     }
 
     void windcaveCartReference() {

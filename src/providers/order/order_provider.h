@@ -838,6 +838,9 @@ private:
         double cartTotal) const;
     // Before a session that holds paid shares is thrown away, the cashier is asked; false keeps it.
     QCoro::Task<bool> maySplitSessionGo(QString sessionId, QString reason);
+    // Deletes the session once the cashier lets it go, then shows `message` when there is one;
+    // true when it went.
+    QCoro::Task<bool> dropSplitSession(QString sessionId, QString reason, QString message);
     QCoro::Task<void> reloadServerCartForSplit(QString serverCartId, QString tableNo);
     void resetCheckoutAdjustments();
     void resetLoadCartDetails();

@@ -198,6 +198,18 @@ QCoro::Task<bool> OrderProvider::maySplitSessionGo(QString sessionId, QString re
         QStringLiteral("Yes"), QStringLiteral("No"));
 }
 
+QCoro::Task<bool> OrderProvider::dropSplitSession(QString sessionId, QString reason,
+                                                  QString message) {
+    const QPointer<OrderProvider> self(this);
+    const bool drop = co_await maySplitSessionGo(sessionId, std::move(reason));
+    if (!self || !drop)
+        co_return false;
+    LocalDatabase::deleteSplitSession(sessionId);
+    if (!message.isEmpty())
+        m_feedback.showMsg(message);
+    co_return true;
+}
+
 QCoro::Task<void> OrderProvider::reloadServerCartForSplit(QString serverCartId, QString tableNo) {
     LoadCartOptions reload;
     reload.cartId = serverCartId;
@@ -225,23 +237,19 @@ QCoro::Task<std::optional<SplitPaymentLaunchContext>> OrderProvider::prepareSpli
                 co_return std::nullopt;
             const QString sessionId = LocalDatabase::splitSessionIdForServerCart(serverCartId);
             if (m_onlineCartItems.isEmpty()) {
-                const bool drop = co_await maySplitSessionGo(
-                    sessionId, QStringLiteral("The table cart is empty."));
-                if (!self || !drop)
-                    co_return std::nullopt;
-                LocalDatabase::deleteSplitSessionForServerCart(serverCartId);
-                m_feedback.showMsg(kSplitTableCartEmpty);
+                co_await dropSplitSession(sessionId, QStringLiteral("The table cart is empty."),
+                                          kSplitTableCartEmpty);
                 co_return std::nullopt;
             }
             auto header = LocalDatabase::getCartHeaderById(sessionId);
             if (header) {
                 const auto owner = payloadText(header->payloadJson, "server_cart_id");
                 if (owner && !owner->trimmed().isEmpty() && owner->trimmed() != serverCartId) {
-                    const bool drop = co_await maySplitSessionGo(
-                        sessionId, QStringLiteral("The stored split belongs to another cart."));
-                    if (!self || !drop)
+                    const bool dropped = co_await dropSplitSession(
+                        sessionId, QStringLiteral("The stored split belongs to another cart."),
+                        QString());
+                    if (!self || !dropped)
                         co_return std::nullopt;
-                    LocalDatabase::deleteSplitSession(sessionId);
                     header.reset();
                 }
             }
@@ -316,22 +324,15 @@ QCoro::Task<bool> OrderProvider::loadCartForSplitContinuation(QString sessionId)
     if (!m_onlineCartItems.isEmpty()) {
         const QString current = m_currentCartId.value_or(QString()).trimmed();
         if (!storedOwner.isEmpty() && !current.isEmpty() && current != storedOwner) {
-            const bool drop = co_await maySplitSessionGo(
-                sessionId, QStringLiteral("The table's cart reference changed."));
-            if (!self || !drop)
-                co_return false;
-            LocalDatabase::deleteSplitSession(sessionId);
-            m_feedback.showMsg(kSplitReferenceChanged);
+            co_await dropSplitSession(sessionId,
+                                      QStringLiteral("The table's cart reference changed."),
+                                      kSplitReferenceChanged);
             co_return false;
         }
         co_return true;
     }
-    const bool drop =
-        co_await maySplitSessionGo(sessionId, QStringLiteral("The table cart is empty."));
-    if (!self || !drop)
-        co_return false;
-    LocalDatabase::deleteSplitSession(sessionId);
-    m_feedback.showMsg(kSplitServerCartEmpty);
+    co_await dropSplitSession(sessionId, QStringLiteral("The table cart is empty."),
+                              kSplitServerCartEmpty);
     co_return false;
 }
 
@@ -354,11 +355,7 @@ QCoro::Task<bool> OrderProvider::refreshTableCartBeforeSplitFinalize(QString ses
     }
     // The shares were paid for this table's order, which is gone from the back end: the record
     // of that money stays until the cashier says otherwise.
-    const bool drop =
-        co_await maySplitSessionGo(sessionId, QStringLiteral("The table cart is empty."));
-    if (!self || !drop)
-        co_return false;
-    LocalDatabase::deleteSplitSession(sessionId);
-    m_feedback.showMsg(kSplitServerCartEmptyBeforePlacing);
+    co_await dropSplitSession(sessionId, QStringLiteral("The table cart is empty."),
+                              kSplitServerCartEmptyBeforePlacing);
     co_return false;
 }
