@@ -52,7 +52,9 @@ QCoro::Task<bool> offlinePopup(QPointer<Navigator> navigator, view::CartDeps dep
         co_return false;
     auto closed = std::make_shared<bool>(false);
     view::CartHelper helper(deps);
-    co_await helper.onlinePhoneOrderOfflineErrorPopup(navigator, [closed] { *closed = true; });
+    // Named, not written inside the co_await: GCC 12 destroys such a temporary twice.
+    const std::function<void()> onClosed = [closed] { *closed = true; };
+    co_await helper.onlinePhoneOrderOfflineErrorPopup(navigator, onClosed);
     co_return *closed;
 }
 
