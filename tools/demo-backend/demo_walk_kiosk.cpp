@@ -155,10 +155,17 @@ QCoro::Task<bool> passGate(QWidget* window, QString username, QString password) 
     co_return true;
 }
 
+// The phone size every walk pictures at.
+constexpr QSize kPhoneSize(438, 800);
+constexpr QSize kDesktopSize(1280, 800);
+
+// Settling only waits for a size: the window has to be resized to it first.
 QCoro::Task<bool> picturedAtPhoneWidth(QWidget* window, QString folder, QString name) {
     const QSize desktop = window->size();
-    co_await walkSettled(window, QSize(390, 844));
+    window->resize(kPhoneSize);
+    co_await walkSettled(window, kPhoneSize);
     const bool ok = savePictureWithDialogs(window, folder, name);
+    window->resize(desktop);
     co_await walkSettled(window, desktop);
     co_return ok;
 }
@@ -180,7 +187,8 @@ QCoro::Task<bool> walk(app::MyApp* root, QString username, QString password, QSt
         printer.typePrinter = model::MyPrinterType::network;
         LocalDatabase::savePrinterForASpecificUser(posUserId, printer);
     }
-    co_await walkSettled(window, QSize(1280, 800));
+    window->resize(kDesktopSize);
+    co_await walkSettled(window, kDesktopSize);
 
     // In: the setup page from the drawer's entry.
     QPointer<view::KioskSetupPage> page = qobject_cast<view::KioskSetupPage*>(

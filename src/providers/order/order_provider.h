@@ -155,6 +155,8 @@ public:
         return m_selectedPaymentOption;
     }
     const QString& selectedPaymentOptionCode() const { return m_selectedPaymentOptionCode; }
+    // The code the next order is placed with, chosen by the kiosk's staff; not announced.
+    void setSelectedPaymentOptionCode(const QString& code) { m_selectedPaymentOptionCode = code; }
     const QString& defaultSelectedPaymentOptionCode() const {
         return m_defaultSelectedPaymentOptionCode;
     }
@@ -190,6 +192,11 @@ public:
     const model::OrderDataModel& placedOrderData() const { return m_placedOrderData; }
     const std::optional<QString>& kioskPaymentError() const { return m_kioskPaymentError; }
     bool isKioskPaymentWindowOpen() const { return m_isKioskPaymentWindowOpen; }
+    // A kiosk payment begins with no placed order and no card window, so that an earlier
+    // customer's paid order can never count as this one's; not announced.
+    void startKioskPayment();
+    // The kiosk's card failure, handed over once: the field is left empty; not announced.
+    std::optional<QString> takeKioskPaymentError();
     const model::RedeemPointsModel& redeemPointsData() const { return m_redeemPointsData; }
     const model::RedeemPointsModelOfflineCashierOnly& redeemPointsOfflineData() const {
         return m_redeemPointsOfflineData;

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcCard, "pos.card")
 
@@ -372,4 +373,13 @@ QCoro::Task<bool> OrderProvider::resumeUnpaidCardPayment(const PlaceOrderOptions
     CardPaymentLaunch launch{unpaid->amount, unpaid->order, unpaid->orderId, unpaid->tableNo};
     co_await m_placementHooks.launchPaymentWebView(std::move(launch));
     co_return true;
+}
+
+void OrderProvider::startKioskPayment() {
+    m_placedOrderData = model::OrderDataModel{};
+    m_isKioskPaymentWindowOpen = false;
+}
+
+std::optional<QString> OrderProvider::takeKioskPaymentError() {
+    return std::exchange(m_kioskPaymentError, std::nullopt);
 }
