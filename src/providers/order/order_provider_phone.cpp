@@ -300,6 +300,21 @@ OrderProvider::handleWaiterOrderOrPhoneOrderPrint(PhoneTicketServices services) 
     co_return outcome;
 }
 
+namespace {
+
+// A named coroutine holds its own copies of what it prints, whatever becomes of the caller.
+QCoro::Task<void> sendPhoneTicket(decltype(OrderProvider::PhoneTicketServices::printTicket) print,
+                                  model::PrinterDataModel printer,
+                                  QList<model::OnlineCartItem> lines,
+                                  model::OnlineCartTotal total, model::OnlineCartDetails details,
+                                  QString sign) {
+    if (print)
+        co_await print(std::move(printer), std::move(lines), std::move(total),
+                       std::move(details), std::move(sign));
+}
+
+} // namespace
+
 QCoro::Task<void> OrderProvider::printPhoneTicket(PhoneTicketServices services,
                                                   model::UserDetailsModel user) {
     QList<model::PrinterDataModel> printers;
@@ -319,11 +334,9 @@ QCoro::Task<void> OrderProvider::printPhoneTicket(PhoneTicketServices services,
     const model::OnlineCartDetails details = m_onlineCartDetailsLocalVar;
     const QString sign = currencySymbol();
     auto print = services.printTicket;
-    PhoneTicketServices::PrintOne printOne =
-        [print, lines, total, details, sign](model::PrinterDataModel printer) -> QCoro::Task<void> {
-        if (!print)
-            return []() -> QCoro::Task<void> { co_return; }();
-        return print(std::move(printer), lines, total, details, sign);
+    PhoneTicketServices::PrintOne printOne = [print, lines, total, details,
+                                               sign](model::PrinterDataModel printer) {
+        return sendPhoneTicket(print, std::move(printer), lines, total, details, sign);
     };
     if (printers.isEmpty()) {
         if (services.noPrinterNotice)
