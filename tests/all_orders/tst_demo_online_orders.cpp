@@ -1,5 +1,6 @@
 #include "all_orders_fixture.h"
 #include "demo_online_orders.h"
+#include "demo_sign_in.h"
 #include "tls_material.h"
 
 #include "test_registry.h"
@@ -18,14 +19,7 @@ struct DemoDay {
     Fixture f;
 
     DemoDay() {
-        const demobackend::DemoUser& cashier = demo.merchant().users.first();
-        model::UserDetailsModel user;
-        user.merchantId = demo.merchant().merchantId;
-        user.name = cashier.name;
-        user.type = cashier.type;
-        user.posKey = cashier.posKey;
-        user.posUserId = cashier.posUserId;
-        f.useBackend(user, demo.baseAddress(), demobackend::clientSslConfiguration(tls.ca));
+        f.useBackend(demotest::demoCashier(demo.merchant()), demo.baseAddress(), demobackend::clientSslConfiguration(tls.ca));
     }
 
     QString statusOf(const QString& id) const {

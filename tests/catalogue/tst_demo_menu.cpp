@@ -1,6 +1,7 @@
 #include "catalogue_fixture.h"
 #include "demo_backend.h"
 #include "demo_catalogue.h"
+#include "demo_sign_in.h"
 #include "test_registry.h"
 #include "tls_material.h"
 
@@ -93,12 +94,7 @@ private slots:
         if (generated > 0)
             demo.setCatalogue(demobackend::DemoCatalogue::generated(generated));
         CatalogueFixture f;
-        const auto& cashier = demo.merchant().users.first();
-        model::UserDetailsModel user;
-        user.merchantId = demo.merchant().merchantId;
-        user.type = cashier.type;
-        user.posKey = cashier.posKey;
-        user.posUserId = cashier.posUserId;
+        model::UserDetailsModel user = demotest::demoCashier(demo.merchant());
         await(LocalDatabase::saveUserDetails(user));
         f.api.setSslConfiguration(demobackend::clientSslConfiguration(tls.ca));
         f.api.setBaseAddress(demo.baseAddress());

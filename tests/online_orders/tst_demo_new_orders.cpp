@@ -2,6 +2,7 @@
 
 #include "demo_backend.h"
 #include "demo_online_orders.h"
+#include "demo_sign_in.h"
 #include "recording_feedback.h"
 #include "tls_material.h"
 
@@ -23,14 +24,7 @@ struct DemoPoll {
     Fixture f;
 
     DemoPoll() {
-        const demobackend::DemoUser& cashier = demo.merchant().users.first();
-        model::UserDetailsModel user;
-        user.merchantId = demo.merchant().merchantId;
-        user.name = cashier.name;
-        user.type = cashier.type;
-        user.posKey = cashier.posKey;
-        user.posUserId = cashier.posUserId;
-        await(f.appSettings.setUserDetails(user));
+        await(f.appSettings.setUserDetails(demotest::demoCashier(demo.merchant())));
         f.api.setSslConfiguration(demobackend::clientSslConfiguration(tls.ca));
         f.api.setBaseAddress(demo.baseAddress());
         f.audio.record.endAfter = 10ms;

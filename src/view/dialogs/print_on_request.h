@@ -1,6 +1,11 @@
 #pragma once
 
+#include "model/order_data_model.h"
 #include "view/dialogs/send_to_printer_dialog.h"
+
+#include <QPointer>
+
+class PrinterProvider;
 
 namespace view {
 
@@ -12,5 +17,11 @@ inline const QString kNoSavedPrintersMessage =
 // (and this completes when the dialog is closed).
 QCoro::Task<void> printOnRequest(QWidget* context, feedback::UserFeedback& feedback,
                                  QList<model::PrinterDataModel> savedPrinters, PrintAction print);
+
+// Prints one order on the printer the user picked (selected first, as a ticket's layout follows
+// the selected printer). The order is a copy, so a later load in the provider changes nothing. A
+// failure is logged with `failureLog` before it, as the printer provider has already told the user.
+PrintAction printOrderAction(QPointer<PrinterProvider> printer, model::OrderDataModel order,
+                             QString failureLog);
 
 } // namespace view

@@ -15,18 +15,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPrintOrder, "pos.print_order")
 
-QCoro::Task<void> printOn(QPointer<PrinterProvider> printer, model::PrinterDataModel target,
-                          model::OrderDataModel order) {
-    if (!printer)
-        co_return;
-    try {
-        printer->setSelectedPrinter(target);
-        co_await printer->printOrderDetails(std::move(order), target);
-    } catch (const std::exception& error) {
-        qCWarning(lcPrintOrder) << "printing the order failed:" << error.what();
-    }
-}
-
 } // namespace
 
 QCoro::Task<void> printOrderOnRequest(QPointer<QWidget> page, DrawerPagesDeps deps,
@@ -71,10 +59,9 @@ QCoro::Task<void> printOrderOnRequest(QPointer<QWidget> page, DrawerPagesDeps de
     if (!feedback)
         co_return;
     QPointer<PrinterProvider> printer = deps.printer;
-    PrintAction action = [printer, order](model::PrinterDataModel target) {
-        return printOn(printer, std::move(target), order);
-    };
-    co_await printOnRequest(page, *feedback, std::move(printers), std::move(action));
+    co_await printOnRequest(page, *feedback, std::move(printers),
+                            printOrderAction(printer, std::move(order),
+                                             QStringLiteral("printing the order failed: ")));
 }
 
 } // namespace view

@@ -22,19 +22,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcBell, "pos.bell")
 
-QCoro::Task<void> printPanelOrder(QPointer<PrinterProvider> printer, model::PrinterDataModel target,
-                                 model::OrderDataModel order) {
-    if (!printer)
-        co_return;
-    try {
-        printer->setSelectedPrinter(target);
-        co_await printer->printOrderDetails(std::move(order), target);
-    } catch (const std::exception& error) {
-        qCWarning(lcBell).noquote() << "error printing non-pos order notification: " +
-                                           QString::fromUtf8(error.what());
-    }
-}
-
 // The printer choice of a panel print, once the panel has gone: it prints the order this print
 // loaded, whatever another load has put in the provider since.
 void choosePanelPrinterLater(QPointer<QWidget> host, feedback::UserFeedback* feedback,
@@ -43,10 +30,9 @@ void choosePanelPrinterLater(QPointer<QWidget> host, feedback::UserFeedback* fee
     QTimer::singleShot(0, host, [host, feedback, printers, printer, order] {
         if (!host || !feedback)
             return;
-        PrintAction action = [printer, order](model::PrinterDataModel target) {
-            return printPanelOrder(printer, std::move(target), order);
-        };
-        printOnRequest(host, *feedback, printers, std::move(action));
+        printOnRequest(host, *feedback, printers,
+                       printOrderAction(printer, order,
+                                        QStringLiteral("error printing non-pos order notification: ")));
     });
 }
 
