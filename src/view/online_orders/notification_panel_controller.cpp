@@ -69,6 +69,14 @@ void NotificationPanelController::setBusy(std::optional<QString>& mark,
     emit busyChanged();
 }
 
+bool NotificationPanelController::startAction(std::optional<QString>& mark, const QString& orderId) {
+    if (!m_deps.pages.feedback || !m_deps.pages.allOrders)
+        return false;
+    m_deps.pages.feedback->playSound(feedback::Sound::Button);
+    setBusy(mark, orderId);
+    return true;
+}
+
 void NotificationPanelController::close() {
     if (closePanel)
         closePanel();
@@ -103,12 +111,10 @@ QCoro::Task<void>
 NotificationPanelController::runStatusAction(QPointer<NotificationPanelController> self,
                                              QString key, QString orderId) {
     const bool accept = key == u"accept";
+    if (!self->startAction(self->m_actionLoadingOrderId, orderId))
+        co_return;
     feedback::UserFeedback* feedback = self->m_deps.pages.feedback;
     AllOrdersProvider* orders = self->m_deps.pages.allOrders;
-    if (!feedback || !orders)
-        co_return;
-    feedback->playSound(feedback::Sound::Button);
-    self->setBusy(self->m_actionLoadingOrderId, orderId);
     try {
         const std::optional<model::OrderDataModel> details =
             co_await orders->getNonPosOrderDetailsForCashier(feedback, orderId, false, false);
@@ -149,12 +155,10 @@ NotificationPanelController::runStatusAction(QPointer<NotificationPanelControlle
 
 QCoro::Task<void> NotificationPanelController::runPrint(QPointer<NotificationPanelController> self,
                                                         QString orderId) {
+    if (!self->startAction(self->m_printingOrderId, orderId))
+        co_return;
     feedback::UserFeedback* feedback = self->m_deps.pages.feedback;
     AllOrdersProvider* orders = self->m_deps.pages.allOrders;
-    if (!feedback || !orders)
-        co_return;
-    feedback->playSound(feedback::Sound::Button);
-    self->setBusy(self->m_printingOrderId, orderId);
     try {
         const std::optional<model::OrderDataModel> details =
             co_await orders->getNonPosOrderDetailsForCashier(feedback, orderId, false, false);
@@ -187,12 +191,10 @@ QCoro::Task<void> NotificationPanelController::runPrint(QPointer<NotificationPan
 QCoro::Task<void>
 NotificationPanelController::runOpenDetails(QPointer<NotificationPanelController> self,
                                             QString orderId) {
+    if (!self->startAction(self->m_detailsLoadingOrderId, orderId))
+        co_return;
     feedback::UserFeedback* feedback = self->m_deps.pages.feedback;
     AllOrdersProvider* orders = self->m_deps.pages.allOrders;
-    if (!feedback || !orders)
-        co_return;
-    feedback->playSound(feedback::Sound::Button);
-    self->setBusy(self->m_detailsLoadingOrderId, orderId);
     std::optional<model::OrderDataModel> details;
     try {
         details = co_await orders->getNonPosOrderDetailsForCashier(feedback, orderId);

@@ -78,6 +78,9 @@ private:
                                             QString orderId);
     bool idle() const;
     void setBusy(std::optional<QString>& mark, std::optional<QString> value);
+    // Every panel action starts alike: nothing without the pages' feedback and orders, else a click
+    // and the row marked busy. False when it cannot start.
+    bool startAction(std::optional<QString>& mark, const QString& orderId);
     void close();
 
     BellDeps m_deps;
