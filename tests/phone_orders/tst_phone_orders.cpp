@@ -544,6 +544,56 @@ private slots:
         QTRY_COMPARE(p.paths(), QStringList{"/unlock_cart_phoneorder"});
         QVERIFY(p.f.order().onlineCartItems().isEmpty());
     }
+
+    // Save of the customer form pressed twice while the first save runs: one registration, one
+    // upload, one closed form, one order kept.
+    void saveTwice_data() {
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("online: registered, then uploaded") << false;
+        QTest::newRow("queued: kept on this device") << true;
+    }
+    void saveTwice() {
+        QFETCH(bool, queued);
+        PhoneFixture p;
+        CustomerInfoProvider::Services services;
+        services.api = &p.f.api;
+        services.feedback = &p.f.feedback;
+        services.isQueued = [&p] { return p.phone->isQueued(); };
+        services.isConnected = [] { return true; };
+        p.f.customers().setServices(services);
+        p.f.offlineMode = queued;
+        p.localPhoneCart();
+        p.f.backend.setReply("POST", "/PhoneCustomerRegisters_posoffline",
+                             FakeReply::envelope(1, "Customer saved", FakeJson::object())
+                                 .delayed(std::chrono::milliseconds(300)));
+        p.f.backend.setReply("POST", "/sync_offline_request_phoneorder",
+                             FakeReply::envelope(1, "ok"));
+        int closed = 0;
+        const auto values = [&closed] {
+            PhoneCustomerSave v;
+            v.firstName = QStringLiteral("Ada");
+            v.lastName = QStringLiteral("Lovelace");
+            v.contact = QStringLiteral("0400 111 222");
+            v.closeForm = [&closed] { ++closed; };
+            return v;
+        };
+        auto first = p.phone->onSaveCustomerInfoDialogSaveTap(values());
+        await(p.phone->onSaveCustomerInfoDialogSaveTap(values()));
+        await(std::move(first));
+        QCOMPARE(closed, 1);
+        if (queued) {
+            QVERIFY(p.paths().isEmpty());
+            const QList<model::CartHeaderSnapshot> kept = LocalDatabase::getPendingPhoneOrderCarts();
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(kept.first().customerPhone.value_or(QString()),
+                     QStringLiteral("0400 111 222"));
+        } else {
+            QCOMPARE(p.f.backend.requestsTo("/PhoneCustomerRegisters_posoffline").size(), 1);
+            QCOMPARE(p.f.backend.requestsTo("/sync_offline_request_phoneorder").size(), 1);
+            QCOMPARE(p.f.feedback.lastMessage(), PhoneOrderProvider::kSentToPhoneOrders);
+        }
+        QVERIFY(p.f.order().onlineCartItems().isEmpty());
+    }
 };
 
 // The page's Sync and delete over the same fixture.

@@ -88,6 +88,24 @@ void PhoneOrderProvider::say(const QString& text, feedback::Sound sound,
     m_services.feedback->showMsg(text, color, time);
 }
 
+void PhoneOrderProvider::click() const {
+    if (m_services.feedback)
+        m_services.feedback->playSound(feedback::Sound::Button);
+}
+
+template <typename R, typename... Params>
+QCoro::Task<R> PhoneOrderProvider::alone(QCoro::Task<R> (PhoneOrderProvider::*step)(Params...),
+                                         std::type_identity_t<Params>... args) {
+    if (m_busy) {
+        if constexpr (std::is_void_v<R>)
+            co_return;
+        else
+            co_return R{};
+    }
+    const Busy busy(this, m_busy);
+    co_return co_await (this->*step)(std::move(args)...);
+}
+
 bool PhoneOrderProvider::isQueued() const {
     const bool offline = m_services.isOfflineMode && m_services.isOfflineMode();
     const bool connected = m_services.connectivity && m_services.connectivity->isConnected();
@@ -291,10 +309,7 @@ QCoro::Task<bool> PhoneOrderProvider::unlockPhoneCart(QString cartId) {
 }
 
 QCoro::Task<bool> PhoneOrderProvider::deletePhoneCart(QString cartId, bool isLocal) {
-    if (m_busy)
-        co_return false;
-    const Busy busy(this, m_busy);
-    co_return co_await remove(std::move(cartId), isLocal);
+    return alone(&PhoneOrderProvider::remove, std::move(cartId), isLocal);
 }
 
 QCoro::Task<bool> PhoneOrderProvider::remove(QString cartId, bool isLocal) {
@@ -372,10 +387,7 @@ QCoro::Task<bool> PhoneOrderProvider::remove(QString cartId, bool isLocal) {
 }
 
 QCoro::Task<void> PhoneOrderProvider::onPhoneOrderTap(PhoneOrderModel row) {
-    if (m_busy)
-        co_return;
-    const Busy busy(this, m_busy);
-    co_await open(std::move(row));
+    return alone(&PhoneOrderProvider::open, std::move(row));
 }
 
 QCoro::Task<void> PhoneOrderProvider::open(PhoneOrderModel row) {
@@ -383,8 +395,7 @@ QCoro::Task<void> PhoneOrderProvider::open(PhoneOrderModel row) {
     if (!order)
         co_return;
     const QPointer<PhoneOrderProvider> self(this);
-    if (m_services.feedback)
-        m_services.feedback->playSound(feedback::Sound::Button);
+    click();
     bool local = false;
     try {
         local = !row.cartId.isEmpty() && LocalDatabase::getCartSnapshotBundle(row.cartId);
@@ -458,10 +469,7 @@ QCoro::Task<void> PhoneOrderProvider::loadOpenedCart(QPointer<PhoneOrderProvider
 }
 
 QCoro::Task<void> PhoneOrderProvider::phoneOrderHandlerOnCartProcessOnTap() {
-    if (m_busy)
-        co_return;
-    const Busy busy(this, m_busy);
-    co_await proceed();
+    return alone(&PhoneOrderProvider::proceed);
 }
 
 QCoro::Task<void> PhoneOrderProvider::proceed() {
@@ -538,10 +546,7 @@ QCoro::Task<void> PhoneOrderProvider::sendAndReport(bool releaseAfter) {
 }
 
 QCoro::Task<void> PhoneOrderProvider::onSaveCustomerInfoDialogSaveTap(PhoneCustomerSave values) {
-    if (m_busy)
-        co_return;
-    const Busy busy(this, m_busy);
-    co_await save(std::move(values));
+    return alone(&PhoneOrderProvider::save, std::move(values));
 }
 
 QCoro::Task<void> PhoneOrderProvider::save(PhoneCustomerSave v) {
@@ -550,8 +555,7 @@ QCoro::Task<void> PhoneOrderProvider::save(PhoneCustomerSave v) {
     if (!order || !customers)
         co_return;
     const QPointer<PhoneOrderProvider> self(this);
-    if (m_services.feedback)
-        m_services.feedback->playSound(feedback::Sound::Button);
+    click();
     const bool queued = isQueued();
     const bool delivery = order->orderType() == OrderType::delivery;
     if (v.firstName.isEmpty() || v.contact.isEmpty() || (delivery && v.address.isEmpty())) {
@@ -611,7 +615,6 @@ QCoro::Task<void> PhoneOrderProvider::save(PhoneCustomerSave v) {
         if (!self || !saved)
             co_return;
     }
-    if (m_services.feedback)
-        m_services.feedback->playSound(feedback::Sound::Button);
+    click();
     co_await sendAndReport(isServerPhoneCart());
 }
