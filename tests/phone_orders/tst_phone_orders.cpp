@@ -568,19 +568,22 @@ private slots:
                                  .delayed(std::chrono::milliseconds(300)));
         p.f.backend.setReply("POST", "/sync_offline_request_phoneorder",
                              FakeReply::envelope(1, "ok"));
-        int closed = 0;
-        const auto values = [&closed] {
+        // Held in shared storage, as the form's own close hook holds its dialog: a hook
+        // destroyed twice on the way shows here.
+        const auto closed = std::make_shared<int>(0);
+        const auto values = [closed] {
             PhoneCustomerSave v;
             v.firstName = QStringLiteral("Ada");
             v.lastName = QStringLiteral("Lovelace");
             v.contact = QStringLiteral("0400 111 222");
-            v.closeForm = [&closed] { ++closed; };
+            v.closeForm = [closed] { ++*closed; };
             return v;
         };
         auto first = p.phone->onSaveCustomerInfoDialogSaveTap(values());
         await(p.phone->onSaveCustomerInfoDialogSaveTap(values()));
         await(std::move(first));
-        QCOMPARE(closed, 1);
+        QCOMPARE(*closed, 1);
+        QCOMPARE(closed.use_count(), 2);
         if (queued) {
             QVERIFY(p.paths().isEmpty());
             const QList<model::CartHeaderSnapshot> kept = LocalDatabase::getPendingPhoneOrderCarts();

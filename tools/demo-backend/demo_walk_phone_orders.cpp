@@ -103,8 +103,9 @@ QCoro::Task<bool> newPhoneOrderAt(app::MyApp* root, DemoPrinterPeer* printer, QS
     OrderProvider* order = &root->get<OrderProvider>();
     PhoneOrderProvider* phone = &root->get<PhoneOrderProvider>();
     const OrderCategory before = order->orderCategory();
-    co_await order->handleOnCategoryChange(OrderCategory::phone, true);
+    // The cart is filled, then taken as a phone order (the switch is forced over its lines).
     fillCashierCart(*order);
+    co_await order->handleOnCategoryChange(OrderCategory::phone, true);
     QCoro::connect(phone->phoneOrderHandlerOnCartProcessOnTap(), window, [] {});
     const std::function<bool()> formShown = [window] { return shownForm(window) != nullptr; };
     bool ok = co_await walkUntil(formShown);
@@ -149,6 +150,10 @@ QCoro::Task<bool> newPhoneOrderAt(app::MyApp* root, DemoPrinterPeer* printer, QS
         if (!ticketName.isEmpty())
             ok &= savePrintout(printer->jobs().at(jobs), QStringLiteral("phone-order ticket"),
                                folder, ticketName);
+        // The chooser stays for another printer until it is closed; the order is done then.
+        for (auto* dialog : window->findChildren<view::SendToPrinterDialog*>())
+            if (dialog->isVisible())
+                dialog->closeButton()->click();
     } else {
         std::fprintf(stderr, "demo: the new phone order printed no ticket\n");
         ok = false;
