@@ -71,6 +71,7 @@ struct PhoneFixture {
         model::CartHeaderSnapshot header;
         header.isPhoneOrder = true;
         header.orderCategory = QStringLiteral("phone");
+        header.orderType = QStringLiteral("pickup");
         CartFixture::storeCart(id, {carttest::line("1", "2", "20.00")}, header);
         QVERIFY(f.order().loadCartLocally(id));
     }
@@ -446,6 +447,7 @@ private slots:
                                                   testsupport::FakePrinter::Behaviour::Accept));
         p.f.customers().setPhoneCustomerOfflineData(phoneCustomer(5));
         p.localPhoneCart();
+        p.f.order().changeOrderType(OrderType::delivery);
         p.f.backend.setReply("POST", "/sync_offline_request_phoneorder",
                              FakeReply::envelope(1, "ok"));
         OrderProvider::PhoneTicketServices services;
@@ -472,6 +474,12 @@ private slots:
         QVERIFY(p.f.order().onlineCartItems().isEmpty());
         QTRY_VERIFY(pf.fake(QStringLiteral("Kitchen")).allBytes().contains("Ada Lovelace"));
         QVERIFY(!p.f.customers().phoneCustomerOfflineData());
+        // The cart was stored as a pickup and turned to delivery before it was sent: the
+        // ticket says what was sent.
+        QCOMPARE(p.f.backend.lastRequest().jsonBody()["orders"][0]["transaction_type"],
+                 "delivery");
+        const QByteArray ticket = pf.fake(QStringLiteral("Kitchen")).allBytes();
+        QVERIFY2(ticket.contains("Delivery") && !ticket.contains("Pickup"), ticket.constData());
     }
 
     // A refused or unanswered upload keeps the cart as a pending phone order with its customer;
