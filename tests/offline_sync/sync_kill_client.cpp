@@ -10,6 +10,9 @@
 //   sync_kill_client --db FILE --info FILE --service NAME [--seed N] [--phone] [--proceed]
 //                    [--die-at STEP]
 //   STEP: before-request, after-answer, inside-transaction, after-commit
+#include "recording_feedback.h"
+#include "sample_cart_line.h"
+
 #include "api/api_client.h"
 #include "data/local_database.h"
 #include "database/app_database.h"
@@ -19,7 +22,6 @@
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/offline_sync/offline_sync_provider.h"
 #include "providers/order/order_provider.h"
-#include "recording_feedback.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -57,14 +59,7 @@ void savePhoneCart(const QString& cartId, bool pending) {
     header.itemSubtotal = 9.0;
     header.customerName = QStringLiteral("Ada Lovelace");
     header.customerPhone = QStringLiteral("0400 111 222");
-    model::CartItem line;
-    line.categoryId = QStringLiteral("7");
-    line.itemId = QStringLiteral("42");
-    line.itemName = QStringLiteral("Flat white");
-    line.price = QStringLiteral("4.5|Regular|1");
-    line.qty = QStringLiteral("2");
-    line.totalPrice = QStringLiteral("9.00");
-    QList<model::CartItem> lines{line};
+    QList<model::CartItem> lines{synctest::flatWhiteLine()};
     LocalDatabase::saveCartSnapshot(header, lines);
 }
 

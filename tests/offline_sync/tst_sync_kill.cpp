@@ -81,8 +81,8 @@ struct KillRun {
              QStringLiteral("--info-file=") + info, QStringLiteral("--sync-state=") + state,
              QStringLiteral("--sync-control=") + control});
         client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        return backend.waitForStarted() && QTest::qWaitFor([this] { return QFile::exists(info); },
-                                                           30000);
+        return backend.waitForStarted() &&
+               QTest::qWaitFor([this] { return QFile::exists(info); }, 30000);
     }
     void runClient(QStringList extra) {
         client.start(QStringLiteral(POS_SYNC_KILL_CLIENT),

@@ -476,8 +476,7 @@ private slots:
         QVERIFY(!p.f.customers().phoneCustomerOfflineData());
         // The cart was stored as a pickup and turned to delivery before it was sent: the
         // ticket says what was sent.
-        QCOMPARE(p.f.backend.lastRequest().jsonBody()["orders"][0]["transaction_type"],
-                 "delivery");
+        QCOMPARE(p.f.backend.lastRequest().jsonBody()["orders"][0]["transaction_type"], "delivery");
         const QByteArray ticket = pf.fake(QStringLiteral("Kitchen")).allBytes();
         QVERIFY2(ticket.contains("Delivery") && !ticket.contains("Pickup"), ticket.constData());
     }
@@ -594,7 +593,8 @@ private slots:
         QCOMPARE(closed.use_count(), 2);
         if (queued) {
             QVERIFY(p.paths().isEmpty());
-            const QList<model::CartHeaderSnapshot> kept = LocalDatabase::getPendingPhoneOrderCarts();
+            const QList<model::CartHeaderSnapshot> kept =
+                LocalDatabase::getPendingPhoneOrderCarts();
             QCOMPARE(kept.size(), 1);
             QCOMPARE(kept.first().customerPhone.value_or(QString()),
                      QStringLiteral("0400 111 222"));

@@ -102,8 +102,9 @@ QCoro::Task<bool> walk(app::MyApp* root, DemoPrinterPeer* printer, QString folde
     const QString sign = QStringLiteral("\u00a3");
     co_await printing.printWaiterOrderDetails(lines, total, table, sign, false);
     if (co_await printedJobs(printer, before + 3))
-        ok &= savePrintout(printer->jobs().at(before + 2), QStringLiteral("table ticket on Counter"),
-                   folder, QStringLiteral("print-ticket.txt"));
+        ok &=
+            savePrintout(printer->jobs().at(before + 2), QStringLiteral("table ticket on Counter"),
+                         folder, QStringLiteral("print-ticket.txt"));
     else
         ok = false;
 
@@ -141,9 +142,9 @@ bool saveReceiptAndDocket(const DemoPrinterPeer& printer, int first, const QStri
         const bool docket =
             escpos::EscPosDecoder::lines(job).value(0).startsWith(QStringLiteral("Order: "));
         ok &= savePrintout(job,
-                   docket ? QStringLiteral("kitchen docket on Kitchen")
-                          : QStringLiteral("receipt on Counter"),
-                   folder, docket ? docketFile : receiptFile);
+                           docket ? QStringLiteral("kitchen docket on Kitchen")
+                                  : QStringLiteral("receipt on Counter"),
+                           folder, docket ? docketFile : receiptFile);
     }
     return ok;
 }

@@ -8,7 +8,6 @@
 #include "providers/table/table_provider.h"
 
 #include <QLoggingCategory>
-#include <QScopeGuard>
 
 #include <QCoroCore>
 
@@ -60,6 +59,28 @@ struct Busy {
     }
     QPointer<PhoneOrderProvider> self;
     bool* f;
+};
+
+// The loading popup of one run, closed exactly once and by its own handle: where the run closes
+// it, or when the run ends on any other path.
+class LoadingPopup {
+public:
+    explicit LoadingPopup(feedback::UserFeedback* ui) : m_ui(ui) {
+        if (ui)
+            m_handle = ui->showLoadingPopup();
+    }
+    ~LoadingPopup() { close(); }
+    LoadingPopup(const LoadingPopup&) = delete;
+    LoadingPopup& operator=(const LoadingPopup&) = delete;
+    void close() {
+        if (m_ui && m_handle)
+            m_ui->closeLoadingPopup(*m_handle);
+        m_handle.reset();
+    }
+
+private:
+    feedback::UserFeedback* m_ui;
+    std::optional<feedback::PopupHandle> m_handle;
 };
 
 } // namespace
@@ -239,16 +260,7 @@ QCoro::Task<bool> PhoneOrderProvider::checkIfPhoneOrderLocked(QString cartId) {
         co_return false;
     }
     const QPointer<PhoneOrderProvider> self(this);
-    feedback::UserFeedback* ui = m_services.feedback;
-    std::optional<feedback::PopupHandle> popup;
-    if (ui)
-        popup = ui->showLoadingPopup();
-    // Closed exactly once, by its own handle, on every path.
-    auto close = qScopeGuard([ui, &popup] {
-        if (ui && popup)
-            ui->closeLoadingPopup(*popup);
-        popup.reset();
-    });
+    LoadingPopup popup(m_services.feedback);
     try {
         const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
         if (!self)
@@ -257,10 +269,7 @@ QCoro::Task<bool> PhoneOrderProvider::checkIfPhoneOrderLocked(QString cartId) {
             QStringLiteral("/checkIfPhoneOrderLocked"), lockQuery(user, cartId));
         if (!self)
             co_return false;
-        close.dismiss();
-        if (ui && popup)
-            ui->closeLoadingPopup(*popup);
-        popup.reset();
+        popup.close();
         if (!reply.hasAnswer())
             throw std::runtime_error(reply.errorText.toStdString());
         if (reply.status != 200) {
@@ -277,9 +286,7 @@ QCoro::Task<bool> PhoneOrderProvider::checkIfPhoneOrderLocked(QString cartId) {
     } catch (const std::exception& error) {
         if (!self)
             co_return false;
-        if (ui && popup)
-            ui->closeLoadingPopup(*popup);
-        popup.reset();
+        popup.close();
         say(kLockError + QString::fromUtf8(error.what()), feedback::Sound::Failure);
         co_return false;
     }
@@ -323,21 +330,12 @@ QCoro::Task<bool> PhoneOrderProvider::remove(QString cartId, bool isLocal) {
         co_return false;
     }
     const QPointer<PhoneOrderProvider> self(this);
-    feedback::UserFeedback* ui = m_services.feedback;
-    std::optional<feedback::PopupHandle> popup;
-    if (ui)
-        popup = ui->showLoadingPopup();
-    auto closePopup = [ui, &popup] {
-        if (ui && popup)
-            ui->closeLoadingPopup(*popup);
-        popup.reset();
-    };
-    auto guard = qScopeGuard(closePopup);
+    LoadingPopup popup(m_services.feedback);
     try {
         if (isLocal) {
             // A row whose cart is gone (uploaded or deleted meanwhile) is not reported deleted.
             if (!LocalDatabase::getCartHeaderById(cartId)) {
-                closePopup();
+                popup.close();
                 say(kLocalDeleteMissing, feedback::Sound::Failure);
                 co_await getPhoneOrders(m_listType);
                 co_return false;
@@ -348,7 +346,7 @@ QCoro::Task<bool> PhoneOrderProvider::remove(QString cartId, bool isLocal) {
                 co_return false;
         } else {
             if (!m_services.connectivity || !m_services.connectivity->isConnected()) {
-                closePopup();
+                popup.close();
                 say(kDeleteOffline, feedback::Sound::Failure);
                 co_return false;
             }
@@ -362,17 +360,17 @@ QCoro::Task<bool> PhoneOrderProvider::remove(QString cartId, bool isLocal) {
             if (!reply.hasAnswer())
                 throw std::runtime_error(reply.errorText.toStdString());
             if (reply.status != 200) {
-                closePopup();
+                popup.close();
                 say(kDeleteFailedStatus, feedback::Sound::Failure);
                 co_return false;
             }
             if (reply.code.value_or(0) != 1) {
-                closePopup();
+                popup.close();
                 say(reply.msg.isEmpty() ? kDeleteRefused : reply.msg, feedback::Sound::Failure);
                 co_return false;
             }
         }
-        closePopup();
+        popup.close();
         say(kDeleted, feedback::Sound::Success, feedback::kSuccessGreen);
         co_await getPhoneOrders(m_listType);
         co_return true;
@@ -380,7 +378,7 @@ QCoro::Task<bool> PhoneOrderProvider::remove(QString cartId, bool isLocal) {
         qCWarning(lcPhone) << "phone cart not deleted:" << error.what();
         if (!self)
             co_return false;
-        closePopup();
+        popup.close();
         say(kDeleteError, feedback::Sound::Failure);
         co_return false;
     }
