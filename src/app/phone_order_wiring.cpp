@@ -69,8 +69,11 @@ QCoro::Task<void> noPrinterDialog(QPointer<Navigator> navigator, view::CartDeps 
 QCoro::Task<void> saveCustomer(QPointer<PhoneOrderProvider> phone, view::CustomerSaveRequest r) {
     if (!phone)
         co_return;
-    co_await phone->onSaveCustomerInfoDialogSaveTap(PhoneCustomerSave{
-        r.address, r.contact, r.email, r.firstName, r.lastName, r.closeForm});
+    // The values and the task are made before the co_await: GCC 12 destroys a temporary made
+    // inside a co_await expression twice, and the close hook holds the dialog.
+    PhoneCustomerSave values{r.address, r.contact, r.email, r.firstName, r.lastName, r.closeForm};
+    QCoro::Task<void> saving = phone->onSaveCustomerInfoDialogSaveTap(std::move(values));
+    co_await std::move(saving);
 }
 
 QCoro::Task<void> openCustomerForm(MyApp* app) {

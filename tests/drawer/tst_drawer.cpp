@@ -38,6 +38,7 @@
 #include "view/all_orders/all_orders_page.h"
 #include "view/all_orders/order_action_dialogs.h"
 #include "view/all_orders/order_card.h"
+#include "view/connectivity/connectivity_restoration_banner.h"
 #include "view/connectivity/online_offline_status.h"
 #include "view/home/bottom_nav_bar_mobile.h"
 #include "view/home/drawer_entries.h"
@@ -487,6 +488,28 @@ private slots:
         QVERIFY(!pill->refreshButton() && !pill->spinner());
         QTest::mouseClick(bar->backButton(), Qt::LeftButton);
         QCOMPARE(r.root->navigator().depth(), depth);
+    }
+
+    // The home's banner about orders waiting for upload: "Sync Now" opens the phone orders page
+    // of the window's size, where Sync is.
+    void syncNowOpensPhoneOrders_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QByteArray>("page");
+        QTest::newRow("desktop") << 1280 << QByteArray("view::PhoneOrdersPage");
+        QTest::newRow("phone") << 400 << QByteArray("view::PhoneOrderPageMobile");
+    }
+    void syncNowOpensPhoneOrders() {
+        QFETCH(int, width);
+        QFETCH(QByteArray, page);
+        SignedInRoot r(QStringLiteral("cashier"), width);
+        view::ConnectivityRestorationBanner* banner = nullptr;
+        QTRY_VERIFY((banner = r.root->window()->findChild<view::ConnectivityRestorationBanner*>()));
+        banner->setPresent(true);
+        QVERIFY(banner->syncNowButton()->isEnabled());
+        const int depth = r.root->navigator().depth();
+        banner->syncNowButton()->click();
+        QCOMPARE(r.root->navigator().depth(), depth + 1);
+        QCOMPARE(QByteArray(r.root->navigator().currentPage()->metaObject()->className()), page);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "await_task.h"
 #include "fake_backend.h"
+#include "sample_cart_line.h"
 #include "temp_home.h"
 
 #include "api/api_client.h"
@@ -162,14 +163,7 @@ inline void saveCart(const QString& cartId, const CartSpec& cart) {
     header.hasQueuedOrder = !cart.phone;
     header.customerName = QStringLiteral("Header Name");
     header.payloadJson = cart.payload;
-    model::CartItem line;
-    line.categoryId = QStringLiteral("7");
-    line.itemId = QStringLiteral("42");
-    line.itemName = QStringLiteral("Flat white");
-    line.price = QStringLiteral("4.5|Regular|1");
-    line.qty = QStringLiteral("2");
-    line.totalPrice = QStringLiteral("9.00");
-    QList<model::CartItem> lines{line};
+    QList<model::CartItem> lines{flatWhiteLine()};
     LocalDatabase::saveCartSnapshot(header, lines);
 }
 

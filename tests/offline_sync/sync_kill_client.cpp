@@ -1,15 +1,27 @@
 // An uploader for the crash test: it signs in against the demo back end (once, with --seed),
-// queues orders, and uploads every unsynced order; with --die-at it kills itself (SIGKILL) at
-// that point of the upload.
+// queues orders (with --phone: keeps phone carts waiting for upload), and uploads every unsynced
+// one; with --die-at it kills itself (SIGKILL) at that point of the upload.
 //
-//   sync_kill_client --db FILE --info FILE --service NAME [--seed N] [--die-at STEP]
+// With --proceed it is instead the cashier pressing Proceed on one phone cart (seeded as a cart
+// being taken, with its customer): the cart is uploaded as the till does it, waiting at most
+// 1.5 s for the answer, its ticket step runs and the cart leaves the screen. It prints the order
+// id the cart keeps and how the upload ended.
+//
+//   sync_kill_client --db FILE --info FILE --service NAME [--seed N] [--phone] [--proceed]
+//                    [--die-at STEP]
 //   STEP: before-request, after-answer, inside-transaction, after-commit
+#include "recording_feedback.h"
+#include "sample_cart_line.h"
+
 #include "api/api_client.h"
 #include "data/local_database.h"
 #include "database/app_database.h"
 #include "platform/connectivity_source.h"
 #include "platform/credential_store.h"
+#include "providers/connectivity/connectivity_provider.h"
+#include "providers/customer_info/customer_info_provider.h"
 #include "providers/offline_sync/offline_sync_provider.h"
+#include "providers/order/order_provider.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -35,6 +47,64 @@ QString text(const Json& object, const char* key) {
     return QString::fromStdString(object.value(key, std::string()));
 }
 
+// A phone cart of one line, as the cart engine keeps it: waiting for upload, or still being
+// taken in the cart.
+void savePhoneCart(const QString& cartId, bool pending) {
+    model::CartHeaderSnapshot header;
+    header.localCartId = cartId;
+    header.status = pending ? QStringLiteral("phone_order_pending") : QStringLiteral("active");
+    header.isPhoneOrder = true;
+    header.orderCategory = QStringLiteral("phone");
+    header.orderType = QStringLiteral("pickup");
+    header.itemSubtotal = 9.0;
+    header.customerName = QStringLiteral("Ada Lovelace");
+    header.customerPhone = QStringLiteral("0400 111 222");
+    QList<model::CartItem> lines{synctest::flatWhiteLine()};
+    LocalDatabase::saveCartSnapshot(header, lines);
+}
+
+void saveQueuedOrder(const QString& id, const model::UserDetailsModel& user) {
+    LocalDatabase::OrderSnapshot order;
+    order.localOrderId = id;
+    order.orderType = QStringLiteral("pickup");
+    order.status = QStringLiteral("queued");
+    order.totalWithTax = QStringLiteral("10.00");
+    order.payload = Json{{"device_id", "kill-till_" + user.posUserId.toStdString()},
+                         {"device_platform", "windows"},
+                         {"code_version", "2.3"},
+                         {"pos_keys", ""},
+                         {"merchant_id", user.merchantId.toStdString()},
+                         {"pos_user_id", user.posUserId.toStdString()},
+                         {"grand_total", "10"},
+                         {"items", Json::array({Json{{"item_id", "42"}, {"qty", "1"}}})}};
+    LocalDatabase::saveOrUpdateOrderSnapshot(order);
+}
+
+// Proceed on the stored phone cart, as the cart's button runs it outside queued mode.
+QCoro::Task<int> proceed(api::ApiClient& api, const QString& cartId) {
+    AlwaysConnected links;
+    ConnectivityProvider connectivity(&links, true);
+    testsupport::RecordingFeedback feedback;
+    CustomerInfoProvider customers;
+    model::PhoneCustomerOfflineModel customer;
+    customer.name = QStringLiteral("Ada Lovelace");
+    customer.phone = QStringLiteral("0400 111 222");
+    customer.deliveryFee = 0.0;
+    customers.setPhoneCustomerOfflineData(customer);
+    OrderProvider order(feedback, api, connectivity, [] { return false; });
+    order.setPlacementTimeout(std::chrono::milliseconds(1500));
+    if (!order.loadCartLocally(cartId))
+        co_return 5;
+    const OrderProvider::PhoneTicketOutcome outcome =
+        co_await order.handleWaiterOrderOrPhoneOrderPrint({});
+    const auto header = LocalDatabase::getCartHeaderById(cartId);
+    std::printf("proceed: %s %s\n",
+                outcome == OrderProvider::PhoneTicketOutcome::KeptPending ? "kept" : "sent",
+                qPrintable(header ? header->linkedLocalOrderId.value_or(QString()) : QString()));
+    std::fflush(stdout);
+    co_return order.onlineCartItems().isEmpty() ? 0 : 1;
+}
+
 QCoro::Task<int> run(const QStringList& arguments) {
     QCommandLineParser parser;
     const QCommandLineOption db(QStringLiteral("db"), QString(), QStringLiteral("file"));
@@ -42,7 +112,9 @@ QCoro::Task<int> run(const QStringList& arguments) {
     const QCommandLineOption service(QStringLiteral("service"), QString(), QStringLiteral("name"));
     const QCommandLineOption seed(QStringLiteral("seed"), QString(), QStringLiteral("n"));
     const QCommandLineOption dieAt(QStringLiteral("die-at"), QString(), QStringLiteral("step"));
-    parser.addOptions({db, info, service, seed, dieAt});
+    const QCommandLineOption phone(QStringLiteral("phone"), QString());
+    const QCommandLineOption proceeding(QStringLiteral("proceed"), QString());
+    parser.addOptions({db, info, service, seed, dieAt, phone, proceeding});
     parser.process(arguments);
 
     QFile infoFile(parser.value(info));
@@ -73,22 +145,16 @@ QCoro::Task<int> run(const QStringList& arguments) {
         const model::UserDetailsModel user = model::UserDetailsModel::fromJson(login.details);
         co_await LocalDatabase::saveUserDetails(user);
         for (int i = 1; i <= parser.value(seed).toInt(); ++i) {
-            const QString id = QStringLiteral("kill-%1").arg(i);
-            LocalDatabase::OrderSnapshot order;
-            order.localOrderId = id;
-            order.orderType = QStringLiteral("pickup");
-            order.status = QStringLiteral("queued");
-            order.totalWithTax = QStringLiteral("10.00");
-            order.payload = Json{{"device_id", "kill-till_" + user.posUserId.toStdString()},
-                                 {"device_platform", "windows"},
-                                 {"code_version", "2.3"},
-                                 {"pos_keys", ""},
-                                 {"merchant_id", user.merchantId.toStdString()},
-                                 {"pos_user_id", user.posUserId.toStdString()},
-                                 {"grand_total", "10"},
-                                 {"items", Json::array({Json{{"item_id", "42"}, {"qty", "1"}}})}};
-            LocalDatabase::saveOrUpdateOrderSnapshot(order);
+            if (parser.isSet(phone) || parser.isSet(proceeding))
+                savePhoneCart(QStringLiteral("phone-kill-%1").arg(i), !parser.isSet(proceeding));
+            else
+                saveQueuedOrder(QStringLiteral("kill-%1").arg(i), user);
         }
+    }
+    if (parser.isSet(proceeding)) {
+        const int code = co_await proceed(api, QStringLiteral("phone-kill-1"));
+        LocalDatabase::setDatabase(nullptr);
+        co_return code;
     }
 
     AlwaysConnected links;
@@ -105,12 +171,18 @@ QCoro::Task<int> run(const QStringList& arguments) {
             std::raise(SIGKILL);
     });
     const QList<model::OfflineSyncOrderModel> everyUnsynced;
-    const auto answer = co_await sync.syncOfflineOrders(everyUnsynced, false);
+    // Awaited apart: GCC 12 mishandles a co_await inside a conditional expression.
+    OfflineSyncProvider::Answer answer;
+    if (parser.isSet(phone))
+        answer = co_await sync.syncPhoneOrders(false);
+    else
+        answer = co_await sync.syncOfflineOrders(everyUnsynced, false);
     std::printf("upload: %s %s\n", answer ? "answered" : "no answer",
                 qPrintable(sync.lastError().value_or(QString())));
     std::fflush(stdout);
     // Done when nothing is left to upload, whether this run or an earlier one sent it.
-    const bool pending = LocalDatabase::hasPendingOrders();
+    const bool pending = parser.isSet(phone) ? LocalDatabase::hasPendingPhoneOrders()
+                                             : LocalDatabase::hasPendingOrders();
     LocalDatabase::setDatabase(nullptr);
     co_return pending ? 1 : 0;
 }

@@ -71,6 +71,7 @@ struct PhoneFixture {
         model::CartHeaderSnapshot header;
         header.isPhoneOrder = true;
         header.orderCategory = QStringLiteral("phone");
+        header.orderType = QStringLiteral("pickup");
         CartFixture::storeCart(id, {carttest::line("1", "2", "20.00")}, header);
         QVERIFY(f.order().loadCartLocally(id));
     }
@@ -446,6 +447,7 @@ private slots:
                                                   testsupport::FakePrinter::Behaviour::Accept));
         p.f.customers().setPhoneCustomerOfflineData(phoneCustomer(5));
         p.localPhoneCart();
+        p.f.order().changeOrderType(OrderType::delivery);
         p.f.backend.setReply("POST", "/sync_offline_request_phoneorder",
                              FakeReply::envelope(1, "ok"));
         OrderProvider::PhoneTicketServices services;
@@ -472,6 +474,11 @@ private slots:
         QVERIFY(p.f.order().onlineCartItems().isEmpty());
         QTRY_VERIFY(pf.fake(QStringLiteral("Kitchen")).allBytes().contains("Ada Lovelace"));
         QVERIFY(!p.f.customers().phoneCustomerOfflineData());
+        // The cart was stored as a pickup and turned to delivery before it was sent: the
+        // ticket says what was sent.
+        QCOMPARE(p.f.backend.lastRequest().jsonBody()["orders"][0]["transaction_type"], "delivery");
+        const QByteArray ticket = pf.fake(QStringLiteral("Kitchen")).allBytes();
+        QVERIFY2(ticket.contains("Delivery") && !ticket.contains("Pickup"), ticket.constData());
     }
 
     // A refused or unanswered upload keeps the cart as a pending phone order with its customer;
@@ -542,6 +549,60 @@ private slots:
         await(p.phone->phoneOrderHandlerOnCartProcessOnTap());
         await(std::move(first));
         QTRY_COMPARE(p.paths(), QStringList{"/unlock_cart_phoneorder"});
+        QVERIFY(p.f.order().onlineCartItems().isEmpty());
+    }
+
+    // Save of the customer form pressed twice while the first save runs: one registration, one
+    // upload, one closed form, one order kept.
+    void saveTwice_data() {
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("online: registered, then uploaded") << false;
+        QTest::newRow("queued: kept on this device") << true;
+    }
+    void saveTwice() {
+        QFETCH(bool, queued);
+        PhoneFixture p;
+        CustomerInfoProvider::Services services;
+        services.api = &p.f.api;
+        services.feedback = &p.f.feedback;
+        services.isQueued = [&p] { return p.phone->isQueued(); };
+        services.isConnected = [] { return true; };
+        p.f.customers().setServices(services);
+        p.f.offlineMode = queued;
+        p.localPhoneCart();
+        p.f.backend.setReply("POST", "/PhoneCustomerRegisters_posoffline",
+                             FakeReply::envelope(1, "Customer saved", FakeJson::object())
+                                 .delayed(std::chrono::milliseconds(300)));
+        p.f.backend.setReply("POST", "/sync_offline_request_phoneorder",
+                             FakeReply::envelope(1, "ok"));
+        // Held in shared storage, as the form's own close hook holds its dialog: a hook
+        // destroyed twice on the way shows here.
+        const auto closed = std::make_shared<int>(0);
+        const auto values = [closed] {
+            PhoneCustomerSave v;
+            v.firstName = QStringLiteral("Ada");
+            v.lastName = QStringLiteral("Lovelace");
+            v.contact = QStringLiteral("0400 111 222");
+            v.closeForm = [closed] { ++*closed; };
+            return v;
+        };
+        auto first = p.phone->onSaveCustomerInfoDialogSaveTap(values());
+        await(p.phone->onSaveCustomerInfoDialogSaveTap(values()));
+        await(std::move(first));
+        QCOMPARE(*closed, 1);
+        QCOMPARE(closed.use_count(), 2);
+        if (queued) {
+            QVERIFY(p.paths().isEmpty());
+            const QList<model::CartHeaderSnapshot> kept =
+                LocalDatabase::getPendingPhoneOrderCarts();
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(kept.first().customerPhone.value_or(QString()),
+                     QStringLiteral("0400 111 222"));
+        } else {
+            QCOMPARE(p.f.backend.requestsTo("/PhoneCustomerRegisters_posoffline").size(), 1);
+            QCOMPARE(p.f.backend.requestsTo("/sync_offline_request_phoneorder").size(), 1);
+            QCOMPARE(p.f.feedback.lastMessage(), PhoneOrderProvider::kSentToPhoneOrders);
+        }
         QVERIFY(p.f.order().onlineCartItems().isEmpty());
     }
 };

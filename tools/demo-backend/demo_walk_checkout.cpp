@@ -3,7 +3,6 @@
 #include "demo_checkout.h"
 #include "demo_walk_common.h"
 
-#include "app/customer_wiring.h"
 #include "app/checkout_wiring.h"
 #include "app/my_app.h"
 #include "data/local_database.h"
@@ -12,7 +11,6 @@
 #include "providers/order/order_provider.h"
 #include "providers/printer/printer_provider.h"
 #include "providers/table/table_provider.h"
-#include "view/checkout/add_customer_dialog.h"
 #include "view/checkout/checkout_context.h"
 #include "view/checkout/checkout_dialogs.h"
 #include "view/checkout/email_receipt_dialog.h"
@@ -131,36 +129,6 @@ QCoro::Task<bool> walk(app::MyApp* root, QString logoHost, QString folder) {
         email->dismiss();
         success->dismiss();
 
-        // The phone-order customer form, delivery, with the demo's suggestions.
-        view::CustomerFormServices services;
-        app::bindAddressLookup(*root, services);
-        order.changeOrderType(OrderType::delivery);
-        view::AddCustomerDialogs customers(order, services, root->feedback());
-        if (w.phone)
-            customers.createAddCustomerPopupMobile(window, window);
-        else
-            customers.createAddCustomerPopup(window, window);
-        co_await walkSettled(window);
-        view::CustomerForm* form = nullptr;
-        for (auto* found : window->findChildren<view::CustomerForm*>())
-            if (found->isVisible())
-                form = found;
-        if (!form)
-            co_return false;
-        form->firstName()->setText(QStringLiteral("Mia"));
-        form->lastName()->setText(QStringLiteral("Chen"));
-        form->contact()->setText(QStringLiteral("021 555 0199"));
-        // Typed, as a person would: the form looks up what was edited.
-        form->address()->insert(QStringLiteral("12 Qu"));
-        for (int i = 0; i < 40 && form->suggestionRows().isEmpty(); ++i)
-            co_await walkPause(100);
-        if (form->suggestionRows().isEmpty())
-            std::fprintf(stderr, "demo: the address lookup brought no suggestions\n");
-        co_await walkSettled(window);
-        ok &= savePicture(window, folder, name("customer-form", w));
-        for (auto* overlay : window->findChildren<view::CheckoutOverlay*>())
-            overlay->dismiss();
-        order.changeOrderType(OrderType::pickup);
         co_await walkPause(100);
     }
 

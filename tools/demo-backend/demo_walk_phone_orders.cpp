@@ -4,13 +4,18 @@
 #include "app/navigator.h"
 #include "app/phone_order_wiring.h"
 #include "data/local_database.h"
+#include "demo_walk_cart.h"
 #include "demo_walk_common.h"
+#include "demo_walk_printing.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/phone_order/phone_order_provider.h"
 #include "view/cart/confirm_dialog_frame.h"
+#include "view/checkout/add_customer_dialog.h"
+#include "view/dialogs/send_to_printer_dialog.h"
 #include "view/phone_order/phone_orders_page.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 
@@ -80,13 +85,99 @@ void seedPendingPhoneCart() {
     LocalDatabase::updateCartHeaderMeta(header.localCartId, meta);
 }
 
-QCoro::Task<bool> pagesAt(app::MyApp* root, QString folder, int width) {
+// The form on screen, the desktop dialog or its phone twin; null when none shows.
+view::CustomerForm* shownForm(QWidget* window) {
+    for (auto* form : window->findChildren<view::CustomerForm*>())
+        if (form->isVisible())
+            return form;
+    return nullptr;
+}
+
+// A new phone order from the menu: Proceed finds no customer and opens the customer form; the
+// cashier chooses Delivery and types the start of an address ("customer-form"); Save registers
+// the customer, uploads the order and prints its phone-order ticket, which the demo printer keeps
+// as "print-phone-ticket.txt" when `ticketName` is given.
+QCoro::Task<bool> newPhoneOrderAt(app::MyApp* root, DemoPrinterPeer* printer, QString folder,
+                                  QString end, QString ticketName) {
+    QWidget* window = root->window();
+    OrderProvider* order = &root->get<OrderProvider>();
+    PhoneOrderProvider* phone = &root->get<PhoneOrderProvider>();
+    const OrderCategory before = order->orderCategory();
+    // The cart is filled, then taken as a phone order (the switch is forced over its lines).
+    fillCashierCart(*order);
+    co_await order->handleOnCategoryChange(OrderCategory::phone, true);
+    QCoro::connect(phone->phoneOrderHandlerOnCartProcessOnTap(), window, [] {});
+    const std::function<bool()> formShown = [window] { return shownForm(window) != nullptr; };
+    bool ok = co_await walkUntil(formShown);
+    QPointer<view::CustomerForm> form = shownForm(window);
+    if (!ok || !form) {
+        std::fprintf(stderr, "demo: Proceed on the phone cart opened no customer form\n");
+        co_return false;
+    }
+    form->deliverySegment()->click();
+    form->firstName()->setText(QStringLiteral("Mia"));
+    form->lastName()->setText(QStringLiteral("Chen"));
+    form->email()->setText(QStringLiteral("mia.chen@example.com"));
+    form->contact()->setText(QStringLiteral("021 555 0199"));
+    // Typed, as a person would: the form looks up what was edited.
+    form->address()->insert(QStringLiteral("12 Qu"));
+    const std::function<bool()> suggested = [form] {
+        return !form || !form->suggestionRows().isEmpty();
+    };
+    if (!co_await walkUntil(suggested, 4000) || !form)
+        std::fprintf(stderr, "demo: the address lookup brought no suggestions\n");
+    ok &= co_await saveSettledPicture(window, folder,
+                                      QStringLiteral("customer-form-%1.png").arg(end));
+    if (!form)
+        co_return false;
+    if (!form->suggestionRows().isEmpty())
+        form->suggestionRows().first()->click();
+
+    const int jobs = static_cast<int>(printer->jobs().size());
+    form->saveButton()->click();
+    // Two saved printers ask which one prints; the counter prints the ticket.
+    const std::function<bool()> printedOrAsked = [printer, jobs, window] {
+        if (int(printer->jobs().size()) > jobs)
+            return true;
+        for (auto* dialog : window->findChildren<view::SendToPrinterDialog*>())
+            if (dialog->isVisible() && dialog->printerButton(0)) {
+                dialog->printerButton(0)->click();
+                return false;
+            }
+        return false;
+    };
+    if (co_await walkUntil(printedOrAsked, 20000)) {
+        if (!ticketName.isEmpty())
+            ok &= savePrintout(printer->jobs().at(jobs), QStringLiteral("phone-order ticket"),
+                               folder, ticketName);
+        // The chooser stays for another printer until it is closed; the order is done then.
+        for (auto* dialog : window->findChildren<view::SendToPrinterDialog*>())
+            if (dialog->isVisible())
+                dialog->closeButton()->click();
+    } else {
+        std::fprintf(stderr, "demo: the new phone order printed no ticket\n");
+        ok = false;
+    }
+    const std::function<bool()> sent = [order, phone] {
+        return !phone->isBusy() && order->onlineCartItems().isEmpty();
+    };
+    ok &= co_await walkUntil(sent);
+    co_await order->handleOnCategoryChange(before, true);
+    co_await walkPause(100);
+    co_return ok;
+}
+
+QCoro::Task<bool> pagesAt(app::MyApp* root, DemoPrinterPeer* printer, QString folder, int width) {
     QWidget* window = root->window();
     const QSize size(width, 800);
     window->resize(size);
     co_await walkSettled(window, size);
     const QString end = suffix(width);
     bool ok = true;
+
+    // The ticket is kept once: both widths print the same kind of ticket.
+    const QString ticketName = width >= 650 ? QStringLiteral("print-phone-ticket.txt") : QString();
+    ok &= co_await newPhoneOrderAt(root, printer, folder, end, ticketName);
 
     view::PhoneOrdersPage* page = co_await openPage(root, 3);
     if (!page)
@@ -147,13 +238,16 @@ QCoro::Task<bool> pagesAt(app::MyApp* root, QString folder, int width) {
     co_return ok;
 }
 
-QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
+QCoro::Task<bool> walk(app::MyApp* root, DemoPrinterPeer* printer, QString folder) {
     QWidget* window = root->window();
     const QSize before = window->size();
     root->get<OrderProvider>().clearCartLocally();
+    const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+    if (LocalDatabase::getPrintersListForASpecificUser(user.posUserId).isEmpty())
+        seedDemoPrinters(user.posUserId);
     bool ok = true;
     for (const int width : {1280, 438})
-        ok &= co_await pagesAt(root, folder, width);
+        ok &= co_await pagesAt(root, printer, folder, width);
     window->resize(before);
     co_await walkPause(50);
     co_return ok;
@@ -161,9 +255,9 @@ QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
 
 } // namespace
 
-void runPhoneOrdersWalk(app::MyApp& root, const QString& outputFolder,
+void runPhoneOrdersWalk(app::MyApp& root, DemoPrinterPeer& printer, const QString& outputFolder,
                         std::function<void(bool)> done) {
-    runGuardedWalk(walk(&root, outputFolder), &root, "phone orders", std::move(done));
+    runGuardedWalk(walk(&root, &printer, outputFolder), &root, "phone orders", std::move(done));
 }
 
 } // namespace demobackend

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "demo_printer_peer.h"
+
 #include <QString>
 
 #include <functional>
@@ -10,10 +12,13 @@ class MyApp;
 
 namespace demobackend {
 
-// The phone orders pages at 1280 and 438 px: the back end's open phone orders, the refusal of
-// one open on another till, the delete question, an order opened into the cart (ready-to-pay
-// switch), and in offline mode the list waiting on this till with Sync enabled.
-void runPhoneOrdersWalk(app::MyApp& root, const QString& outputFolder,
+// The phone orders at 1280 and 438 px: a new phone order from the menu whose Proceed opens the
+// customer form (Delivery, "12 Qu" typed: "customer-form"), saved, uploaded and its ticket
+// printed on the demo printer ("print-phone-ticket.txt", kept once); then the phone orders pages:
+// the back end's open phone orders, the refusal of one open on another till, the delete question,
+// an order opened into the cart (ready-to-pay switch), and in offline mode the list waiting on
+// this till with Sync enabled. The user gets the demo printers when none is saved.
+void runPhoneOrdersWalk(app::MyApp& root, DemoPrinterPeer& printer, const QString& outputFolder,
                         std::function<void(bool)> done);
 
 } // namespace demobackend

@@ -38,15 +38,16 @@ const QList<WalkInfo>& allWalks() {
          QStringLiteral("the cart's customer picker searching \"ar\" and the add-customer page"),
          {}},
         {QStringLiteral("phone-orders"),
-         40,
-         QStringLiteral("the phone orders pages: open orders, a locked one, the delete question, "
-                        "one opened into the cart, and the offline list with Sync"),
+         60,
+         QStringLiteral("a new phone order through the customer form, saved and its ticket "
+                        "printed; the phone orders pages: open orders, a locked one, the delete "
+                        "question, one opened into the cart, and the offline list with Sync"),
          {}},
         {QStringLiteral("sale"), 40, QStringLiteral("cash sales, placed and queued"), {}},
         {QStringLiteral("card"), 60, QStringLiteral("card sales, approved and declined"), {}},
         {QStringLiteral("checkout"),
          30,
-         QStringLiteral("the payment, success, e-mail and customer dialogs"),
+         QStringLiteral("the payment, success and e-mail dialogs"),
          {}},
         {QStringLiteral("printers"),
          30,

@@ -33,17 +33,6 @@ model::PrinterDataModel demoPrinter(const QString& name) {
     return printer;
 }
 
-bool save(const QByteArray& job, const QString& title, const QString& folder, const QString& name) {
-    const QString path = QDir(folder).absoluteFilePath(name);
-    if (!saveEscPosJobText(job, title, path)) {
-        std::fprintf(stderr, "demo: could not write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("demo: printout saved to %s\n", qPrintable(path));
-    std::fflush(stdout);
-    return true;
-}
-
 bool picture(QWidget* window, const QString& folder, const QString& name) {
     const QString path = QDir(folder).absoluteFilePath(name);
     if (!window->grab().save(path)) {
@@ -113,8 +102,9 @@ QCoro::Task<bool> walk(app::MyApp* root, DemoPrinterPeer* printer, QString folde
     const QString sign = QStringLiteral("\u00a3");
     co_await printing.printWaiterOrderDetails(lines, total, table, sign, false);
     if (co_await printedJobs(printer, before + 3))
-        ok &= save(printer->jobs().at(before + 2), QStringLiteral("table ticket on Counter"),
-                   folder, QStringLiteral("print-ticket.txt"));
+        ok &=
+            savePrintout(printer->jobs().at(before + 2), QStringLiteral("table ticket on Counter"),
+                         folder, QStringLiteral("print-ticket.txt"));
     else
         ok = false;
 
@@ -151,12 +141,24 @@ bool saveReceiptAndDocket(const DemoPrinterPeer& printer, int first, const QStri
         const QByteArray job = printer.jobs().at(i);
         const bool docket =
             escpos::EscPosDecoder::lines(job).value(0).startsWith(QStringLiteral("Order: "));
-        ok &= save(job,
-                   docket ? QStringLiteral("kitchen docket on Kitchen")
-                          : QStringLiteral("receipt on Counter"),
-                   folder, docket ? docketFile : receiptFile);
+        ok &= savePrintout(job,
+                           docket ? QStringLiteral("kitchen docket on Kitchen")
+                                  : QStringLiteral("receipt on Counter"),
+                           folder, docket ? docketFile : receiptFile);
     }
     return ok;
+}
+
+bool savePrintout(const QByteArray& job, const QString& title, const QString& folder,
+                  const QString& name) {
+    const QString path = QDir(folder).absoluteFilePath(name);
+    if (!saveEscPosJobText(job, title, path)) {
+        std::fprintf(stderr, "demo: could not write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("demo: printout saved to %s\n", qPrintable(path));
+    std::fflush(stdout);
+    return true;
 }
 
 void seedDemoPrinters(const QString& posUserId) {

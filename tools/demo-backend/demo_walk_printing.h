@@ -42,6 +42,11 @@ QCoro::Task<bool> printedJobs(DemoPrinterPeer* printer, int count);
 bool saveReceiptAndDocket(const DemoPrinterPeer& printer, int first, const QString& folder,
                           const QString& receiptFile, const QString& docketFile);
 
+// Saves one print job as the text a person reads off the paper, under `title`; false when it
+// could not be written.
+bool savePrintout(const QByteArray& job, const QString& title, const QString& folder,
+                  const QString& name);
+
 // For the demo a person drives: saves the two printers as soon as someone has signed in.
 void seedPrintersOnSignIn(QObject* owner);
 

@@ -268,7 +268,9 @@ private:
             {QStringLiteral("customers"),
              [=](auto next) { demobackend::runCustomersWalk(shown->root(), dir, next); }},
             {QStringLiteral("phone-orders"),
-             [=](auto next) { demobackend::runPhoneOrdersWalk(shown->root(), dir, next); }},
+             [=, this](auto next) {
+                 demobackend::runPhoneOrdersWalk(shown->root(), m_printer, dir, next);
+             }},
             {QStringLiteral("sale"),
              [=](auto next) { demobackend::runSaleWalk(shown->root(), dir, next); }},
             {QStringLiteral("card"),

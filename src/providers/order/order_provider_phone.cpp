@@ -195,9 +195,10 @@ model::OnlineCartDetails OrderProvider::keptTicketDetails() const {
     kept.address = placement::firstNonEmpty(
         {now.address, loadedField(&model::OnlineCartDetails::address),
          phoneField(&model::PhoneCustomerOfflineModel::address), resolveCustomerAddress()});
-    kept.orderType = placement::firstNonEmpty(
-        {now.orderType, loadedField(&model::OnlineCartDetails::orderType),
-         getOrderCategoryTranslated(m_orderCategory, m_orderType)});
+    // The ticket names the type the order was sent with: the local cart's details keep the type
+    // it was stored with and miss a later switch (a phone order turned to delivery on its
+    // customer form would print as a pickup).
+    kept.orderType = getOrderCategoryTranslated(m_orderCategory, m_orderType);
     kept.contactPhone = kept.phones.isEmpty() ? now.contactPhone : kept.phones;
     kept.dateModified = QDateTime::currentDateTime().toString(Qt::ISODate);
     return kept;

@@ -8,7 +8,6 @@
 #include "providers/table/table_provider.h"
 
 #include <QLoggingCategory>
-#include <QScopeGuard>
 
 #include <QCoroCore>
 
@@ -62,6 +61,28 @@ struct Busy {
     bool* f;
 };
 
+// The loading popup of one run, closed exactly once and by its own handle: where the run closes
+// it, or when the run ends on any other path.
+class LoadingPopup {
+public:
+    explicit LoadingPopup(feedback::UserFeedback* ui) : m_ui(ui) {
+        if (ui)
+            m_handle = ui->showLoadingPopup();
+    }
+    ~LoadingPopup() { close(); }
+    LoadingPopup(const LoadingPopup&) = delete;
+    LoadingPopup& operator=(const LoadingPopup&) = delete;
+    void close() {
+        if (m_ui && m_handle)
+            m_ui->closeLoadingPopup(*m_handle);
+        m_handle.reset();
+    }
+
+private:
+    feedback::UserFeedback* m_ui;
+    std::optional<feedback::PopupHandle> m_handle;
+};
+
 } // namespace
 
 PhoneProceedStep decideProceed(bool queued, bool isServerCart, bool readyToPay, bool switchShown,
@@ -86,6 +107,24 @@ void PhoneOrderProvider::say(const QString& text, feedback::Sound sound,
         return;
     m_services.feedback->playSound(sound);
     m_services.feedback->showMsg(text, color, time);
+}
+
+void PhoneOrderProvider::click() const {
+    if (m_services.feedback)
+        m_services.feedback->playSound(feedback::Sound::Button);
+}
+
+template <typename R, typename... Params>
+QCoro::Task<R> PhoneOrderProvider::alone(QCoro::Task<R> (PhoneOrderProvider::*step)(Params...),
+                                         std::type_identity_t<Params>... args) {
+    if (m_busy) {
+        if constexpr (std::is_void_v<R>)
+            co_return;
+        else
+            co_return R{};
+    }
+    const Busy busy(this, m_busy);
+    co_return co_await (this->*step)(std::move(args)...);
 }
 
 bool PhoneOrderProvider::isQueued() const {
@@ -221,16 +260,7 @@ QCoro::Task<bool> PhoneOrderProvider::checkIfPhoneOrderLocked(QString cartId) {
         co_return false;
     }
     const QPointer<PhoneOrderProvider> self(this);
-    feedback::UserFeedback* ui = m_services.feedback;
-    std::optional<feedback::PopupHandle> popup;
-    if (ui)
-        popup = ui->showLoadingPopup();
-    // Closed exactly once, by its own handle, on every path.
-    auto close = qScopeGuard([ui, &popup] {
-        if (ui && popup)
-            ui->closeLoadingPopup(*popup);
-        popup.reset();
-    });
+    LoadingPopup popup(m_services.feedback);
     try {
         const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
         if (!self)
@@ -239,10 +269,7 @@ QCoro::Task<bool> PhoneOrderProvider::checkIfPhoneOrderLocked(QString cartId) {
             QStringLiteral("/checkIfPhoneOrderLocked"), lockQuery(user, cartId));
         if (!self)
             co_return false;
-        close.dismiss();
-        if (ui && popup)
-            ui->closeLoadingPopup(*popup);
-        popup.reset();
+        popup.close();
         if (!reply.hasAnswer())
             throw std::runtime_error(reply.errorText.toStdString());
         if (reply.status != 200) {
@@ -259,9 +286,7 @@ QCoro::Task<bool> PhoneOrderProvider::checkIfPhoneOrderLocked(QString cartId) {
     } catch (const std::exception& error) {
         if (!self)
             co_return false;
-        if (ui && popup)
-            ui->closeLoadingPopup(*popup);
-        popup.reset();
+        popup.close();
         say(kLockError + QString::fromUtf8(error.what()), feedback::Sound::Failure);
         co_return false;
     }
@@ -291,10 +316,7 @@ QCoro::Task<bool> PhoneOrderProvider::unlockPhoneCart(QString cartId) {
 }
 
 QCoro::Task<bool> PhoneOrderProvider::deletePhoneCart(QString cartId, bool isLocal) {
-    if (m_busy)
-        co_return false;
-    const Busy busy(this, m_busy);
-    co_return co_await remove(std::move(cartId), isLocal);
+    return alone(&PhoneOrderProvider::remove, std::move(cartId), isLocal);
 }
 
 QCoro::Task<bool> PhoneOrderProvider::remove(QString cartId, bool isLocal) {
@@ -308,21 +330,12 @@ QCoro::Task<bool> PhoneOrderProvider::remove(QString cartId, bool isLocal) {
         co_return false;
     }
     const QPointer<PhoneOrderProvider> self(this);
-    feedback::UserFeedback* ui = m_services.feedback;
-    std::optional<feedback::PopupHandle> popup;
-    if (ui)
-        popup = ui->showLoadingPopup();
-    auto closePopup = [ui, &popup] {
-        if (ui && popup)
-            ui->closeLoadingPopup(*popup);
-        popup.reset();
-    };
-    auto guard = qScopeGuard(closePopup);
+    LoadingPopup popup(m_services.feedback);
     try {
         if (isLocal) {
             // A row whose cart is gone (uploaded or deleted meanwhile) is not reported deleted.
             if (!LocalDatabase::getCartHeaderById(cartId)) {
-                closePopup();
+                popup.close();
                 say(kLocalDeleteMissing, feedback::Sound::Failure);
                 co_await getPhoneOrders(m_listType);
                 co_return false;
@@ -333,7 +346,7 @@ QCoro::Task<bool> PhoneOrderProvider::remove(QString cartId, bool isLocal) {
                 co_return false;
         } else {
             if (!m_services.connectivity || !m_services.connectivity->isConnected()) {
-                closePopup();
+                popup.close();
                 say(kDeleteOffline, feedback::Sound::Failure);
                 co_return false;
             }
@@ -347,17 +360,17 @@ QCoro::Task<bool> PhoneOrderProvider::remove(QString cartId, bool isLocal) {
             if (!reply.hasAnswer())
                 throw std::runtime_error(reply.errorText.toStdString());
             if (reply.status != 200) {
-                closePopup();
+                popup.close();
                 say(kDeleteFailedStatus, feedback::Sound::Failure);
                 co_return false;
             }
             if (reply.code.value_or(0) != 1) {
-                closePopup();
+                popup.close();
                 say(reply.msg.isEmpty() ? kDeleteRefused : reply.msg, feedback::Sound::Failure);
                 co_return false;
             }
         }
-        closePopup();
+        popup.close();
         say(kDeleted, feedback::Sound::Success, feedback::kSuccessGreen);
         co_await getPhoneOrders(m_listType);
         co_return true;
@@ -365,17 +378,14 @@ QCoro::Task<bool> PhoneOrderProvider::remove(QString cartId, bool isLocal) {
         qCWarning(lcPhone) << "phone cart not deleted:" << error.what();
         if (!self)
             co_return false;
-        closePopup();
+        popup.close();
         say(kDeleteError, feedback::Sound::Failure);
         co_return false;
     }
 }
 
 QCoro::Task<void> PhoneOrderProvider::onPhoneOrderTap(PhoneOrderModel row) {
-    if (m_busy)
-        co_return;
-    const Busy busy(this, m_busy);
-    co_await open(std::move(row));
+    return alone(&PhoneOrderProvider::open, std::move(row));
 }
 
 QCoro::Task<void> PhoneOrderProvider::open(PhoneOrderModel row) {
@@ -383,8 +393,7 @@ QCoro::Task<void> PhoneOrderProvider::open(PhoneOrderModel row) {
     if (!order)
         co_return;
     const QPointer<PhoneOrderProvider> self(this);
-    if (m_services.feedback)
-        m_services.feedback->playSound(feedback::Sound::Button);
+    click();
     bool local = false;
     try {
         local = !row.cartId.isEmpty() && LocalDatabase::getCartSnapshotBundle(row.cartId);
@@ -458,10 +467,7 @@ QCoro::Task<void> PhoneOrderProvider::loadOpenedCart(QPointer<PhoneOrderProvider
 }
 
 QCoro::Task<void> PhoneOrderProvider::phoneOrderHandlerOnCartProcessOnTap() {
-    if (m_busy)
-        co_return;
-    const Busy busy(this, m_busy);
-    co_await proceed();
+    return alone(&PhoneOrderProvider::proceed);
 }
 
 QCoro::Task<void> PhoneOrderProvider::proceed() {
@@ -538,10 +544,7 @@ QCoro::Task<void> PhoneOrderProvider::sendAndReport(bool releaseAfter) {
 }
 
 QCoro::Task<void> PhoneOrderProvider::onSaveCustomerInfoDialogSaveTap(PhoneCustomerSave values) {
-    if (m_busy)
-        co_return;
-    const Busy busy(this, m_busy);
-    co_await save(std::move(values));
+    return alone(&PhoneOrderProvider::save, std::move(values));
 }
 
 QCoro::Task<void> PhoneOrderProvider::save(PhoneCustomerSave v) {
@@ -550,8 +553,7 @@ QCoro::Task<void> PhoneOrderProvider::save(PhoneCustomerSave v) {
     if (!order || !customers)
         co_return;
     const QPointer<PhoneOrderProvider> self(this);
-    if (m_services.feedback)
-        m_services.feedback->playSound(feedback::Sound::Button);
+    click();
     const bool queued = isQueued();
     const bool delivery = order->orderType() == OrderType::delivery;
     if (v.firstName.isEmpty() || v.contact.isEmpty() || (delivery && v.address.isEmpty())) {
@@ -611,7 +613,6 @@ QCoro::Task<void> PhoneOrderProvider::save(PhoneCustomerSave v) {
         if (!self || !saved)
             co_return;
     }
-    if (m_services.feedback)
-        m_services.feedback->playSound(feedback::Sound::Button);
+    click();
     co_await sendAndReport(isServerPhoneCart());
 }

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 namespace api {
 class ApiClient;
@@ -139,6 +140,12 @@ signals:
     void changed();
 
 private:
+    // Runs `step` unless one of the guarded steps runs already; a second tap meanwhile gives the
+    // empty result and does nothing.
+    template <typename R, typename... Params>
+    QCoro::Task<R> alone(QCoro::Task<R> (PhoneOrderProvider::*step)(Params...),
+                         std::type_identity_t<Params>... args);
+    void click() const;
     QCoro::Task<void> proceed();
     QCoro::Task<void> save(PhoneCustomerSave values);
     QCoro::Task<void> open(PhoneOrderModel row);
