@@ -22,7 +22,7 @@ namespace app {
 namespace {
 QCoro::Task<void> reloadCart(QPointer<OrderProvider> order) {
     if (order)
-        co_await order->loadCart(OrderProvider::LoadCartOptions{});
+        co_await order->loadCart(OrderProvider::LoadCartOptions());
 }
 } // namespace
 

@@ -95,8 +95,9 @@ QCoro::Task<int> proceed(api::ApiClient& api, const QString& cartId) {
     order.setPlacementTimeout(std::chrono::milliseconds(1500));
     if (!order.loadCartLocally(cartId))
         co_return 5;
+    OrderProvider::PhoneTicketServices noPrinter;
     const OrderProvider::PhoneTicketOutcome outcome =
-        co_await order.handleWaiterOrderOrPhoneOrderPrint({});
+        co_await order.handleWaiterOrderOrPhoneOrderPrint(std::move(noPrinter));
     const auto header = LocalDatabase::getCartHeaderById(cartId);
     std::printf("proceed: %s %s\n",
                 outcome == OrderProvider::PhoneTicketOutcome::KeptPending ? "kept" : "sent",

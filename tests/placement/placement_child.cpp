@@ -9,7 +9,8 @@
 namespace {
 
 QCoro::Task<void> placeAndQuit(childtill::ChildTill* till) {
-    till->finish(co_await till->order->placeOrderOfflineCashierOnly({}));
+    OrderProvider::PlaceOrderOptions options;
+    till->finish(co_await till->order->placeOrderOfflineCashierOnly(std::move(options)));
 }
 
 } // namespace

@@ -510,7 +510,7 @@ QCoro::Task<void> PhoneOrderProvider::proceed() {
             m_services.openCustomerForm();
         co_return;
     case PhoneProceedStep::SaveLocally:
-        co_await order->completeOrderLocally(OrderProvider::LocalCompletionOptions{});
+        co_await order->completeOrderLocally(OrderProvider::LocalCompletionOptions());
         co_return;
     case PhoneProceedStep::SendToServer:
         co_await sendAndReport(serverCart);
@@ -592,7 +592,7 @@ QCoro::Task<void> PhoneOrderProvider::save(PhoneCustomerSave v) {
                 m_services.openPaymentDialog(true);
             co_return;
         }
-        co_await order->completeOrderLocally(OrderProvider::LocalCompletionOptions{});
+        co_await order->completeOrderLocally(OrderProvider::LocalCompletionOptions());
         co_return;
     }
     CustomerInfoProvider::Closing closing;
