@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(order.onlineCartItems().at(0).qty, 3);
         QCOMPARE(order.onlineCartItems().at(1).qty, 3);
         QTRY_VERIFY(!menu->cartBar()->isHidden());
-        QVERIFY(menu->cartBarCount()->text().endsWith(QLatin1String(" 2")));
+        QCOMPARE(menu->cartBarCount()->text(), QStringLiteral("2"));
         QCOMPARE(menu->cartBarTotal()->text(), QStringLiteral("$24.00"));
         QCOMPARE(shell->navigator()->count(), 2);
 
@@ -255,7 +255,7 @@ private slots:
         QCOMPARE(order.onlineCartItems().first().itemId, QStringLiteral("102"));
         QCOMPARE(order.onlineCartItems().first().qty, 1);
         QVERIFY(order.currentLocalCartId().value_or(QString()) != firstCart);
-        QTRY_VERIFY(menu->cartBarCount()->text().endsWith(QLatin1String(" 1")));
+        QTRY_COMPARE(menu->cartBarCount()->text(), QStringLiteral("1"));
     }
 
     // A delete while loyalty points are applied is refused and says why; otherwise it deletes.

@@ -269,8 +269,6 @@ void KioskAppRoot::resetToWelcome() {
     closeOwnDialogs();
     QWidget* welcome = buildWelcomePage();
     m_navigator->setCurrentIndex(m_navigator->addWidget(welcome));
-    // The first page comes in like any other.
-    startPushTransition();
     while (m_navigator->count() > 1) {
         QWidget* old = m_navigator->widget(0);
         m_navigator->removeWidget(old);

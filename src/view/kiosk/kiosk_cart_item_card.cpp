@@ -72,14 +72,13 @@ QWidget* linePicture(const model::OnlineCartItem& line, OrderCategory category) 
     }
     if (!photo.isEmpty())
         return ui::commonImage(photo, 64, 64, 10);
-    auto* square = new QLabel(QStringLiteral("\U0001F37D"));
+    auto* square = new QLabel;
+    square->setPixmap(kioskIcon(KioskIcon::food, constants::kPlaceholderIconGrey, 36));
     square->setObjectName(QStringLiteral("kioskLineFoodIcon"));
     square->setAlignment(Qt::AlignCenter);
     square->setFixedSize(64, 64);
-    square->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; "
-                                         "font-size: 28px;")
-                              .arg(kioskColour(constants::kPlaceholderGrey),
-                                   kioskColour(constants::kPlaceholderIconGrey)));
+    square->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
+                              .arg(kioskColour(constants::kPlaceholderGrey)));
     return square;
 }
 
@@ -115,7 +114,7 @@ KioskCartItemCard::KioskCartItemCard(KioskAppRoot* shell, const model::OnlineCar
     top->addWidget(m_name, 1);
     m_delete = new QToolButton;
     m_delete->setObjectName(QStringLiteral("kioskLineDelete"));
-    m_delete->setText(QStringLiteral("\U0001F5D1"));
+    m_delete->setText(QStringLiteral("\u2715"));
     m_delete->setFixedSize(36, 36);
     m_delete->setCursor(Qt::PointingHandCursor);
     m_delete->setStyleSheet(QStringLiteral("QToolButton { border: none; color: %1; font-size: "

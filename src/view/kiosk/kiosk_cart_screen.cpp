@@ -181,10 +181,9 @@ void KioskCartScreen::rebuild() {
     m_emptyShown = lines.isEmpty();
     if (m_emptyShown) {
         column->addStretch(1);
-        auto* icon = new QLabel(QStringLiteral("\U0001F6D2"));
+        auto* icon = new QLabel;
+        icon->setPixmap(kioskIcon(KioskIcon::cart, constants::kPlaceholderIconGrey, 120));
         icon->setAlignment(Qt::AlignCenter);
-        icon->setStyleSheet(QStringLiteral("font-size: 96px; color: %1;")
-                                .arg(kioskColour(constants::kPlaceholderIconGrey)));
         column->addWidget(icon);
         auto* text = new QLabel(QStringLiteral("Your cart is empty"));
         text->setAlignment(Qt::AlignCenter);

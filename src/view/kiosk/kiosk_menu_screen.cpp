@@ -52,12 +52,11 @@ QString tint(quint32 argb) {
 }
 
 QLabel* foodIcon(quint32 colour, int size) {
-    auto* icon = new QLabel(QStringLiteral("\U0001F37D"));
+    auto* icon = new QLabel;
+    icon->setPixmap(kioskIcon(KioskIcon::food, colour, size));
     icon->setAlignment(Qt::AlignCenter);
     icon->setFixedSize(size, size);
-    icon->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; background: transparent;")
-                            .arg(kioskColour(colour))
-                            .arg(size * 2 / 3));
+    icon->setStyleSheet(QStringLiteral("background: transparent;"));
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     return icon;
 }
@@ -222,12 +221,21 @@ KioskMenuScreen::KioskMenuScreen(KioskAppRoot* shell, QWidget* parent)
     auto* cartRow = new QHBoxLayout(m_cartBar);
     cartRow->setContentsMargins(20, 0, 20, 0);
     cartRow->setSpacing(12);
+    m_cartPill = new QWidget;
+    m_cartPill->setObjectName(QStringLiteral("kioskCartPill"));
+    m_cartPill->setAttribute(Qt::WA_StyledBackground);
+    m_cartPill->setFixedHeight(36);
+    auto* pillRow = new QHBoxLayout(m_cartPill);
+    pillRow->setContentsMargins(12, 0, 14, 0);
+    pillRow->setSpacing(6);
+    m_cartIcon = new QLabel;
     m_cartCount = new QLabel;
     m_cartCount->setObjectName(QStringLiteral("kioskCartCount"));
-    m_cartCount->setAlignment(Qt::AlignCenter);
-    m_cartCount->setMinimumWidth(64);
-    m_cartCount->setFixedHeight(36);
     m_cartCount->setFont(ui::pixelFont(16, QFont::Bold));
+    pillRow->addWidget(m_cartIcon);
+    pillRow->addWidget(m_cartCount);
+    m_cartPill->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_cartIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* view = new QLabel(QStringLiteral("View Cart"));
     view->setFont(ui::pixelFont(19, QFont::Bold));
     view->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
@@ -237,7 +245,7 @@ KioskMenuScreen::KioskMenuScreen(KioskAppRoot* shell, QWidget* parent)
     m_cartTotal->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     for (QLabel* label : {m_cartCount, view, m_cartTotal})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    cartRow->addWidget(m_cartCount);
+    cartRow->addWidget(m_cartPill);
     cartRow->addWidget(view);
     cartRow->addStretch(1);
     cartRow->addWidget(m_cartTotal);
@@ -273,9 +281,11 @@ void KioskMenuScreen::refreshColours() {
     m_cartBar->setStyleSheet(QStringLiteral("QPushButton#kioskCartBar { background: %1; border: "
                                             "none; }")
                                  .arg(kioskColour(brand())));
-    m_cartCount->setStyleSheet(QStringLiteral("background: white; color: %1; border-radius: 18px; "
-                                              "padding: 0 12px;")
-                                   .arg(kioskColour(brand())));
+    m_cartPill->setStyleSheet(
+        QStringLiteral("QWidget#kioskCartPill { background: white; border-radius: 18px; }"));
+    m_cartIcon->setPixmap(kioskIcon(KioskIcon::cart, brand(), 22));
+    m_cartCount->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(kioskColour(brand())));
     m_railKey.reset();
     m_gridDrawn.reset();
     refreshRail();
@@ -419,7 +429,7 @@ void KioskMenuScreen::refreshCartBar() {
     const OrderProvider& order = *m_shell->deps().order;
     const qsizetype count = order.onlineCartItems().size();
     m_cartBar->setVisible(count > 0);
-    m_cartCount->setText(QStringLiteral("\U0001F6D2 ") + QString::number(count));
+    m_cartCount->setText(QString::number(count));
     const model::OnlineCartTotal& total = order.onlineCartTotal();
     m_cartTotal->setText(model::decodeHtmlEntities(total.curr) +
                          model::fixedDecimals(total.total, 2));

@@ -93,6 +93,8 @@ private:
     QLabel* m_emptyNotice = nullptr;
     QWidget* m_gridSpinner = nullptr;
     QPushButton* m_cartBar = nullptr;
+    QWidget* m_cartPill = nullptr;
+    QLabel* m_cartIcon = nullptr;
     QLabel* m_cartCount = nullptr;
     QLabel* m_cartTotal = nullptr;
 };

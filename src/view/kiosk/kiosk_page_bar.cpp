@@ -6,12 +6,48 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 
 namespace view {
 
 QString kioskColour(quint32 argb) {
     return ui::color(argb).name(QColor::HexArgb);
+}
+
+QPixmap kioskIcon(KioskIcon icon, quint32 colour, int size) {
+    const qreal ratio = 2.0;
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    QPen pen(ui::color(colour), qMax(1.5, s / 14), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    if (icon == KioskIcon::food) {
+        painter.drawEllipse(QPointF(s / 2, s / 2), s * 0.26, s * 0.26);
+        painter.drawEllipse(QPointF(s / 2, s / 2), s * 0.15, s * 0.15);
+        painter.drawLine(QPointF(s * 0.12, s * 0.2), QPointF(s * 0.12, s * 0.8));
+        painter.drawLine(QPointF(s * 0.88, s * 0.2), QPointF(s * 0.88, s * 0.8));
+        painter.drawLine(QPointF(s * 0.06, s * 0.2), QPointF(s * 0.06, s * 0.38));
+        painter.drawLine(QPointF(s * 0.18, s * 0.2), QPointF(s * 0.18, s * 0.38));
+    } else {
+        QPainterPath basket;
+        basket.moveTo(s * 0.08, s * 0.2);
+        basket.lineTo(s * 0.22, s * 0.2);
+        basket.lineTo(s * 0.32, s * 0.64);
+        basket.lineTo(s * 0.8, s * 0.64);
+        basket.lineTo(s * 0.9, s * 0.32);
+        basket.lineTo(s * 0.25, s * 0.32);
+        painter.drawPath(basket);
+        painter.setBrush(ui::color(colour));
+        painter.drawEllipse(QPointF(s * 0.38, s * 0.8), s * 0.06, s * 0.06);
+        painter.drawEllipse(QPointF(s * 0.74, s * 0.8), s * 0.06, s * 0.06);
+    }
+    return pixmap;
 }
 
 KioskPageBar::KioskPageBar(const QString& title, std::function<void()> back, KioskDeps deps,

@@ -2,6 +2,7 @@
 
 #include "view/kiosk/kiosk_deps.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -37,5 +38,8 @@ inline constexpr quint32 kKioskBarExitColour = 0xFFBDBDBD;
 inline constexpr quint32 kKioskMutedGrey = 0xFF98A2B3;
 // A colour as a style sheet names it.
 QString kioskColour(quint32 argb);
+// The kiosk's drawn icons: a plate with a fork and knife, and a cart.
+enum class KioskIcon { food, cart };
+QPixmap kioskIcon(KioskIcon icon, quint32 colour, int size);
 
 } // namespace view

@@ -1,7 +1,6 @@
 #include "view/kiosk/kiosk_product_detail_screen.h"
 
 #include "constants/constant_colors.h"
-#include "ui/responsive.h"
 #include "view/kiosk/kiosk_app_root.h"
 #include "view/kiosk/kiosk_page_bar.h"
 #include "view/product/product_details.h"
@@ -37,9 +36,8 @@ KioskProductDetailScreen::KioskProductDetailScreen(KioskAppRoot* shell, QWidget*
     ProductDetailsOptions options;
     options.notesFieldColor = kNotesGrey;
     options.notesMaxLines = 4;
-    const ProductDetails::Layout layout = ui::Responsive::isMobile(shell)
-                                              ? ProductDetails::Layout::phone
-                                              : ProductDetails::Layout::desktop;
+    // One column at most 700 wide: the dialog's two columns would be cramped in it.
+    const ProductDetails::Layout layout = ProductDetails::Layout::phone;
     m_host =
         new ProductDetailsHost(ProductDetailsDeps{deps.order, deps.catalogue, deps.feedback, this},
                                layout, close, options);
