@@ -92,10 +92,10 @@ KioskMenuItemCard::KioskMenuItemCard(const model::ItemModel& item, quint32 brand
     picture->setTopCornersOnly(true);
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(picture);
-    m_name = new QLabel(model::decodeHtmlEntities(item.itemName));
+    // At most two lines, so the price keeps its place.
+    m_name = new ui::LinesLabel(model::decodeHtmlEntities(item.itemName), 2);
     m_name->setObjectName(QStringLiteral("kioskItemName"));
     m_name->setWordWrap(true);
-    m_name->setMaximumHeight(44);
     m_name->setFont(ui::pixelFont(16, QFont::Bold));
     m_name->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                               .arg(kioskColour(constants::ConstantColors::headingBlack)));
