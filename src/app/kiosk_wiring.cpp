@@ -1,10 +1,13 @@
 #include "app/kiosk_wiring.h"
 
-#include "app/my_app.h"
 #include "app/home.h"
+#include "app/my_app.h"
 #include "app/navigator.h"
+#include "providers/cat_item/cat_item_provider.h"
+#include "providers/connectivity/connectivity_provider.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
+#include "providers/table/table_provider.h"
 #include "view/kiosk/kiosk_app_root.h"
 #include "view/kiosk/kiosk_entry_gate.h"
 
@@ -16,6 +19,9 @@ view::KioskDeps kioskDeps(MyApp& root) {
     deps.verifier = &root.kioskVerifier();
     deps.order = &root.get<OrderProvider>();
     deps.customers = &root.get<CustomerInfoProvider>();
+    deps.catalogue = &root.get<CatItemProvider>();
+    deps.tables = &root.get<TableProvider>();
+    deps.connectivity = &root.get<ConnectivityProvider>();
     deps.feedback = &root.feedback();
     deps.window = root.window();
     deps.timers = root.kioskTimers();

@@ -133,6 +133,8 @@ DemoCatalogue DemoCatalogue::sample() {
                       {{"Regular", 6.50}}, "garlic-bread.png");
     bread.singleItem = 2;
     bread.barcode = QStringLiteral("9400000001101");
+    // Cheaper to take away, so switching the kiosk's order type with it in the cart asks first.
+    bread.takeawayOff = 1.00;
     Dish soup = dish("1102", "11", "Soup of the Day", "Ask us what is in the pot today",
                      {{"Cup", 7.00}, {"Bowl", 11.00}}, "soup.png");
     Dish squid = dish("1103", "11", "Salt &amp; Pepper Squid", "With lime aioli",
@@ -274,10 +276,12 @@ Json DemoCatalogue::categories() const {
     return list;
 }
 
-Json DemoCatalogue::pricesOf(const Dish& dish) const {
+Json DemoCatalogue::pricesOf(const Dish& dish, const QString& orderType) const {
     Json prices = Json::array();
     qint64 sizeId = dish.id.toLongLong() * 10;
-    for (const Size& size : dish.sizes) {
+    const double off = orderType == QLatin1String("takeaway") ? dish.takeawayOff : 0;
+    for (Size size : dish.sizes) {
+        size.price -= off;
         const bool onOffer = size.discountTo > 0;
         Json p = Json::object();
         p["price"] = s(money(size.price));
@@ -309,7 +313,7 @@ Json DemoCatalogue::detailsMap(const Dish& dish, const QString& orderType) const
     d["item_description_trans"] = "";
     d["discount"] = onOffer ? "1" : "";
     d["photo"] = s(dish.photo);
-    d["prices"] = pricesOf(dish);
+    d["prices"] = pricesOf(dish, orderType);
     if (dish.cookingRefs.empty()) {
         d["cooking_ref"] = false;
     } else {
@@ -383,7 +387,7 @@ Json DemoCatalogue::itemMap(const Dish& dish, const QString& orderType) const {
     m["item_name_trans"] = "";
     m["item_description_trans"] = "";
     m["photo_url"] = s(photoUrl(dish.photo));
-    m["prices"] = pricesOf(dish);
+    m["prices"] = pricesOf(dish, orderType);
     m["icon_dish"] = "";
     m["barcode"] = s(dish.barcode);
     m["single_item"] = dish.singleItem;

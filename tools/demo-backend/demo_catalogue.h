@@ -75,6 +75,7 @@ private:
         QString variableUnit; // "g": priced per `variableQty` of it
         QString variableQty;
         QString photo; // file name under /demo-photos/
+        double takeawayOff = 0; // taken off every size's price for takeaway
     };
     struct Category {
         QString id;
@@ -85,7 +86,7 @@ private:
 
     Json itemMap(const Dish& dish, const QString& orderType) const;
     Json detailsMap(const Dish& dish, const QString& orderType) const;
-    Json pricesOf(const Dish& dish) const;
+    Json pricesOf(const Dish& dish, const QString& orderType) const;
     Json categoryMap(const Category& category) const;
     Dish generatedDish(int index) const;
     QString photoUrl(const QString& file) const;

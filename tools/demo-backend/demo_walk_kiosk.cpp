@@ -11,10 +11,15 @@
 #include "data/local_database.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/kiosk/kiosk_idle_timer_controller.h"
+#include "providers/order/order_provider.h"
 #include "view/kiosk/kiosk_app_root.h"
+#include "view/kiosk/kiosk_cart_screen.h"
+#include "view/kiosk/kiosk_menu_screen.h"
 #include "view/kiosk/kiosk_password_gate.h"
+#include "view/kiosk/kiosk_product_detail_screen.h"
 #include "view/kiosk/kiosk_setup_page.h"
 #include "view/kiosk/kiosk_staff_exit_button.h"
+#include "view/product/product_details.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -105,7 +110,8 @@ bool savePictureWithDialogs(QWidget* window, const QString& folder, const QStrin
             continue;
         painter.fillRect(picture.rect(), QColor(0, 0, 0, 90));
         const QPoint at = (QPoint(window->width(), window->height()) -
-                           QPoint(dialog->width(), dialog->height())) / 2;
+                           QPoint(dialog->width(), dialog->height())) /
+                          2;
         painter.drawPixmap(at, dialog->grab());
     }
     painter.end();
@@ -137,8 +143,8 @@ void tapAt(QWidget* widget, QPoint at) {
     QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
 }
 
@@ -167,6 +173,77 @@ QCoro::Task<bool> picturedAtPhoneWidth(QWidget* window, QString folder, QString 
     const bool ok = savePictureWithDialogs(window, folder, name);
     window->resize(desktop);
     co_await walkSettled(window, desktop);
+    co_return ok;
+}
+
+// The shell's page on top, once it has come in.
+template <typename Page> Page* settledPage(QPointer<view::KioskAppRoot> shell) {
+    if (!shell || shell->isPushing())
+        return nullptr;
+    return qobject_cast<Page*>(shell->navigator()->currentWidget());
+}
+
+// Both pictures of a kiosk page: at the desktop width and at the phone width.
+QCoro::Task<bool> picturedBothWidths(QWidget* window, QString folder, QString name) {
+    co_await walkSettled(window);
+    bool ok = savePictureWithDialogs(window, folder, name + QStringLiteral("-desktop.png"));
+    ok &= co_await picturedAtPhoneWidth(window, folder, name + QStringLiteral("-phone.png"));
+    co_return ok;
+}
+
+// A customer's order up to the cart: the welcome, the menu, the item's page, the add and the
+// cart; then back to the welcome page.
+QCoro::Task<bool> orderToTheCart(app::MyApp* root, QPointer<view::KioskAppRoot> shell,
+                                 QString folder) {
+    QWidget* window = root->window();
+    bool ok = co_await picturedBothWidths(window, folder, QStringLiteral("kiosk-welcome"));
+    QWidget* welcome = shell->navigator()->currentWidget();
+    tapAt(welcome, welcome->rect().center());
+    const std::function<bool()> menuShown = [shell] {
+        auto* menu = settledPage<view::KioskMenuScreen>(shell);
+        return menu && !menu->itemCards().isEmpty();
+    };
+    if (!co_await waitFor(menuShown, 10000, "the kiosk menu"))
+        co_return false;
+    ok &= co_await picturedBothWidths(window, folder, QStringLiteral("kiosk-menu"));
+
+    auto* menu = settledPage<view::KioskMenuScreen>(shell);
+    view::KioskMenuItemCard* card = menu->itemCards().first();
+    tapAt(card, card->rect().center());
+    const std::function<bool()> productShown = [shell] {
+        auto* page = settledPage<view::KioskProductDetailScreen>(shell);
+        return page && page->host()->details() && page->host()->details()->addButton()->isVisible();
+    };
+    if (!co_await waitFor(productShown, 10000, "the kiosk product page"))
+        co_return false;
+    ok &= co_await picturedBothWidths(window, folder, QStringLiteral("kiosk-product"));
+
+    OrderProvider* order = &root->get<OrderProvider>();
+    settledPage<view::KioskProductDetailScreen>(shell)->host()->details()->addButton()->click();
+    const std::function<bool()> added = [shell, order] {
+        auto* menu = settledPage<view::KioskMenuScreen>(shell);
+        return menu && !order->onlineCartItems().isEmpty() &&
+               !order->isProcessingAddToCartQueue() && menu->cartBar()->isVisible();
+    };
+    if (!co_await waitFor(added, 10000, "the line in the cart"))
+        co_return false;
+    co_await walkSettled(window);
+    settledPage<view::KioskMenuScreen>(shell)->cartBar()->click();
+    const std::function<bool()> cartShown = [shell] {
+        return settledPage<view::KioskCartScreen>(shell) != nullptr;
+    };
+    if (!co_await waitFor(cartShown, 5000, "the kiosk cart"))
+        co_return false;
+    ok &= co_await picturedBothWidths(window, folder, QStringLiteral("kiosk-cart"));
+
+    // Back to the first page, where the staff exit is tapped next.
+    shell->popPage(shell->navigator()->currentWidget());
+    const std::function<bool()> menuBack = [shell] {
+        return settledPage<view::KioskMenuScreen>(shell) != nullptr;
+    };
+    if (!co_await waitFor(menuBack, 5000, "the menu again"))
+        co_return false;
+    shell->popPage(shell->navigator()->currentWidget());
     co_return ok;
 }
 
@@ -232,7 +309,8 @@ QCoro::Task<bool> walk(app::MyApp* root, QString username, QString password, QSt
     co_await walkSettled(window);
 
     // The warning, raised by running out the shell's idle count.
-    if (!hurry(KioskIdleTimerController::kIdleTimeout - KioskIdleTimerController::kWarningDuration) ||
+    if (!hurry(KioskIdleTimerController::kIdleTimeout -
+               KioskIdleTimerController::kWarningDuration) ||
         !shell->idleTimer().isWarningVisible()) {
         std::fprintf(stderr, "demo: kiosk: the idle warning did not show\n");
         co_return false;
@@ -247,6 +325,9 @@ QCoro::Task<bool> walk(app::MyApp* root, QString username, QString password, QSt
         std::fprintf(stderr, "demo: kiosk: the warning did not go\n");
         co_return false;
     }
+    ok &= co_await orderToTheCart(root, shell, folder);
+    if (!shell)
+        co_return false;
 
     // Out: six taps on the lock say how many are left, the seventh opens the gate.
     auto* lock = shell->navigator()->currentWidget()->findChild<view::KioskStaffExitButton*>();
@@ -263,7 +344,8 @@ QCoro::Task<bool> walk(app::MyApp* root, QString username, QString password, QSt
         co_return false;
     co_await walkSettled(window);
     ok &= savePictureWithDialogs(window, folder, QStringLiteral("kiosk-exit-gate-desktop.png"));
-    ok &= co_await picturedAtPhoneWidth(window, folder, QStringLiteral("kiosk-exit-gate-phone.png"));
+    ok &=
+        co_await picturedAtPhoneWidth(window, folder, QStringLiteral("kiosk-exit-gate-phone.png"));
     if (!co_await passGate(window, username, password))
         co_return false;
     const std::function<bool()> homeBack = [root] {

@@ -19,7 +19,9 @@ KioskTimerFactory hurriedKioskTimers();
 // Kiosk mode, once signed in as the cashier: the setup page from the drawer with "EFTPOS
 // terminal" and the demo printer chosen ("kiosk-setup-desktop.png"), Enter Kiosk Mode's staff
 // gate ("kiosk-enter-gate-desktop.png"), the shell's "Still there?" warning raised through its
-// idle timer ("kiosk-idle-warning-desktop.png", "kiosk-idle-warning-phone.png"), six taps on the
+// idle timer ("kiosk-idle-warning-desktop.png", "kiosk-idle-warning-phone.png"), an order up to
+// the cart ("kiosk-welcome", "kiosk-menu", "kiosk-product", "kiosk-cart", each "-desktop.png" and
+// "-phone.png") and back to the first page, six taps on the
 // lock ("kiosk-taps-left-desktop.png"), the seventh's exit gate ("kiosk-exit-gate-desktop.png",
 // "kiosk-exit-gate-phone.png"), then out with the password and the home back.
 void runKioskWalk(app::MyApp& root, QString username, QString password,

@@ -5,9 +5,13 @@
 #include "providers/kiosk/kiosk_shell_state.h"
 #include "providers/order/order_provider.h"
 #include "ui/styles.h"
+#include "view/kiosk/kiosk_cart_screen.h"
+#include "view/kiosk/kiosk_menu_screen.h"
 #include "view/kiosk/kiosk_password_gate.h"
+#include "view/kiosk/kiosk_product_detail_screen.h"
 #include "view/kiosk/kiosk_staff_exit_button.h"
 #include "view/kiosk/kiosk_welcome_screen.h"
+#include "view/product/product_helper.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -77,6 +81,14 @@ KioskAppRoot::KioskAppRoot(KioskDeps deps, std::function<void()> onExit, QWidget
     m_brand = new KioskBrandColorProvider(this);
     m_orderSwitch = new KioskOrderSwitchState(this);
     m_idle = new KioskIdleTimerController(m_deps.timers, this);
+    m_pushTimer = m_deps.timers ? m_deps.timers() : realKioskTimers()();
+    // The kiosk sells for dine-in and takeaway only: a category left on phone by the staff
+    // screens would turn the customer's order into a phone order.
+    if (m_deps.order && m_deps.order->orderCategory() != OrderCategory::dinein &&
+        m_deps.order->orderCategory() != OrderCategory::takeaway) {
+        m_deps.order->changeOrderCategory(OrderCategory::dinein);
+        m_deps.order->togglePhoneOrder(false, true);
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -98,15 +110,96 @@ KioskAppRoot::KioskAppRoot(KioskDeps deps, std::function<void()> onExit, QWidget
 KioskAppRoot::~KioskAppRoot() {
     qApp->removeEventFilter(this);
     m_idle->dispose();
+    m_pushTimer->cancel();
+    giveBackCloseTopPageHook();
 }
 
 QWidget* KioskAppRoot::buildWelcomePage() {
-    // The menu is not there yet: the welcome screen starts nothing until it is.
-    return new KioskWelcomeScreen(m_deps, m_onExit, m_brand, {});
+    const QPointer<KioskAppRoot> self(this);
+    return new KioskWelcomeScreen(m_deps, m_onExit, m_brand, [self] {
+        if (self)
+            self->openMenu();
+    });
 }
 
-void KioskAppRoot::pushPage(QWidget* page) {
+bool KioskAppRoot::pushPage(QWidget* page) {
+    if (m_isPushing) {
+        delete page;
+        return false;
+    }
+    startPushTransition();
     m_navigator->setCurrentIndex(m_navigator->addWidget(page));
+    return true;
+}
+
+void KioskAppRoot::startPushTransition() {
+    m_isPushing = true;
+    const QPointer<KioskAppRoot> self(this);
+    m_pushTimer->start(kPushTransition, [self] {
+        if (self)
+            self->m_isPushing = false;
+    });
+}
+
+void KioskAppRoot::popPage(QWidget* page) {
+    if (!page || m_navigator->count() < 2 || m_navigator->currentWidget() != page)
+        return;
+    m_navigator->removeWidget(page);
+    m_navigator->setCurrentIndex(m_navigator->count() - 1);
+    // The page may be delivering the tap that closed it.
+    page->hide();
+    page->deleteLater();
+}
+
+void KioskAppRoot::openMenu() {
+    if (!m_isPushing)
+        pushPage(new KioskMenuScreen(this));
+}
+
+void KioskAppRoot::openCart() {
+    if (!m_isPushing)
+        pushPage(new KioskCartScreen(this));
+}
+
+void KioskAppRoot::openCheckout() {
+    if (m_isPushing || !m_checkoutPage)
+        return;
+    if (QWidget* page = m_checkoutPage())
+        pushPage(page);
+}
+
+void KioskAppRoot::closeProductPage() {
+    // Only the product page: an add that finishes after the customer went back leaves the menu.
+    if (auto* product = qobject_cast<KioskProductDetailScreen*>(m_navigator->currentWidget()))
+        popPage(product);
+}
+
+void KioskAppRoot::takeCloseTopPageHook() {
+    if (!m_deps.order || m_holdsCloseHook)
+        return;
+    m_holdsCloseHook = true;
+    const QPointer<KioskAppRoot> self(this);
+    m_deps.order->setCloseTopPageHandler([self] {
+        if (self)
+            self->closeProductPage();
+    });
+}
+
+void KioskAppRoot::giveBackCloseTopPageHook() {
+    if (!m_deps.order || !m_holdsCloseHook)
+        return;
+    m_holdsCloseHook = false;
+    ProductHelper::restoreCloseTopPageHandler(*m_deps.order);
+}
+
+void KioskAppRoot::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    takeCloseTopPageHook();
+}
+
+void KioskAppRoot::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    giveBackCloseTopPageHook();
 }
 
 bool KioskAppRoot::eventFilter(QObject* watched, QEvent* event) {
@@ -117,6 +210,17 @@ bool KioskAppRoot::eventFilter(QObject* watched, QEvent* event) {
         // isAncestorOf stops at window borders: a dialog above the shell is no kiosk activity.
         if (widget && (widget == this || isAncestorOf(widget)) && isVisible())
             m_idle->resetActivity();
+        if (m_isPushing && widget && m_navigator->isAncestorOf(widget)) {
+            // A tap while a page comes in would land on whatever slides under the finger.
+            event->accept();
+            return true;
+        }
+    } else if (m_isPushing && (type == QEvent::MouseButtonRelease || type == QEvent::TouchEnd)) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && m_navigator->isAncestorOf(widget)) {
+            event->accept();
+            return true;
+        }
     } else if (type == QEvent::Close && watched == window() && watched != this && isVisible()) {
         // The public cannot close the program from the kiosk.
         event->ignore();

@@ -4,10 +4,13 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 
 class KioskBrandColorProvider;
 class KioskIdleTimerController;
+class KioskOneShotTimer;
 class KioskOrderSwitchState;
 class QLabel;
 class QStackedWidget;
@@ -45,15 +48,39 @@ public:
     QStackedWidget* navigator() const { return m_navigator; }
     KioskIdleWarningOverlay* warningOverlay() const { return m_overlay; }
     const std::function<void()>& onExit() const { return m_onExit; }
+    const KioskDeps& deps() const { return m_deps; }
 
-    // Opens a kiosk page above the current one.
-    void pushPage(QWidget* page);
+    // How long a page takes to come in; taps meanwhile reach no page.
+    static constexpr std::chrono::milliseconds kPushTransition{300};
+
+    // Opens a kiosk page above the current one. Refused (the page is deleted, false returned)
+    // while another page is still coming in: a double tap opens one page, not two.
+    bool pushPage(QWidget* page);
+    bool isPushing() const { return m_isPushing; }
+    // Closes the page when it is the one on top, and nothing otherwise.
+    void popPage(QWidget* page);
     // The first kiosk page with the staff exit.
     QWidget* buildWelcomePage();
+    void openMenu();
+    void openCart();
+    // The cart's "Checkout": the page the factory builds, or nothing while there is none.
+    void openCheckout();
+    void setCheckoutPageFactory(std::function<QWidget*()> factory) {
+        m_checkoutPage = std::move(factory);
+    }
+    // The order type selector of the menu's top bar, when one is set.
+    void setOrderTypeSelectorFactory(std::function<QWidget*()> factory) {
+        m_orderTypeSelector = std::move(factory);
+    }
+    QWidget* makeOrderTypeSelector() const {
+        return m_orderTypeSelector ? m_orderTypeSelector() : nullptr;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -61,6 +88,11 @@ private:
     void resetToWelcome();
     void closeOwnDialogs();
     void updateOverlay();
+    // The cart engine closes the product page through this hook while the shell shows.
+    void takeCloseTopPageHook();
+    void giveBackCloseTopPageHook();
+    void closeProductPage();
+    void startPushTransition();
 
     KioskDeps m_deps;
     std::function<void()> m_onExit;
@@ -69,6 +101,11 @@ private:
     KioskIdleTimerController* m_idle = nullptr;
     QStackedWidget* m_navigator = nullptr;
     KioskIdleWarningOverlay* m_overlay = nullptr;
+    std::unique_ptr<KioskOneShotTimer> m_pushTimer;
+    bool m_isPushing = false;
+    bool m_holdsCloseHook = false;
+    std::function<QWidget*()> m_checkoutPage;
+    std::function<QWidget*()> m_orderTypeSelector;
 };
 
 } // namespace view

@@ -9,9 +9,12 @@
 #include <functional>
 
 class AppSettingsProvider;
+class CatItemProvider;
+class ConnectivityProvider;
 class CustomerInfoProvider;
 class KioskCredentialVerifier;
 class OrderProvider;
+class TableProvider;
 class QWidget;
 
 namespace feedback {
@@ -25,6 +28,10 @@ struct KioskDeps {
     AppSettingsProvider* appSettings = nullptr; // the merchant key the staff gate sends
     KioskCredentialVerifier* verifier = nullptr;
     OrderProvider* order = nullptr;
+    // The menu, the order's table and whether the menu may be fetched.
+    CatItemProvider* catalogue = nullptr;
+    TableProvider* tables = nullptr;
+    ConnectivityProvider* connectivity = nullptr;
     // The merchant's name on the welcome screen.
     CustomerInfoProvider* customers = nullptr;
     feedback::UserFeedback* feedback = nullptr;

@@ -15,6 +15,22 @@ QPointer<QWidget>& opened() {
     return details;
 }
 
+// The screens that installed the hooks last: the home's context decides whether they still
+// stand.
+struct InstalledHooks {
+    QPointer<OrderProvider> order;
+    QPointer<QWidget> homeContext;
+    ProductHelper::PagePopper popPage;
+};
+InstalledHooks& installed() {
+    static InstalledHooks hooks;
+    return hooks;
+}
+
+void installCloseHandler(OrderProvider& order, const ProductHelper::PagePopper& popPage) {
+    order.setCloseTopPageHandler([popPage] { ProductHelper::closeOpenedDetails(popPage); });
+}
+
 } // namespace
 
 void ProductHelper::prepareForNewItem(OrderProvider& order, CatItemProvider& catalogue) {
@@ -65,7 +81,16 @@ void ProductHelper::installOrderHooks(const ProductDetailsDeps& deps, PagePusher
                                       PagePopper popPage) {
     deps.order->setProductDetailsOpener(
         [deps, pushPage, popPage] { openProductDetails(deps, pushPage, popPage); });
-    deps.order->setCloseTopPageHandler([popPage] { closeOpenedDetails(popPage); });
+    installCloseHandler(*deps.order, popPage);
+    installed() = InstalledHooks{deps.order, deps.homeContext, std::move(popPage)};
+}
+
+void ProductHelper::restoreCloseTopPageHandler(OrderProvider& order) {
+    const InstalledHooks& hooks = installed();
+    if (hooks.order == &order && hooks.homeContext)
+        installCloseHandler(order, hooks.popPage);
+    else
+        order.setCloseTopPageHandler({});
 }
 
 } // namespace view

@@ -32,6 +32,10 @@ struct ProductHelper {
     // The cart engine's hooks: the one-tap path opens the details, and an add closes them.
     static void installOrderHooks(const ProductDetailsDeps& deps, PagePusher pushPage,
                                   PagePopper popPage);
+    // Gives the close hook back to the screens that installed the hooks last, once a screen that
+    // borrowed it (the kiosk) ends; with no such screen left the hook is cleared, so it never
+    // reaches a page that is gone.
+    static void restoreCloseTopPageHandler(OrderProvider& order);
 };
 
 } // namespace view
