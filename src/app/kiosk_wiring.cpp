@@ -3,8 +3,10 @@
 #include "app/my_app.h"
 #include "app/home.h"
 #include "app/navigator.h"
+#include "providers/cat_item/cat_item_provider.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
+#include "providers/printer/printer_provider.h"
 #include "view/kiosk/kiosk_app_root.h"
 #include "view/kiosk/kiosk_entry_gate.h"
 
@@ -17,6 +19,8 @@ view::KioskDeps kioskDeps(MyApp& root) {
     deps.order = &root.get<OrderProvider>();
     deps.customers = &root.get<CustomerInfoProvider>();
     deps.feedback = &root.feedback();
+    deps.catalogue = &root.get<CatItemProvider>();
+    deps.printer = &root.get<PrinterProvider>();
     deps.window = root.window();
     deps.timers = root.kioskTimers();
     Navigator* navigator = &root.navigator();

@@ -5,6 +5,7 @@
 #include "providers/kiosk/kiosk_shell_state.h"
 #include "providers/order/order_provider.h"
 #include "ui/styles.h"
+#include "view/kiosk/kiosk_checkout_screen.h"
 #include "view/kiosk/kiosk_password_gate.h"
 #include "view/kiosk/kiosk_staff_exit_button.h"
 #include "view/kiosk/kiosk_welcome_screen.h"
@@ -109,6 +110,41 @@ void KioskAppRoot::pushPage(QWidget* page) {
     m_navigator->setCurrentIndex(m_navigator->addWidget(page));
 }
 
+void KioskAppRoot::openCheckout() {
+    pushPage(new KioskCheckoutScreen(this));
+}
+
+void KioskAppRoot::closeTopPage() {
+    if (m_navigator->count() <= 1)
+        return;
+    QWidget* top = m_navigator->widget(m_navigator->count() - 1);
+    m_navigator->removeWidget(top);
+    m_navigator->setCurrentIndex(m_navigator->count() - 1);
+    top->hide();
+    top->deleteLater();
+}
+
+void KioskAppRoot::replaceTopPage(QWidget* page) {
+    QWidget* top = m_navigator->widget(m_navigator->count() - 1);
+    pushPage(page);
+    if (top) {
+        m_navigator->removeWidget(top);
+        top->hide();
+        top->deleteLater();
+    }
+}
+
+void KioskAppRoot::showWelcomeAlone() {
+    QWidget* welcome = buildWelcomePage();
+    m_navigator->setCurrentIndex(m_navigator->addWidget(welcome));
+    while (m_navigator->count() > 1) {
+        QWidget* old = m_navigator->widget(0);
+        m_navigator->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+}
+
 bool KioskAppRoot::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
@@ -163,13 +199,7 @@ void KioskAppRoot::resetToWelcome() {
         m_deps.order->clearVariablesAfterOrderPlacement();
     // A staff gate left open would otherwise still stand over the next customer.
     closeOwnDialogs();
-    QWidget* welcome = buildWelcomePage();
-    m_navigator->setCurrentIndex(m_navigator->addWidget(welcome));
-    while (m_navigator->count() > 1) {
-        QWidget* old = m_navigator->widget(0);
-        m_navigator->removeWidget(old);
-        old->deleteLater();
-    }
+    showWelcomeAlone();
     // The next customer starts with no warning and a full count.
     m_idle->resetActivity();
 }

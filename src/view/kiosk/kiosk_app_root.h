@@ -45,9 +45,18 @@ public:
     QStackedWidget* navigator() const { return m_navigator; }
     KioskIdleWarningOverlay* warningOverlay() const { return m_overlay; }
     const std::function<void()>& onExit() const { return m_onExit; }
+    const KioskDeps& deps() const { return m_deps; }
 
     // Opens a kiosk page above the current one.
     void pushPage(QWidget* page);
+    // Opens the checkout of the cart above the current page.
+    void openCheckout();
+    // Closes the page on top (later, so it may be the caller); the first page stays.
+    void closeTopPage();
+    // Puts page in place of the page on top.
+    void replaceTopPage(QWidget* page);
+    // A fresh first page, alone on the navigator; the cart is not touched.
+    void showWelcomeAlone();
     // The first kiosk page with the staff exit.
     QWidget* buildWelcomePage();
 

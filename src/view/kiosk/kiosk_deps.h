@@ -3,15 +3,19 @@
 #include "model/pdf_models/printer_data_model.h"
 #include "providers/kiosk/kiosk_idle_timer_controller.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 class AppSettingsProvider;
+class CatItemProvider;
 class CustomerInfoProvider;
 class KioskCredentialVerifier;
 class OrderProvider;
+class PrinterProvider;
 class QWidget;
 
 namespace feedback {
@@ -40,6 +44,15 @@ struct KioskDeps {
     std::function<void()> restartShell;
     // The signed-in POS user's saved printers (the local database's when unset).
     std::function<QList<model::PrinterDataModel>()> savedPrinters;
+    // The menu of the order category in force; the order-type switch reloads it.
+    CatItemProvider* catalogue = nullptr;
+    // Prints each paid kiosk order on the kiosk's printers; none prints nothing.
+    PrinterProvider* printer = nullptr;
+    // The order-type switch's question before it clears the cart; true to go on (the feedback's
+    // yes/no dialog when unset).
+    std::function<QCoro::Task<bool>(QString title, QString text)> confirmTypeChange;
+    // The pause before the switch fetches the shown category once more (a real sleep when unset).
+    std::function<QCoro::Task<void>(std::chrono::milliseconds)> switchDelay;
 };
 
 } // namespace view
