@@ -258,6 +258,7 @@ private slots:
         QVERIFY(checkout);
         QTest::mouseDClick(checkout->continueButton(), Qt::LeftButton);
         checkout->continueButton()->click();
+        checkout->continueToPayment();
         QCOMPARE(b.shell->findChildren<view::KioskProcessingScreen*>().size(), 1);
         QCOMPARE(b.pages(), 3);
         QTRY_VERIFY(b.f.order().onlineCartItems().isEmpty());
