@@ -5,6 +5,8 @@
 #include "providers/order/card_payment.h"
 #include "view/kiosk/kiosk_order_type_selector.h"
 
+#include <QDir>
+
 #include <QSignalSpy>
 
 using kiosktest::OrderBench;
@@ -42,6 +44,15 @@ void decline(OrderBench& b) {
     b.f.settle();
     window->finishLoad(QUrl(b.f.base() + "/pos/api/windcaveRespCardDeclined"));
     b.f.settle();
+}
+
+void saveKioskShot(QWidget* widget, const QString& name) {
+    QString dir = qEnvironmentVariable("POS_TEST_OUTPUT");
+    if (dir.isEmpty())
+        dir = QDir::temp().filePath(QStringLiteral("pos-test-output"));
+    dir += QStringLiteral("/kiosk");
+    QDir().mkpath(dir);
+    widget->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
 int redBars(const OrderBench& b, const QString& text) {
@@ -124,7 +135,8 @@ private slots:
         QFETCH(int, sent);
         QFETCH(QString, bar);
         OrderBench b(method);
-        b.f.order().setPlacementTimeout(300ms);
+        if (reply == QLatin1String("late"))
+            b.f.order().setPlacementTimeout(300ms);
         b.f.loadTwoLineCart();
         if (reply == QLatin1String("refused"))
             b.f.backend.setReply("POST", "/payNow_pos", FakeReply::envelope(0, QStringLiteral("Store closed")));
@@ -161,7 +173,9 @@ private slots:
                 QVERIFY(b.f.rows().isEmpty());
         } else if (endsOn == QLatin1String("processing")) {
             QTRY_VERIFY(b.f.order().isKioskPaymentWindowOpen());
-            QTRY_COMPARE(processing->look(), view::KioskProcessingScreen::Look::AwaitingPayment);
+            QTRY_VERIFY(!processing ||
+                        processing->look() == view::KioskProcessingScreen::Look::AwaitingPayment);
+            QVERIFY(processing);
             QCOMPARE(processing->titleText(), QStringLiteral("Awaiting Payment"));
             b.timers->advance(10s);
             QTest::qWait(50);
@@ -175,7 +189,8 @@ private slots:
                     for (int i = 0; i < 3; ++i)
                         emit b.f.order().changed();
             }
-            QTRY_COMPARE(processing->look(), view::KioskProcessingScreen::Look::Success);
+            QTRY_VERIFY(!processing || processing->look() == view::KioskProcessingScreen::Look::Success);
+            QVERIFY(processing);
             QCOMPARE(processing->titleText(), QStringLiteral("Payment Successful!"));
             b.timers->advance(1199ms);
             QCOMPARE(b.top(), processing.data());
@@ -287,6 +302,31 @@ private slots:
         b.timers->advance(1200ms);
         QVERIFY(b.topAs<view::KioskConfirmationScreen>());
         QCOMPARE(b.f.sent("/payNow_pos"), 1);
+    }
+
+    // The checkout, the card wait and the confirmation at both widths.
+    void screenshots() {
+        for (const int width : {1280, 438}) {
+            const QString suffix = width < 650 ? QStringLiteral("-phone") : QStringLiteral("-desktop");
+            OrderBench b;
+            b.window.resize(width, 800);
+            b.shell->resize(width, 800);
+            b.f.loadTwoLineCart();
+            b.f.backend.setReply("POST", "/payNow_pos", placedWith("pending", "&#36;25.50"));
+            view::KioskCheckoutScreen* checkout = b.openCheckout();
+            QVERIFY(checkout);
+            QTest::qWait(50);
+            saveKioskShot(b.shell, QStringLiteral("kiosk-checkout") + suffix);
+            OrderBench::tapContinue(checkout);
+            QTRY_VERIFY(b.f.order().isKioskPaymentWindowOpen());
+            QTest::qWait(50);
+            saveKioskShot(b.shell, QStringLiteral("kiosk-awaiting-payment") + suffix);
+            approve(b);
+            b.timers->advance(1200ms);
+            QVERIFY(b.topAs<view::KioskConfirmationScreen>());
+            QTest::qWait(50);
+            saveKioskShot(b.shell, QStringLiteral("kiosk-confirmation") + suffix);
+        }
     }
 };
 

@@ -8,6 +8,7 @@
 #include "providers/order/order_provider.h"
 #include "ui/styles.h"
 #include "view/kiosk/kiosk_app_root.h"
+#include "view/kiosk/kiosk_glyphs.h"
 #include "view/kiosk/kiosk_order_type_selector.h"
 #include "view/kiosk/kiosk_processing_screen.h"
 #include "view/kiosk/kiosk_staff_exit_button.h"
@@ -228,14 +229,18 @@ void KioskCheckoutScreen::refresh() {
                                 .arg(brand));
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(16, 14, 16, 14);
-        row->addWidget(checkoutText(QStringLiteral("💳"), QStringLiteral("font-size: 22px; color: %1;").arg(brand)));
+        auto* cardIcon = new QLabel;
+        cardIcon->setPixmap(kioskGlyph(KioskGlyph::Card, QColor(brand), 28));
+        row->addWidget(cardIcon);
         const QString name = option->paymentName.value_or(QString()).isEmpty()
                                  ? QStringLiteral("Card Payment")
                                  : model::decodeHtmlEntities(*option->paymentName);
         QLabel* label = checkoutText(name, QStringLiteral("font-size: 16px; font-weight: 600; color: #101828;"));
         label->setObjectName(QStringLiteral("kioskPaymentText"));
         row->addWidget(label, 1);
-        row->addWidget(checkoutText(QStringLiteral("✔"), QStringLiteral("font-size: 20px; color: %1;").arg(brand)));
+        auto* checkIcon = new QLabel;
+        checkIcon->setPixmap(kioskGlyph(KioskGlyph::Check, QColor(brand), 24));
+        row->addWidget(checkIcon);
         layout->addWidget(card);
     }
     swapCheckoutBody(m_paymentLayout, m_paymentBody, body);

@@ -3,6 +3,7 @@
 #include "providers/kiosk/kiosk_shell_state.h"
 #include "ui/styles.h"
 #include "view/kiosk/kiosk_app_root.h"
+#include "view/kiosk/kiosk_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,12 +30,11 @@ KioskConfirmationScreen::KioskConfirmationScreen(KioskAppRoot* shell, QString or
     page->setContentsMargins(16, 24, 16, 24);
     page->setSpacing(14);
     page->addStretch(1);
-    auto* check = new QLabel(QStringLiteral("✓"));
+    auto* check = new QLabel;
+    check->setPixmap(kioskGlyph(KioskGlyph::Check, QColor(green), 56));
     check->setAlignment(Qt::AlignCenter);
     check->setFixedSize(110, 110);
-    check->setStyleSheet(QStringLiteral("background: #EAF7E2; color: %1; border-radius: 55px; "
-                                        "font-size: 56px; font-weight: 700;")
-                             .arg(green));
+    check->setStyleSheet(QStringLiteral("background: #EAF7E2; border-radius: 55px;"));
     page->addWidget(check, 0, Qt::AlignHCenter);
     auto* thanks = new QLabel(QStringLiteral("Thank You!"));
     thanks->setAlignment(Qt::AlignCenter);

@@ -8,6 +8,7 @@
 #include "ui/styles.h"
 #include "utils/user_feedback.h"
 #include "view/kiosk/kiosk_app_root.h"
+#include "view/kiosk/kiosk_glyphs.h"
 
 #include <QCoroTimer>
 #include <QDebug>
@@ -80,8 +81,9 @@ KioskOrderTypeSelector::KioskOrderTypeSelector(KioskAppRoot* shell, QWidget* par
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(6);
-    const auto makePill = [this, row](OrderCategory category, const QString& icon) {
-        auto* pill = new QPushButton(icon + QStringLiteral("  ") + displayName(category));
+    const auto makePill = [this, row](OrderCategory category) {
+        auto* pill = new QPushButton(displayName(category));
+        pill->setIconSize(QSize(20, 20));
         pill->setObjectName(QStringLiteral("kioskPill_") + lowerCaseName(category));
         pill->setCursor(Qt::PointingHandCursor);
         pill->setMinimumHeight(40);
@@ -91,8 +93,8 @@ KioskOrderTypeSelector::KioskOrderTypeSelector(KioskAppRoot* shell, QWidget* par
         row->addWidget(pill);
         return pill;
     };
-    m_dineIn = makePill(OrderCategory::dinein, QStringLiteral("🍽"));
-    m_takeaway = makePill(OrderCategory::takeaway, QStringLiteral("🛍"));
+    m_dineIn = makePill(OrderCategory::dinein);
+    m_takeaway = makePill(OrderCategory::takeaway);
     if (m_deps.order)
         connect(m_deps.order, &OrderProvider::changed, this, &KioskOrderTypeSelector::refresh);
     connect(&shell->brandColor(), &KioskBrandColorProvider::changed, this, [this] {
@@ -134,6 +136,8 @@ void KioskOrderTypeSelector::refresh() {
         const bool filled = (pill == m_dineIn && current == OrderCategory::dinein) ||
                             (pill == m_takeaway && current == OrderCategory::takeaway);
         pill->setProperty("filled", filled);
+        pill->setIcon(kioskGlyph(pill == m_dineIn ? KioskGlyph::DineIn : KioskGlyph::Takeaway,
+                                 filled ? QColor(Qt::white) : QColor(brand), 20));
         pill->setStyleSheet(
             filled ? QStringLiteral("QPushButton { background: %1; color: white; font-weight: 700; "
                                     "border: 2px solid %1; border-radius: 20px; padding: 0 18px; "

@@ -8,6 +8,7 @@
 #include "utils/user_feedback.h"
 #include "view/kiosk/kiosk_app_root.h"
 #include "view/kiosk/kiosk_confirmation_screen.h"
+#include "view/kiosk/kiosk_glyphs.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -221,11 +222,10 @@ QString KioskProcessingScreen::titleText() const {
 void KioskProcessingScreen::refreshLook() {
     const QColor brand = ui::color(m_shell ? m_shell->brandColor().brandColor() : 0xFFFF5722);
     const Look now = look();
-    const auto badge = [this](const QString& glyph, const QString& fg, const QString& bg) {
-        m_badge->setText(glyph);
-        m_badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: %3px; "
-                                              "font-size: 44px; font-weight: 700;")
-                                   .arg(bg, fg)
+    const auto badge = [this](KioskGlyph glyph, const QString& fg, const QString& bg) {
+        m_badge->setPixmap(kioskGlyph(glyph, QColor(fg), kProcessingBadge / 2));
+        m_badge->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                                   .arg(bg)
                                    .arg(kProcessingBadge / 2));
     };
     const QString tint = QStringLiteral("rgba(%1, %2, %3, 30)")
@@ -234,7 +234,7 @@ void KioskProcessingScreen::refreshLook() {
                              .arg(brand.blue());
     switch (now) {
     case Look::Success:
-        badge(QStringLiteral("✓"), ui::color(kProcessingGreen).name(), QStringLiteral("#EAF7E2"));
+        badge(KioskGlyph::Check, ui::color(kProcessingGreen).name(), QStringLiteral("#EAF7E2"));
         m_title->setText(QStringLiteral("Payment Successful!"));
         m_title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: 700; color: %1;")
                                    .arg(ui::color(kProcessingGreen).name()));
@@ -242,14 +242,14 @@ void KioskProcessingScreen::refreshLook() {
         m_subtitle->hide();
         break;
     case Look::AwaitingPayment:
-        badge(QStringLiteral("💳"), brand.name(), tint);
+        badge(KioskGlyph::Card, brand.name(), tint);
         m_title->setText(QStringLiteral("Awaiting Payment"));
         m_title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: 700; color: #101828;"));
         m_subtitle->setText(QStringLiteral("Please tap or insert your card\non the terminal"));
         m_subtitle->show();
         break;
     case Look::Processing:
-        badge(QStringLiteral("⟳"), brand.name(), tint);
+        badge(KioskGlyph::Spinner, brand.name(), tint);
         m_title->setText(QStringLiteral("Processing your order"));
         m_title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: 700; color: #101828;"));
         m_subtitle->setText(QStringLiteral("This will only take a moment..."));
