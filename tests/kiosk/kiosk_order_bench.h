@@ -39,7 +39,9 @@ struct PrinterBank {
                     testsupport::FakePrinter::host(), fake ? fake->port() : quint16(1),
                     std::chrono::milliseconds(1500));
             });
-        printer->setOrderPrintServices({.sections = &sections});
+        OrderPrintServices services;
+        services.sections = &sections;
+        printer->setOrderPrintServices(services);
     }
 
     // A printer saved for the bench's user (u-3) under that name.

@@ -114,6 +114,8 @@ private slots:
         QTest::addColumn<int>("sent");
         QTest::addColumn<QString>("bar");
         QTest::newRow("cash paid") << "cash" << "pending" << "" << "confirmation" << 1 << 1 << "";
+        // The record without a total: the cart's, read before the placement emptied the cart.
+        QTest::newRow("no total in the record") << "cash" << "no total" << "" << "confirmation" << 1 << 1 << "";
         QTest::newRow("PAID from the back end") << "windcave" << "PAID" << "" << "confirmation" << 1 << 1 << "";
         QTest::newRow("pending card") << "windcave" << "pending" << "" << "processing" << 0 << 1 << "";
         QTest::newRow("paid announced three times")
@@ -142,6 +144,8 @@ private slots:
             b.f.backend.setReply("POST", "/payNow_pos", FakeReply::envelope(0, QStringLiteral("Store closed")));
         else if (reply == QLatin1String("late"))
             b.f.backend.setReply("POST", "/payNow_pos", placedWith("pending", "&#36;25.50").delayed(3000ms));
+        else if (reply == QLatin1String("no total"))
+            b.f.backend.setReply("POST", "/payNow_pos", placedWith("pending", ""));
         else
             b.f.backend.setReply("POST", "/payNow_pos", placedWith(reply, "&#36;25.50"));
         b.f.offlineMode = reply == QLatin1String("queued");
