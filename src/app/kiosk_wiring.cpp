@@ -7,6 +7,7 @@
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
+#include "providers/printer/printer_provider.h"
 #include "providers/table/table_provider.h"
 #include "view/kiosk/kiosk_app_root.h"
 #include "view/kiosk/kiosk_entry_gate.h"
@@ -23,6 +24,7 @@ view::KioskDeps kioskDeps(MyApp& root) {
     deps.tables = &root.get<TableProvider>();
     deps.connectivity = &root.get<ConnectivityProvider>();
     deps.feedback = &root.feedback();
+    deps.printer = &root.get<PrinterProvider>();
     deps.window = root.window();
     deps.timers = root.kioskTimers();
     Navigator* navigator = &root.navigator();

@@ -49,6 +49,15 @@ public:
         now = until;
     }
 
+    // Timers that would fire within `span` from now.
+    int dueWithin(std::chrono::milliseconds span) const {
+        int due = 0;
+        for (const Timer* t : m_timers)
+            if (t->active && t->due <= now + span)
+                ++due;
+        return due;
+    }
+
 private:
     struct Timer : KioskOneShotTimer {
         explicit Timer(std::shared_ptr<FakeTimers> owner) : owner(std::move(owner)) {

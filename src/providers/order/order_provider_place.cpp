@@ -565,9 +565,12 @@ QCoro::Task<bool> OrderProvider::finishPlacedCartOrder(CartOrder order, Json ans
         }
     }
     checkpoint("synced");
-    if (m_tables)
-        QCoro::connect(m_tables->getTables(), this, [] {});
     const bool kiosk = KioskModeStore::isKioskMode();
+    // A kiosk has no tables; their reload would also forget the cart's local id while its card
+    // payment is still open, so a retry could no longer pay this order and the paid cart would
+    // stay on screen.
+    if (m_tables && !kiosk)
+        QCoro::connect(m_tables->getTables(), this, [] {});
     if (!kiosk && options.closePaymentDialog)
         options.closePaymentDialog();
 

@@ -6,7 +6,9 @@
 #include "providers/order/order_provider.h"
 #include "ui/styles.h"
 #include "view/kiosk/kiosk_cart_screen.h"
+#include "view/kiosk/kiosk_checkout_screen.h"
 #include "view/kiosk/kiosk_menu_screen.h"
+#include "view/kiosk/kiosk_order_type_selector.h"
 #include "view/kiosk/kiosk_password_gate.h"
 #include "view/kiosk/kiosk_product_detail_screen.h"
 #include "view/kiosk/kiosk_staff_exit_button.h"
@@ -162,10 +164,12 @@ void KioskAppRoot::openCart() {
 }
 
 void KioskAppRoot::openCheckout() {
-    if (m_isPushing || !m_checkoutPage)
-        return;
-    if (QWidget* page = m_checkoutPage())
-        pushPage(page);
+    if (!m_isPushing)
+        pushPage(new KioskCheckoutScreen(this));
+}
+
+QWidget* KioskAppRoot::makeOrderTypeSelector() {
+    return new KioskOrderTypeSelector(this);
 }
 
 void KioskAppRoot::closeProductPage() {
@@ -200,6 +204,38 @@ void KioskAppRoot::showEvent(QShowEvent* event) {
 void KioskAppRoot::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     giveBackCloseTopPageHook();
+}
+
+void KioskAppRoot::closeTopPage() {
+    if (m_navigator->count() <= 1)
+        return;
+    QWidget* top = m_navigator->widget(m_navigator->count() - 1);
+    m_navigator->removeWidget(top);
+    m_navigator->setCurrentIndex(m_navigator->count() - 1);
+    top->hide();
+    top->deleteLater();
+}
+
+void KioskAppRoot::replaceTopPage(QWidget* page) {
+    QWidget* top = m_navigator->widget(m_navigator->count() - 1);
+    startPushTransition();
+    m_navigator->setCurrentIndex(m_navigator->addWidget(page));
+    if (top) {
+        m_navigator->removeWidget(top);
+        top->hide();
+        top->deleteLater();
+    }
+}
+
+void KioskAppRoot::showWelcomeAlone() {
+    QWidget* welcome = buildWelcomePage();
+    m_navigator->setCurrentIndex(m_navigator->addWidget(welcome));
+    while (m_navigator->count() > 1) {
+        QWidget* old = m_navigator->widget(0);
+        m_navigator->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
 }
 
 bool KioskAppRoot::eventFilter(QObject* watched, QEvent* event) {
@@ -267,13 +303,7 @@ void KioskAppRoot::resetToWelcome() {
         m_deps.order->clearVariablesAfterOrderPlacement();
     // A staff gate left open would otherwise still stand over the next customer.
     closeOwnDialogs();
-    QWidget* welcome = buildWelcomePage();
-    m_navigator->setCurrentIndex(m_navigator->addWidget(welcome));
-    while (m_navigator->count() > 1) {
-        QWidget* old = m_navigator->widget(0);
-        m_navigator->removeWidget(old);
-        old->deleteLater();
-    }
+    showWelcomeAlone();
     // The next customer starts with no warning and a full count.
     m_idle->resetActivity();
 }

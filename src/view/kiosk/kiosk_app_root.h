@@ -59,22 +59,20 @@ public:
     bool isPushing() const { return m_isPushing; }
     // Closes the page when it is the one on top, and nothing otherwise.
     void popPage(QWidget* page);
+    // Closes the page on top (later, so it may be the caller); the first page stays.
+    void closeTopPage();
+    // Puts page in place of the page on top. Not a tap: no page coming in refuses it.
+    void replaceTopPage(QWidget* page);
+    // A fresh first page, alone on the navigator; the cart is not touched.
+    void showWelcomeAlone();
     // The first kiosk page with the staff exit.
     QWidget* buildWelcomePage();
     void openMenu();
     void openCart();
-    // The cart's "Checkout": the page the factory builds, or nothing while there is none.
+    // The cart's "Checkout".
     void openCheckout();
-    void setCheckoutPageFactory(std::function<QWidget*()> factory) {
-        m_checkoutPage = std::move(factory);
-    }
-    // The order type selector of the menu's top bar, when one is set.
-    void setOrderTypeSelectorFactory(std::function<QWidget*()> factory) {
-        m_orderTypeSelector = std::move(factory);
-    }
-    QWidget* makeOrderTypeSelector() const {
-        return m_orderTypeSelector ? m_orderTypeSelector() : nullptr;
-    }
+    // The order type pills of the menu's top bar.
+    QWidget* makeOrderTypeSelector();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -104,8 +102,6 @@ private:
     std::unique_ptr<KioskOneShotTimer> m_pushTimer;
     bool m_isPushing = false;
     bool m_holdsCloseHook = false;
-    std::function<QWidget*()> m_checkoutPage;
-    std::function<QWidget*()> m_orderTypeSelector;
 };
 
 } // namespace view

@@ -3,9 +3,11 @@
 #include "model/pdf_models/printer_data_model.h"
 #include "providers/kiosk/kiosk_idle_timer_controller.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 class AppSettingsProvider;
@@ -14,6 +16,7 @@ class ConnectivityProvider;
 class CustomerInfoProvider;
 class KioskCredentialVerifier;
 class OrderProvider;
+class PrinterProvider;
 class TableProvider;
 class QWidget;
 
@@ -28,7 +31,8 @@ struct KioskDeps {
     AppSettingsProvider* appSettings = nullptr; // the merchant key the staff gate sends
     KioskCredentialVerifier* verifier = nullptr;
     OrderProvider* order = nullptr;
-    // The menu, the order's table and whether the menu may be fetched.
+    // The menu (the order-type switch reloads it), the order's table and whether the menu may
+    // be fetched.
     CatItemProvider* catalogue = nullptr;
     TableProvider* tables = nullptr;
     ConnectivityProvider* connectivity = nullptr;
@@ -47,6 +51,13 @@ struct KioskDeps {
     std::function<void()> restartShell;
     // The signed-in POS user's saved printers (the local database's when unset).
     std::function<QList<model::PrinterDataModel>()> savedPrinters;
+    // Prints each paid kiosk order on the kiosk's printers; none prints nothing.
+    PrinterProvider* printer = nullptr;
+    // The order-type switch's question before it clears the cart; true to go on (the feedback's
+    // yes/no dialog when unset).
+    std::function<QCoro::Task<bool>(QString title, QString text)> confirmTypeChange;
+    // The pause before the switch fetches the shown category once more (a real sleep when unset).
+    std::function<QCoro::Task<void>(std::chrono::milliseconds)> switchDelay;
 };
 
 } // namespace view
