@@ -33,6 +33,10 @@ struct OrderProviderTestAccess {
         o.m_currentLocalCartId = std::move(id);
     }
     static void setPhoneOrder(OrderProvider& o, bool on) { o.m_isPhoneOrder = on; }
+    // The cart's loyalty points, which only a server cart load brings.
+    static void setPointsApply(OrderProvider& o, const QString& points) {
+        o.m_onlineCartDetails.pointsApply = points;
+    }
     static void setOrderTotal(OrderProvider& o, double total) { o.m_orderTotalModel.total = total; }
     static void setTableMode(OrderProvider& o, bool on) { o.m_isActiveTableCartMode = on; }
     static void setVoucher(OrderProvider& o, std::optional<model::VoucherModel> v) {

@@ -116,8 +116,10 @@ struct OrderBench {
     int pages() const { return shell->navigator()->count(); }
     template <class T> T* topAs() const { return qobject_cast<T*>(top()); }
 
+    // The checkout, once it has come in (taps before that reach no page).
     view::KioskCheckoutScreen* openCheckout() {
         shell->openCheckout();
+        timers->advance(view::KioskAppRoot::kPushTransition);
         auto* checkout = topAs<view::KioskCheckoutScreen>();
         if (checkout && !QTest::qWaitFor([checkout] { return !checkout->isLoadingPayment(); }))
             return nullptr;

@@ -293,6 +293,7 @@ private slots:
         view::KioskCheckoutScreen* checkout = b.openCheckout();
         QVERIFY(checkout);
         OrderBench::tapContinue(checkout);
+        b.timers->advance(view::KioskAppRoot::kPushTransition);
         QTRY_VERIFY(b.f.lastWindow());
         // As long as a customer takes: whatever the placement started meanwhile has ended.
         QTest::qWait(300);

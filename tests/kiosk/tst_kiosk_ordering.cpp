@@ -1,3 +1,4 @@
+#include "../cart/cart_fixture.h"
 #include "kiosk_root.h"
 #include "test_registry.h"
 
@@ -22,13 +23,6 @@
 
 using kiosktest::KioskRoot;
 using namespace std::chrono_literals;
-
-// The cart's loyalty points, which only a server cart load brings.
-struct OrderProviderTestAccess {
-    static void setPointsApply(OrderProvider& o, const QString& points) {
-        o.m_onlineCartDetails.pointsApply = points;
-    }
-};
 
 Q_DECLARE_METATYPE(OrderCategory)
 
