@@ -134,12 +134,12 @@ void seedSplitPaidOrder(const DemoMerchant& merchant) {
     const QDateTime now = QDateTime::currentDateTime();
     const QList<Line> lines{{"311", "Chicken schnitzel", "22.00|Regular|1", "2", 44.00},
                             {"118", "Ginger beer", "5.50|Can|2", "2", 11.00}};
-    Json payload = queuedPayload(merchant, seededSplitPaidOrderId(), "Table 2", "", lines, 63.25,
-                                 now.addSecs(-3600));
+    Json payload = queuedPayload(merchant, seededSplitPaidOrderId(), "Hemi Walker",
+                                 "022 555 0163", lines, 63.25, now.addSecs(-3600));
     payload["payment_provider"] = "cash";
     payload["payment_detail"] = Json::array({Json{{"amount", 31.63}, {"payment_type", "windcave"}},
                                              Json{{"amount", 31.62}, {"payment_type", "cash"}}});
-    storeOrder(seededSplitPaidOrderId(), "Table 2", payload, 63.25);
+    storeOrder(seededSplitPaidOrderId(), "Hemi Walker", payload, 63.25);
     LocalDatabase::markOrderSynced(seededSplitPaidOrderId(), QStringLiteral("W-20421"), payload,
                                    QStringLiteral("20421"));
 }

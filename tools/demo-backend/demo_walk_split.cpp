@@ -10,7 +10,9 @@
 #include "providers/order/order_provider.h"
 #include "providers/split_bill/split_bill_engine.h"
 #include "providers/table/table_provider.h"
+#include "ui/message_bar.h"
 #include "view/cart/cart_helper.h"
+#include "view/checkout/checkout_overlay.h"
 #include "view/drawer_pages/offline_orders_page.h"
 #include "view/split_bill/split_bill_screen.h"
 #include "view/split_bill/split_person_amount_input.h"
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -67,6 +70,22 @@ view::SplitPaymentDialog* shareDialog(QWidget* window) {
         if (dialog->isVisible() && !dialog->isClosing())
             return dialog;
     return nullptr;
+}
+
+// The success dialog of a placed order goes, and the bars that said something go before the next
+// picture.
+QCoro::Task<void> clearedScreen(QWidget* window) {
+    for (auto* overlay : window->findChildren<view::CheckoutOverlay*>())
+        if (overlay->isVisible() && !overlay->isClosing())
+            overlay->dismiss();
+    const std::function<bool()> barsGone = [window] {
+        for (const ui::MessageBar* bar : window->findChildren<ui::MessageBar*>())
+            if (bar->isVisible())
+                return false;
+        return true;
+    };
+    co_await walkUntil(barsGone, 8000);
+    co_await walkSettled(window);
 }
 
 // Types the text key by key into the field, as a person does.
@@ -305,7 +324,7 @@ QCoro::Task<bool> splitTableBill(QPointer<app::Home> home, Form form, QString fo
     };
     if (!co_await walkUntil(closed, 10000))
         co_return splitFailed("the split was not placed");
-    co_await walkSettled(window);
+    co_await clearedScreen(window);
     co_return true;
 }
 
@@ -325,6 +344,7 @@ QCoro::Task<bool> continueTableSplit(QPointer<app::Home> home, QString name, QSt
     };
     if (!co_await walkUntil(offered, 5000))
         co_return splitFailed("table 7 does not offer Continue Split");
+    co_await clearedScreen(window);
     const QString picture = QStringLiteral("table-continue-split-%1.png").arg(name);
     if (!co_await saveSettledPicture(window, folder, picture))
         co_return false;
@@ -344,12 +364,13 @@ QCoro::Task<bool> continueTableSplit(QPointer<app::Home> home, QString name, QSt
     while (navigator->depth() > depth)
         navigator->pop();
     root->get<TableProvider>().clearTableSelection();
-    co_await walkSettled(window);
+    co_await clearedScreen(window);
     co_return true;
 }
 
 // The offline orders with the split in progress, and the details of an order paid by split.
-QCoro::Task<bool> splitRecords(QPointer<app::Home> home, QString name, QString folder) {
+QCoro::Task<bool> splitRecords(QPointer<app::Home> home, int width, QString name,
+                               QString folder) {
     app::Navigator* navigator = &home->root().navigator();
     QWidget* window = home->window();
     const int depth = navigator->depth();
@@ -362,10 +383,17 @@ QCoro::Task<bool> splitRecords(QPointer<app::Home> home, QString name, QString f
     };
     if (!co_await walkUntil(listed, 4000))
         co_return splitFailed("the split in progress is not listed");
-    orders->filterChip(OfflineOrderSyncFilter::all)->click();
+    orders->tabBar()->setCurrentIndex(1);
+    // The page's bar took the words off its Sync button once it knew it was on a phone; the
+    // window gets back to the phone's width.
+    window->resize(QSize(width, 800));
+    const QSize phoneSize(width, 800);
+    co_await walkSettled(window, phoneSize);
     const QString incomplete = QStringLiteral("split-incomplete-%1.png").arg(name);
     if (!co_await saveSettledPicture(window, folder, incomplete))
         co_return false;
+    orders->tabBar()->setCurrentIndex(0);
+    orders->filterChip(OfflineOrderSyncFilter::all)->click();
     int row = -1;
     for (int i = 0; orders && i < orders->ordersModel()->rowCount() && row < 0; ++i)
         if (orders->ordersModel()->orderAt(i).localOrderId == seededSplitPaidOrderId())
@@ -398,7 +426,7 @@ QCoro::Task<bool> walk(QPointer<app::Home> home, const DemoMerchant* merchant, Q
             root->get<BottomBarProvider>().updateCurrentIndex(0);
         ok = ok && home && co_await homeAt(home, form.width);
         ok = ok && home && co_await continueTableSplit(home, name, folder);
-        ok = ok && home && co_await splitRecords(home, name, folder);
+        ok = ok && home && co_await splitRecords(home, form.width, name, folder);
     }
     // Table 7 settles the rest at the counter; a split left open would hold the logout back.
     endSeededSplitBill();
