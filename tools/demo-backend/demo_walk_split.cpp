@@ -88,18 +88,6 @@ QCoro::Task<void> clearedScreen(QWidget* window) {
     co_await walkSettled(window);
 }
 
-// Types the text key by key into the field, as a person does.
-void typeText(QLineEdit* field, const QString& text) {
-    field->setFocus();
-    field->selectAll();
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &release);
-    }
-}
-
 // Taps the button when it is there and enabled, then lets the screen redraw.
 QCoro::Task<bool> tapOn(QPointer<QWidget> within, QString name) {
     const std::function<bool()> ready = [within, name] {
@@ -258,7 +246,9 @@ QCoro::Task<bool> splitTableBill(QPointer<app::Home> home, Form form, QString fo
                              : nullptr;
         if (!input)
             co_return splitFailed("no amount field");
-        typeText(input->field(), text);
+        input->field()->setFocus();
+        input->field()->selectAll();
+        walkTypeInto(input->field(), text);
         co_await walkPause(200);
     }
     const QString amountPicture = QStringLiteral("split-amount-%1.png").arg(name);
