@@ -91,6 +91,7 @@ view::CartDeps cartDeps(MyApp& root) {
         dialog.launchCardPayment = [watched](QString amount, QString cartRef) {
             return launchSplitCard(watched, std::move(amount), std::move(cartRef));
         };
+        dialog.store = screen.store;
         screen.dialog = std::make_shared<view::SplitShareDialogRunner>(std::move(dialog));
         return screen;
     };

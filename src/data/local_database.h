@@ -360,7 +360,8 @@ public:
                            const QString& tableNumber, double grandTotal);
     // A card charge about to start for one share ("split_pending_card" {"person_name", "amount"}):
     // a till that dies before the share is written still tells the next start about it. The
-    // share's own write for that person clears it.
+    // share's own write for that person clears it; clearSplitPendingCard (the charge not paid)
+    // clears it too, and drops the session header when it was made for that charge alone.
     static void saveSplitPendingCard(const QString& localCartId, const QString& personName,
                                      double amount, const QString& currencySign,
                                      const QString& tableNumber, double grandTotal);

@@ -18,6 +18,8 @@ constexpr qsizetype kPrefixLength = 13; // "split-server:"
 constexpr const char* kInProgress = "split_in_progress";
 constexpr const char* kComplete = "split_complete";
 constexpr const char* kPlacing = "pending"; // the cart's order recorded, its answer not yet
+// In "split_pending_card": the session header was made for that charge alone.
+constexpr const char* kMadeForCard = "session_made_for_card";
 
 // The split saves write a stored header back whole: the payload (and possibly status and grand
 // total) change, every other column, updated_at included, stays as read, so a split save does not
@@ -54,6 +56,13 @@ bool isSplitOrder(const model::Json& payload) {
         throw model::TypeError(QStringLiteral("is_split_order"), QStringLiteral("boolean"),
                                model::kindName(*it));
     return it->get<bool>();
+}
+
+bool madeForCard(const model::Json& pending) {
+    if (!pending.is_object())
+        return false;
+    const auto it = pending.find(kMadeForCard);
+    return it != pending.end() && it->is_boolean() && it->get<bool>();
 }
 
 // Reads the stored header, lets `patch` change its payload (an object, even when the stored one
@@ -225,13 +234,20 @@ std::optional<model::CartHeaderSnapshot> LocalDatabase::saveSplitPaymentToCart(
 void LocalDatabase::saveSplitPendingCard(const QString& localCartId, const QString& personName,
                                          double amount, const QString& currencySign,
                                          const QString& tableNumber, double grandTotal) {
+    const bool existed = getCartHeaderById(localCartId).has_value();
     if (!ensureHeaderForSplitSave(localCartId, currencySign, grandTotal, tableNumber))
         return;
     patchStoredHeader(localCartId, [&](model::Json& payload, model::CartHeaderSnapshot& header) {
         isSplitOrder(payload);
         payload["is_split_order"] = true;
-        payload["split_pending_card"] = {{"person_name", model::jsonText(personName)},
-                                         {"amount", amount}};
+        model::Json pending = {{"person_name", model::jsonText(personName)}, {"amount", amount}};
+        // A session that exists only because of this charge goes again when it is not paid.
+        if (!existed)
+            pending[kMadeForCard] = true;
+        else if (const auto earlier = payload.find("split_pending_card");
+                 earlier != payload.end() && madeForCard(*earlier))
+            pending[kMadeForCard] = true;
+        payload["split_pending_card"] = std::move(pending);
         if (!currencySign.isEmpty() && !payload.contains("split_currency_sign"))
             payload["split_currency_sign"] = model::jsonText(currencySign);
         if (header.status != QLatin1String(kComplete))
@@ -240,6 +256,21 @@ void LocalDatabase::saveSplitPendingCard(const QString& localCartId, const QStri
 }
 
 void LocalDatabase::clearSplitPendingCard(const QString& localCartId) {
+    const auto header = getCartHeaderById(localCartId);
+    if (!header || !header->payloadJson.is_object())
+        return;
+    const model::Json& payload = header->payloadJson;
+    const auto pending = payload.find("split_pending_card");
+    if (pending == payload.end())
+        return;
+    // Anything but an empty list of shares may be money somebody paid.
+    const auto shares = payload.find("split_payments");
+    const bool holdsShares = shares != payload.end() && !shares->is_null() &&
+                             !(shares->is_array() && shares->empty());
+    if (madeForCard(*pending) && !holdsShares) {
+        deleteCartSnapshot(localCartId);
+        return;
+    }
     patchStoredHeader(localCartId, [](model::Json& payload, model::CartHeaderSnapshot&) {
         payload.erase("split_pending_card");
     });

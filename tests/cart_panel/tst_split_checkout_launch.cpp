@@ -14,6 +14,8 @@ struct NoStore : split::SplitSessionStore {
     bool saveShare(const Share&) override { return true; }
     void saveItemAssignments(const QString&, const model::Json&, const QString&) override {}
     void updatePeopleCount(const QString&, int) override {}
+    void savePendingCard(const split::ShareAsk&) override {}
+    void clearPendingCard(const QString&) override {}
 };
 struct NoPlacement : split::SplitOrderPlacement {
     bool isQueuedMode() const override { return false; }
@@ -25,7 +27,7 @@ struct NoPlacement : split::SplitOrderPlacement {
     void setSplitInProgress(bool) override {}
 };
 struct NoDialog : split::SplitShareDialog {
-    QCoro::Task<std::optional<Paid>> payShare(split::Cents, bool, QString) override {
+    QCoro::Task<std::optional<Paid>> payShare(split::ShareAsk) override {
         co_return std::nullopt;
     }
 };

@@ -24,20 +24,18 @@ struct CheckpointStore : split::LocalSplitSessionStore {
     }
 };
 
-// Person 1's card is charged (the charge is noted before, as the card page does), then the
-// answer comes back; everyone else pays cash.
+// Person 1's card is charged (the charge is noted in the store before, as the share dialog
+// does), then the answer comes back; everyone else pays cash.
 struct ChildDialog : split::SplitShareDialog {
     Checkpoint checkpoint;
-    double billTotal = 0;
+    split::SplitSessionStore* store = nullptr;
     int asked = 0;
-    QCoro::Task<std::optional<Paid>> payShare(split::Cents due, bool, QString cartKey) override {
+    QCoro::Task<std::optional<Paid>> payShare(split::ShareAsk ask) override {
         if (++asked > 1)
-            co_return Paid{due, QStringLiteral("cash")};
-        LocalDatabase::saveSplitPendingCard(cartKey, QStringLiteral("Person 1"),
-                                            double(due) / 100.0, QStringLiteral("$"), QString(),
-                                            billTotal);
+            co_return Paid{ask.due, QStringLiteral("cash")};
+        store->savePendingCard(ask);
         checkpoint("card paid");
-        co_return Paid{due, split::kCardCode};
+        co_return Paid{ask.due, split::kCardCode};
     }
 };
 
@@ -55,7 +53,6 @@ QCoro::Task<void> splitAndQuit(childtill::ChildTill* till, CheckpointStore* stor
     launch.cartKey = ctx->cartId;
     launch.splitPayments = ctx->splitPayments;
     launch.initialPeopleCount = 2;
-    dialog->billTotal = ctx->grandTotal;
     split::OrderSplitPlacement placement(*order);
     split::SplitBillCheckoutStateMixin s(launch, store, &placement, dialog, &till->feedback);
     s.initSplitCheckout();
@@ -77,6 +74,7 @@ int main(int argc, char** argv) {
     store.checkpoint = till.checkpoint;
     ChildDialog dialog;
     dialog.checkpoint = till.checkpoint;
+    dialog.store = &store;
     QTimer::singleShot(0, [&] { splitAndQuit(&till, &store, &dialog); });
     app.exec();
     return till.exitCode;

@@ -27,6 +27,10 @@ struct MemoryStore : split::SplitSessionStore {
         assignments.append(a);
     }
     void updatePeopleCount(const QString&, int count) override { counts.append(count); }
+    QList<split::ShareAsk> pendingCards;
+    QStringList pendingCleared;
+    void savePendingCard(const split::ShareAsk& ask) override { pendingCards.append(ask); }
+    void clearPendingCard(const QString& cartKey) override { pendingCleared.append(cartKey); }
 };
 
 struct ScriptedDialog : split::SplitShareDialog {
@@ -34,8 +38,11 @@ struct ScriptedDialog : split::SplitShareDialog {
     // script left, the due is paid in cash.
     std::deque<std::optional<Paid>> answers;
     QList<Cents> dues;
-    QCoro::Task<std::optional<Paid>> payShare(Cents due, bool, QString) override {
+    QList<split::ShareAsk> asks;
+    QCoro::Task<std::optional<Paid>> payShare(split::ShareAsk ask) override {
+        const Cents due = ask.due;
         dues.append(due);
+        asks.append(ask);
         if (answers.empty())
             co_return Paid{due, QStringLiteral("cash")};
         auto a = answers.front();

@@ -89,6 +89,32 @@ private slots:
         QCOMPARE(e.store.shares.size(), people);
     }
 
+    // Each share is asked for by the name its record will carry, with the session it belongs
+    // to: a card charge is noted under that name before its window opens.
+    void askNamesThePayer() {
+        SplitBillLaunch l = bill(100.0);
+        l.cartKey = QStringLiteral("split-server:srv-9");
+        l.tableNumber = QStringLiteral("8");
+        l.currencySign = QStringLiteral("NZ$");
+        Engine e(std::move(l));
+        e->updatePeopleCount(2);
+        e.pay(2);
+        e.dialog.answers.push_back(Paid{2000, QStringLiteral("cash")});
+        e.pay(1);
+        testsupport::await(e->collectRemainingBalance());
+        QCOMPARE(e.dialog.asks.size(), 3);
+        QStringList names;
+        for (const split::ShareAsk& ask : e.dialog.asks) {
+            names << ask.personName;
+            QCOMPARE(ask.cartKey, QStringLiteral("split-server:srv-9"));
+            QCOMPARE(ask.tableNumber, QStringLiteral("8"));
+            QCOMPARE(ask.currencySign, QStringLiteral("NZ$"));
+            QCOMPARE(ask.billTotal, 100.0);
+        }
+        QCOMPARE(names, (QStringList{"Person 2", "Person 1", "Balance"}));
+        QCOMPARE(e.dialog.asks.last().due, Cents(3000));
+    }
+
     void equalDuesBeforePaying() {
         Engine e(bill(100.0));
         e->updatePeopleCount(3);

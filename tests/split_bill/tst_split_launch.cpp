@@ -24,22 +24,9 @@ double cartTotal(PlacementFixture& f) {
     return f.order().orderTotalModel().total.value_or(0.0);
 }
 
-// A table's order on the back end, open in the cart, as the table pages leave it.
-void openTableCart(PlacementFixture& f, const testsupport::FakeJson& items) {
-    f.backend.setReply("POST", "/loadCart_cashier", carttest::replies::cartReply(items, "srv-9"));
-    f.backend.setReply("POST", "/loadCart", carttest::replies::cartReply(items, "srv-9"));
-    Access::setCurrentCartId(f.order(), QStringLiteral("srv-9"));
-    Access::setTableMode(f.order(), true);
-}
-
-testsupport::FakeJson twoServerLines() {
-    testsupport::FakeJson items = testsupport::FakeJson::array();
-    items.push_back(carttest::replies::serverLine("11", 2, 10));
-    items.push_back(carttest::replies::serverLine("12", 1, 2.5));
-    return items;
-}
-
-const QString kSession = QStringLiteral("split-server:srv-9");
+using splittest::kSession;
+using splittest::openTableCart;
+using splittest::twoServerLines;
 
 // The whole split through the engine, paid in cash by each person in turn.
 void payAll(SplitBillCheckoutStateMixin& s) {
@@ -253,21 +240,11 @@ private slots:
         f.chooseCash();
         const auto ctx = await(f.order().prepareSplitPaymentLaunch());
         QVERIFY(ctx);
-        testsupport::FakeJson lines = testsupport::FakeJson::array();
-        lines.push_back(carttest::replies::serverLine("11", freshQty, 10));
-        if (freshQty > 1)
-            lines.push_back(carttest::replies::serverLine("12", 1, 2.5));
-        const double freshTotal = freshQty * 10 + (freshQty > 1 ? 2.5 : 0);
-        testsupport::FakeJson details = testsupport::FakeJson::object();
-        details["cart_id"] = "srv-9";
-        details["data"] = {{"item", lines}, {"total", carttest::replies::J(carttest::replies::kTotal)}};
-        details["data"]["total"]["total"] = freshTotal;
-        details["cart_details"] = cart::emptyCartDetails().toJson();
+        const auto [moved, freshTotal] = splittest::movedTableCart(freshQty);
         splittest::ScriptedDialog dialog;
         splittest::SplitRun run(f, launchOf(f.order(), *ctx), dialog);
         SplitBillCheckoutStateMixin& s = run.s;
         testsupport::await(s.payPerson(1));
-        const auto moved = testsupport::FakeReply::envelope(1, "ok", details);
         f.backend.setReply("POST", "/loadCart_cashier", moved);
         f.backend.setReply("POST", "/loadCart", moved);
         testsupport::await(s.payPerson(2));

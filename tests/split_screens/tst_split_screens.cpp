@@ -32,7 +32,8 @@ struct HeldDialog : split::SplitShareDialog {
     std::optional<Paid> answer;
     int opened = 0;
     HeldDialog() { release.setSingleShot(true); }
-    QCoro::Task<std::optional<Paid>> payShare(Cents due, bool, QString) override {
+    QCoro::Task<std::optional<Paid>> payShare(split::ShareAsk ask) override {
+        const Cents due = ask.due;
         ++opened;
         co_await qCoro(&release, &QTimer::timeout);
         if (answer && answer->amount < 0)

@@ -1,6 +1,8 @@
 #include "checkout_fixture.h"
 #include "test_registry.h"
 
+#include "data/local_database.h"
+#include "providers/split_bill/local_split_session_store.h"
 #include "view/checkout/amount_box.h"
 #include "view/split_bill/split_share_dialog.h"
 
@@ -29,6 +31,9 @@ struct ShareFixture : CheckoutFixture {
     std::shared_ptr<CheckoutContext> context = std::make_shared<CheckoutContext>();
     std::unique_ptr<SplitShareDialogRunner> runner;
     QStringList cardLaunches;
+    // The stored card note of the share's session as the card window opened; none when none.
+    QList<std::optional<model::Json>> notedAtLaunch;
+    QString sessionKey = QStringLiteral("cart-1");
     bool cardPaid = true;
     std::optional<QString> cardRef = QStringLiteral("srv-9");
 
@@ -48,11 +53,32 @@ struct ShareFixture : CheckoutFixture {
         deps.resolveCardCartId = [this](QString) { return cardRef; };
         deps.launchCardPayment = [this](QString amount, QString ref) {
             cardLaunches << amount + " " + ref;
+            notedAtLaunch << pendingCard();
             return answerCard(cardPaid);
         };
+        deps.store = std::make_shared<split::LocalSplitSessionStore>();
         runner = std::make_unique<SplitShareDialogRunner>(std::move(deps));
     }
     static QCoro::Task<bool> answerCard(bool paid) { co_return paid; }
+
+    std::optional<model::Json> pendingCard() const {
+        const auto header = LocalDatabase::getCartHeaderById(sessionKey);
+        if (!header || !header->payloadJson.contains("split_pending_card"))
+            return std::nullopt;
+        return header->payloadJson["split_pending_card"];
+    }
+
+    split::ShareAsk ask(split::Cents due, bool queued) const {
+        split::ShareAsk a;
+        a.due = due;
+        a.queued = queued;
+        a.cartKey = sessionKey;
+        a.personName = QStringLiteral("Person 2");
+        a.currencySign = QStringLiteral("$");
+        a.tableNumber = QStringLiteral("8");
+        a.billTotal = 100.0;
+        return a;
+    }
 
     void choose(const QString& code) {
         const auto& all = order->paymentOptionsList();
@@ -66,7 +92,7 @@ struct ShareFixture : CheckoutFixture {
     std::optional<Paid> pay(split::Cents due, std::optional<QString> typed, bool queued = false) {
         std::optional<Paid> answer;
         bool done = false;
-        QCoro::connect(runner->payShare(due, queued, QStringLiteral("cart-1")), &window,
+        QCoro::connect(runner->payShare(ask(due, queued)), &window,
                        [&](std::optional<Paid> paid) {
                            answer = paid;
                            done = true;
@@ -164,6 +190,52 @@ private slots:
         QCOMPARE(f.cardLaunches.size(), queued || !reference ? 0 : 1);
     }
 
+    // A card share is noted in its session, under the person's name, before the card window
+    // opens. An unpaid answer takes the note back, with the session when it was made for the
+    // note alone; a paid one leaves it to the share's own write.
+    void cardNotedBeforeWindow_data() {
+        QTest::addColumn<bool>("pagePaid");
+        QTest::addColumn<bool>("heldShare");
+        QTest::addColumn<bool>("sessionAfter");
+        QTest::addColumn<bool>("noteAfter");
+        QTest::newRow("paid, new session") << true << false << true << true;
+        QTest::newRow("unpaid, new session") << false << false << false << false;
+        QTest::newRow("unpaid, session with a share") << false << true << true << false;
+    }
+    void cardNotedBeforeWindow() {
+        QFETCH(bool, pagePaid);
+        QFETCH(bool, heldShare);
+        QFETCH(bool, sessionAfter);
+        QFETCH(bool, noteAfter);
+        ShareFixture f;
+        f.sessionKey = QStringLiteral("split-server:srv-9");
+        f.order->setPaymentOptionsList({option("cash", 1), option("windcave", 1)});
+        f.choose(QStringLiteral("windcave"));
+        f.cardPaid = pagePaid;
+        if (heldShare)
+            QVERIFY(LocalDatabase::saveSplitPaymentToCart(
+                f.sessionKey,
+                {{"person_id", 1}, {"person_name", "Person 1"}, {"amount", 50.0},
+                 {"payment_type", "cash"}, {"paid_at", "2026-12-16T12:00:00.000"}},
+                QStringLiteral("$"), QStringLiteral("equal"), 2, QStringLiteral("8"), 100.0));
+        const auto answer = f.pay(5000, std::nullopt);
+        QCOMPARE(answer.has_value(), pagePaid);
+        QCOMPARE(f.notedAtLaunch.size(), 1);
+        QVERIFY(f.notedAtLaunch.first().has_value());
+        const model::Json noted = *f.notedAtLaunch.first();
+        QCOMPARE(noted.value("person_name", std::string()), std::string("Person 2"));
+        QVERIFY(noted.contains("amount"));
+        QCOMPARE(noted["amount"].get<double>(), 50.0);
+
+        const auto header = LocalDatabase::getCartHeaderById(f.sessionKey);
+        QCOMPARE(header.has_value(), sessionAfter);
+        QCOMPARE(f.pendingCard().has_value(), noteAfter);
+        if (heldShare) {
+            QVERIFY(header->payloadJson.contains("split_payments"));
+            QCOMPARE(header->payloadJson["split_payments"].size(), 1u);
+        }
+    }
+
     // With no methods at all, Confirm reports the amount with an empty code; offline, only the
     // methods enabled offline are offered.
     void methodsOffered() {
@@ -173,7 +245,7 @@ private slots:
         QCOMPARE(answer->code, QString());
         f.order->setPaymentOptionsList({option("cash", 1), option("windcave", 0), option("eftpos")});
         std::optional<Paid> ignored;
-        QCoro::connect(f.runner->payShare(500, true, QStringLiteral("cart-1")), &f.window,
+        QCoro::connect(f.runner->payShare(f.ask(500, true)), &f.window,
                        [&ignored](std::optional<Paid> p) { ignored = p; });
         QCoreApplication::processEvents();
         QVERIFY(f.runner->openDialog());

@@ -35,14 +35,19 @@ class DemoTablesTest : public QObject {
 private slots:
     void sampleTables() {
         Demo demo;
-        QCOMPARE(demo.names("/ActiveTables"), QStringList({"Table 3", "Table 5", "Table 7"}));
-        QCOMPARE(demo.names("/AvailableTables").size(), 7);
+        QCOMPARE(demo.names("/ActiveTables"),
+                  QStringList({"Table 3", "Table 5", "Table 7", "Table 8"}));
+        QCOMPARE(demo.names("/AvailableTables").size(), 6);
         const Json five = demo.ask("/loadCart_cashier", {{"table_number", "5"}})["details"];
         QCOMPARE(five["data"]["total"]["voucher_type"], Json("10%"));
         QCOMPARE(five["cart_details"]["points_apply"], Json("200"));
         QVERIFY(five["data"]["total"]["discounted_amount"].get<double>() > 0);
         const Json seven = demo.ask("/loadCart", {{"table_number", "7"}})["details"];
         QVERIFY(seven["data"]["total"]["discounted_amount"].get<double>() > 0);
+        // The bill the split walk shares three ways.
+        const Json eight = demo.ask("/loadCart", {{"table_number", "8"}})["details"];
+        QCOMPARE(eight["cart_id"], Json("table-8"));
+        QCOMPARE(eight["data"]["total"]["total"].get<double>(), 100.0);
     }
 
     void changes_data() {
@@ -51,20 +56,20 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QStringList>("occupied");
         QTest::addColumn<int>("free");
-        const QStringList busy{"Table 3", "Table 5", "Table 7"};
-        QTest::newRow("add") << "/saveTable" << Pairs{{"name", "Terrace"}} << 1 << busy << 8;
+        const QStringList busy{"Table 3", "Table 5", "Table 7", "Table 8"};
+        QTest::newRow("add") << "/saveTable" << Pairs{{"name", "Terrace"}} << 1 << busy << 7;
         QTest::newRow("add a taken name")
-            << "/saveTable" << Pairs{{"name", "table 4"}} << 2 << busy << 7;
+            << "/saveTable" << Pairs{{"name", "table 4"}} << 2 << busy << 6;
         QTest::newRow("delete a free table")
-            << "/deleteTable" << Pairs{{"id", "4"}} << 1 << busy << 6;
+            << "/deleteTable" << Pairs{{"id", "4"}} << 1 << busy << 5;
         QTest::newRow("delete an occupied table")
-            << "/deleteTable" << Pairs{{"id", "3"}} << 2 << busy << 7;
+            << "/deleteTable" << Pairs{{"id", "3"}} << 2 << busy << 6;
         QTest::newRow("move to a free table")
             << "/UpdateTable" << Pairs{{"table_number", "1"}, {"old_table_number", "3"}} << 1
-            << QStringList{"Table 1", "Table 5", "Table 7"} << 7;
+            << QStringList{"Table 1", "Table 5", "Table 7", "Table 8"} << 6;
         QTest::newRow("move to an occupied table")
             << "/UpdateTable" << Pairs{{"table_number", "5"}, {"old_table_number", "3"}} << 2
-            << busy << 7;
+            << busy << 6;
     }
     void changes() {
         QFETCH(QString, path);

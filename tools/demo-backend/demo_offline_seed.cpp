@@ -101,11 +101,47 @@ void storeCart(const QString& id, const QString& customer, const QString& table,
 } // namespace
 
 namespace {
-const QString kSplitServerCart = QStringLiteral("88412");
+// Table 7's order as the demo back end serves it, and its bill.
+const QString kSplitServerCart = QStringLiteral("table-7");
+constexpr double kSplitBill = 45.54;
+} // namespace
+
+void seedTableSplit() {
+    // Started over again on each run: a session kept from an earlier seeding goes first.
+    LocalDatabase::deleteSplitSessionForServerCart(kSplitServerCart);
+    const model::CartHeaderSnapshot split = LocalDatabase::ensureSplitSessionHeader(
+        kSplitServerCart, QStringLiteral("$"), QStringLiteral("7"), kSplitBill);
+    LocalDatabase::saveSplitPaymentToCart(
+        split.localCartId,
+        Json{{"person_id", 1},
+             {"person_name", "Person 1"},
+             {"amount", 15.18},
+             {"payment_type", "cash"},
+             {"paid_at", QDateTime::currentDateTime().addSecs(-600).toString(Qt::ISODate)
+                             .toStdString()}},
+        QStringLiteral("$"), QStringLiteral("equal"), 3, QStringLiteral("7"), kSplitBill);
 }
 
 void endSeededSplitBill() {
     LocalDatabase::deleteSplitSessionForServerCart(kSplitServerCart);
+}
+
+QString seededSplitPaidOrderId() {
+    return QStringLiteral("7b9e41d2-lunch-0003");
+}
+
+void seedSplitPaidOrder(const DemoMerchant& merchant) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QList<Line> lines{{"311", "Chicken schnitzel", "22.00|Regular|1", "2", 44.00},
+                            {"118", "Ginger beer", "5.50|Can|2", "2", 11.00}};
+    Json payload = queuedPayload(merchant, seededSplitPaidOrderId(), "Hemi Walker",
+                                 "022 555 0163", lines, 63.25, now.addSecs(-3600));
+    payload["payment_provider"] = "cash";
+    payload["payment_detail"] = Json::array({Json{{"amount", 31.63}, {"payment_type", "windcave"}},
+                                             Json{{"amount", 31.62}, {"payment_type", "cash"}}});
+    storeOrder(seededSplitPaidOrderId(), "Hemi Walker", payload, 63.25);
+    LocalDatabase::markOrderSynced(seededSplitPaidOrderId(), QStringLiteral("W-20421"), payload,
+                                   QStringLiteral("20421"));
 }
 
 QString seededSyncedOrderId() {
@@ -156,17 +192,8 @@ void seedOfflineSamples(const DemoMerchant& merchant) {
     refusedPayload["last_error_at"] = now.addSecs(-1800).toString(Qt::ISODate).toStdString();
     LocalDatabase::recordOrderSyncAttempt(seededRefusedOrderId(), refusedPayload);
 
-    // Table 12 splits its bill three ways; one guest has paid.
-    const model::CartHeaderSnapshot split = LocalDatabase::ensureSplitSessionHeader(
-        kSplitServerCart, QStringLiteral("$"), QStringLiteral("12"), 64.80);
-    LocalDatabase::saveSplitPaymentToCart(
-        split.localCartId,
-        Json{{"person_id", 1},
-             {"person_name", "Guest 1"},
-             {"amount", 21.60},
-             {"payment_type", "cash"},
-             {"paid_at", now.addSecs(-600).toString(Qt::ISODate).toStdString()}},
-        QStringLiteral("$"), QStringLiteral("equal"), 3, QStringLiteral("12"), 64.80);
+    // Table 7 splits its bill three ways; one guest has paid.
+    seedTableSplit();
 
     // Two carts still open on the till.
     storeCart(QStringLiteral("c41f7a90-5d2e-4b61-9a3e-1f0b6c2d8e11"), QStringLiteral("Aroha"),

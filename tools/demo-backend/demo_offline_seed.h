@@ -10,14 +10,22 @@ struct DemoMerchant;
 
 // What a till that worked through a patchy lunchtime keeps on the device, written to its local
 // database: two orders taken offline (one uploaded since, one whose upload the back end refused),
-// a table's split bill with one share paid, and two carts still being worked on.
+// table 7's split bill with one share paid, and two carts still being worked on.
 void seedOfflineSamples(const DemoMerchant& merchant);
 
 // The head of an order the demo till queued: its device, merchant and cashier, paid on collection.
 Json demoTillOrderHead(const DemoMerchant& merchant, const char* customer);
 
+// Table 7's bill (as the demo back end serves it) split three ways with one share paid, so that
+// the table offers "Continue Split" and the offline orders list it.
+void seedTableSplit();
 // Ends the seeded split bill (a split payment in progress holds the logout back).
 void endSeededSplitBill();
+
+// An order two guests paid by split (card, then cash), uploaded since: its details list the
+// payment history.
+void seedSplitPaidOrder(const DemoMerchant& merchant);
+QString seededSplitPaidOrderId();
 
 // The local ids of the two orders (the uploaded one, then the refused one).
 QString seededSyncedOrderId();

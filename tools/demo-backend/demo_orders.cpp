@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <utility>
+
 namespace demobackend {
 
 namespace {
@@ -109,6 +111,11 @@ Json demoOrderDetail(const QString& orderId, const QString& orderNumber, const Q
 
 namespace {
 
+bool& payNowRefusal() {
+    static bool refuse = false;
+    return refuse;
+}
+
 // The shares of a split bill that a placement carries, one log line each.
 void logSplitShares(const QString& apiPath, const std::string& detailText) {
     const Json detail = Json::parse(detailText, nullptr, false);
@@ -129,6 +136,10 @@ void logSplitShares(const QString& apiPath, const std::string& detailText) {
 }
 
 } // namespace
+
+void refuseNextPayNow() {
+    payNowRefusal() = true;
+}
 
 std::optional<DemoAnswer> answerOrders(const DemoMerchant& merchant, const QString& apiPath,
                                        const Pairs& query, const QByteArray& body,
@@ -181,6 +192,9 @@ std::optional<DemoAnswer> answerOrders(const DemoMerchant& merchant, const QStri
         return DemoAnswer{200, placedAnswer(orders.value(localId))};
     }
     if (apiPath == QLatin1String("/payNow")) {
+        if (std::exchange(payNowRefusal(), false))
+            return DemoAnswer{503, answer(503, QStringLiteral("The server is busy. Please try "
+                                                              "again."))};
         if (payment.isEmpty())
             return DemoAnswer{200, answer(2, QStringLiteral("Please select a payment method"))};
         if (const QString detail = valueOf(query, QStringLiteral("payment_detail"));

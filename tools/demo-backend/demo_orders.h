@@ -19,6 +19,10 @@ std::optional<DemoAnswer> answerOrders(const DemoMerchant& merchant, const QStri
                                        const QList<std::pair<QString, QString>>& query,
                                        const QByteArray& body, const QString& logoHost = QString());
 
+// The next "/payNow" is refused once (503, the back end busy), as a placement that then has to be
+// placed again by hand.
+void refuseNextPayNow();
+
 // The order record the back end sends under "order_detail" for one placed order.
 Json demoOrderDetail(const QString& orderId, const QString& orderNumber, const QString& total,
                      const QString& paymentCode, const QString& transactionType);

@@ -149,6 +149,16 @@ DemoTableCarts::DemoTableCarts() {
         line("71", "311", "Chicken schnitzel", "", 2, 22.0, 22.0, "0", "", "", Json::array()));
     m_carts.insert(QStringLiteral("7"), staff);
     m_offers.insert(QStringLiteral("7"), Offers{QString(), 0, QString(), QString(), 4.4});
+
+    // Three friends on table 8 whose bill comes to 100.00 with tax: they split it.
+    Json friends = Json::array();
+    friends.push_back(
+        line("81", "312", "Lamb shank", "", 2, 24.99, 24.99, "0", "", "", Json::array()));
+    friends.push_back(
+        line("82", "315", "Fish of the day", "", 1, 19.99, 19.99, "0", "", "", Json::array()));
+    friends.push_back(
+        line("83", "208", "Seafood chowder", "", 1, 16.99, 16.99, "0", "", "", Json::array()));
+    m_carts.insert(QStringLiteral("8"), friends);
 }
 
 std::optional<DemoAnswer> DemoTableCarts::manageTables(const QString& apiPath, const Pairs& query) {

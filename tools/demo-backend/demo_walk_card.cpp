@@ -25,6 +25,45 @@
 
 namespace demobackend {
 
+// The card window on screen with its page loaded (its title is the page's), else null.
+QWebEngineView* cardView(const QString& pageTitle) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || top->windowTitle() != card::kWindowTitle)
+            continue;
+        for (auto* view : top->findChildren<QWebEngineView*>())
+            if (view->title() == pageTitle)
+                return view;
+    }
+    return nullptr;
+}
+
+static bool blankPicture(const QImage& image) {
+    if (image.isNull())
+        return true;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            if (image.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+// The web view's own picture, else the whole screen's where the view draws outside the widget.
+bool saveCardWindow(QWidget* top, const QString& folder, const QString& name) {
+    const QString path = QDir(folder).absoluteFilePath(name);
+    QImage image = top->grab().toImage();
+    if (blankPicture(image))
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            image = screen->grabWindow(0, 0, 0, top->width(), top->height()).toImage();
+    if (image.isNull() || !image.save(path)) {
+        std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("demo: screenshot saved to %s\n", qPrintable(path));
+    std::fflush(stdout);
+    return true;
+}
+
 namespace {
 
 view::CartPanelBase* homeCart(QWidget* window, bool phone) {
@@ -46,45 +85,6 @@ view::PaymentDialog* openPaymentDialog(QWidget* window) {
         if (dialog->isVisible() && !dialog->isClosing())
             return dialog;
     return nullptr;
-}
-
-// The card window on screen with its page loaded (its title is the page's), else null.
-QWebEngineView* cardView(const QString& pageTitle) {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible() || top->windowTitle() != card::kWindowTitle)
-            continue;
-        for (auto* view : top->findChildren<QWebEngineView*>())
-            if (view->title() == pageTitle)
-                return view;
-    }
-    return nullptr;
-}
-
-bool blank(const QImage& image) {
-    if (image.isNull())
-        return true;
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 7)
-        for (int x = 0; x < image.width(); x += 7)
-            if (image.pixel(x, y) != first)
-                return false;
-    return true;
-}
-
-// The web view's own picture, else the whole screen's where the view draws outside the widget.
-bool saveCardWindow(QWidget* top, const QString& folder, const QString& name) {
-    const QString path = QDir(folder).absoluteFilePath(name);
-    QImage image = top->grab().toImage();
-    if (blank(image))
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            image = screen->grabWindow(0, 0, 0, top->width(), top->height()).toImage();
-    if (image.isNull() || !image.save(path)) {
-        std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("demo: screenshot saved to %s\n", qPrintable(path));
-    std::fflush(stdout);
-    return true;
 }
 
 // Pay Now, the card method, Confirm; then the card page's button tapped. The picture of the card

@@ -8,10 +8,14 @@
 #include <functional>
 
 class QImage;
+class QLineEdit;
 class QObject;
 class QWidget;
 
 namespace demobackend {
+
+// Types the text into the field key by key, as a person does.
+void walkTypeInto(QLineEdit* field, const QString& text);
 
 // Waits on the event loop, as a person between two taps.
 QCoro::Task<void> walkPause(int ms);

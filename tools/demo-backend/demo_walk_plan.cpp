@@ -68,6 +68,12 @@ const QList<WalkInfo>& allWalks() {
          30,
          QStringLiteral("offline orders, their details and pending carts"),
          {}},
+        {QStringLiteral("split"),
+         90,
+         QStringLiteral("table 8's bill of 100.00 split three ways (a share by card, a placement "
+                        "refused once), table 7's split continued, its tile and a split order's "
+                        "payment history"),
+         {}},
         {QStringLiteral("retail"),
          30,
          QStringLiteral("the retail home: scans, a customer, text search, an unknown code"),

@@ -50,17 +50,6 @@ QPushButton* buttonFor(QWidget* within, const QString& id, const QString& object
     return nullptr;
 }
 
-// Types the text into the field key by key, as a person does.
-void typeInto(QLineEdit* field, const QString& text) {
-    field->setFocus();
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &release);
-    }
-}
-
 bool failed(const char* what) {
     std::fprintf(stderr, "demo: tables: %s\n", what);
     return false;
@@ -165,7 +154,7 @@ QCoro::Task<bool> addTableAt(QPointer<app::Home> home, QString form, QString fol
     };
     if (!co_await walkUntil(listed, 5000))
         co_return failed("the add table page did not list the tables");
-    typeInto(page->nameField(), kAddedTable);
+    walkTypeInto(page->nameField(), kAddedTable);
     page->addButton()->click();
     const auto addedId = [&tables] {
         for (const model::TableDetailsModel& table : tables.inactiveCartTables())

@@ -39,6 +39,7 @@
 #include "demo_walk_printing.h"
 #include "demo_walk_retail.h"
 #include "demo_walk_sale.h"
+#include "demo_walk_split.h"
 #include "demo_walk_tables.h"
 #include "demo_walk_vouchers.h"
 #include "tls_material.h"
@@ -298,6 +299,10 @@ private:
             {QStringLiteral("tables"),
              [=, this](auto next) {
                  demobackend::runTablesWalk(shown, m_backend.merchant(), dir, next);
+             }},
+            {QStringLiteral("split"),
+             [=, this](auto next) {
+                 demobackend::runSplitWalk(shown, m_backend.merchant(), dir, next);
              }},
             {QStringLiteral("retail"),
              [=](auto next) { demobackend::runRetailWalk(shown->root(), dir, next); }},

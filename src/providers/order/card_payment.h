@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace card {
@@ -49,6 +50,27 @@ struct CardPaymentScreens {
     std::chrono::milliseconds closeFallback{10000};
     std::chrono::milliseconds kioskTimeout{180000};
 };
+
+// A card window with the card page's title and agent: the cashier's size at the top left, or
+// (`placed`) exactly where and how large it is asked. Throws, naming why, when the device makes
+// none.
+inline PaymentWindow* makeCardWindow(const CardPaymentScreens& screens, const QString& dataFolder,
+                                     QSize size = QSize(640, 650), QPoint position = QPoint(0, 0),
+                                     bool placed = false) {
+    PaymentWindowSettings settings;
+    settings.size = size;
+    settings.position = position;
+    settings.usePositionAndSize = placed;
+    settings.title = kWindowTitle;
+    settings.dataFolder = dataFolder;
+    settings.userAgentApplicationName = kUserAgentApplicationName;
+    if (!screens.createWindow)
+        throw std::runtime_error("no card payment window on this device");
+    PaymentWindow* window = screens.createWindow(settings);
+    if (!window)
+        throw std::runtime_error("the card payment window could not be made");
+    return window;
+}
 
 // One launch of the card window, kept for as long as its window lives.
 struct PaymentLaunch {

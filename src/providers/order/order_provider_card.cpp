@@ -169,18 +169,10 @@ QCoro::Task<void> OrderProvider::launchPaymentWebView(QString amount,
             m_isKioskPaymentWindowOpen = true;
             emit changed();
         }
-        card::PaymentWindowSettings settings;
-        settings.size = kiosk ? QSize(50, 50) : QSize(640, 650);
-        settings.position = kiosk ? QPoint(-5000, -5000) : QPoint(0, 0);
-        settings.usePositionAndSize = kiosk;
-        settings.title = card::kWindowTitle;
-        settings.dataFolder = launch->dataFolder;
-        settings.userAgentApplicationName = card::kUserAgentApplicationName;
-        if (!m_card->screens.createWindow)
-            throw std::runtime_error("no card payment window on this device");
-        window = m_card->screens.createWindow(settings);
-        if (!window)
-            throw std::runtime_error("the card payment window could not be made");
+        // A kiosk's window stays out of sight: the customer pays on the terminal.
+        window = kiosk ? card::makeCardWindow(m_card->screens, launch->dataFolder, QSize(50, 50),
+                                              QPoint(-5000, -5000), true)
+                       : card::makeCardWindow(m_card->screens, launch->dataFolder);
     } catch (const std::exception& e) {
         qCWarning(lcCard).noquote()
             << QStringLiteral("card payment window not opened: ") + QString::fromUtf8(e.what());

@@ -90,17 +90,7 @@ bool OrderProvider::openSplitCardAttempt(const std::shared_ptr<card::SplitCardLa
         const QString folder = getWebViewPath();
         if (!QDir().mkpath(folder))
             throw std::runtime_error("the payment data folder could not be made");
-        card::PaymentWindowSettings settings;
-        settings.size = QSize(640, 650);
-        settings.position = QPoint(0, 0);
-        settings.title = card::kWindowTitle;
-        settings.dataFolder = folder;
-        settings.userAgentApplicationName = card::kUserAgentApplicationName;
-        if (!m_card->screens.createWindow)
-            throw std::runtime_error("no card payment window on this device");
-        window = m_card->screens.createWindow(settings);
-        if (!window)
-            throw std::runtime_error("the card payment window could not be made");
+        window = card::makeCardWindow(m_card->screens, folder);
     } catch (const std::exception& e) {
         qCWarning(lcSplitCard).noquote()
             << QStringLiteral("split card window not opened: ") + QString::fromUtf8(e.what());

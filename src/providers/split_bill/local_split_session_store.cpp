@@ -35,4 +35,27 @@ void LocalSplitSessionStore::updatePeopleCount(const QString& cartKey, int count
     }
 }
 
+// A note that could not be written must not stop a charge the guest is waiting for; the share
+// itself is still written when paid.
+void LocalSplitSessionStore::savePendingCard(const ShareAsk& ask) {
+    if (ask.cartKey.isEmpty())
+        return;
+    try {
+        LocalDatabase::saveSplitPendingCard(ask.cartKey, ask.personName, double(ask.due) / 100.0,
+                                            ask.currencySign, ask.tableNumber, ask.billTotal);
+    } catch (const std::exception& e) {
+        qCWarning(lcSplit).noquote() << "Split card charge not noted:" << e.what();
+    }
+}
+
+void LocalSplitSessionStore::clearPendingCard(const QString& cartKey) {
+    if (cartKey.isEmpty())
+        return;
+    try {
+        LocalDatabase::clearSplitPendingCard(cartKey);
+    } catch (const std::exception& e) {
+        qCWarning(lcSplit).noquote() << "Split card note not cleared:" << e.what();
+    }
+}
+
 } // namespace split

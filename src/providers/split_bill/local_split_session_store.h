@@ -11,6 +11,8 @@ public:
     void saveItemAssignments(const QString& cartKey, const model::Json& assignments,
                              const QString& fingerprint) override;
     void updatePeopleCount(const QString& cartKey, int count) override;
+    void savePendingCard(const ShareAsk& ask) override;
+    void clearPendingCard(const QString& cartKey) override;
 };
 
 } // namespace split

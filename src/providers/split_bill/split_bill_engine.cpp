@@ -573,6 +573,16 @@ Cents SplitBillCheckoutStateMixin::takeChange(Cents handed, const QString& code)
     return rest;
 }
 
+ShareAsk SplitBillCheckoutStateMixin::askFor(Cents due, const QString& personName) const {
+    return ShareAsk{due,
+                    m_placement->isQueuedMode(),
+                    m_launch.cartKey,
+                    personName,
+                    m_launch.currencySign,
+                    m_launch.tableNumber,
+                    double(m_billTotal) / 100.0};
+}
+
 QCoro::Task<void> SplitBillCheckoutStateMixin::payPerson(qint64 personId) {
     const SplitBillPerson* p = person(personId);
     if (!p || !canPay(*p))
@@ -582,8 +592,8 @@ QCoro::Task<void> SplitBillCheckoutStateMixin::payPerson(qint64 personId) {
     emit changed();
     QPointer<SplitBillCheckoutStateMixin> self(this);
     FlagReset reset{self, &m_isProcessingPayment};
-    const auto paid = co_await m_dialog->payShare(due, m_placement->isQueuedMode(),
-                                                  m_launch.cartKey);
+    const ShareAsk ask = askFor(due, p->name);
+    const auto paid = co_await m_dialog->payShare(ask);
     if (!self || !paid)
         co_return;
     co_await recordSplitPayment(personId, paid->code, paid->amount);
@@ -661,8 +671,8 @@ QCoro::Task<void> SplitBillCheckoutStateMixin::collectRemainingBalance() {
     emit changed();
     QPointer<SplitBillCheckoutStateMixin> self(this);
     FlagReset reset{self, &m_isProcessingPayment};
-    const auto paid = co_await m_dialog->payShare(remaining(), m_placement->isQueuedMode(),
-                                                  m_launch.cartKey);
+    const ShareAsk ask = askFor(remaining(), QStringLiteral("Balance"));
+    const auto paid = co_await m_dialog->payShare(ask);
     if (!self || !paid || remaining() <= 1)
         co_return;
     model::SplitPaymentRecord record;

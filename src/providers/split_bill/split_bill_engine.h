@@ -57,6 +57,17 @@ struct SplitBillPerson {
     Cents amount = 0; // typed (amount mode) or recorded
 };
 
+// One share about to be taken: its due, who pays it, and the session it belongs to.
+struct ShareAsk {
+    Cents due = 0;
+    bool queued = false;
+    QString cartKey;
+    QString personName; // "Balance" for what is left once everybody paid
+    QString currencySign;
+    QString tableNumber;
+    double billTotal = 0.0;
+};
+
 // Where a split session is kept. Each write answers whether something was stored.
 class SplitSessionStore {
 public:
@@ -74,6 +85,11 @@ public:
     virtual void saveItemAssignments(const QString& cartKey, const model::Json& assignments,
                                      const QString& fingerprint) = 0;
     virtual void updatePeopleCount(const QString& cartKey, int count) = 0;
+    // A card charge for the share is about to start: noted before its window opens, so a till
+    // that dies before the share is written still knows of it. The share's own write clears it.
+    virtual void savePendingCard(const ShareAsk& ask) = 0;
+    // The charge answered unpaid.
+    virtual void clearPendingCard(const QString& cartKey) = 0;
 };
 
 // How a finished split becomes an order, and the cart's split flag.
@@ -102,7 +118,7 @@ public:
         Cents amount = 0; // a card share: the due charged; otherwise what was handed over
         QString code;
     };
-    virtual QCoro::Task<std::optional<Paid>> payShare(Cents due, bool queued, QString cartKey) = 0;
+    virtual QCoro::Task<std::optional<Paid>> payShare(ShareAsk ask) = 0;
 };
 
 struct SplitBillLaunch {
@@ -216,6 +232,7 @@ private:
     // Stores a share and applies it; false when the screen went away meanwhile.
     bool storeShare(const model::SplitPaymentRecord& record);
     Cents takeChange(Cents handed, const QString& code);
+    ShareAsk askFor(Cents due, const QString& personName) const;
     void setPaymentError(std::optional<QString> text);
 
     SplitBillLaunch m_launch;

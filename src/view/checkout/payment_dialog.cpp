@@ -32,10 +32,6 @@ int s_fetchesInFlight = 0;
 constexpr quint32 kAmountText = 0xFF475467;
 constexpr quint32 kGreyBorder = 0x80808080; // grey at 50 %
 
-QPushButton* greyButton(const QString& text, std::function<void()> onTap) {
-    return ui::CommonHelper::buttonPrimary(
-        text, std::move(onTap), {.bgColor = 0x33808080, .fontColor = 0x80000000, .fontsize = 18});
-}
 
 } // namespace
 
@@ -53,20 +49,9 @@ PaymentDialog::PaymentDialog(QWidget* window, std::shared_ptr<const CheckoutCont
     setObjectName(QStringLiteral("paymentDialog"));
     OrderProvider& order = *m_context->order;
 
-    auto* title = new QLabel(QStringLiteral("Create payment"), card());
-    title->setObjectName(QStringLiteral("paymentTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 600; color: %2;")
-                             .arg(phone ? 20 : 26)
-                             .arg(ui::color(ConstantColors::headingBlack).name()));
-    content()->addWidget(title);
-
-    m_methods = new PaymentMethodGrid(
-        order, isOfflineMode, phone,
-        [this](int position, const model::PaymentOptionModel& option) {
-            m_context->services.selectPaymentOption(position, option);
-        },
-        [this] { m_context->feedback->playSound(feedback::Sound::Button); }, card());
-    content()->addWidget(m_methods);
+    m_methods = PaymentMethodGrid::addWithHeading(*this, m_context, QStringLiteral("Create payment"),
+                                                  QStringLiteral("paymentTitle"), isOfflineMode,
+                                                  phone);
 
     m_total =
         new AmountBox(QStringLiteral("Total due"), QString(), kGreyBorder, kAmountText, phone);
@@ -98,20 +83,10 @@ PaymentDialog::PaymentDialog(QWidget* window, std::shared_ptr<const CheckoutCont
         card());
     content()->addWidget(m_received);
 
-    m_closeButton = greyButton(QStringLiteral("Close"), [this] {
-        m_context->feedback->playSound(feedback::Sound::Button);
-        dismiss();
-    });
-    m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    m_confirm =
-        ui::CommonHelper::buttonPrimary(QStringLiteral("Confirm"), [this] { confirm(); },
-                                        {.bgColor = ConstantColors::successGreen, .fontsize = 18});
-    m_confirm->setObjectName(QStringLiteral("confirmButton"));
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(20);
-    buttons->addWidget(m_closeButton);
-    buttons->addWidget(m_confirm);
-    content()->addLayout(buttons);
+    const PaymentMethodGrid::Buttons buttons =
+        PaymentMethodGrid::addCloseAndConfirm(*this, m_context, [this] { confirm(); });
+    m_closeButton = buttons.close;
+    m_confirm = buttons.confirm;
 
     connect(&order, &OrderProvider::changed, this, [this] { refresh(); });
     refresh();

@@ -2,14 +2,19 @@
 
 #include "providers/checkout/payment_rules.h"
 #include "providers/order/order_provider.h"
+#include "ui/common_helper.h"
 #include "ui/common_image.h"
 #include "ui/loading_view.h"
 #include "ui/styles.h"
+#include "view/checkout/checkout_dialogs.h"
+#include "view/checkout/checkout_overlay.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace view {
 
@@ -19,6 +24,53 @@ namespace {
 constexpr quint32 kTileGreyText = 0xFF667085;
 constexpr quint32 kTileBorder = 0xFFEAECF0;
 } // namespace
+
+PaymentMethodGrid* PaymentMethodGrid::addWithHeading(CheckoutOverlay& dialog,
+                                                     std::shared_ptr<const CheckoutContext> context,
+                                                     const QString& title, const QString& titleName,
+                                                     bool isOfflineMode, bool phone) {
+    auto* heading = new QLabel(title, dialog.card());
+    heading->setObjectName(titleName);
+    heading->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 600; color: %2;")
+                               .arg(phone ? 20 : 26)
+                               .arg(ui::color(ConstantColors::headingBlack).name()));
+    dialog.content()->addWidget(heading);
+    auto* grid = new PaymentMethodGrid(
+        *context->order, isOfflineMode, phone,
+        [context](int position, const model::PaymentOptionModel& option) {
+            context->services.selectPaymentOption(position, option);
+        },
+        [context] { context->feedback->playSound(feedback::Sound::Button); }, dialog.card());
+    dialog.content()->addWidget(grid);
+    return grid;
+}
+
+PaymentMethodGrid::Buttons
+PaymentMethodGrid::addCloseAndConfirm(CheckoutOverlay& dialog,
+                                      std::shared_ptr<const CheckoutContext> context,
+                                      std::function<void()> confirm) {
+    QPointer<CheckoutOverlay> shown(&dialog);
+    Buttons out;
+    out.close = ui::CommonHelper::buttonPrimary(
+        QStringLiteral("Close"),
+        [context, shown] {
+            context->feedback->playSound(feedback::Sound::Button);
+            if (shown)
+                shown->dismiss();
+        },
+        {.bgColor = 0x33808080, .fontColor = 0x80000000, .fontsize = 18});
+    out.close->setObjectName(QStringLiteral("closeButton"));
+    out.confirm =
+        ui::CommonHelper::buttonPrimary(QStringLiteral("Confirm"), std::move(confirm),
+                                        {.bgColor = ConstantColors::successGreen, .fontsize = 18});
+    out.confirm->setObjectName(QStringLiteral("confirmButton"));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(20);
+    row->addWidget(out.close);
+    row->addWidget(out.confirm);
+    dialog.content()->addLayout(row);
+    return out;
+}
 
 PaymentMethodGrid::PaymentMethodGrid(const OrderProvider& order, bool isOfflineMode, bool phone,
                                      Select select, std::function<void()> onTapSound,

@@ -7,11 +7,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class OrderProvider;
 class QPushButton;
 
 namespace view {
+
+class CheckoutOverlay;
+struct CheckoutContext;
 
 // The payment methods as two columns of tiles, the chosen one filled orange; a spinner while the
 // list loads. Shared by the payment dialog and the split share dialog. A tap hands the option and
@@ -22,6 +26,24 @@ public:
     using Select = std::function<void(int position, const model::PaymentOptionModel& option)>;
     PaymentMethodGrid(const OrderProvider& order, bool isOfflineMode, bool phone, Select select,
                       std::function<void()> onTapSound, QWidget* parent = nullptr);
+
+    // A payment dialog's heading (`title`, its object named `titleName`) and under it the grid,
+    // both added to the dialog's content; a tap sounds and chooses through the checkout's
+    // services.
+    static PaymentMethodGrid* addWithHeading(CheckoutOverlay& dialog,
+                                             std::shared_ptr<const CheckoutContext> context,
+                                             const QString& title, const QString& titleName,
+                                             bool isOfflineMode, bool phone);
+
+    // A payment dialog's "Close" (a sound, then the dialog goes) and "Confirm" side by side,
+    // added to the dialog's content.
+    struct Buttons {
+        QPushButton* close = nullptr;
+        QPushButton* confirm = nullptr;
+    };
+    static Buttons addCloseAndConfirm(CheckoutOverlay& dialog,
+                                      std::shared_ptr<const CheckoutContext> context,
+                                      std::function<void()> confirm);
 
     // Draws the tiles again when the list, the loading state or the choice changed.
     void refresh();

@@ -34,20 +34,9 @@ SplitPaymentDialog::SplitPaymentDialog(QWidget* window,
     setObjectName(QStringLiteral("splitPaymentDialog"));
     OrderProvider& order = *m_context->order;
 
-    auto* title = new QLabel(QStringLiteral("Split payment"), card());
-    title->setObjectName(QStringLiteral("splitPaymentTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 600; color: %2;")
-                             .arg(phone ? 20 : 26)
-                             .arg(ui::color(ConstantColors::headingBlack).name()));
-    content()->addWidget(title);
-
-    m_methods = new PaymentMethodGrid(
-        order, isOfflineMode, phone,
-        [this](int position, const model::PaymentOptionModel& option) {
-            m_context->services.selectPaymentOption(position, option);
-        },
-        [this] { m_context->feedback->playSound(feedback::Sound::Button); }, card());
-    content()->addWidget(m_methods);
+    m_methods = PaymentMethodGrid::addWithHeading(*this, m_context, QStringLiteral("Split payment"),
+                                                  QStringLiteral("splitPaymentTitle"),
+                                                  isOfflineMode, phone);
 
     m_dueBox = new AmountBox(QStringLiteral("Total due"), m_sign + split::centsText(due), kGreyBorder,
                           kAmountText, phone, card());
@@ -58,23 +47,10 @@ SplitPaymentDialog::SplitPaymentDialog(QWidget* window,
     m_received->field()->setText(split::centsText(due));
     content()->addWidget(m_received);
 
-    m_close = ui::CommonHelper::buttonPrimary(
-        QStringLiteral("Close"),
-        [this] {
-            m_context->feedback->playSound(feedback::Sound::Button);
-            dismiss();
-        },
-        {.bgColor = 0x33808080, .fontColor = 0x80000000, .fontsize = 18});
-    m_close->setObjectName(QStringLiteral("closeButton"));
-    m_confirm =
-        ui::CommonHelper::buttonPrimary(QStringLiteral("Confirm"), [this] { confirm(); },
-                                        {.bgColor = ConstantColors::successGreen, .fontsize = 18});
-    m_confirm->setObjectName(QStringLiteral("confirmButton"));
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(20);
-    buttons->addWidget(m_close);
-    buttons->addWidget(m_confirm);
-    content()->addLayout(buttons);
+    const PaymentMethodGrid::Buttons buttons =
+        PaymentMethodGrid::addCloseAndConfirm(*this, m_context, [this] { confirm(); });
+    m_close = buttons.close;
+    m_confirm = buttons.confirm;
 
     connect(&order, &OrderProvider::changed, this, [this] { refresh(); });
     if (order.paymentOptionsList().isEmpty()) {
@@ -124,15 +100,16 @@ void SplitPaymentDialog::confirm() {
 }
 
 QCoro::Task<std::optional<split::SplitShareDialog::Paid>>
-SplitShareDialogRunner::payShare(split::Cents due, bool queued, QString cartKey) {
+SplitShareDialogRunner::payShare(split::ShareAsk ask) {
     // Nothing of this object is read after the first wait: its screen may go meanwhile.
     const Deps deps = m_deps;
+    const split::Cents due = ask.due;
     QWidget* window = deps.window ? deps.window() : nullptr;
     // One dialog at a time; one that is closing no longer counts.
     if (!window || !deps.context || openDialog())
         co_return std::nullopt;
     std::shared_ptr<const CheckoutContext> context = deps.context;
-    auto* dialog = new SplitPaymentDialog(window, context, deps.currencySign, queued, due,
+    auto* dialog = new SplitPaymentDialog(window, context, deps.currencySign, ask.queued, due,
                                           deps.phone && deps.phone());
     m_open = dialog;
     std::optional<split::ShareConfirm> accepted;
@@ -148,22 +125,30 @@ SplitShareDialogRunner::payShare(split::Cents due, bool queued, QString cartKey)
     if (!accepted->card)
         co_return Paid{accepted->amount, code};
     feedback::UserFeedback* feedback = context->feedback;
-    if (queued) {
+    if (ask.queued) {
         feedback->playSound(feedback::Sound::Failure);
         feedback->showMsg(SplitPaymentDialog::kCardOffline);
         co_return std::nullopt;
     }
     const std::optional<QString> reference =
-        deps.resolveCardCartId ? deps.resolveCardCartId(cartKey) : std::nullopt;
+        deps.resolveCardCartId ? deps.resolveCardCartId(ask.cartKey) : std::nullopt;
     if (!reference || reference->isEmpty() || !deps.launchCardPayment) {
         feedback->playSound(feedback::Sound::Failure);
         feedback->showMsg(SplitPaymentDialog::kNoCardReference);
         co_return std::nullopt;
     }
+    // Noted before the window opens: a till that dies while the guest pays still shows, when
+    // the split is resumed, whose charge has no known result.
+    if (deps.store)
+        deps.store->savePendingCard(ask);
     const bool paid = co_await deps.launchCardPayment(split::centsText(due), *reference);
-    if (!paid)
+    if (!paid) {
+        if (deps.store)
+            deps.store->clearPendingCard(ask.cartKey);
         co_return std::nullopt;
-    // A card share is what the card page charged: the due.
+    }
+    // A card share is what the card page charged: the due. The note goes with the share's own
+    // write, so a till that dies in between still knows the card was charged.
     co_return Paid{due, code};
 }
 

@@ -71,11 +71,12 @@ public:
         std::function<std::optional<QString>(QString fallback)> resolveCardCartId;
         // The card page of one share: true when paid.
         std::function<QCoro::Task<bool>(QString amount, QString cartRef)> launchCardPayment;
+        // Where the split is kept: a card charge is noted there before its window opens.
+        std::shared_ptr<split::SplitSessionStore> store;
     };
     explicit SplitShareDialogRunner(Deps deps) : m_deps(std::move(deps)) {}
 
-    QCoro::Task<std::optional<Paid>> payShare(split::Cents due, bool queued,
-                                              QString cartKey) override;
+    QCoro::Task<std::optional<Paid>> payShare(split::ShareAsk ask) override;
     // The dialog open now (tests and the demo walk read it).
     SplitPaymentDialog* openDialog() const {
         return m_open && !m_open->isClosing() ? m_open.data() : nullptr;
