@@ -72,6 +72,10 @@ QWidget* gatedHomeScreen(MyApp& root, std::function<QWidget*()> build) {
     // A kiosk shows its shell in place of the sync gate, which is then never built.
     IntegrityCheckProvider* check = &root.get<IntegrityCheckProvider>();
     return new view::KioskEntryGate(kioskDeps(root), [check, build = std::move(build)]() -> QWidget* {
+        // A device that holds the data already opens on the home itself: the gate would only
+        // be built and painted for one frame before handing over.
+        if (check->hasStoredData())
+            return build ? build() : nullptr;
         return new view::InitialDataSyncGate(
             *check, [build](QWidget*) { return build ? build() : nullptr; });
     });

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <deque>
+#include <stdexcept>
 
 using apptest::AppFixture;
 
@@ -43,6 +44,33 @@ public:
             co_await qCoro(gate, &Gate::opened);
         }
         co_return key;
+    }
+};
+
+// The real store behind two slow credential reads: each waits at its own gate before it reads,
+// and fails there instead when told to.
+class SlowCredentialsStore : public AppSettingsStore {
+public:
+    Gate userGate;
+    Gate keyGate;
+    int userReads = 0;
+    int keyReads = 0;
+    bool failUser = false;
+    bool failKey = false;
+
+    QCoro::Task<model::UserDetailsModel> getUserDetails() override {
+        ++userReads;
+        co_await qCoro(&userGate, &Gate::opened);
+        if (failUser)
+            throw std::runtime_error("The credential store did not answer.");
+        co_return co_await AppSettingsStore::getUserDetails();
+    }
+    QCoro::Task<QString> getMerchantKey() override {
+        ++keyReads;
+        co_await qCoro(&keyGate, &Gate::opened);
+        if (failKey)
+            throw std::runtime_error("The credential store did not answer.");
+        co_return co_await AppSettingsStore::getMerchantKey();
     }
 };
 
@@ -140,6 +168,52 @@ private slots:
         apptest::await(settings.refresh());
         QCOMPARE(store.reads, 2);
         QVERIFY(!settings.isRetailMode());
+    }
+
+    // The user's key and the merchant key are asked for at once, not one after the other;
+    // whichever answers first, the load applies both, and a failure of either fails the load
+    // only once both have answered.
+    void credentialReadsOverlap_data() {
+        QTest::addColumn<bool>("keyAnswersFirst");
+        QTest::addColumn<bool>("failUser");
+        QTest::addColumn<bool>("failKey");
+        QTest::newRow("user first") << false << false << false;
+        QTest::newRow("merchant key first") << true << false << false;
+        QTest::newRow("user read fails") << false << true << false;
+        QTest::newRow("merchant key read fails, answering first") << true << false << true;
+    }
+    void credentialReadsOverlap() {
+        QFETCH(bool, keyAnswersFirst);
+        QFETCH(bool, failUser);
+        QFETCH(bool, failKey);
+        AppFixture f;
+        apptest::await(LocalDatabase::saveMerchantKey("MK-7"));
+        apptest::await(LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
+        SlowCredentialsStore store;
+        store.failUser = failUser;
+        store.failKey = failKey;
+        AppSettingsProvider settings(store);
+
+        auto load = apptest::start(settings.load());
+        QCOMPARE(store.userReads, 1);
+        QCOMPARE(store.keyReads, 1);
+        (keyAnswersFirst ? store.keyGate : store.userGate).open();
+        QTest::qWait(20);
+        QVERIFY(!load->done);
+        (keyAnswersFirst ? store.userGate : store.keyGate).open();
+        QTRY_VERIFY(load->done);
+        if (failUser || failKey) {
+            QVERIFY(load->error);
+            QVERIFY(!settings.isLoaded());
+            QVERIFY(settings.lastLoadFailed());
+            QCOMPARE(settings.merchantKey(), QString());
+            return;
+        }
+        QVERIFY2(!load->error, qPrintable(load->errorText()));
+        QVERIFY(settings.isLoaded());
+        QCOMPARE(settings.merchantKey(), QStringLiteral("MK-7"));
+        QCOMPARE(settings.userDetails().posKey, QStringLiteral("PK-1"));
+        QCOMPARE(settings.userDetails().name, QStringLiteral("Robin"));
     }
 
     void waiterNeverKeepsOfflineMode_data() {

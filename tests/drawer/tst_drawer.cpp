@@ -92,7 +92,7 @@ void saveShot(QWidget* window, const QString& name) {
 class SignedInRoot {
 public:
     explicit SignedInRoot(const QString& type = QStringLiteral("cashier"), int width = 1280,
-                          bool retail = false)
+                          bool retail = false, bool dataSynced = true)
         : credentials(std::make_unique<platform::CredentialStore>(
               QStringLiteral("Mirtavo POS drawer test ") +
               QUuid::createUuid().toString(QUuid::WithoutBraces))) {
@@ -103,7 +103,7 @@ public:
             "501", "Casey Cashier", type, "PK-DRAWER-1", "casey@shop.test", "31"}));
         SharedPrefHelper::setIsSignedIn(true);
         // A device whose first download after this sign-in is done: the home opens at once.
-        SharedPrefHelper::setInitialDataSynced(true);
+        SharedPrefHelper::setInitialDataSynced(dataSynced);
         await(settings.load());
         settings.setIsRetailMode(retail);
         app::RootValues values;
@@ -732,6 +732,31 @@ private slots:
         } else {
             QCOMPARE(screen, app::FirstScreen::MobileHome);
         }
+    }
+
+    // A device that holds its data opens straight on the home: the sync gate is not built, not
+    // even for one frame. A device still to download shows the gate first.
+    void storedDataOpensWithoutTheGate_data() {
+        QTest::addColumn<bool>("synced");
+        QTest::newRow("data stored") << true;
+        QTest::newRow("first download") << false;
+    }
+    void storedDataOpensWithoutTheGate() {
+        QFETCH(bool, synced);
+        SignedInRoot r(QStringLiteral("cashier"), 1280, false, synced);
+        auto& check = r.root->get<IntegrityCheckProvider>();
+        QCOMPARE(r.root->home()->findChild<view::InitialDataSyncGate*>() != nullptr, !synced);
+        if (!synced) {
+            QVERIFY(qobject_cast<view::InitialDataSyncGate*>(r.root->home()->currentPage()));
+            QVERIFY(check.status() != IntegrityCheckStatus::success);
+            return;
+        }
+        QVERIFY(r.shell());
+        QVERIFY(r.shell()->findChild<view::Homepage*>());
+        QCOMPARE(check.status(), IntegrityCheckStatus::success);
+        r.settle();
+        QVERIFY(!r.root->home()->findChild<view::InitialDataSyncGate*>());
+        QCOMPARE(check.status(), IntegrityCheckStatus::success);
     }
 
     // The pill's refresh control runs the stages in order: the payment options are downloaded,

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -314,6 +315,30 @@ private slots:
         if (items == 0)
             QVERIFY(f.cart.catalogue().isItemListEmpty());
         QVERIFY(f.window.grab().save(shotPath(QStringLiteral("grid-%1").arg(items))));
+    }
+
+    // A change of the settings leaves a grid in view with its tiles (they follow the settings
+    // themselves); the grid coming back into view from the compact layout is drawn again.
+    void settingsChangeKeepsTheTilesInView() {
+        HomeFixture f;
+        LocalDatabase::saveCategories(categories(), QStringLiteral("dinein"));
+        f.cart.backend.setReply("GET", "/loadItemByCategory", itemsReply(3));
+        auto* products = f.show(new view::HomeProducts(&f.window, f.deps));
+        QTRY_COMPARE(products->grid()->count(), 3);
+        QTRY_VERIFY(products->grid()->tile(0) != nullptr);
+        const QPointer<QWidget> before = products->grid()->tile(0);
+        const bool fast = f.settings.isFastOrderAllowed();
+        f.settings.setIsFastOrderAllowed(!fast);
+        f.settings.setIsFastOrderAllowed(fast);
+        QCoreApplication::processEvents();
+        QVERIFY(before);
+        QCOMPARE(products->grid()->tile(0), before.data());
+
+        f.settings.setIsOnMaxHomePage(true);
+        f.settings.setIsOnMaxHomePage(false);
+        QTRY_VERIFY(products->grid()->tile(0) != nullptr);
+        QVERIFY(products->grid()->tile(0) != before.data());
+        QCOMPARE(products->grid()->count(), 3);
     }
 
     void bigSearchBuildsOnlyTheTilesInView() {

@@ -8,6 +8,7 @@
 #include "providers/kiosk/kiosk_shell_state.h"
 #include "providers/order/order_provider.h"
 #include "ui/custom_input.h"
+#include "view/home/homepage.h"
 #include "view/initial_sync/initial_data_sync_gate.h"
 #include "view/kiosk/kiosk_app_root.h"
 #include "view/kiosk/kiosk_entry_gate.h"
@@ -63,8 +64,10 @@ private slots:
         QCOMPARE(r.root->navigator().depth(), 1);
         QCOMPARE(bool(shellOf(r)), kiosk);
         QCOMPARE(r.root->home()->isKioskShown(), kiosk);
-        // The shell stands in place of the sync gate, which is never built.
-        QCOMPARE(window->findChildren<view::InitialDataSyncGate*>().isEmpty(), kiosk);
+        // The shell stands in place of the home; with the data stored the sync gate in front of
+        // the home is never built either.
+        QVERIFY(window->findChildren<view::InitialDataSyncGate*>().isEmpty());
+        QCOMPARE(window->findChildren<view::Homepage*>().isEmpty(), kiosk);
         QCOMPARE(window->findChildren<view::KioskAppRoot*>().size(), kiosk ? 1 : 0);
     }
 
@@ -72,7 +75,7 @@ private slots:
     // fresh shell.
     void switchingSwapsInPlace() {
         KioskRoot r(true, false);
-        QTRY_VERIFY(!r.root->window()->findChildren<view::InitialDataSyncGate*>().isEmpty());
+        QTRY_VERIFY(!r.root->window()->findChildren<view::Homepage*>().isEmpty());
         KioskModeStore::setKioskMode(true);
         QTRY_VERIFY(shellOf(r));
         QPointer<view::KioskAppRoot> first = shellOf(r);
@@ -261,7 +264,7 @@ private slots:
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!shellOf(r));
         QVERIFY(!KioskModeStore::isKioskMode());
-        QTRY_VERIFY(!r.root->window()->findChildren<view::InitialDataSyncGate*>().isEmpty());
+        QTRY_VERIFY(!r.root->window()->findChildren<view::Homepage*>().isEmpty());
     }
 
     // The shell's own state starts fresh; the brand colour comes from the store.

@@ -100,10 +100,28 @@ QCoro::Task<void> AppSettingsProvider::performLoad(quint64 ticket) {
     const quint64 userWrites = m_userWrites;
     const quint64 keyWrites = m_keyWrites;
     try {
-        // The two credential reads may wait on the operating system; the switches are read after
-        // them, with no wait before they are applied, so a switch set meanwhile is never undone.
-        model::UserDetailsModel user = co_await store.getUserDetails();
-        QString merchantKey = co_await store.getMerchantKey();
+        // The two credential reads may wait on the operating system: both are asked at once, and
+        // both are waited for even when one fails, as each runs on the store. The switches are
+        // read after them, with no wait before they are applied, so a switch set meanwhile is
+        // never undone.
+        QCoro::Task<model::UserDetailsModel> userRead = store.getUserDetails();
+        QCoro::Task<QString> keyRead = store.getMerchantKey();
+        std::exception_ptr readFailure;
+        model::UserDetailsModel user;
+        QString merchantKey;
+        try {
+            user = co_await userRead;
+        } catch (...) {
+            readFailure = std::current_exception();
+        }
+        try {
+            merchantKey = co_await keyRead;
+        } catch (...) {
+            if (!readFailure)
+                readFailure = std::current_exception();
+        }
+        if (readFailure)
+            std::rethrow_exception(readFailure);
         if (!self)
             co_return;
         const bool retailMode = store.getIsRetailMode();

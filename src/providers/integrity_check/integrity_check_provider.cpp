@@ -93,6 +93,11 @@ void IntegrityCheckProvider::ensureInitialization() {
     emit changed();
 }
 
+bool IntegrityCheckProvider::hasStoredData() {
+    ensureInitialization();
+    return m_status == IntegrityCheckStatus::success;
+}
+
 QCoro::Task<void> IntegrityCheckProvider::ensureIntegrity(bool force) {
     ensureInitialization();
     if (m_status == IntegrityCheckStatus::running ||

@@ -97,6 +97,9 @@ public:
     // Runs the check unless one runs, or unless it succeeded and force is false. The running
     // state is taken before anything is awaited, so a second call meanwhile returns at once.
     QCoro::Task<void> ensureIntegrity(bool force = false);
+    // Reads the stored flag once (until a reset) and downloads nothing: true when the device
+    // already holds what selling needs, so that the home may open without the gate.
+    bool hasStoredData();
     // Back to the state before the first check; the next check reads the stored flag again. A
     // check still running stops at its next step.
     void reset();

@@ -95,6 +95,8 @@ void HomeProducts::settingsChanged() {
         m_stack->setCurrentWidget(m_compact);
         return;
     }
+    // Read before the compact layout goes: removing it puts the product area in view.
+    const bool inView = m_productArea && m_stack->currentWidget() == m_productArea;
     if (m_compact) {
         m_stack->removeWidget(m_compact);
         m_compact->deleteLater();
@@ -103,7 +105,9 @@ void HomeProducts::settingsChanged() {
     if (!m_productArea)
         buildProductArea();
     m_stack->setCurrentWidget(m_productArea);
-    refreshGrid(true);
+    // The tiles follow the settings themselves: a grid already in view is drawn again only when
+    // what it shows changed.
+    refreshGrid(!inView);
 }
 
 void HomeProducts::buildProductArea() {
