@@ -12,7 +12,8 @@ namespace {
 QCoro::Task<void> payAndQuit(childtill::ChildTill* till) {
     till->order->setSelectedPaymentOptionCode(QStringLiteral("cash"));
     till->order->startKioskPayment();
-    till->finish(co_await till->order->placeOrderOfflineCashierOnly({}));
+    OrderProvider::PlaceOrderOptions options;
+    till->finish(co_await till->order->placeOrderOfflineCashierOnly(std::move(options)));
 }
 
 } // namespace
