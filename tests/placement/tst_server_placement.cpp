@@ -109,7 +109,10 @@ private slots:
         QFETCH(bool, placedOk);
         QFETCH(QString, message);
         PlacementFixture f;
-        f.order().setPlacementTimeout(std::chrono::milliseconds(400));
+        // Short only where the time-out is the case: an instrumented build on a busy machine may
+        // take longer than that to answer the others.
+        const bool timeOut = kind == QLatin1String("time-out");
+        f.order().setPlacementTimeout(std::chrono::milliseconds(timeOut ? 400 : 20000));
         openServerCart(f);
         f.chooseCash();
         FakeReply reply = placed();
