@@ -138,7 +138,8 @@ QCoro::Task<void> runKioskPlacement(QPointer<KioskProcessingScreen> screen,
         screen->leaveToCheckout();
         co_return;
     }
-    const bool placed = co_await order->placeOrderOfflineCashierOnly({});
+    const OrderProvider::PlaceOrderOptions asPlaced;
+    const bool placed = co_await order->placeOrderOfflineCashierOnly(asPlaced);
     if (!screen)
         co_return;
     // Refused, failed or timed out: the placement has said why; the customer may try again.

@@ -12,7 +12,8 @@ namespace {
 QCoro::Task<void> payAndQuit(childtill::ChildTill* till) {
     till->order->setSelectedPaymentOptionCode(QStringLiteral("cash"));
     till->order->startKioskPayment();
-    till->finish(co_await till->order->placeOrderOfflineCashierOnly({}));
+    const OrderProvider::PlaceOrderOptions asPlaced;
+    till->finish(co_await till->order->placeOrderOfflineCashierOnly(asPlaced));
 }
 
 } // namespace
