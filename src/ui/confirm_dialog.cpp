@@ -29,12 +29,14 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message,
     column->addWidget(paragraphCommon(message, Qt::AlignLeft));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    auto* cancel = CommonHelper::buttonPrimary(cancelText, [this] { reject(); },
+    // A button reads "&" as a shortcut marker: the answers are shown as written.
+    const auto asWritten = [](QString text) { return text.replace(u'&', QStringLiteral("&&")); };
+    auto* cancel = CommonHelper::buttonPrimary(asWritten(cancelText), [this] { reject(); },
                                                {.bgColor = constants::kWhite,
                                                 .fontColor = ConstantColors::labelDarkGrey,
                                                 .fontsize = 16,
                                                 .paddingVertical = 12});
-    auto* ok = CommonHelper::buttonPrimary(confirmText, [this] { accept(); },
+    auto* ok = CommonHelper::buttonPrimary(asWritten(confirmText), [this] { accept(); },
                                            {.fontsize = 16, .paddingVertical = 12});
     // The secondary button: white with the border grey outline.
     cancel->setStyleSheet(cancel->styleSheet() +

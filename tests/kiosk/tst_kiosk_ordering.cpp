@@ -161,6 +161,19 @@ private slots:
         QCOMPARE(menu->staffExit()->tapCount(), 1);
     }
 
+    // The menu's bar, title and order type pills included, fits a phone 438 wide.
+    void menuFitsAPhone() {
+        KioskRoot r(true, true);
+        kioskordering::seedMenu();
+        QTRY_VERIFY(kioskordering::orderingShell(r));
+        view::KioskAppRoot* shell = kioskordering::orderingShell(r);
+        view::KioskMenuScreen* menu = kioskordering::startOrder(r, shell);
+        QVERIFY(menu);
+        QVERIFY2(menu->minimumSizeHint().width() <= 438,
+                 qPrintable(QString::number(menu->minimumSizeHint().width())));
+        QVERIFY(shell->minimumSizeHint().width() <= 438);
+    }
+
     void menuCardPrice_data() {
         QTest::addColumn<bool>("hasPrice");
         QTest::addColumn<double>("discount");

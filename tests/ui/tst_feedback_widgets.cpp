@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -397,6 +398,19 @@ private slots:
         QVERIFY(dialog);
         QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
         QCOMPARE(QCoro::waitFor(answer), expected);
+    }
+
+    // "Change & clear cart" is read as written, not as a shortcut on the space.
+    void ampersandShownAsWritten() {
+        ui::ConfirmDialog dialog(QStringLiteral("Change order type?"), QStringLiteral("Sure?"),
+                                 QStringLiteral("Change & clear cart"),
+                                 QStringLiteral("Back & keep"));
+        for (const char* name : {"confirmButton", "cancelButton"}) {
+            auto* button = dialog.findChild<QPushButton*>(QLatin1String(name));
+            QVERIFY(button);
+            QVERIFY(QKeySequence::mnemonic(button->text()).isEmpty());
+            QVERIFY(button->text().contains(QLatin1String(" && ")));
+        }
     }
 
     void closedWindowAnswersNo() {

@@ -1,6 +1,7 @@
 #include "demo_walk_kiosk.h"
 
 #include "demo_printer_peer.h"
+#include "demo_walk_card.h"
 #include "demo_walk_common.h"
 
 #include "app/drawer_pages_wiring.h"
@@ -12,10 +13,15 @@
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/kiosk/kiosk_idle_timer_controller.h"
 #include "providers/order/order_provider.h"
+#include "ui/confirm_dialog.h"
 #include "view/kiosk/kiosk_app_root.h"
 #include "view/kiosk/kiosk_cart_screen.h"
+#include "view/kiosk/kiosk_checkout_screen.h"
+#include "view/kiosk/kiosk_confirmation_screen.h"
 #include "view/kiosk/kiosk_menu_screen.h"
+#include "view/kiosk/kiosk_order_type_selector.h"
 #include "view/kiosk/kiosk_password_gate.h"
+#include "view/kiosk/kiosk_processing_screen.h"
 #include "view/kiosk/kiosk_product_detail_screen.h"
 #include "view/kiosk/kiosk_setup_page.h"
 #include "view/kiosk/kiosk_staff_exit_button.h"
@@ -30,6 +36,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <algorithm>
 #include <cstdio>
@@ -235,19 +243,145 @@ QCoro::Task<bool> orderToTheCart(app::MyApp* root, QPointer<view::KioskAppRoot> 
     if (!co_await waitFor(cartShown, 5000, "the kiosk cart"))
         co_return false;
     ok &= co_await picturedBothWidths(window, folder, QStringLiteral("kiosk-cart"));
-
-    // Back to the first page, where the staff exit is tapped next.
-    shell->popPage(shell->navigator()->currentWidget());
-    const std::function<bool()> menuBack = [shell] {
-        return settledPage<view::KioskMenuScreen>(shell) != nullptr;
-    };
-    if (!co_await waitFor(menuBack, 5000, "the menu again"))
-        co_return false;
-    shell->popPage(shell->navigator()->currentWidget());
     co_return ok;
 }
 
-QCoro::Task<bool> walk(app::MyApp* root, QString username, QString password, QString folder) {
+// The checkout on top with its payment method loaded, so "Continue to Payment" can be tapped.
+view::KioskCheckoutScreen* readyCheckout(QPointer<view::KioskAppRoot> shell) {
+    auto* checkout = settledPage<view::KioskCheckoutScreen>(shell);
+    if (!checkout || checkout->isLoadingPayment() || !checkout->continueButton()->isEnabled())
+        return nullptr;
+    return checkout;
+}
+
+// The type-change question on screen, else null.
+ui::ConfirmDialog* openQuestion(QWidget* window) {
+    for (auto* question : window->findChildren<ui::ConfirmDialog*>())
+        if (question->isVisible())
+            return question;
+    return nullptr;
+}
+
+// "Continue to Payment", then the card page's button tapped once the card window shows it. The
+// kiosk's wait for the card is pictured first when `awaiting` is given.
+QCoro::Task<bool> payByCardAtTheKiosk(QWidget* window, QPointer<view::KioskAppRoot> shell,
+                                      QString button, QString folder, QString awaiting) {
+    view::KioskCheckoutScreen* checkout = readyCheckout(shell);
+    if (!checkout) {
+        std::fprintf(stderr, "demo: kiosk: the checkout cannot continue\n");
+        co_return false;
+    }
+    checkout->continueButton()->click();
+    // The first card window starts the web engine: that takes a few seconds.
+    const std::function<bool()> cardShown = [shell] {
+        auto* processing = settledPage<view::KioskProcessingScreen>(shell);
+        return processing &&
+               processing->look() == view::KioskProcessingScreen::Look::AwaitingPayment &&
+               cardView(QStringLiteral("Card payment")) != nullptr;
+    };
+    if (!co_await waitFor(cardShown, 20000, "the card window"))
+        co_return false;
+    bool ok = true;
+    if (!awaiting.isEmpty())
+        ok &= co_await picturedBothWidths(window, folder, awaiting);
+    QWebEngineView* view = cardView(QStringLiteral("Card payment"));
+    if (!view) {
+        std::fprintf(stderr, "demo: kiosk: the card window went before its tap\n");
+        co_return false;
+    }
+    view->page()->runJavaScript(
+        QStringLiteral("document.getElementById('%1').click();").arg(button));
+    const std::function<bool()> cardGone = [] {
+        return cardView(QStringLiteral("Card payment")) == nullptr;
+    };
+    ok &= co_await waitFor(cardGone, 15000, "the card window to close");
+    co_return ok;
+}
+
+// The order paid at the kiosk: the checkout, the order type question (cancelled), the card
+// declined once and then approved, the confirmation with its one receipt, and a new order.
+QCoro::Task<bool> payAtTheKiosk(app::MyApp* root, QPointer<view::KioskAppRoot> shell,
+                                DemoPrinterPeer* printer, QString folder) {
+    QWidget* window = root->window();
+    OrderProvider* order = &root->get<OrderProvider>();
+    shell->openCheckout();
+    const std::function<bool()> checkoutShown = [shell] { return readyCheckout(shell) != nullptr; };
+    if (!co_await waitFor(checkoutShown, 10000, "the kiosk checkout"))
+        co_return false;
+    bool ok = co_await picturedBothWidths(window, folder, QStringLiteral("kiosk-checkout"));
+
+    // The other order type prices the cart differently, so the customer is asked first.
+    const OrderCategory kept = order->orderCategory();
+    const OrderCategory other =
+        kept == OrderCategory::takeaway ? OrderCategory::dinein : OrderCategory::takeaway;
+    const qsizetype lines = order->onlineCartItems().size();
+    QPointer<view::KioskOrderTypeSelector> selector = readyCheckout(shell)->selector();
+    selector->pill(other)->click();
+    const std::function<bool()> asked = [window] { return openQuestion(window) != nullptr; };
+    if (!co_await waitFor(asked, 5000, "the order type question"))
+        co_return false;
+    QPointer<ui::ConfirmDialog> question = openQuestion(window);
+    co_await walkSettled(question);
+    ok &= savePicture(window, folder, QStringLiteral("kiosk-type-change-desktop.png"), question);
+    question->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    const std::function<bool()> answered = [window, selector] {
+        return openQuestion(window) == nullptr && selector && !selector->isBusy();
+    };
+    if (!co_await waitFor(answered, 5000, "the question to go"))
+        co_return false;
+    if (order->orderCategory() != kept || order->onlineCartItems().size() != lines) {
+        std::fprintf(stderr, "demo: kiosk: Cancel changed the order type or the cart\n");
+        co_return false;
+    }
+
+    // Declined: back on the checkout with the reason, the cart kept.
+    const qsizetype receipts = printer->jobs().size();
+    if (!co_await payByCardAtTheKiosk(window, shell, QStringLiteral("decline"), folder,
+                                      QStringLiteral("kiosk-awaiting-payment")))
+        co_return false;
+    const std::function<bool()> backToCheckout = [shell] {
+        return readyCheckout(shell) != nullptr &&
+               shell->findChildren<view::KioskProcessingScreen*>().isEmpty();
+    };
+    if (!co_await waitFor(backToCheckout, 10000, "the checkout after the decline"))
+        co_return false;
+    co_await walkSettled(window);
+    ok &= savePictureWithDialogs(window, folder, QStringLiteral("kiosk-card-declined-desktop.png"));
+    if (order->onlineCartItems().size() != lines) {
+        std::fprintf(stderr, "demo: kiosk: the declined card lost the cart\n");
+        co_return false;
+    }
+
+    // Approved: the confirmation, and the order's receipt on the kiosk's printer.
+    if (!co_await payByCardAtTheKiosk(window, shell, QStringLiteral("approve"), folder, QString()))
+        co_return false;
+    const std::function<bool()> confirmed = [shell, printer, receipts] {
+        return settledPage<view::KioskConfirmationScreen>(shell) != nullptr &&
+               printer->jobs().size() > receipts;
+    };
+    if (!co_await waitFor(confirmed, 15000, "the confirmation and its receipt"))
+        co_return false;
+    ok &= co_await picturedBothWidths(window, folder, QStringLiteral("kiosk-confirmation"));
+    if (printer->jobs().size() != receipts + 1 || !order->onlineCartItems().isEmpty()) {
+        std::fprintf(stderr, "demo: kiosk: the paid order printed %d receipts or kept its cart\n",
+                     int(printer->jobs().size() - receipts));
+        co_return false;
+    }
+
+    // "Start New Order": the first page alone, where the staff exit is tapped next.
+    QWidget* newOrder = settledPage<view::KioskConfirmationScreen>(shell)->newOrderButton();
+    tapAt(newOrder, newOrder->rect().center());
+    const std::function<bool()> welcomeBack = [shell] {
+        return shell && !shell->isPushing() && shell->navigator()->count() == 1 &&
+               shell->navigator()->currentWidget()->objectName() ==
+                   QLatin1String("kioskWelcomePage");
+    };
+    ok &= co_await waitFor(welcomeBack, 5000, "the first page again");
+    co_return ok;
+}
+
+QCoro::Task<bool> walk(app::MyApp* root, DemoPrinterPeer* printer, QString username,
+                       QString password, QString folder) {
     QWidget* window = root->window();
     app::Navigator& navigator = root->navigator();
     const QString posUserId = root->appSettings().userDetails().posUserId;
@@ -280,15 +414,15 @@ QCoro::Task<bool> walk(app::MyApp* root, QString username, QString password, QSt
     };
     if (!co_await waitFor(paymentsLoaded, 10000, "the payment methods"))
         co_return false;
-    QString eftpos;
+    QString card;
     for (const auto& option : page->paymentOptions())
-        if (option.paymentName.value_or(QString()) == QLatin1String("EFTPOS terminal"))
-            eftpos = option.paymentCode.value_or(QString());
-    if (eftpos.isEmpty() || !page->paymentRow(eftpos) || !page->printerRow(printerName)) {
-        std::fprintf(stderr, "demo: kiosk: no EFTPOS terminal or demo printer on the page\n");
+        if (option.paymentName.value_or(QString()) == QLatin1String("Card (online)"))
+            card = option.paymentCode.value_or(QString());
+    if (card.isEmpty() || !page->paymentRow(card) || !page->printerRow(printerName)) {
+        std::fprintf(stderr, "demo: kiosk: no online card method or demo printer on the page\n");
         co_return false;
     }
-    page->paymentRow(eftpos)->click();
+    page->paymentRow(card)->click();
     if (!page->printerRow(printerName)->isChecked())
         page->printerRow(printerName)->click();
     co_await walkSettled(window);
@@ -328,6 +462,9 @@ QCoro::Task<bool> walk(app::MyApp* root, QString username, QString password, QSt
     ok &= co_await orderToTheCart(root, shell, folder);
     if (!shell)
         co_return false;
+    ok &= co_await payAtTheKiosk(root, shell, printer, folder);
+    if (!shell)
+        co_return false;
 
     // Out: six taps on the lock say how many are left, the seventh opens the gate.
     auto* lock = shell->navigator()->currentWidget()->findChild<view::KioskStaffExitButton*>();
@@ -362,18 +499,19 @@ KioskTimerFactory hurriedKioskTimers() {
     return [] { return std::unique_ptr<KioskOneShotTimer>(new HurriedTimer); };
 }
 
-void runKioskWalk(app::MyApp& root, QString username, QString password, const QString& outputFolder,
-                  std::function<void(bool)> done) {
-    auto guarded = [](app::MyApp* root, QString username, QString password,
-                      QString folder) -> QCoro::Task<bool> {
+void runKioskWalk(app::MyApp& root, DemoPrinterPeer& printer, QString username, QString password,
+                  const QString& outputFolder, std::function<void(bool)> done) {
+    auto guarded = [](app::MyApp* root, DemoPrinterPeer* printer, QString username,
+                      QString password, QString folder) -> QCoro::Task<bool> {
         try {
-            co_return co_await walk(root, username, password, folder);
+            co_return co_await walk(root, printer, username, password, folder);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "demo: the kiosk walk failed: %s\n", error.what());
             co_return false;
         }
     };
-    QCoro::connect(guarded(&root, std::move(username), std::move(password), outputFolder), &root,
+    QCoro::connect(guarded(&root, &printer, std::move(username), std::move(password), outputFolder),
+                   &root,
                    [done = std::move(done)](bool ok) { done(ok); });
 }
 

@@ -79,8 +79,9 @@ const QList<WalkInfo>& allWalks() {
          QStringLiteral("the retail home: scans, a customer, text search, an unknown code"),
          {}},
         {QStringLiteral("kiosk"),
-         30,
-         QStringLiteral("kiosk setup, the shell's idle warning and the staff exit"),
+         60,
+         QStringLiteral("kiosk setup, the shell's idle warning, an order paid by card and the "
+                        "staff exit"),
          {}},
         {QStringLiteral("logout"),
          40,

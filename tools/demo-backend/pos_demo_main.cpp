@@ -309,7 +309,8 @@ private:
             {QStringLiteral("kiosk"),
              [=, this](auto next) {
                  const demobackend::DemoUser* user = cashier();
-                 demobackend::runKioskWalk(shown->root(), user ? user->username : QString(),
+                 demobackend::runKioskWalk(shown->root(), m_printer,
+                                           user ? user->username : QString(),
                                            user ? user->password : QString(), dir, next);
              }},
             // The logout wipes what the walks before it need; only a new sign-in follows it.

@@ -171,8 +171,9 @@ KioskMenuScreen::KioskMenuScreen(KioskAppRoot* shell, QWidget* parent)
     bar->setStyleSheet(QStringLiteral("QWidget#kioskMenuBar { background: white; }"));
     bar->setFixedHeight(64);
     auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(16, 0, 12, 0);
-    barRow->setSpacing(10);
+    // Tight enough that the bar with both order type pills fits a phone held upright.
+    barRow->setContentsMargins(12, 0, 8, 0);
+    barRow->setSpacing(6);
     m_menuIcon = new QLabel(QStringLiteral("\u2630"));
     m_menuIcon->setFont(ui::pixelFont(24, QFont::Bold));
     barRow->addWidget(m_menuIcon);
