@@ -180,13 +180,7 @@ QStringList KioskCartItemCard::detailLines() const {
 }
 
 void KioskCartItemCard::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    painter.fillPath(path, Qt::white);
-    painter.setPen(ui::color(constants::ConstantColors::dividerGrey));
-    painter.drawPath(path);
+    paintKioskCard(this);
 }
 
 QString KioskCartItemCard::rowId() const {

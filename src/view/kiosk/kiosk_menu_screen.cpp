@@ -129,13 +129,7 @@ KioskMenuItemCard::KioskMenuItemCard(const model::ItemModel& item, quint32 brand
 }
 
 void KioskMenuItemCard::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    painter.fillPath(path, Qt::white);
-    painter.setPen(ui::color(constants::ConstantColors::dividerGrey));
-    painter.drawPath(path);
+    paintKioskCard(this);
 }
 
 void KioskMenuItemCard::mouseReleaseEvent(QMouseEvent* event) {

@@ -88,4 +88,14 @@ KioskPageBar::KioskPageBar(const QString& title, std::function<void()> back, Kio
     row->addWidget(right);
 }
 
+void paintKioskCard(QWidget* card) {
+    QPainter painter(card);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(card->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    painter.fillPath(path, Qt::white);
+    painter.setPen(ui::color(constants::ConstantColors::dividerGrey));
+    painter.drawPath(path);
+}
+
 } // namespace view

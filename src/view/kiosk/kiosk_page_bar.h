@@ -42,4 +42,7 @@ QString kioskColour(quint32 argb);
 enum class KioskIcon { food, cart };
 QPixmap kioskIcon(KioskIcon icon, quint32 colour, int size);
 
+// The white card with a rounded grey outline that menu items and cart lines sit on.
+void paintKioskCard(QWidget* card);
+
 } // namespace view
