@@ -1,4 +1,5 @@
 #include "demo_backend.h"
+#include "demo_json.h"
 #include "demo_checkout.h"
 #include "demo_customers.h"
 #include "demo_initial_sync.h"
@@ -27,10 +28,6 @@ namespace {
 
 constexpr auto kApiRoot = "/pos/api";
 
-std::string s(const QString& text) {
-    return text.toStdString();
-}
-
 // Letters and digits only, so a value survives any form of quoting in a shell or a form.
 QString randomToken(int length) {
     static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";
@@ -44,7 +41,7 @@ QString randomToken(int length) {
 Json envelope(int code, const QString& msg, Json details = nullptr) {
     Json body = Json::object();
     body["code"] = code;
-    body["msg"] = s(msg);
+    body["msg"] = utf8(msg);
     body["details"] = std::move(details);
     return body;
 }
@@ -92,12 +89,12 @@ Json sampleSettings() {
 
 Json DemoUser::toJson(const QString& merchantId) const {
     Json user = Json::object();
-    user["merchant_id"] = s(merchantId);
-    user["name"] = s(name);
-    user["type"] = s(type);
-    user["pos_key"] = s(posKey);
-    user["contact_email"] = s(contactEmail);
-    user["pos_user_id"] = s(posUserId);
+    user["merchant_id"] = utf8(merchantId);
+    user["name"] = utf8(name);
+    user["type"] = utf8(type);
+    user["pos_key"] = utf8(posKey);
+    user["contact_email"] = utf8(contactEmail);
+    user["pos_user_id"] = utf8(posUserId);
     return user;
 }
 

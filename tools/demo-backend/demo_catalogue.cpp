@@ -1,4 +1,5 @@
 #include "demo_catalogue.h"
+#include "demo_json.h"
 
 #include "demo_backend.h"
 
@@ -15,10 +16,6 @@ namespace {
 using Json = DemoCatalogue::Json;
 
 constexpr int kGeneratedPerCategory = 500;
-
-std::string s(const QString& text) {
-    return text.toStdString();
-}
 
 QString money(double amount) {
     return QString::number(amount, 'f', 2);
@@ -51,7 +48,7 @@ Json withData(Json details) {
 Json table(const char* id, const char* name, const QString& merchantId) {
     Json t = Json::object();
     t["id"] = id;
-    t["m_id"] = s(merchantId);
+    t["m_id"] = utf8(merchantId);
     t["m_user_id"] = "31";
     t["name"] = name;
     t["date_created"] = "2026-03-02 09:15:00";
@@ -257,14 +254,14 @@ QString DemoCatalogue::photoUrl(const QString& file) const {
 
 Json DemoCatalogue::categoryMap(const Category& category) const {
     Json m = Json::object();
-    m["cat_id"] = s(category.id);
-    m["category_name"] = s(category.name);
-    m["category_description"] = s(category.description);
-    m["photo"] = s(category.photo);
+    m["cat_id"] = utf8(category.id);
+    m["category_name"] = utf8(category.name);
+    m["category_description"] = utf8(category.description);
+    m["photo"] = utf8(category.photo);
     m["dish"] = "";
     m["category_name_trans"] = "";
     m["category_description_trans"] = "";
-    m["photo_url"] = s(photoUrl(category.photo));
+    m["photo_url"] = utf8(photoUrl(category.photo));
     m["dish_list"] = "";
     return m;
 }
@@ -284,15 +281,15 @@ Json DemoCatalogue::pricesOf(const Dish& dish, const QString& orderType) const {
         size.price -= off;
         const bool onOffer = size.discountTo > 0;
         Json p = Json::object();
-        p["price"] = s(money(size.price));
-        p["formatted_price"] = s(formatted(size.price));
-        p["discount"] = onOffer ? s(money(size.price - size.discountTo)) : "";
+        p["price"] = utf8(money(size.price));
+        p["formatted_price"] = utf8(formatted(size.price));
+        p["discount"] = onOffer ? utf8(money(size.price - size.discountTo)) : "";
         p["discount_price"] = onOffer ? size.discountTo : 0;
-        p["formatted_discount_price"] = s(formatted(onOffer ? size.discountTo : size.price));
+        p["formatted_discount_price"] = utf8(formatted(onOffer ? size.discountTo : size.price));
         p["size"] = size.name;
         p["size_id"] = ++sizeId;
         p["size_trans"] = "";
-        p["variableprice"] = dish.variableQty.isEmpty() ? "0" : s(dish.variableQty);
+        p["variableprice"] = dish.variableQty.isEmpty() ? "0" : utf8(dish.variableQty);
         prices.push_back(std::move(p));
     }
     return prices;
@@ -302,17 +299,17 @@ Json DemoCatalogue::detailsMap(const Dish& dish, const QString& orderType) const
     const bool onOffer = !dish.sizes.empty() && dish.sizes.front().discountTo > 0;
     Json d = Json::object();
     d["merchant_id"] = "501";
-    d["item_id"] = s(dish.id);
+    d["item_id"] = utf8(dish.id);
     d["single_item"] = dish.singleItem;
     d["packaging_fee"] = "0.0";
     d["packaging_incremental"] = "0";
-    d["item_name"] = s(dish.name);
-    d["order_cat_type"] = s(orderType);
-    d["item_description"] = s(dish.description);
+    d["item_name"] = utf8(dish.name);
+    d["order_cat_type"] = utf8(orderType);
+    d["item_description"] = utf8(dish.description);
     d["item_name_trans"] = "";
     d["item_description_trans"] = "";
     d["discount"] = onOffer ? "1" : "";
-    d["photo"] = s(dish.photo);
+    d["photo"] = utf8(dish.photo);
     d["prices"] = pricesOf(dish, orderType);
     if (dish.cookingRefs.empty()) {
         d["cooking_ref"] = false;
@@ -320,7 +317,7 @@ Json DemoCatalogue::detailsMap(const Dish& dish, const QString& orderType) const
         Json refs = Json::object();
         int id = 1;
         for (const QString& name : dish.cookingRefs)
-            refs[std::to_string(id++)] = s(name);
+            refs[std::to_string(id++)] = utf8(name);
         d["cooking_ref"] = std::move(refs);
     }
     d["cooking_ref_trans"] = "";
@@ -345,11 +342,11 @@ Json DemoCatalogue::detailsMap(const Dish& dish, const QString& orderType) const
                 o["sub_item_id"] = std::to_string(groupId * 100 + optionId++);
                 o["sub_item_name"] = addon.name;
                 o["item_description"] = "";
-                o["price"] = s(money(addon.price));
+                o["price"] = utf8(money(addon.price));
                 o["photo"] = "";
                 o["sub_item_name_trans"] = "";
                 o["item_description_trans"] = "";
-                o["pretty_price"] = s(formatted(addon.price));
+                o["pretty_price"] = utf8(formatted(addon.price));
                 options.push_back(std::move(o));
             }
             g["sub_item"] = std::move(options);
@@ -367,7 +364,7 @@ Json DemoCatalogue::detailsMap(const Dish& dish, const QString& orderType) const
     d["dish_list"] = "";
     d["gallery"] = Json::array();
     d["multiple_price"] = dish.sizes.size() > 1;
-    d["barcode"] = s(dish.barcode);
+    d["barcode"] = utf8(dish.barcode);
     d["is_variable_price"] = dish.variableQty.isEmpty() ? "0" : "1";
     return d;
 }
@@ -375,21 +372,21 @@ Json DemoCatalogue::detailsMap(const Dish& dish, const QString& orderType) const
 Json DemoCatalogue::itemMap(const Dish& dish, const QString& orderType) const {
     const bool onOffer = !dish.sizes.empty() && dish.sizes.front().discountTo > 0;
     Json m = Json::object();
-    m["item_id"] = s(dish.id);
-    m["cat_id"] = s(dish.catId);
+    m["item_id"] = utf8(dish.id);
+    m["cat_id"] = utf8(dish.catId);
     m["packaging_fee"] = "0.0";
     m["packaging_incremental"] = "0";
-    m["item_name"] = s(dish.name);
-    m["item_description"] = s(dish.description);
+    m["item_name"] = utf8(dish.name);
+    m["item_description"] = utf8(dish.description);
     m["discount"] = onOffer ? "1" : "";
     m["dish"] = "";
-    m["photo"] = s(dish.photo);
+    m["photo"] = utf8(dish.photo);
     m["item_name_trans"] = "";
     m["item_description_trans"] = "";
-    m["photo_url"] = s(photoUrl(dish.photo));
+    m["photo_url"] = utf8(photoUrl(dish.photo));
     m["prices"] = pricesOf(dish, orderType);
     m["icon_dish"] = "";
-    m["barcode"] = s(dish.barcode);
+    m["barcode"] = utf8(dish.barcode);
     m["single_item"] = dish.singleItem;
     m["cooking_ref"] = dish.cookingRefs.empty() ? "" : "1";
     m["item_details"] = detailsMap(dish, orderType);
@@ -443,8 +440,8 @@ Json DemoCatalogue::itemCounts() const {
                 count += dish.catId == category.id ? 1 : 0;
         }
         Json e = Json::object();
-        e["cat_id"] = s(category.id);
-        e["category_name"] = s(category.name);
+        e["cat_id"] = utf8(category.id);
+        e["category_name"] = utf8(category.name);
         e["item_count"] = std::to_string(count);
         list.push_back(std::move(e));
     }
@@ -478,7 +475,7 @@ std::optional<DemoAnswer> answerCatalogue(const DemoCatalogue& catalogue,
         if (!items || items->empty())
             return DemoAnswer{200, noData("No items found", "This category has no items yet.")};
         Json details = Json::object();
-        details["cat_id"] = s(catId);
+        details["cat_id"] = utf8(catId);
         details["data"] = std::move(*items);
         return DemoAnswer{200, withData(std::move(details))};
     }
@@ -488,7 +485,7 @@ std::optional<DemoAnswer> answerCatalogue(const DemoCatalogue& catalogue,
         if (!data)
             return DemoAnswer{200, noData("Item not found", "It may have been removed.")};
         Json details = Json::object();
-        details["cat_id"] = s(pairValue(query, QStringLiteral("cat_id")));
+        details["cat_id"] = utf8(pairValue(query, QStringLiteral("cat_id")));
         details["data"] = std::move(*data);
         return DemoAnswer{200, withData(std::move(details))};
     }

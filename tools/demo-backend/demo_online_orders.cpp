@@ -1,4 +1,5 @@
 #include "demo_online_orders.h"
+#include "demo_json.h"
 
 #include "demo_printing.h"
 
@@ -21,10 +22,6 @@ bool signedIn(const DemoMerchant& merchant, const Pairs& query) {
     const DemoUser* user = merchant.userByPosKey(pairValue(query, QStringLiteral("pos_keys")));
     return user && pairValue(query, QStringLiteral("merchant_id")) == merchant.merchantId &&
            pairValue(query, QStringLiteral("pos_user_id")) == user->posUserId;
-}
-
-double cents(double value) {
-    return std::round(value * 100.0) / 100.0;
 }
 
 std::string dollars(double value) {

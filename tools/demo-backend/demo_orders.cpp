@@ -67,7 +67,7 @@ Json placedAnswer(const PlacedOrder& order) {
                                                         order.total, order.payment, order.type)}});
 }
 
-QString paymentName(const QString& code) {
+QString historyPaymentName(const QString& code) {
     if (code == QLatin1String("cod"))
         return QStringLiteral("Cash");
     if (code == QLatin1String("windcave"))
@@ -91,7 +91,7 @@ Json demoOrderDetail(const QString& orderId, const QString& orderNumber, const Q
     header["order_number"] = orderNumber.toStdString();
     header["date_created"] = now.toStdString();
     header["payment_type_raw"] = paymentCode.toStdString();
-    header["payment_type"] = paymentName(paymentCode).toStdString();
+    header["payment_type"] = historyPaymentName(paymentCode).toStdString();
     header["trans_type"] = header["trans_type_raw"] = transactionType.toStdString();
     header["status"] = header["status_raw"] = "pending";
     header["sub_total"] = total.toStdString();

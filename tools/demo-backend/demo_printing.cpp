@@ -1,12 +1,9 @@
 #include "demo_printing.h"
+#include "demo_json.h"
 
 namespace demobackend {
 
 namespace {
-
-Json envelopeOf(int code, const char* msg, Json details = nullptr) {
-    return Json{{"code", code}, {"msg", msg}, {"details", std::move(details)}};
-}
 
 const DemoUser* signedInUser(const DemoMerchant& merchant, const Pairs& query) {
     const DemoUser* user = merchant.userByPosKey(pairValue(query, QStringLiteral("pos_keys")));

@@ -1,4 +1,5 @@
 #include "demo_sync.h"
+#include "demo_json.h"
 
 #include "demo_backend.h"
 
@@ -13,10 +14,6 @@ namespace {
 constexpr auto kOrdersPath = "/sync_offline_request";
 constexpr auto kPhonePath = "/sync_offline_request_phoneorder";
 
-std::string s(const QString& text) {
-    return text.toStdString();
-}
-
 QString textOf(const DemoSync::Json& object, const char* key) {
     if (!object.is_object())
         return {};
@@ -26,14 +23,6 @@ QString textOf(const DemoSync::Json& object, const char* key) {
     if (found->is_string())
         return QString::fromStdString(found->get<std::string>());
     return QString::fromStdString(found->dump());
-}
-
-DemoSync::Json envelope(int code, const QString& msg, DemoSync::Json details = nullptr) {
-    DemoSync::Json body = DemoSync::Json::object();
-    body["code"] = code;
-    body["msg"] = s(msg);
-    body["details"] = std::move(details);
-    return body;
 }
 
 } // namespace
@@ -129,7 +118,7 @@ DemoSync::Answer DemoSync::accept(const QString& apiPath, const DemoMerchant& me
                        textOf(kept, "local_order_id") == localId;
             });
             if (known != held.end()) {
-                entry["local_order_id"] = s(localId);
+                entry["local_order_id"] = utf8(localId);
                 entry["order_id"] = (*known)["order_id"];
                 entry["order_number"] = (*known)["order_number"];
                 results.push_back(std::move(entry));
@@ -139,8 +128,8 @@ DemoSync::Answer DemoSync::accept(const QString& apiPath, const DemoMerchant& me
         const qint64 id = m_state["next_order_id"].get<qint64>();
         m_state["next_order_id"] = id + 1;
         Json kept = Json::object();
-        kept["merchant_id"] = s(merchantId);
-        kept["local_order_id"] = s(localId);
+        kept["merchant_id"] = utf8(merchantId);
+        kept["local_order_id"] = utf8(localId);
         kept["order_id"] = std::to_string(id);
         kept["order_number"] = "POS-" + std::to_string(id);
         // What the till sent, without the POS user's key.
@@ -150,7 +139,7 @@ DemoSync::Answer DemoSync::accept(const QString& apiPath, const DemoMerchant& me
         kept["order"] = std::move(copy);
         held.push_back(kept);
         if (!localId.isEmpty())
-            entry["local_order_id"] = s(localId);
+            entry["local_order_id"] = utf8(localId);
         entry["order_id"] = kept["order_id"];
         entry["order_number"] = kept["order_number"];
         results.push_back(std::move(entry));
@@ -158,7 +147,7 @@ DemoSync::Answer DemoSync::accept(const QString& apiPath, const DemoMerchant& me
     Q_UNUSED(merchant);
     Json details = Json::object();
     details["orders"] = std::move(results);
-    return {200, envelope(1,
+    return {200, envelopeOf(1,
                           phone ? QStringLiteral("Phone orders synced successfully")
                                 : QStringLiteral("Orders synced successfully"),
                           std::move(details))};
@@ -177,11 +166,11 @@ bool DemoSync::handle(const QString& apiPath, const DemoMerchant& merchant, cons
     const DemoSyncMode current = mode();
     const DemoUser* user = merchant.userByPosKey(pairValue(query, QStringLiteral("pos_keys")));
     if (!readable) {
-        answer = {200, envelope(2, QStringLiteral("The request holds no orders."))};
+        answer = {200, envelopeOf(2, QStringLiteral("The request holds no orders."))};
     } else if (!user || pairValue(query, QStringLiteral("merchant_id")) != merchant.merchantId) {
-        answer = {200, envelope(2, QStringLiteral("Invalid POS key"))};
+        answer = {200, envelopeOf(2, QStringLiteral("Invalid POS key"))};
     } else if (current.kind == DemoSyncMode::Kind::Refuse) {
-        answer = {200, envelope(2, current.message)};
+        answer = {200, envelopeOf(2, current.message)};
     } else {
         answer = accept(apiPath, merchant, query, parsed["orders"]);
         save();

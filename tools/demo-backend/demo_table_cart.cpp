@@ -1,18 +1,11 @@
 #include "demo_table_cart.h"
+#include "demo_json.h"
 
 #include <cmath>
 
 namespace demobackend {
 
 namespace {
-
-Json envelopeOf(int code, const QString& msg, Json details = nullptr) {
-    Json out = Json::object();
-    out["code"] = code;
-    out["msg"] = msg.toStdString();
-    out["details"] = std::move(details);
-    return out;
-}
 
 QString valueOf(const Pairs& pairs, const char* key) {
     for (const auto& [name, value] : pairs)
@@ -74,10 +67,6 @@ double lineAmount(const Json& l) {
     for (const Json& a : l.value("sub_item", Json::array()))
         amount += numberOr0(a.value("addon_qty", "0")) * numberOr0(a.value("addon_price", "0"));
     return amount;
-}
-
-double cents(double amount) {
-    return std::round(amount * 100) / 100;
 }
 
 Json totalsOf(const Json& lines, const DemoTableCarts::Offers& offers) {

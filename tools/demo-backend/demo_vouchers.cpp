@@ -1,4 +1,5 @@
 #include "demo_vouchers.h"
+#include "demo_json.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,10 +28,6 @@ const Voucher* voucherNamed(const QString& name) {
     return nullptr;
 }
 
-double cents(double value) {
-    return std::round(value * 100) / 100;
-}
-
 double discountOn(const Voucher& v, double subtotal) {
     const double off = QLatin1String(v.type) == QLatin1String("percentage")
                            ? v.amount / 100.0 * subtotal
@@ -41,10 +38,6 @@ double discountOn(const Voucher& v, double subtotal) {
 Json voucherRecord(const Voucher& v, int index) {
     return Json{{"voucher_id", 300 + index}, {"merchant_id", 1},   {"voucher_name", v.name},
                 {"voucher_type", v.type},    {"amount", v.amount}, {"min_order", 0}};
-}
-
-Json envelopeOf(int code, const QString& msg, Json details = nullptr) {
-    return Json{{"code", code}, {"msg", msg.toStdString()}, {"details", std::move(details)}};
 }
 
 QString tableOf(const Pairs& query) {

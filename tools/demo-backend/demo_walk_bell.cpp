@@ -165,7 +165,7 @@ QCoro::Task<bool> newOrder(QPointer<app::Home> home, DemoBackend* backend,
     co_return ok && bell;
 }
 
-QCoro::Task<bool> walk(QPointer<app::Home> home, DemoBackend* backend, DemoPrinterPeer* printer,
+QCoro::Task<bool> walkBell(QPointer<app::Home> home, DemoBackend* backend, DemoPrinterPeer* printer,
                        QString folder) {
     const DemoDayKept kept(backend->onlineOrders());
     bool ok = co_await bellPictures(home, 438, QStringLiteral("phone"), folder);
@@ -180,7 +180,7 @@ QCoro::Task<bool> walk(QPointer<app::Home> home, DemoBackend* backend, DemoPrint
 
 void runBellWalk(app::Home* home, DemoBackend& backend, DemoPrinterPeer& printer,
                  const QString& outputFolder, std::function<void(bool)> done) {
-    runGuardedWalk(walk(home, &backend, &printer, outputFolder), home, "bell", std::move(done));
+    runGuardedWalk(walkBell(home, &backend, &printer, outputFolder), home, "bell", std::move(done));
 }
 
 } // namespace demobackend

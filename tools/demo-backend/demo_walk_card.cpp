@@ -185,7 +185,7 @@ bool dismissPaymentError(QWidget* window) {
     return false;
 }
 
-QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
+QCoro::Task<bool> walkCard(app::MyApp* root, QString folder) {
     QWidget* window = root->window();
     OrderProvider& order = root->get<OrderProvider>();
     const QSize size = window->size();
@@ -241,7 +241,7 @@ QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
 void runCardWalk(app::MyApp& root, const QString& outputFolder, std::function<void(bool)> done) {
     auto guarded = [](app::MyApp* root, QString folder) -> QCoro::Task<bool> {
         try {
-            co_return co_await walk(root, folder);
+            co_return co_await walkCard(root, folder);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "demo: the card walk failed: %s\n", error.what());
             co_return false;

@@ -58,7 +58,7 @@ QCoro::Task<bool> dialogAtBothWidths(app::MyApp* root, QString folder, QString n
     co_return ok;
 }
 
-QCoro::Task<bool> walk(app::MyApp* root, DemoMerchant merchant, QString folder) {
+QCoro::Task<bool> walkCart(app::MyApp* root, DemoMerchant merchant, QString folder) {
     OrderProvider& order = root->get<OrderProvider>();
     TableProvider& tables = root->get<TableProvider>();
     AppSettingsProvider& settings = root->appSettings();
@@ -212,7 +212,7 @@ void runCartWalk(app::MyApp& root, const DemoMerchant& merchant, const QString& 
     auto guarded = [](app::MyApp* root, DemoMerchant merchant,
                       QString folder) -> QCoro::Task<bool> {
         try {
-            co_return co_await walk(root, merchant, folder);
+            co_return co_await walkCart(root, merchant, folder);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "demo: the cart walk failed: %s\n", error.what());
             co_return false;

@@ -46,7 +46,7 @@ template <class T> T* shown(QWidget* window) {
     return nullptr;
 }
 
-QCoro::Task<bool> walk(app::MyApp* root, QString logoHost, QString folder) {
+QCoro::Task<bool> walkCheckout(app::MyApp* root, QString logoHost, QString folder) {
     QWidget* window = root->window();
     OrderProvider& order = root->get<OrderProvider>();
     const QSize size = window->size();
@@ -144,7 +144,7 @@ void runCheckoutWalk(app::MyApp& root, const QString& logoHost, const QString& o
                      std::function<void(bool)> done) {
     auto guarded = [](app::MyApp* root, QString host, QString folder) -> QCoro::Task<bool> {
         try {
-            co_return co_await walk(root, host, folder);
+            co_return co_await walkCheckout(root, host, folder);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "demo: the checkout walk failed: %s\n", error.what());
             co_return false;

@@ -117,6 +117,17 @@ bool savePicture(QWidget* window, const QString& folder, const QString& name,
     return saveImage(picture.toImage(), folder, name);
 }
 
+QCoro::Task<bool> walkWaitFor(std::function<bool()> ready, int limitMs, const char* what) {
+    const bool held = co_await walkUntil(std::move(ready), limitMs);
+    if (!held)
+        std::fprintf(stderr, "demo: gave up waiting for %s\n", what);
+    co_return held;
+}
+
+QString walkWidthSuffix(int width) {
+    return width < 650 ? QStringLiteral("phone") : QStringLiteral("desktop");
+}
+
 bool saveImage(const QImage& image, const QString& folder, const QString& name) {
     const QString path = QDir(folder).absoluteFilePath(name);
     if (!image.save(path)) {

@@ -24,6 +24,8 @@ QCoro::Task<void> walkPause(int ms);
 // `limitMs`. The walk goes on as soon as the screen shows what it waits for, however busy the
 // machine is.
 QCoro::Task<bool> walkUntil(std::function<bool()> ready, int limitMs = 10000);
+// The same, saying on the error output what it gave up waiting for.
+QCoro::Task<bool> walkWaitFor(std::function<bool()> ready, int limitMs, const char* what);
 
 // Waits until the screen is what a person would picture: the window has the size asked for (an
 // empty size: any), no picture on screen is still on its way over the network, and the events
@@ -43,6 +45,9 @@ bool saveImage(const QImage& image, const QString& folder, const QString& name);
 
 // Waits for the window to settle (walkSettled), then saves its picture.
 QCoro::Task<bool> saveSettledPicture(QWidget* window, QString folder, QString name);
+
+// "phone" for a window narrower than a tablet, else "desktop": the pictures' name endings.
+QString walkWidthSuffix(int width);
 
 // Runs a walk to its end and hands `done` whether it worked; an exception fails it, named.
 void runGuardedWalk(QCoro::Task<bool> walk, QObject* context, const char* name,

@@ -25,13 +25,6 @@ namespace demobackend {
 
 namespace {
 
-QCoro::Task<bool> waitFor(std::function<bool()> ready, int limitMs, const char* what) {
-    const bool held = co_await walkUntil(std::move(ready), limitMs);
-    if (!held)
-        std::fprintf(stderr, "demo: gave up waiting for %s\n", what);
-    co_return held;
-}
-
 // Two dine-in items that a tap adds at once (no details to choose).
 QList<model::ItemModel> twoDirectItems() {
     QList<model::ItemModel> chosen;
@@ -58,7 +51,7 @@ QCoro::Task<bool> switchOn(app::MyApp* root) {
     co_return root->customerDisplay().isOpen();
 }
 
-QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
+QCoro::Task<bool> walkCustomerDisplay(app::MyApp* root, QString folder) {
     OrderProvider& order = root->get<OrderProvider>();
     CustomerDisplayManager& display = root->customerDisplay();
     order.clearCartLocally();
@@ -78,7 +71,7 @@ QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
     const auto hasLines = [shown](qsizetype count) {
         return [shown, count] { return shown && shown->data().items.size() == count; };
     };
-    bool ok = co_await waitFor(hasLines(0), 5000, "the empty cart on the display");
+    bool ok = co_await walkWaitFor(hasLines(0), 5000, "the empty cart on the display");
     co_await walkSettled(screen.get());
     ok = ok &&
          savePicture(screen.get(), folder, QStringLiteral("customer-display-welcome-desktop.png"));
@@ -90,7 +83,7 @@ QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
     }
     for (qsizetype i = 0; ok && i < items.size(); ++i) {
         co_await order.maxHomeModeCombinedAddToCart(items[i]);
-        ok = co_await waitFor(hasLines(i + 1), 10000, "the added line on the display");
+        ok = co_await walkWaitFor(hasLines(i + 1), 10000, "the added line on the display");
     }
     co_await walkSettled(screen.get());
     ok = ok &&
@@ -111,7 +104,7 @@ void runCustomerDisplayWalk(app::MyApp& root, const QString& outputFolder,
                             std::function<void(bool)> done) {
     auto guarded = [](app::MyApp* root, QString folder) -> QCoro::Task<bool> {
         try {
-            co_return co_await walk(root, folder);
+            co_return co_await walkCustomerDisplay(root, folder);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "demo: the customer display walk failed: %s\n", error.what());
             co_return false;

@@ -27,10 +27,6 @@ namespace {
 constexpr int kDesktopWidth = 1280;
 constexpr int kPhoneWidth = 438;
 
-QString suffix(int width) {
-    return width < 650 ? QStringLiteral("phone") : QStringLiteral("desktop");
-}
-
 // The cart with its picker's menu open on "ar"; the menu is a window of its own, drawn where it
 // stands over the cart.
 QCoro::Task<bool> pickerAt(app::MyApp* root, QString folder, int width) {
@@ -64,7 +60,7 @@ QCoro::Task<bool> pickerAt(app::MyApp* root, QString folder, int width) {
         painter.drawPixmap(at, picker->menu()->grab());
     }
     picker->menu()->hide();
-    co_return saveImage(image, folder, QStringLiteral("customer-picker-%1.png").arg(suffix(width)));
+    co_return saveImage(image, folder, QStringLiteral("customer-picker-%1.png").arg(walkWidthSuffix(width)));
 }
 
 // The add-customer page over the home, as its button opens it, with a name being typed.
@@ -86,14 +82,14 @@ QCoro::Task<bool> addCustomerAt(app::MyApp* root, QString folder, int width) {
     page->email()->setText(QStringLiteral("aroha.ngata@example.co.nz"));
     co_await walkSettled(window, size);
     const bool ok =
-        savePicture(window, folder, QStringLiteral("add-customer-%1.png").arg(suffix(width)));
+        savePicture(window, folder, QStringLiteral("add-customer-%1.png").arg(walkWidthSuffix(width)));
     if (page)
         page->pressBack();
     co_await walkPause(50);
     co_return ok;
 }
 
-QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
+QCoro::Task<bool> walkCustomers(app::MyApp* root, QString folder) {
     OrderProvider& order = root->get<OrderProvider>();
     CustomerInfoProvider& customers = root->get<CustomerInfoProvider>();
     QWidget* window = root->window();
@@ -119,7 +115,7 @@ void runCustomersWalk(app::MyApp& root, const QString& outputFolder,
                       std::function<void(bool)> done) {
     auto guarded = [](app::MyApp* root, QString folder) -> QCoro::Task<bool> {
         try {
-            co_return co_await walk(root, folder);
+            co_return co_await walkCustomers(root, folder);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "demo: the customers walk failed: %s\n", error.what());
             co_return false;

@@ -101,13 +101,6 @@ bool hurry(std::chrono::milliseconds after) {
 // The conditions are named locals, never lambdas written inside the co_await: GCC 12 destroys such
 // a lambda a second time at a later suspension, and a captured QPointer then frees its object's
 // shared count block while others still use it (the heap is corrupted later, elsewhere).
-QCoro::Task<bool> waitFor(std::function<bool()> ready, int limitMs, const char* what) {
-    const bool held = co_await walkUntil(std::move(ready), limitMs);
-    if (!held)
-        std::fprintf(stderr, "demo: kiosk: gave up waiting for %s\n", what);
-    co_return held;
-}
-
 // The window with the dialogs above it drawn in, as a person sees it.
 bool savePictureWithDialogs(QWidget* window, const QString& folder, const QString& name) {
     QPixmap picture = window->grab();
@@ -159,7 +152,7 @@ void tapAt(QWidget* widget, QPoint at) {
 // Types the password into the open gate and confirms.
 QCoro::Task<bool> passGate(QWidget* window, QString username, QString password) {
     const std::function<bool()> gateOpen = [window] { return openGate(window) != nullptr; };
-    if (!co_await waitFor(gateOpen, 5000, "the staff gate"))
+    if (!co_await walkWaitFor(gateOpen, 5000, "the staff gate"))
         co_return false;
     view::KioskPasswordGateDialog* dialog = openGate(window);
     if (dialog->usernameInput())
@@ -211,7 +204,7 @@ QCoro::Task<bool> orderToTheCart(app::MyApp* root, QPointer<view::KioskAppRoot> 
         auto* menu = settledPage<view::KioskMenuScreen>(shell);
         return menu && !menu->itemCards().isEmpty();
     };
-    if (!co_await waitFor(menuShown, 10000, "the kiosk menu"))
+    if (!co_await walkWaitFor(menuShown, 10000, "the kiosk menu"))
         co_return false;
     ok &= co_await picturedBothWidths(window, folder, QStringLiteral("kiosk-menu"));
 
@@ -222,7 +215,7 @@ QCoro::Task<bool> orderToTheCart(app::MyApp* root, QPointer<view::KioskAppRoot> 
         auto* page = settledPage<view::KioskProductDetailScreen>(shell);
         return page && page->host()->details() && page->host()->details()->addButton()->isVisible();
     };
-    if (!co_await waitFor(productShown, 10000, "the kiosk product page"))
+    if (!co_await walkWaitFor(productShown, 10000, "the kiosk product page"))
         co_return false;
     ok &= co_await picturedBothWidths(window, folder, QStringLiteral("kiosk-product"));
 
@@ -233,14 +226,14 @@ QCoro::Task<bool> orderToTheCart(app::MyApp* root, QPointer<view::KioskAppRoot> 
         return menu && !order->onlineCartItems().isEmpty() &&
                !order->isProcessingAddToCartQueue() && menu->cartBar()->isVisible();
     };
-    if (!co_await waitFor(added, 10000, "the line in the cart"))
+    if (!co_await walkWaitFor(added, 10000, "the line in the cart"))
         co_return false;
     co_await walkSettled(window);
     settledPage<view::KioskMenuScreen>(shell)->cartBar()->click();
     const std::function<bool()> cartShown = [shell] {
         return settledPage<view::KioskCartScreen>(shell) != nullptr;
     };
-    if (!co_await waitFor(cartShown, 5000, "the kiosk cart"))
+    if (!co_await walkWaitFor(cartShown, 5000, "the kiosk cart"))
         co_return false;
     ok &= co_await picturedBothWidths(window, folder, QStringLiteral("kiosk-cart"));
     co_return ok;
@@ -279,7 +272,7 @@ QCoro::Task<bool> payByCardAtTheKiosk(QWidget* window, QPointer<view::KioskAppRo
                processing->look() == view::KioskProcessingScreen::Look::AwaitingPayment &&
                cardView(QStringLiteral("Card payment")) != nullptr;
     };
-    if (!co_await waitFor(cardShown, 20000, "the card window"))
+    if (!co_await walkWaitFor(cardShown, 20000, "the card window"))
         co_return false;
     bool ok = true;
     if (!awaiting.isEmpty())
@@ -294,7 +287,7 @@ QCoro::Task<bool> payByCardAtTheKiosk(QWidget* window, QPointer<view::KioskAppRo
     const std::function<bool()> cardGone = [] {
         return cardView(QStringLiteral("Card payment")) == nullptr;
     };
-    ok &= co_await waitFor(cardGone, 15000, "the card window to close");
+    ok &= co_await walkWaitFor(cardGone, 15000, "the card window to close");
     co_return ok;
 }
 
@@ -306,7 +299,7 @@ QCoro::Task<bool> payAtTheKiosk(app::MyApp* root, QPointer<view::KioskAppRoot> s
     OrderProvider* order = &root->get<OrderProvider>();
     shell->openCheckout();
     const std::function<bool()> checkoutShown = [shell] { return readyCheckout(shell) != nullptr; };
-    if (!co_await waitFor(checkoutShown, 10000, "the kiosk checkout"))
+    if (!co_await walkWaitFor(checkoutShown, 10000, "the kiosk checkout"))
         co_return false;
     bool ok = co_await picturedBothWidths(window, folder, QStringLiteral("kiosk-checkout"));
 
@@ -318,7 +311,7 @@ QCoro::Task<bool> payAtTheKiosk(app::MyApp* root, QPointer<view::KioskAppRoot> s
     QPointer<view::KioskOrderTypeSelector> selector = readyCheckout(shell)->selector();
     selector->pill(other)->click();
     const std::function<bool()> asked = [window] { return openQuestion(window) != nullptr; };
-    if (!co_await waitFor(asked, 5000, "the order type question"))
+    if (!co_await walkWaitFor(asked, 5000, "the order type question"))
         co_return false;
     QPointer<ui::ConfirmDialog> question = openQuestion(window);
     co_await walkSettled(question);
@@ -327,7 +320,7 @@ QCoro::Task<bool> payAtTheKiosk(app::MyApp* root, QPointer<view::KioskAppRoot> s
     const std::function<bool()> answered = [window, selector] {
         return openQuestion(window) == nullptr && selector && !selector->isBusy();
     };
-    if (!co_await waitFor(answered, 5000, "the question to go"))
+    if (!co_await walkWaitFor(answered, 5000, "the question to go"))
         co_return false;
     if (order->orderCategory() != kept || order->onlineCartItems().size() != lines) {
         std::fprintf(stderr, "demo: kiosk: Cancel changed the order type or the cart\n");
@@ -343,7 +336,7 @@ QCoro::Task<bool> payAtTheKiosk(app::MyApp* root, QPointer<view::KioskAppRoot> s
         return readyCheckout(shell) != nullptr &&
                shell->findChildren<view::KioskProcessingScreen*>().isEmpty();
     };
-    if (!co_await waitFor(backToCheckout, 10000, "the checkout after the decline"))
+    if (!co_await walkWaitFor(backToCheckout, 10000, "the checkout after the decline"))
         co_return false;
     co_await walkSettled(window);
     ok &= savePictureWithDialogs(window, folder, QStringLiteral("kiosk-card-declined-desktop.png"));
@@ -359,7 +352,7 @@ QCoro::Task<bool> payAtTheKiosk(app::MyApp* root, QPointer<view::KioskAppRoot> s
         return settledPage<view::KioskConfirmationScreen>(shell) != nullptr &&
                printer->jobs().size() > receipts;
     };
-    if (!co_await waitFor(confirmed, 15000, "the confirmation and its receipt"))
+    if (!co_await walkWaitFor(confirmed, 15000, "the confirmation and its receipt"))
         co_return false;
     ok &= co_await picturedBothWidths(window, folder, QStringLiteral("kiosk-confirmation"));
     if (printer->jobs().size() != receipts + 1 || !order->onlineCartItems().isEmpty()) {
@@ -376,11 +369,11 @@ QCoro::Task<bool> payAtTheKiosk(app::MyApp* root, QPointer<view::KioskAppRoot> s
                shell->navigator()->currentWidget()->objectName() ==
                    QLatin1String("kioskWelcomePage");
     };
-    ok &= co_await waitFor(welcomeBack, 5000, "the first page again");
+    ok &= co_await walkWaitFor(welcomeBack, 5000, "the first page again");
     co_return ok;
 }
 
-QCoro::Task<bool> walk(app::MyApp* root, DemoPrinterPeer* printer, QString username,
+QCoro::Task<bool> walkKiosk(app::MyApp* root, DemoPrinterPeer* printer, QString username,
                        QString password, QString folder) {
     QWidget* window = root->window();
     app::Navigator& navigator = root->navigator();
@@ -412,7 +405,7 @@ QCoro::Task<bool> walk(app::MyApp* root, DemoPrinterPeer* printer, QString usern
     const std::function<bool()> paymentsLoaded = [page] {
         return page && !page->isLoadingPayments();
     };
-    if (!co_await waitFor(paymentsLoaded, 10000, "the payment methods"))
+    if (!co_await walkWaitFor(paymentsLoaded, 10000, "the payment methods"))
         co_return false;
     QString card;
     for (const auto& option : page->paymentOptions())
@@ -430,14 +423,14 @@ QCoro::Task<bool> walk(app::MyApp* root, DemoPrinterPeer* printer, QString usern
 
     page->switchButton()->click();
     const std::function<bool()> gateOpen = [window] { return openGate(window) != nullptr; };
-    if (!co_await waitFor(gateOpen, 5000, "the enter gate"))
+    if (!co_await walkWaitFor(gateOpen, 5000, "the enter gate"))
         co_return false;
     co_await walkSettled(window);
     ok &= savePictureWithDialogs(window, folder, QStringLiteral("kiosk-enter-gate-desktop.png"));
     if (!co_await passGate(window, username, password))
         co_return false;
     const std::function<bool()> shellShown = [root] { return shellOf(root) != nullptr; };
-    if (!co_await waitFor(shellShown, 10000, "the kiosk shell"))
+    if (!co_await walkWaitFor(shellShown, 10000, "the kiosk shell"))
         co_return false;
     QPointer<view::KioskAppRoot> shell = shellOf(root);
     co_await walkSettled(window);
@@ -477,7 +470,7 @@ QCoro::Task<bool> walk(app::MyApp* root, DemoPrinterPeer* printer, QString usern
     co_await walkSettled(window);
     ok &= savePictureWithDialogs(window, folder, QStringLiteral("kiosk-taps-left-desktop.png"));
     lock->click();
-    if (!co_await waitFor(gateOpen, 5000, "the exit gate"))
+    if (!co_await walkWaitFor(gateOpen, 5000, "the exit gate"))
         co_return false;
     co_await walkSettled(window);
     ok &= savePictureWithDialogs(window, folder, QStringLiteral("kiosk-exit-gate-desktop.png"));
@@ -488,7 +481,7 @@ QCoro::Task<bool> walk(app::MyApp* root, DemoPrinterPeer* printer, QString usern
     const std::function<bool()> homeBack = [root] {
         return !shellOf(root) && !KioskModeStore::isKioskMode();
     };
-    ok &= co_await waitFor(homeBack, 10000, "the home back");
+    ok &= co_await walkWaitFor(homeBack, 10000, "the home back");
     co_await walkSettled(window);
     co_return ok;
 }
@@ -504,7 +497,7 @@ void runKioskWalk(app::MyApp& root, DemoPrinterPeer& printer, QString username, 
     auto guarded = [](app::MyApp* root, DemoPrinterPeer* printer, QString username,
                       QString password, QString folder) -> QCoro::Task<bool> {
         try {
-            co_return co_await walk(root, printer, username, password, folder);
+            co_return co_await walkKiosk(root, printer, username, password, folder);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "demo: the kiosk walk failed: %s\n", error.what());
             co_return false;

@@ -94,7 +94,7 @@ QCoro::Task<bool> walkAt(QPointer<app::Home> home, int width, QString form, QStr
     co_return true;
 }
 
-QCoro::Task<bool> walk(QPointer<app::Home> home, const DemoMerchant* merchant, QString folder) {
+QCoro::Task<bool> walkOffline(QPointer<app::Home> home, const DemoMerchant* merchant, QString folder) {
     seedOfflineSamples(*merchant);
     std::printf("demo: seeded two offline orders, a split bill and two open carts\n");
     std::fflush(stdout);
@@ -111,7 +111,7 @@ QCoro::Task<bool> walk(QPointer<app::Home> home, const DemoMerchant* merchant, Q
 
 void runOfflineWalk(app::Home* home, const DemoMerchant& merchant, const QString& outputFolder,
                     std::function<void(bool)> done) {
-    runGuardedWalk(walk(home, &merchant, outputFolder), home, "offline", std::move(done));
+    runGuardedWalk(walkOffline(home, &merchant, outputFolder), home, "offline", std::move(done));
 }
 
 } // namespace demobackend

@@ -182,7 +182,7 @@ QCoro::Task<bool> acceptWaitingOrder(QPointer<app::Home> home, DemoPrinterPeer* 
     co_return ok && home;
 }
 
-QCoro::Task<bool> walk(QPointer<app::Home> home, DemoBackend* backend, DemoPrinterPeer* printer,
+QCoro::Task<bool> walkOnlineOrders(QPointer<app::Home> home, DemoBackend* backend, DemoPrinterPeer* printer,
                        QString folder) {
     const DemoDayKept kept(backend->onlineOrders());
     bool ok = co_await walkAt(home, 1280, QStringLiteral("desktop"), folder);
@@ -201,7 +201,7 @@ void runOnlineOrdersWalk(app::Home* home, DemoBackend& backend, DemoPrinterPeer&
     auto guarded = [](QPointer<app::Home> home, DemoBackend* backend, DemoPrinterPeer* printer,
                       QString folder) -> QCoro::Task<bool> {
         try {
-            co_return co_await walk(home, backend, printer, folder);
+            co_return co_await walkOnlineOrders(home, backend, printer, folder);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "demo: the online orders walk failed: %s\n", error.what());
             co_return false;

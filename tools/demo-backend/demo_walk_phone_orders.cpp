@@ -25,10 +25,6 @@ namespace demobackend {
 
 namespace {
 
-QString suffix(int width) {
-    return width < 650 ? QStringLiteral("phone") : QStringLiteral("desktop");
-}
-
 int rowOf(const view::PhoneOrdersPage& page, const QString& cartId) {
     const QList<PhoneOrderModel> rows = page.shownRows();
     for (int i = 0; i < rows.size(); ++i)
@@ -172,7 +168,7 @@ QCoro::Task<bool> pagesAt(app::MyApp* root, DemoPrinterPeer* printer, QString fo
     const QSize size(width, 800);
     window->resize(size);
     co_await walkSettled(window, size);
-    const QString end = suffix(width);
+    const QString end = walkWidthSuffix(width);
     bool ok = true;
 
     // The ticket is kept once: both widths print the same kind of ticket.
@@ -238,7 +234,7 @@ QCoro::Task<bool> pagesAt(app::MyApp* root, DemoPrinterPeer* printer, QString fo
     co_return ok;
 }
 
-QCoro::Task<bool> walk(app::MyApp* root, DemoPrinterPeer* printer, QString folder) {
+QCoro::Task<bool> walkPhoneOrders(app::MyApp* root, DemoPrinterPeer* printer, QString folder) {
     QWidget* window = root->window();
     const QSize before = window->size();
     root->get<OrderProvider>().clearCartLocally();
@@ -257,7 +253,7 @@ QCoro::Task<bool> walk(app::MyApp* root, DemoPrinterPeer* printer, QString folde
 
 void runPhoneOrdersWalk(app::MyApp& root, DemoPrinterPeer& printer, const QString& outputFolder,
                         std::function<void(bool)> done) {
-    runGuardedWalk(walk(&root, &printer, outputFolder), &root, "phone orders", std::move(done));
+    runGuardedWalk(walkPhoneOrders(&root, &printer, outputFolder), &root, "phone orders", std::move(done));
 }
 
 } // namespace demobackend

@@ -69,7 +69,7 @@ QList<model::OnlineCartItem> sampleTableLines() {
     return {coffee, fish, ticketLine("r-090", "Garlic Bread", 1, 1, "Printed 18:02")};
 }
 
-QCoro::Task<bool> walk(app::MyApp* root, DemoPrinterPeer* printer, QString folder) {
+QCoro::Task<bool> walkPrinting(app::MyApp* root, DemoPrinterPeer* printer, QString folder) {
     const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
     seedDemoPrinters(user.posUserId);
     const QList<model::PrinterDataModel> printers =
@@ -182,7 +182,7 @@ void runPrintingWalk(app::MyApp& root, DemoPrinterPeer& printer, const QString& 
     auto guarded = [](app::MyApp* root, DemoPrinterPeer* printer,
                       QString folder) -> QCoro::Task<bool> {
         try {
-            co_return co_await walk(root, printer, folder);
+            co_return co_await walkPrinting(root, printer, folder);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "demo: the printing walk failed: %s\n", error.what());
             co_return false;

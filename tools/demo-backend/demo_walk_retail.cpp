@@ -55,7 +55,7 @@ QCoro::Task<bool> both(QWidget* window, QString folder, QString name) {
     co_return ok;
 }
 
-QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
+QCoro::Task<bool> walkRetail(app::MyApp* root, QString folder) {
     QWidget* window = root->window();
     AppSettingsProvider& settings = root->appSettings();
     OrderProvider& order = root->get<OrderProvider>();
@@ -149,7 +149,7 @@ QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
 } // namespace
 
 void runRetailWalk(app::MyApp& root, const QString& outputFolder, std::function<void(bool)> done) {
-    QCoro::connect(walk(&root, outputFolder), &root, [done](bool ok) { done(ok); });
+    QCoro::connect(walkRetail(&root, outputFolder), &root, [done](bool ok) { done(ok); });
 }
 
 void storeRetailModeOnStart() {

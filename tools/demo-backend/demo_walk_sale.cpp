@@ -108,7 +108,7 @@ QCoro::Task<bool> payByCash(app::MyApp* root, bool phone, QString received, QStr
     co_return ok;
 }
 
-QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
+QCoro::Task<bool> walkSale(app::MyApp* root, QString folder) {
     QWidget* window = root->window();
     const QSize size = window->size();
     AppSettingsProvider& settings = root->appSettings();
@@ -144,7 +144,7 @@ QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
 void runSaleWalk(app::MyApp& root, const QString& outputFolder, std::function<void(bool)> done) {
     auto guarded = [](app::MyApp* root, QString folder) -> QCoro::Task<bool> {
         try {
-            co_return co_await walk(root, folder);
+            co_return co_await walkSale(root, folder);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "demo: the sale walk failed: %s\n", error.what());
             co_return false;

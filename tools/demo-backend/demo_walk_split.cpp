@@ -35,11 +35,11 @@ namespace demobackend {
 
 namespace {
 
-struct Form {
+struct SplitForm {
     int width;
     const char* name;
 };
-constexpr Form kSplitForms[] = {{1280, "desktop"}, {438, "phone"}};
+constexpr SplitForm kSplitForms[] = {{1280, "desktop"}, {438, "phone"}};
 
 bool splitFailed(const char* what) {
     std::fprintf(stderr, "demo: split: %s\n", what);
@@ -179,7 +179,7 @@ QCoro::Task<bool> payInCash(app::MyApp* root, QPointer<view::SplitBillCheckoutBa
 
 // The split of table 8's bill at one width: the three modes, the share dialog, a card share at
 // the desk, the refused placement placed by hand.
-QCoro::Task<bool> splitTableBill(QPointer<app::Home> home, Form form, QString folder) {
+QCoro::Task<bool> splitTableBill(QPointer<app::Home> home, SplitForm form, QString folder) {
     app::MyApp* root = &home->root();
     app::Navigator* navigator = &root->navigator();
     QWidget* window = home->window();
@@ -400,7 +400,7 @@ QCoro::Task<bool> splitRecords(QPointer<app::Home> home, int width, QString name
     co_return true;
 }
 
-QCoro::Task<bool> walk(QPointer<app::Home> home, const DemoMerchant* merchant, QString folder) {
+QCoro::Task<bool> walkSplit(QPointer<app::Home> home, const DemoMerchant* merchant, QString folder) {
     app::MyApp* root = &home->root();
     OrderProvider& order = root->get<OrderProvider>();
     order.clearCartLocally();
@@ -408,7 +408,7 @@ QCoro::Task<bool> walk(QPointer<app::Home> home, const DemoMerchant* merchant, Q
     seedTableSplit();
     seedSplitPaidOrder(*merchant);
     bool ok = true;
-    for (const Form& form : kSplitForms) {
+    for (const SplitForm& form : kSplitForms) {
         const QString name = QString::fromLatin1(form.name);
         ok = ok && home && co_await homeAt(home, form.width);
         ok = ok && home && co_await splitTableBill(home, form, folder);
@@ -433,7 +433,7 @@ QCoro::Task<bool> walk(QPointer<app::Home> home, const DemoMerchant* merchant, Q
 
 void runSplitWalk(app::Home* home, const DemoMerchant& merchant, const QString& outputFolder,
                   std::function<void(bool)> done) {
-    runGuardedWalk(walk(home, &merchant, outputFolder), home, "split", std::move(done));
+    runGuardedWalk(walkSplit(home, &merchant, outputFolder), home, "split", std::move(done));
 }
 
 } // namespace demobackend

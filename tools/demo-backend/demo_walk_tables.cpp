@@ -232,7 +232,7 @@ QCoro::Task<bool> waiterOfflineAt(app::MyApp* root, QWidget* window, QString for
     co_return ok;
 }
 
-QCoro::Task<bool> walk(QPointer<app::Home> home, const DemoMerchant* merchant, QString folder) {
+QCoro::Task<bool> walkTables(QPointer<app::Home> home, const DemoMerchant* merchant, QString folder) {
     app::MyApp* root = &home->root();
     OrderProvider& order = root->get<OrderProvider>();
     AppSettingsProvider& settings = root->appSettings();
@@ -279,7 +279,7 @@ QCoro::Task<bool> walk(QPointer<app::Home> home, const DemoMerchant* merchant, Q
 
 void runTablesWalk(app::Home* home, const DemoMerchant& merchant, const QString& outputFolder,
                    std::function<void(bool)> done) {
-    runGuardedWalk(walk(home, &merchant, outputFolder), home, "tables", std::move(done));
+    runGuardedWalk(walkTables(home, &merchant, outputFolder), home, "tables", std::move(done));
 }
 
 } // namespace demobackend

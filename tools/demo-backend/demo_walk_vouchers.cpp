@@ -100,7 +100,7 @@ QCoro::Task<bool> atWidth(app::MyApp* root, int width, QString suffix, QString f
     co_return ok;
 }
 
-QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
+QCoro::Task<bool> walkVouchers(app::MyApp* root, QString folder) {
     OrderProvider& order = root->get<OrderProvider>();
     CustomerInfoProvider& customers = root->get<CustomerInfoProvider>();
     order.clearCartLocally();
@@ -141,7 +141,7 @@ QCoro::Task<bool> walk(app::MyApp* root, QString folder) {
 void runVoucherWalk(app::MyApp& root, const QString& outputFolder, std::function<void(bool)> done) {
     auto guarded = [](app::MyApp* root, QString folder) -> QCoro::Task<bool> {
         try {
-            co_return co_await walk(root, folder);
+            co_return co_await walkVouchers(root, folder);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "demo: the voucher walk failed: %s\n", error.what());
             co_return false;
