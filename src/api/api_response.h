@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -64,3 +65,5 @@ struct ApiResponse {
 };
 
 } // namespace api
+
+Q_DECLARE_METATYPE(api::TransportError)

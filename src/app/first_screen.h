@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 namespace app {
@@ -54,3 +55,5 @@ struct HomeOpening {
 };
 
 } // namespace app
+
+Q_DECLARE_METATYPE(app::FirstScreen)

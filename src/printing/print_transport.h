@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 
 #include <QCoroTask>
@@ -63,3 +64,5 @@ using PrintTransportFactory = std::function<std::unique_ptr<PrintTransport>(cons
 PrintTransportFactory defaultPrintTransportFactory();
 
 } // namespace printing
+
+Q_DECLARE_METATYPE(printing::PrintFailure)

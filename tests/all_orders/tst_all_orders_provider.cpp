@@ -7,7 +7,6 @@
 
 using namespace allorderstest;
 
-Q_DECLARE_METATYPE(testsupport::FakeReply)
 
 namespace {
 

@@ -18,7 +18,6 @@ using testsupport::FakeBackend;
 using testsupport::FakeReply;
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(api::TransportError)
 
 namespace {
 

@@ -17,8 +17,6 @@ using testsupport::FakeBackend;
 using testsupport::FakeReply;
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(api::TransportError)
-Q_DECLARE_METATYPE(testsupport::FakeReply)
 
 namespace {
 

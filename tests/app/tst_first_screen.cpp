@@ -9,7 +9,6 @@
 using app::FirstScreen;
 using app::WindowRole;
 
-Q_DECLARE_METATYPE(FirstScreen)
 Q_DECLARE_METATYPE(WindowRole)
 
 namespace {

@@ -21,7 +21,6 @@
 using app::FirstScreen;
 using apptest::AppFixture;
 
-Q_DECLARE_METATYPE(FirstScreen)
 
 namespace {
 

@@ -29,7 +29,6 @@ using testsupport::FakeBackend;
 using testsupport::FakeJson;
 using testsupport::FakeReply;
 
-Q_DECLARE_METATYPE(FirstScreen)
 
 namespace {
 

@@ -15,7 +15,6 @@ using carttest::await;
 using testsupport::FakeJson;
 using testsupport::FakeReply;
 
-Q_DECLARE_METATYPE(testsupport::FakeReply)
 
 using namespace carttest::replies;
 

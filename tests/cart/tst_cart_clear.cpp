@@ -12,7 +12,6 @@ using carttest::line;
 using testsupport::FakeReply;
 using Access = OrderProviderTestAccess;
 
-Q_DECLARE_METATYPE(testsupport::FakeReply)
 
 namespace {
 

@@ -13,7 +13,6 @@
 using carttest::await;
 using namespace carttest::replies;
 
-Q_DECLARE_METATYPE(testsupport::FakeReply)
 
 namespace {
 

@@ -8,7 +8,6 @@ using carttest::CartFixture;
 using carttest::line;
 using Access = OrderProviderTestAccess;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(OrderCategory)
 
 class OrderStateTest : public QObject {

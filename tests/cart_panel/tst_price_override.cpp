@@ -13,7 +13,6 @@ using carttest::await;
 using carttest::CartFixture;
 using testsupport::FakeReply;
 
-Q_DECLARE_METATYPE(testsupport::FakeReply)
 
 namespace {
 

@@ -23,6 +23,8 @@
 
 namespace cataloguetest {
 
+const QString kDinein = QStringLiteral("dinein");
+
 using testsupport::await;
 using testsupport::FakeJson;
 using testsupport::FakeReply;

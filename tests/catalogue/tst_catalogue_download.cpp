@@ -13,7 +13,7 @@ using namespace cataloguetest;
 
 namespace {
 
-const QString kDinein = QStringLiteral("dinein");
+using cataloguetest::kDinein;
 const QStringList kTypes = {QStringLiteral("phone"), QStringLiteral("dinein"),
                             QStringLiteral("takeaway")};
 

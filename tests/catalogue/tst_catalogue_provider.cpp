@@ -8,11 +8,10 @@
 using namespace cataloguetest;
 using testsupport::FakeReply;
 
-Q_DECLARE_METATYPE(testsupport::FakeReply)
 
 namespace {
 
-const QString kDinein = QStringLiteral("dinein");
+using cataloguetest::kDinein;
 
 FakeJson twoItems() {
     return FakeJson::array({itemJson("1", "Fish &amp; Chips"), itemJson("2", "Lemonade")});

@@ -19,7 +19,7 @@ using namespace cataloguetest;
 
 namespace {
 
-const QString kDinein = QStringLiteral("dinein");
+using cataloguetest::kDinein;
 
 QStringList names(const QList<model::ItemModel>& items) {
     QStringList out;

@@ -64,7 +64,6 @@ using testsupport::await;
 using testsupport::FakeReply;
 
 Q_DECLARE_METATYPE(view::DrawerEntry)
-Q_DECLARE_METATYPE(app::FirstScreen)
 
 namespace {
 

@@ -13,7 +13,6 @@ using kiosktest::loginReply;
 using testsupport::FakeReply;
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

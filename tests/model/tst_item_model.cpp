@@ -24,7 +24,7 @@ Json detailsWith(const QString& extraKeys) {
     return out;
 }
 
-QStringList keysOf(const Json& object) {
+QStringList keysInOrder(const Json& object) {
     QStringList keys;
     for (auto it = object.begin(); it != object.end(); ++it)
         keys << QString::fromStdString(it.key());
@@ -294,7 +294,7 @@ private slots:
             "'cooking_ref':['Hot'],'gallery':['g.jpg'],'dish_list':[],'multiple_price':false}"));
         details.catId = QStringLiteral("7");
         const Json written = details.toJson();
-        QCOMPARE(keysOf(written), QStringList({"merchant_id",
+        QCOMPARE(keysInOrder(written), QStringList({"merchant_id",
                                                "item_id",
                                                "single_item",
                                                "packaging_fee",

@@ -20,4 +20,3 @@ template <> inline char* toString(const std::optional<QString>& value) {
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(std::optional<double>)
-Q_DECLARE_METATYPE(std::optional<QString>)

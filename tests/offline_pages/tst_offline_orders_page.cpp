@@ -31,7 +31,6 @@ using Banner = view::offline::SyncBanner;
 
 Q_DECLARE_METATYPE(Banner::Kind)
 Q_DECLARE_METATYPE(OfflineOrderSyncFilter)
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<model::OfflineSyncResponseModel>)
 
 namespace {

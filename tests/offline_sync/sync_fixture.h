@@ -195,5 +195,4 @@ inline Json okDetails(const QStringList& ids) {
 
 } // namespace synctest
 
-Q_DECLARE_METATYPE(testsupport::FakeReply)
 Q_DECLARE_METATYPE(nlohmann::ordered_json)

@@ -10,7 +10,6 @@
 using namespace pollertest;
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(testsupport::FakeReply)
 
 namespace {
 

@@ -6,7 +6,6 @@
 using namespace placementtest;
 using Access = OrderProviderTestAccess;
 
-Q_DECLARE_METATYPE(testsupport::FakeReply)
 
 namespace {
 

@@ -33,7 +33,6 @@ using printertest::PrinterFixture;
 using testsupport::EscPosDecoder;
 using view::PrinterAttach;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

@@ -15,8 +15,6 @@ using model::PrinterDataModel;
 using printertest::await;
 using printertest::PrinterFixture;
 
-Q_DECLARE_METATYPE(model::MyPrinterType)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

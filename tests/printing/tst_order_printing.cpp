@@ -11,8 +11,6 @@ using printtest::PrintingFixture;
 using testsupport::FakePrinter;
 using testsupport::FakeReply;
 
-Q_DECLARE_METATYPE(FakePrinter::Behaviour)
-Q_DECLARE_METATYPE(testsupport::FakeReply)
 Q_DECLARE_METATYPE(model::OrderDetail)
 
 namespace {

@@ -18,18 +18,13 @@ using printing::PrintFailure;
 using printing::PrintResult;
 using printing::PrintTarget;
 using testsupport::FakePrinter;
+using testsupport::kEndedByOurPrintTimeout;
+using testsupport::kShortPrintTimeout;
 using testsupport::RecordingFeedback;
 
-Q_DECLARE_METATYPE(model::MyPrinterType)
-Q_DECLARE_METATYPE(FakePrinter::Behaviour)
-Q_DECLARE_METATYPE(printing::PrintFailure)
 
 namespace {
 
-constexpr std::chrono::milliseconds kShortTimeout{300};
-// A job stopped by our time-out ends within seconds, even on a loaded machine; one left to the
-// system's retransmissions would take minutes.
-constexpr std::chrono::milliseconds kEndedByOurTimeout{30000};
 
 const QByteArray kFeedAndCut = QByteArray::fromHex("1b6402 0a0a0a0a0a 1d5630");
 const QByteArray kCutOnly = QByteArray::fromHex("0a0a0a0a0a 1d5630");
@@ -83,7 +78,7 @@ struct TestPrinters {
             targets.append(target);
             if (target.kind == printing::TransportKind::Network)
                 return std::make_unique<printing::NetworkPrintTransport>(
-                    target.address, ports.value(target.printerName), kShortTimeout);
+                    target.address, ports.value(target.printerName), kShortPrintTimeout);
             return std::make_unique<ScriptedTransport>(&received[target.printerName],
                                                        results.value(target.printerName),
                                                        gates.value(target.printerName));
@@ -239,7 +234,7 @@ private slots:
         clock.start();
         QCoro::waitFor(provider.printEscPos(bytes, job));
 
-        QVERIFY(clock.elapsed() < kEndedByOurTimeout.count());
+        QVERIFY(clock.elapsed() < kEndedByOurPrintTimeout.count());
         QCOMPARE(feedback.lastMessage(), message);
         QCOMPARE(feedback.messages.last().color, feedback::kDefaultRed);
         QCOMPARE(feedback.sounds, QList<feedback::Sound>{feedback::Sound::Failure});

@@ -14,16 +14,12 @@
 using printing::PrintFailure;
 using printing::PrintResult;
 using testsupport::FakePrinter;
+using testsupport::kEndedByOurPrintTimeout;
+using testsupport::kShortPrintTimeout;
 
-Q_DECLARE_METATYPE(FakePrinter::Behaviour)
-Q_DECLARE_METATYPE(printing::PrintFailure)
 
 namespace {
 
-constexpr std::chrono::milliseconds kShortTimeout{300};
-// A job stopped by our time-out ends within seconds, even on a loaded machine; one left to the
-// system's retransmissions would take minutes.
-constexpr std::chrono::milliseconds kEndedByOurTimeout{30000};
 
 // Every byte value, ESC/POS commands included, in a job of `size` bytes.
 QByteArray sampleJob(qsizetype size) {
@@ -45,7 +41,7 @@ private slots:
         const QByteArray job = sampleJob(256 * 1024);
 
         printing::NetworkPrintTransport transport(FakePrinter::host(), printer.port(),
-                                                  kShortTimeout * 10);
+                                                  kShortPrintTimeout * 10);
         const PrintResult result = QCoro::waitFor(transport.send(job));
         QVERIFY2(result.ok(), qPrintable(result.detail));
         QTRY_COMPARE(printer.closedConnections(), 1);
@@ -58,9 +54,9 @@ private slots:
         FakePrinter printer;
         QVERIFY2(printer.isReady(), qPrintable(printer.error()));
         printing::NetworkPrintTransport first(FakePrinter::host(), printer.port(),
-                                              kShortTimeout * 10);
+                                              kShortPrintTimeout * 10);
         printing::NetworkPrintTransport second(FakePrinter::host(), printer.port(),
-                                               kShortTimeout * 10);
+                                               kShortPrintTimeout * 10);
 
         QVERIFY(QCoro::waitFor(first.send("first job")).ok());
         QVERIFY(QCoro::waitFor(second.send("second job")).ok());
@@ -91,18 +87,18 @@ private slots:
         FakePrinter printer(behaviour);
         QVERIFY2(printer.isReady(), qPrintable(printer.error()));
         printing::NetworkPrintTransport transport(FakePrinter::host(), printer.port(),
-                                                  kShortTimeout);
+                                                  kShortPrintTimeout);
         QElapsedTimer clock;
         clock.start();
         const PrintResult result = QCoro::waitFor(transport.send(sampleJob(jobSize)));
         QCOMPARE(result.failure, expected);
         QVERIFY(!result.detail.isEmpty());
         // Ended by our time-out, not by the system's minutes-long retries.
-        QVERIFY2(clock.elapsed() < kEndedByOurTimeout.count(), qPrintable(result.detail));
+        QVERIFY2(clock.elapsed() < kEndedByOurPrintTimeout.count(), qPrintable(result.detail));
     }
 
     void noHost() {
-        printing::NetworkPrintTransport transport(QStringLiteral("  "), 9100, kShortTimeout);
+        printing::NetworkPrintTransport transport(QStringLiteral("  "), 9100, kShortPrintTimeout);
         QCOMPARE(QCoro::waitFor(transport.send("x")).failure, PrintFailure::NoAddress);
     }
 };
@@ -168,7 +164,7 @@ private slots:
     void unusableAddress() {
         QFETCH(QString, address);
         QFETCH(PrintFailure, expected);
-        printing::BluetoothPrintTransport transport(address, kShortTimeout);
+        printing::BluetoothPrintTransport transport(address, kShortPrintTimeout);
         QCOMPARE(QCoro::waitFor(transport.send("x")).failure, expected);
     }
 
@@ -176,7 +172,7 @@ private slots:
         if (!QBluetoothLocalDevice::allDevices().isEmpty())
             QSKIP("this computer has a Bluetooth adapter");
         printing::BluetoothPrintTransport transport(QStringLiteral("00:11:22:33:44:55"),
-                                                    kShortTimeout);
+                                                    kShortPrintTimeout);
         QCOMPARE(QCoro::waitFor(transport.send("x")).failure, PrintFailure::NoAdapter);
     }
 };

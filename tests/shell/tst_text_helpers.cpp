@@ -9,7 +9,6 @@
 
 Q_DECLARE_METATYPE(OrderCategory)
 Q_DECLARE_METATYPE(OrderType)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 const std::optional<QString> absent;

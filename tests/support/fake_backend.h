@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -137,3 +138,5 @@ private:
 FakePairs decodeFormPairs(const QByteArray& encoded);
 
 } // namespace testsupport
+
+Q_DECLARE_METATYPE(testsupport::FakeReply)

@@ -2,10 +2,13 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <chrono>
 
 namespace testsupport {
 
@@ -53,4 +56,12 @@ private:
     QString m_error;
 };
 
+// A printer time-out short enough for a test to wait out.
+inline constexpr std::chrono::milliseconds kShortPrintTimeout{300};
+// A job stopped by our time-out ends within seconds, even on a loaded machine; one left to the
+// system's retransmissions would take minutes.
+inline constexpr std::chrono::milliseconds kEndedByOurPrintTimeout{30000};
+
 } // namespace testsupport
+
+Q_DECLARE_METATYPE(testsupport::FakePrinter::Behaviour)

@@ -15,7 +15,6 @@ using model::TableDetailsModel;
 using tabletest::tableJson;
 using tabletest::tablesReply;
 
-Q_DECLARE_METATYPE(testsupport::FakeReply)
 
 namespace {
 

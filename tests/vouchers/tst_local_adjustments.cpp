@@ -6,7 +6,6 @@
 
 using namespace vouchertest;
 
-Q_DECLARE_METATYPE(testsupport::FakeReply)
 Q_DECLARE_METATYPE(testsupport::FakeJson)
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "model/json_read.h"
 
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -47,3 +48,5 @@ struct PrinterDataModel {
 };
 
 } // namespace model
+
+Q_DECLARE_METATYPE(model::MyPrinterType)
