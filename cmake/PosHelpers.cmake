@@ -104,6 +104,9 @@ function(pos_add_layer layer)
   target_link_libraries(${target} PUBLIC ${ARG_LIBS} ${deps})
   target_compile_definitions(${target} PRIVATE ${definitions})
   target_compile_options(${target} PRIVATE ${POS_WARNINGS} ${options})
+  # Twice the usual batch: a layer's files share most of their headers and templates, and each
+  # batch compiles those again (a changed file then rebuilds sixteen files instead of eight).
+  set_target_properties(${target} PROPERTIES POS_UNITY_BATCH_SIZE 16)
   if(layer STREQUAL "ui")
     target_precompile_headers(${target} REUSE_FROM pos_pch_ui)
   else()
