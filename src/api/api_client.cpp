@@ -246,11 +246,9 @@ public:
         timer->start(std::max(timeout, std::chrono::milliseconds(0)));
     }
 
-    // Everything read, the rest included, in the pieces it came in; none when the request was
-    // stopped (see stopped()).
+    // Everything read, in the pieces it came in; none when the request was stopped (see
+    // stopped()). Asked for once nothing is left unread.
     BodyPieces body() {
-        while (unread())
-            takeSlice();
         if (m_stop == Stop::None && m_inflater && !m_inflater->complete())
             stop(Stop::BadBody);
         // QNetworkAccessManager reads a chunk size that is not a number as the last chunk and
