@@ -1,5 +1,6 @@
 #include "api/api_client.h"
 
+#include "api/background_pool.h"
 #include "utils/bounded_json.h"
 
 #include <QNetworkAccessManager>
@@ -7,6 +8,8 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSslSocket>
+#include <QThread>
+#include <QThreadPool>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
@@ -432,7 +435,7 @@ QCoro::Task<ApiResponse> finish(QNetworkReply* reply, AnswerReader* reader) {
                 // Handed over by pointer: the future gives its result by copy, and a copy of the
                 // tree here would be the very stall this avoids. The pieces are joined there too.
                 QFuture<std::shared_ptr<ApiResponse>> parsing = QtConcurrent::run(
-                    [status, body = std::move(body), contentType = std::move(contentType)]() mutable {
+                    &backgroundPool(), [status, body = std::move(body), contentType = std::move(contentType)]() mutable {
                         return std::make_shared<ApiResponse>(ApiClient::parseAnswer(
                             status, std::move(body).joined(), contentType));
                     });
@@ -450,6 +453,15 @@ QCoro::Task<ApiResponse> finish(QNetworkReply* reply, AnswerReader* reader) {
 }
 
 } // namespace
+
+QThreadPool& backgroundPool() {
+    static QThreadPool* const pool = [] {
+        auto* created = new QThreadPool;
+        created->setThreadPriority(QThread::IdlePriority);
+        return created;
+    }();
+    return *pool;
+}
 
 std::optional<qint64> ApiResponse::codeOrNumericText() const {
     if (code)

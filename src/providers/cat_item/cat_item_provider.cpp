@@ -1,6 +1,7 @@
 #include "providers/cat_item/cat_item_provider.h"
 
 #include "api/api_client.h"
+#include "api/background_pool.h"
 #include "data/local_database.h"
 #include "model/html_entities.h"
 #include "providers/connectivity/connectivity_provider.h"
@@ -102,7 +103,7 @@ QCoro::Task<std::shared_ptr<WorkerResult>> decodeInBackground(model::Json data, 
     const LocalDatabase::MerchantIdRead merchant = LocalDatabase::readSignedInMerchantId();
     // Handed over by pointer: a result taken by value would be copied here and freed twice.
     QFuture<std::shared_ptr<WorkerResult>> future =
-        QtConcurrent::run([data = std::move(data), catId = std::move(catId),
+        QtConcurrent::run(&api::backgroundPool(), [data = std::move(data), catId = std::move(catId),
                            orderType = std::move(orderType), merchant, keep,
                            body = std::move(body)]() mutable {
             body = QByteArray();
