@@ -145,8 +145,10 @@ QCoro::Task<ItemsReply> requestItems(api::ApiClient& api, QString catId, QString
     if (out.kind == CatalogueReply::Data) {
         out.catId = replyCategoryId(out.reply, catId);
         model::Json data = std::move(out.reply.details["data"]);
+        QByteArray body = std::move(out.reply.body);
+        out.reply.body = QByteArray();
         const std::shared_ptr<WorkerResult> decoded = co_await decodeInBackground(
-            std::move(data), out.catId, orderType, keep, std::exchange(out.reply.body, {}));
+            std::move(data), out.catId, orderType, keep, std::move(body));
         out.parsed = std::move(decoded->parsed);
         out.prepared = std::move(decoded->prepared);
         out.prepareError = std::move(decoded->prepareError);
