@@ -8,9 +8,9 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSslSocket>
+#include <QStringDecoder>
 #include <QThread>
 #include <QThreadPool>
-#include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -296,8 +296,8 @@ private:
             return;
         if (m_inflater) {
             QByteArray inflated;
-            switch (m_inflater->feed(m_reply->read(available), inflated,
-                                     m_maxBytes - m_body.size())) {
+            switch (
+                m_inflater->feed(m_reply->read(available), inflated, m_maxBytes - m_body.size())) {
             case Inflater::Result::Ok:
                 m_body.append(std::move(inflated));
                 return;
@@ -313,10 +313,8 @@ private:
             stop(Stop::TooLarge);
             return;
         }
-        // Taken as the pieces the network thread handed over, not copied into one buffer: a
-        // read of everything that arrived is a piece of its own, shared rather than copied, and
-        // the copy into one block, with the faulting-in of its fresh pages, is left to whoever
-        // joins them (a worker, for a large answer).
+        // Kept as pieces, not grown into one block: joining them, with the faulting-in of the
+        // block's fresh pages, is left to whoever parses the answer (a worker, for a large one).
         m_body.append(m_reply->read(available));
     }
 
@@ -435,9 +433,10 @@ QCoro::Task<ApiResponse> finish(QNetworkReply* reply, AnswerReader* reader) {
                 // Handed over by pointer: the future gives its result by copy, and a copy of the
                 // tree here would be the very stall this avoids. The pieces are joined there too.
                 QFuture<std::shared_ptr<ApiResponse>> parsing = QtConcurrent::run(
-                    &backgroundPool(), [status, body = std::move(body), contentType = std::move(contentType)]() mutable {
-                        return std::make_shared<ApiResponse>(ApiClient::parseAnswer(
-                            status, std::move(body).joined(), contentType));
+                    &backgroundPool(), [status, body = std::move(body),
+                                        contentType = std::move(contentType)]() mutable {
+                        return std::make_shared<ApiResponse>(
+                            ApiClient::parseAnswer(status, std::move(body).joined(), contentType));
                     });
                 const std::shared_ptr<ApiResponse> parsed = co_await parsing;
                 response = std::move(*parsed);

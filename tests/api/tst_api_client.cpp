@@ -105,8 +105,9 @@ QByteArray answerWire(const QByteArray& body, const QByteArray& framing) {
     }
     if (framing == "deflate") {
         const QByteArray packed = qCompress(body, 9).mid(4);
-        return head + "Content-Encoding: deflate\r\nContent-Length: " +
-               QByteArray::number(packed.size()) + "\r\n\r\n" + packed;
+        return head +
+               "Content-Encoding: deflate\r\nContent-Length: " + QByteArray::number(packed.size()) +
+               "\r\n\r\n" + packed;
     }
     return head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
@@ -532,8 +533,7 @@ void ApiClientTest::largeAnswerArrivesWhole_data() {
     QTest::newRow("just under the size parsed on a worker")
         << QByteArray("chunked") << 60000 << 1 << 0;
     QTest::newRow("three answers side by side") << QByteArray("length") << large << 3 << 0;
-    QTest::newRow("three chunked answers side by side")
-        << QByteArray("chunked") << large << 3 << 0;
+    QTest::newRow("three chunked answers side by side") << QByteArray("chunked") << large << 3 << 0;
     QTest::newRow("piled up while busy") << QByteArray("length") << large << 1 << 1000;
     QTest::newRow("piled up in chunks while busy") << QByteArray("chunked") << large << 1 << 1000;
     QTest::newRow("compressed, piled up while busy") << QByteArray("deflate") << large << 1 << 1000;
@@ -575,7 +575,8 @@ void ApiClientTest::largeAnswerArrivesWhole() {
         QCOMPARE(response.error, TransportError::None);
         QCOMPARE(response.status, 200);
         QCOMPARE(response.body.size(), bodies[i].size());
-        QVERIFY2(response.body == bodies[i], qPrintable(QStringLiteral("answer %1 differs").arg(i)));
+        QVERIFY2(response.body == bodies[i],
+                 qPrintable(QStringLiteral("answer %1 differs").arg(i)));
         QVERIFY(response.isOk());
         const QByteArray msgStart = R"({"code":1,"msg":")";
         QCOMPARE(response.msg.toUtf8(),

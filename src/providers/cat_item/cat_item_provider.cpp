@@ -104,8 +104,8 @@ QCoro::Task<std::shared_ptr<WorkerResult>> decodeInBackground(model::Json data, 
     // Handed over by pointer: a result taken by value would be copied here and freed twice.
     QFuture<std::shared_ptr<WorkerResult>> future =
         QtConcurrent::run(&api::backgroundPool(), [data = std::move(data), catId = std::move(catId),
-                           orderType = std::move(orderType), merchant, keep,
-                           body = std::move(body)]() mutable {
+                                                   orderType = std::move(orderType), merchant, keep,
+                                                   body = std::move(body)]() mutable {
             body = QByteArray();
             auto result = std::make_shared<WorkerResult>();
             try {
