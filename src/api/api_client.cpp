@@ -1,5 +1,6 @@
 #include "api/api_client.h"
 
+#include "api/background_pool.h"
 #include "utils/bounded_json.h"
 
 #include <QNetworkAccessManager>
@@ -8,12 +9,15 @@
 #include <QPointer>
 #include <QSslSocket>
 #include <QStringDecoder>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
+#include <QCoroTimer>
 
 #include <zlib.h>
 
@@ -22,6 +26,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace api {
 
@@ -184,6 +189,32 @@ private:
     qint64 m_pos = 0;
 };
 
+// An answer's body as it was taken off the reply, piece by piece.
+class BodyPieces {
+public:
+    qint64 size() const { return m_size; }
+    void append(QByteArray piece) {
+        if (piece.isEmpty())
+            return;
+        m_size += piece.size();
+        m_pieces.append(std::move(piece));
+    }
+    // The pieces as one block: a copy only when there is more than one.
+    QByteArray joined() && {
+        if (m_pieces.size() == 1)
+            return std::move(m_pieces.first());
+        QByteArray out;
+        out.reserve(m_size);
+        for (const QByteArray& piece : std::as_const(m_pieces))
+            out.append(piece);
+        return out;
+    }
+
+private:
+    QList<QByteArray> m_pieces;
+    qint64 m_size = 0;
+};
+
 // Takes the answer off the reply as it arrives, so that nothing piles up unread, and ends the
 // request when the answer is announced or grows beyond the limit, or when the time is up. The
 // abort is queued: ending a reply inside its own signal would resume the waiting caller in the
@@ -209,10 +240,8 @@ public:
             const qint64 length = announced.toLongLong(&ok);
             if (ok && length > m_maxBytes && !m_inflater)
                 stop(Stop::TooLarge);
-            else if (ok && length > 0 && !m_inflater && m_body.isEmpty())
-                m_body.reserve(length); // grown by doubling, the buffer would end up to 2x the body
         });
-        connect(reply, &QNetworkReply::readyRead, this, [this] { take(); });
+        connect(reply, &QNetworkReply::readyRead, this, [this] { takeSlice(); });
         auto* timer = new QTimer(this);
         timer->setSingleShot(true);
         connect(timer, &QTimer::timeout, this,
@@ -220,32 +249,57 @@ public:
         timer->start(std::max(timeout, std::chrono::milliseconds(0)));
     }
 
-    // Everything read, the rest included; empty when the request was stopped (see stopped()).
-    QByteArray body() {
-        take();
+    // Everything read, in the pieces it came in; none when the request was stopped (see
+    // stopped()). Asked for once nothing is left unread.
+    BodyPieces body() {
         if (m_stop == Stop::None && m_inflater && !m_inflater->complete())
             stop(Stop::BadBody);
         // QNetworkAccessManager reads a chunk size that is not a number as the last chunk and
         // reports a complete, empty answer; the back end never sends an empty body in chunks.
-        if (m_stop == Stop::None && m_body.isEmpty() &&
+        if (m_stop == Stop::None && m_body.size() == 0 &&
             m_reply->rawHeader("Transfer-Encoding").toLower().contains("chunked"))
             stop(Stop::BadBody);
-        return m_stop == Stop::None ? std::move(m_body) : QByteArray();
+        return m_stop == Stop::None ? std::move(m_body) : BodyPieces();
     }
     Stop stopped() const { return m_stop; }
+    // Bytes arrived that are not taken yet.
+    bool unread() const { return m_reply->bytesAvailable() > 0; }
+
+    // Takes at most a slice of what arrived; the rest waits for a later turn of the event loop,
+    // so that a large answer read on this thread never holds it for longer than a slice.
+    void takeSlice() {
+        take(kSliceBytes);
+        if (unread() && !m_sliceQueued) {
+            m_sliceQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_sliceQueued = false;
+                    takeSlice();
+                },
+                Qt::QueuedConnection);
+        }
+    }
 
 private:
-    void take() {
+    // Copying into fresh memory faults its pages in, which on a loaded machine costs as much as
+    // the copy: a slice of this size stays well within a frame.
+    static constexpr qint64 kSliceBytes = 64 * 1024;
+
+    void take(qint64 most) {
         if (m_stop != Stop::None) {
             m_reply->skip(m_reply->bytesAvailable());
             return;
         }
-        const qint64 available = m_reply->bytesAvailable();
+        const qint64 available = std::min(m_reply->bytesAvailable(), most);
         if (available <= 0)
             return;
         if (m_inflater) {
-            switch (m_inflater->feed(m_reply->read(available), m_body, m_maxBytes)) {
+            QByteArray inflated;
+            switch (
+                m_inflater->feed(m_reply->read(available), inflated, m_maxBytes - m_body.size())) {
             case Inflater::Result::Ok:
+                m_body.append(std::move(inflated));
                 return;
             case Inflater::Result::Corrupt:
                 stop(Stop::BadBody);
@@ -259,19 +313,16 @@ private:
             stop(Stop::TooLarge);
             return;
         }
-        // Straight into the body: a read into a buffer of its own and an append would copy every
-        // byte of a large answer twice on this thread.
-        const qint64 had = m_body.size();
-        m_body.resize(had + available);
-        const qint64 got = m_reply->read(m_body.data() + had, available);
-        m_body.resize(had + std::max<qint64>(got, 0));
+        // Kept as pieces, not grown into one block: joining them, with the faulting-in of the
+        // block's fresh pages, is left to whoever parses the answer (a worker, for a large one).
+        m_body.append(m_reply->read(available));
     }
 
     void stop(Stop why) {
         if (m_stop != Stop::None)
             return;
         m_stop = why;
-        m_body = QByteArray();
+        m_body = BodyPieces();
         m_reply->skip(m_reply->bytesAvailable());
         if (!m_reply->isFinished())
             QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
@@ -280,8 +331,9 @@ private:
     QNetworkReply* m_reply;
     qint64 m_maxBytes;
     std::unique_ptr<Inflater> m_inflater;
-    QByteArray m_body;
+    BodyPieces m_body;
     Stop m_stop = Stop::None;
+    bool m_sliceQueued = false;
 };
 
 TransportError transportErrorFor(QNetworkReply::NetworkError error) {
@@ -345,8 +397,20 @@ QCoro::Task<ApiResponse> finish(QNetworkReply* reply, AnswerReader* reader) {
         const auto netError = reply->error();
         const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const bool arrived = statusAttr.isValid() && !isConnectionError(netError);
+        // What is still unread is taken a slice per turn of the event loop, as it was while it
+        // arrived.
+        if (arrived)
+            reader->takeSlice();
+        while (arrived && reader->unread()) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!guard) {
+                qDebug().noquote()
+                    << QStringLiteral("[ApiClient] request dropped: the client went away");
+                co_return transportFailure(TransportError::Network);
+            }
+        }
         // Reading the rest may still find the body broken.
-        QByteArray body = arrived ? reader->body() : QByteArray();
+        BodyPieces body = arrived ? reader->body() : BodyPieces();
         const Stop stop = reader->stopped();
         const bool answered = arrived && stop == Stop::None;
         if (!answered) {
@@ -364,14 +428,15 @@ QCoro::Task<ApiResponse> finish(QNetworkReply* reply, AnswerReader* reader) {
             // Done with the reply before the wait below, which it may not outlive.
             reply->deleteLater();
             if (body.size() < kParseOnWorkerBytes) {
-                response = ApiClient::parseAnswer(status, body, contentType);
+                response = ApiClient::parseAnswer(status, std::move(body).joined(), contentType);
             } else {
                 // Handed over by pointer: the future gives its result by copy, and a copy of the
-                // tree here would be the very stall this avoids.
+                // tree here would be the very stall this avoids. The pieces are joined there too.
                 QFuture<std::shared_ptr<ApiResponse>> parsing = QtConcurrent::run(
-                    [status, body = std::move(body), contentType = std::move(contentType)] {
+                    &backgroundPool(), [status, body = std::move(body),
+                                        contentType = std::move(contentType)]() mutable {
                         return std::make_shared<ApiResponse>(
-                            ApiClient::parseAnswer(status, body, contentType));
+                            ApiClient::parseAnswer(status, std::move(body).joined(), contentType));
                     });
                 const std::shared_ptr<ApiResponse> parsed = co_await parsing;
                 response = std::move(*parsed);
@@ -387,6 +452,15 @@ QCoro::Task<ApiResponse> finish(QNetworkReply* reply, AnswerReader* reader) {
 }
 
 } // namespace
+
+QThreadPool& backgroundPool() {
+    static QThreadPool* const pool = [] {
+        auto* created = new QThreadPool;
+        created->setThreadPriority(QThread::IdlePriority);
+        return created;
+    }();
+    return *pool;
+}
 
 std::optional<qint64> ApiResponse::codeOrNumericText() const {
     if (code)

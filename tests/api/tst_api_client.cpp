@@ -6,8 +6,14 @@
 #include <QMutex>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
 
 #include <QCoroTask>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
 
 using api::ApiClient;
 using api::ApiResponse;
@@ -72,6 +78,69 @@ quint16 closedPort() {
     return port;
 }
 
+// A good envelope of about `size` bytes whose "msg" numbers its pieces after `tag`, so that a
+// piece lost, doubled or out of place changes it.
+QByteArray numberedEnvelope(qsizetype size, char tag) {
+    QByteArray msg;
+    msg.reserve(size);
+    for (int i = 0; msg.size() < size; ++i)
+        msg += tag + QByteArray::number(i).rightJustified(8, '0') + ',';
+    return R"({"code":1,"msg":")" + msg + R"("})";
+}
+
+// `body` as a whole HTTP answer: "length" (Content-Length), "chunked" (chunks of uneven sizes) or
+// "deflate" (compressed, with its length).
+QByteArray answerWire(const QByteArray& body, const QByteArray& framing) {
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    if (framing == "chunked") {
+        QByteArray out = head + "Transfer-Encoding: chunked\r\n\r\n";
+        qsizetype at = 0;
+        for (int n = 0; at < body.size(); ++n) {
+            const QByteArray chunk = body.mid(at, 1000 + (n * 7919) % 70000);
+            out += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+            at += chunk.size();
+        }
+        return out + "0\r\n\r\n";
+    }
+    if (framing == "deflate") {
+        const QByteArray packed = qCompress(body, 9).mid(4);
+        return head +
+               "Content-Encoding: deflate\r\nContent-Length: " + QByteArray::number(packed.size()) +
+               "\r\n\r\n" + packed;
+    }
+    return head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// A fake back end answering from a thread of its own, so that it goes on sending while the
+// client's thread is busy.
+class BackendApart {
+public:
+    BackendApart() {
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            &m_context, [this] { m_backend = std::make_unique<FakeBackend>(); },
+            Qt::BlockingQueuedConnection);
+    }
+    ~BackendApart() {
+        QMetaObject::invokeMethod(
+            &m_context, [this] { m_backend.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    // Runs `setUp` on the back end's thread, and waits for it.
+    void run(const std::function<void(FakeBackend&)>& setUp) {
+        QMetaObject::invokeMethod(
+            &m_context, [this, &setUp] { setUp(*m_backend); }, Qt::BlockingQueuedConnection);
+    }
+    const FakeBackend& backend() const { return *m_backend; }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<FakeBackend> m_backend;
+};
+
 } // namespace
 
 // Slots are defined after the class: moc's scanner loses its way in raw strings full of
@@ -90,6 +159,8 @@ private slots:
     void transportFailure();
     void answerWithinTimeout();
     void consecutiveRequests();
+    void largeAnswerArrivesWhole_data();
+    void largeAnswerArrivesWhole();
     void baseAddress_data();
     void baseAddress();
     void pathIsNeverAQuery();
@@ -442,6 +513,74 @@ void ApiClientTest::consecutiveRequests() {
     QCOMPARE(missing.error, TransportError::None);
     QCOMPARE(missing.status, 404);
     QCOMPARE(backend.requests().size(), 4);
+}
+
+// A large answer is taken off the connection a slice at a time and joined elsewhere: every byte
+// arrives, once and in its place, however it was framed, when answers are read side by side, and
+// when the answer piled up unread while the till was busy, so that much of it is still to be
+// taken when the connection reports it complete.
+void ApiClientTest::largeAnswerArrivesWhole_data() {
+    QTest::addColumn<QByteArray>("framing");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("atOnce");
+    QTest::addColumn<int>("busyMs");
+
+    const int large = 3 * 1024 * 1024;
+    QTest::newRow("with its length") << QByteArray("length") << large << 1 << 0;
+    QTest::newRow("in chunks") << QByteArray("chunked") << large << 1 << 0;
+    QTest::newRow("compressed") << QByteArray("deflate") << large << 1 << 0;
+    QTest::newRow("just under the size parsed on a worker")
+        << QByteArray("chunked") << 60000 << 1 << 0;
+    QTest::newRow("three answers side by side") << QByteArray("length") << large << 3 << 0;
+    QTest::newRow("three chunked answers side by side") << QByteArray("chunked") << large << 3 << 0;
+    QTest::newRow("piled up while busy") << QByteArray("length") << large << 1 << 1000;
+    QTest::newRow("piled up in chunks while busy") << QByteArray("chunked") << large << 1 << 1000;
+    QTest::newRow("compressed, piled up while busy") << QByteArray("deflate") << large << 1 << 1000;
+    QTest::newRow("three piled up while busy") << QByteArray("length") << large << 3 << 1000;
+}
+
+void ApiClientTest::largeAnswerArrivesWhole() {
+    QFETCH(QByteArray, framing);
+    QFETCH(int, size);
+    QFETCH(int, atOnce);
+    QFETCH(int, busyMs);
+
+    BackendApart apart;
+    QVERIFY(apart.backend().isListening());
+    QList<QByteArray> bodies;
+    for (int i = 0; i < atOnce; ++i)
+        bodies << numberedEnvelope(size, char('a' + i));
+    auto received = std::make_shared<std::atomic<int>>(0);
+    apart.run([&bodies, &framing, received](FakeBackend& backend) {
+        for (qsizetype i = 0; i < bodies.size(); ++i)
+            backend.setReply("GET", QStringLiteral("/loadItemByCategory%1").arg(i),
+                             FakeReply::rawWire(answerWire(bodies[i], framing)));
+        QObject::connect(&backend, &FakeBackend::requestReceived, &backend,
+                         [received] { ++*received; });
+    });
+    ApiClient client(apart.backend().clientSslConfiguration());
+    client.setBaseAddress(apart.backend().baseAddress());
+
+    std::vector<QCoro::Task<ApiResponse>> requests;
+    for (int i = 0; i < atOnce; ++i)
+        requests.push_back(client.get(QStringLiteral("/loadItemByCategory%1").arg(i), {}));
+    if (busyMs > 0) {
+        // Once every request is out, the till is busy while the answers come in.
+        QVERIFY(QTest::qWaitFor([&] { return *received == atOnce; }, 5000));
+        QThread::msleep(ulong(busyMs));
+    }
+    for (int i = 0; i < atOnce; ++i) {
+        const ApiResponse response = QCoro::waitFor(std::move(requests[size_t(i)]));
+        QCOMPARE(response.error, TransportError::None);
+        QCOMPARE(response.status, 200);
+        QCOMPARE(response.body.size(), bodies[i].size());
+        QVERIFY2(response.body == bodies[i],
+                 qPrintable(QStringLiteral("answer %1 differs").arg(i)));
+        QVERIFY(response.isOk());
+        const QByteArray msgStart = R"({"code":1,"msg":")";
+        QCOMPARE(response.msg.toUtf8(),
+                 bodies[i].mid(msgStart.size(), bodies[i].size() - msgStart.size() - 2));
+    }
 }
 
 // A base address is a host with an optional port; anything else is refused before sending.

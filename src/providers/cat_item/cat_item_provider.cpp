@@ -1,6 +1,7 @@
 #include "providers/cat_item/cat_item_provider.h"
 
 #include "api/api_client.h"
+#include "api/background_pool.h"
 #include "data/local_database.h"
 #include "model/html_entities.h"
 #include "providers/connectivity/connectivity_provider.h"
@@ -20,6 +21,7 @@
 #include <array>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcCatalogue, "pos.catalogue")
@@ -93,13 +95,18 @@ enum class KeepItems { Yes, No };
 
 // Decodes the list on a short-lived worker; the UI thread only waits. The signed-in merchant is
 // read here, on the connection's thread, for the details that carry no merchant of their own.
+// `body`, the answer's bytes, is only let go of there: freeing a large block costs the freeing
+// thread its unmapping.
 QCoro::Task<std::shared_ptr<WorkerResult>> decodeInBackground(model::Json data, QString catId,
-                                                              QString orderType, KeepItems keep) {
+                                                              QString orderType, KeepItems keep,
+                                                              QByteArray body) {
     const LocalDatabase::MerchantIdRead merchant = LocalDatabase::readSignedInMerchantId();
     // Handed over by pointer: a result taken by value would be copied here and freed twice.
     QFuture<std::shared_ptr<WorkerResult>> future =
-        QtConcurrent::run([data = std::move(data), catId = std::move(catId),
-                           orderType = std::move(orderType), merchant, keep]() mutable {
+        QtConcurrent::run(&api::backgroundPool(), [data = std::move(data), catId = std::move(catId),
+                                                   orderType = std::move(orderType), merchant, keep,
+                                                   body = std::move(body)]() mutable {
+            body = QByteArray();
             auto result = std::make_shared<WorkerResult>();
             try {
                 result->parsed = parseItems(data, catId);
@@ -138,8 +145,10 @@ QCoro::Task<ItemsReply> requestItems(api::ApiClient& api, QString catId, QString
     if (out.kind == CatalogueReply::Data) {
         out.catId = replyCategoryId(out.reply, catId);
         model::Json data = std::move(out.reply.details["data"]);
-        const std::shared_ptr<WorkerResult> decoded =
-            co_await decodeInBackground(std::move(data), out.catId, orderType, keep);
+        QByteArray body = std::move(out.reply.body);
+        out.reply.body = QByteArray();
+        const std::shared_ptr<WorkerResult> decoded = co_await decodeInBackground(
+            std::move(data), out.catId, orderType, keep, std::move(body));
         out.parsed = std::move(decoded->parsed);
         out.prepared = std::move(decoded->prepared);
         out.prepareError = std::move(decoded->prepareError);
