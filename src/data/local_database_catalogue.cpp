@@ -2,13 +2,18 @@
 #include "data/local_database.h"
 
 #include "data/cached_item_hits.h"
+#include "data/items_read_ahead.h"
 
 #include "database/daos/categories_dao.h"
 #include "database/daos/item_details_dao.h"
 #include "database/daos/items_dao.h"
 #include "database/daos/settings_dao.h"
 
+#include <SQLiteCpp/Database.h>
+
 #include <QCoroFuture>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -429,6 +434,29 @@ QList<model::CategoryModel> LocalDatabase::getCategoriesFromHive(const QString& 
 QList<model::ItemModel> LocalDatabase::getItemsFromHive(const QString& catId,
                                                         const QString& orderCatType) {
     return itemsFromRows(appDb().itemsDao().getItemsByCategoryAndType(catId, orderCatType));
+}
+
+quint64 itemsWriteGeneration() {
+    return appDb().writeGeneration(QStringLiteral("items"));
+}
+
+std::optional<ItemsReadAhead> readItemsAhead(const QString& catId, const QString& orderCatType) {
+    const QString path = appDb().path();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return std::nullopt;
+    ItemsReadAhead ahead;
+    ahead.catId = catId;
+    ahead.orderCatType = orderCatType;
+    // Read before the worker starts: a write committed meanwhile moves it on and voids the list.
+    ahead.generation = itemsWriteGeneration();
+    ahead.items = QtConcurrent::run([path, catId, orderCatType] {
+        db::Executor executor(
+            std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READONLY));
+        executor.sqlite().setBusyTimeout(2000);
+        const db::ItemsTable items(&executor);
+        return itemsFromRows(db::ItemsDao::itemsByCategoryAndType(items, catId, orderCatType));
+    });
+    return ahead;
 }
 
 model::ItemModel LocalDatabase::getSpecificItemsByIdFromHive(const QString& itemId,

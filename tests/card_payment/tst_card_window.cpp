@@ -13,7 +13,10 @@
 #include <QSslSocket>
 #include <QStandardPaths>
 #include <QTest>
+#include <QLibraryInfo>
+#include <QTemporaryDir>
 #include <QUrlQuery>
+#include <QWebEngineProfile>
 
 using namespace cardtest;
 
@@ -45,6 +48,11 @@ FakeReply redirectTo(const QString& location) {
     FakeReply reply = FakeReply::raw(QByteArray(), "text/html", 302);
     reply.headers.append({"Location", location.toUtf8()});
     return reply;
+}
+
+// The window's web profile, found among the children of its top-level window.
+QWebEngineProfile* profileOf(const view::PaymentWebWindow& window) {
+    return window.widget() ? window.widget()->findChild<QWebEngineProfile*>() : nullptr;
 }
 
 int requestsTo(const testsupport::FakeBackend& backend, const QString& path) {
@@ -98,8 +106,10 @@ private slots:
         QVERIFY(window);
         QCOMPARE(window->widget()->windowTitle(), QStringLiteral("WindCave payments"));
         QCOMPARE(window->widget()->size(), QSize(640, 650));
-        QCOMPARE(window->profile()->persistentStoragePath(), OrderProvider::getWebViewPath());
-        QVERIFY(!window->profile()->isOffTheRecord());
+        QWebEngineProfile* profile = profileOf(*window);
+        QVERIFY(profile);
+        QCOMPARE(profile->persistentStoragePath(), OrderProvider::getWebViewPath());
+        QVERIFY(!profile->isOffTheRecord());
     }
 
     // The verification is answered late; the window stays open until it has arrived, the result
@@ -180,6 +190,45 @@ private slots:
         QCOMPARE(requestsTo(f.backend, "/paywind.php"), 0);
     }
 
+    // Without the module holding the web view no window opens: the cashier is told so, the
+    // reason is logged, and the cart stays for another try.
+    void moduleThatCannotBeLoaded_data() {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("missing") << "missing" << "no such file";
+        QTest::newRow("not a library") << "text" << "card_web_view.so";
+        QTest::newRow("another plugin") << "offscreen" << "not a card web view module";
+    }
+    void moduleThatCannotBeLoaded() {
+        QFETCH(QString, module);
+        QFETCH(QString, logged);
+        QTemporaryDir folder;
+        QString path = folder.filePath(QStringLiteral("card_web_view.so"));
+        if (module == QLatin1String("text")) {
+            QFile text(path);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("not a library\n");
+        } else if (module == QLatin1String("offscreen")) {
+            path = QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                   QStringLiteral("/platforms/libqoffscreen.so");
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        }
+        LogCapture logs;
+        CardFixture f;
+        f.loadTwoLineCart();
+        f.screens.createWindow = view::paymentWebWindowFactory(
+            {testsupport::FakeBackend::caCertificate()}, path);
+        f.apply();
+        f.launch();
+        QCOMPARE(f.feedback.lastMessage(), card::kCouldNotOpen);
+        QCOMPARE(f.feedback.sounds, QList<feedback::Sound>{feedback::Sound::Failure});
+        QCOMPARE(f.order().onlineCartItems().size(), 2);
+        QCOMPARE(requestsTo(f.backend, "/paywind.php"), 0);
+        const QStringList lines = logs.lines().filter(QStringLiteral("window not opened"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(logged), qPrintable(lines.first()));
+    }
+
     void kioskFolderIsRemovedAfterItsWindow() {
         KioskMode kiosk(true);
         CardFixture f;
@@ -191,7 +240,8 @@ private slots:
         f.launch();
         auto* window = qobject_cast<view::PaymentWebWindow*>(f.webWindows.last());
         QVERIFY(window);
-        const QString folder = window->profile()->persistentStoragePath();
+        QVERIFY(profileOf(*window));
+        const QString folder = profileOf(*window)->persistentStoragePath();
         QVERIFY2(QFileInfo(folder).fileName().startsWith("payment_webview_kiosk_501_"),
                  qPrintable(folder));
         QCOMPARE(window->widget()->size(), QSize(50, 50));

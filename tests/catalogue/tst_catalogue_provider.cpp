@@ -143,6 +143,62 @@ private slots:
         }
     }
 
+    // The first stored category's items are read ahead while nothing is selected yet; its first
+    // selection shows exactly what a plain read shows. The list read ahead is taken only for
+    // that category and order type, and not once an item was written after it was read.
+    void firstCategoryReadAhead_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("taken");
+        QTest::newRow("first selection") << "" << 1;
+        QTest::newRow("items written since") << "write" << 0;
+        QTest::newRow("another category first") << "other category" << 0;
+        QTest::newRow("another order type first") << "other type" << 0;
+    }
+    void firstCategoryReadAhead() {
+        QFETCH(QString, before);
+        QFETCH(int, taken);
+        CatalogueFixture f;
+        const QString takeaway = QStringLiteral("takeaway");
+        const QList<model::CategoryModel> categories = {
+            model::CategoryModel::fromJson(categoryJson("7", "Mains")),
+            model::CategoryModel::fromJson(categoryJson("8", "Drinks"))};
+        LocalDatabase::saveCategories(categories, kDinein);
+        const auto item = [](const char* id, const char* name) {
+            return model::ItemModel::fromJson(itemJson(id, name));
+        };
+        LocalDatabase::saveItems(QStringLiteral("7"), {item("1", "Pie"), item("2", "Stew")},
+                                 kDinein);
+        LocalDatabase::saveItems(QStringLiteral("8"), {item("3", "Tea")}, kDinein);
+        LocalDatabase::saveItems(QStringLiteral("7"), {item("4", "Pie to go")}, takeaway);
+        await(f.catalogue->getCategories(false, true, kDinein, false));
+
+        if (before == QLatin1String("write"))
+            LocalDatabase::saveItems(QStringLiteral("7"), {item("5", "Soup")}, kDinein);
+        else if (before == QLatin1String("other category"))
+            await(f.catalogue->getItems(QStringLiteral("8"), true, kDinein));
+        else if (before == QLatin1String("other type"))
+            await(f.catalogue->getItems(QStringLiteral("7"), true, takeaway));
+
+        const QList<model::ItemModel> shown =
+            await(f.catalogue->getItems(QStringLiteral("7"), true, kDinein));
+        const auto ids = [](const QList<model::ItemModel>& items) {
+            QStringList out;
+            for (const model::ItemModel& i : items)
+                out << i.itemId + QLatin1Char('/') + i.itemName;
+            return out;
+        };
+        QCOMPARE(ids(shown), ids(LocalDatabase::getItemsFromHive(QStringLiteral("7"), kDinein)));
+        QCOMPARE(ids(f.catalogue->itemsList()), ids(shown));
+        QCOMPARE(f.catalogue->itemsReadAheadTaken(), taken);
+        QCOMPARE(f.backend.requests().size(), 0);
+
+        // Taken once: a later selection reads again.
+        LocalDatabase::saveItems(QStringLiteral("7"), {item("6", "Bread")}, kDinein);
+        QCOMPARE(ids(await(f.catalogue->getItems(QStringLiteral("7"), true, kDinein))),
+                 ids(LocalDatabase::getItemsFromHive(QStringLiteral("7"), kDinein)));
+        QCOMPARE(f.catalogue->itemsReadAheadTaken(), taken);
+    }
+
     // A cached category reads locally; a failed read of the cache counts as empty.
     void cachedItemsNeedNoRequest() {
         CatalogueFixture f;

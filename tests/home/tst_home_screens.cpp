@@ -1,4 +1,5 @@
 #include "cart_fixture.h"
+#include "constants/constant_colors.h"
 #include "database/schema/executor.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/home/home_rules.h"
@@ -210,14 +211,20 @@ private slots:
         view::CategoriesWidget* w = strip->widget();
         QTRY_COMPARE(f.cart.catalogue().selectedCategoryId(), QStringLiteral("1"));
         QTRY_VERIFY(!f.cart.catalogue().isLoadingItems());
+        // The look a chip is painted with: the text and fill of its state.
         const auto styledOn = [w](int index) {
-            return w->chips()[index]->styleSheet().contains(QLatin1String("color: white"));
+            QPushButton* chip = w->chips()[index];
+            chip->ensurePolished();
+            const QImage look = chip->grab().toImage();
+            const QColor fill = look.pixelColor(look.width() / 2, 3);
+            return chip->palette().color(QPalette::ButtonText) == QColor(Qt::white) &&
+                   fill == QColor(constants::ConstantColors::primaryOrange);
         };
         QTRY_VERIFY(styledOn(0));
         QVERIFY(!styledOn(1));
         QVERIFY(!styledOn(2));
-        const QString untouched = w->chips()[2]->styleSheet();
-        QVERIFY(!untouched.isEmpty());
+        const QImage untouched = w->chips()[2]->grab().toImage();
+        QVERIFY(!untouched.isNull());
 
         w->chips()[1]->click();
         QTRY_COMPARE(f.cart.catalogue().selectedCategoryId(), QStringLiteral("2"));
@@ -225,7 +232,7 @@ private slots:
         QVERIFY(!styledOn(0));
         QVERIFY(styledOn(1));
         QVERIFY(!styledOn(2));
-        QCOMPARE(w->chips()[2]->styleSheet(), untouched);
+        QCOMPARE(w->chips()[2]->grab().toImage(), untouched);
         QVERIFY(w->chips()[1]->property("selected").toBool());
         QVERIFY(!w->chips()[0]->property("selected").toBool());
     }

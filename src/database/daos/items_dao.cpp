@@ -59,8 +59,13 @@ void ItemsDao::upsertItems(const std::vector<ItemsCompanion>& items) {
 
 std::vector<Item> ItemsDao::getItemsByCategoryAndType(const QString& catId,
                                                       const QString& orderType) {
-    return m_db.items().select("WHERE \"cat_id\" = ? AND \"order_cat_type\" = ? ORDER BY \"id\"",
-                               catId, orderType);
+    return itemsByCategoryAndType(m_db.items(), catId, orderType);
+}
+
+std::vector<Item> ItemsDao::itemsByCategoryAndType(const ItemsTable& items, const QString& catId,
+                                                   const QString& orderType) {
+    return items.select("WHERE \"cat_id\" = ? AND \"order_cat_type\" = ? ORDER BY \"id\"", catId,
+                        orderType);
 }
 
 std::optional<Item> ItemsDao::getItemByIdAndOrderType(const QString& itemId,

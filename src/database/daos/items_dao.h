@@ -29,6 +29,9 @@ public:
     void upsertItems(const std::vector<ItemsCompanion>& items);
     // The items of the category and order category, in storage order.
     std::vector<Item> getItemsByCategoryAndType(const QString& catId, const QString& orderType);
+    // The same list through any connection's items table (a worker's own).
+    static std::vector<Item> itemsByCategoryAndType(const ItemsTable& items, const QString& catId,
+                                                    const QString& orderType);
     // The first row (storage order) with that item id and order category.
     std::optional<Item> getItemByIdAndOrderType(const QString& itemId, const QString& orderType);
     int countItemsByOrderType(const QString& orderType);

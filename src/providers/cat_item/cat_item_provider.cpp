@@ -305,6 +305,10 @@ CatItemProvider::loadCategories(bool forceSync, bool isOnline, QString orderType
             result.clear();
         }
         m_categoryList = result;
+        // Nothing is selected yet (the home's first build): the first category is the one the
+        // home selects once it has drawn, so its items are read meanwhile.
+        if (!result.isEmpty() && m_selectedCategoryId.isEmpty())
+            m_itemsAhead = readItemsAhead(result.constFirst().catId, orderType);
         if (!result.isEmpty() && !forceSync && isReloading)
             changeCatItemLoadingStatus(false);
         if (!result.isEmpty() && !forceSync)
@@ -386,6 +390,27 @@ CatItemProvider::loadCategories(bool forceSync, bool isOnline, QString orderType
     co_return load;
 }
 
+std::optional<QList<model::ItemModel>>
+CatItemProvider::takeItemsReadAhead(const QString& catId, const QString& orderType) {
+    std::optional<ItemsReadAhead> ahead = std::exchange(m_itemsAhead, std::nullopt);
+    if (!ahead || ahead->catId != catId || ahead->orderCatType != orderType)
+        return std::nullopt;
+    // Not begun yet, the read runs here; begun, it is nearly done.
+    ahead->items.waitForFinished();
+    if (ahead->generation != itemsWriteGeneration())
+        return std::nullopt;
+    try {
+        QList<model::ItemModel> items = ahead->items.result();
+        ++m_itemsReadAheadTaken;
+        return items;
+    } catch (const std::exception& error) {
+        qCWarning(lcCatalogue) << "items read ahead could not be read:" << error.what();
+    } catch (...) {
+        qCWarning(lcCatalogue) << "items read ahead could not be read";
+    }
+    return std::nullopt;
+}
+
 void CatItemProvider::selectCategory(int index, const QString& categoryId) {
     if (index == m_selectedCategoryIndex && categoryId == m_selectedCategoryId)
         return;
@@ -413,7 +438,8 @@ QCoro::Task<QList<model::ItemModel>> CatItemProvider::getItems(QString categoryI
         changeItemsLoadingStatus(true);
     QList<model::ItemModel> result;
     try {
-        result = LocalDatabase::getItemsFromHive(categoryId, orderType);
+        std::optional<QList<model::ItemModel>> ahead = takeItemsReadAhead(categoryId, orderType);
+        result = ahead ? std::move(*ahead) : LocalDatabase::getItemsFromHive(categoryId, orderType);
     } catch (const std::exception& error) {
         qCWarning(lcCatalogue) << "item cache could not be read:" << error.what();
         result.clear();
@@ -421,7 +447,7 @@ QCoro::Task<QList<model::ItemModel>> CatItemProvider::getItems(QString categoryI
     m_itemsList = result;
     ++m_itemsListVersion;
     if (!result.isEmpty()) {
-        m_itemCurrencySign = itemCurrencySignOf(result.first());
+        m_itemCurrencySign = itemCurrencySignOf(result.constFirst());
         m_isItemListEmpty = false;
         changeItemsLoadingStatus(false);
         co_return result;
@@ -887,12 +913,14 @@ void CatItemProvider::changeCatItemLoadingStatus(bool loading) {
 void CatItemProvider::clearingCategoriesAndItems() {
     m_categoryList.clear();
     m_itemsList.clear();
+    m_itemsAhead.reset();
     emit changed();
 }
 
 void CatItemProvider::logout() {
     m_categoryList.clear();
     m_itemsList.clear();
+    m_itemsAhead.reset();
     m_itemCurrencySign.clear();
     m_itemDetails = model::ItemDetailsModel::empty();
     m_isItemListEmpty = false;

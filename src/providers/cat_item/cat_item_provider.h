@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/api_response.h"
+#include "data/items_read_ahead.h"
 #include "model/category_model.h"
 #include "model/item_model.h"
 #include "providers/data_sync/data_sync_progress.h"
@@ -164,6 +165,8 @@ public:
     void clearingCategoriesAndItems();
     // Forgets the catalogue on screen; announces nothing.
     void logout();
+    // How many item lists getItems took from the first category's list read ahead.
+    int itemsReadAheadTaken() const { return m_itemsReadAheadTaken; }
 
 signals:
     void changed();
@@ -199,6 +202,10 @@ private:
     // categoryList becomes the stored categories of the order type again (none when they cannot
     // be read); announced.
     void showStoredCategories(const QString& orderType);
+    // The list read ahead for that category and order type, once, when nothing was written to
+    // the items since it was read; none otherwise.
+    std::optional<QList<model::ItemModel>> takeItemsReadAhead(const QString& catId,
+                                                              const QString& orderType);
     QCoro::Task<void> runRefresh();
 
     feedback::UserFeedback& m_feedback;
@@ -223,6 +230,10 @@ private:
     // Tags of the latest items and item-details requests: an overtaken reply is cached only.
     quint64 m_itemsRequest = 0;
     quint64 m_detailsRequest = 0;
+    // The first stored category's items, read on a worker while the home is being built so that
+    // its first selection finds them decoded.
+    std::optional<ItemsReadAhead> m_itemsAhead;
+    int m_itemsReadAheadTaken = 0;
 
     QPointer<DataSyncProgress> m_progress;
     int m_fetchPlanned = 0;

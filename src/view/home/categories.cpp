@@ -15,12 +15,25 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 
 namespace view {
 
 namespace {
 constexpr int kChipHeight = 55;
+
+// Every chip reads its look from the strip's one style sheet, parsed once, by its "selected"
+// property; a chip's own sheet would be parsed again for each of hundreds of chips.
+QString chipSheet() {
+    return QStringLiteral(
+               "QPushButton#categoryChip[selected=\"true\"] { color: white; background: %1; "
+               "border: none; border-radius: 10px; font-size: 18pt; padding: 0 18px; }\n"
+               "QPushButton#categoryChip[selected=\"false\"] { color: #667085; background: "
+               "white; border: 1px solid #D0D5DD; border-radius: 10px; font-size: 18pt; "
+               "padding: 0 18px; }")
+        .arg(homestyle::css(constants::ConstantColors::primaryOrange));
+}
 
 QWidget* chipPlaceholder(QWidget* parent) {
     auto* box = new QWidget(parent);
@@ -36,6 +49,7 @@ QWidget* chipPlaceholder(QWidget* parent) {
 CategoriesWidget::CategoriesWidget(const HomeDeps& deps, QWidget* parent)
     : QWidget(parent)
     , m_deps(deps) {
+    setStyleSheet(chipSheet());
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(10);
@@ -97,6 +111,7 @@ void CategoriesWidget::redraw() {
         const QList<model::CategoryModel> categories = catalogue.categoryList();
         for (int i = 0; i < categories.size(); ++i) {
             auto* chip = new QPushButton(homestyle::buttonText(categories[i].categoryName), this);
+            chip->setObjectName(QStringLiteral("categoryChip"));
             chip->setFixedHeight(kChipHeight);
             chip->setCursor(Qt::PointingHandCursor);
             chip->setMaximumWidth(260);
@@ -120,13 +135,13 @@ void CategoriesWidget::restyleChips() {
         if (styled.isValid() && styled.toBool() == on)
             continue;
         m_chips[i]->setProperty("selected", on);
-        m_chips[i]->setStyleSheet(
-            on ? QStringLiteral("QPushButton { color: white; background: %1; border: none; "
-                                "border-radius: 10px; font-size: 18pt; padding: 0 18px; }")
-                     .arg(homestyle::css(constants::ConstantColors::primaryOrange))
-               : QStringLiteral("QPushButton { color: #667085; background: white; border: 1px "
-                                "solid #D0D5DD; border-radius: 10px; font-size: 18pt; "
-                                "padding: 0 18px; }"));
+        // The sheet's rules are matched when the chip is polished: a chip already polished is
+        // polished again for its new state.
+        if (styled.isValid()) {
+            m_chips[i]->style()->unpolish(m_chips[i]);
+            m_chips[i]->style()->polish(m_chips[i]);
+            m_chips[i]->update();
+        }
     }
 }
 
@@ -160,6 +175,9 @@ Categories::Categories(const HomeDeps& deps, QWidget* parent)
     setFixedHeight(kChipHeight + 14);
     m_widget = new CategoriesWidget(deps);
     setWidget(m_widget);
+    // The strip's style sheet gives it the application's palette: the viewport behind it paints
+    // the home's background instead.
+    m_widget->setAutoFillBackground(false);
 }
 
 } // namespace view
