@@ -13,11 +13,15 @@ set(POS_PCH_HEADERS
   <QCoroNetworkReply>
   <optional> <string> <vector> <functional> <memory>)
 
-# Precompiling the same headers once per target cost about a quarter of a clean build. Two hosts
-# compile them once each (plain areas; screen areas and tests); every other target reuses the
-# host's result. A host links what its users link, so that the compile options (and so the
-# precompiled header's validity) match. QtTest stays out: it reads a macro that Qt sets to each
-# test's own build folder, which would make one shared header invalid for every other test.
+set(POS_PCH_UI_HEADERS ${POS_PCH_HEADERS}
+  <QtWidgets/QWidget> <QtWidgets/QLabel> <QtWidgets/QBoxLayout> <QtWidgets/QPushButton>
+  <QtWidgets/QLineEdit> <QtGui/QPainter>)
+
+# Precompiling the same headers once per target cost about a quarter of a clean build. Three hosts
+# compile them once each (plain areas; screen areas and programs; tests); every other target
+# reuses the host's result. A host links what its users link, so that the compile options (and so
+# the precompiled header's validity) match. The tests' host adds QtTest, which every test file
+# includes and which took each test a few CPU-seconds to parse.
 set(POS_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 set(_pos_pch_anchor ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
 
@@ -30,10 +34,23 @@ target_precompile_headers(pos_pch_core PRIVATE ${POS_PCH_HEADERS})
 add_library(pos_pch_ui STATIC ${_pos_pch_anchor})
 target_link_libraries(pos_pch_ui PUBLIC pos_pch_core Qt6::Widgets)
 target_compile_options(pos_pch_ui PRIVATE ${POS_WARNINGS})
-target_precompile_headers(pos_pch_ui PRIVATE ${POS_PCH_HEADERS}
-  <QtWidgets/QWidget> <QtWidgets/QLabel> <QtWidgets/QBoxLayout> <QtWidgets/QPushButton>
-  <QtWidgets/QLineEdit> <QtGui/QPainter>)
-set_target_properties(pos_pch_core pos_pch_ui PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+target_precompile_headers(pos_pch_ui PRIVATE ${POS_PCH_UI_HEADERS})
+
+# Qt's test library defines each test's source and build folders as absolute paths for the macros
+# that find test data, which none of our tests uses. The defines made every test file compiled in
+# a clone in another folder miss the compiler cache, and would tie the tests' shared precompiled
+# header to one test's folder.
+get_target_property(_pos_test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+list(FILTER _pos_test_definitions EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
+set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${_pos_test_definitions}")
+
+add_library(pos_pch_test STATIC ${_pos_pch_anchor})
+target_link_libraries(pos_pch_test PUBLIC pos_pch_ui Qt6::Test)
+target_compile_options(pos_pch_test PRIVATE ${POS_WARNINGS})
+target_precompile_headers(pos_pch_test PRIVATE ${POS_PCH_UI_HEADERS}
+  <QtTest/QTest> <QtTest/QSignalSpy>)
+set_target_properties(pos_pch_core pos_pch_ui pos_pch_test PROPERTIES
+  AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
 
 # With Ninja, AUTOMOC does not notice a source added to a globbed list after the first build (its
 # "#include "x.moc"" then fails). When a target's source list changes, removing the autogen stamp
@@ -123,15 +140,10 @@ function(pos_add_test name)
   pos_rerun_automoc_on_new_sources(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE pos_test_support Qt6::Test ${ARG_LIBS})
   target_compile_options(${name} PRIVATE ${POS_WARNINGS})
-  target_precompile_headers(${name} REUSE_FROM pos_pch_ui)
+  target_precompile_headers(${name} REUSE_FROM pos_pch_test)
   # One batch: a test's files share most of their headers and template code, and a second batch
   # compiled them all again.
   set_target_properties(${name} PROPERTIES POS_UNITY_BATCH_SIZE 0)
-  # Test classes are declared in their sources, whose moc output the sources include, so this
-  # unit is empty for most tests (a fixture header's moc at most); loading the precompiled header
-  # into it cost several CPU-seconds per test for nothing.
-  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
-    TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT DEFINED POS_TEST_TIMEOUT)
     set(POS_TEST_TIMEOUT 600)
@@ -220,6 +232,12 @@ function(pos_finish_targets)
     get_target_property(automoc ${target} AUTOMOC)
     if(automoc)
       set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${POS_MOC_WRAPPER})
+      # Each source includes its own header's moc output ("moc_x.cpp" at its end), which so
+      # compiles in the source's batch, where the header is already read. The collecting unit is
+      # then empty, and loading the precompiled header into it cost several CPU-seconds a target.
+      get_target_property(binary_dir ${target} BINARY_DIR)
+      set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
     if(CMAKE_UNITY_BUILD)
       _pos_relative_unity_batches(${target})

@@ -687,3 +687,5 @@ QCoro::Task<ApiResponse> ApiClient::get(QString path, Params query,
 }
 
 } // namespace api
+
+#include "moc_api_client.cpp"

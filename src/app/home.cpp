@@ -250,3 +250,5 @@ QWidget* Home::buildPage(FirstScreen screen) {
 }
 
 } // namespace app
+
+#include "moc_home.cpp"

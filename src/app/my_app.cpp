@@ -314,3 +314,5 @@ void MyApp::show() {
 }
 
 } // namespace app
+
+#include "moc_my_app.cpp"

@@ -41,3 +41,5 @@ bool Navigator::close(QWidget* page) {
 }
 
 } // namespace app
+
+#include "moc_navigator.cpp"

@@ -162,3 +162,5 @@ QCoro::Task<bool> SignedInHome::logout() {
 }
 
 } // namespace app
+
+#include "moc_signed_in_home.cpp"

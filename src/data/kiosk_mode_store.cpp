@@ -102,3 +102,5 @@ void KioskModeStore::setBrandColor(quint32 argb) {
     // Stored unsigned: 0xFFFF5722 is 4294924066, never a negative number.
     prefs().setInt(key(kKioskBrandColor), static_cast<qint64>(argb));
 }
+
+#include "moc_kiosk_mode_store.cpp"

@@ -497,3 +497,5 @@ void AppDatabase::publishChanges() {
 }
 
 } // namespace db
+
+#include "moc_app_database.cpp"

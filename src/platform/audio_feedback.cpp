@@ -217,3 +217,5 @@ void AudioFeedback::setEffectFactory(AudioEffectFactory factory) {
 
 } // namespace platform
 
+
+#include "moc_audio_feedback.cpp"

@@ -91,3 +91,5 @@ QList<LinkKind> QtConnectivitySource::currentLinks() const {
 }
 
 } // namespace platform
+
+#include "moc_connectivity_source.cpp"

@@ -53,3 +53,5 @@ QCoro::Task<IoWait::Result> drainWrites(QIODevice& device, IoWait& wait,
 }
 
 } // namespace printing::detail
+
+#include "moc_io_wait.cpp"

@@ -238,3 +238,5 @@ AppBar* CommonHelper::appbarCommon(const QString& title, std::function<void()> o
 }
 
 } // namespace ui
+
+#include "moc_common_helper.cpp"

@@ -160,3 +160,5 @@ CommonImage* commonImage(const QString& url, int width, int height, int radius) 
 }
 
 } // namespace ui
+
+#include "moc_common_image.cpp"

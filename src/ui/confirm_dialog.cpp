@@ -65,3 +65,5 @@ void ConfirmDialog::done(int result) {
 }
 
 } // namespace ui
+
+#include "moc_confirm_dialog.cpp"

@@ -264,3 +264,5 @@ void ScrollIntoViewOnFocus::scrollNow() {
 }
 
 } // namespace ui
+
+#include "moc_custom_input.cpp"

@@ -105,3 +105,5 @@ void LoadingLayer::cancelLongPress() {
 }
 
 } // namespace ui
+
+#include "moc_loading_layer.cpp"

@@ -125,3 +125,5 @@ QWidget* OthersHelper::showLoading(const QColor& color, int size) {
 }
 
 } // namespace ui
+
+#include "moc_loading_view.cpp"

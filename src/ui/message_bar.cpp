@@ -143,3 +143,5 @@ void MessageBarIcon::paintEvent(QPaintEvent*) {
 }
 
 } // namespace ui
+
+#include "moc_message_bar.cpp"

@@ -173,3 +173,5 @@ QCoro::Task<bool> QtUserFeedback::confirm(const QString& title, const QString& m
 }
 
 } // namespace ui
+
+#include "moc_qt_user_feedback.cpp"

@@ -98,3 +98,5 @@ void SnackBar::paintEvent(QPaintEvent*) {
 }
 
 } // namespace ui
+
+#include "moc_snack_bar.cpp"

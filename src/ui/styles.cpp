@@ -196,3 +196,5 @@ QLabel* paragraphCommonWithMaxLines(const QString& text) {
 }
 
 } // namespace ui
+
+#include "moc_styles.cpp"

@@ -28,3 +28,5 @@ void QtTimerService::stop(Id id) {
 }
 
 } // namespace ui
+
+#include "moc_timer_service.cpp"

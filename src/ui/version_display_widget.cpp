@@ -46,3 +46,5 @@ void VersionDisplayWidget::refresh() {
 }
 
 } // namespace ui
+
+#include "moc_version_display_widget.cpp"

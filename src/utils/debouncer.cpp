@@ -17,3 +17,5 @@ void Debouncer::run(std::function<void()> action) {
     m_action = std::move(action);
     m_timer.start();
 }
+
+#include "moc_debouncer.cpp"

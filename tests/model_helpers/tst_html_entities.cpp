@@ -1,7 +1,7 @@
 #include "model/html_entities.h"
 #include "test_registry.h"
 
-#include <QtTest>
+#include <QTest>
 
 using model::decodeHtmlEntities;
 

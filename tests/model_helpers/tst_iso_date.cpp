@@ -2,7 +2,8 @@
 #include "optional_text.h"
 #include "test_registry.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QTimeZone>
 
 #include <ctime>
 

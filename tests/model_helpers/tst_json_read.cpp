@@ -2,7 +2,7 @@
 #include "optional_text.h"
 #include "test_registry.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

@@ -4,7 +4,7 @@
 #include "test_registry.h"
 
 #include <QSet>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

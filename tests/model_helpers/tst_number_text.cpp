@@ -3,7 +3,8 @@
 #include "optional_text.h"
 #include "test_registry.h"
 
-#include <QtTest>
+#include <QLocale>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

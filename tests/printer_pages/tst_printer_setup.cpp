@@ -8,7 +8,8 @@
 #include <QCoroSignal>
 #include <QHash>
 #include <QSet>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using model::MyPrinterType;
 using model::PrinterDataModel;

@@ -8,7 +8,7 @@
 
 #include <QCoroTimer>
 #include <QSet>
-#include <QtTest>
+#include <QTest>
 
 using escpos::EscPosDecoder;
 

@@ -4,7 +4,7 @@
 #include "printing/text_layout.h"
 #include "test_registry.h"
 
-#include <QtTest>
+#include <QTest>
 
 using printing::Align;
 using printing::EscPosError;

@@ -6,7 +6,7 @@
 
 #include "providers/kiosk/kiosk_auto_printer.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

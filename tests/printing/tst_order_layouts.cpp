@@ -5,7 +5,7 @@
 #include "providers/printer/order_layouts.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 using escpos::EscPosDecoder;
 using escpos::EscPosItem;

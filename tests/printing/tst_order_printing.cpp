@@ -4,7 +4,8 @@
 #include "printing_fixture.h"
 #include "test_registry.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using escpos::EscPosDecoder;
 using printtest::PrintingFixture;

@@ -10,7 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
-#include <QtTest>
+#include <QTest>
 
 using model::MyPrinterType;
 using model::PrinterDataModel;

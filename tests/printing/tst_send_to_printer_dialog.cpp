@@ -8,7 +8,7 @@
 #include <QCoroSignal>
 #include <QDir>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include <stdexcept>
 

@@ -311,3 +311,5 @@ void FakeBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
 }
 
 } // namespace testsupport
+
+#include "moc_fake_backend.cpp"

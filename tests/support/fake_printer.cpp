@@ -77,3 +77,5 @@ void FakePrinter::accept() {
 }
 
 } // namespace testsupport
+
+#include "moc_fake_printer.cpp"

@@ -283,3 +283,5 @@ void writeSignInDetails(const DemoBackend& backend, QTextStream& out) {
 }
 
 } // namespace demobackend
+
+#include "moc_demo_backend.cpp"

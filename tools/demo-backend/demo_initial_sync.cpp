@@ -32,3 +32,5 @@ bool DemoCategoryFault::handle(QTcpSocket* socket, const QByteArray& usualBody) 
 }
 
 } // namespace demobackend
+
+#include "moc_demo_initial_sync.cpp"

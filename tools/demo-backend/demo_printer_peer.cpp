@@ -115,3 +115,5 @@ bool saveEscPosJobText(const QByteArray& bytes, const QString& title, const QStr
 }
 
 } // namespace demobackend
+
+#include "moc_demo_printer_peer.cpp"

@@ -190,3 +190,5 @@ bool DemoSync::handle(const QString& apiPath, const DemoMerchant& merchant, cons
 }
 
 } // namespace demobackend
+
+#include "moc_demo_sync.cpp"

@@ -46,3 +46,5 @@ void QueryWatcher::rerun() {
 }
 
 } // namespace db
+
+#include "moc_watched_query.cpp"

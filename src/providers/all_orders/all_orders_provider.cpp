@@ -305,3 +305,5 @@ AllOrdersProvider::sendStatusAction(StatusRequest request, feedback::UserFeedbac
     shown->showMsg(failure);
     co_return false;
 }
+
+#include "moc_all_orders_provider.cpp"

@@ -208,3 +208,5 @@ QCoro::Task<void> AppSettingsProvider::setMerchantKey(QString key) {
     m_merchantKey = std::move(key);
     markLoaded();
 }
+
+#include "moc_app_settings_provider.cpp"

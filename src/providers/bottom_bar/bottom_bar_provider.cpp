@@ -15,3 +15,5 @@ void BottomBarProvider::updateCurrentIndex(int index) {
     qCInfo(lcBottomBar).noquote() << "currentIndex" << index;
     emit changed();
 }
+
+#include "moc_bottom_bar_provider.cpp"

@@ -160,3 +160,5 @@ QCoro::Task<void> CartActions::autoPrintTableOrderOnSave(
 }
 
 } // namespace cartpanel
+
+#include "moc_cart_actions.cpp"

@@ -160,3 +160,5 @@ QCoro::Task<void> PayNowFlow::printToPrinter(model::PrinterDataModel printer) {
 }
 
 } // namespace cartpanel
+
+#include "moc_pay_now_flow.cpp"

@@ -928,3 +928,5 @@ void CatItemProvider::logout() {
     m_selectedCategoryId.clear();
     m_isLoadingCategories = false;
 }
+
+#include "moc_cat_item_provider.cpp"

@@ -55,3 +55,5 @@ void ConnectivityProvider::changeConnectivityStatus(bool connected) {
     m_isConnected = connected;
     emit changed();
 }
+
+#include "moc_connectivity_provider.cpp"

@@ -48,3 +48,5 @@ void CustomerInfoProvider::logout() {
     m_merchantInfo = model::MerchantInfo{};
     m_customers.clear();
 }
+
+#include "moc_customer_info_provider.cpp"

@@ -93,3 +93,5 @@ void DataSyncProgress::endRefresh() {
     m_isMenuStage = false;
     emit changed();
 }
+
+#include "moc_data_sync_progress.cpp"

@@ -295,3 +295,5 @@ void IntegrityCheckProvider::setAllStages(StageProgressState status, double prog
     for (IntegrityStageTimelineEntry& entry : m_timeline)
         entry = entry.copyWith(status, progress);
 }
+
+#include "moc_integrity_check_provider.cpp"

@@ -106,3 +106,5 @@ InventoryProvider::checkInventory(QString categoryId, QString itemId, QString no
         co_return failOpen();
     }
 }
+
+#include "moc_inventory_provider.cpp"

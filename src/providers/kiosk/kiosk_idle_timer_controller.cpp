@@ -92,3 +92,5 @@ void KioskIdleTimerController::dispose() {
     m_disposed = true;
     cancelTimers();
 }
+
+#include "moc_kiosk_idle_timer_controller.cpp"

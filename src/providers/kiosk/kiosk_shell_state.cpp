@@ -26,3 +26,5 @@ void KioskOrderSwitchState::setSwitching(bool switching) {
     m_isSwitching = switching;
     emit changed();
 }
+
+#include "moc_kiosk_shell_state.cpp"

@@ -119,3 +119,5 @@ QCoro::Task<bool> LocationProvider::onSearchChanged(QString text) {
     emit changed();
     co_return true;
 }
+
+#include "moc_location_provider.cpp"

@@ -143,3 +143,5 @@ QCoro::Task<void> LoginProvider::login(LoginContext context, QString merchantKey
     if (failure)
         fail(context, *failure);
 }
+
+#include "moc_login_provider.cpp"

@@ -188,3 +188,5 @@ void OfflineOrdersProvider::setSearchQuery(const QString& text) {
     m_searchQuery = text.trimmed();
     emit changed();
 }
+
+#include "moc_offline_orders_provider.cpp"

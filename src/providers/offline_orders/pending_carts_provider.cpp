@@ -99,3 +99,5 @@ QCoro::Task<QList<model::CartItem>> PendingCartsProvider::getCartItems(QString l
     }
     co_return QList<model::CartItem>{};
 }
+
+#include "moc_pending_carts_provider.cpp"

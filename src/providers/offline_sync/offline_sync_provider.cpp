@@ -710,3 +710,5 @@ QCoro::Task<SyncBeforeLogoutResult> OfflineSyncProvider::syncAllPendingBeforeLog
         co_return SyncBeforeLogoutResult{false, true, QString::fromUtf8(error.what())};
     }
 }
+
+#include "moc_offline_sync_provider.cpp"

@@ -462,3 +462,5 @@ void NonPosOrderNotificationProvider::onFinalReminderTick() {
     playNewOrderSounds(this, settings.count);
     emit changed();
 }
+
+#include "moc_non_pos_order_notification_provider.cpp"

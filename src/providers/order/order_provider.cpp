@@ -335,3 +335,5 @@ void OrderProvider::clearVariablesForNewItem() {
     m_pointsController.clear();
     emit changed();
 }
+
+#include "moc_order_provider.cpp"

@@ -742,3 +742,5 @@ bool OrderProvider::addToCartLocally(const QString& catId, const QString& cookin
         return false;
     }
 }
+
+#include "moc_add_completer.cpp"

@@ -375,3 +375,5 @@ void OrderProvider::startKioskPayment() {
 std::optional<QString> OrderProvider::takeKioskPaymentError() {
     return std::exchange(m_kioskPaymentError, std::nullopt);
 }
+
+#include "moc_payment_window.cpp"

@@ -616,3 +616,5 @@ QCoro::Task<void> PhoneOrderProvider::save(PhoneCustomerSave v) {
     click();
     co_await sendAndReport(isServerPhoneCart());
 }
+
+#include "moc_phone_order_provider.cpp"

@@ -87,3 +87,5 @@ QCoro::Task<QList<PhoneOrderModel>> PhoneOrderSearchProvider::searchPhoneOrders(
     emit changed();
     co_return rows;
 }
+
+#include "moc_phone_order_search_provider.cpp"

@@ -126,3 +126,5 @@ QCoro::Task<bool> PriceOverrideProvider::update(QString cartId, bool isVariable,
         co_return false;
     co_return succeed(msg);
 }
+
+#include "moc_price_override_provider.cpp"

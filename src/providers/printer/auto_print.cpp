@@ -122,3 +122,5 @@ QCoro::Task<void> AutoPrint::autoPrintToMatchingPrinters(QPointer<QObject> conte
             << tag + " error for order " + orderId + ": " + QString::fromUtf8(error.what());
     }
 }
+
+#include "moc_auto_print.cpp"

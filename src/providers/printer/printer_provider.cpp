@@ -145,3 +145,5 @@ QString PrinterProvider::messageFor(model::MyPrinterType kind,
     }
     return kNetworkFailedMessage;
 }
+
+#include "moc_printer_provider.cpp"

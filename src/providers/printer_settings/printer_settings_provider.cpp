@@ -216,3 +216,5 @@ QCoro::Task<void> PrinterSettingsProvider::setCashierToggle(QString key, bool va
     }
 POS_RECEIPT_SECTIONS(POS_DEFINE_CASHIER_SWITCH)
 #undef POS_DEFINE_CASHIER_SWITCH
+
+#include "moc_printer_settings_provider.cpp"

@@ -124,3 +124,5 @@ void BarcodeEntryController::add(const model::ItemModel& entry) {
 }
 
 } // namespace retail
+
+#include "moc_barcode_entry_controller.cpp"

@@ -54,3 +54,5 @@ QCoro::Task<void> CustomerSearchBox::run(QString text) {
 }
 
 } // namespace retail
+
+#include "moc_customer_search_box.cpp"

@@ -69,3 +69,5 @@ void RetailSearchProvider::logout() {
     m_searchText.clear();
     emit changed();
 }
+
+#include "moc_retail_search_provider.cpp"

@@ -120,3 +120,5 @@ void SearchProvider::logout() {
     setResults(CachedItemHits());
     emit changed();
 }
+
+#include "moc_search_provider.cpp"

@@ -235,3 +235,5 @@ SettingProvider::getSettingDetails(SettingsCallContext context, SettingDetailsOp
     }
     co_return result;
 }
+
+#include "moc_setting_provider.cpp"

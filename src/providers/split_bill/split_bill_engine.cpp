@@ -762,3 +762,5 @@ bool SplitBillCheckoutStateMixin::handleBack() {
 }
 
 } // namespace split
+
+#include "moc_split_bill_engine.cpp"

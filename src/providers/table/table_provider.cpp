@@ -589,3 +589,5 @@ QCoro::Task<bool> TableProvider::deleteTable(QString id) {
     emit changed();
     co_return true;
 }
+
+#include "moc_table_provider.cpp"

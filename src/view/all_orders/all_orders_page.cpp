@@ -230,3 +230,5 @@ QCoro::Task<void> AllOrdersPage::runAction(QString key, model::OrdersModel order
 }
 
 } // namespace view
+
+#include "moc_all_orders_page.cpp"

@@ -384,3 +384,5 @@ QCoro::Task<bool> runOrderStatusAction(QString key, OrderActionDeps deps, QStrin
 }
 
 } // namespace view
+
+#include "moc_order_action_dialogs.cpp"

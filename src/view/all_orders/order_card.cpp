@@ -197,3 +197,5 @@ void OrderCard::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 } // namespace view
+
+#include "moc_order_card.cpp"

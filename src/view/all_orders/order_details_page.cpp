@@ -334,3 +334,5 @@ QCoro::Task<void> OrderDetailsPage::print() {
 }
 
 } // namespace view
+
+#include "moc_order_details_page.cpp"

@@ -633,3 +633,5 @@ QList<CartItemWidget*> CartPanelBase::lineWidgets() const {
 }
 
 } // namespace view
+
+#include "moc_cart.cpp"

@@ -89,3 +89,5 @@ QueuedModeBanner::QueuedModeBanner(QWidget* parent)
 }
 
 } // namespace view
+
+#include "moc_cart_customer_widgets.cpp"

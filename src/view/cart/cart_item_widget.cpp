@@ -355,3 +355,7 @@ void CartItemWidget::paintEvent(QPaintEvent*) {
 }
 
 } // namespace view
+
+#include "moc_cart_item_widget.cpp"
+
+#include "moc_active_orders_cart_item_widget.cpp"

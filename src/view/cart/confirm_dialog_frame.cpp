@@ -209,3 +209,5 @@ bool ConfirmDialogFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 } // namespace view
+
+#include "moc_confirm_dialog_frame.cpp"

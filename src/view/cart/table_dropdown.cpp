@@ -109,3 +109,5 @@ void TableDropdown::choose(int index) {
 }
 
 } // namespace view
+
+#include "moc_table_dropdown.cpp"

@@ -314,3 +314,5 @@ QCoro::Task<void> AddCustomerDialogs::open(QWidget* context, QWidget* homeContex
 }
 
 } // namespace view
+
+#include "moc_add_customer_dialog.cpp"

@@ -86,3 +86,5 @@ EditableAmountBox::EditableAmountBox(const QString& label, double payableAmount,
 }
 
 } // namespace view
+
+#include "moc_amount_box.cpp"

@@ -97,3 +97,5 @@ bool CheckoutOverlay::eventFilter(QObject* watched, QEvent* event) {
 }
 
 } // namespace view
+
+#include "moc_checkout_overlay.cpp"

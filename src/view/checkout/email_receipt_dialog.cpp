@@ -133,3 +133,5 @@ QCoro::Task<void> EmailReceiptDialog::submit() {
 }
 
 } // namespace view
+
+#include "moc_email_receipt_dialog.cpp"

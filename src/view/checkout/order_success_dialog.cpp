@@ -155,3 +155,5 @@ QCoro::Task<void> OrderSuccessDialog::print() {
 }
 
 } // namespace view
+
+#include "moc_order_success_dialog.cpp"

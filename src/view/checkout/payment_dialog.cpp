@@ -237,3 +237,5 @@ QCoro::Task<void> PaymentDialog::confirmNow() {
 }
 
 } // namespace view
+
+#include "moc_payment_dialog.cpp"

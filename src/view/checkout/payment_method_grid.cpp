@@ -165,3 +165,5 @@ void PaymentMethodGrid::tap(const model::PaymentOptionModel& option) {
 }
 
 } // namespace view
+
+#include "moc_payment_method_grid.cpp"

@@ -75,3 +75,5 @@ void ConnectivityRestorationBanner::apply() {
 }
 
 } // namespace view
+
+#include "moc_connectivity_restoration_banner.cpp"

@@ -107,3 +107,5 @@ void GlyphIcon::paintEvent(QPaintEvent*) {
 }
 
 } // namespace view
+
+#include "moc_glyphs.cpp"

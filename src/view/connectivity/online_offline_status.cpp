@@ -200,3 +200,5 @@ OnlineOfflineStatusMobile::OnlineOfflineStatusMobile(StatusPillDeps deps, QWidge
 }
 
 } // namespace view
+
+#include "moc_online_offline_status.cpp"

@@ -62,3 +62,5 @@ void ProgressRing::paintEvent(QPaintEvent*) {
 }
 
 } // namespace view
+
+#include "moc_progress_ring.cpp"

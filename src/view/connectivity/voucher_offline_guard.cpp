@@ -79,3 +79,5 @@ void VoucherOfflineGuard::resizeEvent(QResizeEvent* event) {
 }
 
 } // namespace view
+
+#include "moc_voucher_offline_guard.cpp"

@@ -175,3 +175,5 @@ void WaiterConnectivityHandler::showWaiterConnectivityDialog() {
 }
 
 } // namespace view
+
+#include "moc_waiter_connectivity_handler.cpp"

@@ -182,3 +182,5 @@ AddCustomerMobile::AddCustomerMobile(AddCustomerDeps deps, QWidget* parent)
 }
 
 } // namespace view
+
+#include "moc_add_customer.cpp"

@@ -121,3 +121,5 @@ CustomerDropdownMobile::CustomerDropdownMobile(CustomerDropdownDeps deps, QWidge
     : CustomerDropdownBase(std::move(deps), homeContext, true, parent) {}
 
 } // namespace view
+
+#include "moc_customer_dropdown.cpp"

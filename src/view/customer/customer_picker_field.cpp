@@ -135,3 +135,5 @@ void CustomerPickerField::chooseRow(int row) {
 }
 
 } // namespace view
+
+#include "moc_customer_picker_field.cpp"

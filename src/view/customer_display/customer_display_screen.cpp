@@ -185,3 +185,5 @@ QWidget* CustomerDisplayScreen::buildCart() {
 }
 
 } // namespace view
+
+#include "moc_customer_display_screen.cpp"

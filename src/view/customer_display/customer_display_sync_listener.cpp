@@ -30,3 +30,5 @@ void CustomerDisplaySyncListener::sync() {
 }
 
 } // namespace view
+
+#include "moc_customer_display_sync_listener.cpp"

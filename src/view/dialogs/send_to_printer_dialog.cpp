@@ -288,3 +288,5 @@ bool SendToPrinterDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 } // namespace view
+
+#include "moc_send_to_printer_dialog.cpp"

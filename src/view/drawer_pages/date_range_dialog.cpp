@@ -65,3 +65,5 @@ DateRangeDialog::DateRangeDialog(QDate firstAllowed, QDate lastAllowed, QDate fi
 }
 
 } // namespace view
+
+#include "moc_date_range_dialog.cpp"

@@ -371,3 +371,5 @@ QCoro::Task<void> OfflineOrderDetailsPage::print() {
 }
 
 } // namespace view
+
+#include "moc_offline_order_details_page.cpp"

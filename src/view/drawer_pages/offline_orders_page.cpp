@@ -769,3 +769,5 @@ void OfflineOrdersPage::openDetails(int row) {
 }
 
 } // namespace view
+
+#include "moc_offline_orders_page.cpp"

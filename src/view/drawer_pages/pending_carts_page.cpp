@@ -523,3 +523,5 @@ QCoro::Task<void> PendingCartsPage::confirmDelete(model::PendingCartSummary summ
 }
 
 } // namespace view
+
+#include "moc_pending_carts_page.cpp"

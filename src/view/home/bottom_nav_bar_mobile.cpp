@@ -223,3 +223,5 @@ void BottomNavBarMobile::updateBadge() {
 }
 
 } // namespace view
+
+#include "moc_bottom_nav_bar_mobile.cpp"

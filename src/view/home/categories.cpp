@@ -181,3 +181,5 @@ Categories::Categories(const HomeDeps& deps, QWidget* parent)
 }
 
 } // namespace view
+
+#include "moc_categories.cpp"

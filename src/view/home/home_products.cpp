@@ -212,3 +212,5 @@ HomeProductsMobile::HomeProductsMobile(QWidget* homeContext, const HomeDeps& dep
     : HomeProducts(true, homeContext, deps, parent) {}
 
 } // namespace view
+
+#include "moc_home_products.cpp"

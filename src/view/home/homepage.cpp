@@ -123,3 +123,5 @@ home::StartupLoads runHomeStartupLoads(bool fromLogin, bool loadInitialData, con
 }
 
 } // namespace view
+
+#include "moc_homepage.cpp"

@@ -45,3 +45,5 @@ MySearchBar::MySearchBar(std::function<void(const QString&)> onChanged,
 }
 
 } // namespace view
+
+#include "moc_my_search_bar.cpp"

@@ -268,3 +268,5 @@ NewHomeMaxWidget::NewHomeMaxWidget(QWidget* homeContext, const HomeDeps& deps, b
 }
 
 } // namespace view
+
+#include "moc_new_home_max_widget.cpp"

@@ -215,3 +215,5 @@ void OrderCategoryWidget::rebuild() {
 }
 
 } // namespace view
+
+#include "moc_order_category_widget.cpp"

@@ -406,3 +406,5 @@ void DrawerHost::paintEvent(QPaintEvent*) {
 }
 
 } // namespace view
+
+#include "moc_sidebar_drawer.cpp"

@@ -98,3 +98,5 @@ void TileGrid::layoutTiles() {
 }
 
 } // namespace view
+
+#include "moc_tile_grid.cpp"

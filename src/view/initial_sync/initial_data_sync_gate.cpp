@@ -343,3 +343,5 @@ void InitialDataSyncGate::updateLockedView() {
 }
 
 } // namespace view
+
+#include "moc_initial_data_sync_gate.cpp"

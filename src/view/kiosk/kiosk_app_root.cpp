@@ -309,3 +309,5 @@ void KioskAppRoot::resetToWelcome() {
 }
 
 } // namespace view
+
+#include "moc_kiosk_app_root.cpp"

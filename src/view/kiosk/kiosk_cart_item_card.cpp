@@ -227,3 +227,5 @@ void KioskCartItemCard::remove() {
 }
 
 } // namespace view
+
+#include "moc_kiosk_cart_item_card.cpp"

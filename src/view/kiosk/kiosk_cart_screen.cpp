@@ -272,3 +272,5 @@ void KioskCartScreen::rebuild() {
 }
 
 } // namespace view
+
+#include "moc_kiosk_cart_screen.cpp"

@@ -361,3 +361,5 @@ void KioskCheckoutScreen::continueToPayment() {
 }
 
 } // namespace view
+
+#include "moc_kiosk_checkout_screen.cpp"

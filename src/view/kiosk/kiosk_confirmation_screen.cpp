@@ -116,3 +116,5 @@ void KioskConfirmationScreen::newOrder() {
 }
 
 } // namespace view
+
+#include "moc_kiosk_confirmation_screen.cpp"

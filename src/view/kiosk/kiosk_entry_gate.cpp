@@ -96,3 +96,5 @@ void KioskEntryGate::rebuild() {
 }
 
 } // namespace view
+
+#include "moc_kiosk_entry_gate.cpp"

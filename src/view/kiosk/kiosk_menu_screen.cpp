@@ -462,3 +462,5 @@ QCoro::Task<void> loadKioskMenuCategories(QPointer<KioskMenuScreen> screen) {
 }
 
 } // namespace view
+
+#include "moc_kiosk_menu_screen.cpp"

@@ -214,3 +214,5 @@ QCoro::Task<void> runKioskTypeSwitch(QPointer<KioskOrderTypeSelector> self, Kios
 }
 
 } // namespace view
+
+#include "moc_kiosk_order_type_selector.cpp"

@@ -99,3 +99,5 @@ void paintKioskCard(QWidget* card) {
 }
 
 } // namespace view
+
+#include "moc_kiosk_page_bar.cpp"

@@ -252,3 +252,5 @@ QCoro::Task<bool> showKioskPasswordGate(KioskDeps deps, QPointer<QWidget> contex
 }
 
 } // namespace view
+
+#include "moc_kiosk_password_gate.cpp"

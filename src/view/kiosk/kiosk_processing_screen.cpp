@@ -268,3 +268,5 @@ void KioskProcessingScreen::refreshLook() {
 }
 
 } // namespace view
+
+#include "moc_kiosk_processing_screen.cpp"

@@ -56,3 +56,5 @@ void KioskProductDetailScreen::close() {
 }
 
 } // namespace view
+
+#include "moc_kiosk_product_detail_screen.cpp"

@@ -526,3 +526,5 @@ QCoro::Task<void> switchIntoKiosk(QPointer<KioskSetupPage> page, bool force) {
 }
 
 } // namespace view
+
+#include "moc_kiosk_setup_page.cpp"

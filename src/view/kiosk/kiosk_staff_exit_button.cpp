@@ -97,3 +97,5 @@ QCoro::Task<void> runKioskStaffExit(QPointer<KioskStaffExitButton> button) {
 }
 
 } // namespace view
+
+#include "moc_kiosk_staff_exit_button.cpp"

@@ -145,3 +145,5 @@ void KioskWelcomeScreen::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 } // namespace view
+
+#include "moc_kiosk_welcome_screen.cpp"

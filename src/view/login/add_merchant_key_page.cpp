@@ -200,3 +200,5 @@ void MerchantKeyPageBase::fitForm() {
 }
 
 } // namespace view
+
+#include "moc_add_merchant_key_page.cpp"

@@ -53,3 +53,5 @@ void ConnectionIndicator::paintEvent(QPaintEvent* event) {
 }
 
 } // namespace view
+
+#include "moc_connection_indicator.cpp"

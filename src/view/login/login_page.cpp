@@ -297,3 +297,5 @@ void LoginPageBase::placeEye() {
 }
 
 } // namespace view
+
+#include "moc_login_page.cpp"

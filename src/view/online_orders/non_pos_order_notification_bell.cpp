@@ -666,3 +666,5 @@ void NonPosOrderNotificationBell::paintEvent(QPaintEvent*) {
 }
 
 } // namespace view
+
+#include "moc_non_pos_order_notification_bell.cpp"

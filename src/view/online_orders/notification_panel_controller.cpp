@@ -226,3 +226,5 @@ NotificationPanelController::runOpenDetails(QPointer<NotificationPanelController
 }
 
 } // namespace view
+
+#include "moc_notification_panel_controller.cpp"

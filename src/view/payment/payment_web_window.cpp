@@ -68,3 +68,5 @@ card::PaymentWindowFactory paymentWebWindowFactory(QList<QSslCertificate> author
 }
 
 } // namespace view
+
+#include "moc_payment_web_window.cpp"

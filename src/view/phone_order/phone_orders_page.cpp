@@ -474,3 +474,5 @@ void PhoneOrdersPage::mousePressEvent(QMouseEvent* event) {
 }
 
 } // namespace view
+
+#include "moc_phone_orders_page.cpp"

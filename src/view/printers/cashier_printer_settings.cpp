@@ -325,3 +325,5 @@ void CashierPrinterSettings::showEvent(QShowEvent* event) {
 }
 
 } // namespace view
+
+#include "moc_cashier_printer_settings.cpp"

@@ -318,3 +318,5 @@ QPushButton* ManagePrinters::deleteButton(int index) const {
 }
 
 } // namespace view
+
+#include "moc_manage_printers.cpp"

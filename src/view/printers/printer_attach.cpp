@@ -351,3 +351,5 @@ QPushButton* PrinterAttach::testButton(int index) const {
 }
 
 } // namespace view
+
+#include "moc_printer_attach.cpp"

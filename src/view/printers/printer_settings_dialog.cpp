@@ -218,3 +218,5 @@ QCoro::Task<void> PrinterSettingsDialog::runSave() {
 }
 
 } // namespace view
+
+#include "moc_printer_settings_dialog.cpp"

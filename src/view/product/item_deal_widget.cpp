@@ -126,3 +126,5 @@ void WrappedItemDealsWidget::chooseDefault() {
 }
 
 } // namespace view
+
+#include "moc_item_deal_widget.cpp"

@@ -272,3 +272,5 @@ ProductCardMobile::ProductCardMobile(const QString& photo, const QString& name,
     : ProductCard(true, photo, name, prices, item, std::move(onTap), homeContext, deps, parent) {}
 
 } // namespace view
+
+#include "moc_product_card.cpp"

@@ -683,3 +683,5 @@ ProductDetailsMobile::ProductDetailsMobile(const ProductDetailsDeps& deps,
 }
 
 } // namespace view
+
+#include "moc_product_details.cpp"

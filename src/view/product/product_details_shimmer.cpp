@@ -147,3 +147,5 @@ ProductDetailsShimmerMobile::ProductDetailsShimmerMobile(int screenWidth, QWidge
     : ProductDetailsShimmer(screenWidth, false, {}, parent) {}
 
 } // namespace view
+
+#include "moc_product_details_shimmer.cpp"

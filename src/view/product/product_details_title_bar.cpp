@@ -64,3 +64,5 @@ ProductDetailsTitleBarMobile::ProductDetailsTitleBarMobile(const QString& title,
 }
 
 } // namespace view
+
+#include "moc_product_details_title_bar.cpp"

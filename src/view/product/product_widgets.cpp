@@ -191,3 +191,5 @@ QToolButton* stepButton(const QString& sign, int side, std::function<void()> onT
 }
 
 } // namespace view
+
+#include "moc_product_widgets.cpp"

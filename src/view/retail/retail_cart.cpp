@@ -325,3 +325,5 @@ QList<RetailCartItem*> RetailCart::lineWidgets() const {
 }
 
 } // namespace view
+
+#include "moc_retail_cart.cpp"

@@ -180,3 +180,5 @@ void RetailCustomerPanel::pressClear() {
 }
 
 } // namespace view
+
+#include "moc_retail_customer_panel.cpp"

@@ -186,3 +186,5 @@ void RetailHomeProducts::followSearch() {
 }
 
 } // namespace view
+
+#include "moc_retail_home_products.cpp"

@@ -435,3 +435,5 @@ void RetailHomepage::pressVoucher() {
 }
 
 } // namespace view
+
+#include "moc_retail_homepage.cpp"

@@ -125,3 +125,5 @@ void RetailSearchBar::pressClear() {
 }
 
 } // namespace view
+
+#include "moc_retail_search_bar.cpp"

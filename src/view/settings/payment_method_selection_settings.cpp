@@ -275,3 +275,5 @@ void PaymentMethodSelectionSettings::rebuild() {
 }
 
 } // namespace view
+
+#include "moc_payment_method_selection_settings.cpp"

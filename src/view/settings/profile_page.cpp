@@ -177,3 +177,5 @@ void ProfilePage::showEvent(QShowEvent* event) {
 }
 
 } // namespace view
+
+#include "moc_profile_page.cpp"

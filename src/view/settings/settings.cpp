@@ -599,3 +599,5 @@ QCoro::Task<void> Settings::handleOfflineModeToggle(bool value) {
 }
 
 } // namespace view
+
+#include "moc_settings.cpp"

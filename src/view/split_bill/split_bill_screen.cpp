@@ -1036,3 +1036,5 @@ void SplitBillCheckoutScreenMobile::rebuild() {
 }
 
 } // namespace view
+
+#include "moc_split_bill_screen.cpp"

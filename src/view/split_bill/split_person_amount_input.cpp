@@ -112,3 +112,5 @@ void SplitPersonAmountInput::update(const split::SplitBillPerson& person, split:
 }
 
 } // namespace view
+
+#include "moc_split_person_amount_input.cpp"

@@ -153,3 +153,5 @@ SplitShareDialogRunner::payShare(split::ShareAsk ask) {
 }
 
 } // namespace view
+
+#include "moc_split_share_dialog.cpp"

@@ -434,3 +434,5 @@ void ActiveOrdersPage::rebuild() {
 }
 
 } // namespace view
+
+#include "moc_active_orders_page.cpp"

@@ -181,3 +181,5 @@ void AddTablePage::rebuild() {
 }
 
 } // namespace view
+
+#include "moc_add_table_page.cpp"

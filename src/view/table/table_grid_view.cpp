@@ -86,3 +86,5 @@ void TableGridView::tap(const QString& id) {
 }
 
 } // namespace view
+
+#include "moc_table_grid_view.cpp"
