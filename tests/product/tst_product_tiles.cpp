@@ -5,6 +5,7 @@
 #include "test_registry.h"
 #include "ui/common_image.h"
 #include "ui/loading_view.h"
+#include "ui/styles.h"
 #include "view/product/product_card.h"
 
 #include <QBuffer>
@@ -267,6 +268,56 @@ private slots:
         QTRY_VERIFY(image->state() != ui::CommonImage::State::loading);
         ui::CommonImage::setSslConfiguration(QSslConfiguration::defaultConfiguration());
         QCOMPARE(image->state(), state);
+    }
+
+    // The name in heading black, a price on offer in red over its struck grey full price, a
+    // plain price in grey, as the tile draws them.
+    void tileTextColours_data() {
+        QTest::addColumn<bool>("phone");
+        QTest::addColumn<QList<model::Price>>("prices");
+        QTest::addColumn<QStringList>("labels"); // object name and colour of each price line
+        const QString grey = ui::color(constants::ConstantColors::paragraphGrey).name();
+        const QString red = ui::color(constants::ConstantColors::refusalRed).name();
+        const QList<model::Price> offer{formatted("$5.00", "Large", 4.0, "$4.00")};
+        const QStringList offerLabels{"struckPrice " + grey, "offerPrice " + red};
+        QTest::newRow("desktop, on offer") << false << offer << offerLabels;
+        QTest::newRow("phone, on offer") << true << offer << offerLabels;
+        QTest::newRow("plain price")
+            << false << QList<model::Price>{formatted("$5.00", "Large", 0.0)}
+            << QStringList{"regularPrice " + grey};
+    }
+    void tileTextColours() {
+        QFETCH(bool, phone);
+        QFETCH(QList<model::Price>, prices);
+        QFETCH(QStringList, labels);
+        CartFixture f;
+        AppSettingsProvider settings;
+        const view::ProductTileDeps deps{&f.order(), &f.catalogue(), &settings, {}};
+        const model::ItemModel item = tileItem(1, prices);
+        std::unique_ptr<view::ProductCard> card(
+            phone ? new view::ProductCardMobile({}, QStringLiteral("Garlic bread"), prices, [] {},
+                                                item, nullptr, deps)
+                  : new view::ProductCard({}, QStringLiteral("Garlic bread"), prices, item, [] {},
+                                          nullptr, deps));
+        card->resize(300, 310);
+        card->show();
+        QVERIFY(QTest::qWaitForWindowExposed(card.get()));
+        const auto colour = [](const QWidget* label) {
+            return label->palette().color(QPalette::WindowText).name();
+        };
+        const QLabel* title = nullptr;
+        for (const QLabel* label : card->findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("Garlic bread"))
+                title = label;
+        }
+        QVERIFY(title);
+        QCOMPARE(colour(title), ui::color(constants::ConstantColors::headingBlack).name());
+        QStringList shown;
+        for (const QLabel* label : card->priceLabels()) {
+            shown << label->objectName() + QLatin1Char(' ') + colour(label);
+            QCOMPARE(label->font().strikeOut(), label->objectName() == QStringLiteral("struckPrice"));
+        }
+        QCOMPARE(shown, labels);
     }
 
     void tilePictures_data() {
