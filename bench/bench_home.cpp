@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -60,6 +61,14 @@ void cacheMenu(int items) {
         LocalDatabase::saveItems(category.catId, list, type);
     }
     LocalDatabase::saveCategories(categories, type);
+}
+
+// CPU time this thread has used, in ms: what a run cost the UI thread itself, which the load
+// of other programs on the machine stretches far less than the time on the clock.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // The longest gap between two beats of a 2 ms timer while it runs.
@@ -149,6 +158,7 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
     std::vector<double> typed;
     std::vector<double> stalls;
+    std::vector<double> cpu;
     double firstTyped = 0;
     Heartbeat beat;
     for (int run = 0; run < runs; ++run) {
@@ -158,6 +168,7 @@ int main(int argc, char** argv) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         const QString letter = run % 2 ? QStringLiteral("p") : QStringLiteral("s");
         beat.start();
+        const double cpuBefore = threadCpuMs();
         clock.restart();
         products->searchBar()->field()->setText(letter);
         while ((search.query() != letter || products->grid()->count() != search.searchedCount()) &&
@@ -165,6 +176,7 @@ int main(int argc, char** argv) {
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         products->grid()->viewport()->repaint();
         const double typedToPainted = double(clock.nsecsElapsed()) / 1e6;
+        cpu.push_back(threadCpuMs() - cpuBefore);
         // Let the heartbeat see a block that ended before its first beat.
         QElapsedTimer after;
         after.start();
@@ -185,6 +197,8 @@ int main(int argc, char** argv) {
     std::printf("typed letter until painted: %.1f ms (first of %d)\n", firstTyped, runs);
     std::printf("typed letter until painted: median %.1f ms, worst %.1f ms over %d runs\n",
                 typedMedian, typedWorst, runs);
+    std::printf("UI-thread CPU time until painted: median %.1f ms, worst %.1f ms\n", median(cpu),
+                *std::max_element(cpu.begin(), cpu.end()));
     std::printf("ratio: %.2f\n", searchOnly > 0 ? typedMedian / double(searchOnly) : 0.0);
     std::printf("longest UI-thread stall: median %.0f ms, worst %.0f ms\n", median(stalls),
                 stallWorst);
