@@ -320,6 +320,43 @@ private slots:
         QCOMPARE(shown, labels);
     }
 
+    // The fast-order button: an orange square with rounded corners and the white cart symbol in
+    // its middle, pressed or not.
+    void fastOrderButtonLook_data() {
+        QTest::addColumn<bool>("pressed");
+        QTest::newRow("at rest") << false;
+        QTest::newRow("pressed") << true;
+    }
+    void fastOrderButtonLook() {
+        QFETCH(bool, pressed);
+        CartFixture f;
+        AppSettingsProvider settings;
+        carttest::await(settings.load());
+        settings.setIsFastOrderAllowed(true);
+        const view::ProductTileDeps deps{&f.order(), &f.catalogue(), &settings, {}};
+        const QList<model::Price> prices{formatted("$5.00", "Large", 0.0)};
+        view::ProductCard card({}, QStringLiteral("Soup"), prices, tileItem(2, prices), [] {},
+                               nullptr, deps);
+        card.resize(300, 310);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        view::DirectOrderButton* button = card.directOrderButton();
+        QVERIFY(button->isVisible());
+        button->setDown(pressed);
+        const QImage shot = button->grab().toImage();
+        QCOMPARE(shot.size(), QSize(60, 60));
+        const QColor orange = ui::color(constants::ConstantColors::primaryOrange);
+        for (const QPoint inside : {QPoint(30, 3), QPoint(3, 30), QPoint(56, 56), QPoint(20, 40)})
+            QCOMPARE(shot.pixelColor(inside).name(), orange.name());
+        QVERIFY(shot.pixelColor(0, 0) != orange); // a rounded corner
+        int white = 0;
+        for (int y = 22; y < 38; ++y) {
+            for (int x = 22; x < 38; ++x)
+                white += shot.pixelColor(x, y) == QColor(Qt::white) ? 1 : 0;
+        }
+        QVERIFY2(white > 10, qPrintable(QString::number(white)));
+    }
+
     void tilePictures_data() {
         QTest::addColumn<int>("width");
         QTest::newRow("desktop") << 1280;

@@ -126,13 +126,6 @@ void setTextColor(QWidget* label, const QColor& color) {
     label->setPalette(palette);
 }
 
-class CartIconButtonStyle {
-public:
-    static QString sheet() {
-        return QStringLiteral("QToolButton { background: %1; border: none; border-radius: 6px; }")
-            .arg(ui::color(constants::ConstantColors::primaryOrange).name());
-    }
-};
 
 } // namespace
 
@@ -145,7 +138,6 @@ DirectOrderButton::DirectOrderButton(QWidget* homeContext, const model::ItemMode
     setObjectName(QStringLiteral("directOrder"));
     setFixedSize(60, 60);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(CartIconButtonStyle::sheet());
     setIcon(QIcon(cartIcon()));
     setIconSize(QSize(16, 16));
     connect(this, &QToolButton::clicked, this, [this] { placeOrder(); });
@@ -155,6 +147,18 @@ DirectOrderButton::DirectOrderButton(QWidget* homeContext, const model::ItemMode
         connect(m_deps.appSettings, &AppSettingsProvider::changed, this,
                 &DirectOrderButton::refresh);
     refresh();
+}
+
+// An orange rounded square with the cart symbol in its middle, in every state: drawn here rather
+// than by a style sheet, which every tile would parse and polish anew.
+void DirectOrderButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ui::color(constants::ConstantColors::primaryOrange));
+    p.drawRoundedRect(QRectF(rect()), 6, 6);
+    const QRect box(QPoint(0, 0), iconSize());
+    icon().paint(&p, QRect(rect().center() - box.center(), iconSize()));
 }
 
 bool DirectOrderButton::shouldShow() const {
