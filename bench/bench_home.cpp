@@ -1,9 +1,10 @@
 // One typed letter in the restaurant home's search over a 100,000-item menu kept on this device:
 // the time from the keystroke until the product grid has painted the results, against the search
 // call alone, with the longest stall of the UI thread while the grid fills.
-// Usage: dbus-run-session -- bash scripts/with-keyring build/bench/bench_home [items] (default
-// 100000). Prints results; asserts nothing.
+// Usage: dbus-run-session -- bash scripts/with-keyring build/bench/bench_home [items] [runs]
+// (defaults 100000 and 15). Prints the median and worst of the runs; asserts nothing.
 #include "await_task.h"
+#include "bench_stats.h"
 #include "recording_feedback.h"
 
 #include "api/api_client.h"
@@ -27,6 +28,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <vector>
 
 namespace {
 
@@ -58,6 +61,14 @@ void cacheMenu(int items) {
         LocalDatabase::saveItems(category.catId, list, type);
     }
     LocalDatabase::saveCategories(categories, type);
+}
+
+// CPU time this thread has used, in ms: what a run cost the UI thread itself, which the load
+// of other programs on the machine stretches far less than the time on the clock.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // The longest gap between two beats of a 2 ms timer while it runs.
@@ -142,28 +153,55 @@ int main(int argc, char** argv) {
     while (settle.elapsed() < 1500)
         QApplication::processEvents();
 
+    // One letter typed into an empty field, again and again, each time alternating the letter so
+    // that every answer is new; the field is cleared (and the grid back on the category) between.
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
+    std::vector<double> typed;
+    std::vector<double> stalls;
+    std::vector<double> cpu;
+    double firstTyped = 0;
     Heartbeat beat;
-    beat.start();
-    clock.restart();
-    products->searchBar()->field()->setText(QStringLiteral("s"));
-    while (products->grid()->count() != hits && clock.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    products->grid()->viewport()->repaint();
-    const qint64 typedToPainted = clock.elapsed();
-    // Let the heartbeat see a block that ended before its first beat.
-    QElapsedTimer after;
-    after.start();
-    while (after.elapsed() < 50)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    const qint64 stall = beat.stop();
+    for (int run = 0; run < runs; ++run) {
+        products->searchBar()->field()->clear();
+        settle.restart();
+        while (settle.elapsed() < 200)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const QString letter = run % 2 ? QStringLiteral("p") : QStringLiteral("s");
+        beat.start();
+        const double cpuBefore = threadCpuMs();
+        clock.restart();
+        products->searchBar()->field()->setText(letter);
+        while ((search.query() != letter || products->grid()->count() != search.searchedCount()) &&
+               clock.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        products->grid()->viewport()->repaint();
+        const double typedToPainted = double(clock.nsecsElapsed()) / 1e6;
+        cpu.push_back(threadCpuMs() - cpuBefore);
+        // Let the heartbeat see a block that ended before its first beat.
+        QElapsedTimer after;
+        after.start();
+        while (after.elapsed() < 50)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        stalls.push_back(double(beat.stop()));
+        typed.push_back(typedToPainted);
+        if (run == 0)
+            firstTyped = typedToPainted;
+    }
+    const double typedMedian = median(typed);
+    const double typedWorst = *std::max_element(typed.begin(), typed.end());
+    const double stallWorst = *std::max_element(stalls.begin(), stalls.end());
 
     std::printf("search hits: %lld, tiles built: %d\n", static_cast<long long>(hits),
                 products->grid()->builtTileCount());
     std::printf("search call alone: %lld ms\n", static_cast<long long>(searchOnly));
-    std::printf("typed letter until painted: %lld ms\n", static_cast<long long>(typedToPainted));
-    std::printf("ratio: %.2f\n",
-                searchOnly > 0 ? double(typedToPainted) / double(searchOnly) : 0.0);
-    std::printf("longest UI-thread stall: %lld ms\n", static_cast<long long>(stall));
+    std::printf("typed letter until painted: %.1f ms (first of %d)\n", firstTyped, runs);
+    std::printf("typed letter until painted: median %.1f ms, worst %.1f ms over %d runs\n",
+                typedMedian, typedWorst, runs);
+    std::printf("UI-thread CPU time until painted: median %.1f ms, worst %.1f ms\n", median(cpu),
+                *std::max_element(cpu.begin(), cpu.end()));
+    std::printf("ratio: %.2f\n", searchOnly > 0 ? typedMedian / double(searchOnly) : 0.0);
+    std::printf("longest UI-thread stall: median %.0f ms, worst %.0f ms\n", median(stalls),
+                stallWorst);
     window.close();
     LocalDatabase::setDatabase(nullptr);
     LocalDatabase::setCredentialStore(nullptr);

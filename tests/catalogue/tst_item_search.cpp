@@ -172,6 +172,8 @@ private slots:
         QTest::newRow("in the description") << "side of" << false;
         QTest::newRow("in the barcode") << "9411" << false;
         QTest::newRow("no match") << "zzz" << false;
+        QTest::newRow("the last item only") << "bread 39" << false;
+        QTest::newRow("scattered items") << "3" << false;
         QTest::newRow("item saved again, every item") << "" << true;
         QTest::newRow("item saved again, its new name") << "renamed" << true;
         QTest::newRow("item saved again, a letter") << "a" << true;

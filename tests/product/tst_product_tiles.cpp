@@ -5,6 +5,7 @@
 #include "test_registry.h"
 #include "ui/common_image.h"
 #include "ui/loading_view.h"
+#include "ui/styles.h"
 #include "view/product/product_card.h"
 
 #include <QBuffer>
@@ -267,6 +268,93 @@ private slots:
         QTRY_VERIFY(image->state() != ui::CommonImage::State::loading);
         ui::CommonImage::setSslConfiguration(QSslConfiguration::defaultConfiguration());
         QCOMPARE(image->state(), state);
+    }
+
+    // The name in heading black, a price on offer in red over its struck grey full price, a
+    // plain price in grey, as the tile draws them.
+    void tileTextColours_data() {
+        QTest::addColumn<bool>("phone");
+        QTest::addColumn<QList<model::Price>>("prices");
+        QTest::addColumn<QStringList>("labels"); // object name and colour of each price line
+        const QString grey = ui::color(constants::ConstantColors::paragraphGrey).name();
+        const QString red = ui::color(constants::ConstantColors::refusalRed).name();
+        const QList<model::Price> offer{formatted("$5.00", "Large", 4.0, "$4.00")};
+        const QStringList offerLabels{"struckPrice " + grey, "offerPrice " + red};
+        QTest::newRow("desktop, on offer") << false << offer << offerLabels;
+        QTest::newRow("phone, on offer") << true << offer << offerLabels;
+        QTest::newRow("plain price")
+            << false << QList<model::Price>{formatted("$5.00", "Large", 0.0)}
+            << QStringList{"regularPrice " + grey};
+    }
+    void tileTextColours() {
+        QFETCH(bool, phone);
+        QFETCH(QList<model::Price>, prices);
+        QFETCH(QStringList, labels);
+        CartFixture f;
+        AppSettingsProvider settings;
+        const view::ProductTileDeps deps{&f.order(), &f.catalogue(), &settings, {}};
+        const model::ItemModel item = tileItem(1, prices);
+        std::unique_ptr<view::ProductCard> card(
+            phone ? new view::ProductCardMobile({}, QStringLiteral("Garlic bread"), prices, [] {},
+                                                item, nullptr, deps)
+                  : new view::ProductCard({}, QStringLiteral("Garlic bread"), prices, item, [] {},
+                                          nullptr, deps));
+        card->resize(300, 310);
+        card->show();
+        QVERIFY(QTest::qWaitForWindowExposed(card.get()));
+        const auto colour = [](const QWidget* label) {
+            return label->palette().color(QPalette::WindowText).name();
+        };
+        const QLabel* title = nullptr;
+        for (const QLabel* label : card->findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("Garlic bread"))
+                title = label;
+        }
+        QVERIFY(title);
+        QCOMPARE(colour(title), ui::color(constants::ConstantColors::headingBlack).name());
+        QStringList shown;
+        for (const QLabel* label : card->priceLabels()) {
+            shown << label->objectName() + QLatin1Char(' ') + colour(label);
+            QCOMPARE(label->font().strikeOut(), label->objectName() == QStringLiteral("struckPrice"));
+        }
+        QCOMPARE(shown, labels);
+    }
+
+    // The fast-order button: an orange square with rounded corners and the white cart symbol in
+    // its middle, pressed or not.
+    void fastOrderButtonLook_data() {
+        QTest::addColumn<bool>("pressed");
+        QTest::newRow("at rest") << false;
+        QTest::newRow("pressed") << true;
+    }
+    void fastOrderButtonLook() {
+        QFETCH(bool, pressed);
+        CartFixture f;
+        AppSettingsProvider settings;
+        carttest::await(settings.load());
+        settings.setIsFastOrderAllowed(true);
+        const view::ProductTileDeps deps{&f.order(), &f.catalogue(), &settings, {}};
+        const QList<model::Price> prices{formatted("$5.00", "Large", 0.0)};
+        view::ProductCard card({}, QStringLiteral("Soup"), prices, tileItem(2, prices), [] {},
+                               nullptr, deps);
+        card.resize(300, 310);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        view::DirectOrderButton* button = card.directOrderButton();
+        QVERIFY(button->isVisible());
+        button->setDown(pressed);
+        const QImage shot = button->grab().toImage();
+        QCOMPARE(shot.size(), QSize(60, 60));
+        const QColor orange = ui::color(constants::ConstantColors::primaryOrange);
+        for (const QPoint inside : {QPoint(30, 3), QPoint(3, 30), QPoint(56, 56), QPoint(20, 40)})
+            QCOMPARE(shot.pixelColor(inside).name(), orange.name());
+        QVERIFY(shot.pixelColor(0, 0) != orange); // a rounded corner
+        int white = 0;
+        for (int y = 22; y < 38; ++y) {
+            for (int x = 22; x < 38; ++x)
+                white += shot.pixelColor(x, y) == QColor(Qt::white) ? 1 : 0;
+        }
+        QVERIFY2(white > 10, qPrintable(QString::number(white)));
     }
 
     void tilePictures_data() {

@@ -903,19 +903,33 @@ std::vector<std::uint32_t> scan(const Bucket& b, bool everything, const std::str
         return hits;
     }
     const std::string_view text(b.text);
+    const auto starts = b.starts.begin();
+    const size_t slotCount = b.starts.size();
     size_t from = 0;
+    size_t current = 0; // the slot `from` lies in
     while (from < text.size()) {
         const size_t at = find(text, from, needle);
         if (at == std::string_view::npos)
             break;
-        // The slot whose fields hold the hit; the search goes on with the next slot.
-        const auto next = std::upper_bound(b.starts.begin(), b.starts.end(), at);
-        const size_t index = size_t(next - b.starts.begin()) - 1;
+        // The slot whose fields hold the hit: the first start past it is looked for ahead of
+        // `current` in growing steps, then halved, so that a search matching most items costs a
+        // step or two per hit instead of a walk down the whole list.
+        size_t low = current + 1;
+        size_t step = 1;
+        while (low + step - 1 < slotCount && starts[std::ptrdiff_t(low + step - 1)] <= at) {
+            low += step;
+            step *= 2;
+        }
+        const size_t high = std::min(slotCount, low + step - 1);
+        const auto next = std::upper_bound(starts + std::ptrdiff_t(low),
+                                           starts + std::ptrdiff_t(high), std::uint32_t(at));
+        const size_t index = size_t(next - starts) - 1;
         if (b.entries[index].live)
             hits.push_back(std::uint32_t(index));
-        if (next == b.starts.end())
+        if (index + 1 >= slotCount)
             break;
-        from = *next;
+        current = index + 1;
+        from = starts[std::ptrdiff_t(current)];
     }
     return hits;
 }

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -97,13 +98,34 @@ void drawCartIcon(QPainter& p, const QRectF& box) {
     p.drawEllipse(o + QPointF(s * 0.82, s * 0.9), s * 0.08, s * 0.08);
 }
 
-class CartIconButtonStyle {
-public:
-    static QString sheet() {
-        return QStringLiteral("QToolButton { background: %1; border: none; border-radius: 6px; }")
-            .arg(ui::color(constants::ConstantColors::primaryOrange).name());
+// The same few lines for every tile: drawn once and kept in the pixmap cache (which goes with the
+// application).
+QPixmap cartIcon() {
+    static const QString key = QStringLiteral("pos-tile-cart-icon");
+    QPixmap icon;
+    if (QPixmapCache::find(key, &icon))
+        return icon;
+    icon = QPixmap(32, 32);
+    icon.fill(Qt::transparent);
+    {
+        QPainter p(&icon);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(2, 2);
+        drawCartIcon(p, QRectF(0, 0, 16, 16));
     }
-};
+    icon.setDevicePixelRatio(2);
+    QPixmapCache::insert(key, icon);
+    return icon;
+}
+
+// A label's text colour without a style sheet of its own: one per label is parsed and polished
+// on every tile made, and the grid makes a dozen at each keystroke.
+void setTextColor(QWidget* label, const QColor& color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
 
 } // namespace
 
@@ -116,17 +138,7 @@ DirectOrderButton::DirectOrderButton(QWidget* homeContext, const model::ItemMode
     setObjectName(QStringLiteral("directOrder"));
     setFixedSize(60, 60);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(CartIconButtonStyle::sheet());
-    QPixmap icon(32, 32);
-    icon.fill(Qt::transparent);
-    {
-        QPainter p(&icon);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(2, 2);
-        drawCartIcon(p, QRectF(0, 0, 16, 16));
-    }
-    icon.setDevicePixelRatio(2);
-    setIcon(QIcon(icon));
+    setIcon(QIcon(cartIcon()));
     setIconSize(QSize(16, 16));
     connect(this, &QToolButton::clicked, this, [this] { placeOrder(); });
     if (m_deps.order)
@@ -135,6 +147,18 @@ DirectOrderButton::DirectOrderButton(QWidget* homeContext, const model::ItemMode
         connect(m_deps.appSettings, &AppSettingsProvider::changed, this,
                 &DirectOrderButton::refresh);
     refresh();
+}
+
+// An orange rounded square with the cart symbol in its middle, in every state: drawn here rather
+// than by a style sheet, which every tile would parse and polish anew.
+void DirectOrderButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ui::color(constants::ConstantColors::primaryOrange));
+    p.drawRoundedRect(QRectF(rect()), 6, 6);
+    const QRect box(QPoint(0, 0), iconSize());
+    icon().paint(&p, QRect(rect().center() - box.center(), iconSize()));
 }
 
 bool DirectOrderButton::shouldShow() const {
@@ -217,8 +241,7 @@ ProductCard::ProductCard(bool phone, const QString& photo, const QString& name,
     // Names come from the back end with character references ("Fish &amp; Chips").
     auto* title = new ElidedLabel(model::decodeHtmlEntities(name), 2, align);
     title->setFont(ui::pixelFont(phone ? 18 : 20, phone ? QFont::Medium : ui::kSemiBold));
-    title->setStyleSheet(QStringLiteral("color: %1;")
-                             .arg(ui::color(constants::ConstantColors::headingBlack).name()));
+    setTextColor(title, ui::color(constants::ConstantColors::headingBlack));
     texts->addWidget(title);
     for (const cart::PriceLine& line : cart::priceLines(prices, phone)) {
         auto* label = new ElidedLabel(line.text, 1, align);
@@ -228,11 +251,9 @@ ProductCard::ProductCard(bool phone, const QString& photo, const QString& name,
         QFont font = ui::pixelFont(16);
         font.setStrikeOut(line.style == cart::PriceLine::Style::struck);
         label->setFont(font);
-        label->setStyleSheet(QStringLiteral("color: %1;")
-                                 .arg(ui::color(line.style == cart::PriceLine::Style::offer
-                                                    ? constants::ConstantColors::refusalRed
-                                                    : constants::ConstantColors::paragraphGrey)
-                                          .name()));
+        setTextColor(label, ui::color(line.style == cart::PriceLine::Style::offer
+                                          ? constants::ConstantColors::refusalRed
+                                          : constants::ConstantColors::paragraphGrey));
         texts->addWidget(label);
         m_priceLabels.append(label);
     }

@@ -52,6 +52,9 @@ public:
     bool isPlacing() const { return m_placing; }
     bool shouldShow() const;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QCoro::Task<void> placeOrder();
     void refresh();
