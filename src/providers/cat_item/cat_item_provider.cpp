@@ -836,7 +836,7 @@ QCoro::Task<void> CatItemProvider::updateCategoriesItemCount(QString orderType) 
             const QList<model::CategoryWithItemCount> counts =
                 model::readRecordListAt<model::CategoryWithItemCount>(
                     reply.details, "data", &model::CategoryWithItemCount::fromJson);
-            LocalDatabase::updateCategoriesItemCount(counts, orderType);
+            co_await LocalDatabase::updateCategoriesItemCountInBackground(counts, orderType);
             break;
         }
         case CatalogueReply::NoData: {
