@@ -6,7 +6,8 @@
 // between its ticks, beside the same timer's longest gap when the thread is idle. On a busy
 // machine one run's longest gap is noisy: the refresh runs several times and the median of the
 // runs' longest gaps is the figure (each run's is printed, with its count of gaps over a frame).
-// Usage: bench_catalogue [items] [runs] (default 100000, 3). The signed-in user's key lives in the
+// Usage: bench_catalogue [items] [runs] (default 100000, 3); with POS_BENCH_GAPS set, every gap
+// over a frame is listed with its end. The signed-in user's key lives in the
 // credential store: run it as `dbus-run-session -- bash scripts/with-keyring
 // build/bench/bench_catalogue 2>/dev/null`. Prints results; asserts nothing.
 
@@ -61,11 +62,14 @@ public:
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 gap = m_clock.nsecsElapsed();
-            if (gap > kFrameNs)
+            const auto now = std::chrono::steady_clock::now();
+            if (gap > kFrameNs) {
                 ++m_overFrame;
+                m_overFrameGaps.push_back({double(gap) / 1e6, seconds(now)});
+            }
             if (gap > m_longest) {
                 m_longest = gap;
-                m_longestEnd = std::chrono::steady_clock::now();
+                m_longestEnd = now;
             }
             m_clock.restart();
         });
@@ -75,6 +79,7 @@ public:
     void start() {
         m_longest = 0;
         m_overFrame = 0;
+        m_overFrameGaps.clear();
         m_clock.start();
         m_timer.start();
     }
@@ -87,11 +92,20 @@ public:
     int overFrame() const { return m_overFrame; }
     // When the longest gap ended, on the clock that `perf record -k CLOCK_MONOTONIC` stamps its
     // samples with, so that a profile shows what the thread did in it.
-    double longestEndSeconds() const {
-        return std::chrono::duration<double>(m_longestEnd.time_since_epoch()).count();
-    }
+    double longestEndSeconds() const { return seconds(m_longestEnd); }
+    // Each gap over a frame since start(): its length in ms and when it ended (as above).
+    struct Gap {
+        double ms;
+        double endSeconds;
+    };
+    const std::vector<Gap>& overFrameGaps() const { return m_overFrameGaps; }
 
 private:
+    static double seconds(std::chrono::steady_clock::time_point at) {
+        return std::chrono::duration<double>(at.time_since_epoch()).count();
+    }
+
+    std::vector<Gap> m_overFrameGaps;
     std::chrono::steady_clock::time_point m_longestEnd;
     QTimer m_timer;
     QElapsedTimer m_clock;
@@ -248,6 +262,14 @@ int main(int argc, char** argv) {
                       run + 1, oursRuns.back(), gapRuns.back(), heartbeat.longestEndSeconds(),
                       heartbeat.overFrame());
         gapList += line;
+        // For a profile: where each of those gaps ended.
+        if (qEnvironmentVariableIsSet("POS_BENCH_GAPS")) {
+            for (const Heartbeat::Gap& gap : heartbeat.overFrameGaps()) {
+                std::snprintf(line, sizeof line, "      gap %.1f ms ending at %.6f s\n", gap.ms,
+                              gap.endSeconds);
+                gapList += line;
+            }
+        }
     }
     const double oursMs = median(oursRuns);
     const double runGap = median(gapRuns);

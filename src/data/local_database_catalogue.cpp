@@ -410,6 +410,24 @@ void LocalDatabase::updateCategoriesItemCount(const QList<model::CategoryWithIte
     });
 }
 
+QCoro::Task<void>
+LocalDatabase::updateCategoriesItemCountInBackground(QList<model::CategoryWithItemCount> counts,
+                                                     QString orderCatType) {
+    db::AppDatabase& d = appDb();
+    const QPointer<db::AppDatabase> database(&d);
+    auto write = [counts = std::move(counts),
+                  orderCatType = std::move(orderCatType)](db::Executor& executor) {
+        const db::CategoriesTable table(&executor);
+        for (const model::CategoryWithItemCount& count : counts)
+            db::CategoriesDao::updateItemCount(table, count.catId, orderCatType, count.itemCount);
+    };
+    co_await d.writeInBackground(std::move(write));
+    if (!database)
+        throw db::StorageError(
+            QStringLiteral("The local database was closed before the counts were announced."));
+    d.announceBackgroundWrite([&] { d.categoriesDao().replacedElsewhere(); });
+}
+
 void LocalDatabase::deleteAllCategories() {
     appDb().categoriesDao().deleteAllCategories();
 }

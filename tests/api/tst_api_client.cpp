@@ -4,9 +4,13 @@
 #include "test_registry.h"
 
 #include <QMutex>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <QCoroTask>
 
@@ -518,7 +522,8 @@ void ApiClientTest::consecutiveRequests() {
 // A large answer is taken off the connection a slice at a time and joined elsewhere: every byte
 // arrives, once and in its place, however it was framed, when answers are read side by side, and
 // when the answer piled up unread while the till was busy, so that much of it is still to be
-// taken when the connection reports it complete.
+// taken when the connection reports it complete. What piled up waits in the reply and is taken
+// over many turns of the event loop, never all at once where it arrives.
 void ApiClientTest::largeAnswerArrivesWhole_data() {
     QTest::addColumn<QByteArray>("framing");
     QTest::addColumn<int>("size");
@@ -564,11 +569,27 @@ void ApiClientTest::largeAnswerArrivesWhole() {
     std::vector<QCoro::Task<ApiResponse>> requests;
     for (int i = 0; i < atOnce; ++i)
         requests.push_back(client.get(QStringLiteral("/loadItemByCategory%1").arg(i), {}));
+    QList<QPointer<QNetworkReply>> replies;
+    for (QNetworkReply* reply :
+         client.findChild<QNetworkAccessManager*>()->findChildren<QNetworkReply*>())
+        replies << reply;
+    QCOMPARE(replies.size(), atOnce);
     if (busyMs > 0) {
         // Once every request is out, the till is busy while the answers come in.
         QVERIFY(QTest::qWaitFor([&] { return *received == atOnce; }, 5000));
         QThread::msleep(ulong(busyMs));
     }
+    // The most that waited unread in the replies at a turn of the event loop.
+    qint64 mostWaiting = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, &turns, [&] {
+        qint64 waiting = 0;
+        for (const QPointer<QNetworkReply>& reply : std::as_const(replies))
+            waiting += reply ? reply->bytesAvailable() : 0;
+        mostWaiting = std::max(mostWaiting, waiting);
+    });
+    turns.start();
     for (int i = 0; i < atOnce; ++i) {
         const ApiResponse response = QCoro::waitFor(std::move(requests[size_t(i)]));
         QCOMPARE(response.error, TransportError::None);
@@ -581,6 +602,11 @@ void ApiClientTest::largeAnswerArrivesWhole() {
         QCOMPARE(response.msg.toUtf8(),
                  bodies[i].mid(msgStart.size(), bodies[i].size() - msgStart.size() - 2));
     }
+    turns.stop();
+    const qint64 slice = 64 * 1024;
+    if (busyMs > 0 && framing != "deflate")
+        QVERIFY2(mostWaiting > 8 * slice * atOnce,
+                 qPrintable(QStringLiteral("at most %1 bytes waited").arg(mostWaiting)));
 }
 
 // A base address is a host with an optional port; anything else is refused before sending.

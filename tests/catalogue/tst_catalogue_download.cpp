@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
@@ -563,6 +564,41 @@ private slots:
         QCOMPARE(f.catalogue->categoryList().first().categoryName, QStringLiteral("Mains"));
         QTRY_COMPARE(f.catalogue->itemsList().size(), 1);
         QCOMPARE(f.catalogue->itemsList().first().itemName, QStringLiteral("Lamb Tagine"));
+    }
+
+    // Once the refresh has stored the new menu, its first category is shown from a list read on
+    // a worker; a category chosen while that read runs stays chosen and shows its own items.
+    void firstCategoryShownAfterRefresh_data() {
+        QTest::addColumn<QString>("chosenMeanwhile");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("readAhead");
+        QTest::newRow("nothing chosen meanwhile") << "" << "1" << 1;
+        QTest::newRow("another category chosen meanwhile") << "2" << "2" << 0;
+    }
+    void firstCategoryShownAfterRefresh() {
+        QFETCH(QString, chosenMeanwhile);
+        QFETCH(QString, shown);
+        QFETCH(int, readAhead);
+        CatalogueFixture f;
+        f.catalogue->setProgressHideDelay(std::chrono::milliseconds(1));
+        scriptMenu(f, 2);
+        CatItemProvider* catalogue = f.catalogue.get();
+        if (!chosenMeanwhile.isEmpty())
+            QObject::connect(catalogue, &CatItemProvider::downloadFinished, catalogue,
+                             [catalogue, chosenMeanwhile] {
+                                 catalogue->selectCategoryAndFetchItems(1, chosenMeanwhile);
+                             });
+        await(catalogue->refreshAllLocalData());
+        // Whatever still reads has ended and been handed over.
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(50);
+
+        QCOMPARE(catalogue->selectedCategoryId(), shown);
+        QCOMPARE(catalogue->itemsList().size(), 1);
+        QCOMPARE(catalogue->itemsList().first().catId, shown);
+        QCOMPARE(catalogue->itemsList().first().itemName, QStringLiteral("Fish &amp; Chips"));
+        QCOMPARE(catalogue->itemsReadAheadTaken(), readAhead);
+        QCOMPARE(f.backend.requestsTo("/loadItemByCategory").size(), 6);
     }
 
     void secondRefreshJoins() {

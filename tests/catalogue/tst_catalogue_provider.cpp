@@ -470,7 +470,8 @@ private slots:
         QTRY_VERIFY(!f.catalogue->isLoadingCategories());
     }
 
-    // "/getAllCategory": counts stored by category id; no data leaves the items on screen.
+    // "/getAllCategory": counts stored by category id, and announced, by the time the update
+    // ends; no data leaves the items on screen.
     void itemCounts() {
         CatalogueFixture f;
         LocalDatabase::saveCategories({model::CategoryModel::fromJson(categoryJson("1", "A")),
@@ -480,9 +481,17 @@ private slots:
             "GET", "/getAllCategory",
             dataReply(FakeJson::array(
                 {{{"cat_id", "2"}, {"category_name", "B"}, {"item_count", "14"}}})));
+        QObject watcher;
+        bool categoriesAnnounced = false;
+        QObject::connect(&LocalDatabase::database(), &db::AppDatabase::tablesChanged, &watcher,
+                         [&categoriesAnnounced](const QSet<QString>& tables) {
+                             categoriesAnnounced = categoriesAnnounced ||
+                                                   tables.contains(QStringLiteral("categories"));
+                         });
         await(f.catalogue->updateCategoriesItemCount(kDinein));
         QCOMPARE(LocalDatabase::getCategoriesFromHive(kDinein).at(1).itemCount,
                  QStringLiteral("14"));
+        QVERIFY(categoriesAnnounced);
 
         f.backend.enqueueReply(
             "GET", "/getAllCategory",

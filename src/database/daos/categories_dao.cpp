@@ -25,13 +25,17 @@ std::vector<Category> CategoriesDao::getCategoriesByOrderType(const QString& ord
 
 int CategoriesDao::updateItemCount(const QString& catId, const QString& orderType,
                                    const QString& itemCount) {
+    const int n = updateItemCount(m_db.categories(), catId, orderType, itemCount);
+    written(kCategoriesTable);
+    return n;
+}
+
+int CategoriesDao::updateItemCount(const CategoriesTable& t, const QString& catId,
+                                   const QString& orderType, const QString& itemCount) {
     CategoriesCompanion c;
     c.itemCount = itemCount;
     c.updatedAt = QDateTime::currentDateTime();
-    const int n =
-        m_db.categories().update(c, "\"cat_id\" = ? AND \"order_cat_type\" = ?", catId, orderType);
-    written(kCategoriesTable);
-    return n;
+    return t.update(c, "\"cat_id\" = ? AND \"order_cat_type\" = ?", catId, orderType);
 }
 
 void CategoriesDao::replacedElsewhere() {

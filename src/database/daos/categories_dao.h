@@ -20,6 +20,9 @@ public:
     std::vector<Category> getCategoriesByOrderType(const QString& orderType);
     // Sets item_count of the category (catId, orderType); returns the rows changed.
     int updateItemCount(const QString& catId, const QString& orderType, const QString& itemCount);
+    // The same on any connection's table (a background write's); notes nothing.
+    static int updateItemCount(const CategoriesTable& t, const QString& catId,
+                               const QString& orderType, const QString& itemCount);
     int deleteAllCategories();
     // Notes categories replaced by a background write that committed (inside
     // AppDatabase::announceBackgroundWrite).

@@ -411,6 +411,31 @@ CatItemProvider::takeItemsReadAhead(const QString& catId, const QString& orderTy
     return std::nullopt;
 }
 
+QCoro::Task<void> CatItemProvider::selectFirstCategoryWhenRead() {
+    const QPointer<CatItemProvider> self(this);
+    const quint64 tag = ++m_firstSelection;
+    const quint64 itemsRequest = m_itemsRequest;
+    const QString catId = m_categoryList.constFirst().catId;
+    // A large category's rows take longer to read and decode than a frame lasts.
+    std::optional<ItemsReadAhead> ahead = readItemsAhead(catId, orderTypeInForce());
+    if (ahead) {
+        QFuture<QList<model::ItemModel>> reading = ahead->items;
+        m_itemsAhead = std::move(ahead);
+        try {
+            co_await reading;
+        } catch (...) {
+            // getItems reads the category itself when the list read ahead is no good.
+        }
+    } else {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
+    // Whatever was selected meanwhile was chosen after the download ended, and stays.
+    if (!self || tag != m_firstSelection || itemsRequest != m_itemsRequest ||
+        m_categoryList.isEmpty())
+        co_return;
+    co_await selectCategoryAndFetchItems(0, m_categoryList.constFirst().catId);
+}
+
 void CatItemProvider::selectCategory(int index, const QString& categoryId) {
     if (index == m_selectedCategoryIndex && categoryId == m_selectedCategoryId)
         return;
@@ -727,12 +752,8 @@ QCoro::Task<bool> CatItemProvider::downloadAll(bool forceSync,
             showStoredCategories(replacement->orderType);
     }
 
-    if (!m_categoryList.isEmpty()) {
-        QTimer::singleShot(0, this, [this] {
-            if (!m_categoryList.isEmpty())
-                selectCategoryAndFetchItems(0, m_categoryList.first().catId);
-        });
-    }
+    if (!m_categoryList.isEmpty())
+        selectFirstCategoryWhenRead();
     if (m_progress)
         m_progress->updateProgress(1);
     if (m_fetchFailed == 0 && (!staged || replaced)) {
@@ -815,7 +836,7 @@ QCoro::Task<void> CatItemProvider::updateCategoriesItemCount(QString orderType) 
             const QList<model::CategoryWithItemCount> counts =
                 model::readRecordListAt<model::CategoryWithItemCount>(
                     reply.details, "data", &model::CategoryWithItemCount::fromJson);
-            LocalDatabase::updateCategoriesItemCount(counts, orderType);
+            co_await LocalDatabase::updateCategoriesItemCountInBackground(counts, orderType);
             break;
         }
         case CatalogueReply::NoData: {

@@ -206,6 +206,9 @@ private:
     // the items since it was read; none otherwise.
     std::optional<QList<model::ItemModel>> takeItemsReadAhead(const QString& catId,
                                                               const QString& orderType);
+    // After a download: the first category is selected once its items have been read on a
+    // worker, unless a later download or a selection made meanwhile overtook it.
+    QCoro::Task<void> selectFirstCategoryWhenRead();
     QCoro::Task<void> runRefresh();
 
     feedback::UserFeedback& m_feedback;
@@ -234,6 +237,8 @@ private:
     // its first selection finds them decoded.
     std::optional<ItemsReadAhead> m_itemsAhead;
     int m_itemsReadAheadTaken = 0;
+    // Tag of the latest selectFirstCategoryWhenRead.
+    quint64 m_firstSelection = 0;
 
     QPointer<DataSyncProgress> m_progress;
     int m_fetchPlanned = 0;
