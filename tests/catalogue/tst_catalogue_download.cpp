@@ -1,6 +1,7 @@
 #include "catalogue_fixture.h"
 #include "test_registry.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 using namespace cataloguetest;
@@ -38,6 +40,53 @@ void scriptMenu(CatalogueFixture& f, int categoryCount) {
                            .delayed(std::chrono::milliseconds(20)));
     f.backend.setReply("GET", "/getAllCategory", dataReply(FakeJson::array()));
 }
+
+// Holds the global pool's only worker at gates queued in turn, so that work queued behind a gate
+// runs only once the gate opens. Opens whatever is still shut when it goes.
+class WorkerGates {
+public:
+    WorkerGates()
+        : m_threads(QThreadPool::globalInstance()->maxThreadCount()) {
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+    }
+    ~WorkerGates() {
+        for (const std::shared_ptr<QSemaphore>& gate : m_gates)
+            gate->release();
+        QThreadPool::globalInstance()->waitForDone();
+        QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
+    }
+    WorkerGates(const WorkerGates&) = delete;
+    WorkerGates& operator=(const WorkerGates&) = delete;
+
+    // Queues a shut gate behind everything queued so far.
+    void hold() {
+        auto gate = std::make_shared<QSemaphore>();
+        m_gates.push_back(gate);
+        QThreadPool::globalInstance()->start([gate, reached = m_reached] {
+            reached->release();
+            gate->acquire();
+        });
+    }
+    // Opens the oldest shut gate once the worker stands at it, then waits until the worker
+    // reaches the next gate (so that what was queued between them has run), if there is one.
+    bool openNext() {
+        if (m_opened >= m_gates.size() || !m_reached->tryAcquire(1, 5000))
+            return false;
+        m_gates.at(m_opened++)->release();
+        if (m_opened < m_gates.size()) {
+            if (!m_reached->tryAcquire(1, 5000))
+                return false;
+            m_reached->release();
+        }
+        return true;
+    }
+
+private:
+    int m_threads;
+    std::vector<std::shared_ptr<QSemaphore>> m_gates;
+    std::shared_ptr<QSemaphore> m_reached = std::make_shared<QSemaphore>();
+    size_t m_opened = 0;
+};
 
 // Every row of the table as text, timestamps included: a kept menu is the same rows, untouched.
 QStringList tableRows(const char* table) {
@@ -599,6 +648,42 @@ private slots:
         QCOMPARE(catalogue->itemsList().first().itemName, QStringLiteral("Fish &amp; Chips"));
         QCOMPARE(catalogue->itemsReadAheadTaken(), readAhead);
         QCOMPARE(f.backend.requestsTo("/loadItemByCategory").size(), 6);
+    }
+
+    // Two refreshes in a row, the first one's list of its first category read only after the
+    // second download has ended: that late list selects nothing, and what is shown is the
+    // second download's, from its own list, read on a worker and not on the UI thread.
+    void latestRefreshShowsFirstCategory() {
+        CatalogueFixture f;
+        f.catalogue->setProgressHideDelay(std::chrono::milliseconds(1));
+        scriptMenu(f, 2);
+        CatItemProvider* catalogue = f.catalogue.get();
+        // One worker, held at two gates in turn: the first refresh's read queues behind the
+        // first gate, the second refresh's behind the second.
+        WorkerGates gates;
+        gates.hold();
+        await(catalogue->refreshAllLocalData());
+        QVERIFY(catalogue->itemsList().isEmpty());
+        gates.hold();
+        f.backend.setReply("GET", "/loadItemByCategory",
+                           dataReply(FakeJson::array({itemJson("1", "Lamb Tagine")})));
+        await(catalogue->refreshAllLocalData());
+        QCOMPARE(f.backend.requestsTo("/loadItemByCategory").size(), 12);
+        QVERIFY(catalogue->itemsList().isEmpty());
+
+        // The first refresh's read ends; the second's waits behind the next gate.
+        QVERIFY(gates.openNext());
+        QTest::qWait(50);
+        QCOMPARE(catalogue->itemsReadAheadTaken(), 0);
+        QVERIFY(catalogue->itemsList().isEmpty());
+
+        QVERIFY(gates.openNext());
+        QThreadPool::globalInstance()->waitForDone();
+        QTRY_COMPARE(catalogue->itemsReadAheadTaken(), 1);
+        QCOMPARE(catalogue->selectedCategoryId(), QStringLiteral("1"));
+        QCOMPARE(catalogue->itemsList().size(), 1);
+        QCOMPARE(catalogue->itemsList().first().catId, QStringLiteral("1"));
+        QCOMPARE(catalogue->itemsList().first().itemName, QStringLiteral("Lamb Tagine"));
     }
 
     void secondRefreshJoins() {
