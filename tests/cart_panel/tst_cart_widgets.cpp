@@ -4,6 +4,7 @@
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/cart_panel/cart_line_model.h"
 #include "providers/price_override/price_override_provider.h"
+#include "ui/loading_view.h"
 #include "view/cart/cart.h"
 #include "view/cart/cart_helper.h"
 #include "view/cart/cart_item_widget.h"
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using carttest::await;
 using carttest::CartFixture;
@@ -77,6 +80,30 @@ view::CartItemWidget* lineNamed(view::CartPanelBase* panel, const QString& name)
             return line;
     }
     return nullptr;
+}
+
+// What the panel shows of its lines, top to bottom: each line's name, "spinner" for a spinner.
+QStringList shownTopDown(view::CartPanelBase* panel) {
+    QList<std::pair<int, QString>> shown;
+    for (view::CartItemWidget* line : panel->findChildren<view::CartItemWidget*>()) {
+        if (!line->isVisibleTo(panel))
+            continue;
+        const auto* label = line->findChild<QLabel*>(QStringLiteral("lineName"));
+        const QString name = label ? label->text() : QStringLiteral("unnamed");
+        QString plain;
+        for (const char* known : {"Margherita", "Prawns by weight", "Lemonade", "Cola"})
+            if (name.contains(QLatin1String(known)))
+                plain = known;
+        shown.append({line->mapTo(panel, QPoint(0, 0)).y(), plain.isEmpty() ? name : plain});
+    }
+    for (ui::SmallSpinner* spinner : panel->findChildren<ui::SmallSpinner*>())
+        if (spinner->isVisibleTo(panel))
+            shown.append({spinner->mapTo(panel, QPoint(0, 0)).y(), QStringLiteral("spinner")});
+    std::sort(shown.begin(), shown.end());
+    QStringList names;
+    for (const auto& [y, name] : shown)
+        names.append(name);
+    return names;
 }
 
 view::ConfirmDialogFrame* openFrame(QWidget* window) {
@@ -266,6 +293,70 @@ private slots:
             }
         }
         f.shot(QStringLiteral("lines after %1 %2").arg(change).arg(width));
+    }
+
+    // Whatever the change, the panel shows every line once, the last added on top, a spinner in
+    // the place of a line being removed, and nothing of a line that went.
+    void linesShowInCartOrder_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("shown"); // top to bottom
+        for (const int width : {1280, 400}) {
+            QTest::addRow("middle line's quantity, %d", width)
+                << "quantity" << width << QStringList{"Lemonade", "Prawns by weight", "Margherita"};
+            QTest::addRow("first line gone, %d", width)
+                << "first gone" << width << QStringList{"Lemonade", "Prawns by weight"};
+            QTest::addRow("middle line gone, %d", width)
+                << "middle gone" << width << QStringList{"Lemonade", "Margherita"};
+            QTest::addRow("line added, %d", width)
+                << "added" << width
+                << QStringList{"Cola", "Lemonade", "Prawns by weight", "Margherita"};
+            QTest::addRow("middle line being removed, %d", width)
+                << "removing" << width << QStringList{"Lemonade", "spinner", "Margherita"};
+        }
+    }
+    void linesShowInCartOrder() {
+        QFETCH(QString, change);
+        QFETCH(int, width);
+        WidgetFixture f(QStringLiteral("waiter"));
+        f.serverCart(richLines());
+        view::CartPanelBase* panel = f.showPanel(width);
+        QTest::qWait(50);
+        QCOMPARE(shownTopDown(panel), (QStringList{"Lemonade", "Prawns by weight", "Margherita"}));
+        const QPointer<QPushButton> green = panel->greenButton();
+        QVERIFY(green);
+        const FakeJson all = richLines();
+        if (change == QLatin1String("quantity")) {
+            FakeJson lines = richLines();
+            lines[1]["variable_price"] = "4.5";
+            f.serverCart(lines);
+        } else if (change == QLatin1String("first gone")) {
+            f.serverCart(FakeJson::array({all[1], all[2]}));
+        } else if (change == QLatin1String("middle gone")) {
+            f.serverCart(FakeJson::array({all[0], all[2]}));
+        } else if (change == QLatin1String("added")) {
+            FakeJson cola = all[2];
+            cola["item_id"] = "14";
+            cola["row_id"] = "r4";
+            cola["item_name"] = "Cola";
+            f.serverCart(FakeJson::array({all[0], all[1], all[2], cola}));
+        } else {
+            f.cart.backend.setReply(
+                "POST", "/removeCartItem",
+                FakeReply::envelope(1, "ok").delayed(std::chrono::milliseconds(400)));
+            lineNamed(panel, QStringLiteral("Prawns by weight"))->pressDelete();
+            QVERIFY(f.cart.order().isDeletionLoading());
+        }
+        QTRY_VERIFY(!green); // the panel was drawn again
+        QTest::qWait(50);
+        QTEST(shownTopDown(panel), "shown");
+        if (change == QLatin1String("quantity")) {
+            const view::CartItemWidget* prawns =
+                lineNamed(panel, QStringLiteral("Prawns by weight"));
+            QVERIFY(prawns && prawns->quantityEntry());
+            QCOMPARE(prawns->quantityEntry()->text(), QStringLiteral("4.5"));
+        }
+        QTRY_VERIFY(!f.cart.order().isDeletionLoading());
     }
 
     // A line on offer reads its total at the offer price with the total at the normal price

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -282,17 +283,6 @@ void CartPanelBase::rebuild() {
 
 void CartPanelBase::syncLines() {
     const OrderProvider& order = *m_deps.order;
-    // Every widget comes off the list; those of unchanged lines go back on it.
-    while (QLayoutItem* item = m_linesColumn->takeAt(0)) {
-        QWidget* widget = item->widget();
-        delete item;
-        const bool kept =
-            std::any_of(m_lineSlots.begin(), m_lineSlots.end(), [widget](const LineSlot& slot) {
-                return slot.widget == widget || slot.divider == widget;
-            });
-        if (!kept)
-            delete widget; // a spinner
-    }
     std::vector<LineSlot> old = std::move(m_lineSlots);
     m_lineSlots.clear();
     // The line at the same place with the same row keeps its widget if it would look the same.
@@ -304,15 +294,18 @@ void CartPanelBase::syncLines() {
     const QString userType = m_deps.appSettings->userDetails().type;
     const bool loaded = m_deps.appSettings->isLoaded();
     QWidget* home = m_phone ? this : m_home.data();
-    // As addCartLines lays them out.
+    // What the column holds, top to bottom, as addCartLines lays it out. Spinners are centred.
+    std::vector<std::pair<QWidget*, bool>> wanted;
+    const auto spinner = [this, &wanted] {
+        wanted.emplace_back(ui::OthersHelper::showLoading(kOrange, 16), true);
+    };
     if (order.isAdditionLoading())
-        m_linesColumn->addWidget(ui::OthersHelper::showLoading(kOrange, 16), 0, Qt::AlignHCenter);
+        spinner();
     const QList<model::OnlineCartItem>& lines = order.onlineCartItems();
     for (int i = int(lines.size()) - 1; i >= 0; --i) {
         const model::OnlineCartItem& line = lines.at(i);
         if (order.isDeletionLoading() && order.deletingCartItemIndex() == i) {
-            m_linesColumn->addWidget(ui::OthersHelper::showLoading(kOrange, 16), 0,
-                                     Qt::AlignHCenter);
+            spinner();
             continue;
         }
         if (line.itemId.isEmpty())
@@ -337,14 +330,43 @@ void CartPanelBase::syncLines() {
                                              m_deps, m_phone, m_lines);
             slot.divider = divider(m_lines);
         }
-        m_linesColumn->addWidget(slot.widget);
-        m_linesColumn->addWidget(slot.divider);
+        wanted.emplace_back(slot.widget, false);
+        wanted.emplace_back(slot.divider, false);
         m_lineSlots.push_back(std::move(slot));
     }
-    for (LineSlot& gone : old) {
-        delete gone.widget;
-        delete gone.divider;
+
+    // Kept widgets keep their layout items, and with them the sizes and heights for a width the
+    // items hold: a change that leaves the lines alone lays none of them out again, and a change
+    // of one line lays out that line only.
+    QSet<QWidget*> keep;
+    keep.reserve(qsizetype(wanted.size()));
+    for (const auto& [widget, centred] : wanted)
+        keep.insert(widget);
+    QSet<QWidget*> dropped;
+    for (int at = m_linesColumn->count() - 1; at >= 0; --at) {
+        QWidget* widget = m_linesColumn->itemAt(at)->widget();
+        if (keep.contains(widget))
+            continue;
+        delete m_linesColumn->takeAt(at);
+        dropped.insert(widget); // a spinner, or the widget of a line that changed or went
     }
+    for (int at = 0; at < int(wanted.size()); ++at) {
+        const auto [widget, centred] = wanted[std::size_t(at)];
+        const QLayoutItem* here = m_linesColumn->itemAt(at);
+        if (here && here->widget() == widget)
+            continue;
+        const int was = m_linesColumn->indexOf(widget);
+        if (was >= 0)
+            delete m_linesColumn->takeAt(was);
+        m_linesColumn->insertWidget(at, widget, 0, centred ? Qt::AlignHCenter : Qt::Alignment());
+    }
+    for (const LineSlot& gone : old) {
+        if (gone.widget)
+            dropped.insert(gone.widget);
+        if (gone.divider)
+            dropped.insert(gone.divider);
+    }
+    qDeleteAll(dropped);
 }
 
 void CartPanelBase::addTableHeader(QVBoxLayout* column, QWidget* content) {

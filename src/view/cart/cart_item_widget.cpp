@@ -104,12 +104,12 @@ CartItemWidget::CartItemWidget(TableBill, model::OnlineCartItem line, QWidget* h
                                int index, double lineTotal, double fullLineTotal, CartDeps deps,
                                bool phone, QWidget* parent)
     : QWidget(parent)
+    , m_tableBill(true)
     , m_line(std::move(line))
     , m_home(homeContext)
     , m_index(index)
     , m_deps(std::move(deps))
-    , m_stripe(cartline::stripe(index))
-    , m_tableBill(true) {
+    , m_stripe(cartline::stripe(index)) {
     setObjectName(QStringLiteral("activeOrdersCartItemWidget"));
     build(lineTotal, fullLineTotal, phone);
 }
