@@ -359,6 +359,60 @@ private slots:
         QTRY_VERIFY(!f.cart.order().isDeletionLoading());
     }
 
+    // A line's wrapped texts (name, notes, add-on) take the height their text needs at the width
+    // they are given, when first shown, after the panel narrows, and after their font grows.
+    void wrappedTextsFit_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("width");
+        for (const int width : {1280, 400}) {
+            QTest::addRow("shown, %d", width) << "none" << width;
+            QTest::addRow("font grows, %d", width) << "font" << width;
+        }
+        QTest::newRow("narrowed from 1280 to 900") << "narrow" << 1280;
+    }
+    void wrappedTextsFit() {
+        QFETCH(QString, change);
+        QFETCH(int, width);
+        WidgetFixture f(QStringLiteral("waiter"));
+        const QString words = QStringLiteral(
+            "with buffalo mozzarella, basil from the garden, slow roasted tomatoes, black olives "
+            "from the coast, a drizzle of cold pressed olive oil and sea salt flakes on top");
+        FakeJson line = richLines()[0];
+        line["item_name"] = (QStringLiteral("Margherita ") + words).toStdString();
+        line["order_notes"] = (QStringLiteral("No olives ") + words).toStdString();
+        line["sub_item"][0]["addon_name"] = (QStringLiteral("Extra cheese ") + words).toStdString();
+        f.serverCart(FakeJson::array({line}));
+        view::CartPanelBase* panel = f.showPanel(width);
+        QTest::qWait(50);
+        view::CartItemWidget* shown = lineNamed(panel, QStringLiteral("Margherita"));
+        QVERIFY(shown);
+        const QStringList names{"lineName", "lineNotes", "addonText"};
+        if (change == QLatin1String("narrow")) {
+            f.window.resize(900, 800);
+        } else if (change == QLatin1String("font")) {
+            for (const char* grown : {"lineNotes", "addonText"})
+                shown->findChild<QLabel*>(QLatin1String(grown))
+                    ->setStyleSheet(QStringLiteral("color: #667085; font-size: 30px;"));
+        }
+        QTest::qWait(50);
+        QCOMPARE(lineNamed(panel, QStringLiteral("Margherita")), shown);
+        for (const QString& name : names) {
+            const QLabel* label = shown->findChild<QLabel*>(name);
+            QVERIFY2(label, qPrintable(name));
+            QLabel fresh;
+            fresh.setFont(label->font());
+            fresh.setTextFormat(label->textFormat());
+            fresh.setWordWrap(true);
+            fresh.setText(label->text());
+            const int needed = fresh.heightForWidth(label->width());
+            QVERIFY2(needed > fresh.heightForWidth(100000), qPrintable(name)); // it wraps
+            QVERIFY2(label->height() >= needed, qPrintable(QStringLiteral("%1: %2 high, needs %3")
+                                                               .arg(name)
+                                                               .arg(label->height())
+                                                               .arg(needed)));
+        }
+    }
+
     // A line on offer reads its total at the offer price with the total at the normal price
     // struck beside it; a line at its normal price shows one total.
     void lineTotals_data() {

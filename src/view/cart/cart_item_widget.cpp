@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace view {
 
 namespace {
@@ -31,6 +33,52 @@ QLabel* text(const QString& content, const QString& style, QWidget* parent) {
     label->setStyleSheet(style);
     return label;
 }
+
+// A word-wrapped label that remembers its height at the last few widths. A layout pass over the
+// panel asks every line for its height at two or three widths (its preferred width, the column's,
+// the scroll area's minimum), each line's nested boxes keep one width only, and the label lays its
+// text out anew on every question. Its text is set once: a changed line gets a new widget.
+class WrappedLabel : public QLabel {
+public:
+    WrappedLabel(const QString& content, const QString& style, QWidget* parent)
+        : QLabel(content, parent) {
+        setStyleSheet(style);
+        setWordWrap(true);
+    }
+
+    int heightForWidth(int width) const override {
+        for (const Measured& known : m_heights)
+            if (known.width == width)
+                return known.height;
+        const int height = QLabel::heightForWidth(width);
+        m_heights[m_next] = {width, height};
+        m_next = (m_next + 1) % m_heights.size();
+        return height;
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::ContentsRectChange:
+        case QEvent::LayoutDirectionChange:
+            m_heights.fill({});
+            break;
+        default:
+            break;
+        }
+        return QLabel::event(event);
+    }
+
+private:
+    struct Measured {
+        int width = -1;
+        int height = -1;
+    };
+    mutable std::array<Measured, 4> m_heights{};
+    mutable std::size_t m_next = 0;
+};
 
 QIcon pencilIcon() {
     QPixmap pixmap(32, 32);
@@ -139,9 +187,8 @@ void CartItemWidget::build(double lineTotal, double fullLineTotal, bool phone) {
     if (!m_line.sizeWords.isEmpty())
         name += QStringLiteral("<span style='font-size:14px'> (%1)</span>")
                     .arg(m_line.sizeWords.toHtmlEscaped());
-    QLabel* nameLabel = text(name, QStringLiteral("color: #101828;"), this);
+    QLabel* nameLabel = new WrappedLabel(name, QStringLiteral("color: #101828;"), this);
     nameLabel->setObjectName(QStringLiteral("lineName"));
-    nameLabel->setWordWrap(true);
     nameBlock->addWidget(nameLabel);
 
     const QString total = cartpanel::money(sign, lineTotal);
@@ -246,8 +293,9 @@ void CartItemWidget::build(double lineTotal, double fullLineTotal, bool phone) {
             text(QStringLiteral("Cooking Ref: ") + m_line.cookingRef, paragraph, this));
     }
     if (!m_line.orderNotes.isEmpty()) {
-        QLabel* notes = text(QStringLiteral("Notes: ") + m_line.orderNotes, paragraph, this);
-        notes->setWordWrap(true);
+        QLabel* notes =
+            new WrappedLabel(QStringLiteral("Notes: ") + m_line.orderNotes, paragraph, this);
+        notes->setObjectName(QStringLiteral("lineNotes"));
         column->addWidget(notes);
         column->addSpacing(5);
     }
@@ -256,10 +304,9 @@ void CartItemWidget::build(double lineTotal, double fullLineTotal, bool phone) {
         row->addWidget(text(QStringLiteral("\u25CF"),
                             QStringLiteral("color: #98A2B3; font-size: 10px;"), this));
         row->addSpacing(9);
-        QLabel* addonText = text(addon.text, paragraph, this);
-        addonText->setObjectName(QStringLiteral("addonText"));
         // A long add-on wraps rather than widening a phone-size page past its window.
-        addonText->setWordWrap(true);
+        QLabel* addonText = new WrappedLabel(addon.text, paragraph, this);
+        addonText->setObjectName(QStringLiteral("addonText"));
         row->addWidget(addonText, 1);
         QLabel* amount = text(addon.amount, paragraph, this);
         amount->setObjectName(QStringLiteral("addonAmount"));
