@@ -80,6 +80,44 @@ private:
     mutable std::size_t m_next = 0;
 };
 
+// The row a line is laid out in, answering its height for the last few widths it was asked
+// about. A pass over the panel asks every line at two or three widths, and a box layout keeps
+// one, so each question went down through all the line's nested boxes again. The answers are
+// forgotten whenever the box itself would forget its own: on invalidate().
+class LineRow : public QHBoxLayout {
+public:
+    explicit LineRow(QWidget* parent)
+        : QHBoxLayout(parent) {}
+
+    int heightForWidth(int width) const override { return measured(width).height; }
+    int minimumHeightForWidth(int width) const override { return measured(width).minimum; }
+    void invalidate() override {
+        m_known.fill({});
+        QHBoxLayout::invalidate();
+    }
+
+private:
+    struct Measured {
+        int width = -1;
+        int height = -1;
+        int minimum = -1;
+    };
+    Measured measured(int width) const {
+        for (const Measured& known : m_known)
+            if (known.width == width)
+                return known;
+        // The box's own call first: it sets the minimum that its minimumHeightForWidth() reads,
+        // and that one asks heightForWidth() again, answered from the entry already made.
+        Measured& fresh = m_known[m_next];
+        m_next = (m_next + 1) % m_known.size();
+        fresh = {width, QHBoxLayout::heightForWidth(width), -1};
+        fresh.minimum = QHBoxLayout::minimumHeightForWidth(width);
+        return fresh;
+    }
+    mutable std::array<Measured, 4> m_known{};
+    mutable std::size_t m_next = 0;
+};
+
 QIcon pencilIcon() {
     QPixmap pixmap(32, 32);
     pixmap.setDevicePixelRatio(2);
@@ -170,7 +208,7 @@ void CartItemWidget::build(double lineTotal, double fullLineTotal, bool phone) {
     const QString sign = order.currencySymbol();
     const QString userType =
         m_deps.appSettings ? m_deps.appSettings->userDetails().type : QString();
-    auto* outer = new QHBoxLayout(this);
+    auto* outer = new LineRow(this);
     const int side = m_tableBill ? 10 : (phone ? 10 : 20);
     outer->setContentsMargins(side, 20, side, 20);
     outer->setSpacing(13);
