@@ -106,6 +106,31 @@ QStringList shownTopDown(view::CartPanelBase* panel) {
     return names;
 }
 
+// The height a plain label with the text and font of `label` needs at that width.
+int neededHeight(const QLabel* label, int width) {
+    QLabel fresh;
+    fresh.setFont(label->font());
+    fresh.setTextFormat(label->textFormat());
+    fresh.setWordWrap(true);
+    fresh.setText(label->text());
+    return fresh.heightForWidth(width);
+}
+
+// The labels of `line` named in `names` that are lower than their text needs, with both heights.
+QStringList misfits(const QWidget* line, const QStringList& names) {
+    QStringList out;
+    for (const QString& name : names) {
+        const QLabel* label = line->findChild<QLabel*>(name);
+        const int needed = label ? neededHeight(label, label->width()) : -1;
+        if (!label || label->height() < needed)
+            out.append(QStringLiteral("%1: %2 high, needs %3")
+                           .arg(name)
+                           .arg(label ? label->height() : -1)
+                           .arg(needed));
+    }
+    return out;
+}
+
 view::ConfirmDialogFrame* openFrame(QWidget* window) {
     const auto frames = window->findChildren<view::ConfirmDialogFrame*>();
     for (view::ConfirmDialogFrame* frame : frames)
@@ -321,8 +346,8 @@ private slots:
         WidgetFixture f(QStringLiteral("waiter"));
         f.serverCart(richLines());
         view::CartPanelBase* panel = f.showPanel(width);
-        QTest::qWait(50);
-        QCOMPARE(shownTopDown(panel), (QStringList{"Lemonade", "Prawns by weight", "Margherita"}));
+        QTRY_COMPARE(shownTopDown(panel),
+                     (QStringList{"Lemonade", "Prawns by weight", "Margherita"}));
         const QPointer<QPushButton> green = panel->greenButton();
         QVERIFY(green);
         const FakeJson all = richLines();
@@ -348,8 +373,8 @@ private slots:
             QVERIFY(f.cart.order().isDeletionLoading());
         }
         QTRY_VERIFY(!green); // the panel was drawn again
-        QTest::qWait(50);
-        QTEST(shownTopDown(panel), "shown");
+        QFETCH(QStringList, shown);
+        QTRY_COMPARE(shownTopDown(panel), shown);
         if (change == QLatin1String("quantity")) {
             const view::CartItemWidget* prawns =
                 lineNamed(panel, QStringLiteral("Prawns by weight"));
@@ -387,30 +412,25 @@ private slots:
         view::CartItemWidget* shown = lineNamed(panel, QStringLiteral("Margherita"));
         QVERIFY(shown);
         const QStringList names{"lineName", "lineNotes", "addonText"};
+        const int wide = shown->width();
         if (change == QLatin1String("narrow")) {
             f.window.resize(900, 800);
+            QTRY_VERIFY(shown->width() < wide);
         } else if (change == QLatin1String("font")) {
             for (const char* grown : {"lineNotes", "addonText"})
                 shown->findChild<QLabel*>(QLatin1String(grown))
                     ->setStyleSheet(QStringLiteral("color: #667085; font-size: 30px;"));
         }
-        QTest::qWait(50);
-        QCOMPARE(lineNamed(panel, QStringLiteral("Margherita")), shown);
         for (const QString& name : names) {
             const QLabel* label = shown->findChild<QLabel*>(name);
             QVERIFY2(label, qPrintable(name));
-            QLabel fresh;
-            fresh.setFont(label->font());
-            fresh.setTextFormat(label->textFormat());
-            fresh.setWordWrap(true);
-            fresh.setText(label->text());
-            const int needed = fresh.heightForWidth(label->width());
-            QVERIFY2(needed > fresh.heightForWidth(100000), qPrintable(name)); // it wraps
-            QVERIFY2(label->height() >= needed, qPrintable(QStringLiteral("%1: %2 high, needs %3")
-                                                               .arg(name)
-                                                               .arg(label->height())
-                                                               .arg(needed)));
+            QVERIFY2(neededHeight(label, 100000) < neededHeight(label, label->width()),
+                     qPrintable(name)); // it wraps
         }
+        // A narrower or bigger text asks for another layout pass or two: every label fits once
+        // they are done.
+        QTRY_COMPARE(misfits(shown, names), QStringList());
+        QCOMPARE(lineNamed(panel, QStringLiteral("Margherita")), shown);
     }
 
     // A line on offer reads its total at the offer price with the total at the normal price

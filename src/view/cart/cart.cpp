@@ -296,7 +296,7 @@ void CartPanelBase::syncLines() {
     QWidget* home = m_phone ? this : m_home.data();
     // What the column holds, top to bottom, as addCartLines lays it out. Spinners are centred.
     std::vector<std::pair<QWidget*, bool>> wanted;
-    const auto spinner = [this, &wanted] {
+    const auto spinner = [&wanted] {
         wanted.emplace_back(ui::OthersHelper::showLoading(kOrange, 16), true);
     };
     if (order.isAdditionLoading())
