@@ -290,8 +290,7 @@ private slots:
             before.insert(name, lineNamed(panel, name));
             QVERIFY(before.value(name));
         }
-        const QPointer<QPushButton> green = panel->greenButton();
-        QVERIFY(green);
+        const int drawn = panel->redraws();
         if (change == QLatin1String("received")) {
             f.cart.order().updatePaidAndChange(QStringLiteral("2"));
         } else if (change == QLatin1String("ready")) {
@@ -301,7 +300,7 @@ private slots:
             lines[2]["qty"] = 5;
             f.serverCart(lines);
         }
-        QTRY_VERIFY(!green); // the panel was drawn again
+        QTRY_VERIFY(panel->redraws() > drawn); // the panel was drawn again
         QTest::qWait(50);    // and every redraw the change asked for is done
         QCOMPARE(panel->lineWidgets().size(), names.size());
         for (const QString& name : names) {
@@ -348,8 +347,7 @@ private slots:
         view::CartPanelBase* panel = f.showPanel(width);
         QTRY_COMPARE(shownTopDown(panel),
                      (QStringList{"Lemonade", "Prawns by weight", "Margherita"}));
-        const QPointer<QPushButton> green = panel->greenButton();
-        QVERIFY(green);
+        const int drawn = panel->redraws();
         const FakeJson all = richLines();
         if (change == QLatin1String("quantity")) {
             FakeJson lines = richLines();
@@ -372,7 +370,7 @@ private slots:
             lineNamed(panel, QStringLiteral("Prawns by weight"))->pressDelete();
             QVERIFY(f.cart.order().isDeletionLoading());
         }
-        QTRY_VERIFY(!green); // the panel was drawn again
+        QTRY_VERIFY(panel->redraws() > drawn); // the panel was drawn again
         QFETCH(QStringList, shown);
         QTRY_COMPARE(shownTopDown(panel), shown);
         if (change == QLatin1String("quantity")) {

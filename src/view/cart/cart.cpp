@@ -198,8 +198,13 @@ void CartPanelBase::makeContent() {
     column->setContentsMargins(m_phone ? 0 : 20, m_phone ? 10 : 16, m_phone ? 0 : 20, 20);
     column->setSpacing(0);
     m_lineSlots.clear(); // their widgets go with the old content
-    m_top = m_lines = m_bottom = nullptr;
+    m_top = m_lines = m_totals = m_bottom = nullptr;
     m_linesColumn = nullptr;
+    m_topLook.reset();
+    m_totalsLook.reset();
+    m_bottomLook.reset();
+    m_green = m_reset = m_clear = m_redeem = m_voucher = nullptr;
+    m_pointsInput = m_voucherInput = nullptr;
     if (m_view.spinnerOnly) {
         column->addStretch(1);
         column->addWidget(ui::OthersHelper::showLoading(kOrange, 24), 0, Qt::AlignCenter);
@@ -208,9 +213,11 @@ void CartPanelBase::makeContent() {
         m_top = stackBox(content);
         m_lines = stackBox(content);
         m_linesColumn = static_cast<QVBoxLayout*>(m_lines->layout());
+        m_totals = stackBox(content);
         m_bottom = stackBox(content);
         column->addWidget(m_top);
         column->addWidget(m_lines);
+        column->addWidget(m_totals);
         column->addWidget(m_bottom);
         column->addStretch(1);
     }
@@ -220,8 +227,7 @@ void CartPanelBase::makeContent() {
 
 void CartPanelBase::rebuild() {
     m_pending = false;
-    m_green = m_reset = m_clear = m_redeem = m_voucher = nullptr;
-    m_pointsInput = m_voucherInput = nullptr;
+    ++m_redraws;
     const cartpanel::PanelInput in = input();
     const cartpanel::QueuedRule rule =
         m_phone ? cartpanel::QueuedRule::AnyUser : cartpanel::QueuedRule::CashierOnly;
@@ -233,7 +239,8 @@ void CartPanelBase::rebuild() {
             return;
     }
 
-    // The parts above and below the lines are few widgets: drawn anew.
+    // A part is drawn anew only when what it shows changed: a change that touches neither keeps
+    // its widgets, and with them their layout.
     auto* layout = static_cast<QVBoxLayout*>(m_content->layout());
     const auto replace = [this, layout](QWidget*& part, int at) {
         QWidget* box = stackBox(m_content);
@@ -242,8 +249,87 @@ void CartPanelBase::rebuild() {
         part = box;
         return static_cast<QVBoxLayout*>(box->layout());
     };
-    QVBoxLayout* column = replace(m_top, 0);
-    QWidget* content = m_top;
+    const TopLook top = topLook();
+    const bool newTop = m_topLook != top;
+    if (newTop) {
+        QVBoxLayout* column = replace(m_top, 0);
+        addTop(column, m_top);
+        m_topLook = top;
+    }
+
+    syncLines();
+
+    const QList<cartpanel::TotalsRow> rows =
+        cartpanel::totalsRows(cartpanel::totalsInputOf(*m_deps.order), m_phone);
+    const bool newTotals = m_totalsLook != rows;
+    if (newTotals) {
+        m_rows = rows;
+        QVBoxLayout* column = replace(m_totals, 2);
+        addTotals(column, m_totals);
+        m_totalsLook = rows;
+    }
+
+    const BottomLook bottom = bottomLook();
+    const bool newBottom = m_bottomLook != bottom;
+    if (newBottom) {
+        m_green = m_reset = m_clear = m_redeem = m_voucher = nullptr;
+        m_pointsInput = m_voucherInput = nullptr;
+        QVBoxLayout* column = replace(m_bottom, 3);
+        addVoucherPoints(column, m_bottom);
+        addButtons(column, m_bottom);
+        if (m_phone)
+            column->addSpacing(20);
+        m_bottomLook = bottom;
+    }
+    // A layout shows a widget added to a shown parent only on a later turn of the event loop;
+    // the new parts are complete now, so they are shown now, with everything in them.
+    if (newTop)
+        m_top->show();
+    if (newTotals)
+        m_totals->show();
+    if (newBottom)
+        m_bottom->show();
+}
+
+CartPanelBase::TopLook CartPanelBase::topLook() const {
+    const OrderProvider& order = *m_deps.order;
+    TopLook look;
+    look.readyToPaySwitch = m_phone && order.showReadyToPaySwitch();
+    look.queuedBanner = m_view.queuedBanner;
+    look.customerPicker = m_view.customerPicker && m_deps.customerPicker;
+    look.customerSummary = m_view.customerSummary;
+    if (look.customerSummary)
+        look.summary = cartpanel::customerSummaryRows(order.loadCartDetailsModel().cartDetails);
+    look.tableHeader = m_view.tableHeader;
+    if (look.tableHeader == cartpanel::TableHeader::NameWithClear)
+        look.tableName = m_deps.tables->selectedInactiveTableName();
+    look.gapAboveLines = m_view.gapAboveLines;
+    return look;
+}
+
+CartPanelBase::BottomLook CartPanelBase::bottomLook() const {
+    const OrderProvider& order = *m_deps.order;
+    BottomLook look;
+    look.earn = order.loadCartDetailsModel().ptsLabelEarn.value_or(QString());
+    look.pointsLabel = m_view.pointsLabel;
+    if (look.pointsLabel && !order.onlineCartItems().isEmpty() && m_deps.customers)
+        look.pointsLabelText =
+            m_deps.customers->selectedCustomer().availablePointsLabel + QLatin1Char(' ');
+    look.pointsRow = m_view.pointsRow;
+    if (look.pointsRow == cartpanel::PointsRow::RedeemInput)
+        look.pointsText = order.pointsController();
+    look.voucherRow = m_view.voucherRow;
+    if (look.voucherRow == cartpanel::VoucherRow::VoucherInput)
+        look.voucherText = order.voucherController();
+    look.splitBanner = m_view.splitBanner;
+    look.resetAndClear = m_view.resetAndClear;
+    look.clearLabel = m_view.clearLabel;
+    look.greenButton = m_view.greenButton;
+    look.splitButton = m_view.splitButton;
+    return look;
+}
+
+void CartPanelBase::addTop(QVBoxLayout* column, QWidget* content) {
     OrderProvider& order = *m_deps.order;
     if (m_phone && order.showReadyToPaySwitch())
         column->addWidget(new ReadyToPaySwitch(order, true, content), 0, Qt::AlignLeft);
@@ -265,20 +351,6 @@ void CartPanelBase::rebuild() {
     }
     addTableHeader(column, content);
     column->addSpacing(m_view.gapAboveLines);
-
-    syncLines();
-
-    column = replace(m_bottom, 2);
-    content = m_bottom;
-    addTotals(column, content);
-    addVoucherPoints(column, content);
-    addButtons(column, content);
-    if (m_phone)
-        column->addSpacing(20);
-    // A layout shows a widget added to a shown parent only on a later turn of the event loop;
-    // the new parts are complete now, so they are shown now, with everything in them.
-    m_top->show();
-    m_bottom->show();
 }
 
 void CartPanelBase::syncLines() {
@@ -425,8 +497,6 @@ void addCartLines(
 }
 
 void CartPanelBase::addTotals(QVBoxLayout* column, QWidget* content) {
-    const OrderProvider& order = *m_deps.order;
-    m_rows = cartpanel::totalsRows(cartpanel::totalsInputOf(order), m_phone);
     const int gap = m_phone ? 10 : 5;
     column->addSpacing(10);
     for (const cartpanel::TotalsRow& row : m_rows) {
