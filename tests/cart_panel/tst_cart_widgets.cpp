@@ -131,6 +131,22 @@ QStringList misfits(const QWidget* line, const QStringList& names) {
     return out;
 }
 
+// Every text the panel shows (labels, buttons, inputs), in one order whatever built them.
+QStringList shownTexts(const QWidget* panel) {
+    QStringList texts;
+    for (const QLabel* label : panel->findChildren<QLabel*>())
+        if (label->isVisibleTo(panel))
+            texts.append(QStringLiteral("label ") + label->text());
+    for (const QPushButton* button : panel->findChildren<QPushButton*>())
+        if (button->isVisibleTo(panel))
+            texts.append(QStringLiteral("button ") + button->text());
+    for (const QLineEdit* field : panel->findChildren<QLineEdit*>())
+        if (field->isVisibleTo(panel))
+            texts.append(QStringLiteral("input ") + field->text());
+    texts.sort();
+    return texts;
+}
+
 view::ConfirmDialogFrame* openFrame(QWidget* window) {
     const auto frames = window->findChildren<view::ConfirmDialogFrame*>();
     for (view::ConfirmDialogFrame* frame : frames)
@@ -317,6 +333,71 @@ private slots:
             }
         }
         f.shot(QStringLiteral("lines after %1 %2").arg(change).arg(width));
+    }
+
+    // The parts above and below the lines are kept while what they show is unchanged, and show
+    // the same as a panel drawn afresh once it changed.
+    void partsShowTheirChange_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("keepsTotals");
+        QTest::addColumn<bool>("keepsButtons");
+        for (const int width : {1280, 400}) {
+            QTest::addRow("received typed, %d", width) << "received" << width << true << true;
+            QTest::addRow("one line's quantity, %d", width) << "quantity" << width << false << true;
+            QTest::addRow("table chosen, %d", width) << "table" << width << true << false;
+        }
+    }
+    void partsShowTheirChange() {
+        QFETCH(QString, change);
+        QFETCH(int, width);
+        QFETCH(bool, keepsTotals);
+        QFETCH(bool, keepsButtons);
+        WidgetFixture f;
+        f.localCart();
+        view::CartPanelBase* panel = f.showPanel(width);
+        const QPointer<QLabel> total = panel->findChild<QLabel*>(QStringLiteral("totalValue"));
+        const QPointer<QPushButton> clear = panel->clearButton();
+        QVERIFY(total);
+        QVERIFY(clear);
+        const QString totalBefore = total->text();
+        QCOMPARE(clear->text(), QStringLiteral("Clear Cart"));
+        const int drawn = panel->redraws();
+        if (change == QLatin1String("received")) {
+            f.cart.order().updatePaidAndChange(QStringLiteral("2"));
+        } else if (change == QLatin1String("quantity")) {
+            QVERIFY(f.cart.order().updateCartItemQuantityLocally(
+                f.cart.order().onlineCartItems().at(0).rowId, 5));
+        } else {
+            f.cart.tables().selectInactiveTable({.id = "4", .name = "Table 4"});
+        }
+        QTRY_VERIFY(panel->redraws() > drawn); // the panel was drawn again
+        QTest::qWait(50);                       // and every redraw the change asked for is done
+
+        QCOMPARE(panel->findChild<QLabel*>(QStringLiteral("totalValue")) == total.data(),
+                 keepsTotals);
+        QCOMPARE(panel->clearButton() == clear.data(), keepsButtons);
+        const QLabel* totalNow = panel->findChild<QLabel*>(QStringLiteral("totalValue"));
+        QVERIFY(totalNow);
+        QCOMPARE(totalNow->text() == totalBefore, change != QLatin1String("quantity"));
+        QVERIFY(panel->clearButton());
+        QCOMPARE(panel->clearButton()->text(), change == QLatin1String("table")
+                                                   ? QStringLiteral("Save Table")
+                                                   : QStringLiteral("Clear Cart"));
+
+        // A panel drawn from scratch in the same state shows the same.
+        QWidget other;
+        other.resize(width, 800);
+        auto* column = new QVBoxLayout(&other);
+        column->setContentsMargins(0, 0, 0, 0);
+        view::CartPanelBase* fresh = width < 650
+                                         ? static_cast<view::CartPanelBase*>(
+                                               new view::CartMobile(f.deps, &other))
+                                         : new view::Cart(f.deps, &other, &other);
+        column->addWidget(fresh);
+        other.show();
+        QTest::qWait(30);
+        QCOMPARE(shownTexts(panel), shownTexts(fresh));
     }
 
     // Whatever the change, the panel shows every line once, the last added on top, a spinner in
