@@ -1,8 +1,10 @@
 // Redrawing the desktop cart panel of a 100-line cart after one change (each line looks up its
 // item in the local catalogue for its photo, as on screen), against building 100 plain labels in
-// one column. Both offscreen, on a real database file with the application's schema.
-// Usage: QT_QPA_PLATFORM=offscreen bench_cart_panel [runs] (default 30). Prints the two medians
-// and their ratio; asserts nothing.
+// one column. Both offscreen, on a real database file with the application's schema. Three
+// measures: the ready-to-pay switch with one pixel painted; the same with the layout pass the
+// redraw posts and the whole panel painted; one line's quantity changed, laid out and painted.
+// Usage: QT_QPA_PLATFORM=offscreen bench_cart_panel [runs] (default 30). Prints the medians and
+// their ratio for each; asserts nothing.
 
 #include "api/api_client.h"
 #include "data/local_database.h"
@@ -14,6 +16,7 @@
 #include "providers/table/table_provider.h"
 #include "view/cart/cart.h"
 
+#include "bench_stats.h"
 #include "silent_feedback.h"
 
 #include <QApplication>
@@ -67,11 +70,6 @@ void storeCart(OrderProvider& order) {
     order.loadCartLocally(id);
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -109,33 +107,76 @@ int main(int argc, char** argv) {
     window.show();
     QCoreApplication::processEvents();
 
-    std::vector<double> panelMs;
-    std::vector<double> labelsMs;
-    for (int run = 0; run < runs; ++run) {
-        // One change (an announced state change), then the redraw it causes.
-        order.toggleReadyToPay(run % 2 == 0);
+    // The redraw after one announced change. `settled` also runs the layout pass the redraw posts
+    // and paints the whole panel, as the next frame would; otherwise one pixel is painted.
+    const auto redraw = [&](bool settled) {
         QElapsedTimer timer;
         timer.start();
         panel->rebuild();
-        panel->grab(QRect(0, 0, 1, 1));
-        panelMs.push_back(timer.nsecsElapsed() / 1e6);
+        if (settled) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            panel->grab();
+        } else {
+            panel->grab(QRect(0, 0, 1, 1));
+        }
+        const double ms = timer.nsecsElapsed() / 1e6;
         QCoreApplication::processEvents();
-
-        timer.restart();
+        return ms;
+    };
+    const auto labels = [&](bool settled) {
+        QElapsedTimer timer;
+        timer.start();
         auto* plain = new QWidget(&window);
         auto* column = new QVBoxLayout(plain);
         for (int i = 0; i < kLines; ++i)
             column->addWidget(new QLabel(QStringLiteral("Dish number %1  $8.50").arg(i), plain));
         plain->resize(640, 800);
-        plain->grab(QRect(0, 0, 1, 1));
-        labelsMs.push_back(timer.nsecsElapsed() / 1e6);
+        if (settled) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            plain->grab();
+        } else {
+            plain->grab(QRect(0, 0, 1, 1));
+        }
+        const double ms = timer.nsecsElapsed() / 1e6;
         delete plain;
+        return ms;
+    };
+    const auto report = [runs](const char* what, const std::vector<double>& panelMs,
+                               const std::vector<double>& labelsMs) {
+        const double p = median(panelMs);
+        const double l = median(labelsMs);
+        std::printf("%s:\n  cart panel, %d lines: median %.2f ms over %d runs\n", what, kLines, p,
+                    runs);
+        std::printf("  %d plain labels:       median %.2f ms\n", kLines, l);
+        std::printf("  ratio (panel / labels):  %.1f\n", l > 0 ? p / l : 0.0);
+    };
+
+    std::vector<double> panelMs, labelsMs;
+    for (int run = 0; run < runs; ++run) {
+        order.toggleReadyToPay(run % 2 == 0);
+        panelMs.push_back(redraw(false));
+        labelsMs.push_back(labels(false));
     }
-    const double p = median(panelMs);
-    const double l = median(labelsMs);
-    std::printf("cart panel redraw, %d lines: median %.2f ms over %d runs\n", kLines, p, runs);
-    std::printf("%d plain labels:              median %.2f ms\n", kLines, l);
-    std::printf("ratio (panel / labels):         %.1f\n", l > 0 ? p / l : 0.0);
+    report("ready to pay switched, one pixel painted", panelMs, labelsMs);
+
+    panelMs.clear();
+    labelsMs.clear();
+    for (int run = 0; run < runs; ++run) {
+        order.toggleReadyToPay(run % 2 == 0);
+        panelMs.push_back(redraw(true));
+        labelsMs.push_back(labels(true));
+    }
+    report("ready to pay switched, laid out and the whole panel painted", panelMs, labelsMs);
+
+    panelMs.clear();
+    labelsMs.clear();
+    const QString middleRow = order.onlineCartItems().at(kLines / 2).rowId;
+    for (int run = 0; run < runs; ++run) {
+        order.updateCartItemQuantityLocally(middleRow, run % 2 == 0 ? 2 : 1);
+        panelMs.push_back(redraw(true));
+        labelsMs.push_back(labels(true));
+    }
+    report("one line's quantity changed, laid out and the whole panel painted", panelMs, labelsMs);
     LocalDatabase::setDatabase(nullptr);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/cart_panel/cart_line_model.h"
 #include "providers/price_override/price_override_provider.h"
+#include "ui/loading_view.h"
 #include "view/cart/cart.h"
 #include "view/cart/cart_helper.h"
 #include "view/cart/cart_item_widget.h"
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using carttest::await;
 using carttest::CartFixture;
@@ -77,6 +80,71 @@ view::CartItemWidget* lineNamed(view::CartPanelBase* panel, const QString& name)
             return line;
     }
     return nullptr;
+}
+
+// What the panel shows of its lines, top to bottom: each line's name, "spinner" for a spinner.
+QStringList shownTopDown(view::CartPanelBase* panel) {
+    QList<std::pair<int, QString>> shown;
+    for (view::CartItemWidget* line : panel->findChildren<view::CartItemWidget*>()) {
+        if (!line->isVisibleTo(panel))
+            continue;
+        const auto* label = line->findChild<QLabel*>(QStringLiteral("lineName"));
+        const QString name = label ? label->text() : QStringLiteral("unnamed");
+        QString plain;
+        for (const char* known : {"Margherita", "Prawns by weight", "Lemonade", "Cola"})
+            if (name.contains(QLatin1String(known)))
+                plain = known;
+        shown.append({line->mapTo(panel, QPoint(0, 0)).y(), plain.isEmpty() ? name : plain});
+    }
+    for (ui::SmallSpinner* spinner : panel->findChildren<ui::SmallSpinner*>())
+        if (spinner->isVisibleTo(panel))
+            shown.append({spinner->mapTo(panel, QPoint(0, 0)).y(), QStringLiteral("spinner")});
+    std::sort(shown.begin(), shown.end());
+    QStringList names;
+    for (const auto& [y, name] : shown)
+        names.append(name);
+    return names;
+}
+
+// The height a plain label with the text and font of `label` needs at that width.
+int neededHeight(const QLabel* label, int width) {
+    QLabel fresh;
+    fresh.setFont(label->font());
+    fresh.setTextFormat(label->textFormat());
+    fresh.setWordWrap(true);
+    fresh.setText(label->text());
+    return fresh.heightForWidth(width);
+}
+
+// The labels of `line` named in `names` that are lower than their text needs, with both heights.
+QStringList misfits(const QWidget* line, const QStringList& names) {
+    QStringList out;
+    for (const QString& name : names) {
+        const QLabel* label = line->findChild<QLabel*>(name);
+        const int needed = label ? neededHeight(label, label->width()) : -1;
+        if (!label || label->height() < needed)
+            out.append(QStringLiteral("%1: %2 high, needs %3")
+                           .arg(name)
+                           .arg(label ? label->height() : -1)
+                           .arg(needed));
+    }
+    return out;
+}
+
+// Every text the panel shows (labels, buttons, inputs), in one order whatever built them.
+QStringList shownTexts(const QWidget* panel) {
+    QStringList texts;
+    for (const QLabel* label : panel->findChildren<QLabel*>())
+        if (label->isVisibleTo(panel))
+            texts.append(QStringLiteral("label ") + label->text());
+    for (const QPushButton* button : panel->findChildren<QPushButton*>())
+        if (button->isVisibleTo(panel))
+            texts.append(QStringLiteral("button ") + button->text());
+    for (const QLineEdit* field : panel->findChildren<QLineEdit*>())
+        if (field->isVisibleTo(panel))
+            texts.append(QStringLiteral("input ") + field->text());
+    texts.sort();
+    return texts;
 }
 
 view::ConfirmDialogFrame* openFrame(QWidget* window) {
@@ -238,8 +306,7 @@ private slots:
             before.insert(name, lineNamed(panel, name));
             QVERIFY(before.value(name));
         }
-        const QPointer<QPushButton> green = panel->greenButton();
-        QVERIFY(green);
+        const int drawn = panel->redraws();
         if (change == QLatin1String("received")) {
             f.cart.order().updatePaidAndChange(QStringLiteral("2"));
         } else if (change == QLatin1String("ready")) {
@@ -249,7 +316,7 @@ private slots:
             lines[2]["qty"] = 5;
             f.serverCart(lines);
         }
-        QTRY_VERIFY(!green); // the panel was drawn again
+        QTRY_VERIFY(panel->redraws() > drawn); // the panel was drawn again
         QTest::qWait(50);    // and every redraw the change asked for is done
         QCOMPARE(panel->lineWidgets().size(), names.size());
         for (const QString& name : names) {
@@ -266,6 +333,183 @@ private slots:
             }
         }
         f.shot(QStringLiteral("lines after %1 %2").arg(change).arg(width));
+    }
+
+    // The parts above and below the lines are kept while what they show is unchanged, and show
+    // the same as a panel drawn afresh once it changed.
+    void partsShowTheirChange_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("keepsTotals");
+        QTest::addColumn<bool>("keepsButtons");
+        for (const int width : {1280, 400}) {
+            QTest::addRow("received typed, %d", width) << "received" << width << true << true;
+            QTest::addRow("one line's quantity, %d", width) << "quantity" << width << false << true;
+            QTest::addRow("table chosen, %d", width) << "table" << width << true << false;
+        }
+    }
+    void partsShowTheirChange() {
+        QFETCH(QString, change);
+        QFETCH(int, width);
+        QFETCH(bool, keepsTotals);
+        QFETCH(bool, keepsButtons);
+        WidgetFixture f;
+        f.localCart();
+        view::CartPanelBase* panel = f.showPanel(width);
+        const QPointer<QLabel> total = panel->findChild<QLabel*>(QStringLiteral("totalValue"));
+        const QPointer<QPushButton> clear = panel->clearButton();
+        QVERIFY(total);
+        QVERIFY(clear);
+        const QString totalBefore = total->text();
+        QCOMPARE(clear->text(), QStringLiteral("Clear Cart"));
+        const int drawn = panel->redraws();
+        if (change == QLatin1String("received")) {
+            f.cart.order().updatePaidAndChange(QStringLiteral("2"));
+        } else if (change == QLatin1String("quantity")) {
+            QVERIFY(f.cart.order().updateCartItemQuantityLocally(
+                f.cart.order().onlineCartItems().at(0).rowId, 5));
+        } else {
+            f.cart.tables().selectInactiveTable({.id = "4", .name = "Table 4"});
+        }
+        QTRY_VERIFY(panel->redraws() > drawn); // the panel was drawn again
+        QTest::qWait(50);                       // and every redraw the change asked for is done
+
+        QCOMPARE(panel->findChild<QLabel*>(QStringLiteral("totalValue")) == total.data(),
+                 keepsTotals);
+        QCOMPARE(panel->clearButton() == clear.data(), keepsButtons);
+        const QLabel* totalNow = panel->findChild<QLabel*>(QStringLiteral("totalValue"));
+        QVERIFY(totalNow);
+        QCOMPARE(totalNow->text() == totalBefore, change != QLatin1String("quantity"));
+        QVERIFY(panel->clearButton());
+        QCOMPARE(panel->clearButton()->text(), change == QLatin1String("table")
+                                                   ? QStringLiteral("Save Table")
+                                                   : QStringLiteral("Clear Cart"));
+
+        // A panel drawn from scratch in the same state shows the same.
+        QWidget other;
+        other.resize(width, 800);
+        auto* column = new QVBoxLayout(&other);
+        column->setContentsMargins(0, 0, 0, 0);
+        view::CartPanelBase* fresh = width < 650
+                                         ? static_cast<view::CartPanelBase*>(
+                                               new view::CartMobile(f.deps, &other))
+                                         : new view::Cart(f.deps, &other, &other);
+        column->addWidget(fresh);
+        other.show();
+        QTest::qWait(30);
+        QCOMPARE(shownTexts(panel), shownTexts(fresh));
+    }
+
+    // Whatever the change, the panel shows every line once, the last added on top, a spinner in
+    // the place of a line being removed, and nothing of a line that went.
+    void linesShowInCartOrder_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("shown"); // top to bottom
+        for (const int width : {1280, 400}) {
+            QTest::addRow("middle line's quantity, %d", width)
+                << "quantity" << width << QStringList{"Lemonade", "Prawns by weight", "Margherita"};
+            QTest::addRow("first line gone, %d", width)
+                << "first gone" << width << QStringList{"Lemonade", "Prawns by weight"};
+            QTest::addRow("middle line gone, %d", width)
+                << "middle gone" << width << QStringList{"Lemonade", "Margherita"};
+            QTest::addRow("line added, %d", width)
+                << "added" << width
+                << QStringList{"Cola", "Lemonade", "Prawns by weight", "Margherita"};
+            QTest::addRow("middle line being removed, %d", width)
+                << "removing" << width << QStringList{"Lemonade", "spinner", "Margherita"};
+        }
+    }
+    void linesShowInCartOrder() {
+        QFETCH(QString, change);
+        QFETCH(int, width);
+        WidgetFixture f(QStringLiteral("waiter"));
+        f.serverCart(richLines());
+        view::CartPanelBase* panel = f.showPanel(width);
+        QTRY_COMPARE(shownTopDown(panel),
+                     (QStringList{"Lemonade", "Prawns by weight", "Margherita"}));
+        const int drawn = panel->redraws();
+        const FakeJson all = richLines();
+        if (change == QLatin1String("quantity")) {
+            FakeJson lines = richLines();
+            lines[1]["variable_price"] = "4.5";
+            f.serverCart(lines);
+        } else if (change == QLatin1String("first gone")) {
+            f.serverCart(FakeJson::array({all[1], all[2]}));
+        } else if (change == QLatin1String("middle gone")) {
+            f.serverCart(FakeJson::array({all[0], all[2]}));
+        } else if (change == QLatin1String("added")) {
+            FakeJson cola = all[2];
+            cola["item_id"] = "14";
+            cola["row_id"] = "r4";
+            cola["item_name"] = "Cola";
+            f.serverCart(FakeJson::array({all[0], all[1], all[2], cola}));
+        } else {
+            f.cart.backend.setReply(
+                "POST", "/removeCartItem",
+                FakeReply::envelope(1, "ok").delayed(std::chrono::milliseconds(400)));
+            lineNamed(panel, QStringLiteral("Prawns by weight"))->pressDelete();
+            QVERIFY(f.cart.order().isDeletionLoading());
+        }
+        QTRY_VERIFY(panel->redraws() > drawn); // the panel was drawn again
+        QFETCH(QStringList, shown);
+        QTRY_COMPARE(shownTopDown(panel), shown);
+        if (change == QLatin1String("quantity")) {
+            const view::CartItemWidget* prawns =
+                lineNamed(panel, QStringLiteral("Prawns by weight"));
+            QVERIFY(prawns && prawns->quantityEntry());
+            QCOMPARE(prawns->quantityEntry()->text(), QStringLiteral("4.5"));
+        }
+        QTRY_VERIFY(!f.cart.order().isDeletionLoading());
+    }
+
+    // A line's wrapped texts (name, notes, add-on) take the height their text needs at the width
+    // they are given, when first shown, after the panel narrows, and after their font grows.
+    void wrappedTextsFit_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("width");
+        for (const int width : {1280, 400}) {
+            QTest::addRow("shown, %d", width) << "none" << width;
+            QTest::addRow("font grows, %d", width) << "font" << width;
+        }
+        QTest::newRow("narrowed from 1280 to 900") << "narrow" << 1280;
+    }
+    void wrappedTextsFit() {
+        QFETCH(QString, change);
+        QFETCH(int, width);
+        WidgetFixture f(QStringLiteral("waiter"));
+        const QString words = QStringLiteral(
+            "with buffalo mozzarella, basil from the garden, slow roasted tomatoes, black olives "
+            "from the coast, a drizzle of cold pressed olive oil and sea salt flakes on top");
+        FakeJson line = richLines()[0];
+        line["item_name"] = (QStringLiteral("Margherita ") + words).toStdString();
+        line["order_notes"] = (QStringLiteral("No olives ") + words).toStdString();
+        line["sub_item"][0]["addon_name"] = (QStringLiteral("Extra cheese ") + words).toStdString();
+        f.serverCart(FakeJson::array({line}));
+        view::CartPanelBase* panel = f.showPanel(width);
+        QTest::qWait(50);
+        view::CartItemWidget* shown = lineNamed(panel, QStringLiteral("Margherita"));
+        QVERIFY(shown);
+        const QStringList names{"lineName", "lineNotes", "addonText"};
+        const int wide = shown->width();
+        if (change == QLatin1String("narrow")) {
+            f.window.resize(900, 800);
+            QTRY_VERIFY(shown->width() < wide);
+        } else if (change == QLatin1String("font")) {
+            for (const char* grown : {"lineNotes", "addonText"})
+                shown->findChild<QLabel*>(QLatin1String(grown))
+                    ->setStyleSheet(QStringLiteral("color: #667085; font-size: 30px;"));
+        }
+        for (const QString& name : names) {
+            const QLabel* label = shown->findChild<QLabel*>(name);
+            QVERIFY2(label, qPrintable(name));
+            QVERIFY2(neededHeight(label, 100000) < neededHeight(label, label->width()),
+                     qPrintable(name)); // it wraps
+        }
+        // A narrower or bigger text asks for another layout pass or two: every label fits once
+        // they are done.
+        QTRY_COMPARE(misfits(shown, names), QStringList());
+        QCOMPARE(lineNamed(panel, QStringLiteral("Margherita")), shown);
     }
 
     // A line on offer reads its total at the offer price with the total at the normal price

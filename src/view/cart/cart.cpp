@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -197,8 +198,13 @@ void CartPanelBase::makeContent() {
     column->setContentsMargins(m_phone ? 0 : 20, m_phone ? 10 : 16, m_phone ? 0 : 20, 20);
     column->setSpacing(0);
     m_lineSlots.clear(); // their widgets go with the old content
-    m_top = m_lines = m_bottom = nullptr;
+    m_top = m_lines = m_totals = m_bottom = nullptr;
     m_linesColumn = nullptr;
+    m_topLook.reset();
+    m_totalsLook.reset();
+    m_bottomLook.reset();
+    m_green = m_reset = m_clear = m_redeem = m_voucher = nullptr;
+    m_pointsInput = m_voucherInput = nullptr;
     if (m_view.spinnerOnly) {
         column->addStretch(1);
         column->addWidget(ui::OthersHelper::showLoading(kOrange, 24), 0, Qt::AlignCenter);
@@ -207,9 +213,11 @@ void CartPanelBase::makeContent() {
         m_top = stackBox(content);
         m_lines = stackBox(content);
         m_linesColumn = static_cast<QVBoxLayout*>(m_lines->layout());
+        m_totals = stackBox(content);
         m_bottom = stackBox(content);
         column->addWidget(m_top);
         column->addWidget(m_lines);
+        column->addWidget(m_totals);
         column->addWidget(m_bottom);
         column->addStretch(1);
     }
@@ -219,8 +227,7 @@ void CartPanelBase::makeContent() {
 
 void CartPanelBase::rebuild() {
     m_pending = false;
-    m_green = m_reset = m_clear = m_redeem = m_voucher = nullptr;
-    m_pointsInput = m_voucherInput = nullptr;
+    ++m_redraws;
     const cartpanel::PanelInput in = input();
     const cartpanel::QueuedRule rule =
         m_phone ? cartpanel::QueuedRule::AnyUser : cartpanel::QueuedRule::CashierOnly;
@@ -232,7 +239,8 @@ void CartPanelBase::rebuild() {
             return;
     }
 
-    // The parts above and below the lines are few widgets: drawn anew.
+    // A part is drawn anew only when what it shows changed: a change that touches neither keeps
+    // its widgets, and with them their layout.
     auto* layout = static_cast<QVBoxLayout*>(m_content->layout());
     const auto replace = [this, layout](QWidget*& part, int at) {
         QWidget* box = stackBox(m_content);
@@ -241,8 +249,87 @@ void CartPanelBase::rebuild() {
         part = box;
         return static_cast<QVBoxLayout*>(box->layout());
     };
-    QVBoxLayout* column = replace(m_top, 0);
-    QWidget* content = m_top;
+    const TopLook top = topLook();
+    const bool newTop = m_topLook != top;
+    if (newTop) {
+        QVBoxLayout* column = replace(m_top, 0);
+        addTop(column, m_top);
+        m_topLook = top;
+    }
+
+    syncLines();
+
+    const QList<cartpanel::TotalsRow> rows =
+        cartpanel::totalsRows(cartpanel::totalsInputOf(*m_deps.order), m_phone);
+    const bool newTotals = m_totalsLook != rows;
+    if (newTotals) {
+        m_rows = rows;
+        QVBoxLayout* column = replace(m_totals, 2);
+        addTotals(column, m_totals);
+        m_totalsLook = rows;
+    }
+
+    const BottomLook bottom = bottomLook();
+    const bool newBottom = m_bottomLook != bottom;
+    if (newBottom) {
+        m_green = m_reset = m_clear = m_redeem = m_voucher = nullptr;
+        m_pointsInput = m_voucherInput = nullptr;
+        QVBoxLayout* column = replace(m_bottom, 3);
+        addVoucherPoints(column, m_bottom);
+        addButtons(column, m_bottom);
+        if (m_phone)
+            column->addSpacing(20);
+        m_bottomLook = bottom;
+    }
+    // A layout shows a widget added to a shown parent only on a later turn of the event loop;
+    // the new parts are complete now, so they are shown now, with everything in them.
+    if (newTop)
+        m_top->show();
+    if (newTotals)
+        m_totals->show();
+    if (newBottom)
+        m_bottom->show();
+}
+
+CartPanelBase::TopLook CartPanelBase::topLook() const {
+    const OrderProvider& order = *m_deps.order;
+    TopLook look;
+    look.readyToPaySwitch = m_phone && order.showReadyToPaySwitch();
+    look.queuedBanner = m_view.queuedBanner;
+    look.customerPicker = m_view.customerPicker && m_deps.customerPicker;
+    look.customerSummary = m_view.customerSummary;
+    if (look.customerSummary)
+        look.summary = cartpanel::customerSummaryRows(order.loadCartDetailsModel().cartDetails);
+    look.tableHeader = m_view.tableHeader;
+    if (look.tableHeader == cartpanel::TableHeader::NameWithClear)
+        look.tableName = m_deps.tables->selectedInactiveTableName();
+    look.gapAboveLines = m_view.gapAboveLines;
+    return look;
+}
+
+CartPanelBase::BottomLook CartPanelBase::bottomLook() const {
+    const OrderProvider& order = *m_deps.order;
+    BottomLook look;
+    look.earn = order.loadCartDetailsModel().ptsLabelEarn.value_or(QString());
+    look.pointsLabel = m_view.pointsLabel;
+    if (look.pointsLabel && !order.onlineCartItems().isEmpty() && m_deps.customers)
+        look.pointsLabelText =
+            m_deps.customers->selectedCustomer().availablePointsLabel + QLatin1Char(' ');
+    look.pointsRow = m_view.pointsRow;
+    if (look.pointsRow == cartpanel::PointsRow::RedeemInput)
+        look.pointsText = order.pointsController();
+    look.voucherRow = m_view.voucherRow;
+    if (look.voucherRow == cartpanel::VoucherRow::VoucherInput)
+        look.voucherText = order.voucherController();
+    look.splitBanner = m_view.splitBanner;
+    look.resetAndClear = m_view.resetAndClear;
+    look.clearLabel = m_view.clearLabel;
+    look.greenButton = m_view.greenButton;
+    look.splitButton = m_view.splitButton;
+    return look;
+}
+
+void CartPanelBase::addTop(QVBoxLayout* column, QWidget* content) {
     OrderProvider& order = *m_deps.order;
     if (m_phone && order.showReadyToPaySwitch())
         column->addWidget(new ReadyToPaySwitch(order, true, content), 0, Qt::AlignLeft);
@@ -264,35 +351,10 @@ void CartPanelBase::rebuild() {
     }
     addTableHeader(column, content);
     column->addSpacing(m_view.gapAboveLines);
-
-    syncLines();
-
-    column = replace(m_bottom, 2);
-    content = m_bottom;
-    addTotals(column, content);
-    addVoucherPoints(column, content);
-    addButtons(column, content);
-    if (m_phone)
-        column->addSpacing(20);
-    // A layout shows a widget added to a shown parent only on a later turn of the event loop;
-    // the new parts are complete now, so they are shown now, with everything in them.
-    m_top->show();
-    m_bottom->show();
 }
 
 void CartPanelBase::syncLines() {
     const OrderProvider& order = *m_deps.order;
-    // Every widget comes off the list; those of unchanged lines go back on it.
-    while (QLayoutItem* item = m_linesColumn->takeAt(0)) {
-        QWidget* widget = item->widget();
-        delete item;
-        const bool kept =
-            std::any_of(m_lineSlots.begin(), m_lineSlots.end(), [widget](const LineSlot& slot) {
-                return slot.widget == widget || slot.divider == widget;
-            });
-        if (!kept)
-            delete widget; // a spinner
-    }
     std::vector<LineSlot> old = std::move(m_lineSlots);
     m_lineSlots.clear();
     // The line at the same place with the same row keeps its widget if it would look the same.
@@ -304,15 +366,18 @@ void CartPanelBase::syncLines() {
     const QString userType = m_deps.appSettings->userDetails().type;
     const bool loaded = m_deps.appSettings->isLoaded();
     QWidget* home = m_phone ? this : m_home.data();
-    // As addCartLines lays them out.
+    // What the column holds, top to bottom, as addCartLines lays it out. Spinners are centred.
+    std::vector<std::pair<QWidget*, bool>> wanted;
+    const auto spinner = [&wanted] {
+        wanted.emplace_back(ui::OthersHelper::showLoading(kOrange, 16), true);
+    };
     if (order.isAdditionLoading())
-        m_linesColumn->addWidget(ui::OthersHelper::showLoading(kOrange, 16), 0, Qt::AlignHCenter);
+        spinner();
     const QList<model::OnlineCartItem>& lines = order.onlineCartItems();
     for (int i = int(lines.size()) - 1; i >= 0; --i) {
         const model::OnlineCartItem& line = lines.at(i);
         if (order.isDeletionLoading() && order.deletingCartItemIndex() == i) {
-            m_linesColumn->addWidget(ui::OthersHelper::showLoading(kOrange, 16), 0,
-                                     Qt::AlignHCenter);
+            spinner();
             continue;
         }
         if (line.itemId.isEmpty())
@@ -337,14 +402,43 @@ void CartPanelBase::syncLines() {
                                              m_deps, m_phone, m_lines);
             slot.divider = divider(m_lines);
         }
-        m_linesColumn->addWidget(slot.widget);
-        m_linesColumn->addWidget(slot.divider);
+        wanted.emplace_back(slot.widget, false);
+        wanted.emplace_back(slot.divider, false);
         m_lineSlots.push_back(std::move(slot));
     }
-    for (LineSlot& gone : old) {
-        delete gone.widget;
-        delete gone.divider;
+
+    // Kept widgets keep their layout items, and with them the sizes and heights for a width the
+    // items hold: a change that leaves the lines alone lays none of them out again, and a change
+    // of one line lays out that line only.
+    QSet<QWidget*> keep;
+    keep.reserve(qsizetype(wanted.size()));
+    for (const auto& [widget, centred] : wanted)
+        keep.insert(widget);
+    QSet<QWidget*> dropped;
+    for (int at = m_linesColumn->count() - 1; at >= 0; --at) {
+        QWidget* widget = m_linesColumn->itemAt(at)->widget();
+        if (keep.contains(widget))
+            continue;
+        delete m_linesColumn->takeAt(at);
+        dropped.insert(widget); // a spinner, or the widget of a line that changed or went
     }
+    for (int at = 0; at < int(wanted.size()); ++at) {
+        const auto [widget, centred] = wanted[std::size_t(at)];
+        const QLayoutItem* here = m_linesColumn->itemAt(at);
+        if (here && here->widget() == widget)
+            continue;
+        const int was = m_linesColumn->indexOf(widget);
+        if (was >= 0)
+            delete m_linesColumn->takeAt(was);
+        m_linesColumn->insertWidget(at, widget, 0, centred ? Qt::AlignHCenter : Qt::Alignment());
+    }
+    for (const LineSlot& gone : old) {
+        if (gone.widget)
+            dropped.insert(gone.widget);
+        if (gone.divider)
+            dropped.insert(gone.divider);
+    }
+    qDeleteAll(dropped);
 }
 
 void CartPanelBase::addTableHeader(QVBoxLayout* column, QWidget* content) {
@@ -403,8 +497,6 @@ void addCartLines(
 }
 
 void CartPanelBase::addTotals(QVBoxLayout* column, QWidget* content) {
-    const OrderProvider& order = *m_deps.order;
-    m_rows = cartpanel::totalsRows(cartpanel::totalsInputOf(order), m_phone);
     const int gap = m_phone ? 10 : 5;
     column->addSpacing(10);
     for (const cartpanel::TotalsRow& row : m_rows) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QFrame;
@@ -57,6 +58,8 @@ public:
     QLineEdit* voucherInput() const { return m_voucherInput; }
     QList<CartItemWidget*> lineWidgets() const;
     QList<cartpanel::TotalsRow> totalsRows() const { return m_rows; }
+    // How many times the panel was drawn from the state.
+    int redraws() const { return m_redraws; }
 
     void pressPayNow();
 
@@ -69,6 +72,7 @@ private:
     void syncLines();
     // A new panel content: the part above the lines, the lines and the part below them.
     void makeContent();
+    void addTop(QVBoxLayout* column, QWidget* content);
     void addTotals(QVBoxLayout* column, QWidget* content);
     void addVoucherPoints(QVBoxLayout* column, QWidget* content);
     void addButtons(QVBoxLayout* column, QWidget* content);
@@ -81,12 +85,47 @@ private:
     cartpanel::PayNowFlow* m_flow = nullptr;
     QScrollArea* m_scroll = nullptr;
     QPointer<QWidget> m_content;
-    // Inside the content while lines are shown: everything above them, the lines, everything
-    // below. The parts above and below are drawn anew on every change.
+    // Inside the content while lines are shown: everything above them, the lines, the totals,
+    // and the inputs and buttons below. Each part is drawn anew only when what it shows changed.
     QWidget* m_top = nullptr;
     QWidget* m_lines = nullptr;
     QVBoxLayout* m_linesColumn = nullptr;
+    QWidget* m_totals = nullptr;
     QWidget* m_bottom = nullptr;
+    // What the part above the lines shows.
+    struct TopLook {
+        bool readyToPaySwitch = false;
+        bool queuedBanner = false;
+        bool customerPicker = false;
+        bool customerSummary = false;
+        QList<cartpanel::CustomerRow> summary;
+        cartpanel::TableHeader tableHeader{};
+        QString tableName;
+        int gapAboveLines = 0;
+        bool operator==(const TopLook&) const = default;
+    };
+    // What the part below the totals shows.
+    struct BottomLook {
+        QString earn;
+        bool pointsLabel = false;
+        QString pointsLabelText;
+        cartpanel::PointsRow pointsRow{};
+        QString pointsText;
+        cartpanel::VoucherRow voucherRow{};
+        QString voucherText;
+        bool splitBanner = false;
+        bool resetAndClear = false;
+        QString clearLabel;
+        QString greenButton;
+        bool splitButton = false;
+        bool operator==(const BottomLook&) const = default;
+    };
+    TopLook topLook() const;
+    BottomLook bottomLook() const;
+    std::optional<TopLook> m_topLook;       // none until the part is drawn
+    std::optional<BottomLook> m_bottomLook; // none until the part is drawn
+    std::optional<QList<cartpanel::TotalsRow>> m_totalsLook; // none until the part is drawn
+    int m_redraws = 0;
     // What a line widget shows and acts on: a line whose inputs are unchanged keeps its widget.
     struct LineLook {
         model::OnlineCartItem line;

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace view {
 
 namespace {
@@ -31,6 +33,90 @@ QLabel* text(const QString& content, const QString& style, QWidget* parent) {
     label->setStyleSheet(style);
     return label;
 }
+
+// A word-wrapped label that remembers its height at the last few widths. A layout pass over the
+// panel asks every line for its height at two or three widths (its preferred width, the column's,
+// the scroll area's minimum), each line's nested boxes keep one width only, and the label lays its
+// text out anew on every question. Its text is set once: a changed line gets a new widget.
+class WrappedLabel : public QLabel {
+public:
+    WrappedLabel(const QString& content, const QString& style, QWidget* parent)
+        : QLabel(content, parent) {
+        setStyleSheet(style);
+        setWordWrap(true);
+    }
+
+    int heightForWidth(int width) const override {
+        for (const Measured& known : m_heights)
+            if (known.width == width)
+                return known.height;
+        const int height = QLabel::heightForWidth(width);
+        m_heights[m_next] = {width, height};
+        m_next = (m_next + 1) % m_heights.size();
+        return height;
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::ContentsRectChange:
+        case QEvent::LayoutDirectionChange:
+            m_heights.fill({});
+            break;
+        default:
+            break;
+        }
+        return QLabel::event(event);
+    }
+
+private:
+    struct Measured {
+        int width = -1;
+        int height = -1;
+    };
+    mutable std::array<Measured, 4> m_heights{};
+    mutable std::size_t m_next = 0;
+};
+
+// The row a line is laid out in, answering its height for the last few widths it was asked
+// about. A pass over the panel asks every line at two or three widths, and a box layout keeps
+// one, so each question went down through all the line's nested boxes again. The answers are
+// forgotten whenever the box itself would forget its own: on invalidate().
+class LineRow : public QHBoxLayout {
+public:
+    explicit LineRow(QWidget* parent)
+        : QHBoxLayout(parent) {}
+
+    int heightForWidth(int width) const override { return measured(width).height; }
+    int minimumHeightForWidth(int width) const override { return measured(width).minimum; }
+    void invalidate() override {
+        m_known.fill({});
+        QHBoxLayout::invalidate();
+    }
+
+private:
+    struct Measured {
+        int width = -1;
+        int height = -1;
+        int minimum = -1;
+    };
+    Measured measured(int width) const {
+        for (const Measured& known : m_known)
+            if (known.width == width)
+                return known;
+        // The box's own call first: it sets the minimum that its minimumHeightForWidth() reads,
+        // and that one asks heightForWidth() again, answered from the entry already made.
+        Measured& fresh = m_known[m_next];
+        m_next = (m_next + 1) % m_known.size();
+        fresh = {width, QHBoxLayout::heightForWidth(width), -1};
+        fresh.minimum = QHBoxLayout::minimumHeightForWidth(width);
+        return fresh;
+    }
+    mutable std::array<Measured, 4> m_known{};
+    mutable std::size_t m_next = 0;
+};
 
 QIcon pencilIcon() {
     QPixmap pixmap(32, 32);
@@ -104,12 +190,12 @@ CartItemWidget::CartItemWidget(TableBill, model::OnlineCartItem line, QWidget* h
                                int index, double lineTotal, double fullLineTotal, CartDeps deps,
                                bool phone, QWidget* parent)
     : QWidget(parent)
+    , m_tableBill(true)
     , m_line(std::move(line))
     , m_home(homeContext)
     , m_index(index)
     , m_deps(std::move(deps))
-    , m_stripe(cartline::stripe(index))
-    , m_tableBill(true) {
+    , m_stripe(cartline::stripe(index)) {
     setObjectName(QStringLiteral("activeOrdersCartItemWidget"));
     build(lineTotal, fullLineTotal, phone);
 }
@@ -122,7 +208,7 @@ void CartItemWidget::build(double lineTotal, double fullLineTotal, bool phone) {
     const QString sign = order.currencySymbol();
     const QString userType =
         m_deps.appSettings ? m_deps.appSettings->userDetails().type : QString();
-    auto* outer = new QHBoxLayout(this);
+    auto* outer = new LineRow(this);
     const int side = m_tableBill ? 10 : (phone ? 10 : 20);
     outer->setContentsMargins(side, 20, side, 20);
     outer->setSpacing(13);
@@ -139,9 +225,8 @@ void CartItemWidget::build(double lineTotal, double fullLineTotal, bool phone) {
     if (!m_line.sizeWords.isEmpty())
         name += QStringLiteral("<span style='font-size:14px'> (%1)</span>")
                     .arg(m_line.sizeWords.toHtmlEscaped());
-    QLabel* nameLabel = text(name, QStringLiteral("color: #101828;"), this);
+    QLabel* nameLabel = new WrappedLabel(name, QStringLiteral("color: #101828;"), this);
     nameLabel->setObjectName(QStringLiteral("lineName"));
-    nameLabel->setWordWrap(true);
     nameBlock->addWidget(nameLabel);
 
     const QString total = cartpanel::money(sign, lineTotal);
@@ -246,8 +331,9 @@ void CartItemWidget::build(double lineTotal, double fullLineTotal, bool phone) {
             text(QStringLiteral("Cooking Ref: ") + m_line.cookingRef, paragraph, this));
     }
     if (!m_line.orderNotes.isEmpty()) {
-        QLabel* notes = text(QStringLiteral("Notes: ") + m_line.orderNotes, paragraph, this);
-        notes->setWordWrap(true);
+        QLabel* notes =
+            new WrappedLabel(QStringLiteral("Notes: ") + m_line.orderNotes, paragraph, this);
+        notes->setObjectName(QStringLiteral("lineNotes"));
         column->addWidget(notes);
         column->addSpacing(5);
     }
@@ -256,10 +342,9 @@ void CartItemWidget::build(double lineTotal, double fullLineTotal, bool phone) {
         row->addWidget(text(QStringLiteral("\u25CF"),
                             QStringLiteral("color: #98A2B3; font-size: 10px;"), this));
         row->addSpacing(9);
-        QLabel* addonText = text(addon.text, paragraph, this);
-        addonText->setObjectName(QStringLiteral("addonText"));
         // A long add-on wraps rather than widening a phone-size page past its window.
-        addonText->setWordWrap(true);
+        QLabel* addonText = new WrappedLabel(addon.text, paragraph, this);
+        addonText->setObjectName(QStringLiteral("addonText"));
         row->addWidget(addonText, 1);
         QLabel* amount = text(addon.amount, paragraph, this);
         amount->setObjectName(QStringLiteral("addonAmount"));
