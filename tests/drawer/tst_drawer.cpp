@@ -233,6 +233,13 @@ QStringList titles(const QList<view::DrawerRow>& rows) {
     return out;
 }
 
+// A desktop and a phone-size window: the drawer each opens differs.
+void addWindowWidths() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("desktop") << 1280;
+    QTest::newRow("phone") << 400;
+}
+
 } // namespace
 
 class DrawerEntriesTest : public QObject {
@@ -389,11 +396,7 @@ private slots:
 
     // A start builds no drawer, which is not on show; the first tap on the menu builds it, for the
     // user signed in now, and shows it.
-    void drawerIsBuiltOnItsFirstOpening_data() {
-        QTest::addColumn<int>("width");
-        QTest::newRow("desktop") << 1280;
-        QTest::newRow("phone") << 400;
-    }
+    void drawerIsBuiltOnItsFirstOpening_data() { addWindowWidths(); }
     void drawerIsBuiltOnItsFirstOpening() {
         QFETCH(int, width);
         SignedInRoot r(QStringLiteral("cashier"), width);
@@ -411,11 +414,7 @@ private slots:
 
     // "Settings" opens the settings page above the home, at desktop and phone widths, with the
     // page bar's pill; the home's top bar has the pill with its refresh control.
-    void settingsFromTheDrawer_data() {
-        QTest::addColumn<int>("width");
-        QTest::newRow("desktop") << 1280;
-        QTest::newRow("phone") << 400;
-    }
+    void settingsFromTheDrawer_data() { addWindowWidths(); }
     void settingsFromTheDrawer() {
         QFETCH(int, width);
         SignedInRoot r(QStringLiteral("cashier"), width);
