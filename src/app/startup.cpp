@@ -16,6 +16,7 @@
 #include "view/customer_display/customer_display_screen.h"
 
 #include <QApplication>
+#include <QCoroTimer>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPalette>
@@ -38,6 +39,18 @@ QCoro::Task<void> startOrQuit(MainProcess& process) {
             << "the main window could not be started: " << QString::fromUtf8(e.what());
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    }
+}
+
+// A load that fails is logged: Home then offers the merchant-key or login page instead of waiting
+// for ever.
+QCoro::Task<void> loadSettings(AppSettingsProvider* settings) {
+    try {
+        co_await settings->load();
+    } catch (const std::exception& e) {
+        qCWarning(lcStartup).noquote()
+            << "the application settings could not be loaded; starting without them: "
+            << QString::fromUtf8(e.what());
     }
 }
 } // namespace
@@ -101,15 +114,12 @@ QCoro::Task<void> MainProcess::start() {
 
     qCInfo(lcStartup).noquote() << "args: " + m_arguments.join(QLatin1Char(' '));
 
+    // The settings hold the credentials, read from another process over the session bus: they
+    // are asked for first, and what start-up reads besides them is read while the answers are on
+    // their way. The credential jobs start from the event loop, so it runs once before that.
     m_appSettings = std::make_unique<AppSettingsProvider>();
-    try {
-        co_await m_appSettings->load();
-    } catch (const std::exception& e) {
-        // Home then offers the merchant-key or login page instead of waiting for ever.
-        qCWarning(lcStartup).noquote()
-            << "the application settings could not be loaded; starting without them: "
-            << QString::fromUtf8(e.what());
-    }
+    QCoro::Task<void> settingsLoaded = loadSettings(m_appSettings.get());
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
 
     QString baseAddress;
     try {
@@ -137,6 +147,9 @@ QCoro::Task<void> MainProcess::start() {
                                        platform::linkKindsText(current) +
                                        ", hasInitialConnection: " +
                                        (hasInitialConnection ? "true" : "false");
+    const QSslConfiguration ssl = backEndSslConfiguration(m_options.extraCaCertificates);
+
+    co_await settingsLoaded;
 
     RootValues values;
     values.appSettings = m_appSettings.get();
@@ -144,7 +157,7 @@ QCoro::Task<void> MainProcess::start() {
     values.merchantKey = m_appSettings->merchantKey();
     values.hasInitialConnection = hasInitialConnection;
     values.baseAddress = baseAddress;
-    values.ssl = backEndSslConfiguration(m_options.extraCaCertificates);
+    values.ssl = ssl;
     values.extraCaCertificates = m_options.extraCaCertificates;
     ui::CommonImage::setSslConfiguration(values.ssl);
     values.connectivitySource = links;

@@ -11,7 +11,7 @@
 #include <windows.h>
 #include <winspool.h>
 #elif defined(POS_HAVE_CUPS)
-#include <cups/cups.h>
+#include "printing/cups_library.h"
 #endif
 
 Q_LOGGING_CATEGORY(lcDiscovery, "pos.printing.discovery")
@@ -40,26 +40,31 @@ QStringList installedPrinterNames() {
 #elif defined(POS_HAVE_CUPS)
 
 QStringList installedPrinterNames() {
+    const cups::Library& spooler = cups::library();
+    if (!spooler.usable()) {
+        qCWarning(lcDiscovery).noquote() << "no installed printers listed: " + spooler.error;
+        return {};
+    }
     // The scheduler's address is kept per thread; take the one configured now.
-    cupsSetServer(nullptr);
+    spooler.setServer(nullptr);
     // Only the scheduler's own queues: asking it directly lists no printer that a network
     // browse would add.
-    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                 "printer-name");
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    ipp_t* request = spooler.newRequest(IPP_OP_CUPS_GET_PRINTERS);
+    spooler.addString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                      "printer-name");
+    ipp_t* response = spooler.doRequest(CUPS_HTTP_DEFAULT, request, "/");
     QStringList names;
     if (!response) {
-        qCDebug(lcDiscovery).noquote()
-            << "no printer list from the scheduler: " + QString::fromUtf8(cupsLastErrorString());
+        qCDebug(lcDiscovery).noquote() << "no printer list from the scheduler: " +
+                                              QString::fromUtf8(spooler.lastErrorString());
         return names;
     }
-    for (ipp_attribute_t* attr = ippFindAttribute(response, "printer-name", IPP_TAG_NAME); attr;
-         attr = ippFindNextAttribute(response, "printer-name", IPP_TAG_NAME)) {
-        if (const char* name = ippGetString(attr, 0, nullptr))
+    for (ipp_attribute_t* attr = spooler.findAttribute(response, "printer-name", IPP_TAG_NAME);
+         attr; attr = spooler.findNextAttribute(response, "printer-name", IPP_TAG_NAME)) {
+        if (const char* name = spooler.getString(attr, 0, nullptr))
             names.append(QString::fromUtf8(name));
     }
-    ippDelete(response);
+    spooler.deleteIpp(response);
     return names;
 }
 

@@ -9,7 +9,7 @@
 #include <windows.h>
 #include <winspool.h>
 #elif defined(POS_HAVE_CUPS)
-#include <cups/cups.h>
+#include "printing/cups_library.h"
 #endif
 
 namespace printing {
@@ -58,46 +58,47 @@ PrintResult printRaw(const QString& printerName, const QByteArray& bytes) {
 
 #elif defined(POS_HAVE_CUPS)
 
-QString lastCupsError() {
-    return QString::fromUtf8(cupsLastErrorString());
-}
-
 // Blocking; runs on a worker thread.
 PrintResult printRaw(const QString& printerName, const QByteArray& bytes) {
+    const cups::Library& spooler = cups::library();
+    if (!spooler.usable())
+        return PrintResult::failed(PrintFailure::Unsupported,
+                                   QStringLiteral("%1: %2").arg(printerName, spooler.error));
+    const auto lastCupsError = [&spooler] { return QString::fromUtf8(spooler.lastErrorString()); };
     // The scheduler's address is kept per thread; take the one configured now rather than one
     // that an earlier job on this pooled thread saw.
-    cupsSetServer(nullptr);
+    spooler.setServer(nullptr);
 
     // An empty name would silently pick the default destination.
     if (printerName.trimmed().isEmpty())
         return PrintResult::failed(PrintFailure::PrinterNotFound, QStringLiteral("no name"));
     const QByteArray name = printerName.toUtf8();
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    cups_dest_t* dest = spooler.getNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
     if (!dest)
         return PrintResult::failed(PrintFailure::PrinterNotFound,
                                    QStringLiteral("%1: %2").arg(printerName, lastCupsError()));
-    cupsFreeDests(1, dest);
+    spooler.freeDests(1, dest);
 
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), kJobTitle, 0, nullptr);
+    const int job = spooler.createJob(CUPS_HTTP_DEFAULT, name.constData(), kJobTitle, 0, nullptr);
     if (job == 0)
         return PrintResult::failed(PrintFailure::ConnectFailed,
                                    QStringLiteral("%1: %2").arg(printerName, lastCupsError()));
 
     auto abandon = [&](const QString& why) {
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
+        spooler.cancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
         return PrintResult::failed(PrintFailure::SendFailed,
                                    QStringLiteral("%1: %2").arg(printerName, why));
     };
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, kJobTitle, CUPS_FORMAT_RAW,
-                          1) != HTTP_STATUS_CONTINUE)
+    if (spooler.startDocument(CUPS_HTTP_DEFAULT, name.constData(), job, kJobTitle, CUPS_FORMAT_RAW,
+                              1) != HTTP_STATUS_CONTINUE)
         return abandon(lastCupsError());
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(),
-                             static_cast<size_t>(bytes.size())) != HTTP_STATUS_CONTINUE) {
+    if (spooler.writeRequestData(CUPS_HTTP_DEFAULT, bytes.constData(),
+                                 static_cast<size_t>(bytes.size())) != HTTP_STATUS_CONTINUE) {
         const QString why = lastCupsError();
-        cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());
+        spooler.finishDocument(CUPS_HTTP_DEFAULT, name.constData());
         return abandon(why);
     }
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData()) > IPP_STATUS_OK_EVENTS_COMPLETE)
+    if (spooler.finishDocument(CUPS_HTTP_DEFAULT, name.constData()) > IPP_STATUS_OK_EVENTS_COMPLETE)
         return abandon(lastCupsError());
     return PrintResult::success();
 }

@@ -254,9 +254,51 @@ private slots:
     }
 };
 
+// Notes what start-up had of the settings when it first read the links.
+class WatchingLinks : public apptest::ScriptedLinks {
+public:
+    const app::MainProcess* process = nullptr;
+    mutable int asked = 0;
+    mutable bool settingsMade = false;
+    mutable bool settingsLoaded = false;
+
+    QList<platform::LinkKind> currentLinks() const override {
+        if (asked++ == 0 && process && process->appSettings()) {
+            settingsMade = true;
+            settingsLoaded = process->appSettings()->isLoaded();
+        }
+        return ScriptedLinks::currentLinks();
+    }
+};
+
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
+    // The credentials come from another process: start-up asks for them first and reads the links
+    // while the answers are on their way, and the window opens with what they hold.
+    void linksAreReadWhileTheCredentialsAreOnTheirWay() {
+        AppFixture f;
+        apptest::await(LocalDatabase::saveMerchantKey(QStringLiteral("MK-1")));
+        LocalDatabase::saveBaseUrl(QStringLiteral("127.0.0.1:1"));
+        apptest::await(LocalDatabase::saveUserDetails(apptest::user("cashier")));
+        SharedPrefHelper::setIsSignedIn(true);
+        // Asked of the credential store itself, as at a real start, not of this process's copy.
+        f.credentials().clearCache();
+
+        WatchingLinks links;
+        app::MainProcess process({}, {QStringLiteral("mirtavo-pos")}, &links);
+        links.process = &process;
+        apptest::await(process.start());
+
+        QVERIFY(links.asked > 0);
+        QVERIFY(links.settingsMade);
+        QVERIFY(!links.settingsLoaded);
+        QVERIFY(process.appSettings()->isLoaded());
+        QCOMPARE(process.root()->merchantKey(), QStringLiteral("MK-1"));
+        QCOMPARE(process.appSettings()->userDetails().posKey, QStringLiteral("PK-1"));
+        QCOMPARE(process.root()->home()->currentScreen(), FirstScreen::Homepage);
+    }
+
     void firstScreenAfterStartup_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<FirstScreen>("expected");

@@ -233,6 +233,13 @@ QStringList titles(const QList<view::DrawerRow>& rows) {
     return out;
 }
 
+// A desktop and a phone-size window: the drawer each opens differs.
+void addWindowWidths() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("desktop") << 1280;
+    QTest::newRow("phone") << 400;
+}
+
 } // namespace
 
 class DrawerEntriesTest : public QObject {
@@ -387,13 +394,27 @@ private slots:
         QTRY_VERIFY(snack->isVisible());
     }
 
+    // A start builds no drawer, which is not on show; the first tap on the menu builds it, for the
+    // user signed in now, and shows it.
+    void drawerIsBuiltOnItsFirstOpening_data() { addWindowWidths(); }
+    void drawerIsBuiltOnItsFirstOpening() {
+        QFETCH(int, width);
+        SignedInRoot r(QStringLiteral("cashier"), width);
+        QWidget* screen = r.root->home()->currentPage();
+        QToolButton* menu = r.shell() ? r.shell()->menuButton() : r.bottomBar()->menuButton();
+        QVERIFY(menu);
+        QVERIFY(!screen->findChild<view::SidebarDrawer*>());
+        QTest::mouseClick(menu, Qt::LeftButton);
+        const QList<view::SidebarDrawer*> drawers = screen->findChildren<view::SidebarDrawer*>();
+        QCOMPARE(drawers.size(), 1);
+        QVERIFY(drawers.first()->isVisible());
+        QCOMPARE(drawers.first()->nameLabel()->text(), QStringLiteral("Casey Cashier"));
+        QVERIFY(drawers.first()->item(view::DrawerEntry::Settings));
+    }
+
     // "Settings" opens the settings page above the home, at desktop and phone widths, with the
     // page bar's pill; the home's top bar has the pill with its refresh control.
-    void settingsFromTheDrawer_data() {
-        QTest::addColumn<int>("width");
-        QTest::newRow("desktop") << 1280;
-        QTest::newRow("phone") << 400;
-    }
+    void settingsFromTheDrawer_data() { addWindowWidths(); }
     void settingsFromTheDrawer() {
         QFETCH(int, width);
         SignedInRoot r(QStringLiteral("cashier"), width);

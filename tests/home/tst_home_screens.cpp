@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -143,6 +144,19 @@ struct HomeFixture {
     QWidget window;
 };
 
+// Counts the style changes each category chip is sent while it exists.
+class ChipStyleChanges : public QObject {
+public:
+    QHash<QObject*, int> counts;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::StyleChange &&
+            watched->objectName() == QLatin1String("categoryChip"))
+            ++counts[watched];
+        return false;
+    }
+};
+
 } // namespace
 
 class HomeScreensTest : public QObject {
@@ -199,6 +213,24 @@ private slots:
         QVERIFY(f.cart.catalogue().itemsListVersion() > fetchesBefore);
         QTRY_VERIFY(next->widget()->chips().first()->property("selected").toBool());
         QVERIFY(!next->widget()->chips()[1]->property("selected").toBool());
+    }
+
+    // The strip is built in its place: a chip takes the strip's style sheet once, not again when
+    // the strip moves under the scroll area, so hundreds of chips are styled once each at start.
+    void stripStylesEachChipOnceWhenBuilt() {
+        HomeFixture f;
+        LocalDatabase::saveCategories(categories(), QStringLiteral("dinein"));
+        f.cart.backend.setReply("GET", "/loadItemByCategory", itemsReply(2));
+        ChipStyleChanges changes;
+        qApp->installEventFilter(&changes);
+        auto* strip = new view::Categories(f.deps);
+        qApp->removeEventFilter(&changes);
+        const QList<QPushButton*> chips = strip->widget()->chips();
+        QCOMPARE(chips.size(), 3);
+        for (QPushButton* chip : chips)
+            QVERIFY2(changes.counts.value(chip) <= 1, qPrintable(chip->text()));
+        f.show(strip);
+        QTRY_VERIFY(chips.first()->property("selected").toBool());
     }
 
     // Only the chips whose state changed are styled again; the style each shows still follows

@@ -2,6 +2,7 @@
 #include "fake_printer.h"
 #include "printing/bluetooth_print_transport.h"
 #include "printing/network_print_transport.h"
+#include "printing/printer_discovery.h"
 #include "printing/usb_print_transport.h"
 #include "test_registry.h"
 
@@ -11,15 +12,16 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <dlfcn.h>
+#include <link.h>
+
 using printing::PrintFailure;
 using printing::PrintResult;
 using testsupport::FakePrinter;
 using testsupport::kEndedByOurPrintTimeout;
 using testsupport::kShortPrintTimeout;
 
-
 namespace {
-
 
 // Every byte value, ESC/POS commands included, in a job of `size` bytes.
 QByteArray sampleJob(qsizetype size) {
@@ -27,6 +29,47 @@ QByteArray sampleJob(qsizetype size) {
     for (qsizetype i = 0; i < size; ++i)
         bytes[i] = static_cast<char>(i * 7 % 256);
     return bytes;
+}
+
+// The libraries that some object loaded in this process lists as needed, which the loader maps
+// before main.
+QStringList neededByLoadedObjects() {
+    QStringList needed;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* names = static_cast<QStringList*>(data);
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                if (info->dlpi_phdr[i].p_type != PT_DYNAMIC)
+                    continue;
+                const auto* dynamic = reinterpret_cast<const ElfW(Dyn)*>(
+                    info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+                // The string table's address is relocated in place by some loaders, not others.
+                const char* strings = nullptr;
+                for (const ElfW(Dyn)* entry = dynamic; entry->d_tag != DT_NULL; ++entry) {
+                    if (entry->d_tag == DT_STRTAB) {
+                        const ElfW(Addr) at = entry->d_un.d_ptr;
+                        strings = reinterpret_cast<const char*>(
+                            at < info->dlpi_addr ? info->dlpi_addr + at : at);
+                    }
+                }
+                if (!strings)
+                    continue;
+                for (const ElfW(Dyn)* entry = dynamic; entry->d_tag != DT_NULL; ++entry) {
+                    if (entry->d_tag == DT_NEEDED)
+                        names->append(QString::fromLocal8Bit(strings + entry->d_un.d_val));
+                }
+            }
+            return 0;
+        },
+        &needed);
+    return needed;
+}
+
+bool spoolerLibraryLoaded() {
+    void* handle = dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
 }
 
 } // namespace
@@ -113,6 +156,17 @@ private slots:
     }
 
     void cleanupTestCase() { m_sandbox.reset(); }
+
+    // A start maps no spooler library: the first listing (or print) opens it.
+    void spoolerLibraryOpensOnFirstUse() {
+        const QStringList needed = neededByLoadedObjects();
+        // The program itself and Qt's libraries at least.
+        QVERIFY(needed.contains(QStringLiteral("libc.so.6")));
+        const QStringList spooler = needed.filter(QStringLiteral("libcups"));
+        QVERIFY2(spooler.isEmpty(), qPrintable(spooler.join(QLatin1Char(' '))));
+        printing::installedPrinterNames();
+        QVERIFY(spoolerLibraryLoaded());
+    }
 
     void rawJobReachesTheInstalledPrinter() {
         if (!m_ready)

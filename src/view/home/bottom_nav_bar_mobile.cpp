@@ -86,10 +86,11 @@ DrawerHost* hostFor(QWidget* screen, DrawerContext& context, bool mobile) {
         if (guard)
             guard->close();
     };
-    if (mobile)
-        host->setDrawer(new SidebarDrawerMobile(context));
-    else
-        host->setDrawer(new SidebarDrawer(context));
+    host->setDrawerFactory([context, mobile]() -> SidebarDrawer* {
+        if (mobile)
+            return new SidebarDrawerMobile(context);
+        return new SidebarDrawer(context);
+    });
     return host;
 }
 

@@ -173,7 +173,9 @@ Categories::Categories(const HomeDeps& deps, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
     setFixedHeight(kChipHeight + 14);
-    m_widget = new CategoriesWidget(deps);
+    // Made in its place below the viewport: chips made in a parentless strip would all be styled
+    // again when the strip moves under the viewport.
+    m_widget = new CategoriesWidget(deps, viewport());
     setWidget(m_widget);
     // The strip's style sheet gives it the application's palette: the viewport behind it paints
     // the home's background instead.

@@ -11,8 +11,8 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -21,6 +21,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 namespace view {
 
@@ -372,7 +373,18 @@ void DrawerHost::setDrawer(SidebarDrawer* drawer) {
     place();
 }
 
+void DrawerHost::setDrawerFactory(std::function<SidebarDrawer*()> make) {
+    m_makeDrawer = std::move(make);
+}
+
+SidebarDrawer* DrawerHost::drawer() {
+    if (!m_drawer && m_makeDrawer)
+        setDrawer(std::exchange(m_makeDrawer, nullptr)());
+    return m_drawer;
+}
+
 void DrawerHost::open() {
+    drawer();
     place();
     show();
     raise();

@@ -112,7 +112,10 @@ class DrawerHost : public QWidget {
 public:
     explicit DrawerHost(QWidget* screen);
     void setDrawer(SidebarDrawer* drawer);
-    SidebarDrawer* drawer() const { return m_drawer; }
+    // The drawer is made by `make` when it is first asked for or opened: a start does not build
+    // (nor keep rebuilding at each change of the settings) a drawer that is not on show.
+    void setDrawerFactory(std::function<SidebarDrawer*()> make);
+    SidebarDrawer* drawer();
     bool isOpen() const { return isVisible(); }
     void open();
     void close();
@@ -127,6 +130,7 @@ private:
 
     QWidget* m_screen;
     SidebarDrawer* m_drawer = nullptr;
+    std::function<SidebarDrawer*()> m_makeDrawer;
 };
 
 } // namespace view
