@@ -255,7 +255,10 @@ void HostileAnswerTest::realLimits() {
     clock.start();
     const ApiResponse response = QCoro::waitFor(client.get("/getSettings", {}));
     QCOMPARE(response.error, TransportError::AnswerTooLarge);
-    QVERIFY2(clock.elapsed() < 20000, "the size limit did not end the endless answer");
+    // Ended by the size limit, not by the time limit that would have come next (an instrumented
+    // build reading beside other tests takes over 20 s for the 64 MB).
+    QVERIFY2(clock.elapsed() < std::chrono::milliseconds(client.defaultTimeout()).count(),
+             "the size limit did not end the endless answer");
 }
 
 POS_TEST_CLASS(HostileAnswerTest)
