@@ -151,32 +151,24 @@ int main(int argc, char** argv) {
         std::printf("  ratio (panel / labels):  %.1f\n", l > 0 ? p / l : 0.0);
     };
 
-    std::vector<double> panelMs, labelsMs;
-    for (int run = 0; run < runs; ++run) {
-        order.toggleReadyToPay(run % 2 == 0);
-        panelMs.push_back(redraw(false));
-        labelsMs.push_back(labels(false));
-    }
-    report("ready to pay switched, one pixel painted", panelMs, labelsMs);
-
-    panelMs.clear();
-    labelsMs.clear();
-    for (int run = 0; run < runs; ++run) {
-        order.toggleReadyToPay(run % 2 == 0);
-        panelMs.push_back(redraw(true));
-        labelsMs.push_back(labels(true));
-    }
-    report("ready to pay switched, laid out and the whole panel painted", panelMs, labelsMs);
-
-    panelMs.clear();
-    labelsMs.clear();
+    // Each run makes one change, then times the panel's redraw against the plain labels.
+    const auto measure = [&](const char* what, bool settled, const auto& change) {
+        std::vector<double> panelMs, labelsMs;
+        for (int run = 0; run < runs; ++run) {
+            change(run);
+            panelMs.push_back(redraw(settled));
+            labelsMs.push_back(labels(settled));
+        }
+        report(what, panelMs, labelsMs);
+    };
+    const auto switchReadyToPay = [&order](int run) { order.toggleReadyToPay(run % 2 == 0); };
+    measure("ready to pay switched, one pixel painted", false, switchReadyToPay);
+    measure("ready to pay switched, laid out and the whole panel painted", true, switchReadyToPay);
     const QString middleRow = order.onlineCartItems().at(kLines / 2).rowId;
-    for (int run = 0; run < runs; ++run) {
-        order.updateCartItemQuantityLocally(middleRow, run % 2 == 0 ? 2 : 1);
-        panelMs.push_back(redraw(true));
-        labelsMs.push_back(labels(true));
-    }
-    report("one line's quantity changed, laid out and the whole panel painted", panelMs, labelsMs);
+    measure("one line's quantity changed, laid out and the whole panel painted", true,
+            [&order, &middleRow](int run) {
+                order.updateCartItemQuantityLocally(middleRow, run % 2 == 0 ? 2 : 1);
+            });
     LocalDatabase::setDatabase(nullptr);
     return 0;
 }
