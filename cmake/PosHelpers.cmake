@@ -152,6 +152,18 @@ function(pos_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;POS_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
 endfunction()
 
+# Defines `name` as the path of `file` in `dir`, relative to the folder of the test executable
+# `test` (made by pos_add_test in this directory); testsupport::besideTest resolves it at run time.
+# An absolute path in a definition differs from clone to clone, so every clone in another folder
+# missed the compiler cache for the whole test.
+function(pos_test_path test name dir file)
+  file(RELATIVE_PATH relative ${CMAKE_CURRENT_BINARY_DIR} ${dir})
+  if(relative STREQUAL "")
+    set(relative ".")
+  endif()
+  target_compile_definitions(${test} PRIVATE ${name}="${relative}/${file}")
+endfunction()
+
 # CMake's own unity files include each source by its absolute path, so a clone in another folder
 # (CI's fresh clone, a worktree) never finds them in the compiler cache's direct mode and must
 # preprocess every batch again. The same batches, written here with paths relative to the batch

@@ -1,5 +1,6 @@
 #include "display_test_support.h"
 #include "temp_home.h"
+#include "test_paths.h"
 #include "test_registry.h"
 
 #include "app/startup.h"
@@ -370,7 +371,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("cart.json"));
         QProcess child;
-        child.start(QStringLiteral(DISPLAY_WRITER_CHILD), {path});
+        child.start(testsupport::besideTest(DISPLAY_WRITER_CHILD), {path});
         QVERIFY(child.waitForStarted());
         QVERIFY(child.waitForReadyRead(10000));
         QCOMPARE(child.readLine().trimmed(), QByteArray("writing"));
@@ -598,7 +599,8 @@ private slots:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         display.setProcessEnvironment(env);
         display.setProcessChannelMode(QProcess::ForwardedChannels);
-        display.start(QStringLiteral(POS_PROGRAM), CustomerDisplayManager::windowArguments());
+        display.start(testsupport::besideTest(POS_PROGRAM),
+                      CustomerDisplayManager::windowArguments());
         QVERIFY(display.waitForStarted(10000));
         // Long enough to have polled the file several times.
         QVERIFY(!display.waitForFinished(2000));

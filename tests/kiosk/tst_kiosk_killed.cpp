@@ -1,4 +1,5 @@
 #include "kiosk_order_bench.h"
+#include "test_paths.h"
 #include "test_registry.h"
 
 #include "app/home.h"
@@ -14,7 +15,7 @@ private slots:
         KioskModeStore::setKioskMode(true);
         f.loadTwoLineCart();
         f.backend.setReply("POST", "/payNow_pos", placementtest::placed());
-        QVERIFY(placementtest::killChildAt(f, QStringLiteral(KIOSK_CHILD_PATH),
+        QVERIFY(placementtest::killChildAt(f, testsupport::besideTest(KIOSK_CHILD_PATH),
                                            QStringLiteral("answered")));
         QCOMPARE(f.sent("/payNow_pos"), 1);
 

@@ -1,6 +1,7 @@
 // The upload killed at each point where a till can die, against mirtavo-demo-backend in its own
 // process: every queued order and every waiting phone cart ends up held once by the back end and
 // done on the till, and the database file stays whole.
+#include "test_paths.h"
 #include "test_registry.h"
 
 #include "data/local_database.h"
@@ -76,7 +77,7 @@ struct KillRun {
         writeText(control, mode);
         backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         backend.start(
-            QStringLiteral(POS_DEMO_BACKEND),
+            testsupport::besideTest(POS_DEMO_BACKEND),
             {QStringLiteral("--port=0"), QStringLiteral("--ca-file=") + dir.filePath("ca.pem"),
              QStringLiteral("--info-file=") + info, QStringLiteral("--sync-state=") + state,
              QStringLiteral("--sync-control=") + control});
@@ -85,7 +86,7 @@ struct KillRun {
                QTest::qWaitFor([this] { return QFile::exists(info); }, 30000);
     }
     void runClient(QStringList extra) {
-        client.start(QStringLiteral(POS_SYNC_KILL_CLIENT),
+        client.start(testsupport::besideTest(POS_SYNC_KILL_CLIENT),
                      QStringList{QStringLiteral("--db=") + database,
                                  QStringLiteral("--info=") + info,
                                  QStringLiteral("--service=") + service}

@@ -6,6 +6,7 @@
 #include "cart_replies.h"
 #include "printing_fixture.h"
 #include "sync_fixture.h"
+#include "test_paths.h"
 #include "test_registry.h"
 
 #include "providers/offline_sync/offline_sync_provider.h"
@@ -462,7 +463,8 @@ private slots:
         const auto outcome = await(p.f.order().handleWaiterOrderOrPhoneOrderPrint(services));
         QCOMPARE(outcome, OrderProvider::PhoneTicketOutcome::Sent);
         const QString actual = goldenBody(p.f.backend.lastRequest().jsonBody());
-        QFile golden(QStringLiteral(POS_PHONE_GOLDEN_DIR "/phone-order-upload.json"));
+        QFile golden(testsupport::besideTest(POS_PHONE_GOLDEN_DIR) +
+                      QStringLiteral("/phone-order-upload.json"));
         if (qEnvironmentVariableIsSet("POS_UPDATE_GOLDEN")) {
             QVERIFY(golden.open(QIODevice::WriteOnly));
             golden.write(actual.toUtf8());

@@ -1,4 +1,5 @@
 #include "placement_fixture.h"
+#include "test_paths.h"
 #include "test_registry.h"
 
 #include "model/uuid.h"
@@ -30,7 +31,7 @@ private slots:
         f.backend.setReply("POST", "/payNow_pos",
                            inFlight ? placed().delayed(std::chrono::milliseconds(20000))
                                     : placed());
-        QVERIFY(killChildAt(f, QStringLiteral(PLACEMENT_CHILD_PATH), point));
+        QVERIFY(killChildAt(f, testsupport::besideTest(PLACEMENT_CHILD_PATH), point));
 
         f.restart();
         QList<db::Order> rows = f.rows();

@@ -1,5 +1,6 @@
 #include "escpos_decoder.h"
 #include "order_samples.h"
+#include "test_paths.h"
 #include "test_registry.h"
 
 #include "providers/printer/order_layouts.h"
@@ -113,7 +114,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         const QString actual = goldenText(bytes);
-        QFile file(QStringLiteral(POS_GOLDEN_DIR "/") + name + QStringLiteral(".txt"));
+        QFile file(testsupport::besideTest(POS_GOLDEN_DIR) + QStringLiteral("/") + name +
+                   QStringLiteral(".txt"));
         if (qEnvironmentVariableIsSet("POS_UPDATE_GOLDEN")) {
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(actual.toUtf8());

@@ -1,4 +1,5 @@
 #include "split_run.h"
+#include "test_paths.h"
 #include "test_registry.h"
 
 #include <QSet>
@@ -55,7 +56,7 @@ private slots:
         f.backend.setReply("POST", "/payNow_pos",
                            inFlight ? placed().delayed(std::chrono::milliseconds(20000))
                                     : placed());
-        QVERIFY(killChildAt(f, QStringLiteral(SPLIT_CHILD_PATH), point));
+        QVERIFY(killChildAt(f, testsupport::besideTest(SPLIT_CHILD_PATH), point));
 
         // A fresh till on the same file; the back end kept running.
         f.restart();
