@@ -156,8 +156,10 @@ QImage stillPicture(QWidget* panel) {
     for (QWidget* moving : panel->findChildren<QWidget*>()) {
         if (!moving->isVisibleTo(panel))
             continue;
+        // Only the part its parents let show: a placeholder is larger than the box it sits in.
         if (qobject_cast<ui::LoadingAnimation*>(moving) || qobject_cast<ui::SmallSpinner*>(moving))
-            painter.fillRect(QRect(moving->mapTo(panel, QPoint(0, 0)), moving->size()),
+            painter.fillRect(moving->visibleRegion().boundingRect().translated(
+                                 moving->mapTo(panel, QPoint(0, 0))),
                              Qt::magenta);
     }
     return image;
