@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -145,6 +146,23 @@ QStringList shownTexts(const QWidget* panel) {
             texts.append(QStringLiteral("input ") + field->text());
     texts.sort();
     return texts;
+}
+
+// A picture of `panel` with its animations (photo placeholders, spinners) blanked out, so that
+// two panels showing the same can be compared pixel for pixel.
+QImage stillPicture(QWidget* panel) {
+    QImage image = panel->grab().toImage();
+    QPainter painter(&image);
+    for (QWidget* moving : panel->findChildren<QWidget*>()) {
+        if (!moving->isVisibleTo(panel))
+            continue;
+        // Only the part its parents let show: a placeholder is larger than the box it sits in.
+        if (qobject_cast<ui::LoadingAnimation*>(moving) || qobject_cast<ui::SmallSpinner*>(moving))
+            painter.fillRect(moving->visibleRegion().boundingRect().translated(
+                                 moving->mapTo(panel, QPoint(0, 0))),
+                             Qt::magenta);
+    }
+    return image;
 }
 
 view::ConfirmDialogFrame* openFrame(QWidget* window) {
@@ -281,22 +299,73 @@ private slots:
         }
     }
 
-    // A change that leaves the lines as they were keeps their widgets; a change of one line's
-    // quantity makes that line's widget alone anew, showing the new quantity.
+    // A change that leaves the lines as they were keeps their widgets, and so does a change of
+    // one line's quantity (with anything the line does not show): that line's widget then shows
+    // the new quantity and total. A change of anything else the line shows makes that line's
+    // widget alone anew.
     void lineWidgetsFollowOnlyTheirLines_data() {
-        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("change"); // "received", "ready", or what a line gets
+        QTest::addColumn<int>("line");        // the index of the line that gets it
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("renewed"); // the line whose widget is new, if any
+        QTest::addColumn<QString>("changed"); // the line whose widget shows a change, if any
+        QTest::addColumn<QStringList>("texts"); // what it shows then, among its labels
+        const QString none;
         for (const int width : {1280, 400}) {
-            QTest::addRow("received typed, %d", width) << "received" << width << QString();
-            QTest::addRow("ready to pay, %d", width) << "ready" << width << QString();
-            QTest::addRow("one line's quantity, %d", width) << "quantity" << width << "Lemonade";
+            QTest::addRow("received typed, %d", width)
+                << "received" << -1 << width << none << none << QStringList();
+            QTest::addRow("ready to pay, %d", width)
+                << "ready" << -1 << width << none << none << QStringList();
+            QTest::addRow("one line's quantity, %d", width)
+                << R"({"qty":5})" << 2 << width << none << "Lemonade"
+                << QStringList{"5", "$17.50"};
+            QTest::addRow("discounted line's quantity, %d", width)
+                << R"({"qty":4})" << 0 << width << none << "Margherita"
+                << QStringList{"4", "$53.00", "$61.00"};
+            QTest::addRow("quantity and a field not shown, %d", width)
+                << R"({"qty":5,"discount":"10","category_id":"9"})" << 2 << width << none
+                << "Lemonade" << QStringList{"5", "$17.50"};
+            QTest::addRow("one line's notes, %d", width)
+                << R"({"order_notes":"Ice"})" << 2 << width << "Lemonade" << "Lemonade"
+                << QStringList{"3", "$10.50", "Notes: Ice"};
+            QTest::addRow("quantity and notes, %d", width)
+                << R"({"qty":5,"order_notes":"Ice"})" << 2 << width << "Lemonade" << "Lemonade"
+                << QStringList{"5", "$17.50", "Notes: Ice"};
+            QTest::addRow("one line's name, %d", width)
+                << R"({"item_name":"Lemonade Zero"})" << 2 << width << "Lemonade" << none
+                << QStringList();
+            QTest::addRow("one line's size, %d", width)
+                << R"({"size_words":"Large"})" << 2 << width << "Lemonade" << none
+                << QStringList();
+            QTest::addRow("one line's item, %d", width)
+                << R"({"item_id":"15"})" << 2 << width << "Lemonade" << none << QStringList();
+            QTest::addRow("one line's cooking, %d", width)
+                << R"({"cooking_ref":"Rare"})" << 2 << width << "Lemonade" << none
+                << QStringList();
+            QTest::addRow("one line's offer price, %d", width)
+                << R"({"discounted_price":3})" << 2 << width << "Lemonade" << none
+                << QStringList();
+            QTest::addRow("one line's normal price, %d", width)
+                << R"({"normal_price":13})" << 0 << width << "Margherita" << none
+                << QStringList();
+            QTest::addRow("one line's add-on, %d", width)
+                << R"({"sub_item":[{"addon_name":"Extra cheese","addon_category":"Toppings",)"
+                   R"("addon_qty":"3","addon_price":"1.50","sub_item_id":"5","subcat_id":2}]})"
+                << 0 << width << "Margherita" << none << QStringList();
+            QTest::addRow("one line's variable price, %d", width)
+                << R"({"variable_price":"4.5"})" << 1 << width << "Prawns by weight" << none
+                << QStringList();
+            QTest::addRow("a line's new quantity being sent, %d", width)
+                << "sending" << 1 << width << "Prawns by weight" << none << QStringList();
         }
     }
     void lineWidgetsFollowOnlyTheirLines() {
         QFETCH(QString, change);
+        QFETCH(int, line);
         QFETCH(int, width);
         QFETCH(QString, renewed);
+        QFETCH(QString, changed);
+        QFETCH(QStringList, texts);
         WidgetFixture f(QStringLiteral("waiter"));
         f.serverCart(richLines());
         view::CartPanelBase* panel = f.showPanel(width);
@@ -311,9 +380,18 @@ private slots:
             f.cart.order().updatePaidAndChange(QStringLiteral("2"));
         } else if (change == QLatin1String("ready")) {
             f.cart.order().toggleReadyToPay(true);
+        } else if (change == QLatin1String("sending")) {
+            f.cart.backend.setReply(
+                "POST", "/addToCart",
+                FakeReply::envelope(1, "ok").delayed(std::chrono::milliseconds(400)));
+            view::CartItemWidget* prawns = before.value(QStringLiteral("Prawns by weight"));
+            QVERIFY(prawns->quantityEntry());
+            prawns->quantityEntry()->setText(QStringLiteral("3"));
+            prawns->pressUpdate();
+            QVERIFY(f.cart.order().isCartUpdateCountLoading());
         } else {
             FakeJson lines = richLines();
-            lines[2]["qty"] = 5;
+            lines[std::size_t(line)].update(FakeJson::parse(change.toStdString()));
             f.serverCart(lines);
         }
         QTRY_VERIFY(panel->redraws() > drawn); // the panel was drawn again
@@ -322,21 +400,31 @@ private slots:
         for (const QString& name : names) {
             view::CartItemWidget* now = lineNamed(panel, name);
             QVERIFY(now);
-            if (name == renewed) {
+            if (name == renewed)
                 QVERIFY(!before.value(name)); // the old one is gone
-                bool five = false;
-                for (const QLabel* label : now->findChildren<QLabel*>())
-                    five = five || label->text() == QLatin1String("5");
-                QVERIFY(five);
-            } else {
+            else
                 QCOMPARE(now, before.value(name).data());
+            if (name == changed) {
+                QStringList shown;
+                for (const QLabel* label : now->findChildren<QLabel*>())
+                    shown.append(label->text());
+                for (const QString& text : texts)
+                    QVERIFY2(shown.contains(text), qPrintable(text + " not in " + shown.join('|')));
             }
         }
-        f.shot(QStringLiteral("lines after %1 %2").arg(change).arg(width));
+        if (change == QLatin1String("sending")) {
+            // The line shows a spinner in place of its entry until the answer comes.
+            const view::CartItemWidget* prawns =
+                lineNamed(panel, QStringLiteral("Prawns by weight"));
+            QVERIFY(!prawns->quantityEntry());
+            QVERIFY(prawns->findChild<ui::SmallSpinner*>());
+            QTRY_VERIFY(!f.cart.order().isCartUpdateCountLoading());
+        }
+        f.shot(QStringLiteral("lines after %1 %2").arg(QTest::currentDataTag()).arg(width));
     }
 
-    // The parts above and below the lines are kept while what they show is unchanged, and show
-    // the same as a panel drawn afresh once it changed.
+    // The parts above and below the lines are kept while what they show is unchanged (the totals
+    // also while only their amounts change), and show the same as a panel drawn afresh.
     void partsShowTheirChange_data() {
         QTest::addColumn<QString>("change");
         QTest::addColumn<int>("width");
@@ -344,7 +432,7 @@ private slots:
         QTest::addColumn<bool>("keepsButtons");
         for (const int width : {1280, 400}) {
             QTest::addRow("received typed, %d", width) << "received" << width << true << true;
-            QTest::addRow("one line's quantity, %d", width) << "quantity" << width << false << true;
+            QTest::addRow("one line's quantity, %d", width) << "quantity" << width << true << true;
             QTest::addRow("table chosen, %d", width) << "table" << width << true << false;
         }
     }
@@ -398,6 +486,189 @@ private slots:
         other.show();
         QTest::qWait(30);
         QCOMPARE(shownTexts(panel), shownTexts(fresh));
+    }
+
+    // The totals keep their labels while only amounts change, and are drawn anew when a row
+    // comes, goes or is named differently; either way they show what a fresh panel shows.
+    void totalsFollowTheirRows_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("before"); // the back end's totals, over the usual ones
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("keepsTotals");
+        QTest::addColumn<QString>("shows"); // a label the totals show after
+        QTest::addColumn<QString>("hides"); // a text they no longer show, if any
+        for (const int width : {1280, 400}) {
+            QTest::addRow("one amount changed, %d", width)
+                << width << R"({"total":22.5})" << R"({"total":30})" << true << "$30.00"
+                << "$22.50";
+            QTest::addRow("a row named differently, %d", width)
+                << width << R"({"tax_label":"GST"})" << R"({"tax_label":"VAT"})" << false
+                << "VAT:" << "GST:";
+            QTest::addRow("a row added, %d", width)
+                << width << R"({"merchant_packaging_charge":0})"
+                << R"({"merchant_packaging_charge":1.5})" << false << "Packaging charge"
+                << QString();
+            QTest::addRow("a row gone, %d", width)
+                << width << R"({"merchant_packaging_charge":1.5})"
+                << R"({"merchant_packaging_charge":0})" << false << "Subtotal"
+                << "Packaging charge";
+        }
+    }
+    void totalsFollowTheirRows() {
+        QFETCH(int, width);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(bool, keepsTotals);
+        QFETCH(QString, shows);
+        QFETCH(QString, hides);
+        WidgetFixture f(QStringLiteral("waiter"));
+        f.cart.tables().selectInactiveTable({.id = "4", .name = "Table 4"});
+        const auto load = [&f](const QString& totals) {
+            FakeJson details = FakeJson::object();
+            details["cart_id"] = "c-w";
+            details["data"] = FakeJson::object();
+            details["data"]["item"] = paneltest::oneLine();
+            details["data"]["total"] = FakeJson::parse(carttest::replies::kTotal);
+            details["data"]["total"].update(FakeJson::parse(totals.toStdString()));
+            details["cart_details"] = cart::emptyCartDetails().toJson();
+            f.cart.backend.setReply("POST", "/loadCart",
+                                    FakeReply::envelope(1, QStringLiteral("ok"), details));
+            await(f.cart.order().loadCart(OrderProvider::LoadCartOptions{.tableNo = "4"}));
+        };
+        load(before);
+        QCOMPARE(f.cart.order().onlineCartItems().size(), 1);
+        view::CartPanelBase* panel = f.showPanel(width);
+        const QPointer<QLabel> total = panel->findChild<QLabel*>(QStringLiteral("totalValue"));
+        QVERIFY(total);
+        if (!hides.isNull())
+            QVERIFY(shownTexts(panel).contains(QStringLiteral("label ") + hides));
+        const int drawn = panel->redraws();
+        load(after);
+        QTRY_VERIFY(panel->redraws() > drawn);
+        QTest::qWait(50);
+        QCOMPARE(panel->findChild<QLabel*>(QStringLiteral("totalValue")) == total.data(),
+                 keepsTotals);
+        const QStringList texts = shownTexts(panel);
+        QVERIFY2(texts.contains(QStringLiteral("label ") + shows), qPrintable(texts.join('|')));
+        if (!hides.isNull())
+            QVERIFY2(!texts.contains(QStringLiteral("label ") + hides), qPrintable(texts.join('|')));
+
+        QWidget other;
+        other.resize(f.window.size());
+        auto* column = new QVBoxLayout(&other);
+        column->setContentsMargins(0, 0, 0, 0);
+        view::CartPanelBase* fresh = width < 650
+                                         ? static_cast<view::CartPanelBase*>(
+                                               new view::CartMobile(f.deps, &other))
+                                         : new view::Cart(f.deps, &other, &other);
+        column->addWidget(fresh);
+        other.show();
+        QTest::qWait(30);
+        QCOMPARE(texts, shownTexts(fresh));
+    }
+
+    // After one line's quantity changed, the panel looks exactly as a panel drawn afresh in the
+    // same state, for every kind of line, on the desktop and on a phone: a cashier's own cart
+    // (with the price pencil) and a waiter's table cart from the back end.
+    void quantityChangeLooksAsDrawnAfresh_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("line"); // its index in the cart
+        QTest::addColumn<int>("quantity");
+        for (const int width : {1280, 400}) {
+            QTest::addRow("cashier, plain line, %d", width) << "cashier" << width << 0 << 12;
+            QTest::addRow("cashier, line with notes, %d", width) << "cashier" << width << 1 << 3;
+            QTest::addRow("waiter, plain line, %d", width) << "waiter" << width << 2 << 12;
+            QTest::addRow("waiter, discounted line with notes and add-on, %d", width)
+                << "waiter" << width << 0 << 7;
+            QTest::addRow("waiter, variable-priced line, %d", width) << "waiter" << width << 1 << 3;
+        }
+    }
+    void quantityChangeLooksAsDrawnAfresh() {
+        QFETCH(QString, user);
+        QFETCH(int, width);
+        QFETCH(int, line);
+        QFETCH(int, quantity);
+        WidgetFixture f(user);
+        const bool own = user == QLatin1String("cashier");
+        if (own)
+            f.localCart();
+        else
+            f.serverCart(richLines());
+        if (QTest::currentTestFailed())
+            return;
+        view::CartPanelBase* panel = f.showPanel(width);
+        const QImage before = stillPicture(panel);
+        const int drawn = panel->redraws();
+        if (own) {
+            QVERIFY(f.cart.order().updateCartItemQuantityLocally(
+                f.cart.order().onlineCartItems().at(line).rowId, quantity));
+        } else {
+            FakeJson lines = richLines();
+            lines[std::size_t(line)]["qty"] = quantity;
+            f.serverCart(lines);
+        }
+        QTRY_VERIFY(panel->redraws() > drawn);
+        QTest::qWait(50);
+        const QImage changed = stillPicture(panel);
+        QVERIFY(changed != before); // the change shows
+
+        QWidget other;
+        other.resize(f.window.size());
+        auto* column = new QVBoxLayout(&other);
+        column->setContentsMargins(0, 0, 0, 0);
+        view::CartPanelBase* fresh = width < 650
+                                         ? static_cast<view::CartPanelBase*>(
+                                               new view::CartMobile(f.deps, &other))
+                                         : new view::Cart(f.deps, &other, &other);
+        column->addWidget(fresh);
+        other.show();
+        QTest::qWait(30);
+        QCOMPARE(fresh->size(), panel->size());
+        const QImage afresh = stillPicture(fresh);
+        const QString name = QStringLiteral("quantity %1 %2 %3 %4")
+                                 .arg(line)
+                                 .arg(quantity)
+                                 .arg(user)
+                                 .arg(width);
+        QVERIFY(changed.save(shotPath(name + QStringLiteral(" changed"))));
+        QVERIFY(afresh.save(shotPath(name + QStringLiteral(" afresh"))));
+        QVERIFY(changed == afresh);
+    }
+
+    // The price pencil of a line opens the dialog with the total the line shows, also after the
+    // line's quantity changed under it.
+    void priceDialogOpensWithShownTotal_data() {
+        QTest::addColumn<int>("quantity"); // the fries' new quantity, 0 for none
+        QTest::addColumn<QString>("total");
+        QTest::newRow("as first drawn") << 0 << "9.00";
+        QTest::newRow("after a quantity change") << 5 << "22.50";
+    }
+    void priceDialogOpensWithShownTotal() {
+        QFETCH(int, quantity);
+        WidgetFixture f;
+        f.localCart();
+        view::Cart* panel = f.show(new view::Cart(f.deps, &f.window), 1280);
+        const QString row = f.cart.order().onlineCartItems().at(0).rowId;
+        view::CartItemWidget* fries = lineNamed(panel, QStringLiteral("Fries"));
+        QVERIFY(fries);
+        if (quantity > 0) {
+            const int drawn = panel->redraws();
+            QVERIFY(f.cart.order().updateCartItemQuantityLocally(row, quantity));
+            QTRY_VERIFY(panel->redraws() > drawn);
+            QTest::qWait(50);
+            fries = lineNamed(panel, QStringLiteral("Fries"));
+            QVERIFY(fries);
+        }
+        QFETCH(QString, total);
+        QCOMPARE(fries->priceLabel()->text(), QStringLiteral("$") + total);
+        QVERIFY(fries->editPrice() && fries->editPrice()->button());
+        QTest::mouseClick(fries->editPrice()->button(), Qt::LeftButton);
+        view::ConfirmDialogFrame* frame = openFrame(&f.window);
+        QVERIFY(frame);
+        auto* input = frame->findChild<QLineEdit*>(QStringLiteral("priceInput"));
+        QVERIFY(input);
+        QCOMPARE(input->text(), total);
     }
 
     // Whatever the change, the panel shows every line once, the last added on top, a spinner in

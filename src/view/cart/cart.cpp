@@ -202,6 +202,7 @@ void CartPanelBase::makeContent() {
     m_linesColumn = nullptr;
     m_topLook.reset();
     m_totalsLook.reset();
+    m_totalValues.clear();
     m_bottomLook.reset();
     m_green = m_reset = m_clear = m_redeem = m_voucher = nullptr;
     m_pointsInput = m_voucherInput = nullptr;
@@ -261,7 +262,16 @@ void CartPanelBase::rebuild() {
 
     const QList<cartpanel::TotalsRow> rows =
         cartpanel::totalsRows(cartpanel::totalsInputOf(*m_deps.order), m_phone);
-    const bool newTotals = m_totalsLook != rows;
+    bool newTotals = m_totalsLook != rows;
+    if (newTotals && sameTotalsRows(m_totalsLook, rows)) {
+        // Only amounts changed, as after a quantity change: the labels there show the new ones.
+        for (qsizetype at = 0; at < rows.size(); ++at)
+            if (QLabel* value = m_totalValues.value(at))
+                value->setText(rows.at(at).value);
+        m_rows = rows;
+        m_totalsLook = rows;
+        newTotals = false;
+    }
     if (newTotals) {
         m_rows = rows;
         QVBoxLayout* column = replace(m_totals, 2);
@@ -353,6 +363,14 @@ void CartPanelBase::addTop(QVBoxLayout* column, QWidget* content) {
     column->addSpacing(m_view.gapAboveLines);
 }
 
+bool CartPanelBase::onlyQuantityDiffers(const LineLook& shown, const LineLook& wanted) {
+    LineLook same = wanted;
+    same.line = shown.line;
+    same.total = shown.total;
+    same.fullTotal = shown.fullTotal;
+    return same == shown && CartItemWidget::drawnAlikeButQuantity(shown.line, wanted.line);
+}
+
 void CartPanelBase::syncLines() {
     const OrderProvider& order = *m_deps.order;
     std::vector<LineSlot> old = std::move(m_lineSlots);
@@ -394,9 +412,14 @@ void CartPanelBase::syncLines() {
                              order.orderCategory(),
                              home};
         const auto found = byRow.constFind({line.rowId, i});
-        if (found != byRow.cend() && old[*found].widget && old[*found].look == slot.look) {
-            slot.widget = std::exchange(old[*found].widget, nullptr);
-            slot.divider = std::exchange(old[*found].divider, nullptr);
+        LineSlot* was = found != byRow.cend() && old[*found].widget ? &old[*found] : nullptr;
+        if (was && was->look == slot.look) {
+            slot.widget = std::exchange(was->widget, nullptr);
+            slot.divider = std::exchange(was->divider, nullptr);
+        } else if (was && onlyQuantityDiffers(was->look, slot.look)) {
+            slot.widget = std::exchange(was->widget, nullptr);
+            slot.divider = std::exchange(was->divider, nullptr);
+            slot.widget->showQuantity(line, slot.look.total, slot.look.fullTotal);
         } else {
             slot.widget = new CartItemWidget(line, home, i, slot.look.total, slot.look.fullTotal,
                                              m_deps, m_phone, m_lines);
@@ -496,7 +519,21 @@ void addCartLines(
     }
 }
 
+bool CartPanelBase::sameTotalsRows(const std::optional<QList<cartpanel::TotalsRow>>& shown,
+                                   const QList<cartpanel::TotalsRow>& wanted) const {
+    if (!shown || shown->size() != wanted.size() || m_totalValues.size() != wanted.size())
+        return false;
+    for (qsizetype at = 0; at < wanted.size(); ++at) {
+        const cartpanel::TotalsRow& was = shown->at(at);
+        const cartpanel::TotalsRow& now = wanted.at(at);
+        if (was.kind != now.kind || was.label != now.label)
+            return false;
+    }
+    return true;
+}
+
 void CartPanelBase::addTotals(QVBoxLayout* column, QWidget* content) {
+    m_totalValues.clear();
     const int gap = m_phone ? 10 : 5;
     column->addSpacing(10);
     for (const cartpanel::TotalsRow& row : m_rows) {
@@ -504,6 +541,7 @@ void CartPanelBase::addTotals(QVBoxLayout* column, QWidget* content) {
             column->addSpacing(gap);
             column->addWidget(divider(content));
             column->addSpacing(gap);
+            m_totalValues.append(nullptr);
             continue;
         }
         const bool total = row.kind == cartpanel::TotalsRow::Total;
@@ -522,6 +560,7 @@ void CartPanelBase::addTotals(QVBoxLayout* column, QWidget* content) {
                 .arg(total ? QStringLiteral("#101828") : QStringLiteral("#475467")));
         line->addWidget(label, 3);
         line->addWidget(value, 2, Qt::AlignRight);
+        m_totalValues.append(value);
         column->addLayout(line);
         column->addSpacing(gap);
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -125,6 +126,11 @@ private:
     std::optional<TopLook> m_topLook;       // none until the part is drawn
     std::optional<BottomLook> m_bottomLook; // none until the part is drawn
     std::optional<QList<cartpanel::TotalsRow>> m_totalsLook; // none until the part is drawn
+    // The amount label of each totals row as drawn, none for a divider.
+    QList<QLabel*> m_totalValues;
+    // Whether the totals drawn have the rows wanted, whatever their amounts.
+    bool sameTotalsRows(const std::optional<QList<cartpanel::TotalsRow>>& shown,
+                        const QList<cartpanel::TotalsRow>& wanted) const;
     int m_redraws = 0;
     // What a line widget shows and acts on: a line whose inputs are unchanged keeps its widget.
     struct LineLook {
@@ -145,6 +151,8 @@ private:
         CartItemWidget* widget = nullptr;
         QFrame* divider = nullptr;
     };
+    // A line whose quantity alone changed keeps its widget, which shows the new numbers.
+    static bool onlyQuantityDiffers(const LineLook& shown, const LineLook& wanted);
     std::vector<LineSlot> m_lineSlots; // in the order shown
     bool m_pending = false;
     cartpanel::PanelView m_view;

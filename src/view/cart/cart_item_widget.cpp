@@ -173,6 +173,11 @@ EditPriceWidget::EditPriceWidget(QWidget* homeContext, double lineTotal, model::
     row->addWidget(m_button);
 }
 
+void EditPriceWidget::setLine(model::OnlineCartItem line, double lineTotal) {
+    m_line = std::move(line);
+    m_lineTotal = lineTotal;
+}
+
 CartItemWidget::CartItemWidget(model::OnlineCartItem line, QWidget* homeContext, int index,
                                double lineTotal, double fullLineTotal, CartDeps deps, bool phone,
                                QWidget* parent)
@@ -298,9 +303,10 @@ void CartItemWidget::build(double lineTotal, double fullLineTotal, bool phone) {
         if (updating)
             quantityRow->addWidget(ui::OthersHelper::showLoading(QColor(0xFF, 0x57, 0x22), 10));
         else
-            quantityRow->addWidget(text(QString::number(m_line.qty),
-                                        QStringLiteral("font-size: 18px; font-weight: 700;"),
-                                        this));
+            quantityRow->addWidget(m_count = text(QString::number(m_line.qty),
+                                                  QStringLiteral("font-size: 18px; "
+                                                                 "font-weight: 700;"),
+                                                  this));
     } else if (updating) {
         quantityRow->addWidget(ui::OthersHelper::showLoading(QColor(0xFF, 0x57, 0x22), 10));
     } else {
@@ -352,6 +358,30 @@ void CartItemWidget::build(double lineTotal, double fullLineTotal, bool phone) {
         column->addSpacing(4);
         column->addLayout(row);
     }
+}
+
+void CartItemWidget::showQuantity(const model::OnlineCartItem& line, double lineTotal,
+                                  double fullLineTotal) {
+    m_line = line;
+    if (!m_price) // an empty line while the settings load
+        return;
+    const QString sign = m_deps.order->currencySymbol();
+    m_price->setText(cartpanel::money(sign, lineTotal));
+    if (m_struck)
+        m_struck->setText(cartpanel::money(sign, fullLineTotal));
+    if (m_count)
+        m_count->setText(QString::number(m_line.qty));
+    if (m_editPrice)
+        m_editPrice->setLine(m_line, lineTotal);
+}
+
+bool CartItemWidget::drawnAlikeButQuantity(const model::OnlineCartItem& a,
+                                           const model::OnlineCartItem& b) {
+    // Every field build() and buildPhoto() read, directly or through cartline, bar "qty".
+    return a.rowId == b.rowId && a.itemId == b.itemId && a.itemName == b.itemName &&
+           a.sizeWords == b.sizeWords && a.variablePrice == b.variablePrice &&
+           a.normalPrice == b.normalPrice && a.discountedPrice == b.discountedPrice &&
+           a.orderNotes == b.orderNotes && a.cookingRef == b.cookingRef && a.subItem == b.subItem;
 }
 
 QWidget* CartItemWidget::buildPhoto() {

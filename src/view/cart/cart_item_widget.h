@@ -33,6 +33,8 @@ public:
     EditPriceWidget(QWidget* homeContext, double lineTotal, model::OnlineCartItem line,
                     CartDeps deps, QWidget* parent = nullptr);
     QPushButton* button() const { return m_button; }
+    // The line and total the price dialog opens with, after the line's quantity changed.
+    void setLine(model::OnlineCartItem line, double lineTotal);
 
 private:
     QPointer<QWidget> m_home;
@@ -57,6 +59,15 @@ public:
     EditPriceWidget* editPrice() const { return m_editPrice; }
     QLabel* priceLabel() const { return m_price; }
     QLabel* struckLabel() const { return m_struck; }
+
+    // Shows a new quantity of the same line, with the totals it comes to, in the labels already
+    // there: rebuilding a line costs far more than setting three texts. Only the quantity and
+    // the totals may differ from the line shown; anything else needs a new widget.
+    void showQuantity(const model::OnlineCartItem& line, double lineTotal, double fullLineTotal);
+    // Whether the two lines draw alike but for the quantity and the totals it comes to: fields
+    // the line only passes on (a discount code, the category) may differ.
+    static bool drawnAlikeButQuantity(const model::OnlineCartItem& a,
+                                      const model::OnlineCartItem& b);
 
     void pressDelete();
     void pressUpdate();
@@ -86,6 +97,7 @@ private:
     EditPriceWidget* m_editPrice = nullptr;
     QLabel* m_price = nullptr;
     QLabel* m_struck = nullptr;
+    QLabel* m_count = nullptr; // the quantity shown after "Quantity: ", when one is
 };
 
 } // namespace view
