@@ -6,6 +6,8 @@
 // between its ticks, beside the same timer's longest gap when the thread is idle. On a busy
 // machine one run's longest gap is noisy: the refresh runs several times and the median of the
 // runs' longest gaps is the figure (each run's is printed, with its count of gaps over a frame).
+// A wall-clock gap also holds the time the thread waited for a core while others ran; the most
+// CPU time the thread used between two ticks is printed beside it, as the thread's own work.
 // Usage: bench_catalogue [items] [runs] (default 100000, 3); with POS_BENCH_GAPS set, every gap
 // over a frame is listed with its end. The signed-in user's key lives in the
 // credential store: run it as `dbus-run-session -- bash scripts/with-keyring
@@ -54,7 +56,18 @@ using Json = nlohmann::ordered_json;
 
 using testsupport::await;
 
-// The longest gap between the ticks of a 1 ms timer on this thread.
+// The CPU time this thread has used, in ns.
+qint64 threadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The longest gap between the ticks of a 1 ms timer on this thread. Beside it, the most CPU time
+// the thread used between two ticks: the wall-clock gap also counts the time the thread waited
+// to be woken and given a core (on a loaded machine, other processes' turns), which is no work
+// of this thread's. The CPU time is an upper bound of the thread's own work: the kernel's
+// interrupt work done while the thread is on a core counts too.
 class Heartbeat {
 public:
     Heartbeat() {
@@ -63,6 +76,12 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 gap = m_clock.nsecsElapsed();
             const auto now = std::chrono::steady_clock::now();
+            const qint64 cpu = threadCpuNs();
+            if (cpu - m_cpuAtTick > m_longestCpu) {
+                m_longestCpu = cpu - m_cpuAtTick;
+                m_longestCpuEnd = now;
+            }
+            m_cpuAtTick = cpu;
             if (gap > kFrameNs) {
                 ++m_overFrame;
                 m_overFrameGaps.push_back({double(gap) / 1e6, seconds(now)});
@@ -80,13 +99,19 @@ public:
         m_longest = 0;
         m_overFrame = 0;
         m_overFrameGaps.clear();
+        m_longestCpu = 0;
+        m_cpuAtTick = threadCpuNs();
         m_clock.start();
         m_timer.start();
     }
     double stopMs() {
         m_timer.stop();
+        m_longestCpu = std::max(m_longestCpu, threadCpuNs() - m_cpuAtTick);
         return double(std::max(m_longest, m_clock.nsecsElapsed())) / 1e6;
     }
+    // The most CPU time this thread used between two ticks from start() to stopMs().
+    double longestCpuMs() const { return double(m_longestCpu) / 1e6; }
+    double longestCpuEndSeconds() const { return seconds(m_longestCpuEnd); }
 
     // Gaps longer than a 60 Hz frame since start().
     int overFrame() const { return m_overFrame; }
@@ -107,9 +132,12 @@ private:
 
     std::vector<Gap> m_overFrameGaps;
     std::chrono::steady_clock::time_point m_longestEnd;
+    std::chrono::steady_clock::time_point m_longestCpuEnd;
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_longest = 0;
+    qint64 m_longestCpu = 0;
+    qint64 m_cpuAtTick = 0;
     int m_overFrame = 0;
 };
 
@@ -243,10 +271,11 @@ int main(int argc, char** argv) {
         idle.exec();
     }
     const double idleGap = heartbeat.stopMs();
+    const double idleCpuGap = heartbeat.longestCpuMs();
 
     // Ours: the whole menu stage, through the refresh's own code; the later runs replace the
     // menu the first stored.
-    std::vector<double> oursRuns, gapRuns;
+    std::vector<double> oursRuns, gapRuns, cpuGapRuns;
     std::string gapList;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer clock;
@@ -255,12 +284,14 @@ int main(int argc, char** argv) {
         await(catalogue.refreshAllLocalData());
         oursRuns.push_back(double(clock.nsecsElapsed()) / 1e6);
         gapRuns.push_back(heartbeat.stopMs());
-        char line[160];
+        cpuGapRuns.push_back(heartbeat.longestCpuMs());
+        char line[240];
         std::snprintf(line, sizeof line,
                       "    run %d: %.1f ms, longest gap %.1f ms ending at %.6f s (monotonic), "
-                      "%d gaps over 16 ms\n",
+                      "%d gaps over 16 ms; most UI-thread CPU between ticks %.1f ms (ending at "
+                      "%.6f s)\n",
                       run + 1, oursRuns.back(), gapRuns.back(), heartbeat.longestEndSeconds(),
-                      heartbeat.overFrame());
+                      heartbeat.overFrame(), cpuGapRuns.back(), heartbeat.longestCpuEndSeconds());
         gapList += line;
         // For a profile: where each of those gaps ended.
         if (qEnvironmentVariableIsSet("POS_BENCH_GAPS")) {
@@ -329,8 +360,11 @@ int main(int argc, char** argv) {
                 plainMs, parseMs, insertMs);
     std::printf("  ratio ours / plain:                        %9.2f\n", oursMs / plainMs);
     std::printf("  UI heartbeat, longest gap: idle %.1f ms, during a run %.1f ms (median of %d "
-                "runs; aim <= 16)\n%s",
-                idleGap, runGap, runs, gapList.c_str());
+                "runs; aim <= 16)\n",
+                idleGap, runGap, runs);
+    std::printf("  UI thread's own work, most CPU time between ticks: idle %.1f ms, during a run "
+                "%.1f ms (median)\n%s",
+                idleCpuGap, median(cpuGapRuns), gapList.c_str());
 
     LocalDatabase::setDatabase(nullptr);
     LocalDatabase::setCredentialStore(nullptr);

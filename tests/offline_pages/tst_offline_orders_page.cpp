@@ -86,6 +86,8 @@ QStringList listedRows(const view::OfflineOrdersListModel& model) {
         const model::OfflineOrderViewModel& order = model.orderAt(row);
         cells << order.localOrderId << order.orderId << order.orderNumber << order.orderCategory
               << QString::fromStdString(order.payload.dump());
+        for (const std::optional<QDateTime>& when : {order.syncAttemptedAt, order.syncedAt})
+            cells << (when ? when->toString(Qt::ISODate) : QStringLiteral("(none)"));
         rows << cells.join(QLatin1Char('|'));
     }
     return rows;
@@ -507,6 +509,19 @@ private slots:
         QTest::newRow("an order gone") << "DELETE FROM orders WHERE local_order_id = 'a1'";
         QTest::newRow("created earlier, so listed later")
             << "UPDATE orders SET created_at = created_at - 3600 WHERE local_order_id = 'c3'";
+        QTest::newRow("listed later and renamed")
+            << "UPDATE orders SET created_at = created_at - 3600, customer = 'Mere' WHERE "
+               "local_order_id = 'c3'";
+        QTest::newRow("an upload tried") << "UPDATE orders SET sync_attempted_at = 1700000000 "
+                                            "WHERE local_order_id = 'b2'";
+        QTest::newRow("an order added")
+            << "INSERT INTO orders (order_id, local_order_id, order_number, order_type, customer, "
+               "status, order_data_json, created_at, updated_at) SELECT 'd4', 'd4', 'd4', "
+               "order_type, 'Dan', status, order_data_json, created_at + 60, updated_at FROM "
+               "orders WHERE local_order_id = 'b2'";
+        QTest::newRow("the newest and the oldest swap places")
+            << "UPDATE orders SET created_at = CASE local_order_id WHEN 'a1' THEN created_at + "
+               "3600 ELSE created_at - 3600 END WHERE local_order_id IN ('a1', 'c3')";
     }
     void refreshListsWhatAFreshPageLists() {
         QFETCH(QString, change);

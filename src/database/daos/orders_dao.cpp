@@ -3,6 +3,8 @@
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <cstring>
+
 namespace db {
 
 namespace {
@@ -96,29 +98,6 @@ OrderFilter orderFilter(std::optional<bool> synced, const std::optional<QDateTim
     return filter;
 }
 
-// Every column of the statement's row as stored, each led by its kind and length. Numbers are
-// read as numbers: reading one as text would convert the column in place.
-void storedBytes(SQLite::Statement& st, QByteArray& out) {
-    out.clear();
-    for (int c = 0; c < st.getColumnCount(); ++c) {
-        const SQLite::Column column = st.getColumn(c);
-        const int type = column.getType();
-        out.append(char(type));
-        if (type == SQLite::INTEGER) {
-            const qint64 value = column.getInt64();
-            out.append(reinterpret_cast<const char*>(&value), sizeof value);
-        } else if (type == SQLite::FLOAT) {
-            const double value = column.getDouble();
-            out.append(reinterpret_cast<const char*>(&value), sizeof value);
-        } else if (type != SQLite::Null) {
-            const auto* data = static_cast<const char*>(column.getBlob());
-            const qint64 size = column.getBytes();
-            out.append(reinterpret_cast<const char*>(&size), sizeof size);
-            out.append(data, qsizetype(size));
-        }
-    }
-}
-
 } // namespace
 
 std::vector<Order> OrdersDao::getOrdersFiltered(std::optional<bool> synced,
@@ -140,26 +119,83 @@ std::vector<Order> OrdersDao::getOrdersFiltered(std::optional<bool> synced,
     }
 }
 
-void OrdersDao::forEachStoredOrder(
-    std::optional<bool> synced, std::optional<QDateTime> start, std::optional<QDateTime> end,
-    const std::function<bool(qint64 id, const QByteArray& bytes)>& known,
-    const std::function<void(qint64 id, const QByteArray& bytes, const Order* row)>& each) {
+qint64 OrdersDao::StoredOrderRow::id() const {
+    return m_columns.front().getInt64();
+}
+
+// Numbers are read as numbers: reading one as text would convert the column in place.
+QByteArray OrdersDao::StoredOrderRow::bytes() const {
+    QByteArray out;
+    for (const SQLite::Column& column : m_columns) {
+        const int type = column.getType();
+        out.append(char(type));
+        if (type == SQLite::INTEGER) {
+            const qint64 value = column.getInt64();
+            out.append(reinterpret_cast<const char*>(&value), sizeof value);
+        } else if (type == SQLite::FLOAT) {
+            const double value = column.getDouble();
+            out.append(reinterpret_cast<const char*>(&value), sizeof value);
+        } else if (type != SQLite::Null) {
+            const auto* data = static_cast<const char*>(column.getBlob());
+            const qint64 size = column.getBytes();
+            out.append(reinterpret_cast<const char*>(&size), sizeof size);
+            out.append(data, qsizetype(size));
+        }
+    }
+    return out;
+}
+
+bool OrdersDao::StoredOrderRow::sameAs(const QByteArray& bytes) const {
+    const char* at = bytes.constData();
+    const char* const end = at + bytes.size();
+    const auto take = [&](const void* value, qint64 size) {
+        if (end - at < size || (size > 0 && std::memcmp(at, value, size_t(size)) != 0))
+            return false;
+        at += size;
+        return true;
+    };
+    for (const SQLite::Column& column : m_columns) {
+        const int type = column.getType();
+        if (at == end || *at != char(type))
+            return false;
+        ++at;
+        if (type == SQLite::INTEGER) {
+            const qint64 value = column.getInt64();
+            if (!take(&value, sizeof value))
+                return false;
+        } else if (type == SQLite::FLOAT) {
+            const double value = column.getDouble();
+            if (!take(&value, sizeof value))
+                return false;
+        } else if (type != SQLite::Null) {
+            const void* data = column.getBlob();
+            const qint64 size = column.getBytes();
+            if (!take(&size, sizeof size) || !take(data, size))
+                return false;
+        }
+    }
+    return at == end;
+}
+
+Order OrdersDao::StoredOrderRow::read() const {
+    return m_table.map(m_statement);
+}
+
+void OrdersDao::forEachStoredOrder(std::optional<bool> synced, std::optional<QDateTime> start,
+                                   std::optional<QDateTime> end,
+                                   const std::function<void(const StoredOrderRow& row)>& each) {
     const OrderFilter filter = orderFilter(synced, start, end);
-    const OrdersTable& t = m_db.orders();
     Executor::Lease st = m_db.executor().prepare("SELECT " + OrdersTable::selectList() +
                                                  " FROM \"orders\" " + filter.tail);
     for (size_t i = 0; i < filter.values.size(); ++i)
         st->bind(int(i) + 1, static_cast<int64_t>(filter.values[i]));
-    QByteArray bytes;
+    StoredOrderRow row(*st, m_db.orders());
     while (st->executeStep()) {
-        storedBytes(*st, bytes);
-        const qint64 id = st->getColumn(0).getInt64();
-        if (known(id, bytes)) {
-            each(id, bytes, nullptr);
-        } else {
-            const Order row = t.map(*st);
-            each(id, bytes, &row);
-        }
+        // A column reads whatever row the statement is on: taken once, not for every row.
+        if (row.m_columns.empty())
+            for (int c = 0; c < st->getColumnCount(); ++c)
+                row.m_columns.push_back(st->getColumn(c));
+        each(row);
     }
 }
 

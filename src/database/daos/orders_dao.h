@@ -49,14 +49,33 @@ public:
     std::vector<Order> getOrdersFiltered(std::optional<bool> synced,
                                          std::optional<QDateTime> start = std::nullopt,
                                          std::optional<QDateTime> end = std::nullopt);
-    // The same orders, in the same order, each handed to `each` with its stored bytes (every
-    // column as SQLite holds it, so that any change to the row changes them) and read into an
-    // Order only when `known(id, bytes)` says the caller does not hold it already: a list that is
-    // read again often decodes only what changed.
-    void forEachStoredOrder(
-        std::optional<bool> synced, std::optional<QDateTime> start, std::optional<QDateTime> end,
-        const std::function<bool(qint64 id, const QByteArray& bytes)>& known,
-        const std::function<void(qint64 id, const QByteArray& bytes, const Order* row)>& each);
+    // One row of a list of orders as the statement holds it, valid only inside the call that
+    // hands it over.
+    class StoredOrderRow {
+    public:
+        qint64 id() const;
+        // Every column as SQLite holds it, each led by its kind and length, so that any change
+        // to the row changes them.
+        QByteArray bytes() const;
+        // Whether `bytes`, taken from bytes() of an earlier read, is this row as it is now;
+        // compares in place, without building the row's own.
+        bool sameAs(const QByteArray& bytes) const;
+        Order read() const;
+
+    private:
+        friend class OrdersDao;
+        StoredOrderRow(SQLite::Statement& statement, const OrdersTable& table)
+            : m_statement(statement)
+            , m_table(table) {}
+        SQLite::Statement& m_statement;
+        const OrdersTable& m_table;
+        std::vector<SQLite::Column> m_columns;
+    };
+    // The same orders, in the same order, each handed to `each` as stored: a list that is read
+    // again often can keep what it holds of an unchanged row and decode only what changed.
+    void forEachStoredOrder(std::optional<bool> synced, std::optional<QDateTime> start,
+                            std::optional<QDateTime> end,
+                            const std::function<void(const StoredOrderRow& row)>& each);
     using OrdersWatch = WatchedQuery<std::vector<Order>>;
     std::unique_ptr<OrdersWatch> watchOrdersFiltered(std::optional<bool> synced,
                                                      std::optional<QDateTime> start,

@@ -41,46 +41,50 @@ void OfflineOrdersProvider::loadRows() {
         m_dateRange ? std::optional<QDateTime>(m_dateRange->start) : std::nullopt;
     const std::optional<QDateTime> end =
         m_dateRange ? std::optional<QDateTime>(m_dateRange->end) : std::nullopt;
-    QHash<qint64, Loaded> loaded;
-    loaded.reserve(m_loaded.size());
     // While every row read so far is the one at the same place in the last list, unchanged,
-    // that list is kept as it is: its entries (payloads included) are neither copied nor freed.
+    // that list is kept as it is: its entries (payloads included) are neither copied nor freed,
+    // and no index by id is needed.
     bool same = true;
     QList<model::OfflineOrderViewModel> views;
+    QList<Loaded> rows;
+    QHash<qint64, qsizetype> lastAt;
     qsizetype at = 0;
     const auto diverge = [&] {
-        if (!same)
-            return;
         same = false;
         views = m_orders.first(at);
+        rows = m_rows.first(at);
         views.reserve(std::max(m_orders.size(), at + 1));
+        rows.reserve(std::max(m_rows.size(), at + 1));
+        lastAt.reserve(m_rows.size());
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            lastAt.insert(m_rows.at(i).id, i);
     };
     LocalDatabase::database().ordersDao().forEachStoredOrder(
-        syncedCondition(), start, end,
-        [this](qint64 id, const QByteArray& bytes) {
-            const auto found = m_loaded.constFind(id);
-            return found != m_loaded.cend() && found->bytes == bytes;
-        },
-        [&](qint64 id, const QByteArray& bytes, const db::Order* row) {
-            if (row) {
+        syncedCondition(), start, end, [&](const db::OrdersDao::StoredOrderRow& row) {
+            const qint64 id = row.id();
+            if (same && at < m_rows.size() && m_rows.at(at).id == id &&
+                row.sameAs(m_rows.at(at).bytes)) {
+                ++at;
+                return;
+            }
+            if (same)
                 diverge();
-                views.append(model::OfflineOrderViewModel::fromOrder(*row));
-                loaded.insert(id, Loaded{bytes, at});
+            const auto known = lastAt.constFind(id);
+            if (known != lastAt.cend() && row.sameAs(m_rows.at(*known).bytes)) {
+                views.append(m_orders.at(*known));
+                rows.append(m_rows.at(*known));
             } else {
-                const Loaded& known = *m_loaded.constFind(id);
-                if (known.row != at)
-                    diverge();
-                if (!same)
-                    views.append(m_orders.at(known.row));
-                loaded.insert(id, Loaded{known.bytes, at});
+                views.append(model::OfflineOrderViewModel::fromOrder(row.read()));
+                rows.append(Loaded{id, row.bytes()});
             }
             ++at;
         });
-    if (same && at != m_orders.size())
+    if (same && at != m_rows.size())
         diverge();
-    m_loaded = std::move(loaded);
-    if (!same)
+    if (!same) {
         m_orders = std::move(views);
+        m_rows = std::move(rows);
+    }
 }
 
 void OfflineOrdersProvider::subscribeToOrders() {

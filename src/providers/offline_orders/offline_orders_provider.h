@@ -66,12 +66,12 @@ private:
     bool m_initialized = false;
     bool m_isLoading = false;
     QList<model::OfflineOrderViewModel> m_orders;
-    // The rows of the last load by row id: the stored bytes each was read from and its place in
-    // m_orders, which only loadRows() replaces.
+    // The rows of the last load, one for each entry of m_orders and in its order: the row id and
+    // the stored bytes the entry was read from. Only loadRows() replaces them.
     struct Loaded {
+        qint64 id = 0;
         QByteArray bytes;
-        qsizetype row = 0;
     };
-    QHash<qint64, Loaded> m_loaded;
+    QList<Loaded> m_rows;
     std::unique_ptr<db::QueryWatcher> m_subscription;
 };
