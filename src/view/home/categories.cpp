@@ -105,7 +105,6 @@ void CategoriesWidget::redraw() {
     m_chips.clear();
     m_texts.clear();
     m_widths.clear();
-    m_selectedWidths.clear();
     if (m_reserve) {
         m_row->removeItem(m_reserve);
         delete m_reserve;
@@ -142,26 +141,42 @@ void CategoriesWidget::redraw() {
     QTimer::singleShot(0, this, &CategoriesWidget::afterFrame);
 }
 
-// The width each chip will take in the row, measured on two chips that are never shown: sizing
-// a chip of the strip's look needs its polish, which is what costs, and a chip is polished once
-// whatever its text.
-void CategoriesWidget::measureChips() {
-    const int count = static_cast<int>(m_texts.size());
-    m_widths.resize(count);
-    m_selectedWidths.resize(count);
-    for (bool on : {false, true}) {
-        QPushButton probe(this);
-        probe.setObjectName(QStringLiteral("categoryChip"));
-        probe.setAttribute(Qt::WA_DontShowOnScreen);
-        probe.hide();
-        probe.setProperty("selected", on);
-        probe.setFixedHeight(kChipHeight);
-        QList<int>& widths = on ? m_selectedWidths : m_widths;
-        for (int i = 0; i < count; ++i) {
-            probe.setText(m_texts[i]);
-            widths[i] = std::min(probe.sizeHint().width(), kChipMaxWidth);
-        }
+namespace {
+// A chip that is never shown, styled as a chip of the strip in that state, to size texts with.
+struct ChipProbe {
+    ChipProbe(QWidget* strip, bool selected)
+        : chip(strip) {
+        chip.setObjectName(QStringLiteral("categoryChip"));
+        chip.setAttribute(Qt::WA_DontShowOnScreen);
+        chip.hide();
+        chip.setProperty("selected", selected);
+        chip.setFixedHeight(kChipHeight);
     }
+    int width(const QString& text) {
+        chip.setText(text);
+        return std::min(chip.sizeHint().width(), kChipMaxWidth);
+    }
+    QPushButton chip;
+};
+} // namespace
+
+// The width each chip will take in the row, measured on a chip that is never shown: it is
+// polished once, where every chip made costs a polish. The selected chip's width, if it is
+// still to come, is measured when needed (chipWidth).
+void CategoriesWidget::measureChips() {
+    ChipProbe probe(this, false);
+    m_widths.resize(m_texts.size());
+    for (qsizetype i = 0; i < m_texts.size(); ++i)
+        m_widths[i] = probe.width(m_texts[i]);
+    m_selectedWidth = {-1, 0};
+}
+
+int CategoriesWidget::chipWidth(qsizetype index, int selected) {
+    if (index != selected)
+        return m_widths[index];
+    if (m_selectedWidth.first != index)
+        m_selectedWidth = {selected, ChipProbe(this, true).width(m_texts[index])};
+    return m_selectedWidth.second;
 }
 
 void CategoriesWidget::makeChip(int index) {
@@ -189,7 +204,7 @@ void CategoriesWidget::sizeReserve() {
     const int selected = m_deps.catalogue->selectedCategoryIndex();
     int width = 0;
     for (qsizetype i = m_chips.size(); i < m_texts.size(); ++i)
-        width += (i == selected ? m_selectedWidths[i] : m_widths[i]) + kChipSpacing;
+        width += chipWidth(i, selected) + kChipSpacing;
     m_reserve->changeSize(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     m_row->invalidate();
 }
@@ -200,11 +215,11 @@ void CategoriesWidget::makeChipsBefore(int right) {
     const int selected = m_deps.catalogue->selectedCategoryIndex();
     int start = 0;
     for (qsizetype i = 0; i < m_chips.size(); ++i)
-        start += (i == selected ? m_selectedWidths[i] : m_widths[i]) + kChipSpacing;
+        start += chipWidth(i, selected) + kChipSpacing;
     const qsizetype before = m_chips.size();
     while (!chipsComplete() && start < right) {
         const int index = static_cast<int>(m_chips.size());
-        start += (index == selected ? m_selectedWidths[index] : m_widths[index]) + kChipSpacing;
+        start += chipWidth(index, selected) + kChipSpacing;
         makeChip(index);
     }
     if (m_chips.size() == before)

@@ -4,6 +4,7 @@
 #include "view/home/home_deps.h"
 
 #include <QList>
+#include <QPair>
 #include <QScrollArea>
 #include <QString>
 #include <QWidget>
@@ -50,6 +51,7 @@ private:
     void afterFrame();
     void tapChip(int index);
     void measureChips();
+    int chipWidth(qsizetype index, int selected);
     void makeChip(int index);
     void sizeReserve();
     void makeNextSlice();
@@ -59,10 +61,11 @@ private:
     QHBoxLayout* m_row = nullptr;
     QLabel* m_emptyLabel = nullptr;
     QList<QPushButton*> m_chips;
-    // Every chip's text and its width when selected or not, whether made yet or not.
+    // Every chip's text and its width when not selected, whether made yet or not; the index and
+    // width of the last chip measured as selected.
     QStringList m_texts;
     QList<int> m_widths;
-    QList<int> m_selectedWidths;
+    QPair<qsizetype, int> m_selectedWidth{-1, 0};
     QSpacerItem* m_reserve = nullptr;
     bool m_sliceQueued = false;
     QList<QWidget*> m_drawn;
