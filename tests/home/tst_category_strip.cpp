@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -163,6 +164,36 @@ private slots:
             names.append(view::homestyle::buttonText(category.categoryName));
         QCOMPARE(chipTexts(w), names);
         QCOMPARE(selectedChips(w), QStringList{names[selected]});
+    }
+
+    // Tab goes through the chips in their order and then on to what the home made after the
+    // strip, whether a chip was made at once or on a later turn.
+    void tabGoesThroughTheChipsInOrder_data() {
+        QTest::addColumn<int>("categories");
+        QTest::newRow("all chips in sight") << 3;
+        QTest::newRow("most chips made later") << 200;
+    }
+    void tabGoesThroughTheChipsInOrder() {
+        QFETCH(int, categories);
+        StripFixture f(categories);
+        auto* strip = f.show(new view::Categories(f.deps), 390);
+        auto* after = new QLineEdit(&f.window);
+        f.window.layout()->addWidget(after);
+        after->show();
+        QTRY_VERIFY(strip->widget()->chipsComplete());
+        QList<QWidget*> expected;
+        for (QPushButton* chip : strip->widget()->chips())
+            expected.append(chip);
+        expected.append(after);
+        QList<QWidget*> tabbed;
+        QWidget* at = expected.first();
+        while (tabbed.size() < expected.size()) {
+            tabbed.append(at);
+            at = at->nextInFocusChain();
+            while (at->focusPolicy() == Qt::NoFocus && at != expected.first())
+                at = at->nextInFocusChain();
+        }
+        QCOMPARE(tabbed, expected);
     }
 
     // A selection made, or a chip tapped, while chips are still to come holds once they are all

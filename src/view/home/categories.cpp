@@ -187,6 +187,9 @@ void CategoriesWidget::makeChip(int index) {
     chip->setMaximumWidth(kChipMaxWidth);
     connect(chip, &QPushButton::clicked, this, [this, index] { tapChip(index); });
     m_row->insertWidget(index, chip);
+    // A chip made after the home's other widgets is still tabbed to right after the one before.
+    if (index > 0)
+        QWidget::setTabOrder(m_chips[index - 1], chip);
     m_drawn.append(chip);
     m_chips.append(chip);
 }
