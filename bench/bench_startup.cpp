@@ -14,8 +14,10 @@
 //   QT_QPA_PLATFORM=offscreen dbus-run-session -- bash scripts/with-keyring
 //   build/bench/bench_startup 2>/dev/null
 // BENCH_STARTUP_PERF=<file> adds one start recorded by perf into that file;
-// BENCH_STARTUP_LOG=<file> keeps the output of the last measured start of the till. Prints
-// results; asserts nothing.
+// BENCH_STARTUP_LOG=<file> keeps the output of the last measured start of the till;
+// BENCH_STARTUP_OTHER=<till executable> times another build of the till too, alternating with
+// this one's starts (an A/B on a busy machine); BENCH_STARTUP_SHELL=<command> runs a command over
+// the prepared profile before the measured starts. Prints results; asserts nothing.
 
 #include "data/local_database.h"
 #include "data/shared_pref_helper.h"
@@ -143,8 +145,31 @@ int main(int argc, char** argv) {
     // The measured starts open the database themselves.
     LocalDatabase::setDatabase(nullptr);
 
+    // A/B: BENCH_STARTUP_OTHER=<another till> is timed too, its starts alternating with ours.
+    const QString other = qEnvironmentVariable("BENCH_STARTUP_OTHER");
+    std::vector<double> otherMs;
+    // BENCH_STARTUP_SHELL=<command> runs a shell command over the prepared profile first (with
+    // POS_BENCH_TILL and POS_BENCH_CA naming the till and its argument), for tracing a start by
+    // hand.
+    const QString shell = qEnvironmentVariable("BENCH_STARTUP_SHELL");
+    if (!shell.isEmpty()) {
+        qputenv("POS_BENCH_TILL", till.toUtf8());
+        qputenv("POS_BENCH_CA", caFile.toUtf8());
+        QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), shell});
+    }
+
     std::vector<double> tillMs, bareMs;
     for (int run = 0; run < runs; ++run) {
+        if (!other.isEmpty()) {
+            const std::optional<double> o =
+                timeToMark(other, tillArguments, "home", markFile, std::chrono::seconds(120));
+            if (!o) {
+                std::fprintf(stderr, "bench_startup: run %d: the other till never painted\n",
+                             run + 1);
+                return 1;
+            }
+            otherMs.push_back(*o);
+        }
         const std::optional<double> b =
             timeToMark(bare, {}, "bare", markFile, std::chrono::seconds(60));
         const std::optional<double> t =
@@ -182,6 +207,10 @@ int main(int argc, char** argv) {
     std::printf("  bare QApplication + QWidget, to its first paint: %9.1f ms (min %.1f, max %.1f)\n",
                 bareMedian, *std::min_element(bareMs.begin(), bareMs.end()),
                 *std::max_element(bareMs.begin(), bareMs.end()));
+    if (!otherMs.empty())
+        std::printf("  other till (BENCH_STARTUP_OTHER), same:          %9.1f ms (min %.1f, max %.1f)\n",
+                    median(otherMs), *std::min_element(otherMs.begin(), otherMs.end()),
+                    *std::max_element(otherMs.begin(), otherMs.end()));
     std::printf("  ratio till / bare:                               %9.2f (aim <= 3)\n",
                 tillMedian / bareMedian);
     return 0;

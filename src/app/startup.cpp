@@ -2,6 +2,7 @@
 
 #include "ui/common_image.h"
 
+#include "app/background_work.h"
 #include "app/my_app.h"
 #include "app/window_role.h"
 #include "data/kiosk_mode_store.h"
@@ -107,6 +108,10 @@ MainProcess::~MainProcess() {
 }
 
 QCoro::Task<void> MainProcess::start() {
+    // Every first screen measures text, and the first text measured reads the system's font
+    // list: it is read on another thread while this one reads the settings and the credentials.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        m_fontDatabaseLoad.start(&loadFontDatabase);
     // Files written by earlier versions are upgraded when the database first opens.
     db::installMigrations();
     // The database object: nothing is opened until the first statement.

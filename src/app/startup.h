@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_main.h"
+#include "app/background_work.h"
 
 #include <QCoroTask>
 #include <QSslConfiguration>
@@ -52,6 +53,8 @@ public:
     AppSettingsProvider* appSettings() const { return m_appSettings.get(); }
 
 private:
+    // First, so that it goes last: the root and the settings go before the wait for it.
+    BackgroundWork m_fontDatabaseLoad;
     StartupOptions m_options;
     QStringList m_arguments;
     platform::ConnectivitySource* m_links;

@@ -14,7 +14,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QTimer>
 
@@ -22,6 +24,11 @@ namespace view {
 
 namespace {
 constexpr int kChipHeight = 55;
+constexpr int kChipMaxWidth = 260;
+constexpr int kChipSpacing = 10;
+// Chips made per event-loop turn once those in sight are made: a slice costs a few
+// milliseconds, short enough not to hold up a tap.
+constexpr int kChipsPerSlice = 16;
 
 // Every chip reads its look from the strip's one style sheet, parsed once, by its "selected"
 // property; a chip's own sheet would be parsed again for each of hundreds of chips.
@@ -52,7 +59,7 @@ CategoriesWidget::CategoriesWidget(const HomeDeps& deps, QWidget* parent)
     setStyleSheet(chipSheet());
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
-    m_row->setSpacing(10);
+    m_row->setSpacing(kChipSpacing);
     m_emptyLabel = new QLabel(QStringLiteral("Empty data"), this);
     m_emptyLabel->hide();
     m_row->addWidget(m_emptyLabel);
@@ -96,6 +103,13 @@ void CategoriesWidget::redraw() {
     qDeleteAll(m_drawn);
     m_drawn.clear();
     m_chips.clear();
+    m_texts.clear();
+    m_widths.clear();
+    if (m_reserve) {
+        m_row->removeItem(m_reserve);
+        delete m_reserve;
+        m_reserve = nullptr;
+    }
     m_placeholders = 0;
     m_content = home::categoriesContent(loading, static_cast<int>(ids.size()));
     m_emptyLabel->setVisible(m_content == home::CategoriesContent::EmptyText);
@@ -108,21 +122,146 @@ void CategoriesWidget::redraw() {
         }
         m_placeholders = home::kCategoryPlaceholders;
     } else if (m_content == home::CategoriesContent::Chips) {
-        const QList<model::CategoryModel> categories = catalogue.categoryList();
-        for (int i = 0; i < categories.size(); ++i) {
-            auto* chip = new QPushButton(homestyle::buttonText(categories[i].categoryName), this);
-            chip->setObjectName(QStringLiteral("categoryChip"));
-            chip->setFixedHeight(kChipHeight);
-            chip->setCursor(Qt::PointingHandCursor);
-            chip->setMaximumWidth(260);
-            connect(chip, &QPushButton::clicked, this, [this, i] { tapChip(i); });
-            m_row->insertWidget(at++, chip);
-            m_drawn.append(chip);
-            m_chips.append(chip);
-        }
+        for (const model::CategoryModel& category : catalogue.categoryList())
+            m_texts.append(homestyle::buttonText(category.categoryName));
+        measureChips();
+        m_reserve = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        m_row->insertItem(0, m_reserve);
+        sizeReserve();
+        // Before the strip is laid out its width is not known: the screen's is as much as can be
+        // seen. The strip makes more if it turns out wider (Categories::makeVisibleChips).
+        auto* strip =
+            qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr);
+        int seen = strip ? strip->viewport()->width() : width();
+        if (const QScreen* shown = screen())
+            seen = std::max(seen, shown->availableGeometry().width());
+        makeChipsBefore(seen + (strip ? strip->horizontalScrollBar()->value() : 0));
     }
     restyleChips();
     QTimer::singleShot(0, this, &CategoriesWidget::afterFrame);
+}
+
+namespace {
+// A chip that is never shown, styled as a chip of the strip in that state, to size texts with.
+struct ChipProbe {
+    ChipProbe(QWidget* strip, bool selected)
+        : chip(strip) {
+        chip.setObjectName(QStringLiteral("categoryChip"));
+        chip.setAttribute(Qt::WA_DontShowOnScreen);
+        chip.hide();
+        chip.setProperty("selected", selected);
+        chip.setFixedHeight(kChipHeight);
+    }
+    int width(const QString& text) {
+        chip.setText(text);
+        return std::min(chip.sizeHint().width(), kChipMaxWidth);
+    }
+    QPushButton chip;
+};
+} // namespace
+
+// The width each chip will take in the row, measured on a chip that is never shown: it is
+// polished once, where every chip made costs a polish. The selected chip's width, if it is
+// still to come, is measured when needed (chipWidth).
+void CategoriesWidget::measureChips() {
+    ChipProbe probe(this, false);
+    m_widths.resize(m_texts.size());
+    for (qsizetype i = 0; i < m_texts.size(); ++i)
+        m_widths[i] = probe.width(m_texts[i]);
+    m_selectedWidth = {-1, 0};
+}
+
+int CategoriesWidget::chipWidth(qsizetype index, int selected) {
+    if (index != selected)
+        return m_widths[index];
+    if (m_selectedWidth.first != index)
+        m_selectedWidth = {selected, ChipProbe(this, true).width(m_texts[index])};
+    return m_selectedWidth.second;
+}
+
+void CategoriesWidget::makeChip(int index) {
+    auto* chip = new QPushButton(m_texts[index], this);
+    chip->setObjectName(QStringLiteral("categoryChip"));
+    chip->setFixedHeight(kChipHeight);
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setMaximumWidth(kChipMaxWidth);
+    connect(chip, &QPushButton::clicked, this, [this, index] { tapChip(index); });
+    m_row->insertWidget(index, chip);
+    // A chip made after the home's other widgets is still tabbed to right after the one before.
+    if (index > 0)
+        QWidget::setTabOrder(m_chips[index - 1], chip);
+    m_drawn.append(chip);
+    m_chips.append(chip);
+}
+
+// The spacer stands for the chips still to come, each with the spacing before it.
+void CategoriesWidget::sizeReserve() {
+    if (!m_reserve)
+        return;
+    if (chipsComplete()) {
+        m_row->removeItem(m_reserve);
+        delete m_reserve;
+        m_reserve = nullptr;
+        return;
+    }
+    const int selected = m_deps.catalogue->selectedCategoryIndex();
+    int width = 0;
+    for (qsizetype i = m_chips.size(); i < m_texts.size(); ++i)
+        width += chipWidth(i, selected) + kChipSpacing;
+    m_reserve->changeSize(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_row->invalidate();
+}
+
+void CategoriesWidget::makeChipsBefore(int right) {
+    if (chipsComplete())
+        return;
+    const int selected = m_deps.catalogue->selectedCategoryIndex();
+    int start = 0;
+    for (qsizetype i = 0; i < m_chips.size(); ++i)
+        start += chipWidth(i, selected) + kChipSpacing;
+    const qsizetype before = m_chips.size();
+    while (!chipsComplete() && start < right) {
+        const int index = static_cast<int>(m_chips.size());
+        start += chipWidth(index, selected) + kChipSpacing;
+        makeChip(index);
+    }
+    if (m_chips.size() == before)
+        return;
+    restyleChips();
+    sizeReserve();
+    // Shown now: the strip may paint before a later turn would show them.
+    if (isVisible())
+        for (qsizetype i = before; i < m_chips.size(); ++i)
+            m_chips[i]->show();
+}
+
+void CategoriesWidget::makeNextSlice() {
+    m_sliceQueued = false;
+    if (chipsComplete())
+        return;
+    const qsizetype before = m_chips.size();
+    const qsizetype end = std::min<qsizetype>(before + kChipsPerSlice, m_texts.size());
+    for (qsizetype i = before; i < end; ++i)
+        makeChip(static_cast<int>(i));
+    restyleChips();
+    sizeReserve();
+    if (isVisible())
+        for (qsizetype i = before; i < end; ++i)
+            m_chips[i]->show();
+    queueSlice();
+}
+
+void CategoriesWidget::queueSlice() {
+    if (chipsComplete() || m_sliceQueued)
+        return;
+    m_sliceQueued = true;
+    QTimer::singleShot(0, this, &CategoriesWidget::makeNextSlice);
+}
+
+// The rest of the chips wait for the strip's first paint, so that they do not hold it up.
+void CategoriesWidget::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    queueSlice();
 }
 
 void CategoriesWidget::restyleChips() {
@@ -143,6 +282,8 @@ void CategoriesWidget::restyleChips() {
             m_chips[i]->update();
         }
     }
+    // A chip still to come may have been selected or let go: its place follows its width.
+    sizeReserve();
 }
 
 void CategoriesWidget::afterFrame() {
@@ -180,6 +321,23 @@ Categories::Categories(const HomeDeps& deps, QWidget* parent)
     // The strip's style sheet gives it the application's palette: the viewport behind it paints
     // the home's background instead.
     m_widget->setAutoFillBackground(false);
+}
+
+// The chips that come into sight, and half a width more, are made before the strip paints them.
+void Categories::makeVisibleChips() {
+    if (m_widget && !m_widget->chipsComplete())
+        m_widget->makeChipsBefore(horizontalScrollBar()->value() + viewport()->width() * 3 / 2);
+}
+
+bool Categories::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Resize)
+        makeVisibleChips();
+    return QScrollArea::viewportEvent(event);
+}
+
+void Categories::scrollContentsBy(int dx, int dy) {
+    QScrollArea::scrollContentsBy(dx, dy);
+    makeVisibleChips();
 }
 
 } // namespace view
