@@ -148,6 +148,21 @@ QStringList shownTexts(const QWidget* panel) {
     return texts;
 }
 
+// A panel drawn from scratch over the same state objects, in a window of its own of `size`:
+// the phone's panel below 650 px wide, the desktop's above.
+view::CartPanelBase* showFreshPanel(const view::CartDeps& deps, QWidget& window, QSize size) {
+    window.resize(size);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    view::CartPanelBase* fresh =
+        size.width() < 650 ? static_cast<view::CartPanelBase*>(new view::CartMobile(deps, &window))
+                           : new view::Cart(deps, &window, &window);
+    column->addWidget(fresh);
+    window.show();
+    QTest::qWait(30);
+    return fresh;
+}
+
 // A picture of `panel` with its animations (photo placeholders, spinners) blanked out, so that
 // two panels showing the same can be compared pixel for pixel.
 QImage stillPicture(QWidget* panel) {
@@ -475,16 +490,7 @@ private slots:
 
         // A panel drawn from scratch in the same state shows the same.
         QWidget other;
-        other.resize(width, 800);
-        auto* column = new QVBoxLayout(&other);
-        column->setContentsMargins(0, 0, 0, 0);
-        view::CartPanelBase* fresh = width < 650
-                                         ? static_cast<view::CartPanelBase*>(
-                                               new view::CartMobile(f.deps, &other))
-                                         : new view::Cart(f.deps, &other, &other);
-        column->addWidget(fresh);
-        other.show();
-        QTest::qWait(30);
+        view::CartPanelBase* fresh = showFreshPanel(f.deps, other, QSize(width, 800));
         QCOMPARE(shownTexts(panel), shownTexts(fresh));
     }
 
@@ -554,16 +560,7 @@ private slots:
             QVERIFY2(!texts.contains(QStringLiteral("label ") + hides), qPrintable(texts.join('|')));
 
         QWidget other;
-        other.resize(f.window.size());
-        auto* column = new QVBoxLayout(&other);
-        column->setContentsMargins(0, 0, 0, 0);
-        view::CartPanelBase* fresh = width < 650
-                                         ? static_cast<view::CartPanelBase*>(
-                                               new view::CartMobile(f.deps, &other))
-                                         : new view::Cart(f.deps, &other, &other);
-        column->addWidget(fresh);
-        other.show();
-        QTest::qWait(30);
+        view::CartPanelBase* fresh = showFreshPanel(f.deps, other, f.window.size());
         QCOMPARE(texts, shownTexts(fresh));
     }
 
@@ -614,16 +611,7 @@ private slots:
         QVERIFY(changed != before); // the change shows
 
         QWidget other;
-        other.resize(f.window.size());
-        auto* column = new QVBoxLayout(&other);
-        column->setContentsMargins(0, 0, 0, 0);
-        view::CartPanelBase* fresh = width < 650
-                                         ? static_cast<view::CartPanelBase*>(
-                                               new view::CartMobile(f.deps, &other))
-                                         : new view::Cart(f.deps, &other, &other);
-        column->addWidget(fresh);
-        other.show();
-        QTest::qWait(30);
+        view::CartPanelBase* fresh = showFreshPanel(f.deps, other, f.window.size());
         QCOMPARE(fresh->size(), panel->size());
         const QImage afresh = stillPicture(fresh);
         const QString name = QStringLiteral("quantity %1 %2 %3 %4")
