@@ -255,11 +255,9 @@ public:
                                                   quint64 fetchedAt);
     static QCoro::Task<void> replaceCatalogueWithStaged(quint64 fetchedAt);
     static QCoro::Task<void> discardStagedCatalogue();
-    // Copies each count to the stored category with the same id.
-    static void updateCategoriesItemCount(const QList<model::CategoryWithItemCount>& counts,
-                                          const QString& orderCatType);
-    // The same on the database's background connection, so that its commit never holds up the
-    // screen; ends on this thread once the counts are committed and announced.
+    // Copies each count to the stored category with the same id, on the database's background
+    // connection so that its commit never holds up the screen; ends on this thread once the counts
+    // are committed and announced.
     static QCoro::Task<void>
     updateCategoriesItemCountInBackground(QList<model::CategoryWithItemCount> counts,
                                           QString orderCatType);

@@ -399,17 +399,6 @@ QCoro::Task<void> LocalDatabase::discardStagedCatalogue() {
     co_await appDb().discardStagedInBackground();
 }
 
-void LocalDatabase::updateCategoriesItemCount(const QList<model::CategoryWithItemCount>& counts,
-                                              const QString& orderCatType) {
-    // Paired by category id: the count list need not follow the stored order or hold every
-    // category, and a position-based pairing would give counts to the wrong categories.
-    db::CategoriesDao& dao = appDb().categoriesDao();
-    database().transaction([&] {
-        for (const model::CategoryWithItemCount& count : counts)
-            dao.updateItemCount(count.catId, orderCatType, count.itemCount);
-    });
-}
-
 QCoro::Task<void>
 LocalDatabase::updateCategoriesItemCountInBackground(QList<model::CategoryWithItemCount> counts,
                                                      QString orderCatType) {
@@ -417,6 +406,8 @@ LocalDatabase::updateCategoriesItemCountInBackground(QList<model::CategoryWithIt
     const QPointer<db::AppDatabase> database(&d);
     auto write = [counts = std::move(counts),
                   orderCatType = std::move(orderCatType)](db::Executor& executor) {
+        // Paired by category id: the count list need not follow the stored order or hold every
+        // category, and a position-based pairing would give counts to the wrong categories.
         const db::CategoriesTable table(&executor);
         for (const model::CategoryWithItemCount& count : counts)
             db::CategoriesDao::updateItemCount(table, count.catId, orderCatType, count.itemCount);

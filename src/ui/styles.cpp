@@ -34,14 +34,14 @@ QString segmentStyle(bool selected, bool left) {
              selected ? QStringLiteral("white") : QStringLiteral("black"));
 }
 
-namespace {
-
 void setTextColor(QWidget* widget, quint32 argb) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color(argb));
     palette.setColor(QPalette::Text, color(argb));
     widget->setPalette(palette);
 }
+
+namespace {
 
 QLabel* styledLabel(QLabel* label, int pixelSize, QFont::Weight weight, quint32 argb) {
     label->setFont(pixelFont(pixelSize, weight));

@@ -19,6 +19,9 @@ inline constexpr QFont::Weight kSemiBold = QFont::DemiBold;
 // One segment of a two-segment toggle ("Off" / "On"): filled orange when selected, rounded on
 // its outer side.
 QString segmentStyle(bool selected, bool left);
+// A widget's text colour by palette: a style sheet of its own would be parsed and polished for
+// every widget made.
+void setTextColor(QWidget* widget, quint32 argb);
 
 // A one-line label whose text is shrunk to fit its width (never enlarged) instead of being cut.
 class FitLabel : public QLabel {

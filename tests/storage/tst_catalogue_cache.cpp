@@ -284,7 +284,8 @@ private slots:
         model::CategoryWithItemCount second{"2", "B", "7"};
         model::CategoryWithItemCount fifth{"5", "E", "11"};
         model::CategoryWithItemCount unknown{"99", "Z", "4"};
-        LocalDatabase::updateCategoriesItemCount({fifth, unknown, second}, "dinein");
+        testsupport::await(LocalDatabase::updateCategoriesItemCountInBackground(
+            {fifth, unknown, second}, "dinein"));
         QStringList counts;
         for (const auto& c : LocalDatabase::getCategoriesFromHive("dinein"))
             counts << c.itemCount;

@@ -23,13 +23,6 @@ std::vector<Category> CategoriesDao::getCategoriesByOrderType(const QString& ord
         "WHERE \"order_cat_type\" = ? ORDER BY \"category_order\" ASC, \"id\" ASC", orderType);
 }
 
-int CategoriesDao::updateItemCount(const QString& catId, const QString& orderType,
-                                   const QString& itemCount) {
-    const int n = updateItemCount(m_db.categories(), catId, orderType, itemCount);
-    written(kCategoriesTable);
-    return n;
-}
-
 int CategoriesDao::updateItemCount(const CategoriesTable& t, const QString& catId,
                                    const QString& orderType, const QString& itemCount) {
     CategoriesCompanion c;

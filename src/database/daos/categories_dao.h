@@ -18,9 +18,8 @@ public:
     void upsertCategories(const std::vector<CategoriesCompanion>& categories);
     // The categories of the order category by category_order, then in the order first stored.
     std::vector<Category> getCategoriesByOrderType(const QString& orderType);
-    // Sets item_count of the category (catId, orderType); returns the rows changed.
-    int updateItemCount(const QString& catId, const QString& orderType, const QString& itemCount);
-    // The same on any connection's table (a background write's); notes nothing.
+    // Sets item_count of the category (catId, orderType) on any connection's table (a background
+    // write's); notes nothing. Returns the rows changed.
     static int updateItemCount(const CategoriesTable& t, const QString& catId,
                                const QString& orderType, const QString& itemCount);
     int deleteAllCategories();

@@ -262,21 +262,20 @@ void CartPanelBase::rebuild() {
 
     const QList<cartpanel::TotalsRow> rows =
         cartpanel::totalsRows(cartpanel::totalsInputOf(*m_deps.order), m_phone);
-    bool newTotals = m_totalsLook != rows;
-    if (newTotals && sameTotalsRows(m_totalsLook, rows)) {
-        // Only amounts changed, as after a quantity change: the labels there show the new ones.
-        for (qsizetype at = 0; at < rows.size(); ++at)
-            if (QLabel* value = m_totalValues.value(at))
-                value->setText(rows.at(at).value);
-        m_rows = rows;
+    bool newTotals = false;
+    if (m_totalsLook != rows) {
+        const bool sameRows = sameTotalsRows(m_totalsLook, rows);
         m_totalsLook = rows;
-        newTotals = false;
-    }
-    if (newTotals) {
-        m_rows = rows;
-        QVBoxLayout* column = replace(m_totals, 2);
-        addTotals(column, m_totals);
-        m_totalsLook = rows;
+        if (sameRows) {
+            // Only amounts changed, as after a quantity change: the labels there show the new ones.
+            for (qsizetype at = 0; at < rows.size(); ++at)
+                if (QLabel* value = m_totalValues.value(at))
+                    value->setText(rows.at(at).value);
+        } else {
+            newTotals = true;
+            QVBoxLayout* column = replace(m_totals, 2);
+            addTotals(column, m_totals);
+        }
     }
 
     const BottomLook bottom = bottomLook();
@@ -536,7 +535,7 @@ void CartPanelBase::addTotals(QVBoxLayout* column, QWidget* content) {
     m_totalValues.clear();
     const int gap = m_phone ? 10 : 5;
     column->addSpacing(10);
-    for (const cartpanel::TotalsRow& row : m_rows) {
+    for (const cartpanel::TotalsRow& row : *m_totalsLook) {
         if (row.kind == cartpanel::TotalsRow::Divider) {
             column->addSpacing(gap);
             column->addWidget(divider(content));

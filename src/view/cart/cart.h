@@ -58,7 +58,9 @@ public:
     QLineEdit* pointsInput() const { return m_pointsInput; }
     QLineEdit* voucherInput() const { return m_voucherInput; }
     QList<CartItemWidget*> lineWidgets() const;
-    QList<cartpanel::TotalsRow> totalsRows() const { return m_rows; }
+    QList<cartpanel::TotalsRow> totalsRows() const {
+        return m_totalsLook.value_or(QList<cartpanel::TotalsRow>());
+    }
     // How many times the panel was drawn from the state.
     int redraws() const { return m_redraws; }
 
@@ -156,7 +158,6 @@ private:
     std::vector<LineSlot> m_lineSlots; // in the order shown
     bool m_pending = false;
     cartpanel::PanelView m_view;
-    QList<cartpanel::TotalsRow> m_rows;
     QPushButton* m_green = nullptr;
     QPushButton* m_reset = nullptr;
     QPushButton* m_clear = nullptr;

@@ -34,6 +34,32 @@ QLabel* text(const QString& content, const QString& style, QWidget* parent) {
     return label;
 }
 
+// What was worked out for the last few widths asked about; the oldest is forgotten first.
+template <typename Answer> class AnswersByWidth {
+public:
+    const Answer* find(int width) const {
+        for (const Entry& entry : m_entries)
+            if (entry.width == width)
+                return &entry.answer;
+        return nullptr;
+    }
+    Answer& add(int width, Answer answer) {
+        Entry& entry = m_entries[m_next];
+        m_next = (m_next + 1) % m_entries.size();
+        entry = {width, answer};
+        return entry.answer;
+    }
+    void clear() { m_entries.fill({}); }
+
+private:
+    struct Entry {
+        int width = -1;
+        Answer answer{};
+    };
+    std::array<Entry, 4> m_entries{};
+    std::size_t m_next = 0;
+};
+
 // A word-wrapped label that remembers its height at the last few widths. A layout pass over the
 // panel asks every line for its height at two or three widths (its preferred width, the column's,
 // the scroll area's minimum), each line's nested boxes keep one width only, and the label lays its
@@ -47,13 +73,9 @@ public:
     }
 
     int heightForWidth(int width) const override {
-        for (const Measured& known : m_heights)
-            if (known.width == width)
-                return known.height;
-        const int height = QLabel::heightForWidth(width);
-        m_heights[m_next] = {width, height};
-        m_next = (m_next + 1) % m_heights.size();
-        return height;
+        if (const int* known = m_heights.find(width))
+            return *known;
+        return m_heights.add(width, QLabel::heightForWidth(width));
     }
 
 protected:
@@ -63,7 +85,7 @@ protected:
         case QEvent::StyleChange:
         case QEvent::ContentsRectChange:
         case QEvent::LayoutDirectionChange:
-            m_heights.fill({});
+            m_heights.clear();
             break;
         default:
             break;
@@ -72,12 +94,7 @@ protected:
     }
 
 private:
-    struct Measured {
-        int width = -1;
-        int height = -1;
-    };
-    mutable std::array<Measured, 4> m_heights{};
-    mutable std::size_t m_next = 0;
+    mutable AnswersByWidth<int> m_heights;
 };
 
 // The row a line is laid out in, answering its height for the last few widths it was asked
@@ -92,30 +109,25 @@ public:
     int heightForWidth(int width) const override { return measured(width).height; }
     int minimumHeightForWidth(int width) const override { return measured(width).minimum; }
     void invalidate() override {
-        m_known.fill({});
+        m_known.clear();
         QHBoxLayout::invalidate();
     }
 
 private:
     struct Measured {
-        int width = -1;
         int height = -1;
         int minimum = -1;
     };
     Measured measured(int width) const {
-        for (const Measured& known : m_known)
-            if (known.width == width)
-                return known;
+        if (const Measured* known = m_known.find(width))
+            return *known;
         // The box's own call first: it sets the minimum that its minimumHeightForWidth() reads,
         // and that one asks heightForWidth() again, answered from the entry already made.
-        Measured& fresh = m_known[m_next];
-        m_next = (m_next + 1) % m_known.size();
-        fresh = {width, QHBoxLayout::heightForWidth(width), -1};
+        Measured& fresh = m_known.add(width, {QHBoxLayout::heightForWidth(width), -1});
         fresh.minimum = QHBoxLayout::minimumHeightForWidth(width);
         return fresh;
     }
-    mutable std::array<Measured, 4> m_known{};
-    mutable std::size_t m_next = 0;
+    mutable AnswersByWidth<Measured> m_known;
 };
 
 QIcon pencilIcon() {

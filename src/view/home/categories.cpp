@@ -127,7 +127,6 @@ void CategoriesWidget::redraw() {
         measureChips();
         m_reserve = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
         m_row->insertItem(0, m_reserve);
-        sizeReserve();
         // Before the strip is laid out its width is not known: the screen's is as much as can be
         // seen. The strip makes more if it turns out wider (Categories::makeVisibleChips).
         auto* strip =
@@ -219,35 +218,28 @@ void CategoriesWidget::makeChipsBefore(int right) {
     int start = 0;
     for (qsizetype i = 0; i < m_chips.size(); ++i)
         start += chipWidth(i, selected) + kChipSpacing;
+    qsizetype end = m_chips.size();
+    while (end < m_texts.size() && start < right)
+        start += chipWidth(end++, selected) + kChipSpacing;
+    makeChipsUpTo(end);
+}
+
+void CategoriesWidget::makeChipsUpTo(qsizetype end) {
     const qsizetype before = m_chips.size();
-    while (!chipsComplete() && start < right) {
-        const int index = static_cast<int>(m_chips.size());
-        start += chipWidth(index, selected) + kChipSpacing;
-        makeChip(index);
-    }
-    if (m_chips.size() == before)
+    if (end <= before)
         return;
-    restyleChips();
-    sizeReserve();
+    for (qsizetype i = before; i < end; ++i)
+        makeChip(static_cast<int>(i));
+    restyleChips(); // which sizes the spacer for the chips still to come
     // Shown now: the strip may paint before a later turn would show them.
     if (isVisible())
-        for (qsizetype i = before; i < m_chips.size(); ++i)
+        for (qsizetype i = before; i < end; ++i)
             m_chips[i]->show();
 }
 
 void CategoriesWidget::makeNextSlice() {
     m_sliceQueued = false;
-    if (chipsComplete())
-        return;
-    const qsizetype before = m_chips.size();
-    const qsizetype end = std::min<qsizetype>(before + kChipsPerSlice, m_texts.size());
-    for (qsizetype i = before; i < end; ++i)
-        makeChip(static_cast<int>(i));
-    restyleChips();
-    sizeReserve();
-    if (isVisible())
-        for (qsizetype i = before; i < end; ++i)
-            m_chips[i]->show();
+    makeChipsUpTo(std::min<qsizetype>(m_chips.size() + kChipsPerSlice, m_texts.size()));
     queueSlice();
 }
 

@@ -53,6 +53,8 @@ private:
     void measureChips();
     int chipWidth(qsizetype index, int selected);
     void makeChip(int index);
+    // Makes the chips still to come before index `end`, styled for the selection and shown.
+    void makeChipsUpTo(qsizetype end);
     void sizeReserve();
     void makeNextSlice();
     void queueSlice();

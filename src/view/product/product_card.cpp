@@ -118,15 +118,6 @@ QPixmap cartIcon() {
     return icon;
 }
 
-// A label's text colour without a style sheet of its own: one per label is parsed and polished
-// on every tile made, and the grid makes a dozen at each keystroke.
-void setTextColor(QWidget* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
-
 } // namespace
 
 DirectOrderButton::DirectOrderButton(QWidget* homeContext, const model::ItemModel& item,
@@ -241,7 +232,7 @@ ProductCard::ProductCard(bool phone, const QString& photo, const QString& name,
     // Names come from the back end with character references ("Fish &amp; Chips").
     auto* title = new ElidedLabel(model::decodeHtmlEntities(name), 2, align);
     title->setFont(ui::pixelFont(phone ? 18 : 20, phone ? QFont::Medium : ui::kSemiBold));
-    setTextColor(title, ui::color(constants::ConstantColors::headingBlack));
+    ui::setTextColor(title, constants::ConstantColors::headingBlack);
     texts->addWidget(title);
     for (const cart::PriceLine& line : cart::priceLines(prices, phone)) {
         auto* label = new ElidedLabel(line.text, 1, align);
@@ -251,9 +242,9 @@ ProductCard::ProductCard(bool phone, const QString& photo, const QString& name,
         QFont font = ui::pixelFont(16);
         font.setStrikeOut(line.style == cart::PriceLine::Style::struck);
         label->setFont(font);
-        setTextColor(label, ui::color(line.style == cart::PriceLine::Style::offer
-                                          ? constants::ConstantColors::refusalRed
-                                          : constants::ConstantColors::paragraphGrey));
+        ui::setTextColor(label, line.style == cart::PriceLine::Style::offer
+                                    ? constants::ConstantColors::refusalRed
+                                    : constants::ConstantColors::paragraphGrey);
         texts->addWidget(label);
         m_priceLabels.append(label);
     }
