@@ -401,13 +401,16 @@ private slots:
         QTest::addColumn<int>("scrolledRows");
         QTest::addColumn<int>("first"); // the first cell made
         QTest::addColumn<int>("last");  // the last cell made
-        QTest::newRow("at the top") << 0 << 0 << 26;
-        QTest::newRow("scrolled down") << 3 << 6 << 35;
+        QTest::addColumn<bool>("resized"); // the grid is resized before its paint
+        QTest::newRow("at the top") << 0 << 0 << 26 << false;
+        QTest::newRow("scrolled down") << 3 << 6 << 35 << false;
+        QTest::newRow("resized before the paint") << 0 << 0 << 26 << true;
     }
     void tabGoesThroughTheTilesInOrder() {
         QFETCH(int, scrolledRows);
         QFETCH(int, first);
         QFETCH(int, last);
+        QFETCH(bool, resized);
         GridFixture f;
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
@@ -416,6 +419,8 @@ private slots:
         QCoreApplication::processEvents();
         f.grid->verticalScrollBar()->setValue(scrolledRows * 110);
         f.fill(true);
+        if (resized)
+            f.grid->resize(f.grid->width() - 10, f.grid->height());
         auto* later = new QPushButton(QStringLiteral("Later"), &f.window);
         later->setObjectName(QStringLiteral("later"));
         QTRY_COMPARE(f.grid->builtTileCount(), last - first + 1);

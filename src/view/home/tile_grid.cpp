@@ -99,8 +99,6 @@ void TileGrid::layoutTiles() {
     int madeLast = last;
     if (!m_makingBelow && isVisible() && viewport()->height() > 0)
         madeLast = std::min(last, ((top + viewport()->height() - 1) / pitch + 1) * m_columns - 1);
-    if (!m_makingBelow)
-        m_tabAnchor = nullptr;
     const int cellWidth = (width - (m_columns - 1) * m_columnGap) / m_columns;
     for (int index = first; index <= last && m_factory; ++index) {
         QWidget* tile = this->tile(index);
@@ -141,7 +139,6 @@ void TileGrid::makeRowsBelow() {
     layoutTiles();
     m_makingBelow = false;
 }
-
 
 // Tab stops only at the widgets that take the keyboard. Those of a tile made with the rows in
 // view are where a new widget goes; those of a tile of the rows below, made after the paint, are

@@ -50,7 +50,7 @@ private:
     bool m_belowWaiting = false;
     bool m_belowQueued = false;
     bool m_makingBelow = false;
-    // The last widget Tab stops at among the tiles the latest layout made.
+    // The last widget Tab stops at among the tiles made last.
     QPointer<QWidget> m_tabAnchor;
 };
 
