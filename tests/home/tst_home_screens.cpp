@@ -19,9 +19,11 @@
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <SQLiteCpp/Database.h>
@@ -155,6 +157,36 @@ public:
             ++counts[watched];
         return false;
     }
+};
+
+// A grid of 60 cells in three columns, 100 pixels high with 10 between rows, filling a window
+// 300 pixels high; each tile holds a button that takes the keyboard, named by its cell.
+struct GridFixture {
+    GridFixture() {
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        grid = new view::TileGrid(3, 100, 10, 10);
+        column->addWidget(grid);
+        window.resize(400, 300);
+    }
+    ~GridFixture() { QApplication::closeAllWindows(); }
+    static QWidget* tile(int index) {
+        auto* tile = new QWidget;
+        auto* button = new QToolButton(tile);
+        button->setObjectName(QString::number(index));
+        return tile;
+    }
+    void fill(bool keepScroll = false) { grid->reset(60, &GridFixture::tile, keepScroll); }
+    // The buttons of the tiles and the window's other buttons, as Tab visits them.
+    QStringList tabOrder() const {
+        QStringList names;
+        for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain())
+            if (qobject_cast<QAbstractButton*>(w))
+                names.append(w->objectName());
+        return names;
+    }
+    QWidget window;
+    view::TileGrid* grid = nullptr;
 };
 
 } // namespace
@@ -320,6 +352,85 @@ private slots:
         QCOMPARE(f.cart.catalogue().selectedCategoryId(), QStringLiteral("3"));
         QCOMPARE(f.cart.catalogue().itemsList().size(), 3);
         QCOMPARE(f.cart.catalogue().itemsList().first().itemName, QStringLiteral("Fast 0"));
+    }
+
+    // On screen the grid makes the rows down to the view's bottom before its paint and the rows
+    // below after it; off screen, where nothing is known to be in view, it makes them all at once.
+    void rowsAroundTheViewComeAfterThePaint_data() {
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<int>("scrolledRows");
+        QTest::addColumn<int>("firstInView"); // the first cell of the view
+        QTest::addColumn<int>("atOnce");      // tiles made before any paint
+        QTest::addColumn<int>("afterPaint");  // tiles there once the grid has painted
+        QTest::newRow("on screen, at the top") << true << 0 << 0 << 9 << 27;
+        QTest::newRow("on screen, scrolled down: the row above at once") << true << 3 << 9 << 12 << 30;
+        QTest::newRow("off screen") << false << 0 << 0 << 27 << 27;
+    }
+    void rowsAroundTheViewComeAfterThePaint() {
+        QFETCH(bool, shown);
+        QFETCH(int, scrolledRows);
+        QFETCH(int, firstInView);
+        QFETCH(int, atOnce);
+        QFETCH(int, afterPaint);
+        GridFixture f;
+        if (shown) {
+            f.window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        }
+        f.fill();
+        QCoreApplication::processEvents();
+        f.grid->verticalScrollBar()->setValue(scrolledRows * 110);
+        QCoreApplication::processEvents();
+        f.fill(true);
+        QCOMPARE(f.grid->builtTileCount(), atOnce);
+        for (int index = firstInView; index < firstInView + 9; ++index)
+            QVERIFY2(f.grid->tile(index), qPrintable(QString::number(index)));
+        if (shown) {
+            QCOMPARE(f.grid->tile(firstInView + 9), nullptr);
+            QTRY_COMPARE(f.grid->builtTileCount(), afterPaint);
+            QVERIFY(f.grid->tile(firstInView + 9));
+        }
+        // Later turns make nothing more.
+        QTest::qWait(20);
+        QCOMPARE(f.grid->builtTileCount(), afterPaint);
+    }
+
+    // Tab visits the tiles in their cells' order, those made after the paint included, and
+    // reaches a button made meanwhile after all of them, as when all tiles were made at once.
+    void tabGoesThroughTheTilesInOrder_data() {
+        QTest::addColumn<int>("scrolledRows");
+        QTest::addColumn<int>("first"); // the first cell made
+        QTest::addColumn<int>("last");  // the last cell made
+        QTest::addColumn<bool>("resized"); // the grid is resized before its paint
+        QTest::newRow("at the top") << 0 << 0 << 26 << false;
+        QTest::newRow("scrolled down") << 3 << 6 << 35 << false;
+        QTest::newRow("resized before the paint") << 0 << 0 << 26 << true;
+    }
+    void tabGoesThroughTheTilesInOrder() {
+        QFETCH(int, scrolledRows);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(bool, resized);
+        GridFixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        f.grid->verticalScrollBar()->setValue(0);
+        f.fill();
+        QCoreApplication::processEvents();
+        f.grid->verticalScrollBar()->setValue(scrolledRows * 110);
+        f.fill(true);
+        if (resized)
+            f.grid->resize(f.grid->width() - 10, f.grid->height());
+        auto* later = new QPushButton(QStringLiteral("Later"), &f.window);
+        later->setObjectName(QStringLiteral("later"));
+        QTRY_COMPARE(f.grid->builtTileCount(), last - first + 1);
+        // The tiles of the first fill are gone.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList expected;
+        for (int index = first; index <= last; ++index)
+            expected.append(QString::number(index));
+        expected.append(QStringLiteral("later"));
+        QCOMPARE(f.tabOrder(), expected);
     }
 
     void gridCounts_data() {

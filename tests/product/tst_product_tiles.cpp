@@ -357,6 +357,76 @@ private slots:
         QVERIFY2(white > 10, qPrintable(QString::number(white)));
     }
 
+    // A tile drawn at several widths before settling on one shows there what a tile made at that
+    // width shows, also when its name's text or font changed after it was laid out.
+    void tileTextsAtEachWidth_data() {
+        QTest::addColumn<QList<int>>("before");  // widths passed through before any change
+        QTest::addColumn<QString>("change");     // what changes on the name afterwards
+        QTest::addColumn<QList<int>>("after");   // widths passed through after it, last kept
+        QTest::addColumn<int>("lines");          // the name's lines at the last width
+        QTest::newRow("narrow, then wide") << QList<int>{180} << QString() << QList<int>{400} << 1;
+        QTest::newRow("wide, then narrow") << QList<int>{400} << QString() << QList<int>{180} << 2;
+        QTest::newRow("back to the first of many widths")
+            << QList<int>{180, 400, 250, 300, 220, 330} << QString() << QList<int>{180} << 2;
+        QTest::newRow("name retyped, at a width seen before")
+            << QList<int>{180, 400} << QStringLiteral("text") << QList<int>{250, 180} << 1;
+        QTest::newRow("name's font changed, at a width seen before")
+            << QList<int>{180, 400} << QStringLiteral("font") << QList<int>{250, 180} << 1;
+    }
+    void tileTextsAtEachWidth() {
+        QFETCH(QList<int>, before);
+        QFETCH(QString, change);
+        QFETCH(QList<int>, after);
+        QFETCH(int, lines);
+        CartFixture f;
+        AppSettingsProvider settings;
+        const view::ProductTileDeps deps{&f.order(), &f.catalogue(), &settings, {}};
+        const QList<model::Price> prices{formatted("$5.00", "Large", 4.0, "$4.00")};
+        const QString name = QStringLiteral("Garlic bread with cheese");
+        const model::ItemModel item = tileItem(1, prices);
+        const auto titleOf = [&name](QWidget* card) {
+            for (QLabel* label : card->findChildren<QLabel*>())
+                if (label->text() == name)
+                    return label;
+            return static_cast<QLabel*>(nullptr);
+        };
+        const auto changeTitle = [&change](QLabel* title) {
+            if (change == QLatin1String("text"))
+                title->setText(QStringLiteral("Soup"));
+            else if (change == QLatin1String("font"))
+                title->setFont(ui::pixelFont(12, QFont::Normal));
+        };
+        const auto settle = [](QWidget& card, int width) {
+            card.resize(width, 310);
+            QCoreApplication::processEvents();
+            return card.grab().toImage();
+        };
+        view::ProductCard travelled({}, name, prices, item, [] {}, nullptr, deps);
+        travelled.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&travelled));
+        QLabel* title = titleOf(&travelled);
+        QVERIFY(title);
+        for (int width : before)
+            settle(travelled, width);
+        changeTitle(title);
+        QImage shown;
+        for (int width : after)
+            shown = settle(travelled, width);
+
+        view::ProductCard fresh({}, name, prices, item, [] {}, nullptr, deps);
+        QLabel* freshTitle = titleOf(&fresh);
+        QVERIFY(freshTitle);
+        changeTitle(freshTitle);
+        fresh.resize(after.constLast(), 310);
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        const QImage expected = settle(fresh, after.constLast());
+        QCOMPARE(title->height(), title->fontMetrics().lineSpacing() * lines);
+        QCOMPARE(title->height(), freshTitle->height());
+        QCOMPARE(title->text(), freshTitle->text());
+        QVERIFY(shown == expected);
+    }
+
     void tilePictures_data() {
         QTest::addColumn<int>("width");
         QTest::newRow("desktop") << 1280;

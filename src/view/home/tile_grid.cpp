@@ -7,6 +7,19 @@
 
 namespace view {
 
+namespace {
+// The widgets of a tile that Tab stops at, in the order it visits them.
+QList<QWidget*> tabStops(QWidget* tile) {
+    QList<QWidget*> stops;
+    for (QWidget* w = tile->nextInFocusChain(); w != tile && tile->isAncestorOf(w);
+         w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            stops.append(w);
+    }
+    return stops;
+}
+} // namespace
+
 TileGrid::TileGrid(int columns, int cellHeight, int rowGap, int columnGap, QWidget* parent)
     : QScrollArea(parent)
     , m_columns(columns)
@@ -17,6 +30,7 @@ TileGrid::TileGrid(int columns, int cellHeight, int rowGap, int columnGap, QWidg
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     m_canvas = new QWidget;
+    m_canvas->installEventFilter(this);
     setWidget(m_canvas);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TileGrid::layoutTiles);
 }
@@ -80,21 +94,67 @@ void TileGrid::layoutTiles() {
             ++it;
         }
     }
+    // On screen, the rows down to the view's bottom are made now and those below it after the
+    // next paint; off screen nothing is known to be in view, so a window's worth is made.
+    int madeLast = last;
+    if (!m_makingBelow && isVisible() && viewport()->height() > 0)
+        madeLast = std::min(last, ((top + viewport()->height() - 1) / pitch + 1) * m_columns - 1);
     const int cellWidth = (width - (m_columns - 1) * m_columnGap) / m_columns;
     for (int index = first; index <= last && m_factory; ++index) {
         QWidget* tile = this->tile(index);
+        if (!tile && index > madeLast) {
+            m_belowWaiting = true;
+            continue;
+        }
         if (!tile) {
             tile = m_factory(index);
             if (!tile)
                 continue;
             tile->setParent(m_canvas);
             m_tiles.emplace(index, tile);
+            placeTabStops(tile);
         }
         const int row = index / m_columns;
         const int column = index % m_columns;
         tile->setGeometry(column * (cellWidth + m_columnGap), row * pitch, cellWidth, m_cellHeight);
         tile->show();
     }
+}
+
+bool TileGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_canvas && event->type() == QEvent::Paint && m_belowWaiting &&
+        !m_belowQueued) {
+        m_belowQueued = true;
+        QMetaObject::invokeMethod(this, &TileGrid::makeRowsBelow, Qt::QueuedConnection);
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void TileGrid::makeRowsBelow() {
+    m_belowQueued = false;
+    if (!m_belowWaiting)
+        return;
+    m_belowWaiting = false;
+    m_makingBelow = true;
+    layoutTiles();
+    m_makingBelow = false;
+}
+
+// Tab stops only at the widgets that take the keyboard. Those of a tile made with the rows in
+// view are where a new widget goes; those of a tile of the rows below, made after the paint, are
+// put right after the tiles made before it, where they went when all were made at once.
+void TileGrid::placeTabStops(QWidget* tile) {
+    const QList<QWidget*> stops = tabStops(tile);
+    if (stops.isEmpty())
+        return;
+    if (m_makingBelow && m_tabAnchor) {
+        QWidget* anchor = m_tabAnchor;
+        for (QWidget* stop : stops) {
+            QWidget::setTabOrder(anchor, stop);
+            anchor = stop;
+        }
+    }
+    m_tabAnchor = stops.constLast();
 }
 
 } // namespace view

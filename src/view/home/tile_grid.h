@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QScrollArea>
 
 #include <functional>
@@ -9,7 +10,8 @@ namespace view {
 
 // A scrolling grid of equal cells whose tiles are made only for the rows in view (and one row
 // on either side) and dropped as they scroll out, so that thousands of cells cost no more than
-// the few on screen.
+// the few on screen. Once the grid is on screen, the row below the view is made after the grid
+// has painted the rows in view.
 class TileGrid : public QScrollArea {
     Q_OBJECT
 public:
@@ -29,9 +31,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void layoutTiles();
+    void makeRowsBelow();
+    void placeTabStops(QWidget* tile);
 
     int m_columns;
     int m_cellHeight;
@@ -41,6 +46,12 @@ private:
     Factory m_factory;
     QWidget* m_canvas = nullptr;
     std::map<int, QWidget*> m_tiles;
+    // Tiles of the rows below the view wait for the grid's next paint.
+    bool m_belowWaiting = false;
+    bool m_belowQueued = false;
+    bool m_makingBelow = false;
+    // The last widget Tab stops at among the tiles made last.
+    QPointer<QWidget> m_tabAnchor;
 };
 
 } // namespace view

@@ -46,14 +46,31 @@ protected:
         QPainter p(this);
         p.setFont(font());
         p.setPen(palette().color(QPalette::WindowText));
-        const QStringList lines = layoutLines(width());
+        const QStringList lines = linesAt(width());
         const int step = fontMetrics().lineSpacing();
         for (int i = 0; i < lines.size(); ++i)
             p.drawText(QRect(0, i * step, width(), step), alignment() | Qt::AlignVCenter, lines[i]);
     }
 
 private:
-    int lineCount(int w) const { return qMax(1, static_cast<int>(layoutLines(w).size())); }
+    int lineCount(int w) const { return qMax(1, static_cast<int>(linesAt(w).size())); }
+    // The layout asks for a tile's height at a few widths many times over, and the paint asks
+    // again: each width's lines are laid out once for the text and font they were laid out in.
+    const QStringList& linesAt(int w) const {
+        if (m_laidText != text() || m_laidFont != font()) {
+            m_laidOut.clear();
+            m_laidText = text();
+            m_laidFont = font();
+        }
+        for (const LaidOut& known : m_laidOut) {
+            if (known.width == w)
+                return known.lines;
+        }
+        if (m_laidOut.size() == kWidthsKept)
+            m_laidOut.removeFirst();
+        m_laidOut.append({w, layoutLines(w)});
+        return m_laidOut.constLast().lines;
+    }
     QStringList layoutLines(int w) const {
         QStringList out;
         QTextLayout layout(text(), font());
@@ -76,7 +93,15 @@ private:
         Q_UNUSED(start);
         return out;
     }
+    struct LaidOut {
+        int width;
+        QStringList lines;
+    };
+    static constexpr qsizetype kWidthsKept = 4;
     int m_maxLines;
+    mutable QString m_laidText;
+    mutable QFont m_laidFont;
+    mutable QList<LaidOut> m_laidOut;
 };
 
 void drawCartIcon(QPainter& p, const QRectF& box) {
