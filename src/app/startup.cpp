@@ -22,7 +22,6 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPalette>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QWidget>
 
@@ -234,12 +233,9 @@ int runApplication(int& argc, char** argv, const StartupOptions& options) {
         return QApplication::exec();
     }
 
-    // Before anything else: it runs beside the whole start, up to the credential reads it
-    // prepares for, and is waited for before the program ends.
-    platform::SecretServiceWarmUp secretService;
-    platform::CredentialStore& credentials = platform::CredentialStore::instance();
-    credentials.setWarmUp(&secretService);
-    const auto unsetWarmUp = qScopeGuard([&credentials] { credentials.setWarmUp(nullptr); });
+    // First: it runs beside start-up until the credential reads it prepares for, and is waited
+    // for before the program ends.
+    const platform::SecretServiceWarmUp secretService;
     MainProcess process(options, arguments);
     // Runs on inside the event loop; the window appears when it completes.
     auto starting = startOrQuit(process);

@@ -2,7 +2,6 @@
 
 #include <QCoroSignal>
 #include <QDebug>
-#include <QMetaObject>
 
 #include <qt6keychain/keychain.h>
 
@@ -50,12 +49,6 @@ CredentialStore& CredentialStore::instance()
 
 CredentialStore::CredentialStore(QString service) : m_service(std::move(service)) {}
 
-QCoro::Task<void> CredentialStore::jobMayStart()
-{
-    if (SecretServiceWarmUp* warmUp = m_warmUp)
-        co_await warmUp->settled();
-}
-
 std::optional<QString> CredentialStore::cached(const QString& key) const
 {
     const auto it = m_cache.constFind(key);
@@ -66,7 +59,6 @@ QCoro::Task<std::optional<QString>> CredentialStore::read(QString key)
 {
     if (m_cache.contains(key))
         co_return m_cache.value(key);
-    co_await jobMayStart();
     auto job = std::make_unique<QKeychain::ReadPasswordJob>(m_service);
     job->setKey(key);
     auto done = co_await run(std::move(job));
@@ -86,7 +78,6 @@ QCoro::Task<std::optional<QString>> CredentialStore::read(QString key)
 
 QCoro::Task<void> CredentialStore::write(QString key, QString value)
 {
-    co_await jobMayStart();
     auto job = std::make_unique<QKeychain::WritePasswordJob>(m_service);
     job->setKey(key);
     job->setTextData(value);
@@ -100,7 +91,6 @@ QCoro::Task<void> CredentialStore::write(QString key, QString value)
 
 QCoro::Task<void> CredentialStore::remove(QString key)
 {
-    co_await jobMayStart();
     auto job = std::make_unique<QKeychain::DeletePasswordJob>(m_service);
     job->setKey(key);
     auto done = co_await run(std::move(job));
@@ -116,36 +106,24 @@ QCoro::Task<void> CredentialStore::remove(QString key)
 
 namespace {
 
-// The few entry points used, declared here from the library's documented interface: the
-// library is opened by its soname at run time, as QtKeychain opens it, so the program neither
-// links it nor needs its headers.
+// The few entry points used, declared here from GLib's documented interface: they are found
+// through the library QtKeychain opens by its soname at run time, so the program neither links
+// it nor needs its headers.
 struct GErrorRecord;
-using ServiceGetSync = void* (*)(int flags, void* cancellable, GErrorRecord** error);
+using BusGetSync = void* (*)(int busType, void* cancellable, GErrorRecord** error);
 using CancellableNew = void* (*)();
 using CancellableCancel = void (*)(void*);
 using ObjectUnref = void (*)(void*);
 using ErrorFree = void (*)(GErrorRecord*);
 
-// SECRET_SERVICE_OPEN_SESSION: the encrypted session every secret travels through. The
-// collections are not loaded: a lookup does not need them.
-constexpr int kOpenSession = 1 << 1;
+constexpr int kSessionBus = 2; // G_BUS_TYPE_SESSION
 
 } // namespace
 
-struct SecretServiceWarmUp::Awaiter {
-    SecretServiceWarmUp* warmUp;
-    // A job asked after the end but before the waiting ones resume queues behind them, so the
-    // jobs still start in the order they were asked.
-    bool await_ready() const noexcept {
-        return warmUp->m_ended.load() && warmUp->m_waiters.empty();
-    }
-    void await_suspend(std::coroutine_handle<> handle) { warmUp->m_waiters.push_back(handle); }
-    void await_resume() const noexcept {}
-};
-
 bool SecretServiceWarmUp::environmentUsesSecretService(const QByteArray& currentDesktop,
                                                        const QByteArray& desktopSession,
-                                                       bool kdeSession) {
+                                                       bool kdeSession)
+{
     if (kdeSession)
         return false;
     if (currentDesktop.toLower().split(':').contains("kde"))
@@ -154,22 +132,21 @@ bool SecretServiceWarmUp::environmentUsesSecretService(const QByteArray& current
     return !session.startsWith("kde") && !session.startsWith("plasma");
 }
 
-bool SecretServiceWarmUp::environmentUsesSecretService() {
+bool SecretServiceWarmUp::environmentUsesSecretService()
+{
     return environmentUsesSecretService(qgetenv("XDG_CURRENT_DESKTOP"), qgetenv("DESKTOP_SESSION"),
                                         qEnvironmentVariableIsSet("KDE_FULL_SESSION") ||
                                             qEnvironmentVariableIsSet("KDE_SESSION_VERSION"));
 }
 
 SecretServiceWarmUp::SecretServiceWarmUp()
-    : m_mainThreadContext(std::make_unique<QObject>()) {
-    if (!environmentUsesSecretService()) {
-        m_ended = true;
-        return;
-    }
-    m_thread = std::thread([this] { prepare(); });
+{
+    if (environmentUsesSecretService())
+        m_thread = std::thread([this] { prepare(); });
 }
 
-SecretServiceWarmUp::~SecretServiceWarmUp() {
+SecretServiceWarmUp::~SecretServiceWarmUp()
+{
     {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -180,58 +157,39 @@ SecretServiceWarmUp::~SecretServiceWarmUp() {
         m_thread.join();
 }
 
-QCoro::Task<void> SecretServiceWarmUp::settled() {
-    Awaiter awaiter{this};
-    co_await awaiter;
-}
-
-void SecretServiceWarmUp::resumeWaiters() {
-    const auto resuming = std::move(m_waiters);
-    m_waiters.clear();
-    for (const auto handle : resuming)
-        handle.resume();
-}
-
-void SecretServiceWarmUp::prepare() {
-    // Never closed: the library registers types with GLib that must outlive any use of them.
+void SecretServiceWarmUp::prepare()
+{
+    // Never closed, as QtKeychain never closes it: the library registers types with GLib that
+    // must outlive any use of them.
     void* library = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
-    const auto getSync =
-        library ? reinterpret_cast<ServiceGetSync>(dlsym(library, "secret_service_get_sync"))
-                : nullptr;
+    if (!library)
+        return;
+    const auto busGetSync = reinterpret_cast<BusGetSync>(dlsym(library, "g_bus_get_sync"));
     const auto newCancellable =
-        library ? reinterpret_cast<CancellableNew>(dlsym(library, "g_cancellable_new")) : nullptr;
-    const auto cancel = library ? reinterpret_cast<CancellableCancel>(
-                                      dlsym(library, "g_cancellable_cancel"))
-                                : nullptr;
-    const auto unref =
-        library ? reinterpret_cast<ObjectUnref>(dlsym(library, "g_object_unref")) : nullptr;
-    const auto freeError =
-        library ? reinterpret_cast<ErrorFree>(dlsym(library, "g_error_free")) : nullptr;
-    if (getSync && newCancellable && cancel && unref && freeError) {
-        void* cancellable = nullptr;
-        {
-            const std::lock_guard lock(m_mutex);
-            if (!m_stopping) {
-                cancellable = newCancellable();
-                m_cancellable = cancellable;
-                m_cancel = cancel;
-            }
-        }
-        if (cancellable) {
-            GErrorRecord* error = nullptr;
-            // The library keeps the service for the process; this reference is only ours.
-            if (void* service = getSync(kOpenSession, cancellable, &error))
-                unref(service);
-            if (error)
-                freeError(error);
-            const std::lock_guard lock(m_mutex);
-            m_cancellable = nullptr;
-            unref(cancellable);
-        }
+        reinterpret_cast<CancellableNew>(dlsym(library, "g_cancellable_new"));
+    const auto cancel = reinterpret_cast<CancellableCancel>(dlsym(library, "g_cancellable_cancel"));
+    const auto unref = reinterpret_cast<ObjectUnref>(dlsym(library, "g_object_unref"));
+    const auto freeError = reinterpret_cast<ErrorFree>(dlsym(library, "g_error_free"));
+    if (!busGetSync || !newCancellable || !cancel || !unref || !freeError)
+        return;
+    void* cancellable = nullptr;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            return;
+        cancellable = newCancellable();
+        m_cancellable = cancellable;
+        m_cancel = cancel;
     }
-    m_ended = true;
-    QMetaObject::invokeMethod(
-        m_mainThreadContext.get(), [this] { resumeWaiters(); }, Qt::QueuedConnection);
+    GErrorRecord* error = nullptr;
+    // GLib keeps the connection for the process; this reference is only ours.
+    if (void* connection = busGetSync(kSessionBus, cancellable, &error))
+        unref(connection);
+    if (error)
+        freeError(error);
+    const std::lock_guard lock(m_mutex);
+    m_cancellable = nullptr;
+    unref(cancellable);
 }
 
 } // namespace platform

@@ -3,21 +3,14 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QHash>
-#include <QObject>
 #include <QString>
 
-#include <atomic>
-#include <coroutine>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
-#include <vector>
 
 namespace platform {
-
-class SecretServiceWarmUp;
 
 // Raised when the OS credential store cannot keep or give a secret. Its text is safe to show:
 // it never contains the secret.
@@ -50,59 +43,38 @@ public:
     // Drops the in-memory copies (tests, and a store that may have changed behind our back).
     void clearCache() { m_cache.clear(); }
 
-    // A connection to the store being prepared elsewhere, which a job waits for so as to use it
-    // rather than build a second one beside it; none makes jobs start at once. The caller keeps
-    // it alive until it sets none again.
-    void setWarmUp(SecretServiceWarmUp* warmUp) { m_warmUp = warmUp; }
-
 private:
-    // Completes when a job may start.
-    QCoro::Task<void> jobMayStart();
-
     QString m_service;
-    SecretServiceWarmUp* m_warmUp = nullptr;
     QHash<QString, std::optional<QString>> m_cache;
 };
 
-// The desktop's secret service answers a first credential read only after this process has
-// connected to the session bus, found the service and agreed an encrypted session with it. Those
-// steps are taken one event-loop turn at a time on the main thread, which start-up keeps busy
-// meanwhile, and they are the bulk of the wait. This object takes them on a thread of its own
-// as soon as the program starts: the service library keeps what they built for the process, and
-// the first read goes straight to its own questions. It prepares only what that read would
-// prepare in the same way, so whatever it meets (no library, no bus, no service, a locked or
-// failing one) the read meets again and ends as it always did.
+// QtKeychain reaches the desktop's secret service through a library it opens at its first job,
+// over the session bus, to which the process connects at that moment. Opening the library and
+// connecting take a while, and a first job starts only once start-up has its event loop turning:
+// this object does both on a thread of its own as soon as the program starts, so that the first
+// job finds the library loaded and the connection made (GLib keeps one session bus connection
+// for the process and hands it to every caller). Nothing is asked of the service itself, so
+// whatever the store is like (absent, locked, failing) the first job meets it as it always did.
 class SecretServiceWarmUp {
 public:
-    // Whether QtKeychain would keep this environment's credentials in the secret service: it
-    // prefers the wallet on KDE desktops, which such a connection would only disturb.
+    // Whether QtKeychain would keep this environment's credentials in the secret service: on KDE
+    // desktops it prefers the wallet, which this object leaves alone.
     static bool environmentUsesSecretService(const QByteArray& currentDesktop,
-                                             const QByteArray& desktopSession,
-                                             bool kdeSession);
+                                             const QByteArray& desktopSession, bool kdeSession);
     static bool environmentUsesSecretService();
 
-    // Starts the preparation when the environment uses the secret service.
+    // Starts the work when the environment uses the secret service.
     SecretServiceWarmUp();
-    // Stops a preparation still waiting on the service and waits for its thread.
+    // Stops a connection still under way and waits for the thread.
     ~SecretServiceWarmUp();
     SecretServiceWarmUp(const SecretServiceWarmUp&) = delete;
     SecretServiceWarmUp& operator=(const SecretServiceWarmUp&) = delete;
 
     bool started() const { return m_thread.joinable(); }
-    // Completes once the preparation has ended, whatever its outcome (at once when none was
-    // started). Awaited on the main thread.
-    QCoro::Task<void> settled();
 
 private:
-    struct Awaiter;
     void prepare();
-    void resumeWaiters();
 
-    // Lives on the main thread: the thread's report of its end is delivered there through it.
-    std::unique_ptr<QObject> m_mainThreadContext;
-    std::atomic<bool> m_ended{false};
-    // Kept and resumed on the main thread only.
-    std::vector<std::coroutine_handle<>> m_waiters;
     // Guards the cancellable, which the destructor cancels while the thread may be releasing it.
     std::mutex m_mutex;
     void* m_cancellable = nullptr;
