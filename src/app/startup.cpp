@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QWidget>
 
@@ -233,9 +234,12 @@ int runApplication(int& argc, char** argv, const StartupOptions& options) {
         return QApplication::exec();
     }
 
-    // First: it runs beside start-up until the credential reads it prepares for, and is waited
-    // for before the program ends.
-    const platform::SecretServiceWarmUp secretService;
+    // First: it runs beside start-up until the credential reads it prepares for, which wait for
+    // its end, and is waited for before the program ends.
+    platform::SecretServiceWarmUp secretService;
+    platform::CredentialStore& credentials = platform::CredentialStore::instance();
+    credentials.setWarmUp(&secretService);
+    const auto noWarmUp = qScopeGuard([&credentials] { credentials.setWarmUp(nullptr); });
     MainProcess process(options, arguments);
     // Runs on inside the event loop; the window appears when it completes.
     auto starting = startOrQuit(process);

@@ -2,6 +2,7 @@
 
 #include <QCoroSignal>
 #include <QDebug>
+#include <QMetaObject>
 
 #include <qt6keychain/keychain.h>
 
@@ -49,6 +50,12 @@ CredentialStore& CredentialStore::instance()
 
 CredentialStore::CredentialStore(QString service) : m_service(std::move(service)) {}
 
+QCoro::Task<void> CredentialStore::jobMayStart()
+{
+    if (SecretServiceWarmUp* warmUp = m_warmUp)
+        co_await warmUp->settled();
+}
+
 std::optional<QString> CredentialStore::cached(const QString& key) const
 {
     const auto it = m_cache.constFind(key);
@@ -59,6 +66,7 @@ QCoro::Task<std::optional<QString>> CredentialStore::read(QString key)
 {
     if (m_cache.contains(key))
         co_return m_cache.value(key);
+    co_await jobMayStart();
     auto job = std::make_unique<QKeychain::ReadPasswordJob>(m_service);
     job->setKey(key);
     auto done = co_await run(std::move(job));
@@ -78,6 +86,7 @@ QCoro::Task<std::optional<QString>> CredentialStore::read(QString key)
 
 QCoro::Task<void> CredentialStore::write(QString key, QString value)
 {
+    co_await jobMayStart();
     auto job = std::make_unique<QKeychain::WritePasswordJob>(m_service);
     job->setKey(key);
     job->setTextData(value);
@@ -91,6 +100,7 @@ QCoro::Task<void> CredentialStore::write(QString key, QString value)
 
 QCoro::Task<void> CredentialStore::remove(QString key)
 {
+    co_await jobMayStart();
     auto job = std::make_unique<QKeychain::DeletePasswordJob>(m_service);
     job->setKey(key);
     auto done = co_await run(std::move(job));
@@ -120,6 +130,17 @@ constexpr int kSessionBus = 2; // G_BUS_TYPE_SESSION
 
 } // namespace
 
+struct SecretServiceWarmUp::Awaiter {
+    SecretServiceWarmUp* warmUp;
+    // A job asked while others still wait queues behind them: jobs start in the order asked.
+    bool await_ready() const noexcept
+    {
+        return warmUp->m_ended.load() && warmUp->m_waiters.empty();
+    }
+    void await_suspend(std::coroutine_handle<> handle) { warmUp->m_waiters.push_back(handle); }
+    void await_resume() const noexcept {}
+};
+
 bool SecretServiceWarmUp::environmentUsesSecretService(const QByteArray& currentDesktop,
                                                        const QByteArray& desktopSession,
                                                        bool kdeSession)
@@ -139,10 +160,27 @@ bool SecretServiceWarmUp::environmentUsesSecretService()
                                             qEnvironmentVariableIsSet("KDE_SESSION_VERSION"));
 }
 
-SecretServiceWarmUp::SecretServiceWarmUp()
+SecretServiceWarmUp::SecretServiceWarmUp() : m_mainThreadContext(std::make_unique<QObject>())
 {
     if (environmentUsesSecretService())
         m_thread = std::thread([this] { prepare(); });
+    else
+        m_ended = true;
+}
+
+QCoro::Task<void> SecretServiceWarmUp::settled()
+{
+    Awaiter awaiter{this};
+    co_await awaiter;
+}
+
+void SecretServiceWarmUp::resumeWaiters()
+{
+    while (!m_waiters.empty()) {
+        const std::coroutine_handle<> next = m_waiters.front();
+        m_waiters.pop_front();
+        next.resume();
+    }
 }
 
 SecretServiceWarmUp::~SecretServiceWarmUp()
@@ -157,7 +195,7 @@ SecretServiceWarmUp::~SecretServiceWarmUp()
         m_thread.join();
 }
 
-void SecretServiceWarmUp::prepare()
+void SecretServiceWarmUp::connect()
 {
     // Never closed, as QtKeychain never closes it: the library registers types with GLib that
     // must outlive any use of them.
@@ -190,6 +228,14 @@ void SecretServiceWarmUp::prepare()
     const std::lock_guard lock(m_mutex);
     m_cancellable = nullptr;
     unref(cancellable);
+}
+
+void SecretServiceWarmUp::prepare()
+{
+    connect();
+    m_ended = true;
+    QMetaObject::invokeMethod(
+        m_mainThreadContext.get(), [this] { resumeWaiters(); }, Qt::QueuedConnection);
 }
 
 } // namespace platform

@@ -3,14 +3,21 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QHash>
+#include <QObject>
 #include <QString>
 
+#include <atomic>
+#include <coroutine>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
 
 namespace platform {
+
+class SecretServiceWarmUp;
 
 // Raised when the OS credential store cannot keep or give a secret. Its text is safe to show:
 // it never contains the secret.
@@ -43,8 +50,16 @@ public:
     // Drops the in-memory copies (tests, and a store that may have changed behind our back).
     void clearCache() { m_cache.clear(); }
 
+    // Work on the store's connection under way on another thread, whose end every job waits for;
+    // none makes jobs start at once. The caller keeps it alive until it sets none again.
+    void setWarmUp(SecretServiceWarmUp* warmUp) { m_warmUp = warmUp; }
+
 private:
+    // Completes when a job may start.
+    QCoro::Task<void> jobMayStart();
+
     QString m_service;
+    SecretServiceWarmUp* m_warmUp = nullptr;
     QHash<QString, std::optional<QString>> m_cache;
 };
 
@@ -55,6 +70,8 @@ private:
 // job finds the library loaded and the connection made (GLib keeps one session bus connection
 // for the process and hands it to every caller). Nothing is asked of the service itself, so
 // whatever the store is like (absent, locked, failing) the first job meets it as it always did.
+// A store's jobs wait for the end of this work (setWarmUp): GLib may deadlock when two threads
+// register the same types at once, and the first job registers the ones the connection needs.
 class SecretServiceWarmUp {
 public:
     // Whether QtKeychain would keep this environment's credentials in the secret service: on KDE
@@ -71,9 +88,22 @@ public:
     SecretServiceWarmUp& operator=(const SecretServiceWarmUp&) = delete;
 
     bool started() const { return m_thread.joinable(); }
+    // Completes once the work has ended, whatever came of it (at once when none started).
+    // Awaited on the main thread, which must have an event loop turning.
+    QCoro::Task<void> settled();
 
 private:
+    struct Awaiter;
+    // On the thread: connect(), then the end reported.
     void prepare();
+    void connect();
+    void resumeWaiters();
+
+    // Lives on the main thread: the thread's end is reported there through it.
+    std::unique_ptr<QObject> m_mainThreadContext;
+    std::atomic<bool> m_ended{false};
+    // Kept and resumed on the main thread only, in the order they came.
+    std::deque<std::coroutine_handle<>> m_waiters;
 
     // Guards the cancellable, which the destructor cancels while the thread may be releasing it.
     std::mutex m_mutex;

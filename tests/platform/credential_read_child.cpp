@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
     if (args[3] == QLatin1String("warm-first"))
         QThread::msleep(300);
     platform::CredentialStore store(args[1]);
+    // As the till's start-up does: jobs wait for the preparation's end.
+    store.setWarmUp(warmUp ? &*warmUp : nullptr);
     QEventLoop loop;
     QByteArray outcome;
     QCoro::Task<void> reading = readInto(store, args[2], outcome, loop);
@@ -47,5 +49,6 @@ int main(int argc, char** argv) {
         loop.exec();
     std::printf("%s\n", outcome.constData());
     std::fflush(stdout);
+    store.setWarmUp(nullptr);
     return 0;
 }

@@ -9,6 +9,9 @@
 #include <QTest>
 #include <QUuid>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 // A session bus of its own with nothing else on it, for as long as the object lives.
@@ -157,6 +160,38 @@ private slots:
         }
         if (stored)
             QCoro::waitFor(store.remove(key));
+    }
+
+    // GLib may deadlock when two threads register the same types at once: a fresh process's
+    // first read, asked while the preparation runs, must wait for it. The race is narrow, so
+    // many fresh processes start at once, and every one must end with the value.
+    void freshStartsAlwaysEndTheirRead()
+    {
+        const QString service = QStringLiteral("Mirtavo POS test ") + QUuid::createUuid().toString();
+        const QString key = QStringLiteral("pos_key");
+        platform::CredentialStore store(service);
+        QCoro::waitFor(store.write(key, QStringLiteral("pk-1")));
+        int ended = 0;
+        constexpr int kRounds = 12;
+        constexpr int kAtOnce = 8;
+        for (int round = 0; round < kRounds; ++round) {
+            std::vector<std::unique_ptr<QProcess>> children;
+            for (int i = 0; i < kAtOnce; ++i) {
+                children.push_back(std::make_unique<QProcess>());
+                children.back()->start(testsupport::besideTest(CREDENTIAL_READ_CHILD_PATH),
+                                       {service, key, QStringLiteral("warm")});
+            }
+            for (const auto& child : children) {
+                if (child->waitForFinished(10000) && child->exitStatus() == QProcess::NormalExit &&
+                    child->readAllStandardOutput().contains("\nvalue: pk-1\n"))
+                    ++ended;
+                else
+                    child->kill();
+                child->waitForFinished();
+            }
+        }
+        QCoro::waitFor(store.remove(key));
+        QCOMPARE(ended, kRounds * kAtOnce);
     }
 
     void environmentsWhoseStoreIsTheSecretService_data()
