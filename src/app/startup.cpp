@@ -22,7 +22,6 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPalette>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QWidget>
 
@@ -234,12 +233,8 @@ int runApplication(int& argc, char** argv, const StartupOptions& options) {
         return QApplication::exec();
     }
 
-    // First: it runs beside start-up until the credential reads it prepares for, which wait for
-    // its end, and is waited for before the program ends.
-    platform::SecretServiceWarmUp secretService;
-    platform::CredentialStore& credentials = platform::CredentialStore::instance();
-    credentials.setWarmUp(&secretService);
-    const auto noWarmUp = qScopeGuard([&credentials] { credentials.setWarmUp(nullptr); });
+    // First: the credential reads are asked soon after, and the library should be in by then.
+    const platform::SecretServiceWarmUp secretServiceLibrary;
     MainProcess process(options, arguments);
     // Runs on inside the event loop; the window appears when it completes.
     auto starting = startOrQuit(process);

@@ -2,7 +2,6 @@
 
 #include <QCoroSignal>
 #include <QDebug>
-#include <QMetaObject>
 
 #include <qt6keychain/keychain.h>
 
@@ -50,12 +49,6 @@ CredentialStore& CredentialStore::instance()
 
 CredentialStore::CredentialStore(QString service) : m_service(std::move(service)) {}
 
-QCoro::Task<void> CredentialStore::jobMayStart()
-{
-    if (SecretServiceWarmUp* warmUp = m_warmUp)
-        co_await warmUp->settled();
-}
-
 std::optional<QString> CredentialStore::cached(const QString& key) const
 {
     const auto it = m_cache.constFind(key);
@@ -66,7 +59,6 @@ QCoro::Task<std::optional<QString>> CredentialStore::read(QString key)
 {
     if (m_cache.contains(key))
         co_return m_cache.value(key);
-    co_await jobMayStart();
     auto job = std::make_unique<QKeychain::ReadPasswordJob>(m_service);
     job->setKey(key);
     auto done = co_await run(std::move(job));
@@ -86,7 +78,6 @@ QCoro::Task<std::optional<QString>> CredentialStore::read(QString key)
 
 QCoro::Task<void> CredentialStore::write(QString key, QString value)
 {
-    co_await jobMayStart();
     auto job = std::make_unique<QKeychain::WritePasswordJob>(m_service);
     job->setKey(key);
     job->setTextData(value);
@@ -100,7 +91,6 @@ QCoro::Task<void> CredentialStore::write(QString key, QString value)
 
 QCoro::Task<void> CredentialStore::remove(QString key)
 {
-    co_await jobMayStart();
     auto job = std::make_unique<QKeychain::DeletePasswordJob>(m_service);
     job->setKey(key);
     auto done = co_await run(std::move(job));
@@ -113,33 +103,6 @@ QCoro::Task<void> CredentialStore::remove(QString key)
 }
 
 // ---- The secret service
-
-namespace {
-
-// The few entry points used, declared here from GLib's documented interface: they are found
-// through the library QtKeychain opens by its soname at run time, so the program neither links
-// it nor needs its headers.
-struct GErrorRecord;
-using BusGetSync = void* (*)(int busType, void* cancellable, GErrorRecord** error);
-using CancellableNew = void* (*)();
-using CancellableCancel = void (*)(void*);
-using ObjectUnref = void (*)(void*);
-using ErrorFree = void (*)(GErrorRecord*);
-
-constexpr int kSessionBus = 2; // G_BUS_TYPE_SESSION
-
-} // namespace
-
-struct SecretServiceWarmUp::Awaiter {
-    SecretServiceWarmUp* warmUp;
-    // A job asked while others still wait queues behind them: jobs start in the order asked.
-    bool await_ready() const noexcept
-    {
-        return warmUp->m_ended.load() && warmUp->m_waiters.empty();
-    }
-    void await_suspend(std::coroutine_handle<> handle) { warmUp->m_waiters.push_back(handle); }
-    void await_resume() const noexcept {}
-};
 
 bool SecretServiceWarmUp::environmentUsesSecretService(const QByteArray& currentDesktop,
                                                        const QByteArray& desktopSession,
@@ -160,82 +123,20 @@ bool SecretServiceWarmUp::environmentUsesSecretService()
                                             qEnvironmentVariableIsSet("KDE_SESSION_VERSION"));
 }
 
-SecretServiceWarmUp::SecretServiceWarmUp() : m_mainThreadContext(std::make_unique<QObject>())
+SecretServiceWarmUp::SecretServiceWarmUp()
 {
-    if (environmentUsesSecretService())
-        m_thread = std::thread([this] { prepare(); });
-    else
-        m_ended = true;
-}
-
-QCoro::Task<void> SecretServiceWarmUp::settled()
-{
-    Awaiter awaiter{this};
-    co_await awaiter;
-}
-
-void SecretServiceWarmUp::resumeWaiters()
-{
-    while (!m_waiters.empty()) {
-        const std::coroutine_handle<> next = m_waiters.front();
-        m_waiters.pop_front();
-        next.resume();
-    }
+    if (!environmentUsesSecretService())
+        return;
+    // By the soname QtKeychain opens, so that its opening finds this one. Never closed, as
+    // QtKeychain never closes it: the library registers types with GLib that must outlive any
+    // use of them.
+    m_thread = std::thread([] { dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL); });
 }
 
 SecretServiceWarmUp::~SecretServiceWarmUp()
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = true;
-        if (m_cancellable)
-            m_cancel(m_cancellable);
-    }
     if (m_thread.joinable())
         m_thread.join();
-}
-
-void SecretServiceWarmUp::connect()
-{
-    // Never closed, as QtKeychain never closes it: the library registers types with GLib that
-    // must outlive any use of them.
-    void* library = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        return;
-    const auto busGetSync = reinterpret_cast<BusGetSync>(dlsym(library, "g_bus_get_sync"));
-    const auto newCancellable =
-        reinterpret_cast<CancellableNew>(dlsym(library, "g_cancellable_new"));
-    const auto cancel = reinterpret_cast<CancellableCancel>(dlsym(library, "g_cancellable_cancel"));
-    const auto unref = reinterpret_cast<ObjectUnref>(dlsym(library, "g_object_unref"));
-    const auto freeError = reinterpret_cast<ErrorFree>(dlsym(library, "g_error_free"));
-    if (!busGetSync || !newCancellable || !cancel || !unref || !freeError)
-        return;
-    void* cancellable = nullptr;
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_stopping)
-            return;
-        cancellable = newCancellable();
-        m_cancellable = cancellable;
-        m_cancel = cancel;
-    }
-    GErrorRecord* error = nullptr;
-    // GLib keeps the connection for the process; this reference is only ours.
-    if (void* connection = busGetSync(kSessionBus, cancellable, &error))
-        unref(connection);
-    if (error)
-        freeError(error);
-    const std::lock_guard lock(m_mutex);
-    m_cancellable = nullptr;
-    unref(cancellable);
-}
-
-void SecretServiceWarmUp::prepare()
-{
-    connect();
-    m_ended = true;
-    QMetaObject::invokeMethod(
-        m_mainThreadContext.get(), [this] { resumeWaiters(); }, Qt::QueuedConnection);
 }
 
 } // namespace platform

@@ -1,7 +1,7 @@
-// Reads one credential as a fresh till does, with or without the secret service prepared beside
-// it: credential_read_child <service> <key> cold|warm|warm-first. "warm" reads at once, while the
-// preparation is still under way; "warm-first" lets it finish first. Prints whether the
-// preparation started, then "value: <text>", "none" or "error: <text>".
+// Reads one credential as a fresh till does, with or without the secret service's library loaded
+// beside it: credential_read_child <service> <key> cold|warm|warm-first. "warm" reads at once,
+// while the library may still be loading; "warm-first" lets the load end first. Prints whether
+// the load started, then "value: <text>", "none" or "error: <text>".
 #include "platform/credential_store.h"
 
 #include <QCoreApplication>
@@ -40,8 +40,6 @@ int main(int argc, char** argv) {
     if (args[3] == QLatin1String("warm-first"))
         QThread::msleep(300);
     platform::CredentialStore store(args[1]);
-    // As the till's start-up does: jobs wait for the preparation's end.
-    store.setWarmUp(warmUp ? &*warmUp : nullptr);
     QEventLoop loop;
     QByteArray outcome;
     QCoro::Task<void> reading = readInto(store, args[2], outcome, loop);
@@ -49,6 +47,5 @@ int main(int argc, char** argv) {
         loop.exec();
     std::printf("%s\n", outcome.constData());
     std::fflush(stdout);
-    store.setWarmUp(nullptr);
     return 0;
 }

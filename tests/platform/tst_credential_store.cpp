@@ -98,10 +98,10 @@ private slots:
         QCoro::waitFor(again.remove(key));
     }
 
-    // A till prepares the secret service beside its start; its first read, whether it comes
-    // while that is under way or after, ends exactly as a read without it would: the same
-    // value, the same absence, the same error when there is no store to reach.
-    void aPreparedStoreReadsAsAnUnpreparedOne_data()
+    // A till loads the secret service's library beside its start; its first read, whether it
+    // comes while the load is under way or after, ends exactly as a read without it would: the
+    // same value, the same absence, the same error when there is no store to reach.
+    void aReadBesideTheLibraryLoadEndsAsWithoutIt_data()
     {
         QTest::addColumn<QString>("environment");
         QTest::addColumn<bool>("stored");
@@ -111,10 +111,10 @@ private slots:
         QTest::newRow("nothing stored") << "session" << false << "none" << "yes";
         QTest::newRow("no session bus") << "no bus" << true << "error: " << "yes";
         QTest::newRow("a bus without a secret service") << "bare bus" << true << "error: " << "yes";
-        // The wallet is QtKeychain's choice there: nothing is prepared for it.
+        // The wallet is QtKeychain's choice there: nothing is loaded for it.
         QTest::newRow("KDE desktop") << "kde" << true << "value: pk-s3cret-\u00e9" << "no";
     }
-    void aPreparedStoreReadsAsAnUnpreparedOne()
+    void aReadBesideTheLibraryLoadEndsAsWithoutIt()
     {
         QFETCH(QString, environment);
         QFETCH(bool, stored);
@@ -162,9 +162,10 @@ private slots:
             QCoro::waitFor(store.remove(key));
     }
 
-    // GLib may deadlock when two threads register the same types at once: a fresh process's
-    // first read, asked while the preparation runs, must wait for it. The race is narrow, so
-    // many fresh processes start at once, and every one must end with the value.
+    // GLib may deadlock when two threads register the same types at once, as a fresh process's
+    // first read does while the library loads beside it if the loading thread also calls GLib.
+    // The race is narrow: many fresh processes start at once, and every one must end with the
+    // value.
     void freshStartsAlwaysEndTheirRead()
     {
         const QString service = QStringLiteral("Mirtavo POS test ") + QUuid::createUuid().toString();
