@@ -3,18 +3,20 @@
 #include "app/app_main.h"
 
 #include <QApplication>
-#include <QSslCertificate>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     app::StartupOptions options;
+    // Read by start-up itself, as it waits for the credentials.
     if (argc > 1)
-        options.extraCaCertificates = QSslCertificate::fromPath(QString::fromLocal8Bit(argv[1]));
-    if (options.extraCaCertificates.isEmpty()) {
+        options.extraCaFiles = {QString::fromLocal8Bit(argv[1])};
+    options.unusableCaFile = [](const QString&) {
         std::fprintf(stderr, "bench_startup_till: give the back end's CA certificate file\n");
         return 2;
-    }
+    };
+    if (options.extraCaFiles.isEmpty())
+        return options.unusableCaFile({});
     return app::runApplication(argc, argv, options);
 }

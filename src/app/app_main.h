@@ -4,8 +4,11 @@
 #include "providers/kiosk/kiosk_idle_timer_controller.h"
 
 #include <QList>
+#include <QStringList>
 #include <QSslCertificate>
 #include <QString>
+
+#include <functional>
 
 class CustomerDisplayManager;
 
@@ -15,6 +18,12 @@ struct StartupOptions {
     // Authorities trusted for the back end besides the system's (a local back end's own
     // certificate); they are added, verification stays on.
     QList<QSslCertificate> extraCaCertificates;
+    // Files of more such authorities (PEM). Reading certificates starts the TLS library, which
+    // takes a while, so start-up reads the files on another thread while it waits for the
+    // credentials. A file that is missing or holds no certificate ends the program before its
+    // window opens, with the exit code that unusableCaFile gives for that file (1 when unset).
+    QStringList extraCaFiles;
+    std::function<int(const QString& file)> unusableCaFile;
     // How print jobs reach printers; the real transports when empty (a demo printer that could
     // not have its usual port is reached through this).
     printing::PrintTransportFactory printTransportFactory;

@@ -5,6 +5,10 @@
 namespace app {
 
 BackgroundWork::~BackgroundWork() {
+    wait();
+}
+
+void BackgroundWork::wait() {
     if (m_thread.joinable())
         m_thread.join();
 }

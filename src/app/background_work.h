@@ -19,6 +19,9 @@ public:
 
     // Starts the work once; a second call is ignored.
     void start(std::function<void()> work);
+    // Returns once the work has ended (at once when it never started); what it wrote may then be
+    // read on this thread.
+    void wait();
     bool started() const { return m_thread.joinable(); }
 
 private:

@@ -10,6 +10,7 @@
 #include "data/shared_pref_helper.h"
 #include "database/migrations/migrations.h"
 #include "platform/connectivity_source.h"
+#include "platform/credential_store.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/customer_display/customer_display_manager.h"
@@ -35,6 +36,10 @@ Q_LOGGING_CATEGORY(lcStartup, "pos.startup")
 QCoro::Task<void> startOrQuit(MainProcess& process) {
     try {
         co_await process.start();
+        if (const std::optional<int> code = process.refusedWith())
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [code] { QCoreApplication::exit(*code); },
+                Qt::QueuedConnection);
     } catch (const std::exception& e) {
         qCCritical(lcStartup).noquote()
             << "the main window could not be started: " << QString::fromUtf8(e.what());
@@ -107,11 +112,24 @@ MainProcess::~MainProcess() {
     m_appSettings.reset();
 }
 
+void MainProcess::loadCaFiles() {
+    for (const QString& file : std::as_const(m_options.extraCaFiles)) {
+        const QList<QSslCertificate> read = QSslCertificate::fromPath(file);
+        if (read.isEmpty()) {
+            m_unusableCaFile = file;
+            return;
+        }
+        m_caFromFiles += read;
+    }
+}
+
 QCoro::Task<void> MainProcess::start() {
     // Every first screen measures text, and the first text measured reads the system's font
     // list: it is read on another thread while this one reads the settings and the credentials.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         m_fontDatabaseLoad.start(&loadFontDatabase);
+    if (!m_options.extraCaFiles.isEmpty())
+        m_caFilesLoad.start([this] { loadCaFiles(); });
     // Files written by earlier versions are upgraded when the database first opens.
     db::installMigrations();
     // The database object: nothing is opened until the first statement.
@@ -152,9 +170,23 @@ QCoro::Task<void> MainProcess::start() {
                                        platform::linkKindsText(current) +
                                        ", hasInitialConnection: " +
                                        (hasInitialConnection ? "true" : "false");
-    const QSslConfiguration ssl = backEndSslConfiguration(m_options.extraCaCertificates);
 
     co_await settingsLoaded;
+
+    m_caFilesLoad.wait();
+    if (!m_unusableCaFile.isEmpty()) {
+        if (m_options.unusableCaFile) {
+            m_refusedWith = m_options.unusableCaFile(m_unusableCaFile);
+        } else {
+            qCCritical(lcStartup).noquote()
+                << "no certificate authority could be read from " + m_unusableCaFile;
+            m_refusedWith = 1;
+        }
+        co_return;
+    }
+    QList<QSslCertificate> authorities = m_options.extraCaCertificates;
+    authorities += m_caFromFiles;
+    const QSslConfiguration ssl = backEndSslConfiguration(authorities);
 
     RootValues values;
     values.appSettings = m_appSettings.get();
@@ -163,7 +195,7 @@ QCoro::Task<void> MainProcess::start() {
     values.hasInitialConnection = hasInitialConnection;
     values.baseAddress = baseAddress;
     values.ssl = ssl;
-    values.extraCaCertificates = m_options.extraCaCertificates;
+    values.extraCaCertificates = authorities;
     ui::CommonImage::setSslConfiguration(values.ssl);
     values.connectivitySource = links;
     values.printTransportFactory = m_options.printTransportFactory;
@@ -201,6 +233,8 @@ int runApplication(int& argc, char** argv, const StartupOptions& options) {
         return QApplication::exec();
     }
 
+    // First: the credential reads are asked soon after, and the library should be in by then.
+    const platform::SecretServiceWarmUp secretServiceLibrary;
     MainProcess process(options, arguments);
     // Runs on inside the event loop; the window appears when it completes.
     auto starting = startOrQuit(process);

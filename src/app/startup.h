@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class AppSettingsProvider;
 class CustomerDisplayManager;
@@ -50,9 +51,14 @@ public:
     QCoro::Task<void> start();
 
     MyApp* root() const { return m_root.get(); }
+    // The exit code when start-up ended without a window (an authority file it could not use).
+    std::optional<int> refusedWith() const { return m_refusedWith; }
     AppSettingsProvider* appSettings() const { return m_appSettings.get(); }
 
 private:
+    // Reads the authority files named in the options (on the thread of m_caFilesLoad).
+    void loadCaFiles();
+
     // First, so that it goes last: the root and the settings go before the wait for it.
     BackgroundWork m_fontDatabaseLoad;
     StartupOptions m_options;
@@ -60,6 +66,12 @@ private:
     platform::ConnectivitySource* m_links;
     std::unique_ptr<AppSettingsProvider> m_appSettings;
     std::unique_ptr<MyApp> m_root;
+    std::optional<int> m_refusedWith;
+    // Written by m_caFilesLoad's thread, read once it has been waited for.
+    QList<QSslCertificate> m_caFromFiles;
+    QString m_unusableCaFile;
+    // After what it writes, so that it is waited for before they go.
+    BackgroundWork m_caFilesLoad;
 };
 
 } // namespace app

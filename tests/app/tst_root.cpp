@@ -14,6 +14,8 @@
 #include "view/customer_display/customer_display_sync_listener.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -342,34 +344,130 @@ private slots:
             QCOMPARE(root->apiClient().baseAddress(), QStringLiteral("127.0.0.1:1"));
     }
 
-    // A back end whose authority start-up was handed is trusted; without it the same request
-    // fails, so verification stays on.
+    // A back end whose authority start-up was handed, in memory or in a file, is trusted; without
+    // it the same request fails, so verification stays on.
     void extraAuthoritiesReachTheBackEnd_data() {
-        QTest::addColumn<bool>("trustFake");
-        QTest::newRow("authority handed in") << true;
-        QTest::newRow("system authorities only") << false;
+        QTest::addColumn<QString>("handedAs");
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("authority handed in") << "certificate" << true;
+        QTest::newRow("authority in a file") << "file" << true;
+        QTest::newRow("authority in the second file") << "second file" << true;
+        QTest::newRow("system authorities only") << "nothing" << false;
     }
     void extraAuthoritiesReachTheBackEnd() {
-        QFETCH(bool, trustFake);
+        QFETCH(QString, handedAs);
+        QFETCH(bool, trusted);
         AppFixture f;
         testsupport::FakeBackend backend;
         QVERIFY(backend.isListening());
         backend.setReply("GET", "/getSettings", testsupport::FakeReply::envelope(1, "ok"));
         LocalDatabase::saveBaseUrl(backend.baseAddress());
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        // Another authority, which trusts nothing this back end shows.
+        const QString other = writtenFile(folder, "other.pem", otherAuthorityPem());
+        const QString fake =
+            writtenFile(folder, "fake.pem", testsupport::FakeBackend::caCertificate().toPem());
 
         app::StartupOptions options;
-        if (trustFake)
+        if (handedAs == QLatin1String("certificate"))
             options.extraCaCertificates = {testsupport::FakeBackend::caCertificate()};
+        if (handedAs == QLatin1String("file"))
+            options.extraCaFiles = {fake};
+        if (handedAs == QLatin1String("second file"))
+            options.extraCaFiles = {other, fake};
+        apptest::ScriptedLinks links;
+        app::MainProcess process(options, {QStringLiteral("mirtavo-pos")}, &links);
+        apptest::await(process.start());
+        QVERIFY(process.root());
+        QCOMPARE(process.refusedWith(), std::nullopt);
+
+        const api::ApiResponse answer =
+            apptest::await(process.root()->apiClient().get(QStringLiteral("/getSettings"), {}));
+        QCOMPARE(backend.requestsTo("/getSettings").size(), trusted ? 1 : 0);
+        QCOMPARE(answer.isOk(), trusted);
+    }
+
+    // An authority file that cannot be used ends start-up before any window opens or anything is
+    // sent: with the code the caller gives for that file, else 1.
+    void unusableAuthorityFileEndsTheStart_data() {
+        QTest::addColumn<QString>("files");
+        QTest::addColumn<bool>("callerDecides");
+        QTest::addColumn<QString>("unusable");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("missing file") << "missing.pem" << true << "missing.pem" << 2;
+        QTest::newRow("missing file, no code given") << "missing.pem" << false << "" << 1;
+        QTest::newRow("no certificate in the file") << "text.pem" << true << "text.pem" << 2;
+        QTest::newRow("empty file") << "empty.pem" << true << "empty.pem" << 2;
+        QTest::newRow("good file, then one without a certificate")
+            << "fake.pem text.pem" << true << "text.pem" << 2;
+    }
+    void unusableAuthorityFileEndsTheStart() {
+        QFETCH(QString, files);
+        QFETCH(bool, callerDecides);
+        QFETCH(QString, unusable);
+        QFETCH(int, exitCode);
+        AppFixture f;
+        testsupport::FakeBackend backend;
+        QVERIFY(backend.isListening());
+        apptest::await(LocalDatabase::saveMerchantKey(QStringLiteral("MK-1")));
+        LocalDatabase::saveBaseUrl(backend.baseAddress());
+        apptest::await(LocalDatabase::saveUserDetails(apptest::user("cashier")));
+        SharedPrefHelper::setIsSignedIn(true);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        writtenFile(folder, "fake.pem", testsupport::FakeBackend::caCertificate().toPem());
+        writtenFile(folder, "text.pem", "not a certificate\n");
+        writtenFile(folder, "empty.pem", "");
+
+        app::StartupOptions options;
+        for (const QString& name : files.split(QLatin1Char(' ')))
+            options.extraCaFiles.append(folder.filePath(name));
+        std::optional<QString> namedToCaller;
+        if (callerDecides)
+            options.unusableCaFile = [&namedToCaller](const QString& file) {
+                namedToCaller = file;
+                return 2;
+            };
         apptest::ScriptedLinks links;
         app::MainProcess process(options, {QStringLiteral("mirtavo-pos")}, &links);
         apptest::await(process.start());
 
-        const api::ApiResponse answer =
-            apptest::await(process.root()->apiClient().get(QStringLiteral("/getSettings"), {}));
-        QCOMPARE(backend.requestsTo("/getSettings").size(), trustFake ? 1 : 0);
-        QCOMPARE(answer.isOk(), trustFake);
+        QCOMPARE(process.refusedWith(), std::optional<int>(exitCode));
+        QVERIFY(!process.root());
+        QCOMPARE(namedToCaller, callerDecides ? std::optional<QString>(folder.filePath(unusable))
+                                              : std::nullopt);
+        QCOMPARE(backend.requests().size(), 0);
     }
+
+private:
+    static QString writtenFile(const QTemporaryDir& folder, const char* name,
+                               const QByteArray& content) {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            qFatal("the test could not write %s", name);
+        return path;
+    }
+
+    // A self-signed authority of its own (made once with openssl for these tests).
+    static QByteArray otherAuthorityPem();
 };
+
+QByteArray TestStartup::otherAuthorityPem() {
+    return QByteArrayLiteral(R"(-----BEGIN CERTIFICATE-----
+MIIBnTCCAUOgAwIBAgIUfllPr0whYJHVr1Ofbq2KE9ghQlUwCgYIKoZIzj0EAwIw
+IzEhMB8GA1UEAwwYVW5yZWxhdGVkIHRlc3QgYXV0aG9yaXR5MCAXDTI2MTIxNjE2
+MDAwMFoYDzIxMjYxMTIyMTYwMDAwWjAjMSEwHwYDVQQDDBhVbnJlbGF0ZWQgdGVz
+dCBhdXRob3JpdHkwWTATBgcqhkjOPQIBBggqhkjOPQMBBwNCAARCIc1qpvXYsItF
+wrRp+FNUy+cN9MZc+3mDFhn+Qn3d7XfudHulaKHyMGx3XdQmFArfIYJM+JrbZZNW
+hvkQaiNIo1MwUTAdBgNVHQ4EFgQU5SVZaUcp/pAgee4E/y07hU9tjCwwHwYDVR0j
+BBgwFoAU5SVZaUcp/pAgee4E/y07hU9tjCwwDwYDVR0TAQH/BAUwAwEB/zAKBggq
+hkjOPQQDAgNIADBFAiAj7ahtjWULJlk9A5Dhz7O1H3BmSIlJzj+70PwtnLPXmwIh
+AMP9wHpX+xz4EoOPn1lTRWGSJSdrUctNHXbYJkaO+347
+-----END CERTIFICATE-----
+)");
+}
 
 POS_TEST_CLASS(TestStateObjects)
 POS_TEST_CLASS(TestRoot)
