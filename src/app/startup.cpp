@@ -10,7 +10,6 @@
 #include "data/shared_pref_helper.h"
 #include "database/migrations/migrations.h"
 #include "platform/connectivity_source.h"
-#include "platform/credential_store.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/customer_display/customer_display_manager.h"
@@ -233,8 +232,6 @@ int runApplication(int& argc, char** argv, const StartupOptions& options) {
         return QApplication::exec();
     }
 
-    // First: the credential reads are asked soon after, and the library should be in by then.
-    const platform::SecretServiceWarmUp secretServiceLibrary;
     MainProcess process(options, arguments);
     // Runs on inside the event loop; the window appears when it completes.
     auto starting = startOrQuit(process);

@@ -7,8 +7,6 @@
 
 #include <memory>
 
-#include <dlfcn.h>
-
 namespace platform {
 
 namespace {
@@ -100,43 +98,6 @@ QCoro::Task<void> CredentialStore::remove(QString key)
         throw CredentialStoreError(describe(error).toStdString());
     }
     m_cache.insert(key, std::nullopt);
-}
-
-// ---- The secret service
-
-bool SecretServiceWarmUp::environmentUsesSecretService(const QByteArray& currentDesktop,
-                                                       const QByteArray& desktopSession,
-                                                       bool kdeSession)
-{
-    if (kdeSession)
-        return false;
-    if (currentDesktop.toLower().split(':').contains("kde"))
-        return false;
-    const QByteArray session = desktopSession.toLower();
-    return !session.startsWith("kde") && !session.startsWith("plasma");
-}
-
-bool SecretServiceWarmUp::environmentUsesSecretService()
-{
-    return environmentUsesSecretService(qgetenv("XDG_CURRENT_DESKTOP"), qgetenv("DESKTOP_SESSION"),
-                                        qEnvironmentVariableIsSet("KDE_FULL_SESSION") ||
-                                            qEnvironmentVariableIsSet("KDE_SESSION_VERSION"));
-}
-
-SecretServiceWarmUp::SecretServiceWarmUp()
-{
-    if (!environmentUsesSecretService())
-        return;
-    // By the soname QtKeychain opens, so that its opening finds this one. Never closed, as
-    // QtKeychain never closes it: the library registers types with GLib that must outlive any
-    // use of them.
-    m_thread = std::thread([] { dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL); });
-}
-
-SecretServiceWarmUp::~SecretServiceWarmUp()
-{
-    if (m_thread.joinable())
-        m_thread.join();
 }
 
 } // namespace platform

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QByteArray>
 #include <QCoroTask>
 #include <QHash>
 #include <QString>
 
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 namespace platform {
 
@@ -45,34 +43,6 @@ public:
 private:
     QString m_service;
     QHash<QString, std::optional<QString>> m_cache;
-};
-
-// QtKeychain reaches the desktop's secret service through a library it opens at its first job,
-// on the main thread, which start-up keeps busy meanwhile; opening it, with the cryptography and
-// GIO libraries it needs, is the slowest part of that job's first turn. This object opens it on a
-// thread of its own as soon as the program starts, so that the first job finds it loaded (the
-// loader makes an opening that comes meanwhile wait for this one). The thread only loads: no
-// GLib call is made there, as GLib can deadlock when two threads register the same types at once,
-// and so whatever the store is like (absent, locked, failing) the first job meets it as before.
-class SecretServiceWarmUp {
-public:
-    // Whether QtKeychain would keep this environment's credentials in the secret service: on KDE
-    // desktops it prefers the wallet, and the library is left alone.
-    static bool environmentUsesSecretService(const QByteArray& currentDesktop,
-                                             const QByteArray& desktopSession, bool kdeSession);
-    static bool environmentUsesSecretService();
-
-    // Starts loading when the environment uses the secret service.
-    SecretServiceWarmUp();
-    // Waits for the load to end.
-    ~SecretServiceWarmUp();
-    SecretServiceWarmUp(const SecretServiceWarmUp&) = delete;
-    SecretServiceWarmUp& operator=(const SecretServiceWarmUp&) = delete;
-
-    bool started() const { return m_thread.joinable(); }
-
-private:
-    std::thread m_thread;
 };
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "providers/cart_panel/cart_panel_model.h"
 #include "providers/order/order_provider.h"
 #include "providers/table/table_provider.h"
+#include "ui/answers_by_width.h"
 #include "ui/common_image.h"
 #include "ui/loading_view.h"
 #include "ui/styles.h"
@@ -34,31 +35,7 @@ QLabel* text(const QString& content, const QString& style, QWidget* parent) {
     return label;
 }
 
-// What was worked out for the last few widths asked about; the oldest is forgotten first.
-template <typename Answer> class AnswersByWidth {
-public:
-    const Answer* find(int width) const {
-        for (const Entry& entry : m_entries)
-            if (entry.width == width)
-                return &entry.answer;
-        return nullptr;
-    }
-    Answer& add(int width, Answer answer) {
-        Entry& entry = m_entries[m_next];
-        m_next = (m_next + 1) % m_entries.size();
-        entry = {width, answer};
-        return entry.answer;
-    }
-    void clear() { m_entries.fill({}); }
-
-private:
-    struct Entry {
-        int width = -1;
-        Answer answer{};
-    };
-    std::array<Entry, 4> m_entries{};
-    std::size_t m_next = 0;
-};
+using ui::AnswersByWidth;
 
 // A word-wrapped label that remembers its height at the last few widths. A layout pass over the
 // panel asks every line for its height at two or three widths (its preferred width, the column's,

@@ -5,6 +5,7 @@
 #include "providers/cat_item/cat_item_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/order/product_selection.h"
+#include "ui/answers_by_width.h"
 #include "ui/common_image.h"
 #include "ui/styles.h"
 
@@ -62,14 +63,9 @@ private:
             m_laidText = text();
             m_laidFont = font();
         }
-        for (const LaidOut& known : m_laidOut) {
-            if (known.width == w)
-                return known.lines;
-        }
-        if (m_laidOut.size() == kWidthsKept)
-            m_laidOut.removeFirst();
-        m_laidOut.append({w, layoutLines(w)});
-        return m_laidOut.constLast().lines;
+        if (const QStringList* known = m_laidOut.find(w))
+            return *known;
+        return m_laidOut.add(w, layoutLines(w));
     }
     QStringList layoutLines(int w) const {
         QStringList out;
@@ -93,15 +89,10 @@ private:
         Q_UNUSED(start);
         return out;
     }
-    struct LaidOut {
-        int width;
-        QStringList lines;
-    };
-    static constexpr qsizetype kWidthsKept = 4;
     int m_maxLines;
     mutable QString m_laidText;
     mutable QFont m_laidFont;
-    mutable QList<LaidOut> m_laidOut;
+    mutable ui::AnswersByWidth<QStringList> m_laidOut;
 };
 
 void drawCartIcon(QPainter& p, const QRectF& box) {
