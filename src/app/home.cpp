@@ -6,12 +6,14 @@
 #include "app/retail_home.h"
 #include "app/signed_in_home.h"
 #include "constants/constant_colors.h"
+#include "platform/sound_player.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/integrity_check/integrity_check_provider.h"
 #include "providers/login/login_provider.h"
 #include "providers/setting/setting_provider.h"
 #include "ui/common_helper.h"
+#include "ui/first_frame.h"
 #include "ui/loading_view.h"
 #include "ui/responsive.h"
 #include "utils/user_feedback.h"
@@ -26,9 +28,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <QCoroFuture>
 
 namespace app {
 
@@ -63,6 +68,14 @@ bool isDesktopHome(FirstScreen screen) {
     return screen == FirstScreen::Homepage || screen == FirstScreen::RetailHomepage;
 }
 
+// The audio stack is loaded on a worker thread, so that the frames that follow the first one are
+// not held up by it; then Silence plays from this one, while Home is still there.
+QCoro::Task<void> wakeAudioOutput(QPointer<QObject> home, feedback::UserFeedback* sounds) {
+    co_await platform::loadSoundPlayerModuleInBackground();
+    if (home)
+        sounds->playSound(feedback::Sound::Silence);
+}
+
 QWidget* loadingPage(QWidget* context) {
     auto* page = new QWidget;
     auto* layout = new QGridLayout(page);
@@ -83,8 +96,7 @@ Home::Home(MyApp& root, bool isSignedIn, QString merchantKey, QWidget* parent)
     connect(&m_root.appSettings(), &AppSettingsProvider::changed, this, &Home::decide);
     decide();
 
-    // Home's start, once: follow the network from now on, and wake the audio output so that the
-    // first real sound is not clipped.
+    // Home's start, once: follow the network from now on.
     m_root.get<ConnectivityProvider>().startListeningToConnectivity();
     // The waiter's guard over every screen, once Home has drawn its first frame.
     {
@@ -97,7 +109,11 @@ Home::Home(MyApp& root, bool isSignedIn, QString merchantKey, QWidget* parent)
     // A signed-in user's POS settings may have changed on the back end since the last run.
     if (m_isSignedIn)
         m_root.get<SettingProvider>().startSettingDetails(SettingsCallContext{this, {}});
-    m_root.feedback().playSound(feedback::Sound::Silence);
+    // Wake the audio output so that the first real sound is not clipped: once the first frame is
+    // on screen, as making the output loads the audio stack. A sound asked before then plays as
+    // ever, making the output itself.
+    feedback::UserFeedback* sounds = &m_root.feedback();
+    ui::afterFirstFrame(this, [this, sounds] { wakeAudioOutput(this, sounds); });
 }
 
 QWidget* Home::currentPage() const {
