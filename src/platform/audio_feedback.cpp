@@ -89,8 +89,7 @@ AudioChannels& audioChannels() {
 
 std::unique_ptr<AudioEffect> makeAudioEffect() {
     AudioChannels& c = audioChannels();
-    std::unique_ptr<AudioEffect> effect =
-        c.factory ? c.factory() : makeModuleAudioEffect();
+    std::unique_ptr<AudioEffect> effect = c.factory ? c.factory() : makeModuleAudioEffect();
     if (QCoreApplication* app = QCoreApplication::instance())
         effect->setParent(app);
     return effect;

@@ -85,8 +85,8 @@ public:
     // Any name of the table; an unknown name plays and logs nothing.
     static QCoro::Task<void> play(QString name, bool waitForCompletion = false);
 
-    // What makes each channel's effect (makeModuleAudioEffect() when unset). Drops both channels, so the
-    // next sound of each uses a new effect.
+    // What makes each channel's effect (makeModuleAudioEffect() when unset). Drops both channels,
+    // so the next sound of each uses a new effect.
     static void setEffectFactory(AudioEffectFactory factory);
 };
 

@@ -29,8 +29,7 @@ inline QStringList modulePaths(const QString& asked, const QString& built) {
 // The entry point of the first module of `paths` whose root object is an Interface. A loaded
 // module stays for the rest of the process. Throws std::runtime_error naming, path by path, why
 // none was: "the <kind> module could not be loaded (<path>: no such file; ...)".
-template <class Interface>
-Interface& loadModule(const QStringList& paths, const QString& kind) {
+template <class Interface> Interface& loadModule(const QStringList& paths, const QString& kind) {
     QStringList failures;
     for (const QString& path : paths) {
         if (!QFileInfo::exists(path)) {

@@ -15,7 +15,8 @@ QStringList soundPlayerModulePaths(const QString& modulePath) {
 } // namespace
 
 SoundPlayerMaker& soundPlayerMaker(const QString& modulePath) {
-    return loadModule<SoundPlayerMaker>(soundPlayerModulePaths(modulePath), QStringLiteral("sound"));
+    return loadModule<SoundPlayerMaker>(soundPlayerModulePaths(modulePath),
+                                        QStringLiteral("sound"));
 }
 
 QFuture<void> loadSoundPlayerModuleInBackground(const QString& modulePath) {

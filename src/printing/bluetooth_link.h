@@ -41,8 +41,8 @@ public:
     virtual bool hasAdapter() const = 0;
     // A link that starts connecting to the serial port service of the device at `address` (one
     // isDeviceAddress accepts); it reports the outcome through `events`, maybe before it returns.
-    virtual std::unique_ptr<BluetoothSerialLink> connectToSerialPort(const QString& address,
-                                                                     BluetoothLinkEvents events) = 0;
+    virtual std::unique_ptr<BluetoothSerialLink>
+    connectToSerialPort(const QString& address, BluetoothLinkEvents events) = 0;
 };
 
 // The Bluetooth support of the module at path (the build's own when empty), loaded on first use

@@ -41,7 +41,8 @@ public:
             } else {
                 finish();
             }
-        } else if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed()) {
+        } else if (watched == m_window && event->type() == QEvent::Expose &&
+                   m_window->isExposed()) {
             m_window->removeEventFilter(this);
             finish();
         }

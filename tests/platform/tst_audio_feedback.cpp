@@ -171,8 +171,9 @@ private slots:
         await(AudioFeedback::play(QStringLiteral("button")));
         QVERIFY(mapped("pos_sound_player"));
         QVERIFY(mapped("libQt6Multimedia"));
-        QCOMPARE(log.audioLines(), (QStringList{QString::fromUtf8("[Audio] 🔘 Attempting to play Button"),
-                                                QString::fromUtf8("[Audio] 🔘 Playing Button")}));
+        QCOMPARE(log.audioLines(),
+                 (QStringList{QString::fromUtf8("[Audio] 🔘 Attempting to play Button"),
+                              QString::fromUtf8("[Audio] 🔘 Playing Button")}));
     }
 
     // A module that cannot be loaded fails each sound as a sound that cannot be played does:
@@ -186,13 +187,18 @@ private slots:
         const QString junk = m_dir.filePath(QStringLiteral("junk.so"));
         const QString other = QLibraryInfo::path(QLibraryInfo::PluginsPath) +
                               QStringLiteral("/platforms/libqoffscreen.so");
-        QTest::newRow("missing") << missing << "button" << missing + ": no such file" << "normal";
+        QTest::newRow("missing") << missing << "button" << missing + ": no such file"
+                                 << "normal";
         QTest::newRow("missing, priority channel")
-            << missing << "failure" << missing + ": no such file" << "priority";
+            << missing << "failure" << missing + ": no such file"
+            << "priority";
         // In Qt's own words, which name the file.
-        QTest::newRow("not a library") << junk << "success" << "'" + junk + "'" << "normal";
+        QTest::newRow("not a library") << junk << "success"
+                                       << "'" + junk + "'"
+                                       << "normal";
         QTest::newRow("another kind of module")
-            << other << "button" << other + ": not a sound module" << "normal";
+            << other << "button" << other + ": not a sound module"
+            << "normal";
     }
     void unloadableModule() {
         QFETCH(QString, module);
@@ -204,7 +210,8 @@ private slots:
         junk.write("not a library");
         junk.close();
         QVERIFY(QFile::exists(module) == !module.endsWith(QLatin1String("missing.so")));
-        AudioFeedback::setEffectFactory([module] { return platform::makeModuleAudioEffect(module); });
+        AudioFeedback::setEffectFactory(
+            [module] { return platform::makeModuleAudioEffect(module); });
         LogCapture log;
         await(AudioFeedback::play(sound));
         await(AudioFeedback::play(sound, true));
@@ -216,12 +223,15 @@ private slots:
         QVERIFY2(!label.isEmpty(), qPrintable(lines[0]));
         for (int i : {1, 4}) {
             const QString error = lines[i].section(QStringLiteral(" Error playing "), 1);
-            QVERIFY2(error.startsWith(label + QStringLiteral(": the sound module could not be loaded (")),
+            QVERIFY2(error.startsWith(label +
+                                      QStringLiteral(": the sound module could not be loaded (")),
                      qPrintable(lines[i]));
-            QVERIFY2(error.contains(reason) && error.endsWith(QLatin1Char(')')), qPrintable(lines[i]));
+            QVERIFY2(error.contains(reason) && error.endsWith(QLatin1Char(')')),
+                     qPrintable(lines[i]));
         }
         for (int i : {2, 5})
-            QCOMPARE(lines[i], QString::fromUtf8("[Audio] ♻️ Recreated ") + channel + " player");
+            QCOMPARE(lines[i],
+                     QString::fromUtf8("[Audio] ♻️ Recreated ") + channel + " player");
         QCOMPARE(lines.filter(QStringLiteral("Playing")), QStringList());
     }
 };

@@ -29,11 +29,10 @@ public:
         QSoundEffect*& effect = m_effects[source];
         if (!effect) {
             effect = new QSoundEffect;
-            QObject::connect(effect, &QSoundEffect::playingChanged, &m_context,
-                             [this, e = effect] {
-                                 if (e == m_current && m_playingChanged)
-                                     m_playingChanged();
-                             });
+            QObject::connect(effect, &QSoundEffect::playingChanged, &m_context, [this, e = effect] {
+                if (e == m_current && m_playingChanged)
+                    m_playingChanged();
+            });
             effect->setSource(source);
         }
         if (effect->status() == QSoundEffect::Error)
