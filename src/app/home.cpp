@@ -25,6 +25,7 @@
 #include "view/login/auth_pages_context.h"
 #include "view/login/login_page.h"
 
+#include <QAbstractEventDispatcher>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -34,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <QCoroFuture>
+#include <QCoroSignal>
 
 namespace app {
 
@@ -68,9 +70,12 @@ bool isDesktopHome(FirstScreen screen) {
     return screen == FirstScreen::Homepage || screen == FirstScreen::RetailHomepage;
 }
 
-// The audio stack is loaded on a worker thread, so that the frames that follow the first one are
-// not held up by it; then Silence plays from this one, while Home is still there.
+// Once the event loop goes back to waiting, so that the work queued behind the first frame (the
+// home's grid among it) comes first: a worker thread mapping the audio stack meanwhile held that
+// frame up by a few milliseconds. The stack is loaded on a worker thread, then Silence plays from
+// this one, while Home is still there.
 QCoro::Task<void> wakeAudioOutput(QPointer<QObject> home, feedback::UserFeedback* sounds) {
+    co_await qCoro(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock);
     co_await platform::loadSoundPlayerModuleInBackground();
     if (home)
         sounds->playSound(feedback::Sound::Silence);

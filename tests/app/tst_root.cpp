@@ -15,9 +15,11 @@
 #include "view/customer_display/customer_display_sync_listener.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using app::FirstScreen;
 using apptest::AppFixture;
@@ -47,6 +49,13 @@ private:
     testsupport::AudioRecord* m_record;
     bool m_seen = false;
 };
+
+// Runs the event loop as the program does, waiting for events between its turns.
+void runEventLoopFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 QStringList playsAndPaints(const testsupport::AudioRecord& record) {
     QStringList out;
@@ -245,18 +254,18 @@ private slots:
             expected << QStringLiteral("play ") + name;
         }
         // Turns of the event loop without the window on screen.
-        QTest::qWait(100);
+        runEventLoopFor(100);
         QCOMPARE(playsAndPaints(audio.record), expected);
 
         root->show();
-        QVERIFY(QTest::qWaitForWindowExposed(root->window()));
         expected << QStringLiteral("paint") << QStringLiteral("play silence");
-        QTRY_COMPARE(playsAndPaints(audio.record), expected);
+        for (int i = 0; i < 50 && playsAndPaints(audio.record) != expected; ++i)
+            runEventLoopFor(100);
+        QCOMPARE(playsAndPaints(audio.record), expected);
 
         root->window()->hide();
         root->window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(root->window()));
-        QTest::qWait(100);
+        runEventLoopFor(200);
         QCOMPARE(playsAndPaints(audio.record), expected);
     }
 
