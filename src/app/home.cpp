@@ -6,12 +6,14 @@
 #include "app/retail_home.h"
 #include "app/signed_in_home.h"
 #include "constants/constant_colors.h"
+#include "platform/sound_player.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/integrity_check/integrity_check_provider.h"
 #include "providers/login/login_provider.h"
 #include "providers/setting/setting_provider.h"
 #include "ui/common_helper.h"
+#include "ui/first_frame.h"
 #include "ui/loading_view.h"
 #include "ui/responsive.h"
 #include "utils/user_feedback.h"
@@ -23,12 +25,17 @@
 #include "view/login/auth_pages_context.h"
 #include "view/login/login_page.h"
 
+#include <QAbstractEventDispatcher>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <QCoroFuture>
+#include <QCoroSignal>
 
 namespace app {
 
@@ -63,6 +70,17 @@ bool isDesktopHome(FirstScreen screen) {
     return screen == FirstScreen::Homepage || screen == FirstScreen::RetailHomepage;
 }
 
+// Once the event loop goes back to waiting, so that the work queued behind the first frame (the
+// home's grid among it) comes first: a worker thread mapping the audio stack meanwhile held that
+// frame up by a few milliseconds. The stack is loaded on a worker thread, then Silence plays from
+// this one, while Home is still there.
+QCoro::Task<void> wakeAudioOutput(QPointer<QObject> home, feedback::UserFeedback* sounds) {
+    co_await qCoro(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock);
+    co_await platform::loadSoundPlayerModuleInBackground();
+    if (home)
+        sounds->playSound(feedback::Sound::Silence);
+}
+
 QWidget* loadingPage(QWidget* context) {
     auto* page = new QWidget;
     auto* layout = new QGridLayout(page);
@@ -83,8 +101,7 @@ Home::Home(MyApp& root, bool isSignedIn, QString merchantKey, QWidget* parent)
     connect(&m_root.appSettings(), &AppSettingsProvider::changed, this, &Home::decide);
     decide();
 
-    // Home's start, once: follow the network from now on, and wake the audio output so that the
-    // first real sound is not clipped.
+    // Home's start, once: follow the network from now on.
     m_root.get<ConnectivityProvider>().startListeningToConnectivity();
     // The waiter's guard over every screen, once Home has drawn its first frame.
     {
@@ -97,7 +114,11 @@ Home::Home(MyApp& root, bool isSignedIn, QString merchantKey, QWidget* parent)
     // A signed-in user's POS settings may have changed on the back end since the last run.
     if (m_isSignedIn)
         m_root.get<SettingProvider>().startSettingDetails(SettingsCallContext{this, {}});
-    m_root.feedback().playSound(feedback::Sound::Silence);
+    // Wake the audio output so that the first real sound is not clipped: once the first frame is
+    // on screen, as making the output loads the audio stack. A sound asked before then plays as
+    // ever, making the output itself.
+    feedback::UserFeedback* sounds = &m_root.feedback();
+    ui::afterFirstFrame(this, [this, sounds] { wakeAudioOutput(this, sounds); });
 }
 
 QWidget* Home::currentPage() const {

@@ -1,10 +1,10 @@
 #include "platform/audio_feedback.h"
 
+#include "platform/sound_player.h"
+
 #include <QCoreApplication>
-#include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QSoundEffect>
 #include <QTimer>
 
 #include <QCoroSignal>
@@ -51,34 +51,28 @@ const AudioSoundEntry& audioEntryOf(feedback::Sound sound) {
     return kAudioSoundTable[0];
 }
 
-// Qt's sound effect, one per asset, so a repeated sound starts without decoding again; the
-// channel plays one of them at a time.
-class QtAudioEffect : public AudioEffect {
+// Qt's sound effects, from the sound module, which is loaded with the channel's first sound
+// rather than at start.
+class ModuleAudioEffect : public AudioEffect {
 public:
+    explicit ModuleAudioEffect(QString modulePath)
+        : m_modulePath(std::move(modulePath)) {}
+
     void stop() override {
-        for (QSoundEffect* effect : std::as_const(m_effects))
-            effect->stop();
+        if (m_player)
+            m_player->stop();
     }
     void play(const QUrl& source) override {
-        QSoundEffect*& effect = m_effects[source];
-        if (!effect) {
-            effect = new QSoundEffect(this);
-            connect(effect, &QSoundEffect::playingChanged, this, [this, e = effect] {
-                if (e == m_current)
-                    emit playingChanged();
-            });
-            effect->setSource(source);
-        }
-        if (effect->status() == QSoundEffect::Error)
+        if (!m_player)
+            m_player = soundPlayerMaker(m_modulePath).make([this] { emit playingChanged(); });
+        if (!m_player->play(source))
             throw std::runtime_error("the sound could not be loaded");
-        m_current = effect;
-        effect->play();
     }
-    bool isPlaying() const override { return m_current && m_current->isPlaying(); }
+    bool isPlaying() const override { return m_player && m_player->isPlaying(); }
 
 private:
-    QHash<QUrl, QSoundEffect*> m_effects;
-    QPointer<QSoundEffect> m_current;
+    QString m_modulePath;
+    std::unique_ptr<SoundPlayer> m_player;
 };
 
 // The two audioChannels live under the application object, so they go before it does.
@@ -95,8 +89,7 @@ AudioChannels& audioChannels() {
 
 std::unique_ptr<AudioEffect> makeAudioEffect() {
     AudioChannels& c = audioChannels();
-    std::unique_ptr<AudioEffect> effect =
-        c.factory ? c.factory() : std::make_unique<QtAudioEffect>();
+    std::unique_ptr<AudioEffect> effect = c.factory ? c.factory() : makeModuleAudioEffect();
     if (QCoreApplication* app = QCoreApplication::instance())
         effect->setParent(app);
     return effect;
@@ -206,6 +199,10 @@ QCoro::Task<void> AudioFeedback::play(QString name, bool waitForCompletion) {
                                             QString::fromUtf8(error.what());
         recreateAudioChannel(entry->isPriority);
     }
+}
+
+std::unique_ptr<AudioEffect> makeModuleAudioEffect(QString modulePath) {
+    return std::make_unique<ModuleAudioEffect>(std::move(modulePath));
 }
 
 void AudioFeedback::setEffectFactory(AudioEffectFactory factory) {

@@ -60,6 +60,11 @@ private:
 
 using AudioEffectFactory = std::function<std::unique_ptr<AudioEffect>()>;
 
+// A channel of Qt's sound effects, from the sound module at modulePath (the build's own when
+// empty), which it loads with its first sound. A module that cannot be loaded makes that play
+// throw, naming why.
+std::unique_ptr<AudioEffect> makeModuleAudioEffect(QString modulePath = {});
+
 // The application's five sound effects on two channels: "failure" on a priority channel that
 // first stops the normal one, every other sound on the normal channel. A new sound stops what its
 // own channel plays; a normal sound never stops "failure". Only the online-order alarm waits for
@@ -80,8 +85,8 @@ public:
     // Any name of the table; an unknown name plays and logs nothing.
     static QCoro::Task<void> play(QString name, bool waitForCompletion = false);
 
-    // What makes each channel's effect (Qt's sound effect when unset). Drops both channels, so the
-    // next sound of each uses a new effect.
+    // What makes each channel's effect (makeModuleAudioEffect() when unset). Drops both channels,
+    // so the next sound of each uses a new effect.
     static void setEffectFactory(AudioEffectFactory factory);
 };
 

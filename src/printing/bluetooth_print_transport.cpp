@@ -1,11 +1,11 @@
 #include "printing/bluetooth_print_transport.h"
 
+#include "printing/bluetooth_link.h"
 #include "printing/io_wait.h"
 
-#include <QBluetoothAddress>
-#include <QBluetoothLocalDevice>
-#include <QBluetoothSocket>
-#include <QBluetoothUuid>
+#include <QIODevice>
+
+#include <exception>
 
 namespace printing {
 
@@ -13,57 +13,71 @@ using detail::IoWait;
 
 BluetoothPrintTransport::BluetoothPrintTransport(
     QString address, std::chrono::milliseconds connectTimeout,
-    std::optional<std::chrono::milliseconds> stallTimeout)
+    std::optional<std::chrono::milliseconds> stallTimeout, QString modulePath)
     : m_address(std::move(address).trimmed())
     , m_connectTimeout(connectTimeout)
-    , m_stallTimeout(stallTimeout.value_or(connectTimeout)) {}
+    , m_stallTimeout(stallTimeout.value_or(connectTimeout))
+    , m_modulePath(std::move(modulePath)) {}
 
 QCoro::Task<PrintResult> BluetoothPrintTransport::send(QByteArray bytes) {
     if (m_address.isEmpty())
         co_return PrintResult::failed(PrintFailure::NoAddress, QStringLiteral("no address"));
-    const QBluetoothAddress address(m_address);
-    if (address.isNull())
+    BluetoothLinks* links = nullptr;
+    try {
+        links = &bluetoothLinks(m_modulePath);
+    } catch (const std::exception& error) {
+        co_return PrintResult::failed(PrintFailure::Unsupported, QString::fromUtf8(error.what()));
+    }
+    if (!links->isDeviceAddress(m_address))
         co_return PrintResult::failed(PrintFailure::ConnectFailed,
                                       QStringLiteral("not a Bluetooth address: %1").arg(m_address));
     // Without an adapter a socket cannot even be created; ask first.
-    if (QBluetoothLocalDevice::allDevices().isEmpty())
+    if (!links->hasAdapter())
         co_return PrintResult::failed(PrintFailure::NoAdapter,
                                       QStringLiteral("no Bluetooth adapter on this computer"));
 
-    QBluetoothSocket socket(QBluetoothServiceInfo::RfcommProtocol);
+    // The wait outlives the link, which may report before it is even returned.
     IoWait wait;
-    QObject::connect(&socket, &QBluetoothSocket::connected, &wait, &IoWait::done);
-    QObject::connect(&socket, &QBluetoothSocket::errorOccurred, &wait, &IoWait::failed);
-
-    socket.connectToService(address, QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
+    bool closing = false;
+    BluetoothLinkEvents events;
+    events.connected = [&wait] { wait.done(); };
+    events.failed = [&wait] { wait.failed(); };
+    events.disconnected = [&wait, &closing] {
+        if (closing)
+            wait.done();
+    };
+    const std::unique_ptr<BluetoothSerialLink> link =
+        links->connectToSerialPort(m_address, std::move(events));
     auto result = co_await wait.wait(m_connectTimeout);
     if (result != IoWait::Result::Done) {
         const QString why =
             result == IoWait::Result::TimedOut
                 ? QStringLiteral("no connection within %1 ms").arg(m_connectTimeout.count())
-                : socket.errorString();
-        socket.abort();
+                : link->errorString();
+        link->abort();
         co_return PrintResult::failed(PrintFailure::ConnectFailed,
                                       QStringLiteral("%1: %2").arg(m_address, why));
     }
 
-    socket.write(bytes);
-    result = co_await detail::drainWrites(socket, wait, m_stallTimeout);
+    QIODevice& device = link->device();
+    device.write(bytes);
+    result = co_await detail::drainWrites(device, wait, m_stallTimeout);
     if (result != IoWait::Result::Done) {
         const QString why = result == IoWait::Result::TimedOut
                                 ? QStringLiteral("printer stopped taking data")
-                                : socket.errorString();
-        socket.abort();
+                                : link->errorString();
+        link->abort();
         co_return PrintResult::failed(PrintFailure::SendFailed,
                                       QStringLiteral("%1: %2").arg(m_address, why));
     }
 
-    socket.disconnectFromService();
-    if (socket.state() != QBluetoothSocket::SocketState::UnconnectedState) {
-        QObject::connect(&socket, &QBluetoothSocket::disconnected, &wait, &IoWait::done);
+    link->disconnectFromService();
+    if (!link->isUnconnected()) {
+        // Its end is awaited only from here: a link dropped while sending has failed already.
+        closing = true;
         wait.rearm();
         if (co_await wait.wait(m_stallTimeout) != IoWait::Result::Done)
-            socket.abort();
+            link->abort();
     }
     co_return PrintResult::success();
 }

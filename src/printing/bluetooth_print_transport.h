@@ -11,9 +11,11 @@ class BluetoothPrintTransport : public PrintTransport {
 public:
     // address: the device address ("00:11:22:AA:BB:CC"). connectTimeout bounds the connection,
     // stallTimeout every wait for the printer to take more bytes (the connect time-out when none
-    // is given).
+    // is given). modulePath: the Bluetooth module (printing/bluetooth_link.h) to load, the
+    // build's own when empty; one that cannot be loaded fails the job as Unsupported.
     BluetoothPrintTransport(QString address, std::chrono::milliseconds connectTimeout,
-                            std::optional<std::chrono::milliseconds> stallTimeout = std::nullopt);
+                            std::optional<std::chrono::milliseconds> stallTimeout = std::nullopt,
+                            QString modulePath = {});
 
     QCoro::Task<PrintResult> send(QByteArray bytes) override;
 
@@ -21,6 +23,7 @@ private:
     QString m_address;
     std::chrono::milliseconds m_connectTimeout;
     std::chrono::milliseconds m_stallTimeout;
+    QString m_modulePath;
 };
 
 } // namespace printing

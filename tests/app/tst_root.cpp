@@ -1,3 +1,4 @@
+#include "../platform/fake_audio_effect.h"
 #include "api/api_client.h"
 #include "app/home.h"
 #include "app/my_app.h"
@@ -14,17 +15,57 @@
 #include "view/customer_display/customer_display_sync_listener.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using app::FirstScreen;
 using apptest::AppFixture;
 
 
 namespace {
+
+// Writes "paint" into the sounds' record when the first widget of the process paints, so that the
+// record tells which sounds came before the first frame.
+class FirstPaintNote : public QObject {
+public:
+    explicit FirstPaintNote(testsupport::AudioRecord* record)
+        : m_record(record) {
+        qApp->installEventFilter(this);
+    }
+    ~FirstPaintNote() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType()) {
+            m_seen = true;
+            m_record->add(QStringLiteral("paint"));
+        }
+        return false;
+    }
+
+private:
+    testsupport::AudioRecord* m_record;
+    bool m_seen = false;
+};
+
+// Runs the event loop as the program does, waiting for events between its turns.
+void runEventLoopFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QStringList playsAndPaints(const testsupport::AudioRecord& record) {
+    QStringList out;
+    for (const QString& event : record.events)
+        if (event == QLatin1String("paint") || event.startsWith(QLatin1String("play ")))
+            out << event;
+    return out;
+}
 
 // Records the order in which instances of the fixture types below go away.
 QStringList& destructionOrder() {
@@ -191,6 +232,43 @@ private slots:
         QVERIFY(!connectivity.isConnected());
         links.report({platform::LinkKind::ethernet});
         QVERIFY(connectivity.isConnected());
+    }
+
+    // Home wakes the audio output once its first frame is on screen, not on the way to it, and
+    // once only; a sound asked before then plays at once, as ever.
+    void silenceAfterTheFirstFrame_data() {
+        QTest::addColumn<QStringList>("early");
+        QTest::newRow("nothing asked before") << QStringList{};
+        QTest::newRow("a sound asked before") << QStringList{"button"};
+    }
+    void silenceAfterTheFirstFrame() {
+        QFETCH(QStringList, early);
+        AppFixture f;
+        testsupport::FakeAudio audio;
+        FirstPaintNote paints(&audio.record);
+        AppSettingsProvider settings;
+        apptest::await(settings.load());
+        apptest::ScriptedLinks links;
+        auto root = makeRoot(settings, false, QString(), links);
+        QStringList expected;
+        for (const QString& name : early) {
+            apptest::await(platform::AudioFeedback::play(name));
+            expected << QStringLiteral("play ") + name;
+        }
+        // Turns of the event loop without the window on screen.
+        runEventLoopFor(100);
+        QCOMPARE(playsAndPaints(audio.record), expected);
+
+        root->show();
+        expected << QStringLiteral("paint") << QStringLiteral("play silence");
+        for (int i = 0; i < 50 && playsAndPaints(audio.record) != expected; ++i)
+            runEventLoopFor(100);
+        QCOMPARE(playsAndPaints(audio.record), expected);
+
+        root->window()->hide();
+        root->window()->show();
+        runEventLoopFor(200);
+        QCOMPARE(playsAndPaints(audio.record), expected);
     }
 
     // Home chooses again when the window changes class or the settings change.

@@ -4,6 +4,9 @@
 
 #include "platform/audio_feedback.h"
 
+#include <QFile>
+#include <QLibraryInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using platform::AudioFeedback;
@@ -36,6 +39,12 @@ public:
 private:
     QtMessageHandler m_previous = nullptr;
 };
+
+// Whether a file whose name contains `name` is mapped into this process.
+bool mapped(const char* name) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
 
 QCoro::Task<void> threeAlarms() {
     for (int i = 0; i < 3; ++i)
@@ -147,5 +156,86 @@ private slots:
     }
 };
 
+// Qt's audio stack is a module that the first sound loads, not the start.
+class TestSoundModule : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void loadedWithTheFirstSound() {
+        AudioFeedback::setEffectFactory({});
+        QVERIFY(!mapped("pos_sound_player"));
+        QVERIFY(!mapped("libQt6Multimedia"));
+        LogCapture log;
+        await(AudioFeedback::play(QStringLiteral("button")));
+        QVERIFY(mapped("pos_sound_player"));
+        QVERIFY(mapped("libQt6Multimedia"));
+        QCOMPARE(log.audioLines(),
+                 (QStringList{QString::fromUtf8("[Audio] 🔘 Attempting to play Button"),
+                              QString::fromUtf8("[Audio] 🔘 Playing Button")}));
+    }
+
+    // A module that cannot be loaded fails each sound as a sound that cannot be played does:
+    // logged, naming why, and the channel made again; the program goes on.
+    void unloadableModule_data() {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("sound");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("channel");
+        const QString missing = m_dir.filePath(QStringLiteral("missing.so"));
+        const QString junk = m_dir.filePath(QStringLiteral("junk.so"));
+        const QString other = QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                              QStringLiteral("/platforms/libqoffscreen.so");
+        QTest::newRow("missing") << missing << "button" << missing + ": no such file"
+                                 << "normal";
+        QTest::newRow("missing, priority channel")
+            << missing << "failure" << missing + ": no such file"
+            << "priority";
+        // In Qt's own words, which name the file.
+        QTest::newRow("not a library") << junk << "success"
+                                       << "'" + junk + "'"
+                                       << "normal";
+        QTest::newRow("another kind of module")
+            << other << "button" << other + ": not a sound module"
+            << "normal";
+    }
+    void unloadableModule() {
+        QFETCH(QString, module);
+        QFETCH(QString, sound);
+        QFETCH(QString, reason);
+        QFETCH(QString, channel);
+        QFile junk(m_dir.filePath(QStringLiteral("junk.so")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("not a library");
+        junk.close();
+        QVERIFY(QFile::exists(module) == !module.endsWith(QLatin1String("missing.so")));
+        AudioFeedback::setEffectFactory(
+            [module] { return platform::makeModuleAudioEffect(module); });
+        LogCapture log;
+        await(AudioFeedback::play(sound));
+        await(AudioFeedback::play(sound, true));
+        AudioFeedback::setEffectFactory({});
+
+        const QStringList lines = log.audioLines();
+        QCOMPARE(lines.size(), 6);
+        const QString label = lines[0].section(QStringLiteral("Attempting to play "), 1);
+        QVERIFY2(!label.isEmpty(), qPrintable(lines[0]));
+        for (int i : {1, 4}) {
+            const QString error = lines[i].section(QStringLiteral(" Error playing "), 1);
+            QVERIFY2(error.startsWith(label +
+                                      QStringLiteral(": the sound module could not be loaded (")),
+                     qPrintable(lines[i]));
+            QVERIFY2(error.contains(reason) && error.endsWith(QLatin1Char(')')),
+                     qPrintable(lines[i]));
+        }
+        for (int i : {2, 5})
+            QCOMPARE(lines[i],
+                     QString::fromUtf8("[Audio] ♻️ Recreated ") + channel + " player");
+        QCOMPARE(lines.filter(QStringLiteral("Playing")), QStringList());
+    }
+};
+
 POS_TEST_CLASS(TestAudioFeedback)
+POS_TEST_CLASS(TestSoundModule)
 #include "tst_audio_feedback.moc"

@@ -263,6 +263,9 @@ private slots:
         QTest::newRow("no Bluetooth adapter")
             << MyPrinterType::bluetooth << QStringLiteral("00:11:22:33:44:55")
             << PrintFailure::NoAdapter << PrinterProvider::kBluetoothFailedMessage << true;
+        QTest::newRow("bluetooth module missing")
+            << MyPrinterType::bluetooth << QStringLiteral("00:11:22:33:44:55")
+            << PrintFailure::Unsupported << PrinterProvider::kBluetoothFailedMessage << true;
         QTest::newRow("network printer without an address")
             << MyPrinterType::network << QString() << PrintFailure::None
             << PrinterProvider::kNetworkNoAddressMessage << false;

@@ -1,15 +1,17 @@
 #include "cups_sandbox.h"
 #include "fake_printer.h"
+#include "printing/bluetooth_link.h"
 #include "printing/bluetooth_print_transport.h"
 #include "printing/network_print_transport.h"
 #include "printing/printer_discovery.h"
 #include "printing/usb_print_transport.h"
 #include "test_registry.h"
 
-#include <QBluetoothLocalDevice>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <dlfcn.h>
@@ -223,12 +225,62 @@ private slots:
     }
 
     void noAdapterIsAFailureNotACrash() {
-        if (!QBluetoothLocalDevice::allDevices().isEmpty())
+        if (printing::bluetoothLinks().hasAdapter())
             QSKIP("this computer has a Bluetooth adapter");
         printing::BluetoothPrintTransport transport(QStringLiteral("00:11:22:33:44:55"),
                                                     kShortPrintTimeout);
         QCOMPARE(QCoro::waitFor(transport.send("x")).failure, PrintFailure::NoAdapter);
     }
+
+    // Qt's Bluetooth support is a module that the first Bluetooth job loads. One that cannot be
+    // loaded fails the job, naming why, and never the program; a job without an address fails as
+    // ever, before any module.
+    void unloadableModule_data() {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<PrintFailure>("expected");
+        QTest::addColumn<QString>("reason");
+        const QString missing = m_dir.filePath(QStringLiteral("missing.so"));
+        const QString junk = m_dir.filePath(QStringLiteral("junk.so"));
+        const QString other = QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                              QStringLiteral("/platforms/libqoffscreen.so");
+        const QString device = QStringLiteral("00:11:22:33:44:55");
+        QTest::newRow("missing") << missing << device << PrintFailure::Unsupported
+                                 << missing + ": no such file";
+        // In Qt's own words, which name the file.
+        QTest::newRow("not a library")
+            << junk << device << PrintFailure::Unsupported << "'" + junk + "'";
+        QTest::newRow("another kind of module")
+            << other << device << PrintFailure::Unsupported << other + ": not a Bluetooth module";
+        QTest::newRow("missing, no address")
+            << missing << "" << PrintFailure::NoAddress << QStringLiteral("no address");
+    }
+    void unloadableModule() {
+        QFETCH(QString, module);
+        QFETCH(QString, address);
+        QFETCH(PrintFailure, expected);
+        QFETCH(QString, reason);
+        QFile junk(m_dir.filePath(QStringLiteral("junk.so")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("not a library");
+        junk.close();
+        QCOMPARE(QFile::exists(module), !module.endsWith(QLatin1String("missing.so")));
+
+        printing::BluetoothPrintTransport transport(address, kShortPrintTimeout, std::nullopt,
+                                                    module);
+        const PrintResult result = QCoro::waitFor(transport.send("x"));
+        QCOMPARE(result.failure, expected);
+        QVERIFY2(result.detail.contains(reason), qPrintable(result.detail));
+        if (expected == PrintFailure::Unsupported) {
+            QVERIFY2(result.detail.startsWith(
+                         QStringLiteral("the Bluetooth module could not be loaded (")) &&
+                         result.detail.endsWith(QLatin1Char(')')),
+                     qPrintable(result.detail));
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
 };
 
 POS_TEST_CLASS(NetworkTransportTest)

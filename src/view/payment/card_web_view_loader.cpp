@@ -1,13 +1,9 @@
 #include "view/payment/card_web_view.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QHash>
-#include <QPluginLoader>
-#include <QStringList>
+#include "platform/plugin_module.h"
 
-#include <stdexcept>
+#include <QCoreApplication>
+#include <QHash>
 
 namespace view {
 
@@ -22,16 +18,6 @@ const bool kSharedGlContexts = [] {
     return true;
 }();
 
-// Next to the program first (where it is installed), then where the build put it.
-QStringList modulePaths(const QString& asked) {
-    if (!asked.isEmpty())
-        return {asked};
-    const QString built = QStringLiteral(POS_CARD_WEB_VIEW_MODULE);
-    const QString besideProgram =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QFileInfo(built).fileName());
-    return besideProgram == built ? QStringList{built} : QStringList{besideProgram, built};
-}
-
 } // namespace
 
 CardWebViewMaker& cardWebViewMaker(const QString& modulePath) {
@@ -39,25 +25,11 @@ CardWebViewMaker& cardWebViewMaker(const QString& modulePath) {
     static QHash<QString, CardWebViewMaker*> loaded;
     if (CardWebViewMaker* maker = loaded.value(modulePath))
         return *maker;
-    QStringList failures;
-    for (const QString& path : modulePaths(modulePath)) {
-        if (!QFileInfo::exists(path)) {
-            failures << path + QStringLiteral(": no such file");
-            continue;
-        }
-        QPluginLoader loader(path);
-        QObject* root = loader.instance();
-        if (auto* maker = qobject_cast<CardWebViewMaker*>(root)) {
-            loaded.insert(modulePath, maker);
-            return *maker;
-        }
-        failures << (root ? path + QStringLiteral(": not a card web view module")
-                          : loader.errorString());
-    }
-    throw std::runtime_error(
-        ("the card web view module could not be loaded (" + failures.join(QStringLiteral("; ")) +
-         QLatin1Char(')'))
-            .toStdString());
+    CardWebViewMaker& maker = platform::loadModule<CardWebViewMaker>(
+        platform::modulePaths(modulePath, QStringLiteral(POS_CARD_WEB_VIEW_MODULE)),
+        QStringLiteral("card web view"));
+    loaded.insert(modulePath, &maker);
+    return maker;
 }
 
 } // namespace view
