@@ -156,6 +156,25 @@ endfunction()
 # `test` (made by pos_add_test in this directory); testsupport::besideTest resolves it at run time.
 # An absolute path in a definition differs from clone to clone, so every clone in another folder
 # missed the compiler cache for the whole test.
+# A module the till loads on first use rather than at start (its libraries are not mapped before
+# then): pos_add_loaded_module(<module> SOURCES ... LINKS ... USER <library> LOADER <source>
+# DEFINE <name>). The library USER depends on it, so that whoever links that library finds the
+# module built; only the LOADER source is told, in DEFINE, where the build put it, so that the
+# path does not make every source of the library differ between two clones of the repository.
+function(pos_add_loaded_module name)
+  cmake_parse_arguments(ARG "" "USER;LOADER;DEFINE" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  target_compile_options(${name} PRIVATE ${POS_WARNINGS})
+  set_target_properties(${name} PROPERTIES PREFIX "" UNITY_BUILD OFF)
+  add_dependencies(${ARG_USER} ${name})
+  set_source_files_properties(${ARG_LOADER}
+    DIRECTORY ${PROJECT_SOURCE_DIR}/src
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON
+    COMPILE_DEFINITIONS "${ARG_DEFINE}=\"$<TARGET_FILE:${name}>\"")
+endfunction()
+
 function(pos_test_path test name dir file)
   file(RELATIVE_PATH relative ${CMAKE_CURRENT_BINARY_DIR} ${dir})
   if(relative STREQUAL "")
