@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QObject>
 #include <QPluginLoader>
 #include <QString>
@@ -27,9 +28,13 @@ inline QStringList modulePaths(const QString& asked, const QString& built) {
 }
 
 // The entry point of the first module of `paths` whose root object is an Interface. A loaded
-// module stays for the rest of the process. Throws std::runtime_error naming, path by path, why
-// none was: "the <kind> module could not be loaded (<path>: no such file; ...)".
+// module stays for the rest of the process, and later calls with the same paths return it without
+// looking again. Throws std::runtime_error naming, path by path, why none was: "the <kind> module
+// could not be loaded (<path>: no such file; ...)"; a later call tries again. Main thread only.
 template <class Interface> Interface& loadModule(const QStringList& paths, const QString& kind) {
+    static QHash<QStringList, Interface*> loaded;
+    if (Interface* entry = loaded.value(paths))
+        return *entry;
     QStringList failures;
     for (const QString& path : paths) {
         if (!QFileInfo::exists(path)) {
@@ -38,8 +43,10 @@ template <class Interface> Interface& loadModule(const QStringList& paths, const
         }
         QPluginLoader loader(path);
         QObject* root = loader.instance();
-        if (auto* entry = qobject_cast<Interface*>(root))
+        if (auto* entry = qobject_cast<Interface*>(root)) {
+            loaded.insert(paths, entry);
             return *entry;
+        }
         failures << (root ? path + QStringLiteral(": not a ") + kind + QStringLiteral(" module")
                           : loader.errorString());
     }

@@ -3,7 +3,6 @@
 #include "platform/plugin_module.h"
 
 #include <QCoreApplication>
-#include <QHash>
 
 namespace view {
 
@@ -22,14 +21,9 @@ const bool kSharedGlContexts = [] {
 
 CardWebViewMaker& cardWebViewMaker(const QString& modulePath) {
     // A loaded module stays for the rest of the process: the web engine cannot be unloaded.
-    static QHash<QString, CardWebViewMaker*> loaded;
-    if (CardWebViewMaker* maker = loaded.value(modulePath))
-        return *maker;
-    CardWebViewMaker& maker = platform::loadModule<CardWebViewMaker>(
+    return platform::loadModule<CardWebViewMaker>(
         platform::modulePaths(modulePath, QStringLiteral(POS_CARD_WEB_VIEW_MODULE)),
         QStringLiteral("card web view"));
-    loaded.insert(modulePath, &maker);
-    return maker;
 }
 
 } // namespace view
