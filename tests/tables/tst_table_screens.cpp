@@ -344,6 +344,9 @@ private slots:
         QVERIFY(!button->isEnabled());
         button->proceed();
         QTRY_COMPARE(s.pops, 1);
+        // The answer is slowed on purpose; on a loaded machine it can take longer than the pause
+        // below, so wait for the one load first and only then check that no second one follows.
+        QTRY_COMPARE(cartLoadsOf(s.f.backend, "3"), 1);
         QTest::qWait(300);
         QCOMPARE(s.f.feedback.confirmations.size(), 1);
         QCOMPARE(s.pops, 1);
