@@ -1,6 +1,7 @@
 // The phone orders as the root wires them: the uploads leave the cart open in the cart panel,
 // Proceed opens the root's customer form only for a cart without a customer, and the address
 // lookup's host as start-up gives it.
+#include "api/api_client.h"
 #include "app/my_app.h"
 #include "app/startup.h"
 #include "app_fixture.h"

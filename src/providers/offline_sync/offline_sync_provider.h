@@ -6,7 +6,6 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -76,7 +75,7 @@ public:
     // How long an upload waits for its answer; a time-out counts as a connection failure.
     void setRequestTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
     void setStepObserver(std::function<void(Step)> observer) { m_observer = std::move(observer); }
-    // The cart engine whose open cart no upload takes, whoever starts it.
+    // The cart engine whose open cart no upload takes, whoever starts it; it outlives this.
     void setCartPanel(const OrderProvider* order) { m_cartPanel = order; }
 
     static constexpr std::chrono::milliseconds kDefaultTimeout{60000};
@@ -110,7 +109,7 @@ private:
     platform::ConnectivitySource* m_links;
     std::chrono::milliseconds m_timeout = kDefaultTimeout;
     std::function<void(Step)> m_observer;
-    QPointer<const OrderProvider> m_cartPanel;
+    const OrderProvider* m_cartPanel = nullptr;
     bool m_isSyncing = false;
     bool m_uploading = false;
     std::optional<QString> m_lastError;
