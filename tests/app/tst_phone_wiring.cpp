@@ -12,6 +12,7 @@
 #include "providers/offline_sync/offline_sync_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/phone_order/phone_order_provider.h"
+#include "sample_cart_line.h"
 #include "test_registry.h"
 
 #include <QTest>
@@ -22,35 +23,15 @@ using testsupport::FakeReply;
 
 namespace {
 
-std::unique_ptr<app::MyApp> phoneWiringRoot(FakeBackend& backend, AppSettingsProvider& settings,
-                                            apptest::ScriptedLinks& links) {
-    app::RootValues values;
-    values.appSettings = &settings;
-    values.isSignedIn = false;
-    values.merchantKey = QStringLiteral("MK-1");
-    values.hasInitialConnection = true;
-    values.baseAddress = backend.baseAddress();
-    values.ssl = backend.clientSslConfiguration();
-    values.connectivitySource = &links;
-    return std::make_unique<app::MyApp>(std::move(values));
-}
-
 // A phone-order cart of one line kept on this device, loaded into the root's cart.
 void loadPhoneCart(OrderProvider& order, const QString& id, const QString& status) {
-    model::CartItem line;
-    line.categoryId = QStringLiteral("7");
-    line.itemId = QStringLiteral("42");
-    line.itemName = QStringLiteral("Flat white");
-    line.price = QStringLiteral("4.5|Regular|1");
-    line.qty = QStringLiteral("2");
-    line.totalPrice = QStringLiteral("9.00");
     model::CartHeaderSnapshot header;
     header.localCartId = id;
     header.isPhoneOrder = true;
     header.orderCategory = QStringLiteral("phone");
     header.orderType = QStringLiteral("pickup");
     header.status = status;
-    QList<model::CartItem> lines{line};
+    QList<model::CartItem> lines{synctest::flatWhiteLine()};
     LocalDatabase::saveCartSnapshot(header, lines);
     QVERIFY(order.loadCartLocally(id));
 }
@@ -68,7 +49,7 @@ private slots:
         AppSettingsProvider settings;
         apptest::await(settings.load());
         apptest::ScriptedLinks links;
-        auto root = phoneWiringRoot(backend, settings, links);
+        auto root = apptest::rootOn(backend, settings, false, links);
         loadPhoneCart(root->get<OrderProvider>(), QStringLiteral("open-1"),
                       QStringLiteral("phone_order_pending"));
         backend.setReply("POST", "/sync_offline_request_phoneorder",
@@ -97,7 +78,7 @@ private slots:
         apptest::await(settings.load());
         settings.setIsOfflineMode(true);
         apptest::ScriptedLinks links;
-        auto root = phoneWiringRoot(backend, settings, links);
+        auto root = apptest::rootOn(backend, settings, false, links);
         root->window()->resize(1280, 800);
         root->show();
         loadPhoneCart(root->get<OrderProvider>(), QStringLiteral("cart-1"),

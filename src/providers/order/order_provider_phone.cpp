@@ -247,11 +247,7 @@ OrderProvider::handleWaiterOrderOrPhoneOrderPrint(PhoneTicketServices services) 
         if (!localCartId.isEmpty()) {
             try {
                 persistCartSnapshot();
-                LocalDatabase::CartHeaderMeta meta;
-                meta.status = QStringLiteral("phone_order_pending");
-                meta.isPhoneOrder = true;
-                meta.hasQueuedOrder = false;
-                meta.synced = false;
+                LocalDatabase::CartHeaderMeta meta = cart::pendingPhoneOrderMeta();
                 if (!localOrderId.isEmpty())
                     meta.linkedLocalOrderId = localOrderId;
                 meta.customerName = kept.clientName;
