@@ -14,6 +14,9 @@ class CustomerDisplayManager;
 
 namespace app {
 
+// The place-autocomplete service's public host.
+inline constexpr const char* kDefaultAddressLookupHost = "maps.googleapis.com";
+
 struct StartupOptions {
     // Authorities trusted for the back end besides the system's (a local back end's own
     // certificate); they are added, verification stays on.
@@ -30,8 +33,8 @@ struct StartupOptions {
     // Opens the customer display and receives the cart; the process-wide one when null.
     CustomerDisplayManager* customerDisplay = nullptr;
     // The HTTPS host (and port) of the place-autocomplete service that suggests delivery
-    // addresses; "" sends no lookups.
-    QString addressLookupHost;
+    // addresses: the service's public host unless given; "" sends no lookups.
+    QString addressLookupHost = QString::fromLatin1(kDefaultAddressLookupHost);
     // The kiosk shell's idle timers; the event loop's when empty.
     KioskTimerFactory kioskTimers;
 };

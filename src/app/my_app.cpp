@@ -164,7 +164,9 @@ void MyApp::registerStateObjects() {
             get<CatItemProvider>(), get<OrderProvider>(), get<DataSyncProgress>());
     });
     s.add<OfflineSyncProvider>([this] {
-        return std::make_unique<OfflineSyncProvider>(*m_api, m_values.connectivitySource);
+        auto sync = std::make_unique<OfflineSyncProvider>(*m_api, m_values.connectivitySource);
+        sync->setCartPanel(&get<OrderProvider>());
+        return sync;
     });
     s.add<OfflineOrdersProvider>([] { return std::make_unique<OfflineOrdersProvider>(); });
     s.add<PendingCartsProvider>([] { return std::make_unique<PendingCartsProvider>(); });
@@ -220,7 +222,7 @@ void MyApp::registerStateObjects() {
         [this] { return std::make_unique<PhoneOrderSearchProvider>(m_api.get(), &feedback()); });
     s.add<LocationProvider>([this] {
         LocationProvider::Services services;
-        services.client = m_values.addressLookupHost.isEmpty() ? nullptr : m_lookupApi.get();
+        services.client = addressLookupClient();
         services.feedback = &feedback();
         services.downloadSettings = [this] { return lookupSettings(this); };
         return std::make_unique<LocationProvider>(services);

@@ -88,6 +88,10 @@ public:
 
     // The process's one back-end client; its base address is the process-wide base address.
     api::ApiClient& apiClient() const { return *m_api; }
+    // The address lookup's client, or null when lookups are switched off.
+    api::ApiClient* addressLookupClient() const {
+        return m_values.addressLookupHost.isEmpty() ? nullptr : m_lookupApi.get();
+    }
     feedback::UserFeedback& feedback() const;
     ui::QtUserFeedback& qtFeedback() const { return *m_feedback; }
     const QList<QSslCertificate>& extraCaCertificates() const {

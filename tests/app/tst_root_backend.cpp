@@ -25,6 +25,7 @@
 
 using app::FirstScreen;
 using apptest::AppFixture;
+using apptest::rootOn;
 using testsupport::FakeBackend;
 using testsupport::FakeJson;
 using testsupport::FakeReply;
@@ -42,19 +43,6 @@ FakeReply settingsReply(const char* currency) {
 }
 
 // A root of the main window whose back end is the fake.
-std::unique_ptr<app::MyApp> rootOn(FakeBackend& backend, AppSettingsProvider& settings,
-                                   bool signedIn, apptest::ScriptedLinks& links) {
-    app::RootValues values;
-    values.appSettings = &settings;
-    values.isSignedIn = signedIn;
-    values.merchantKey = QStringLiteral("MK-1");
-    values.hasInitialConnection = true;
-    values.baseAddress = backend.baseAddress();
-    values.ssl = backend.clientSslConfiguration();
-    values.connectivitySource = &links;
-    return std::make_unique<app::MyApp>(std::move(values));
-}
-
 } // namespace
 
 // The root and Home talking to a real back end.

@@ -266,9 +266,10 @@ private slots:
             const QStringList kept = stored ? old : QStringList{};
             QTest::addRow("ok%s", tag) << "ok" << stored << fresh << false;
             QTest::addRow("code 1, no customers%s", tag) << "empty list" << stored << kept << false;
-            QTest::addRow("refused%s", tag) << "refused" << stored << kept << !stored;
+            // A refusal or a body that is not JSON reads as an empty list: silent.
+            QTest::addRow("refused%s", tag) << "refused" << stored << kept << false;
             QTest::addRow("500%s", tag) << "500" << stored << kept << !stored;
-            QTest::addRow("not JSON%s", tag) << "not json" << stored << kept << !stored;
+            QTest::addRow("not JSON%s", tag) << "not json" << stored << kept << false;
             QTest::addRow("unreachable%s", tag) << "unreachable" << stored << kept << false;
             QTest::addRow("untrusted%s", tag) << "untrusted" << stored << kept << !stored;
         }

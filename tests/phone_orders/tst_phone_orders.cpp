@@ -67,9 +67,14 @@ struct PhoneFixture {
         s.goToCart = [this] { ++cartShown; };
         phone = std::make_unique<PhoneOrderProvider>(s);
     }
-    // A cashier's phone cart of one line, kept on this device as the cart engine keeps it.
-    void localPhoneCart(const QString& id = QStringLiteral("lc-1")) {
+    // A cashier's phone cart of one line, kept on this device as the cart engine keeps it; with
+    // a customer, as the customer form's Save leaves it.
+    void localPhoneCart(const QString& id = QStringLiteral("lc-1"), bool withCustomer = false) {
         model::CartHeaderSnapshot header;
+        if (withCustomer) {
+            header.customerName = QStringLiteral("Ada Lovelace");
+            header.customerPhone = QStringLiteral("0400 111 222");
+        }
         header.isPhoneOrder = true;
         header.orderCategory = QStringLiteral("phone");
         header.orderType = QStringLiteral("pickup");
@@ -526,6 +531,287 @@ private slots:
         QVERIFY(!LocalDatabase::hasPendingPhoneOrders());
     }
 
+    // Proceed's upload: the cart is a pending phone order under the id that leaves before the
+    // request does, so a till stopped mid-flight leaves it where Sync finds it; no upload takes
+    // it while it is open in the cart, and Sync later sends it under the same id.
+    void keptPendingBeforeTheRequestLeaves() {
+        PhoneFixture p;
+        p.f.customers().setPhoneCustomerOfflineData(phoneCustomer(0));
+        p.localPhoneCart(QStringLiteral("lc-1"), true);
+        p.f.backend.enqueueReply("POST", "/sync_offline_request_phoneorder",
+                                 FakeReply::dropped().delayed(std::chrono::milliseconds(400)));
+        synctest::ScriptedLinks links;
+        OfflineSyncProvider sync(p.f.api, &links);
+        sync.setCartPanel(&p.f.order());
+        auto proceed = p.phone->phoneOrderHandlerOnCartProcessOnTap();
+        QTRY_COMPARE(p.f.backend.requestsTo("/sync_offline_request_phoneorder").size(), 1);
+        const QString sentId = QString::fromStdString(
+            p.f.backend.lastRequest().jsonBody()["orders"][0]["local_order_id"].get<std::string>());
+        const QList<model::CartHeaderSnapshot> listed = LocalDatabase::getPendingPhoneOrderCarts();
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().localCartId, QStringLiteral("lc-1"));
+        QCOMPARE(listed.first().linkedLocalOrderId.value_or(QString()), sentId);
+        QCOMPARE(listed.first().customerPhone.value_or(QString()), QStringLiteral("0400 111 222"));
+        // Open in the cart: an upload started meanwhile leaves it alone.
+        await(sync.syncPhoneOrders());
+        QCOMPARE(p.f.backend.requestsTo("/sync_offline_request_phoneorder").size(), 1);
+        await(std::move(proceed));
+        QCOMPARE(p.f.feedback.lastMessage(), OrderProvider::kPhoneOrderSaved);
+        QVERIFY(p.f.order().onlineCartItems().isEmpty());
+
+        p.f.backend.enqueueReply("POST", "/sync_offline_request_phoneorder",
+                                 FakeReply::envelope(1, "ok"));
+        await(sync.syncPhoneOrders());
+        QCOMPARE(p.f.backend.requestsTo("/sync_offline_request_phoneorder").size(), 2);
+        QCOMPARE(QString::fromStdString(p.f.backend.lastRequest()
+                                            .jsonBody()["orders"][0]["local_order_id"]
+                                            .get<std::string>()),
+                 sentId);
+        QVERIFY(!LocalDatabase::hasPendingPhoneOrders());
+    }
+
+    // A cart whose send went out without an answer is opened, changed and sent again: nothing
+    // leaves and nothing prints (the back end would answer with the order it holds), the cart
+    // stays pending under its id and the cashier is sent to the Online list.
+    void unansweredSendIsNotSentAgain() {
+        PhoneFixture p;
+        p.f.customers().setPhoneCustomerOfflineData(phoneCustomer(0));
+        p.localPhoneCart();
+        p.f.backend.enqueueReply("POST", "/sync_offline_request_phoneorder", FakeReply::dropped());
+        QCOMPARE(await(p.f.order().handleWaiterOrderOrPhoneOrderPrint({})),
+                 OrderProvider::PhoneTicketOutcome::KeptPending);
+        const QString sentId =
+            LocalDatabase::getCartHeaderById(QStringLiteral("lc-1"))->linkedLocalOrderId.value();
+        printtest::PrintingFixture pf;
+        LocalDatabase::savePrinterForASpecificUser(
+            QStringLiteral("u-3"),
+            pf.addPrinter(QStringLiteral("Kitchen"), testsupport::FakePrinter::Behaviour::Accept));
+        await(p.phone->onPhoneOrderTap(PhoneOrderModel{QStringLiteral("lc-1"), "Ada", {}, {}, {}}));
+        QTRY_COMPARE(p.f.order().onlineCartItems().size(), 1);
+        QVERIFY(p.f.order().updateCartItemQuantityLocally(p.f.order().onlineCartItems().at(0).rowId,
+                                                          5));
+        p.f.backend.clearRequests();
+        p.f.backend.setReply("POST", "/sync_offline_request_phoneorder",
+                             FakeReply::envelope(1, "ok"));
+        await(p.phone->phoneOrderHandlerOnCartProcessOnTap());
+        QCOMPARE(p.customerForms, 0);
+        QVERIFY(p.paths().isEmpty());
+        QCOMPARE(p.f.feedback.lastMessage(), PhoneOrderProvider::kSentBeforeUnanswered);
+        QVERIFY(p.f.order().onlineCartItems().isEmpty());
+        const auto kept = LocalDatabase::getCartHeaderById(QStringLiteral("lc-1"));
+        QVERIFY(kept);
+        QCOMPARE(kept->status, QStringLiteral("phone_order_pending"));
+        QCOMPARE(kept->linkedLocalOrderId.value_or(QString()), sentId);
+        QTest::qWait(200);
+        QVERIFY(pf.fake(QStringLiteral("Kitchen")).allBytes().isEmpty());
+    }
+
+    // The connection drops while the customer is saved online: the ticket step keeps the
+    // cashier's cart as a pending phone order with its customer and says so.
+    void connectionLostDuringTheSave() {
+        PhoneFixture p;
+        CustomerInfoProvider::Services services;
+        services.api = &p.f.api;
+        services.feedback = &p.f.feedback;
+        services.isQueued = [&p] { return p.phone->isQueued(); };
+        services.isConnected = [&p] { return p.f.connectivity.isConnected(); };
+        p.f.customers().setServices(services);
+        p.localPhoneCart();
+        p.f.backend.setReply(
+            "POST", "/PhoneCustomerRegisters_posoffline",
+            FakeReply::envelope(1, "Customer saved",
+                                FakeJson{{"phone", "0400 111 222"}, {"name", "Ada Lovelace"}})
+                .delayed(std::chrono::milliseconds(300)));
+        PhoneCustomerSave v;
+        v.firstName = QStringLiteral("Ada");
+        v.lastName = QStringLiteral("Lovelace");
+        v.contact = QStringLiteral("0400 111 222");
+        auto saving = p.phone->onSaveCustomerInfoDialogSaveTap(v);
+        QTRY_COMPARE(p.f.backend.requestsTo("/PhoneCustomerRegisters_posoffline").size(), 1);
+        p.f.connectivity.changeConnectivityStatus(false);
+        await(std::move(saving));
+        QVERIFY(p.f.backend.requestsTo("/sync_offline_request_phoneorder").isEmpty());
+        QCOMPARE(p.f.feedback.lastMessage(), OrderProvider::kPhoneOrderSaved);
+        const QList<model::CartHeaderSnapshot> kept = LocalDatabase::getPendingPhoneOrderCarts();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().localCartId, QStringLiteral("lc-1"));
+        QCOMPARE(kept.first().customerPhone.value_or(QString()), QStringLiteral("0400 111 222"));
+        QCOMPARE(kept.first().customerName.value_or(QString()), QStringLiteral("Ada Lovelace"));
+        QVERIFY(p.f.order().onlineCartItems().isEmpty());
+    }
+
+    // A failed load keeps the rows shown only when they are of the same list.
+    void failedLoadOfTheOtherList_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("sameList");
+        FakeReply status500 = FakeReply::envelope(1, "ok");
+        status500.status = 500;
+        QTest::newRow("online after offline, status 500") << status500 << false;
+        QTest::newRow("online after offline, not JSON")
+            << FakeReply::raw("<html>busy</html>", "text/html") << false;
+        QTest::newRow("online after online, status 500") << status500 << true;
+    }
+    void failedLoadOfTheOtherList() {
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, sameList);
+        PhoneFixture p;
+        model::CartHeaderSnapshot header;
+        header.isPhoneOrder = true;
+        header.status = QStringLiteral("phone_order_pending");
+        CartFixture::storeCart(QStringLiteral("lc-9"), {carttest::line("1", "1", "5.00")}, header);
+        if (sameList)
+            p.f.backend.enqueueReply("POST", "/ActivePhoneOrders",
+                                     rows(FakeJson::array({row("s-1", "Ada")})));
+        const PhoneOrderListType first =
+            sameList ? PhoneOrderListType::online : PhoneOrderListType::offline;
+        await(p.phone->setListType(first));
+        await(p.phone->getPhoneOrders(first));
+        QCOMPARE(p.phone->phoneOrders().size(), 1);
+        const QString shown = p.phone->phoneOrders().first().cartId;
+        p.f.backend.enqueueReply("POST", "/ActivePhoneOrders", reply);
+        await(p.phone->setListType(PhoneOrderListType::online));
+        if (sameList)
+            await(p.phone->getPhoneOrders(PhoneOrderListType::online));
+        QCOMPARE(p.f.feedback.lastMessage(), PhoneOrderProvider::kLoadFailed);
+        QCOMPARE(p.phone->phoneOrders().size(), sameList ? 1 : 0);
+        if (sameList)
+            QCOMPARE(p.phone->phoneOrders().first().cartId, shown);
+    }
+
+    // Opening a phone order over an opened server phone order lets the first one go once the
+    // second may be opened; opening the same one again keeps it.
+    void openingOverAServerOrderReleasesIt_data() {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<bool>("lockRefused");
+        QTest::addColumn<QStringList>("released");
+        QTest::newRow("another order") << "s-2" << false << QStringList{"s-1"};
+        QTest::newRow("another order, locked") << "s-2" << true << QStringList{};
+        QTest::newRow("the same order again") << "s-1" << false << QStringList{};
+    }
+    void openingOverAServerOrderReleasesIt() {
+        QFETCH(QString, next);
+        QFETCH(bool, lockRefused);
+        QFETCH(QStringList, released);
+        PhoneFixture p;
+        p.f.backend.setReply("POST", "/checkIfPhoneOrderLocked", FakeReply::envelope(1, "ok"));
+        p.f.backend.setReply("POST", "/unlock_cart_phoneorder", FakeReply::envelope(1, "ok"));
+        p.f.backend.setReply(
+            "POST", "/loadCart",
+            carttest::replies::cartReply(
+                FakeJson::array({carttest::replies::serverLine("5", 1, 4)}), "s-1"));
+        await(p.phone->onPhoneOrderTap(PhoneOrderModel{QStringLiteral("s-1"), "Ada", {}, {}, {}}));
+        QTRY_COMPARE(p.f.order().onlineCartItems().size(), 1);
+        QVERIFY(p.phone->isServerPhoneCart());
+        p.f.backend.clearRequests();
+        if (lockRefused)
+            p.f.backend.setReply("POST", "/checkIfPhoneOrderLocked", FakeReply::envelope(2, ""));
+        p.f.feedback.confirmAnswers = {true};
+        await(p.phone->onPhoneOrderTap(PhoneOrderModel{next, "Bo", {}, {}, {}}));
+        QTest::qWait(300);
+        QStringList sent;
+        for (const auto& r : p.f.backend.requestsTo("/unlock_cart_phoneorder"))
+            sent << r.queryValue("cart_id");
+        QCOMPARE(sent, released);
+    }
+
+    // Save of the form in queued mode: a pickup order carries no delivery fee, a delivery order
+    // the stored POS settings' fee.
+    void queuedSaveDeliveryFee_data() {
+        QTest::addColumn<OrderType>("type");
+        QTest::addColumn<double>("fee");
+        QTest::newRow("pickup") << OrderType::pickup << 0.0;
+        QTest::newRow("delivery") << OrderType::delivery << 4.5;
+    }
+    void queuedSaveDeliveryFee() {
+        QFETCH(OrderType, type);
+        QFETCH(double, fee);
+        PhoneFixture p;
+        model::PosSettingsModel settings;
+        settings.merchantDeliveryCharges = 4.5;
+        LocalDatabase::savePosSettings(settings);
+        p.f.offlineMode = true;
+        p.localPhoneCart();
+        p.f.order().changeOrderType(type);
+        std::optional<double> recorded;
+        QObject::connect(&p.f.customers(), &CustomerInfoProvider::changed, &p.f.customers(),
+                         [&p, &recorded] {
+                             if (const auto& c = p.f.customers().phoneCustomerOfflineData())
+                                 recorded = c->deliveryFee;
+                         });
+        PhoneCustomerSave v;
+        v.firstName = QStringLiteral("Ada");
+        v.contact = QStringLiteral("0400 111 222");
+        v.address = QStringLiteral("12 Queen St");
+        await(p.phone->onSaveCustomerInfoDialogSaveTap(v));
+        QVERIFY(recorded.has_value());
+        QCOMPARE(*recorded, fee);
+        QVERIFY(p.paths().isEmpty());
+        QCOMPARE(LocalDatabase::getPendingPhoneOrderCarts().size(), 1);
+    }
+
+    // A refused upload from Proceed says where the order is: kept on this device.
+    void refusedProceedSaysSaved() {
+        PhoneFixture p;
+        p.f.customers().setPhoneCustomerOfflineData(phoneCustomer(0));
+        p.localPhoneCart(QStringLiteral("lc-1"), true);
+        p.f.backend.setReply("POST", "/sync_offline_request_phoneorder",
+                             FakeReply::envelope(0, "nope"));
+        await(p.phone->phoneOrderHandlerOnCartProcessOnTap());
+        QCOMPARE(p.f.backend.requestsTo("/sync_offline_request_phoneorder").size(), 1);
+        QCOMPARE(p.f.feedback.lastMessage(), OrderProvider::kPhoneOrderSaved);
+        for (const auto& shown : p.f.feedback.messages)
+            QVERIFY(shown.text != PhoneOrderProvider::kSentToPhoneOrders);
+        QVERIFY(p.phone->hasPendingPhoneOrders());
+    }
+
+    // A server phone order is released only after its ticket step has printed and cleared.
+    void serverCartReleasedAfterItsTicket() {
+        PhoneFixture p;
+        FakeReply cart = carttest::replies::cartReply(
+            FakeJson::array({carttest::replies::serverLine("5", 1, 4)}), "s-1");
+        {
+            FakeJson body = FakeJson::parse(cart.body.toStdString());
+            body["details"]["cart_details"]["phones"] = "0400 111 222";
+            cart = FakeReply::json(body);
+        }
+        p.f.backend.setReply("POST", "/loadCart", cart);
+        p.f.backend.setReply("POST", "/unlock_cart_phoneorder", FakeReply::envelope(1, "ok"));
+        Access::setPhoneOrder(p.f.order(), true);
+        await(p.f.order().loadCart(OrderProvider::LoadCartOptions{.cartId = QStringLiteral("s-1"),
+                                                                  .isPhoneOrderLocal = true}));
+        QCOMPARE(p.f.order().onlineCartItems().size(), 1);
+        printtest::PrintingFixture pf;
+        LocalDatabase::savePrinterForASpecificUser(
+            QStringLiteral("u-3"),
+            pf.addPrinter(QStringLiteral("Kitchen"), testsupport::FakePrinter::Behaviour::Accept));
+        bool printed = false;
+        bool releasedBeforePrint = false;
+        p.phone.reset();
+        PhoneOrderProvider::Services s;
+        s.api = &p.f.api;
+        s.feedback = &p.f.feedback;
+        s.order = &p.f.order();
+        s.customers = &p.f.customers();
+        s.tables = &p.f.tables();
+        s.connectivity = &p.f.connectivity;
+        s.isOfflineMode = [] { return false; };
+        s.ticket.printTicket = [&printed](model::PrinterDataModel, QList<model::OnlineCartItem>,
+                                          model::OnlineCartTotal, model::OnlineCartDetails,
+                                          QString) {
+            return testsupport::flagWhenDone(testsupport::sleep(std::chrono::milliseconds(300)),
+                                             &printed);
+        };
+        PhoneOrderProvider phone(s);
+        QObject::connect(&p.f.backend, &testsupport::FakeBackend::requestReceived, &phone, [&] {
+            if (p.f.backend.lastRequest().apiPath == "/unlock_cart_phoneorder" && !printed)
+                releasedBeforePrint = true;
+        });
+        await(phone.phoneOrderHandlerOnCartProcessOnTap());
+        QTRY_COMPARE(p.f.backend.requestsTo("/unlock_cart_phoneorder").size(), 1);
+        QVERIFY(printed);
+        QVERIFY(!releasedBeforePrint);
+    }
+
     // Proceed on a server phone order: printed, then released; a double press sends once and
     // the message tells where the order went.
     void proceedServerCart() {
@@ -638,6 +924,44 @@ private slots:
         QCOMPARE(p.f.backend.requestsTo("/sync_offline_request_phoneorder").size(), 1);
         QVERIFY(!LocalDatabase::hasPendingPhoneOrders());
         QCOMPARE(p.f.feedback.lastMessage(), QStringLiteral("Phone orders synced successfully"));
+    }
+
+    // Sync with lines in the cart refuses and sends nothing; deleting a row of the offline list
+    // deletes the local phone order without asking the back end.
+    void syncRefusedWithLinesAndLocalDelete() {
+        PhoneFixture p;
+        model::CartHeaderSnapshot header;
+        header.isPhoneOrder = true;
+        header.status = QStringLiteral("phone_order_pending");
+        CartFixture::storeCart(QStringLiteral("lc-5"), {carttest::line("1", "1", "5.00")}, header);
+        p.localPhoneCart(QStringLiteral("shown"));
+        synctest::ScriptedLinks links;
+        OfflineSyncProvider sync(p.f.api, &links);
+        OfflineOrdersProvider offline;
+        PhoneOrderSearchProvider search(&p.f.api, &p.f.feedback);
+        p.f.backend.setReply("POST", "/sync_offline_request_phoneorder",
+                             FakeReply::envelope(1, "ok"));
+        p.f.backend.setReply("POST", "/removeCart_phoneorder", FakeReply::envelope(1, "ok"));
+        view::PhoneOrdersPage page(
+            {p.phone.get(), &search, &p.f.order(), &offline, &sync, &p.f.feedback, {}, {}});
+        await(p.phone->getPhoneOrders(PhoneOrderListType::offline));
+        QCOMPARE(p.phone->listType(), PhoneOrderListType::offline);
+        await(page.handleSync());
+        QCOMPARE(p.f.feedback.lastMessage(), view::PhoneOrdersPage::kClearCartFirst);
+        QVERIFY(p.f.feedback.sounds.contains(feedback::Sound::Failure));
+        QVERIFY(p.paths().isEmpty());
+        QVERIFY(LocalDatabase::getCartHeaderById(QStringLiteral("lc-5")).has_value());
+
+        QCOMPARE(page.shownRows().size(), 1);
+        QCOMPARE(page.shownRows().first().cartId, QStringLiteral("lc-5"));
+        auto* dialog = qobject_cast<view::ConfirmDialogFrame*>(page.askDelete(0));
+        QVERIFY(dialog);
+        dialog->findChild<QPushButton*>(QStringLiteral("acceptButton"))->click();
+        QTRY_VERIFY(!LocalDatabase::getCartHeaderById(QStringLiteral("lc-5")).has_value());
+        QTRY_COMPARE(p.f.feedback.lastMessage(), PhoneOrderProvider::kDeleted);
+        QVERIFY(p.paths().isEmpty());
+        QVERIFY(!p.phone->hasPendingPhoneOrders());
+        QVERIFY(LocalDatabase::getCartHeaderById(QStringLiteral("shown")).has_value());
     }
 
     // A search row comes from the back end: deleting it asks the back end even while the

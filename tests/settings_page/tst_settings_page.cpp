@@ -1,3 +1,4 @@
+#include "sample_cart_line.h"
 #include "sync_fixture.h"
 #include "test_registry.h"
 
@@ -66,6 +67,7 @@ public:
             });
         const auto offline = [this] { return appSettings.isOfflineMode(); };
         order = std::make_unique<OrderProvider>(feedback, api, connectivity, offline);
+        sync->setCartPanel(order.get());
         tables = std::make_unique<TableProvider>(feedback, api, connectivity, offline, order.get());
         catalogue = std::make_unique<CatItemProvider>(feedback, api, connectivity, order.get());
     }
@@ -267,6 +269,46 @@ private slots:
         QVERIFY(page->offlineSwitch()->isChecked());
         QCOMPARE(f.feedback.lastMessage(), view::Settings::kStillPending);
         QCOMPARE(f.feedback.messages.last().color, feedback::kCautionOrange);
+        QCOMPARE(f.feedback.openPopups.size(), 0);
+    }
+
+    // Back online with a pending phone order waiting: the one open in the cart is the
+    // cashier's to clear or process, so the switch refuses and nothing is sent; one that is not
+    // open is uploaded.
+    void pendingPhoneOrderInTheCart_data() {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("open in the cart") << true;
+        QTest::newRow("another cart open") << false;
+    }
+    void pendingPhoneOrderInTheCart() {
+        QFETCH(bool, open);
+        SettingsFixture f;
+        f.appSettings.setIsOfflineMode(true);
+        model::CartHeaderSnapshot header;
+        header.localCartId = QStringLiteral("phone-1");
+        header.isPhoneOrder = true;
+        header.orderCategory = QStringLiteral("phone");
+        header.status = QStringLiteral("phone_order_pending");
+        QList<model::CartItem> lines{flatWhiteLine()};
+        LocalDatabase::saveCartSnapshot(header, lines);
+        header.localCartId = QStringLiteral("plain");
+        header.status = QStringLiteral("active");
+        header.isPhoneOrder = false;
+        lines = {flatWhiteLine()};
+        LocalDatabase::saveCartSnapshot(header, lines);
+        QVERIFY(
+            f.order->loadCartLocally(open ? QStringLiteral("phone-1") : QStringLiteral("plain")));
+        f.backend.setReply("POST", "/sync_offline_request_phoneorder",
+                           FakeReply::envelope(1, QStringLiteral("ok")));
+        auto page = f.page();
+        QTest::mouseClick(page->offlineSwitch(), Qt::LeftButton);
+        QTRY_VERIFY(!page->isOfflineToggleBusy());
+        QCOMPARE(f.backend.requestsTo("/sync_offline_request_phoneorder").size(), open ? 0 : 1);
+        QCOMPARE(f.appSettings.isOfflineMode(), open);
+        QCOMPARE(f.feedback.lastMessage(),
+                 open ? view::Settings::kClearOrProcess : view::Settings::kOnlineEnabled);
+        QCOMPARE(LocalDatabase::getCartHeaderById(QStringLiteral("phone-1")).has_value(), open);
+        QCOMPARE(f.order->onlineCartItems().size(), 1);
         QCOMPARE(f.feedback.openPopups.size(), 0);
     }
 

@@ -178,8 +178,11 @@ QCoro::Task<void> CustomerInfoProvider::syncCustomersFromApi() {
         m_customers = std::move(downloaded);
     } else if (outcome == customers::Outcome::Network) {
         qCInfo(lcCustomerSync) << "customer download: no connection";
-    } else if (outcome != customers::Outcome::Ok && m_customers.isEmpty()) {
-        // With a list on screen the download stays silent.
+    } else if (m_customers.isEmpty() &&
+               (outcome == customers::Outcome::BadStatus ||
+                (outcome == customers::Outcome::Failed && !reply.hasAnswer()))) {
+        // With a list on screen the download stays silent; so does an answer with status 200
+        // that refuses or does not read: it reads as an empty list, which changes nothing.
         qCWarning(lcCustomerSync) << "customer download failed, status" << reply.status;
         sound(feedback::Sound::Failure);
         say(kCustomersFailed);

@@ -9,6 +9,7 @@
 #include "platform/device_info.h"
 #include "model/uuid.h"
 #include "providers/offline_sync/phone_order_payload.h"
+#include "providers/order/order_provider.h"
 #include "utils/log_redactor.h"
 
 #include <QLoggingCategory>
@@ -551,17 +552,14 @@ OfflineSyncProvider::runOrderUpload(QList<model::OfflineSyncOrderModel> orders, 
 QCoro::Task<OfflineSyncProvider::Answer> OfflineSyncProvider::runPhoneUpload(bool updateState) {
     const UploadKind& kind = phoneKind();
     QList<model::CartHeaderSnapshot> carts = LocalDatabase::getPendingPhoneOrderCarts();
-    // Each cart gets its order id once, stored before its first request leaves.
-    database().transaction([&carts] {
-        for (model::CartHeaderSnapshot& cart : carts) {
-            if (cart.linkedLocalOrderId && !cart.linkedLocalOrderId->isEmpty())
-                continue;
-            cart.linkedLocalOrderId = model::uuidV4();
-            LocalDatabase::CartHeaderMeta meta;
-            meta.linkedLocalOrderId = cart.linkedLocalOrderId;
-            LocalDatabase::updateCartHeaderMeta(cart.localCartId, meta);
-        }
-    });
+    // The cart open in the cart panel is the cashier's to send or clear: an upload here would
+    // delete it under the cashier's hands, and its own send would make a second order.
+    if (m_cartPanel) {
+        const std::optional<QString> open = m_cartPanel->currentLocalCartId();
+        carts.removeIf([&open](const model::CartHeaderSnapshot& cart) {
+            return open && cart.localCartId == *open;
+        });
+    }
     if (carts.isEmpty()) {
         if (updateState) {
             m_isSyncing = false;
@@ -594,6 +592,17 @@ QCoro::Task<OfflineSyncProvider::Answer> OfflineSyncProvider::runPhoneUpload(boo
             const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
             if (!self)
                 co_return std::nullopt;
+            // Each cart gets its order id once, stored before its first request leaves.
+            database().transaction([&carts] {
+                for (model::CartHeaderSnapshot& cart : carts) {
+                    if (cart.linkedLocalOrderId && !cart.linkedLocalOrderId->isEmpty())
+                        continue;
+                    cart.linkedLocalOrderId = model::uuidV4();
+                    LocalDatabase::CartHeaderMeta meta;
+                    meta.linkedLocalOrderId = cart.linkedLocalOrderId;
+                    LocalDatabase::updateCartHeaderMeta(cart.localCartId, meta);
+                }
+            });
             const auto identity = offline_sync::PhoneOrderIdentity::resolve(
                 carts.first().payloadJson, user, platform::getDeviceInfo().computerName);
             Json list = Json::array();

@@ -18,6 +18,7 @@ class ApiClient;
 namespace platform {
 class ConnectivitySource;
 }
+class OrderProvider;
 
 // Why logout may go on, or must wait.
 struct SyncBeforeLogoutResult {
@@ -74,6 +75,8 @@ public:
     // How long an upload waits for its answer; a time-out counts as a connection failure.
     void setRequestTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
     void setStepObserver(std::function<void(Step)> observer) { m_observer = std::move(observer); }
+    // The cart engine whose open cart no upload takes, whoever starts it; it outlives this.
+    void setCartPanel(const OrderProvider* order) { m_cartPanel = order; }
 
     static constexpr std::chrono::milliseconds kDefaultTimeout{60000};
 
@@ -106,6 +109,7 @@ private:
     platform::ConnectivitySource* m_links;
     std::chrono::milliseconds m_timeout = kDefaultTimeout;
     std::function<void(Step)> m_observer;
+    const OrderProvider* m_cartPanel = nullptr;
     bool m_isSyncing = false;
     bool m_uploading = false;
     std::optional<QString> m_lastError;

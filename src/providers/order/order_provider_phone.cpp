@@ -223,33 +223,57 @@ OrderProvider::handleWaiterOrderOrPhoneOrderPrint(PhoneTicketServices services) 
     const bool serverCart = m_currentCartId && !m_currentCartId->isEmpty() &&
                             m_currentLocalCartId != m_currentCartId;
     PhoneTicketOutcome outcome = PhoneTicketOutcome::Sent;
-    if (online && cashier && !serverCart) {
+    if (cashier && !serverCart) {
         const QString localCartId = m_currentLocalCartId.value_or(QString());
-        QString localOrderId;
         std::optional<model::CartHeaderSnapshot> header;
         try {
             if (!localCartId.isEmpty())
                 header = LocalDatabase::getCartHeaderById(localCartId);
-            if (header)
-                localOrderId = header->linkedLocalOrderId.value_or(QString());
-            if (localOrderId.isEmpty()) {
-                localOrderId = model::uuidV4();
-                // Kept before the request leaves, so that every later attempt sends it again.
-                if (header) {
-                    LocalDatabase::CartHeaderMeta meta;
-                    meta.linkedLocalOrderId = localOrderId;
-                    LocalDatabase::updateCartHeaderMeta(localCartId, meta);
-                }
-            }
         } catch (const std::exception& error) {
             qCWarning(lcCart) << "phone cart header not read:" << error.what();
         }
-        const bool uploaded = co_await syncPhoneOrderToServer(user, localOrderId);
-        if (!self)
-            co_return PhoneTicketOutcome::Ignored;
-        // The ticket prints the customer whatever became of the upload.
+        // An id that went out without an answer that settled it: the back end may hold this
+        // order already and answers a second send with what it holds, whatever the cart holds
+        // now. Only Sync, which sends the stored cart under that id, settles it.
+        const bool unsettled = header && header->status == QLatin1String("phone_order_pending") &&
+                               !header->linkedLocalOrderId.value_or(QString()).isEmpty();
+        // The ticket prints the customer whatever becomes of the upload.
         const model::OnlineCartDetails kept = keptTicketDetails();
         m_onlineCartDetailsLocalVar = kept;
+        const QString localOrderId = online && !unsettled ? model::uuidV4() : QString();
+        // Stored as a pending phone order, with its customer, before any request leaves: a till
+        // stopped half-way, a refused or lost answer or a lost connection all leave it where
+        // Sync finds it, under the id that went out.
+        if (!localCartId.isEmpty()) {
+            try {
+                persistCartSnapshot();
+                LocalDatabase::CartHeaderMeta meta = cart::pendingPhoneOrderMeta();
+                if (!localOrderId.isEmpty())
+                    meta.linkedLocalOrderId = localOrderId;
+                meta.customerName = kept.clientName;
+                meta.customerPhone = kept.phones;
+                meta.customerEmail = kept.email;
+                meta.customerAddress = kept.address;
+                LocalDatabase::updateCartHeaderMeta(localCartId, meta);
+                m_lastPhoneOrderLocalCartId = localCartId;
+            } catch (const std::exception& error) {
+                qCWarning(lcCart) << "phone cart not kept as pending:" << error.what();
+            }
+        }
+        if (online && unsettled) {
+            // Neither sent nor printed: the kitchen would make lines the back end never got.
+            qCWarning(lcCart) << "phone order sent before without an answer; kept for Sync";
+            resetLocalCartId();
+            clearCartLocallyForWaiter();
+            clearCartLocally();
+            co_return PhoneTicketOutcome::KeptUnsettled;
+        }
+        bool uploaded = false;
+        if (online) {
+            uploaded = co_await syncPhoneOrderToServer(user, localOrderId);
+            if (!self)
+                co_return PhoneTicketOutcome::Ignored;
+        }
         if (uploaded) {
             if (!localCartId.isEmpty()) {
                 try {
@@ -267,29 +291,10 @@ OrderProvider::handleWaiterOrderOrPhoneOrderPrint(PhoneTicketServices services) 
             m_onlineCartDetails = cart::emptyCartDetails();
         } else {
             qCWarning(lcCart) << "Failed to sync phone order to server, but continuing with print";
-            // The cart stays on this device as a pending phone order, with its customer, so
-            // that Sync sends it; the clearing below then only forgets it here.
+            // The clearing below only forgets the stored pending cart here.
             outcome = PhoneTicketOutcome::KeptPending;
-            if (!localCartId.isEmpty()) {
-                try {
-                    persistCartSnapshot();
-                    LocalDatabase::CartHeaderMeta meta;
-                    meta.status = QStringLiteral("phone_order_pending");
-                    meta.isPhoneOrder = true;
-                    meta.hasQueuedOrder = false;
-                    meta.synced = false;
-                    meta.linkedLocalOrderId = localOrderId;
-                    meta.customerName = kept.clientName;
-                    meta.customerPhone = kept.phones;
-                    meta.customerEmail = kept.email;
-                    meta.customerAddress = kept.address;
-                    LocalDatabase::updateCartHeaderMeta(localCartId, meta);
-                    m_lastPhoneOrderLocalCartId = localCartId;
-                } catch (const std::exception& error) {
-                    qCWarning(lcCart) << "phone cart not kept as pending:" << error.what();
-                }
+            if (!localCartId.isEmpty())
                 resetLocalCartId();
-            }
         }
     }
     m_feedback.playSound(feedback::Sound::Success);

@@ -633,11 +633,7 @@ QCoro::Task<bool> OrderProvider::completeOrderLocally(LocalCompletionOptions opt
             if (!m_isPhoneOrder)
                 m_isPhoneOrder = true;
             persistCartSnapshot();
-            LocalDatabase::CartHeaderMeta meta;
-            meta.status = QStringLiteral("phone_order_pending");
-            meta.isPhoneOrder = true;
-            meta.hasQueuedOrder = false;
-            meta.synced = false;
+            LocalDatabase::CartHeaderMeta meta = cart::pendingPhoneOrderMeta();
             auto given = [&](const char* key) -> std::optional<QString> {
                 const QString v = model::textForm(order->payload.value(key, Json("")));
                 return v.isEmpty() ? std::nullopt : std::optional(v);

@@ -196,8 +196,13 @@ PhoneOrderProvider::getPhoneOrders(std::optional<PhoneOrderListType> given) {
     const auto finish = [&](std::optional<QList<PhoneOrderModel>> rows) {
         if (!latest())
             return;
+        // A failed load keeps the rows shown only when they are of the list asked for: rows of
+        // the other list under its chip would be opened and deleted as the wrong kind.
         if (rows)
             m_phoneOrders = *rows;
+        else if (m_rowsType != type)
+            m_phoneOrders.clear();
+        m_rowsType = type;
         m_isLoadingPhoneOrders = false;
         emit changed();
     };
@@ -412,10 +417,17 @@ QCoro::Task<void> PhoneOrderProvider::open(PhoneOrderModel row) {
         if (!self || !discard)
             co_return;
     }
+    // The server phone order open now was taken by this till: it is let go once the new one
+    // may be opened, as clearing the cart lets it go.
+    std::optional<QString> opened;
+    if (isServerPhoneCart() && !isQueued())
+        opened = order->currentCartId();
     if (server && !co_await checkIfPhoneOrderLocked(row.cartId))
         co_return;
     if (!self)
         co_return;
+    if (opened && *opened != row.cartId && order->currentCartId() == opened)
+        QCoro::connect(unlockPhoneCart(*opened), this, [](bool) {});
     if (!order->onlineCartItems().isEmpty()) {
         // A phone order still waiting for its upload is only put away, never deleted.
         bool pendingPhone = false;
@@ -534,7 +546,11 @@ QCoro::Task<void> PhoneOrderProvider::sendAndReport(bool releaseAfter) {
         m_services.customers->clearSelectedCustomer();
     order->toggleEditPhoneOrderSwitch(true);
     order->setShowReadyToPaySwitch(false);
-    if (outcome == OrderProvider::PhoneTicketOutcome::KeptPending) {
+    if (outcome == OrderProvider::PhoneTicketOutcome::KeptUnsettled) {
+        readPendingFlag();
+        emit changed();
+        say(kSentBeforeUnanswered, feedback::Sound::Failure, std::nullopt, 4s);
+    } else if (outcome == OrderProvider::PhoneTicketOutcome::KeptPending) {
         readPendingFlag();
         emit changed();
         say(OrderProvider::kPhoneOrderSaved, feedback::Sound::Silence, feedback::kSuccessGreen);

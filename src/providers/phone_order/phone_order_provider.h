@@ -102,6 +102,9 @@ public:
     static inline const QString kLocalDeleteMissing =
         QStringLiteral("This phone order is no longer on this device.");
     static inline const QString kSentToPhoneOrders = QStringLiteral("Order sent to Phone Orders");
+    static inline const QString kSentBeforeUnanswered =
+        QStringLiteral("This phone order was sent before and no answer came back, so it was not "
+                       "sent again. Check the Online list; Sync settles it.");
     static inline const QString kNeedNameContactAddress =
         QStringLiteral("Please enter customer's name, contact and address to proceed.");
     static inline const QString kNeedNameContact =
@@ -162,6 +165,8 @@ private:
     QList<PhoneOrderModel> m_phoneOrders;
     bool m_isLoadingPhoneOrders = false;
     PhoneOrderListType m_listType = PhoneOrderListType::offline;
+    // The list that m_phoneOrders came from.
+    PhoneOrderListType m_rowsType = PhoneOrderListType::offline;
     bool m_hasPendingPhoneOrders = false;
     quint64 m_loadGeneration = 0;
     bool m_busy = false;

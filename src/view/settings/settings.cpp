@@ -504,6 +504,20 @@ void Settings::deactivate() {
         m_deps.showTextDialog(kDeactivateFailed);
 }
 
+bool Settings::cartHoldsPendingPhoneOrder() const {
+    const std::optional<QString> open =
+        m_deps.order ? m_deps.order->currentLocalCartId() : std::nullopt;
+    if (!open)
+        return false;
+    try {
+        const auto header = LocalDatabase::getCartHeaderById(*open);
+        return header && header->status == QLatin1String("phone_order_pending") && !header->synced;
+    } catch (const std::exception& error) {
+        qCWarning(lcSettingsPage) << "open cart not read:" << error.what();
+        return true;
+    }
+}
+
 QCoro::Task<void> Settings::handleOfflineModeToggle(bool value) {
     if (m_offlineBusy)
         co_return;
@@ -535,6 +549,14 @@ QCoro::Task<void> Settings::handleOfflineModeToggle(bool value) {
     if (!value) {
         const bool pendingOrders = LocalDatabase::hasPendingOrders();
         const bool pendingPhone = LocalDatabase::hasPendingPhoneOrders();
+        if (pendingPhone && cartHoldsPendingPhoneOrder()) {
+            // Uploading it would delete the cart on screen, whose own send makes a second order.
+            if (feedback) {
+                feedback->playSound(feedback::Sound::Failure);
+                feedback->showMsg(kClearOrProcess, std::nullopt, std::chrono::seconds(3));
+            }
+            co_return;
+        }
         if (pendingOrders || pendingPhone) {
             const feedback::PopupHandle popup = feedback ? feedback->showLoadingPopup() : 0;
             const auto closePopup = [feedback, popup] {

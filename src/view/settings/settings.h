@@ -118,6 +118,8 @@ public:
         QStringLiteral("Error syncing pending phone orders. Please try again.");
     static inline const QString kStillPending =
         QStringLiteral("Sync pending offline orders before switching back to Online mode.");
+    static inline const QString kClearOrProcess =
+        QStringLiteral("Either clear the cart or process it.");
     static inline const QString kSyncThrew =
         QStringLiteral("Error syncing pending orders. Please try again.");
     static inline const QString kOfflineEnabled =
@@ -157,6 +159,7 @@ private:
     void push(const std::function<QWidget*()>& make);
     void reloadCatalogue();
     void buttonSound() const;
+    bool cartHoldsPendingPhoneOrder() const;
 
     SettingsDeps m_deps;
     bool m_offlineBusy = false;
