@@ -265,33 +265,54 @@ private slots:
 
     // A cart of two lines: the second line's delete and "Update" name that line's row on the
     // back end, never the first line's; "Update" sends the quantity typed, without its blanks.
+    // A cart answered as an object keyed by row names each line by its key, not its position.
     void lineEditsNameTheirRow_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("quantity"); // null: the request carries none
+        QTest::addColumn<bool>("keyed");
         QTest::newRow("delete the second line") << "delete"
                                                 << "/removeCartItem"
-                                                << "r2" << QString();
+                                                << "r2" << QString() << false;
         // The back end reads the typed amount as the shortest decimal text of a number.
         QTest::newRow("update the second line with \" 3 \"") << "update"
                                                              << "/addToCart"
                                                              << "r2"
-                                                             << "3.0";
+                                                             << "3.0" << false;
+        QTest::newRow("delete the second line of a cart keyed by row")
+            << "delete"
+            << "/removeCartItem"
+            << "18" << QString() << true;
+        QTest::newRow("update the second line of a cart keyed by row") << "update"
+                                                                       << "/addToCart"
+                                                                       << "18"
+                                                                       << "3.0" << true;
     }
     void lineEditsNameTheirRow() {
         QFETCH(QString, action);
         QFETCH(QString, path);
+        QFETCH(QString, row);
         QFETCH(QString, quantity);
+        QFETCH(bool, keyed);
         WidgetFixture f(QStringLiteral("waiter"));
         const FakeJson all = richLines();
-        f.serverCart(FakeJson::array({all[0], all[1]}));
+        FakeJson lines = FakeJson::array({all[0], all[1]});
+        if (keyed) {
+            FakeJson byRow = FakeJson::object();
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                FakeJson line = lines[i];
+                line.erase("row_id");
+                byRow[i == 0 ? "17" : "18"] = line;
+            }
+            lines = byRow;
+        }
+        f.serverCart(lines);
         f.cart.backend.setReply("POST", path, FakeReply::envelope(1, "ok"));
         view::Cart* panel = f.show(new view::Cart(f.deps, &f.window), 1280);
         const QList<model::OnlineCartItem> items = f.cart.order().onlineCartItems();
-        const QString row = items.at(1).rowId;
-        QVERIFY(!row.trimmed().isEmpty());
-        QVERIFY(row != items.at(0).rowId);
+        QCOMPARE(items.at(1).rowId, row);
+        QVERIFY(items.at(0).rowId != row);
         view::CartItemWidget* second = lineNamed(panel, QStringLiteral("Prawns by weight"));
         QVERIFY(second);
         if (action == QLatin1String("delete")) {
