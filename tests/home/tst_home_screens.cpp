@@ -1,7 +1,7 @@
 #include "cart_fixture.h"
-#include "product_fixture.h"
 #include "constants/constant_colors.h"
 #include "database/schema/executor.h"
+#include "product_fixture.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/home/home_rules.h"
 #include "providers/search/search_provider.h"
@@ -13,18 +13,18 @@
 #include "view/home/new_home_max_widget.h"
 #include "view/home/order_category_widget.h"
 #include "view/home/tile_grid.h"
-#include "view/product/product_details.h"
 #include "view/product/item_deal_widget.h"
+#include "view/product/product_details.h"
 #include "view/product/product_helper.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QHash>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -366,7 +366,8 @@ private slots:
         QTest::addColumn<int>("atOnce");      // tiles made before any paint
         QTest::addColumn<int>("afterPaint");  // tiles there once the grid has painted
         QTest::newRow("on screen, at the top") << true << 0 << 0 << 9 << 27;
-        QTest::newRow("on screen, scrolled down: the row above at once") << true << 3 << 9 << 12 << 30;
+        QTest::newRow("on screen, scrolled down: the row above at once")
+            << true << 3 << 9 << 12 << 30;
         QTest::newRow("off screen") << false << 0 << 0 << 27 << 27;
     }
     void rowsAroundTheViewComeAfterThePaint() {
@@ -402,8 +403,8 @@ private slots:
     // reaches a button made meanwhile after all of them, as when all tiles were made at once.
     void tabGoesThroughTheTilesInOrder_data() {
         QTest::addColumn<int>("scrolledRows");
-        QTest::addColumn<int>("first"); // the first cell made
-        QTest::addColumn<int>("last");  // the last cell made
+        QTest::addColumn<int>("first");    // the first cell made
+        QTest::addColumn<int>("last");     // the last cell made
         QTest::addColumn<bool>("resized"); // the grid is resized before its paint
         QTest::newRow("at the top") << 0 << 0 << 26 << false;
         QTest::newRow("scrolled down") << 3 << 6 << 35 << false;
@@ -633,11 +634,11 @@ private slots:
             QTest::mouseClick(card, Qt::LeftButton);
         };
         const auto opened = [](const char* itemId) -> view::ProductDetails* {
-            auto* dialog = qobject_cast<view::ProductDetailsDialog*>(
-                view::ProductHelper::openedDetails());
+            auto* dialog =
+                qobject_cast<view::ProductDetailsDialog*>(view::ProductHelper::openedDetails());
             view::ProductDetails* details = dialog ? dialog->host()->details() : nullptr;
             return details && details->details().itemId == QString::fromLatin1(itemId) ? details
-                                                                                         : nullptr;
+                                                                                       : nullptr;
         };
         if (compact)
             QTRY_COMPARE(products->compact()->products()->list()->count(), 2);
