@@ -127,11 +127,14 @@ private slots:
         OrdersRoot r(1280, true);
         QVERIFY2(r.printer.isReady(), qPrintable(r.printer.error()));
         r.savePrinter(true);
-        FakeJson row = allorderstest::listRow("71", "&#36;24.50", "web", status.toUtf8().data());
+        // Its own order for each action: an order is printed after acceptance once in a run.
+        const QString id = QStringLiteral("71-") + key;
+        FakeJson row =
+            allorderstest::listRow(id.toUtf8().data(), "&#36;24.50", "web", status.toUtf8().data());
         row["request_cancel"] = cancelAsked ? "1" : "0";
         r.backend.setReply("POST", allorderstest::kList,
                            allorderstest::listReply(FakeJson::array({row}), 24.5));
-        r.backend.setReply("POST", kOnlineDetails, onlineDetails("71"));
+        r.backend.setReply("POST", kOnlineDetails, onlineDetails(id));
         r.backend.setReply("POST", kAccept, FakeReply::envelope(1, "ok"));
         r.backend.setReply("POST", kOptions, FakeReply::envelope(1, "ok"));
         QTRY_VERIFY(r.root->get<SettingProvider>().posSettings().has_value());
@@ -159,7 +162,7 @@ private slots:
         const bool accept = key == u"accept";
         const auto sent = r.backend.requestsTo(accept ? kAccept : kOptions);
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(sent.first().queryValue("order_id"), QStringLiteral("71"));
+        QCOMPARE(sent.first().queryValue("order_id"), id);
         QCOMPARE(sent.first().queryValue("reason"), reason);
         if (!accept)
             QCOMPARE(sent.first().queryValue("cancel_action"), key);
