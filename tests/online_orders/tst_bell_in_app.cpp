@@ -9,6 +9,7 @@
 #include "view/dialogs/print_on_request.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 
 using namespace ordersroot;
@@ -33,6 +34,14 @@ QPushButton* buttonNamed(QWidget* parent, const QString& text) {
         if (button->text() == text)
             return button;
     return nullptr;
+}
+
+void saveRootShot(OrdersRoot& r, const QString& name) {
+    const QString folder = qEnvironmentVariable("POS_TEST_OUTPUT");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    r.root->window()->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 } // namespace
@@ -70,6 +79,9 @@ private slots:
         view::ConfirmDialogFrame* frame = r.shownFrame();
         QVERIFY(OrdersRoot::labelTexts(frame).contains(view::kNoSavedPrintersMessage));
         QVERIFY(r.barText() != view::kNoSavedPrintersMessage);
+        saveRootShot(r, QStringLiteral("no-saved-printer-%1-%2")
+                            .arg(fromPanel ? "panel" : "details")
+                            .arg(width));
         QPushButton* close = buttonNamed(frame, QStringLiteral("Close"));
         QVERIFY(close);
         QTest::qWait(300);
@@ -109,6 +121,9 @@ private slots:
         QPointer<view::OrderActionDialog> dialog = r.shownDialog();
         QVERIFY(dialog->reasonField());
         QVERIFY(!dialog->picker());
+        QTRY_VERIFY(dialog->reasonField()->isVisible());
+        QCOMPARE(dialog->reasonField()->placeholderText(),
+                 accept ? QStringLiteral("Minutes") : QStringLiteral("Reason"));
 
         r.backend.setReply("GET", QStringLiteral("/getSettings"),
                            FakeReply::envelope(1, "ok", settingsDetails(true)));
@@ -117,6 +132,10 @@ private slots:
         QVERIFY(!dialog->reasonField());
         QVERIFY(dialog->picker());
         QCOMPARE(dialog->fieldLabel()->text(), label);
+        QTRY_VERIFY(dialog->picker()->isVisible());
+        // The free text is gone from the dialog, not just from view.
+        QTRY_VERIFY(dialog->findChildren<QLineEdit*>().isEmpty());
+        saveRootShot(r, QStringLiteral("status-dialog-after-download-") + QTest::currentDataTag());
         QVERIFY(!dialog->confirmButton()->isEnabled());
         dialog->picker()->setCurrentIndex(0);
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
