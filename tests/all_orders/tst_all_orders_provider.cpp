@@ -7,7 +7,6 @@
 
 using namespace allorderstest;
 
-
 namespace {
 
 QStringList idsOf(const QList<model::OrdersModel>& orders) {
@@ -187,8 +186,28 @@ private slots:
             << QStringList{} << 0.0 << "&#36;" << none << Sound::Success << 0;
         QTest::newRow("other code with msg") << FakeReply::envelope(3, "Closed today") << kept
                                              << 12.5 << "&#36;" << none << Sound::Failure << 0;
+        // An absent "msg" reads as ""; one that is there and not a text is a broken answer.
         QTest::newRow("other code without msg") << FakeReply::json({{"code", 3}}) << kept << 12.5
-                                                << "&#36;" << failed << Sound::Failure << 0;
+                                                << "&#36;" << none << Sound::Failure << 0;
+        QTest::newRow("code 1 with orders without msg")
+            << FakeReply::json(
+                   {{"code", 1},
+                    {"details",
+                     {{"total_sale", 7}, {"data", FakeJson::array({listRow("B", "$ 7.00")})}}}})
+            << QStringList{"B"} << 7.0 << "$" << QString() << Sound::Silence << 1;
+        QTest::newRow("code 1 without data or msg")
+            << FakeReply::json({{"code", 1}, {"details", {{"total_sale", 4}}}}) << QStringList{}
+            << 0.0 << "&#36;" << none << Sound::Success << 0;
+        QTest::newRow("msg as a number")
+            << FakeReply::json({{"code", 1},
+                                {"msg", 5},
+                                {"details", {{"total_sale", 1}, {"data", FakeJson::array()}}}})
+            << kept << 12.5 << "&#36;" << failed << Sound::Failure << 0;
+        QTest::newRow("msg null")
+            << FakeReply::json({{"code", 1},
+                                {"msg", nullptr},
+                                {"details", {{"total_sale", 1}, {"data", FakeJson::array()}}}})
+            << kept << 12.5 << "&#36;" << failed << Sound::Failure << 0;
         QTest::newRow("code as text")
             << FakeReply::json({{"code", "1"},
                                 {"msg", "ok"},
@@ -452,6 +471,53 @@ private slots:
             QCOMPARE(dialog.lastMessage(), message);
             QCOMPARE(dialog.sounds, QList<feedback::Sound>{feedback::Sound::Failure});
         }
+    }
+
+    // A load that was under way when the user signed out lands nowhere: the next user sees no
+    // orders, no details, and no message of the old user's answer.
+    void signOutDropsLoadsUnderWay_data() {
+        QTest::addColumn<bool>("details");
+        QTest::addColumn<bool>("answered"); // the late answer is a success, else a failure
+        QTest::newRow("list answered") << false << true;
+        QTest::newRow("list failed") << false << false;
+        QTest::newRow("details answered") << true << true;
+        QTest::newRow("details failed") << true << false;
+    }
+    void signOutDropsLoadsUnderWay() {
+        QFETCH(bool, details);
+        QFETCH(bool, answered);
+        Fixture f;
+        const auto late = std::chrono::milliseconds(400);
+        if (details)
+            f.backend.setReply(
+                "POST", kOnlineDetails,
+                (answered ? detailsReply(detailsWith("D", FakeJson::array(), FakeJson::array()))
+                          : FakeReply::envelope(2, "gone"))
+                    .delayed(late));
+        else
+            f.backend.setReply("POST", kList,
+                               (answered
+                                    ? listReply(FakeJson::array({listRow("A", "&#36;1.00")}), 9)
+                                    : FakeReply::envelope(3, "Closed"))
+                                   .delayed(late));
+        AllOrdersProvider& p = *f.provider;
+        std::optional<QList<model::OrdersModel>> list;
+        std::optional<std::optional<model::OrderDataModel>> order;
+        QCoro::Task<void> running =
+            details ? keep(p.getNonPosOrderDetailsForCashier(nullptr, "D", false, false), &order)
+                    : keep(p.getAllOrdersOfTodayForCashier(), &list);
+        QTRY_COMPARE(f.backend.requests().size(), 1);
+        QSignalSpy changed(&p, &AllOrdersProvider::changed);
+        p.logout();
+        await(std::move(running));
+        QVERIFY(p.todayOrders().isEmpty());
+        QCOMPARE(p.totalSale(), 0.0);
+        QCOMPARE(p.listCurrencySign(), QString(""));
+        QCOMPARE(p.detailsCurrencySign(), QString(""));
+        QCOMPARE(p.currentOrderDetails(), model::OrderDataModel{});
+        QVERIFY(f.feedback.messages.isEmpty());
+        QVERIFY(f.feedback.sounds.isEmpty());
+        QCOMPARE(changed.size(), 0);
     }
 
     // Signing out forgets everything without a redraw.

@@ -265,33 +265,54 @@ private slots:
 
     // A cart of two lines: the second line's delete and "Update" name that line's row on the
     // back end, never the first line's; "Update" sends the quantity typed, without its blanks.
+    // A cart answered as an object keyed by row names each line by its key, not its position.
     void lineEditsNameTheirRow_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("quantity"); // null: the request carries none
+        QTest::addColumn<bool>("keyed");
+        // A list names each line by its position in it.
         QTest::newRow("delete the second line") << "delete"
                                                 << "/removeCartItem"
-                                                << "r2" << QString();
+                                                << "1" << QString() << false;
         // The back end reads the typed amount as the shortest decimal text of a number.
         QTest::newRow("update the second line with \" 3 \"") << "update"
                                                              << "/addToCart"
-                                                             << "r2"
-                                                             << "3.0";
+                                                             << "1"
+                                                             << "3.0" << false;
+        QTest::newRow("delete the second line of a cart keyed by row") << "delete"
+                                                                       << "/removeCartItem"
+                                                                       << "18" << QString() << true;
+        QTest::newRow("update the second line of a cart keyed by row") << "update"
+                                                                       << "/addToCart"
+                                                                       << "18"
+                                                                       << "3.0" << true;
     }
     void lineEditsNameTheirRow() {
         QFETCH(QString, action);
         QFETCH(QString, path);
+        QFETCH(QString, row);
         QFETCH(QString, quantity);
+        QFETCH(bool, keyed);
         WidgetFixture f(QStringLiteral("waiter"));
         const FakeJson all = richLines();
-        f.serverCart(FakeJson::array({all[0], all[1]}));
+        FakeJson lines = FakeJson::array({all[0], all[1]});
+        if (keyed) {
+            FakeJson byRow = FakeJson::object();
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                FakeJson line = lines[i];
+                line.erase("row_id");
+                byRow[i == 0 ? "17" : "18"] = line;
+            }
+            lines = byRow;
+        }
+        f.serverCart(lines);
         f.cart.backend.setReply("POST", path, FakeReply::envelope(1, "ok"));
         view::Cart* panel = f.show(new view::Cart(f.deps, &f.window), 1280);
         const QList<model::OnlineCartItem> items = f.cart.order().onlineCartItems();
-        const QString row = items.at(1).rowId;
-        QVERIFY(!row.trimmed().isEmpty());
-        QVERIFY(row != items.at(0).rowId);
+        QCOMPARE(items.at(1).rowId, row);
+        QVERIFY(items.at(0).rowId != row);
         view::CartItemWidget* second = lineNamed(panel, QStringLiteral("Prawns by weight"));
         QVERIFY(second);
         if (action == QLatin1String("delete")) {
@@ -320,10 +341,10 @@ private slots:
     // widget alone anew.
     void lineWidgetsFollowOnlyTheirLines_data() {
         QTest::addColumn<QString>("change"); // "received", "ready", or what a line gets
-        QTest::addColumn<int>("line");        // the index of the line that gets it
+        QTest::addColumn<int>("line");       // the index of the line that gets it
         QTest::addColumn<int>("width");
-        QTest::addColumn<QString>("renewed"); // the line whose widget is new, if any
-        QTest::addColumn<QString>("changed"); // the line whose widget shows a change, if any
+        QTest::addColumn<QString>("renewed");   // the line whose widget is new, if any
+        QTest::addColumn<QString>("changed");   // the line whose widget shows a change, if any
         QTest::addColumn<QStringList>("texts"); // what it shows then, among its labels
         const QString none;
         for (const int width : {1280, 400}) {
@@ -332,8 +353,7 @@ private slots:
             QTest::addRow("ready to pay, %d", width)
                 << "ready" << -1 << width << none << none << QStringList();
             QTest::addRow("one line's quantity, %d", width)
-                << R"({"qty":5})" << 2 << width << none << "Lemonade"
-                << QStringList{"5", "$17.50"};
+                << R"({"qty":5})" << 2 << width << none << "Lemonade" << QStringList{"5", "$17.50"};
             QTest::addRow("discounted line's quantity, %d", width)
                 << R"({"qty":4})" << 0 << width << none << "Margherita"
                 << QStringList{"4", "$53.00", "$61.00"};
@@ -341,28 +361,24 @@ private slots:
                 << R"({"qty":5,"discount":"10","category_id":"9"})" << 2 << width << none
                 << "Lemonade" << QStringList{"5", "$17.50"};
             QTest::addRow("one line's notes, %d", width)
-                << R"({"order_notes":"Ice"})" << 2 << width << "Lemonade" << "Lemonade"
-                << QStringList{"3", "$10.50", "Notes: Ice"};
+                << R"({"order_notes":"Ice"})" << 2 << width << "Lemonade"
+                << "Lemonade" << QStringList{"3", "$10.50", "Notes: Ice"};
             QTest::addRow("quantity and notes, %d", width)
-                << R"({"qty":5,"order_notes":"Ice"})" << 2 << width << "Lemonade" << "Lemonade"
-                << QStringList{"5", "$17.50", "Notes: Ice"};
+                << R"({"qty":5,"order_notes":"Ice"})" << 2 << width << "Lemonade"
+                << "Lemonade" << QStringList{"5", "$17.50", "Notes: Ice"};
             QTest::addRow("one line's name, %d", width)
                 << R"({"item_name":"Lemonade Zero"})" << 2 << width << "Lemonade" << none
                 << QStringList();
             QTest::addRow("one line's size, %d", width)
-                << R"({"size_words":"Large"})" << 2 << width << "Lemonade" << none
-                << QStringList();
+                << R"({"size_words":"Large"})" << 2 << width << "Lemonade" << none << QStringList();
             QTest::addRow("one line's item, %d", width)
                 << R"({"item_id":"15"})" << 2 << width << "Lemonade" << none << QStringList();
             QTest::addRow("one line's cooking, %d", width)
-                << R"({"cooking_ref":"Rare"})" << 2 << width << "Lemonade" << none
-                << QStringList();
+                << R"({"cooking_ref":"Rare"})" << 2 << width << "Lemonade" << none << QStringList();
             QTest::addRow("one line's offer price, %d", width)
-                << R"({"discounted_price":3})" << 2 << width << "Lemonade" << none
-                << QStringList();
+                << R"({"discounted_price":3})" << 2 << width << "Lemonade" << none << QStringList();
             QTest::addRow("one line's normal price, %d", width)
-                << R"({"normal_price":13})" << 0 << width << "Margherita" << none
-                << QStringList();
+                << R"({"normal_price":13})" << 0 << width << "Margherita" << none << QStringList();
             QTest::addRow("one line's add-on, %d", width)
                 << R"({"sub_item":[{"addon_name":"Extra cheese","addon_category":"Toppings",)"
                    R"("addon_qty":"3","addon_price":"1.50","sub_item_id":"5","subcat_id":2}]})"
@@ -410,7 +426,7 @@ private slots:
             f.serverCart(lines);
         }
         QTRY_VERIFY(panel->redraws() > drawn); // the panel was drawn again
-        QTest::qWait(50);    // and every redraw the change asked for is done
+        QTest::qWait(50);                      // and every redraw the change asked for is done
         QCOMPARE(panel->lineWidgets().size(), names.size());
         for (const QString& name : names) {
             view::CartItemWidget* now = lineNamed(panel, name);
@@ -475,7 +491,7 @@ private slots:
             f.cart.tables().selectInactiveTable({.id = "4", .name = "Table 4"});
         }
         QTRY_VERIFY(panel->redraws() > drawn); // the panel was drawn again
-        QTest::qWait(50);                       // and every redraw the change asked for is done
+        QTest::qWait(50);                      // and every redraw the change asked for is done
 
         QCOMPARE(panel->findChild<QLabel*>(QStringLiteral("totalValue")) == total.data(),
                  keepsTotals);
@@ -504,16 +520,16 @@ private slots:
         QTest::addColumn<QString>("shows"); // a label the totals show after
         QTest::addColumn<QString>("hides"); // a text they no longer show, if any
         for (const int width : {1280, 400}) {
-            QTest::addRow("one amount changed, %d", width)
-                << width << R"({"total":22.5})" << R"({"total":30})" << true << "$30.00"
-                << "$22.50";
+            QTest::addRow("one amount changed, %d", width) << width << R"({"total":22.5})"
+                                                           << R"({"total":30})" << true << "$30.00"
+                                                           << "$22.50";
             QTest::addRow("a row named differently, %d", width)
-                << width << R"({"tax_label":"GST"})" << R"({"tax_label":"VAT"})" << false
-                << "VAT:" << "GST:";
-            QTest::addRow("a row added, %d", width)
-                << width << R"({"merchant_packaging_charge":0})"
-                << R"({"merchant_packaging_charge":1.5})" << false << "Packaging charge"
-                << QString();
+                << width << R"({"tax_label":"GST"})"
+                << R"({"tax_label":"VAT"})" << false << "VAT:"
+                << "GST:";
+            QTest::addRow("a row added, %d", width) << width << R"({"merchant_packaging_charge":0})"
+                                                    << R"({"merchant_packaging_charge":1.5})"
+                                                    << false << "Packaging charge" << QString();
             QTest::addRow("a row gone, %d", width)
                 << width << R"({"merchant_packaging_charge":1.5})"
                 << R"({"merchant_packaging_charge":0})" << false << "Subtotal"
@@ -557,7 +573,8 @@ private slots:
         const QStringList texts = shownTexts(panel);
         QVERIFY2(texts.contains(QStringLiteral("label ") + shows), qPrintable(texts.join('|')));
         if (!hides.isNull())
-            QVERIFY2(!texts.contains(QStringLiteral("label ") + hides), qPrintable(texts.join('|')));
+            QVERIFY2(!texts.contains(QStringLiteral("label ") + hides),
+                     qPrintable(texts.join('|')));
 
         QWidget other;
         view::CartPanelBase* fresh = showFreshPanel(f.deps, other, f.window.size());
@@ -614,11 +631,8 @@ private slots:
         view::CartPanelBase* fresh = showFreshPanel(f.deps, other, f.window.size());
         QCOMPARE(fresh->size(), panel->size());
         const QImage afresh = stillPicture(fresh);
-        const QString name = QStringLiteral("quantity %1 %2 %3 %4")
-                                 .arg(line)
-                                 .arg(quantity)
-                                 .arg(user)
-                                 .arg(width);
+        const QString name =
+            QStringLiteral("quantity %1 %2 %3 %4").arg(line).arg(quantity).arg(user).arg(width);
         QVERIFY(changed.save(shotPath(name + QStringLiteral(" changed"))));
         QVERIFY(afresh.save(shotPath(name + QStringLiteral(" afresh"))));
         QVERIFY(changed == afresh);

@@ -1,6 +1,7 @@
 #include "cart_fixture.h"
 #include "constants/constant_colors.h"
 #include "database/schema/executor.h"
+#include "product_fixture.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/home/home_rules.h"
 #include "providers/search/search_provider.h"
@@ -12,16 +13,18 @@
 #include "view/home/new_home_max_widget.h"
 #include "view/home/order_category_widget.h"
 #include "view/home/tile_grid.h"
+#include "view/product/item_deal_widget.h"
 #include "view/product/product_details.h"
+#include "view/product/product_helper.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QHash>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -363,7 +366,8 @@ private slots:
         QTest::addColumn<int>("atOnce");      // tiles made before any paint
         QTest::addColumn<int>("afterPaint");  // tiles there once the grid has painted
         QTest::newRow("on screen, at the top") << true << 0 << 0 << 9 << 27;
-        QTest::newRow("on screen, scrolled down: the row above at once") << true << 3 << 9 << 12 << 30;
+        QTest::newRow("on screen, scrolled down: the row above at once")
+            << true << 3 << 9 << 12 << 30;
         QTest::newRow("off screen") << false << 0 << 0 << 27 << 27;
     }
     void rowsAroundTheViewComeAfterThePaint() {
@@ -399,8 +403,8 @@ private slots:
     // reaches a button made meanwhile after all of them, as when all tiles were made at once.
     void tabGoesThroughTheTilesInOrder_data() {
         QTest::addColumn<int>("scrolledRows");
-        QTest::addColumn<int>("first"); // the first cell made
-        QTest::addColumn<int>("last");  // the last cell made
+        QTest::addColumn<int>("first");    // the first cell made
+        QTest::addColumn<int>("last");     // the last cell made
         QTest::addColumn<bool>("resized"); // the grid is resized before its paint
         QTest::newRow("at the top") << 0 << 0 << 26 << false;
         QTest::newRow("scrolled down") << 3 << 6 << 35 << false;
@@ -587,6 +591,85 @@ private slots:
                  QStringLiteral("Item1"));
         QCOMPARE(f.cart.catalogue().itemDetails().itemName.value_or(QString()),
                  QStringLiteral("Fast B"));
+        view::ProductHelper::closeOpenedDetails({});
+    }
+
+    // A tile tapped, its choices changed and the dialog closed: the next tile opens with its
+    // own first choices, through the grid and through the compact list alike.
+    void nextTileOpensWithItsOwnFirstChoices_data() {
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("grid") << false;
+        QTest::newRow("compact list") << true;
+    }
+    void nextTileOpensWithItsOwnFirstChoices() {
+        QFETCH(bool, compact);
+        HomeFixture f;
+        LocalDatabase::saveCategories(categories(), QStringLiteral("dinein"));
+        f.cart.backend.setReply("GET", "/loadItemByCategory", itemsReply(2));
+        model::ItemDetailsModel pizza = producttest::pizza();
+        pizza.itemId = QStringLiteral("Item0");
+        model::ItemDetailsModel steak = producttest::coffee();
+        steak.itemId = QStringLiteral("Item1");
+        steak.itemName = QStringLiteral("Sirloin");
+        steak.prices = QList<model::Price>{producttest::entry("20.00", "200g", 1),
+                                           producttest::entry("28.00", "300g", 2)};
+        steak.cookingRef = model::Json{{"0", "Rare"}, {"1", "Well done"}};
+        for (const model::ItemDetailsModel& item : {pizza, steak}) {
+            FakeJson details = FakeJson::object();
+            details["data"] = item.toJson();
+            f.cart.backend.enqueueReply("GET", "/loadItemDetails",
+                                        FakeReply::envelope(1, "ok", details));
+        }
+        f.settings.setIsOnMaxHomePage(compact);
+        auto* products = f.show(new view::HomeProducts(&f.window, f.deps));
+        const auto tap = [&](int index) {
+            if (!compact) {
+                products->tapCell(index);
+                return;
+            }
+            QWidget* tile = products->compact()->products()->list()->tile(index);
+            QVERIFY(tile);
+            auto* card = tile->findChild<view::MaxProductCard*>();
+            QVERIFY(card);
+            QTest::mouseClick(card, Qt::LeftButton);
+        };
+        const auto opened = [](const char* itemId) -> view::ProductDetails* {
+            auto* dialog =
+                qobject_cast<view::ProductDetailsDialog*>(view::ProductHelper::openedDetails());
+            view::ProductDetails* details = dialog ? dialog->host()->details() : nullptr;
+            return details && details->details().itemId == QString::fromLatin1(itemId) ? details
+                                                                                       : nullptr;
+        };
+        if (compact)
+            QTRY_COMPARE(products->compact()->products()->list()->count(), 2);
+        else
+            QTRY_COMPARE(products->grid()->count(), 2);
+        QTest::qWait(50);
+
+        tap(0);
+        QTRY_VERIFY(opened("Item0"));
+        view::ProductDetails* details = opened("Item0");
+        QTRY_VERIFY(details->deals()->chips().at(0)->isChosen());
+        QTest::mouseClick(details->deals()->chips().at(1), Qt::LeftButton);
+        QTest::mouseClick(details->choiceCell(-1, 1), Qt::LeftButton);
+        QTest::mouseClick(details->choiceCell(0, 0), Qt::LeftButton);
+        details->plusButton()->click();
+        QCOMPARE(f.cart.order().selectedItemCookingRef(), QStringLiteral("Thick crust"));
+        QCOMPARE(f.cart.order().itemDetailsQuantity(), 2);
+        view::ProductHelper::closeOpenedDetails({});
+        QTRY_VERIFY(!view::ProductHelper::openedDetails());
+
+        tap(1);
+        QTRY_VERIFY(opened("Item1"));
+        details = opened("Item1");
+        QTRY_VERIFY(details->deals()->chips().at(0)->isChosen());
+        QVERIFY(!details->deals()->chips().at(1)->isChosen());
+        QCOMPARE(f.cart.order().selectedItemCookingRef(), QStringLiteral("Rare"));
+        QVERIFY(details->isCellMarked(-1, 0));
+        QVERIFY(!details->isCellMarked(-1, 1));
+        QCOMPARE(f.cart.order().itemDetailsQuantity(), 1);
+        QVERIFY(f.cart.order().selectedAddonItemsIndexes().isEmpty());
+        QCOMPARE(f.cart.order().cartItemPrice(), 20.0);
         view::ProductHelper::closeOpenedDetails({});
     }
 

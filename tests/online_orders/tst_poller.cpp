@@ -10,7 +10,6 @@
 using namespace pollertest;
 using namespace std::chrono_literals;
 
-
 namespace {
 
 FakeReply withDetails(const FakeJson& details, FakeJson code = 1) {
@@ -39,8 +38,8 @@ private slots:
         QCOMPARE(sent[0].path, QStringLiteral("/pos/api/getallordersexceptposToday/"));
         QVERIFY(sent[0].body.isEmpty());
         QCOMPARE(sent[0].queryKeys(),
-                 (QStringList{"pos_keys", "merchant_id", "pos_user_id", "device_id",
-                              "device_uiid", "device_platform", "code_version", "lang"}));
+                 (QStringList{"pos_keys", "merchant_id", "pos_user_id", "device_id", "device_uiid",
+                              "device_platform", "code_version", "lang"}));
         QCOMPARE(sent[0].queryValue("pos_keys"), QStringLiteral("PK-poll"));
         const QString device = platform::getDeviceInfo().computerName + QStringLiteral("_u-3");
         QCOMPARE(sent[0].queryValue("device_id"), device);
@@ -58,14 +57,13 @@ private slots:
         QTest::addColumn<int>("newOrders");
         QTest::addColumn<int>("backoff");
         const QStringList kept{"A", "B"};
-        QTest::newRow("code 1") << unviewed({"A", "B", "C"}) << false
-                                << QStringList{"A", "B", "C"} << 3 << 60;
+        QTest::newRow("code 1") << unviewed({"A", "B", "C"}) << false << QStringList{"A", "B", "C"}
+                                << 3 << 60;
         QTest::newRow("code 6") << FakeReply::envelope(6, "none today") << false << QStringList{}
                                 << 0 << 60;
         QTest::newRow("another code") << FakeReply::envelope(2, "no") << true << kept << 2 << 120;
         QTest::newRow("code as text")
-            << withDetails({{"data", FakeJson::array({entry("Z")})}, {"total_new_orders", 1}},
-                           "1")
+            << withDetails({{"data", FakeJson::array({entry("Z")})}, {"total_new_orders", 1}}, "1")
             << true << kept << 2 << 120;
         QTest::newRow("count as text")
             << withDetails({{"data", FakeJson::array({entry("A")})}, {"total_new_orders", "3"}})
@@ -73,14 +71,14 @@ private slots:
         QTest::newRow("count 3.0 reads 0")
             << withDetails({{"data", FakeJson::array({entry("A")})}, {"total_new_orders", 3.0}})
             << false << QStringList{"A"} << 0 << 60;
-        QTest::newRow("no details") << FakeReply::json({{"code", 1}}) << false << QStringList{}
-                                    << 0 << 60;
+        QTest::newRow("no details")
+            << FakeReply::json({{"code", 1}}) << false << QStringList{} << 0 << 60;
         QTest::newRow("data not a list")
             << withDetails({{"data", "x"}}) << true << kept << 2 << 120;
         QTest::newRow("entry not an object")
             << withDetails({{"data", FakeJson::array({7})}}) << true << kept << 2 << 120;
-        QTest::newRow("status 500") << FakeReply::json({{"code", 1}}, 500) << true << kept << 2
-                                    << 120;
+        QTest::newRow("status 500")
+            << FakeReply::json({{"code", 1}}, 500) << true << kept << 2 << 120;
         QTest::newRow("not JSON") << FakeReply::raw("<html>busy</html>", "text/html") << true
                                   << kept << 2 << 120;
         QTest::newRow("slower than the time-out")
@@ -304,6 +302,55 @@ private slots:
         QVERIFY(!f.poller->hasReminderPlayedFor("A"));
         QVERIFY(f.printed.isEmpty());
     }
+    // A burst reads the count again before each sound: once nothing is new it stops, whether
+    // it announces new orders or is the reminder.
+    void burstStopsWhenNothingIsNew_data() {
+        QTest::addColumn<bool>("reminder");
+        QTest::newRow("new orders") << false;
+        QTest::newRow("reminder") << true;
+    }
+    void burstStopsWhenNothingIsNew() {
+        QFETCH(bool, reminder);
+        Fixture f;
+        f.audio.record.endAfter = 300ms;
+        if (!reminder)
+            f.backend.enqueueReply("POST", kPoll, FakeReply::envelope(6, "none"));
+        f.backend.setReply("POST", kPoll, unviewed({"A", "B", "C"}));
+        f.startPolling();
+        f.advance(reminder ? 120s : 60s);
+        QVERIFY(f.poller->finalReminderFired() == reminder);
+        QTRY_COMPARE(f.audio.record.only("play").size(), 1);
+        for (const char* id : {"A", "B", "C"})
+            f.poller->markOrderViewedLocally(QString::fromLatin1(id));
+        QCOMPARE(f.poller->totalNewOrders(), 0);
+        QTest::qWait(1500); // two more sounds and their gaps, had the burst gone on
+        QCOMPARE(f.audio.record.only("play").size(), 1);
+    }
+
+    // The reminder's marks go with the orders that are no longer unviewed; a later order starts
+    // the countdown again for the rows not yet reminded.
+    void reminderMarksGoWithViewedOrders() {
+        Fixture f;
+        f.audio.record.endAfter = 10ms;
+        f.backend.setReply("POST", kPoll, unviewed({"A", "B"}));
+        f.startPolling();
+        f.advance(120s);
+        QVERIFY(f.poller->finalReminderFired());
+        QVERIFY(f.poller->hasReminderPlayedFor("A"));
+        QVERIFY(f.poller->hasReminderPlayedFor("B"));
+        FakeJson data = FakeJson::array({entry("A", "1"), entry("B")});
+        f.backend.setReply("POST", kPoll, withDetails({{"data", data}, {"total_new_orders", 1}}));
+        f.advance(30s);
+        QVERIFY(!f.poller->hasReminderPlayedFor("A"));
+        QVERIFY(f.poller->hasReminderPlayedFor("B"));
+        // Nothing new: the escalation ends with the count, and the marks with the orders.
+        f.backend.setReply("POST", kPoll, FakeReply::envelope(6, "none"));
+        f.advance(60s);
+        QVERIFY(!f.poller->hasReminderPlayedFor("B"));
+        QCOMPARE(f.poller->escalationStartedAt(), std::nullopt);
+        QVERIFY(!f.poller->finalReminderFired());
+    }
+
     // Marked viewed and later reported unviewed again: announced again.
     void viewedThenUnviewedIsAnnouncedAgain() {
         Fixture f;

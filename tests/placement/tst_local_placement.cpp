@@ -6,7 +6,6 @@
 using namespace placementtest;
 using Access = OrderProviderTestAccess;
 
-
 namespace {
 
 FakeReply replyOfKind(const QString& kind) {
@@ -166,26 +165,33 @@ private slots:
 
     // The answer was lost, then the cart changed: the retry still goes under the same local
     // order id, and an answer that is the earlier order does not finish the changed cart.
+    // The change is the second line removed, or a voucher of 5.50 on the same lines: either way
+    // the cart now totals 20.00.
     void changedCartAfterALostAnswer_data() {
         QTest::addColumn<FakeReply>("answer");
         QTest::addColumn<bool>("finished");
         QTest::addColumn<QString>("earlierOrder"); // "*": the local order id
+        QTest::addColumn<bool>("voucher");
         FakeJson newOrder = FakeJson::object();
         newOrder["order_number"] = "1002";
         newOrder["order_id"] = "502";
         newOrder["order_detail"] = orderDetail(QStringLiteral("502"), QStringLiteral("20"));
-        QTest::newRow("the earlier order") << placed() << false << "1001";
+        QTest::newRow("the earlier order") << placed() << false << "1001" << false;
         QTest::newRow("no order details")
-            << placed(QStringLiteral("ok"), true, false) << false << "1001";
+            << placed(QStringLiteral("ok"), true, false) << false << "1001" << false;
         QTest::newRow("neither ids nor details")
-            << placed(QStringLiteral("ok"), false, false) << false << "*";
+            << placed(QStringLiteral("ok"), false, false) << false << "*" << false;
         QTest::newRow("this cart's order")
-            << FakeReply::envelope(1, QStringLiteral("Order placed"), newOrder) << true << "";
+            << FakeReply::envelope(1, QStringLiteral("Order placed"), newOrder) << true << ""
+            << false;
+        QTest::newRow("the earlier order, then a voucher on the same lines")
+            << placed() << false << "1001" << true;
     }
     void changedCartAfterALostAnswer() {
         QFETCH(FakeReply, answer);
         QFETCH(bool, finished);
         QFETCH(QString, earlierOrder);
+        QFETCH(bool, voucher);
         PlacementFixture f;
         f.loadTwoLineCart();
         auto chooseCard = [&f] {
@@ -195,8 +201,21 @@ private slots:
         chooseCard();
         f.backend.enqueueReply("POST", "/payNow_pos", FakeReply::dropped());
         QVERIFY(!f.placeLocal());
-        // The second line goes: the cart now totals 20.00.
-        QVERIFY(f.order().removeCartItemLocally(f.order().cartItemList()[1].localLineId));
+        if (voucher) {
+            f.order().setVoucherController(QStringLiteral("SAVE"));
+            f.backend.setReply("POST", "/applyVoucher_offline",
+                               FakeReply::envelope(1, QStringLiteral("Voucher is valid"),
+                                                   FakeJson{{"can_use", 1},
+                                                            {"discount_amount", 5.5},
+                                                            {"voucher",
+                                                             {{"voucher_id", 41},
+                                                              {"voucher_name", "SAVE"},
+                                                              {"voucher_type", "fixed amount"},
+                                                              {"amount", 5.5}}}}));
+            QVERIFY(await(f.order().applyVoucherOfflineCashierOnly(25.5)).has_value());
+        } else {
+            QVERIFY(f.order().removeCartItemLocally(f.order().cartItemList()[1].localLineId));
+        }
         f.backend.setReply("POST", "/payNow_pos", answer);
         chooseCard();
 
@@ -233,7 +252,7 @@ private slots:
         QVERIFY(!row.orderDataJson.contains("server_response"));
         QCOMPARE(model::textForm(row.orderDataJson["last_error"]), message);
         // The changed cart stays, on screen and stored, linked to the same order.
-        QCOMPARE(f.order().onlineCartItems().size(), 1);
+        QCOMPARE(f.order().onlineCartItems().size(), voucher ? 2 : 1);
         QVERIFY(f.header());
         QCOMPARE(f.header()->linkedLocalOrderId.value_or(QString()), localOrderId);
     }

@@ -107,6 +107,7 @@ void AllOrdersProvider::logout() {
     // A load still under way must not bring the old user's orders back.
     ++m_listRequest;
     ++m_detailsRequest;
+    ++m_session;
     m_todayOrders.clear();
     m_totalSale = 0.0;
     m_listCurrencySign.clear();
@@ -135,7 +136,10 @@ AllOrdersProvider::getAllOrdersOfTodayForCashier(feedback::UserFeedback* context
                             << codeForLog(reply);
         if (!reply.hasAnswer() || reply.status != 200)
             throw std::runtime_error("no usable answer");
-        if (!reply.json.is_object() || !reply.msgIsText() || !reply.code)
+        // An answer without "msg" reads it as ""; one that is there must be a text.
+        const bool msgReadable =
+            reply.json.is_object() && (!reply.json.contains("msg") || reply.msgIsText());
+        if (!msgReadable || !reply.code)
             throw std::runtime_error("the answer's code or message has the wrong kind");
         if (*reply.code == 1 && reply.details.is_object() && reply.details.contains("data")) {
             const api::Json& sale =
@@ -195,6 +199,7 @@ AllOrdersProvider::fetchOrderDetails(feedback::UserFeedback* context, QString pa
                                      QString orderId, bool markViewed, bool showLoading) {
     const QPointer<AllOrdersProvider> self(this);
     const quint64 request = ++m_detailsRequest;
+    const quint64 session = m_session;
     feedback::UserFeedback* shown = &feedbackFor(context);
     PopupGuard popup(shown, showLoading);
     std::optional<model::OrderDataModel> loaded;
@@ -226,6 +231,8 @@ AllOrdersProvider::fetchOrderDetails(feedback::UserFeedback* context, QString pa
         qCWarning(lcAllOrders) << label << "failed:" << error.what();
     }
     popup.close();
+    if (!self || m_session != session)
+        co_return std::nullopt;
     if (!loaded) {
         shown->playSound(feedback::Sound::Failure);
         shown->showMsg(kDetailsFailed);

@@ -110,6 +110,8 @@ private:
     std::chrono::milliseconds m_loadingPause{1000};
     quint64 m_listRequest = 0;
     quint64 m_detailsRequest = 0;
+    // Raised by each sign-out: a details load begun before it hands nothing back and says nothing.
+    quint64 m_session = 0;
 
     QList<model::OrdersModel> m_todayOrders;
     double m_totalSale = 0.0;

@@ -78,6 +78,21 @@ std::function<QCoro::Task<bool>(QString, QString)> optionsSender(AllOrdersProvid
     };
 }
 
+// The accept and decline dialogs read their list from the settings themselves: a download that
+// lands while one is open gives it the new list (a drop-down in place of the free text).
+void followSettings(OrderActionDialog* dialog, SettingProvider* settings,
+                    QList<model::CarouselOptionModel> model::PosSettingsModel::*list,
+                    QString pickerLabel, QString fieldLabel) {
+    if (!settings)
+        return;
+    QObject::connect(settings, &SettingProvider::changed, dialog,
+                     [dialog, settings, list, pickerLabel, fieldLabel] {
+                         QList<model::CarouselOptionModel> options = settingsList(settings, list);
+                         const QString label = options.isEmpty() ? fieldLabel : pickerLabel;
+                         dialog->setOptions(std::move(options), label);
+                     });
+}
+
 QCoro::Task<bool> showModal(OrderActionDialog* dialog) {
     QPointer<OrderActionDialog> guard(dialog);
     dialog->setModal(true);
@@ -120,28 +135,12 @@ OrderActionDialog::OrderActionDialog(OrderDialogSetup setup, QWidget* parent)
     } else {
         if (!m_setup.message.isEmpty())
             column->addWidget(greyLine(m_setup.message));
-        if (m_setup.options) {
-            m_fieldLabel = new QLabel(m_setup.fieldLabel);
-            m_fieldLabel->setStyleSheet(
-                QStringLiteral("color: %1;").arg(css(ConstantColors::labelDarkGrey)));
-            column->addWidget(m_fieldLabel);
-            if (!m_setup.options->isEmpty()) {
-                m_picker = new QComboBox;
-                m_picker->setPlaceholderText(m_setup.fieldLabel);
-                for (const model::CarouselOptionModel& option : *m_setup.options)
-                    m_picker->addItem(option.label, option.value);
-                m_picker->setCurrentIndex(-1);
-                connect(m_picker, &QComboBox::currentIndexChanged, this,
-                        [this] { updateConfirm(); });
-                column->addWidget(m_picker);
-            } else {
-                m_reasonField = new QLineEdit;
-                m_reasonField->setPlaceholderText(m_setup.fieldLabel);
-                if (m_setup.minutes)
-                    m_reasonField->setInputMethodHints(Qt::ImhDigitsOnly);
-                column->addWidget(m_reasonField);
-            }
-        }
+        m_reasonHost = new QWidget;
+        auto* reason = new QVBoxLayout(m_reasonHost);
+        reason->setContentsMargins(0, 0, 0, 0);
+        reason->setSpacing(12);
+        column->addWidget(m_reasonHost);
+        buildReasonInput();
         if (m_setup.comments) {
             column->addWidget(greyLine(QStringLiteral("Additional comments (optional)")));
             m_comments = new QPlainTextEdit;
@@ -166,6 +165,52 @@ OrderActionDialog::OrderActionDialog(OrderDialogSetup setup, QWidget* parent)
     column->addLayout(buttons);
     connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(m_confirm, &QPushButton::clicked, this, [this] { submit(); });
+    updateConfirm();
+}
+
+void OrderActionDialog::buildReasonInput() {
+    QLayout* box = m_reasonHost->layout();
+    for (QWidget* old : std::initializer_list<QWidget*>{m_fieldLabel, m_picker, m_reasonField}) {
+        if (!old)
+            continue;
+        box->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    m_fieldLabel = nullptr;
+    m_picker = nullptr;
+    m_reasonField = nullptr;
+    m_reasonHost->setVisible(m_setup.options.has_value());
+    if (!m_setup.options)
+        return;
+    m_fieldLabel = new QLabel(m_setup.fieldLabel);
+    m_fieldLabel->setStyleSheet(
+        QStringLiteral("color: %1;").arg(css(ConstantColors::labelDarkGrey)));
+    box->addWidget(m_fieldLabel);
+    if (!m_setup.options->isEmpty()) {
+        m_picker = new QComboBox;
+        m_picker->setPlaceholderText(m_setup.fieldLabel);
+        for (const model::CarouselOptionModel& option : *m_setup.options)
+            m_picker->addItem(option.label, option.value);
+        m_picker->setCurrentIndex(-1);
+        connect(m_picker, &QComboBox::currentIndexChanged, this, [this] { updateConfirm(); });
+        box->addWidget(m_picker);
+    } else {
+        m_reasonField = new QLineEdit;
+        m_reasonField->setPlaceholderText(m_setup.fieldLabel);
+        if (m_setup.minutes)
+            m_reasonField->setInputMethodHints(Qt::ImhDigitsOnly);
+        box->addWidget(m_reasonField);
+    }
+}
+
+void OrderActionDialog::setOptions(QList<model::CarouselOptionModel> options, QString fieldLabel) {
+    m_setup.options = std::move(options);
+    m_setup.fieldLabel = std::move(fieldLabel);
+    // A future order has no input to follow; a request under way keeps what it was sent with.
+    if (m_setup.future || m_submitting)
+        return;
+    buildReasonInput();
     updateConfirm();
 }
 
@@ -334,13 +379,21 @@ OrderActionDialog* makeOrderActionDialog(const QString& key, const OrderActionDe
                                      QString::fromUtf8(message), std::move(choices),
                                      QString::fromUtf8(label), accent, parent);
     };
-    if (key == u"accept")
-        return new AcceptOnlineOrderDialog(orders, context,
-                                           settingsList(deps.settings, &P::timeListReady), orderId,
-                                           options.isFutureOrder, options.scheduleText, parent);
-    if (key == u"decline")
-        return new DeclineOnlineOrderDialog(
+    if (key == u"accept") {
+        auto* dialog = new AcceptOnlineOrderDialog(
+            orders, context, settingsList(deps.settings, &P::timeListReady), orderId,
+            options.isFutureOrder, options.scheduleText, parent);
+        followSettings(dialog, deps.settings, &P::timeListReady, QStringLiteral("Time"),
+                       QStringLiteral("Minutes"));
+        return dialog;
+    }
+    if (key == u"decline") {
+        auto* dialog = new DeclineOnlineOrderDialog(
             orders, context, settingsList(deps.settings, &P::reasonDecline), orderId, parent);
+        followSettings(dialog, deps.settings, &P::reasonDecline, QStringLiteral("Reason"),
+                       QStringLiteral("Reason"));
+        return dialog;
+    }
     if (key == u"cancel_order")
         return reason("Cancel order", "Reason for cancelling?", list(&P::reasonDecline), "Reason",
                       ConstantColors::refusalRed);

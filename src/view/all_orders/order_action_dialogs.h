@@ -67,7 +67,12 @@ public:
 
     void reject() override;
 
+    // New choices for the reason (a settings download landed): the input is built again from
+    // them, a drop-down for a list with entries, else the text field.
+    void setOptions(QList<model::CarouselOptionModel> options, QString fieldLabel);
+
 private:
+    void buildReasonInput();
     void setSubmitting(bool on);
     void updateConfirm();
 
@@ -80,6 +85,7 @@ private:
     QPushButton* m_cancel = nullptr;
     QLabel* m_futureBox = nullptr;
     QLabel* m_fieldLabel = nullptr;
+    QWidget* m_reasonHost = nullptr;
     ui::SmallSpinner* m_spinner = nullptr;
 };
 

@@ -330,7 +330,8 @@ QCoro::Task<void> OrderDetailsPage::runAction(QString key) {
 }
 
 QCoro::Task<void> OrderDetailsPage::print() {
-    return printOrderOnRequest(this, m_deps, m_printing, [this] { return m_order; });
+    return printOrderOnRequest(
+        this, m_deps, m_printing, [this] { return m_order; }, noSavedPrinterPopup(m_deps.feedback));
 }
 
 } // namespace view

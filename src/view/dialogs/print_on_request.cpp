@@ -35,9 +35,13 @@ PrintAction printOrderAction(QPointer<PrinterProvider> printer, model::OrderData
 }
 
 QCoro::Task<void> printOnRequest(QWidget* context, feedback::UserFeedback& feedback,
-                                 QList<model::PrinterDataModel> savedPrinters, PrintAction print) {
+                                 QList<model::PrinterDataModel> savedPrinters, PrintAction print,
+                                 NoPrinterNotice noPrinter) {
     if (savedPrinters.isEmpty()) {
-        feedback.showMsg(kNoSavedPrintersMessage);
+        if (noPrinter)
+            co_await noPrinter(context);
+        else
+            feedback.showMsg(kNoSavedPrintersMessage);
         co_return;
     }
     if (savedPrinters.size() == 1) {

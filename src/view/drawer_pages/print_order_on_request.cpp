@@ -4,6 +4,7 @@
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/printer/printer_provider.h"
 #include "utils/user_feedback.h"
+#include "view/cart/cart_helper.h"
 #include "view/dialogs/print_on_request.h"
 
 #include <QLoggingCategory>
@@ -19,7 +20,8 @@ Q_LOGGING_CATEGORY(lcPrintOrder, "pos.print_order")
 
 QCoro::Task<void> printOrderOnRequest(QPointer<QWidget> page, DrawerPagesDeps deps,
                                       std::shared_ptr<bool> busy,
-                                      std::function<model::OrderDataModel()> prepare) {
+                                      std::function<model::OrderDataModel()> prepare,
+                                      NoPrinterNotice noPrinter) {
     if (*busy)
         co_return;
     *busy = true;
@@ -59,9 +61,26 @@ QCoro::Task<void> printOrderOnRequest(QPointer<QWidget> page, DrawerPagesDeps de
     if (!feedback)
         co_return;
     QPointer<PrinterProvider> printer = deps.printer;
-    co_await printOnRequest(page, *feedback, std::move(printers),
-                            printOrderAction(printer, std::move(order),
-                                             QStringLiteral("printing the order failed: ")));
+    co_await printOnRequest(
+        page, *feedback, std::move(printers),
+        printOrderAction(printer, std::move(order), QStringLiteral("printing the order failed: ")),
+        std::move(noPrinter));
+}
+
+namespace {
+
+QCoro::Task<void> showNoSavedPrinterPopup(feedback::UserFeedback* feedback, QWidget* context) {
+    if (!feedback || !context)
+        co_return;
+    CartDeps deps;
+    deps.feedback = feedback;
+    co_await CartHelper(deps).customTextPopup(context, kNoSavedPrintersMessage);
+}
+
+} // namespace
+
+NoPrinterNotice noSavedPrinterPopup(feedback::UserFeedback* feedback) {
+    return [feedback](QWidget* context) { return showNoSavedPrinterPopup(feedback, context); };
 }
 
 } // namespace view

@@ -10,6 +10,7 @@
 #include "view/all_orders/order_details_page.h"
 #include "view/all_orders/order_texts.h"
 #include "view/dialogs/print_on_request.h"
+#include "view/drawer_pages/print_order_on_request.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -25,14 +26,16 @@ Q_LOGGING_CATEGORY(lcBell, "pos.bell")
 // The printer choice of a panel print, once the panel has gone: it prints the order this print
 // loaded, whatever another load has put in the provider since.
 void choosePanelPrinterLater(QPointer<QWidget> host, feedback::UserFeedback* feedback,
-                        QList<model::PrinterDataModel> printers, QPointer<PrinterProvider> printer,
-                        model::OrderDataModel order) {
+                             QList<model::PrinterDataModel> printers,
+                             QPointer<PrinterProvider> printer, model::OrderDataModel order) {
     QTimer::singleShot(0, host, [host, feedback, printers, printer, order] {
         if (!host || !feedback)
             return;
-        printOnRequest(host, *feedback, printers,
-                       printOrderAction(printer, order,
-                                        QStringLiteral("error printing non-pos order notification: ")));
+        printOnRequest(
+            host, *feedback, printers,
+            printOrderAction(printer, order,
+                             QStringLiteral("error printing non-pos order notification: ")),
+            noSavedPrinterPopup(feedback));
     });
 }
 
@@ -69,7 +72,8 @@ void NotificationPanelController::setBusy(std::optional<QString>& mark,
     emit busyChanged();
 }
 
-bool NotificationPanelController::startAction(std::optional<QString>& mark, const QString& orderId) {
+bool NotificationPanelController::startAction(std::optional<QString>& mark,
+                                              const QString& orderId) {
     if (!m_deps.pages.feedback || !m_deps.pages.allOrders)
         return false;
     m_deps.pages.feedback->playSound(feedback::Sound::Button);
@@ -171,16 +175,17 @@ QCoro::Task<void> NotificationPanelController::runPrint(QPointer<NotificationPan
                 co_return;
             const auto& saved = self->m_deps.pages.savedPrinters;
             const QList<model::PrinterDataModel> printers =
-                saved ? saved(posUserId) : LocalDatabase::getPrintersListForASpecificUser(posUserId);
+                saved ? saved(posUserId)
+                      : LocalDatabase::getPrintersListForASpecificUser(posUserId);
             {
                 self->close();
-                choosePanelPrinterLater(self->m_host, feedback, printers, self->m_deps.pages.printer,
-                                   *details);
+                choosePanelPrinterLater(self->m_host, feedback, printers,
+                                        self->m_deps.pages.printer, *details);
             }
         }
     } catch (const std::exception& error) {
-        qCWarning(lcBell).noquote() << "error in _printOrder for non-pos notification: " +
-                                           QString::fromUtf8(error.what());
+        qCWarning(lcBell).noquote()
+            << "error in _printOrder for non-pos notification: " + QString::fromUtf8(error.what());
         if (self)
             feedback->showMsg(kPrintFailed);
     }
@@ -212,9 +217,8 @@ NotificationPanelController::runOpenDetails(QPointer<NotificationPanelController
     self->close();
     if (!self->m_deps.pages.pushPage)
         co_return;
-    QWidget* page = self->isMobile()
-                        ? new OrderDetailsPageMobile(self->m_deps.pages, *details)
-                        : new OrderDetailsPage(self->m_deps.pages, *details);
+    QWidget* page = self->isMobile() ? new OrderDetailsPageMobile(self->m_deps.pages, *details)
+                                     : new OrderDetailsPage(self->m_deps.pages, *details);
     NonPosOrderNotificationProvider* poller = self->m_deps.poller;
     const NotificationContext context = self->context();
     QPointer<NonPosOrderNotificationProvider> watched(poller);
