@@ -1,6 +1,9 @@
 #pragma once
 
 #include "await_task.h"
+#include "fake_backend.h"
+
+#include "app/my_app.h"
 
 #include "data/local_database.h"
 #include "database/app_database.h"
@@ -96,6 +99,21 @@ public:
         emit linksChanged(links);
     }
 };
+
+// A root of the main window whose back end is the fake.
+inline std::unique_ptr<app::MyApp> rootOn(testsupport::FakeBackend& backend,
+                                          AppSettingsProvider& settings, bool signedIn,
+                                          ScriptedLinks& links) {
+    app::RootValues values;
+    values.appSettings = &settings;
+    values.isSignedIn = signedIn;
+    values.merchantKey = QStringLiteral("MK-1");
+    values.hasInitialConnection = true;
+    values.baseAddress = backend.baseAddress();
+    values.ssl = backend.clientSslConfiguration();
+    values.connectivitySource = &links;
+    return std::make_unique<app::MyApp>(std::move(values));
+}
 
 inline model::UserDetailsModel user(const QString& type) {
     return model::UserDetailsModel{"M-1", "Robin", type, "PK-1", "robin@shop.test", "31"};

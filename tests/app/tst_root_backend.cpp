@@ -41,20 +41,6 @@ FakeReply settingsReply(const char* currency) {
                                         {"currency_code", currency}});
 }
 
-// A root of the main window whose back end is the fake.
-std::unique_ptr<app::MyApp> rootOn(FakeBackend& backend, AppSettingsProvider& settings,
-                                   bool signedIn, apptest::ScriptedLinks& links) {
-    app::RootValues values;
-    values.appSettings = &settings;
-    values.isSignedIn = signedIn;
-    values.merchantKey = QStringLiteral("MK-1");
-    values.hasInitialConnection = true;
-    values.baseAddress = backend.baseAddress();
-    values.ssl = backend.clientSslConfiguration();
-    values.connectivitySource = &links;
-    return std::make_unique<app::MyApp>(std::move(values));
-}
-
 } // namespace
 
 // The root and Home talking to a real back end.
@@ -82,7 +68,7 @@ private slots:
         AppSettingsProvider settings;
         apptest::await(settings.load());
         apptest::ScriptedLinks links;
-        auto root = rootOn(backend, settings, false, links);
+        auto root = apptest::rootOn(backend, settings, false, links);
         root->window()->resize(width, 800);
         root->show();
         QTRY_COMPARE(root->home()->currentScreen(), FirstScreen::Login);
@@ -124,7 +110,7 @@ private slots:
         AppSettingsProvider settings;
         apptest::await(settings.load());
         apptest::ScriptedLinks links;
-        auto root = rootOn(backend, settings, true, links);
+        auto root = apptest::rootOn(backend, settings, true, links);
         app::Navigator& navigator = root->navigator();
         auto* home = new QWidget;
         navigator.push(home);
@@ -165,7 +151,7 @@ private slots:
         // The menu is on the device already, so the home stands without a download first.
         SharedPrefHelper::setInitialDataSynced(true);
         apptest::ScriptedLinks links;
-        auto root = rootOn(backend, settings, true, links);
+        auto root = apptest::rootOn(backend, settings, true, links);
         root->window()->resize(1280, 800);
         root->show();
         QTRY_COMPARE(root->home()->currentScreen(), FirstScreen::RetailHomepage);
@@ -227,7 +213,7 @@ private slots:
         AppSettingsProvider settings;
         apptest::await(settings.load());
         apptest::ScriptedLinks links;
-        auto root = rootOn(backend, settings, false, links);
+        auto root = apptest::rootOn(backend, settings, false, links);
         OrderProvider& order = root->get<OrderProvider>();
         SettingProvider& download = root->get<SettingProvider>();
 
