@@ -221,7 +221,7 @@ QCoro::Task<bool> OrderProvider::reloadServerCartForSplit(QString serverCartId, 
     // The load numbers itself before its first wait; a failure has shown its own message.
     const quint64 mine = m_loadCartGeneration + 1;
     co_await loadCart(reload);
-    co_return self&& m_answeredCartLoad == mine;
+    co_return !self.isNull() && m_answeredCartLoad == mine;
 }
 
 QCoro::Task<std::optional<SplitPaymentLaunchContext>> OrderProvider::prepareSplitPaymentLaunch() {
