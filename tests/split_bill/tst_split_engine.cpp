@@ -301,6 +301,24 @@ private slots:
         QVERIFY(e->canEditSplit());
     }
 
+    // Units move to and from unpaid persons only: a paid person's units are what they paid for.
+    void unitsMoveOnlyForUnpaidPersons() {
+        Engine e(bill(30.0, {line("A", 2, 10.0), line("B", 1, 10.0)}));
+        e->setSplitMode(split::kModeItems);
+        e->assignItem(1, 1);
+        e->assignItem(2, 2);
+        e->unassignItem(2, 2);
+        QVERIFY(e.person(2).items.isEmpty());
+        QCOMPARE(e->splitItems().at(1).assignedQty, 0);
+        e.pay(1);
+        e->assignItem(1, 1);
+        e->assignItem(2, 1);
+        e->unassignItem(1, 1);
+        QCOMPARE(e.person(1).items, (QMap<qint64, qint64>{{1, 1}}));
+        QCOMPARE(e->splitItems().at(0).assignedQty, 1);
+        QCOMPARE(e->splitItems().at(1).assignedQty, 0);
+    }
+
     void itemsPersonWithoutUnitsCannotPay() {
         Engine e(bill(30.0, {line("A", 2, 10.0)}));
         e->setSplitMode(split::kModeItems);
