@@ -20,6 +20,9 @@ constexpr const char* kComplete = "split_complete";
 constexpr const char* kPlacing = "pending"; // the cart's order recorded, its answer not yet
 // In "split_pending_card": the session header was made for that charge alone.
 constexpr const char* kMadeForCard = "session_made_for_card";
+// In "split_pending_card": the header was no split before that charge; what it was, so that an
+// unpaid answer gives it back ("status", and "is_split_order" when the payload had one).
+constexpr const char* kBeforeCard = "header_before_card";
 
 // The split saves write a stored header back whole: the payload (and possibly status and grand
 // total) change, every other column, updated_at included, stays as read, so a split save does not
@@ -63,6 +66,16 @@ bool madeForCard(const model::Json& pending) {
         return false;
     const auto it = pending.find(kMadeForCard);
     return it != pending.end() && it->is_boolean() && it->get<bool>();
+}
+
+// The header as it was before the charge's note made it a split; none when it was one already.
+std::optional<model::Json> headerBeforeCard(const model::Json& pending) {
+    if (!pending.is_object())
+        return std::nullopt;
+    const auto it = pending.find(kBeforeCard);
+    if (it == pending.end() || !it->is_object())
+        return std::nullopt;
+    return *it;
 }
 
 // Reads the stored header, lets `patch` change its payload (an object, even when the stored one
@@ -238,15 +251,24 @@ void LocalDatabase::saveSplitPendingCard(const QString& localCartId, const QStri
     if (!ensureHeaderForSplitSave(localCartId, currencySign, grandTotal, tableNumber))
         return;
     patchStoredHeader(localCartId, [&](model::Json& payload, model::CartHeaderSnapshot& header) {
-        isSplitOrder(payload);
-        payload["is_split_order"] = true;
+        const bool wasSplit = isSplitOrder(payload);
         model::Json pending = {{"person_name", model::jsonText(personName)}, {"amount", amount}};
+        const auto earlier = payload.find("split_pending_card");
+        const bool hadNote = earlier != payload.end();
         // A session that exists only because of this charge goes again when it is not paid.
-        if (!existed)
+        if (!existed || (hadNote && madeForCard(*earlier))) {
             pending[kMadeForCard] = true;
-        else if (const auto earlier = payload.find("split_pending_card");
-                 earlier != payload.end() && madeForCard(*earlier))
-            pending[kMadeForCard] = true;
+        } else if (const auto before = hadNote ? headerBeforeCard(*earlier) : std::nullopt) {
+            pending[kBeforeCard] = *before;
+        } else if (!wasSplit) {
+            // The cashier's own cart becomes a split only through this charge; unpaid, it is the
+            // cart it was.
+            model::Json before = {{"status", model::jsonText(header.status)}};
+            if (const auto flag = payload.find("is_split_order"); flag != payload.end())
+                before["is_split_order"] = *flag;
+            pending[kBeforeCard] = std::move(before);
+        }
+        payload["is_split_order"] = true;
         payload["split_pending_card"] = std::move(pending);
         if (!currencySign.isEmpty() && !payload.contains("split_currency_sign"))
             payload["split_currency_sign"] = model::jsonText(currencySign);
@@ -271,9 +293,21 @@ void LocalDatabase::clearSplitPendingCard(const QString& localCartId) {
         deleteCartSnapshot(localCartId);
         return;
     }
-    patchStoredHeader(localCartId, [](model::Json& payload, model::CartHeaderSnapshot&) {
-        payload.erase("split_pending_card");
-    });
+    const std::optional<model::Json> before =
+        holdsShares ? std::nullopt : headerBeforeCard(*pending);
+    patchStoredHeader(
+        localCartId, [&before](model::Json& payload, model::CartHeaderSnapshot& header) {
+            payload.erase("split_pending_card");
+            if (!before)
+                return;
+            const auto status = before->find("status");
+            if (status != before->end() && status->is_string())
+                header.status = model::toQString(status->get<std::string>());
+            if (const auto flag = before->find("is_split_order"); flag != before->end())
+                payload["is_split_order"] = *flag;
+            else
+                payload.erase("is_split_order");
+        });
 }
 
 void LocalDatabase::saveSplitItemAssignments(const QString& localCartId,

@@ -100,10 +100,6 @@ public:
     }
 };
 
-inline model::UserDetailsModel user(const QString& type) {
-    return model::UserDetailsModel{"M-1", "Robin", type, "PK-1", "robin@shop.test", "31"};
-}
-
 // A root over the fake back end, signed in or not, with the links the test reports.
 inline std::unique_ptr<app::MyApp> rootOn(testsupport::FakeBackend& backend,
                                           AppSettingsProvider& settings, bool signedIn,
@@ -117,6 +113,10 @@ inline std::unique_ptr<app::MyApp> rootOn(testsupport::FakeBackend& backend,
     values.ssl = backend.clientSslConfiguration();
     values.connectivitySource = &links;
     return std::make_unique<app::MyApp>(std::move(values));
+}
+
+inline model::UserDetailsModel user(const QString& type) {
+    return model::UserDetailsModel{"M-1", "Robin", type, "PK-1", "robin@shop.test", "31"};
 }
 
 } // namespace apptest

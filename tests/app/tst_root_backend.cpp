@@ -42,7 +42,6 @@ FakeReply settingsReply(const char* currency) {
                                         {"currency_code", currency}});
 }
 
-// A root of the main window whose back end is the fake.
 } // namespace
 
 // The root and Home talking to a real back end.
@@ -70,7 +69,7 @@ private slots:
         AppSettingsProvider settings;
         apptest::await(settings.load());
         apptest::ScriptedLinks links;
-        auto root = rootOn(backend, settings, false, links);
+        auto root = apptest::rootOn(backend, settings, false, links);
         root->window()->resize(width, 800);
         root->show();
         QTRY_COMPARE(root->home()->currentScreen(), FirstScreen::Login);
@@ -112,7 +111,7 @@ private slots:
         AppSettingsProvider settings;
         apptest::await(settings.load());
         apptest::ScriptedLinks links;
-        auto root = rootOn(backend, settings, true, links);
+        auto root = apptest::rootOn(backend, settings, true, links);
         app::Navigator& navigator = root->navigator();
         auto* home = new QWidget;
         navigator.push(home);
@@ -153,7 +152,7 @@ private slots:
         // The menu is on the device already, so the home stands without a download first.
         SharedPrefHelper::setInitialDataSynced(true);
         apptest::ScriptedLinks links;
-        auto root = rootOn(backend, settings, true, links);
+        auto root = apptest::rootOn(backend, settings, true, links);
         root->window()->resize(1280, 800);
         root->show();
         QTRY_COMPARE(root->home()->currentScreen(), FirstScreen::RetailHomepage);
@@ -215,7 +214,7 @@ private slots:
         AppSettingsProvider settings;
         apptest::await(settings.load());
         apptest::ScriptedLinks links;
-        auto root = rootOn(backend, settings, false, links);
+        auto root = apptest::rootOn(backend, settings, false, links);
         OrderProvider& order = root->get<OrderProvider>();
         SettingProvider& download = root->get<SettingProvider>();
 

@@ -100,6 +100,22 @@ private slots:
         QCOMPARE(launch.answers, 1);
     }
 
+    // The program closing with a share's card window open: one answer, not paid, and the
+    // window's own closing after it changes nothing.
+    void quittingAnswersUnpaidOnce() {
+        CardFixture f;
+        ShareLaunch launch(f);
+        QPointer<FakePaymentWindow> w = f.lastWindow();
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit",
+                                          Qt::DirectConnection));
+        QTRY_COMPARE(launch.answer, std::optional<bool>(false));
+        if (w)
+            w->closeByHand();
+        f.settle(20);
+        QCOMPARE(launch.answers, 1);
+        QVERIFY(f.errors.isEmpty());
+    }
+
     // The first result decides; a second one from the same window is ignored.
     void secondResultIgnored() {
         CardFixture f;

@@ -210,6 +210,115 @@ private slots:
         QCOMPARE(e.placement.placed.size(), 1);
     }
 
+    // The "Balance" share takes what remains; cash handed above it is change, said as such.
+    void balanceCashAboveRest_data() {
+        QTest::addColumn<Cents>("handed");
+        QTest::addColumn<QString>("changeMessage");
+        QTest::newRow("exact") << Cents(1000) << QString();
+        QTest::newRow("25.00 on 10.00") << Cents(2500) << QStringLiteral("Change: $15.00");
+    }
+    void balanceCashAboveRest() {
+        QFETCH(Cents, handed);
+        QFETCH(QString, changeMessage);
+        SplitBillLaunch l = bill(30.0, {line("A", 2, 10.0), line("B", 1, 10.0)});
+        l.splitPayments = {record(1, 10), record(2, 10)};
+        l.initialPeopleCount = 2;
+        Engine e(std::move(l));
+        QVERIFY(e->hasBalanceDue());
+        e.dialog.answers.push_back(Paid{handed, QStringLiteral("cash")});
+        testsupport::await(e->collectRemainingBalance());
+        QCOMPARE(e.dialog.dues, QList<Cents>{1000});
+        QCOMPARE(e.recorded(), (QList<Cents>{1000, 1000, 1000}));
+        QCOMPARE(e.store.shares.size(), 1);
+        QCOMPARE(split::roundedCents(e.store.shares.first().record["amount"].get<double>()),
+                 Cents(1000));
+        QStringList changes;
+        for (const auto& m : e.feedback.messages)
+            if (m.text.startsWith(QLatin1String("Change: ")))
+                changes << m.text;
+        QCOMPARE(changes, changeMessage.isEmpty() ? QStringList{} : QStringList{changeMessage});
+        QCOMPARE(e.placement.placed.size(), 1);
+    }
+
+    // While a share is being paid nothing of the split's shape changes, so the share is recorded
+    // for the person its dialog was opened for.
+    void shapeHeldWhilePaying_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("reset") << "reset";
+        QTest::newRow("mode") << "mode";
+        QTest::newRow("people") << "people";
+        QTest::newRow("assign") << "assign";
+        QTest::newRow("unassign") << "unassign";
+    }
+    void shapeHeldWhilePaying() {
+        QFETCH(QString, action);
+        const bool items = action == QLatin1String("assign") || action == QLatin1String("unassign");
+        SplitBillLaunch l =
+            bill(90.0, {line("A", 1, 30.0), line("B", 1, 30.0), line("C", 1, 30.0)});
+        l.initialPeopleCount = 3;
+        if (items)
+            l.initialSplitMode = split::kModeItems;
+        Engine e(std::move(l));
+        if (items) {
+            e->assignItem(1, 1);
+            e->assignItem(3, 3);
+        }
+        e.dialog.answers.push_back(Paid{-1, QStringLiteral("windcave")});
+        // The dialog answers at once here; the change is tried while it is open.
+        bool tried = false;
+        QObject::connect(e.state.get(), &SplitBillCheckoutStateMixin::changed, e.state.get(), [&] {
+            if (!e->isProcessingPayment() || tried)
+                return;
+            tried = true;
+            QVERIFY(!e->canEditSplit());
+            QVERIFY(!e->canReset());
+            QVERIFY(!e->canChangeMode());
+            if (action == QLatin1String("reset"))
+                e->resetSplit();
+            else if (action == QLatin1String("mode"))
+                e->setSplitMode(split::kModeAmount);
+            else if (action == QLatin1String("people"))
+                e->updatePeopleCount(2);
+            else if (action == QLatin1String("assign"))
+                e->assignItem(2, 3);
+            else
+                e->unassignItem(3, 3);
+        });
+        e.pay(3);
+        QVERIFY(tried);
+        QCOMPARE(e->peopleCount(), 3);
+        QCOMPARE(e->splitMode(), items ? split::kModeItems : split::kModeEqual);
+        QVERIFY(e.person(3).paid);
+        QCOMPARE(e.recorded(), QList<Cents>{3000});
+        QCOMPARE(e->remaining(), Cents(6000));
+        QCOMPARE(e.store.shares.size(), 1);
+        QCOMPARE(e.store.shares.first().record["person_name"], "Person 3");
+        if (items) {
+            QCOMPARE(e.store.shares.first().record["items"], model::Json({{"3", 1}}));
+            QCOMPARE(e->splitItems().at(1).assignedQty, 0);
+            QCOMPARE(e->splitItems().at(2).assignedQty, 1);
+        }
+        QVERIFY(e->canEditSplit());
+    }
+
+    // Units move to and from unpaid persons only: a paid person's units are what they paid for.
+    void unitsMoveOnlyForUnpaidPersons() {
+        Engine e(bill(30.0, {line("A", 2, 10.0), line("B", 1, 10.0)}));
+        e->setSplitMode(split::kModeItems);
+        e->assignItem(1, 1);
+        e->assignItem(2, 2);
+        e->unassignItem(2, 2);
+        QVERIFY(e.person(2).items.isEmpty());
+        QCOMPARE(e->splitItems().at(1).assignedQty, 0);
+        e.pay(1);
+        e->assignItem(1, 1);
+        e->assignItem(2, 1);
+        e->unassignItem(1, 1);
+        QCOMPARE(e.person(1).items, (QMap<qint64, qint64>{{1, 1}}));
+        QCOMPARE(e->splitItems().at(0).assignedQty, 1);
+        QCOMPARE(e->splitItems().at(1).assignedQty, 0);
+    }
+
     void itemsPersonWithoutUnitsCannotPay() {
         Engine e(bill(30.0, {line("A", 2, 10.0)}));
         e->setSplitMode(split::kModeItems);

@@ -198,15 +198,27 @@ private slots:
         QCOMPARE(f.rows().first().orderDataJson["payment_detail"].size(), 2u);
     }
 
-    // A table's split: reloaded before placing, then one "/payNow" without a card window.
+    // A table's split: reloaded before placing, then one "/payNow" without a card window, also
+    // when every share was paid by card (the order's method is then the card, already charged).
+    void tableSplitPlaced_data() {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("cash") << "cash";
+        QTest::newRow("all by card") << "windcave";
+    }
     void tableSplitPlaced() {
+        QFETCH(QString, code);
         PlacementFixture f;
         openTableCart(f, twoServerLines());
+        f.order().setPaymentOptionsList(
+            {option(QStringLiteral("cash"), QStringLiteral("Cash")),
+             option(QStringLiteral("windcave"), QStringLiteral("Card"))});
         f.chooseCash();
         f.backend.setReply("POST", "/payNow", placed());
         const auto ctx = await(f.order().prepareSplitPaymentLaunch());
         QVERIFY(ctx);
         splittest::ScriptedDialog dialog;
+        dialog.answers = {split::SplitShareDialog::Paid{-1, code},
+                          split::SplitShareDialog::Paid{-1, code}};
         splittest::SplitRun run(f, launchOf(f.order(), *ctx), dialog);
         SplitBillCheckoutStateMixin& s = run.s;
         const int loadsBefore = f.sent("/loadCart_cashier") + f.sent("/loadCart");
@@ -215,7 +227,12 @@ private slots:
         QCOMPARE(f.sent("/payNow"), 1);
         const auto r = f.backend.requestsTo("/payNow").first();
         QCOMPARE(r.queryValue("cart_id"), QStringLiteral("srv-9"));
-        QVERIFY(r.queryKeys().contains(QStringLiteral("payment_detail")));
+        QCOMPARE(r.queryValue("payment_provider"), code);
+        const auto detail =
+            model::Json::parse(r.queryValue(QStringLiteral("payment_detail")).toStdString());
+        QCOMPARE(detail.size(), 2u);
+        for (const auto& entry : detail)
+            QCOMPARE(entry["payment_type"], code.toStdString());
         QVERIFY(f.cardLaunches.isEmpty());
         // Placed: the session is gone, and the table's cart id leaves the cart.
         QVERIFY(!LocalDatabase::getCartHeaderById(kSession));
@@ -402,6 +419,51 @@ private slots:
             QCOMPARE(ctx->cartId, kSession);
             QCOMPARE(ctx->splitPayments.size(), 1);
         }
+    }
+
+    // A table's order that could not be reloaded decides nothing: no split starts or is placed
+    // over whatever the cart shows, and the session with its money stays.
+    void unansweredTableReload_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("linesOnScreen");
+        QTest::newRow("launch, empty cart on screen") << "launch" << false;
+        QTest::newRow("launch, lines on screen") << "launch" << true;
+        QTest::newRow("before placing") << "place" << true;
+    }
+    void unansweredTableReload() {
+        QFETCH(QString, step);
+        QFETCH(bool, linesOnScreen);
+        PlacementFixture f;
+        openTableCart(f, twoServerLines());
+        f.chooseCash();
+        f.backend.setReply("POST", "/payNow", placed());
+        std::optional<split::SplitBillLaunch> launch;
+        if (linesOnScreen) {
+            const auto ctx = await(f.order().prepareSplitPaymentLaunch());
+            QVERIFY(ctx);
+            launch = launchOf(f.order(), *ctx);
+        }
+        LocalDatabase::saveSplitPaymentToCart(kSession, share(12.5, 1), "$", "equal", 2, "4", 22.5);
+        f.backend.setReply("POST", "/loadCart_cashier", FakeReply::dropped());
+        f.backend.setReply("POST", "/loadCart", FakeReply::dropped());
+        const QList<model::OnlineCartItem> shown = f.order().onlineCartItems();
+        if (step == QLatin1String("launch")) {
+            QVERIFY(!await(f.order().prepareSplitPaymentLaunch()));
+        } else {
+            launch->splitPayments = {splittest::record(1, 12.5)};
+            splittest::ScriptedDialog dialog;
+            splittest::SplitRun run(f, *launch, dialog);
+            testsupport::await(run.s.payPerson(2));
+            QVERIFY(run.s.isFullyPaid());
+            QVERIFY(!run.s.isFinalizing());
+            QCOMPARE(f.sent("/payNow"), 0);
+        }
+        QVERIFY(f.feedback.confirmations.isEmpty());
+        QCOMPARE(f.feedback.lastMessage(), OrderProvider::kLoadCartFailed);
+        QCOMPARE(f.order().onlineCartItems().size(), shown.size());
+        const auto header = LocalDatabase::getCartHeaderById(kSession);
+        QVERIFY(header);
+        QVERIFY(header->payloadJson["split_payments"].size() >= 1u);
     }
 
     void localContinuation() {

@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <QCoroSignal>
 
@@ -163,6 +164,85 @@ private slots:
         }
         held->answerWith(std::nullopt);
         QTRY_VERIFY(!s.state().isProcessingPayment());
+    }
+
+    // While a share is being paid, neither form offers to change the split's shape.
+    void shapeControlsHeldWhilePaying_data() {
+        QTest::addColumn<bool>("mobile");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("controls");
+        for (bool mobile : {false, true}) {
+            const char* form = mobile ? "phone" : "desktop";
+            QTest::addRow("%s equal", form)
+                << mobile << split::kModeEqual
+                << QStringList{"resetSplit", "modeTile_equal", "modeTile_items", "modeTile_amount"};
+            QTest::addRow("%s items", form)
+                << mobile << split::kModeItems
+                << QStringList{"resetSplit", "modeTile_amount", "assign_2_1", "assign_2_2"};
+        }
+    }
+    void shapeControlsHeldWhilePaying() {
+        QFETCH(bool, mobile);
+        QFETCH(QString, mode);
+        QFETCH(QStringList, controls);
+        auto held = std::make_shared<HeldDialog>();
+        SplitBillLaunch l = bill(90.0, 3);
+        l.initialSplitMode = mode;
+        Screen s(std::move(l), mobile, held);
+        const bool items = mode == split::kModeItems;
+        if (items)
+            s.click(QStringLiteral("assign_1_3"));
+        for (const QString& name : controls)
+            QVERIFY2(s.enabled(name), qPrintable(name));
+        if (items && mobile) {
+            s.find<QTabBar>(QStringLiteral("itemsTabBar"))->setCurrentIndex(1);
+            s.settle();
+        }
+        s.click(QStringLiteral("payButton_3"));
+        QCOMPARE(held->opened, 1);
+        if (mobile && items)
+            s.find<QTabBar>(QStringLiteral("itemsTabBar"))->setCurrentIndex(0);
+        s.settle();
+        for (const QString& name : controls) {
+            QVERIFY2(s.button(name), qPrintable(name));
+            QVERIFY2(!s.enabled(name), qPrintable(name));
+        }
+        if (items) {
+            if (mobile)
+                s.find<QTabBar>(QStringLiteral("itemsTabBar"))->setCurrentIndex(1);
+            s.settle();
+            auto* remove = s.find<QToolButton>(QStringLiteral("unassign_1_3"));
+            QVERIFY(remove);
+            QVERIFY(!remove->isEnabled());
+        }
+        held->answerWith(Paid{-1, QStringLiteral("windcave")});
+        QTRY_VERIFY(s.state().person(3)->paid);
+        QCOMPARE(s.store->shares.size(), 1);
+        QCOMPARE(s.store->shares.first().record["person_name"], "Person 3");
+    }
+
+    // A person whose due is more than what remains cannot pay it (another share took more).
+    void payWaitsWhileDueAboveRest() {
+        auto held = std::make_shared<HeldDialog>();
+        SplitBillLaunch l = bill(100.0, 2);
+        l.items = {line(QStringLiteral("A"), 1, 50.0), line(QStringLiteral("B"), 1, 30.0),
+                   line(QStringLiteral("C"), 1, 20.0)};
+        l.initialSplitMode = split::kModeItems;
+        Screen s(std::move(l), false, held);
+        s.click(QStringLiteral("assign_1_1"));
+        s.click(QStringLiteral("assign_2_2"));
+        QVERIFY(s.enabled(QStringLiteral("payButton_2")));
+        s.click(QStringLiteral("payButton_1"));
+        held->answerWith(Paid{9000, QStringLiteral("cash")});
+        QTRY_VERIFY(s.state().person(1)->paid);
+        s.settle();
+        QCOMPARE(s.state().remaining(), Cents(1000));
+        QCOMPARE(s.state().getDueAmount(*s.state().person(2)), Cents(3000));
+        QVERIFY(s.button(QStringLiteral("payButton_2")));
+        QVERIFY(!s.enabled(QStringLiteral("payButton_2")));
+        s.button(QStringLiteral("payButton_2"))->click();
+        s.settle();
+        QCOMPARE(held->opened, 1);
     }
 
     // After the first share: the mode tiles, "Reset Split" and the lock notes.

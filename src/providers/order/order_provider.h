@@ -850,7 +850,9 @@ private:
     // Deletes the session once the cashier lets it go, then shows `message` when there is one;
     // true when it went.
     QCoro::Task<bool> dropSplitSession(QString sessionId, QString reason, QString message);
-    QCoro::Task<void> reloadServerCartForSplit(QString serverCartId, QString tableNo);
+    // True only when the back end answered with the cart or with its being empty: a split acts
+    // on nothing else (a failed reload leaves the cart on screen, which may be another cart).
+    QCoro::Task<bool> reloadServerCartForSplit(QString serverCartId, QString tableNo);
     void resetCheckoutAdjustments();
     void resetLoadCartDetails();
     void resetCartDetails();
@@ -881,6 +883,8 @@ private:
     // Latest request wins: each load of a cart takes a number; only the newest applies.
     quint64 m_loadCartGeneration = 0;
     quint64 m_loadActiveCartGeneration = 0;
+    // The number of the last cart load whose answer was applied (the cart, or its being empty).
+    quint64 m_answeredCartLoad = 0;
     // Retail adds wait for one another; the tail of the chain completes when the last one ends.
     std::deque<std::shared_ptr<cart::AddCompleter>> m_retailQueue;
 

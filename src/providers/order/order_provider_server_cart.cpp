@@ -237,6 +237,7 @@ QCoro::Task<void> OrderProvider::loadCart(LoadCartOptions o) {
                 m_onlineCartDetailsLocalVar.pointsAmount = amount;
             }
             m_onlineCartTotalLocalVar = strictTotal;
+            m_answeredCartLoad = generation;
             closeMainFlags(o.index);
             if (o.giveSucessSound)
                 m_feedback.playSound(feedback::Sound::Success);
@@ -245,6 +246,7 @@ QCoro::Task<void> OrderProvider::loadCart(LoadCartOptions o) {
             m_orderTotalModel = model::OrderTotalModel{};
             m_onlineCartDetails = cart::emptyCartDetails();
             m_loadCartDetailsModel = model::LoadCartDetailsModel{};
+            m_answeredCartLoad = generation;
             closeMainFlags(o.index);
             clearCartLocally();
         } else {

@@ -210,14 +210,18 @@ QCoro::Task<bool> OrderProvider::dropSplitSession(QString sessionId, QString rea
     co_return true;
 }
 
-QCoro::Task<void> OrderProvider::reloadServerCartForSplit(QString serverCartId, QString tableNo) {
+QCoro::Task<bool> OrderProvider::reloadServerCartForSplit(QString serverCartId, QString tableNo) {
+    const QPointer<OrderProvider> self(this);
     LoadCartOptions reload;
     reload.cartId = serverCartId;
     reload.tableNo = tableNo;
     reload.shouldShowLoading = true;
     reload.giveSucessSound = false;
     reload.overrideTableNo = !tableNo.isEmpty();
+    // The load numbers itself before its first wait; a failure has shown its own message.
+    const quint64 mine = m_loadCartGeneration + 1;
     co_await loadCart(reload);
+    co_return !self.isNull() && m_answeredCartLoad == mine;
 }
 
 QCoro::Task<std::optional<SplitPaymentLaunchContext>> OrderProvider::prepareSplitPaymentLaunch() {
@@ -232,8 +236,8 @@ QCoro::Task<std::optional<SplitPaymentLaunchContext>> OrderProvider::prepareSpli
                 m_feedback.showMsg(kSplitNoServerCart);
                 co_return std::nullopt;
             }
-            co_await reloadServerCartForSplit(serverCartId, tableNo);
-            if (!self)
+            const bool answered = co_await reloadServerCartForSplit(serverCartId, tableNo);
+            if (!self || !answered)
                 co_return std::nullopt;
             const QString sessionId = LocalDatabase::splitSessionIdForServerCart(serverCartId);
             if (m_onlineCartItems.isEmpty()) {
@@ -317,10 +321,19 @@ QCoro::Task<bool> OrderProvider::loadCartForSplitContinuation(QString sessionId)
     if (serverCartId.isEmpty())
         co_return false;
 
+    const bool wasTableCart = m_isActiveTableCartMode;
+    const std::optional<QString> cartIdBefore = m_currentCartId;
     enableActiveTableCartMode(true);
-    co_await reloadServerCartForSplit(serverCartId, tableNo);
+    const bool answered = co_await reloadServerCartForSplit(serverCartId, tableNo);
     if (!self)
         co_return false;
+    if (!answered) {
+        // Whatever is on screen is not this table's order: it stays as it was, and so does the
+        // session.
+        m_currentCartId = cartIdBefore;
+        enableActiveTableCartMode(wasTableCart);
+        co_return false;
+    }
     if (!m_onlineCartItems.isEmpty()) {
         const QString current = m_currentCartId.value_or(QString()).trimmed();
         if (!storedOwner.isEmpty() && !current.isEmpty() && current != storedOwner) {
@@ -344,8 +357,8 @@ QCoro::Task<bool> OrderProvider::refreshTableCartBeforeSplitFinalize(QString ses
     const QString serverCartId = m_currentCartId.value_or(QString()).trimmed();
     if (serverCartId.isEmpty())
         co_return false;
-    co_await reloadServerCartForSplit(serverCartId, tableNo);
-    if (!self)
+    const bool answered = co_await reloadServerCartForSplit(serverCartId, tableNo);
+    if (!self || !answered)
         co_return false;
     if (!m_onlineCartItems.isEmpty()) {
         const double total = m_orderTotalModel.total.value_or(0.0);

@@ -417,7 +417,7 @@ void SplitBillCheckoutStateMixin::setSplitMode(const QString& mode) {
 void SplitBillCheckoutStateMixin::assignItem(qint64 itemNo, qint64 personId) {
     SplitBillPerson* p = personRef(personId);
     SplitBillItem* line = itemRef(itemNo);
-    if (!p || !line || p->paid || m_isFinalizing || line->qty - line->assignedQty <= 0)
+    if (!p || !line || p->paid || !canEditSplit() || line->qty - line->assignedQty <= 0)
         return;
     line->assignedQty += 1;
     p->items[itemNo] += 1;
@@ -427,7 +427,7 @@ void SplitBillCheckoutStateMixin::assignItem(qint64 itemNo, qint64 personId) {
 
 void SplitBillCheckoutStateMixin::unassignItem(qint64 itemNo, qint64 personId) {
     SplitBillPerson* p = personRef(personId);
-    if (!p || p->paid || m_isFinalizing || !p->items.contains(itemNo))
+    if (!p || p->paid || !canEditSplit() || !p->items.contains(itemNo))
         return;
     if (SplitBillItem* line = itemRef(itemNo); line && line->assignedQty > 0)
         line->assignedQty -= 1;
@@ -459,7 +459,7 @@ void SplitBillCheckoutStateMixin::onPersonAmountChanged(qint64 personId, Cents a
 }
 
 void SplitBillCheckoutStateMixin::updatePeopleCount(int count) {
-    if (m_isFinalizing)
+    if (!canEditSplit())
         return;
     const int paid = paidCount();
     count = std::max(count, paid + 1);
@@ -545,21 +545,19 @@ void SplitBillCheckoutStateMixin::persistItemAssignments() {
 
 // ---- shares
 
-namespace {
+void SplitBillCheckoutStateMixin::outliveScreen(std::shared_ptr<const void> keepAlive) {
+    m_shown = false;
+    m_keepAlive = std::move(keepAlive);
+    if (!m_isProcessingPayment)
+        deleteLater();
+}
 
-// Clears a busy flag on every way out of a coroutine, unless the object is gone.
-struct FlagReset {
-    QPointer<SplitBillCheckoutStateMixin> self;
-    bool* flag;
-    ~FlagReset() {
-        if (self) {
-            *flag = false;
-            emit self->changed();
-        }
-    }
-};
-
-} // namespace
+void SplitBillCheckoutStateMixin::endPayment() {
+    m_isProcessingPayment = false;
+    emit changed();
+    if (m_keepAlive)
+        deleteLater();
+}
 
 Cents SplitBillCheckoutStateMixin::takeChange(Cents handed, const QString& code) {
     const Cents rest = remaining();
@@ -591,7 +589,11 @@ QCoro::Task<void> SplitBillCheckoutStateMixin::payPerson(qint64 personId) {
     m_isProcessingPayment = true;
     emit changed();
     QPointer<SplitBillCheckoutStateMixin> self(this);
-    FlagReset reset{self, &m_isProcessingPayment};
+    // Every way out ends the payment, a failure too.
+    auto settle = qScopeGuard([self] {
+        if (self)
+            self->endPayment();
+    });
     const ShareAsk ask = askFor(due, p->name);
     const auto paid = co_await m_dialog->payShare(ask);
     if (!self || !paid)
@@ -670,7 +672,10 @@ QCoro::Task<void> SplitBillCheckoutStateMixin::collectRemainingBalance() {
     m_isProcessingPayment = true;
     emit changed();
     QPointer<SplitBillCheckoutStateMixin> self(this);
-    FlagReset reset{self, &m_isProcessingPayment};
+    auto settle = qScopeGuard([self] {
+        if (self)
+            self->endPayment();
+    });
     const ShareAsk ask = askFor(remaining(), QStringLiteral("Balance"));
     const auto paid = co_await m_dialog->payShare(ask);
     if (!self || !paid || remaining() <= 1)

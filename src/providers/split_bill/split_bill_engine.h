@@ -11,6 +11,7 @@
 
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 
 namespace feedback {
@@ -194,8 +195,11 @@ public:
     bool canPay(const SplitBillPerson& person) const;
     bool canDecreasePeople() const;
     bool canIncreasePeople() const;
-    bool canChangeMode() const { return !isLocked() && !m_isFinalizing; }
-    bool canReset() const { return !isLocked() && !m_isFinalizing; }
+    // Nothing of the split's shape changes while a share is being paid or the order placed: the
+    // share is recorded for the person its dialog was opened for.
+    bool canEditSplit() const { return !m_isProcessingPayment && !m_isFinalizing; }
+    bool canChangeMode() const { return !isLocked() && canEditSplit(); }
+    bool canReset() const { return !isLocked() && canEditSplit(); }
     bool canPayBalance() const;
     // Fully paid with nothing being placed: a resumed or refused split is placed by hand.
     bool canPlaceOrder() const { return isFullyPaid() && !m_isFinalizing && !m_splitPayments.isEmpty(); }
@@ -218,6 +222,9 @@ public:
     // The screen went away: nothing more is shown or started from it.
     void setShown(bool shown) { m_shown = shown; }
     bool isShown() const { return m_shown; }
+    // The screen goes while a share is being paid: the engine stays, with what keepAlive holds
+    // (what it points at), until that answer is stored, then deletes itself.
+    void outliveScreen(std::shared_ptr<const void> keepAlive);
 
 signals:
     void changed();
@@ -234,6 +241,7 @@ private:
     Cents takeChange(Cents handed, const QString& code);
     ShareAsk askFor(Cents due, const QString& personName) const;
     void setPaymentError(std::optional<QString> text);
+    void endPayment();
 
     SplitBillLaunch m_launch;
     SplitSessionStore* m_store;
@@ -255,6 +263,7 @@ private:
     bool m_isFinalizing = false;
     bool m_isProcessingPayment = false;
     bool m_shown = true;
+    std::shared_ptr<const void> m_keepAlive;
 };
 
 } // namespace split

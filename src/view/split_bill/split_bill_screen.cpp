@@ -181,8 +181,13 @@ SplitBillCheckoutBase::SplitBillCheckoutBase(split::SplitBillLaunch launch, Spli
 
 SplitBillCheckoutBase::~SplitBillCheckoutBase() {
     m_state->setShown(false);
-    // A share being taken or an order being placed goes on without its screen; the engine
-    // outlives nothing it points at because it goes with the screen's own parts.
+    // A share being paid (the card window is a window of its own) is the guest's money: its
+    // answer is stored whether or not this screen is still there. The engine stays for it, with
+    // the parts it points at.
+    if (m_state->isProcessingPayment()) {
+        m_state->disconnect(this);
+        m_state.release()->outliveScreen(std::make_shared<SplitScreenDeps>(m_deps));
+    }
     if (!m_finished) {
         m_finished = true;
         emit finished();
@@ -595,7 +600,7 @@ QWidget* SplitBillCheckoutBase::buildItemCard(const split::SplitBillItem& line) 
         for (const split::SplitBillPerson& person : m_state->splitPersons()) {
             auto* assign = splitButton(person.name,
                                        QStringLiteral("assign_%1_%2").arg(line.itemNo).arg(person.id),
-                                       left > 0 && !person.paid && !m_state->isFinalizing());
+                                       left > 0 && !person.paid && m_state->canEditSplit());
             const qint64 itemNo = line.itemNo;
             const qint64 id = person.id;
             connect(assign, &QPushButton::clicked, this,
@@ -622,7 +627,8 @@ QWidget* SplitBillCheckoutBase::buildPersonItemsCard(const split::SplitBillPerso
                     self->m_state->assignItem(itemNo, id);
             },
             person.paid);
-        static_cast<SplitPersonDropCard*>(box)->setAcceptDrops(!person.paid);
+        static_cast<SplitPersonDropCard*>(box)->setAcceptDrops(!person.paid &&
+                                                               m_state->canEditSplit());
     } else {
         box = splitCard(name, person.paid);
     }
@@ -649,6 +655,7 @@ QWidget* SplitBillCheckoutBase::buildPersonItemsCard(const split::SplitBillPerso
             remove->setObjectName(QStringLiteral("unassign_%1_%2").arg(line->itemNo).arg(person.id));
             remove->setText(QStringLiteral("\u2212"));
             remove->setToolTip(QStringLiteral("Remove"));
+            remove->setEnabled(m_state->canEditSplit());
             const qint64 itemNo = line->itemNo;
             const qint64 id = person.id;
             connect(remove, &QToolButton::clicked, this,
@@ -672,7 +679,7 @@ QWidget* SplitBillCheckoutBase::buildDraggableItemRow(const split::SplitBillItem
     layout->setContentsMargins(0, 0, 0, 0);
     QWidget* itemCard = buildItemCard(line);
     auto* handle = new SplitItemHandle(this, line.itemNo, line.qty - line.assignedQty > 0 &&
-                                                              !m_state->isFinalizing(),
+                                                              m_state->canEditSplit(),
                                        itemCard);
     layout->addWidget(handle);
     layout->addWidget(itemCard, 1);
