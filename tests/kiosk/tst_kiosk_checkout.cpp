@@ -323,15 +323,17 @@ private slots:
     }
 
     // A second try after a decline pays the order already placed: one "/payNow_pos". A guest
-    // who switched to takeaway meanwhile (same prices, the cart kept) buys another order.
+    // who switched to takeaway meanwhile (same prices, the cart kept) buys another order, and
+    // so does the same cart as a phone order.
     void retryAfterDeclineReusesTheOrder_data() {
-        QTest::addColumn<bool>("toTakeaway");
+        QTest::addColumn<QString>("change"); // "", "takeaway", "phone"
         QTest::addColumn<int>("orders");
-        QTest::newRow("same sale") << false << 1;
-        QTest::newRow("switched to takeaway") << true << 2;
+        QTest::newRow("same sale") << "" << 1;
+        QTest::newRow("switched to takeaway") << "takeaway" << 2;
+        QTest::newRow("now a phone order") << "phone" << 2;
     }
     void retryAfterDeclineReusesTheOrder() {
-        QFETCH(bool, toTakeaway);
+        QFETCH(QString, change);
         QFETCH(int, orders);
         OrderBench b;
         b.f.loadTwoLineCart();
@@ -347,10 +349,11 @@ private slots:
         QTRY_COMPARE(b.top(), static_cast<QWidget*>(checkout));
         QTRY_VERIFY(b.shell->findChildren<view::KioskProcessingScreen*>().isEmpty());
         const int windows = b.f.windows.size();
-        if (toTakeaway) {
+        if (change == QLatin1String("takeaway"))
             testsupport::await(b.f.order().handleOnCategoryChange(OrderCategory::takeaway, true));
-            QCOMPARE(b.f.order().onlineCartItems().size(), 2);
-        }
+        else if (change == QLatin1String("phone"))
+            b.f.order().togglePhoneOrder(true, true);
+        QCOMPARE(b.f.order().onlineCartItems().size(), 2);
         OrderBench::tapContinue(checkout);
         QTRY_COMPARE(b.f.windows.size(), windows + 1);
         approve(b);
