@@ -572,8 +572,7 @@ private slots:
         QCOMPARE(tables.selectedInactiveTable().id, QStringLiteral("1"));
         QCOMPARE(tables.selectedInactiveTableName(), QStringLiteral("Table 1"));
         QCOMPARE(r.root->get<OrderProvider>().orderCategory(), OrderCategory::dinein);
-        if (phone)
-            QCOMPARE(r.root->get<BottomBarProvider>().currentIndex(), 1);
+        QCOMPARE(r.root->get<BottomBarProvider>().currentIndex(), phone ? 1 : 0);
         QTest::qWait(100);
         QCOMPARE(tableLoads(), loadsBefore);
         QCOMPARE(tables.selectedInactiveTableName(), QStringLiteral("Table 1"));
