@@ -574,17 +574,30 @@ private slots:
 
     // A cart that changed after a failed card payment, and another cart after a paid one, is a
     // new sale of its own.
+    // The same lines sold for another order category, or as a phone order, are another sale.
     void newSaleIsPlacedAgain_data() {
         QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("secondTotal");
+        QTest::addColumn<QString>("change"); // "", "takeaway", "phone"
         QTest::newRow("declined, then the cart changed") << "/pos/api/windcaveRespCardDeclined"
-                                                         << "7.50";
+                                                         << "7.50"
+                                                         << "";
         QTest::newRow("paid, then another cart") << "/pos/api/windverify"
-                                                 << "6.50";
+                                                 << "6.50"
+                                                 << "";
+        QTest::newRow("declined, then takeaway: same lines and total")
+            << "/pos/api/windcaveRespCardDeclined"
+            << "5.50"
+            << "takeaway";
+        QTest::newRow("declined, then a phone order: same lines and total")
+            << "/pos/api/windcaveRespCardDeclined"
+            << "5.50"
+            << "phone";
     }
     void newSaleIsPlacedAgain() {
         QFETCH(QString, result);
         QFETCH(QString, secondTotal);
+        QFETCH(QString, change);
         CardFixture f;
         f.loadTwoLineCart();
         f.backend.setReply("POST", "/payNow_pos", placementtest::placed());
@@ -596,9 +609,17 @@ private slots:
         QVERIFY(pay());
         QVERIFY(f.lastWindow()->navigate(f.base() + result));
         f.settle();
-        f.loadTwoLineCart(secondTotal);
+        if (change == QLatin1String("takeaway"))
+            f.order().changeOrderCategory(OrderCategory::takeaway);
+        else if (change == QLatin1String("phone"))
+            f.order().togglePhoneOrder(true, true);
+        else
+            f.loadTwoLineCart(secondTotal);
+        const int windows = f.windows.size();
         QVERIFY(pay());
         QCOMPARE(f.sent("/payNow_pos"), 2);
+        // The new order's own window.
+        QCOMPARE(f.windows.size(), windows + 1);
     }
 
     // The window's result clears the sale it charged; a cart started while it was open keeps

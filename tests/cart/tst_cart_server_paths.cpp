@@ -5,6 +5,7 @@
 #include "providers/inventory/inventory_provider.h"
 #include "test_registry.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cstring>
@@ -58,10 +59,12 @@ private slots:
         QTest::newRow("cashier, the table has lines")
             << "cashier" << twoLines << false << 2 << false << 0 << QString();
         QTest::newRow("cashier, the table's cart is empty: take-over")
-            << "cashier" << empty << false << 0 << true << 1 << QString();
+            << "cashier" << empty << false << 0 << true << 0 << QString();
         QTest::newRow("cashier, no item added yet: take-over")
-            << "cashier" << FakeReply::envelope(2, "No Item added yet!") << false << 0 << true << 1
+            << "cashier" << FakeReply::envelope(2, "No Item added yet!") << false << 0 << true << 0
             << QString();
+        QTest::newRow("cashier, after removing the last line: no take-over")
+            << "cashier" << empty << true << 0 << false << 0 << QString();
         QTest::newRow("waiter, another user's empty cart")
             << "waiter" << empty << false << 0 << false << 0 << OrderProvider::kOtherUsersCart;
         QTest::newRow("waiter, after removing the last line")
@@ -80,6 +83,7 @@ private slots:
         OrderProvider& o = f.order();
         int closedPages = 0;
         o.setCloseTopPageHandler([&] { ++closedPages; });
+        QSignalSpy takenOver(&o, &OrderProvider::activeTableTakenOver);
         const bool cashier = userType == QLatin1String("cashier");
         QString localId;
         if (cashier) {
@@ -105,6 +109,7 @@ private slots:
         QCOMPARE(req.queryValue("phone_order"), QStringLiteral("0"));
         QTEST(int(o.activeTableCartItems().size()), "tableLines");
         QTEST(closedPages, "closedPages");
+        QCOMPARE(takenOver.size(), takeOver ? 1 : 0);
         QTEST(f.feedback.lastMessage(), "message");
         QVERIFY(!o.isActiveCartLoading());
         QVERIFY(!o.isActiveCartDeletionLoading() && !o.isActiveCartUpdateCountLoading());

@@ -8,6 +8,7 @@
 #include "data/kiosk_mode_store.h"
 #include "data/local_database.h"
 #include "data/shared_pref_helper.h"
+#include "model/merchant_info/merchant_info.h"
 #include "platform/preference_store.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/kiosk/kiosk_idle_timer_controller.h"
@@ -86,7 +87,8 @@ inline testsupport::FakeReply kioskLoginReply(const char* msg) {
 }
 
 // The main window's root over the fake back end, signed in as a cashier (or not), with the
-// kiosk's timers on a clock of the test's.
+// kiosk's timers on a clock of the test's. "/getMerchantInfo" names the merchant given ("" leaves
+// the welcome screen on "Welcome").
 struct KioskRoot {
     apptest::AppFixture fixture;
     testsupport::FakeBackend backend;
@@ -95,7 +97,8 @@ struct KioskRoot {
     std::shared_ptr<FakeTimers> timers = std::make_shared<FakeTimers>();
     std::unique_ptr<app::MyApp> root;
 
-    explicit KioskRoot(bool signedIn = true, bool kiosk = false, int width = 1280) {
+    explicit KioskRoot(bool signedIn = true, bool kiosk = false, int width = 1280,
+                       const QString& merchantName = QString()) {
         platform::PreferenceStore::instance().reload();
         KioskModeStore::setKioskMode(kiosk);
         if (signedIn) {
@@ -117,6 +120,14 @@ struct KioskRoot {
                                                    {"google_api_key", ""},
                                                    {"country_set", "NZ"},
                                                    {"currency_code", "$"}}));
+        model::MerchantInfo merchant;
+        merchant.merchantName = merchantName;
+        merchant.ratings = model::Ratings{};
+        merchant.paymentList = model::PaymentList{};
+        backend.setReply(
+            "POST", QStringLiteral("/getMerchantInfo"),
+            testsupport::FakeReply::envelope(1, QStringLiteral("ok"),
+                                             testsupport::FakeJson{{"data", merchant.toJson()}}));
         app::RootValues values;
         values.appSettings = &settings;
         values.isSignedIn = signedIn;

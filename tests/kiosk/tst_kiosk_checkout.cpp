@@ -55,6 +55,20 @@ void saveKioskShot(QWidget* widget, const QString& name) {
     widget->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
+// A cash order of the two-line cart, placed and paid: its confirmation, once it is shown.
+view::KioskConfirmationScreen* paidCashOrder(OrderBench& b) {
+    b.f.loadTwoLineCart();
+    b.f.backend.setReply("POST", "/payNow_pos", placedWith("pending", "&#36;25.50"));
+    view::KioskCheckoutScreen* checkout = b.openCheckout();
+    if (!checkout)
+        return nullptr;
+    OrderBench::tapContinue(checkout);
+    if (!QTest::qWaitFor([&b] { return b.f.order().onlineCartItems().isEmpty(); }))
+        return nullptr;
+    b.timers->advance(1200ms);
+    return b.topAs<view::KioskConfirmationScreen>();
+}
+
 int redBars(const OrderBench& b, const QString& text) {
     int count = 0;
     for (const auto& m : b.f.feedback.messages)
@@ -247,14 +261,7 @@ private slots:
     // "Start New Order" at 10 s goes back at once; the 30 s return never comes.
     void startNewOrderCancelsTheReturn() {
         OrderBench b(QStringLiteral("cash"));
-        b.f.loadTwoLineCart();
-        b.f.backend.setReply("POST", "/payNow_pos", placedWith("pending", "&#36;25.50"));
-        view::KioskCheckoutScreen* checkout = b.openCheckout();
-        QVERIFY(checkout);
-        OrderBench::tapContinue(checkout);
-        QTRY_VERIFY(b.f.order().onlineCartItems().isEmpty());
-        b.timers->advance(1200ms);
-        auto* confirmation = b.topAs<view::KioskConfirmationScreen>();
+        view::KioskConfirmationScreen* confirmation = paidCashOrder(b);
         QVERIFY(confirmation);
         b.timers->advance(10s);
         QTest::mouseClick(confirmation->newOrderButton(), Qt::LeftButton);
@@ -266,6 +273,36 @@ private slots:
         b.timers->advance(25s);
         QCOMPARE(b.top(), welcome);
         QCOMPARE(b.pages(), 1);
+    }
+
+    // The next customer's order is refused: the earlier paid order is not this one's success.
+    void refusedAfterAPaidOrder() {
+        OrderBench b(QStringLiteral("cash"));
+        view::KioskConfirmationScreen* confirmation = paidCashOrder(b);
+        QVERIFY(confirmation);
+        b.timers->advance(view::KioskAppRoot::kPushTransition);
+        QTest::mouseClick(confirmation->newOrderButton(), Qt::LeftButton);
+        QCOMPARE(b.pages(), 1);
+
+        b.f.loadTwoLineCart();
+        b.f.backend.setReply("POST", "/payNow_pos",
+                             FakeReply::envelope(0, QStringLiteral("Store closed")));
+        view::KioskCheckoutScreen* checkout = b.openCheckout();
+        QVERIFY(checkout);
+        QPointer<view::KioskCheckoutScreen> beneath = checkout;
+        QStringList titles;
+        OrderBench::tapContinue(checkout);
+        QPointer<view::KioskProcessingScreen> processing = b.topAs<view::KioskProcessingScreen>();
+        QVERIFY(processing);
+        QObject::connect(&b.f.order(), &OrderProvider::changed, processing,
+                         [&titles, processing] { titles << processing->titleText(); });
+        QTRY_VERIFY(!processing);
+        QCOMPARE(b.top(), beneath.data());
+        QVERIFY(!titles.contains(QStringLiteral("Payment Successful!")));
+        QCOMPARE(redBars(b, QStringLiteral("Store closed")), 1);
+        b.timers->advance(1200ms);
+        QVERIFY(b.shell->findChildren<view::KioskConfirmationScreen*>().isEmpty());
+        QCOMPARE(b.f.sent("/payNow_pos"), 2);
     }
 
     // A double tap on "Continue to Payment" opens one processing page and sends one order.
@@ -285,8 +322,19 @@ private slots:
         QCOMPARE(b.f.sent("/payNow_pos"), 1);
     }
 
-    // A second try after a decline pays the order already placed: one "/payNow_pos".
+    // A second try after a decline pays the order already placed: one "/payNow_pos". A guest
+    // who switched to takeaway meanwhile (same prices, the cart kept) buys another order, and
+    // so does the same cart as a phone order.
+    void retryAfterDeclineReusesTheOrder_data() {
+        QTest::addColumn<QString>("change"); // "", "takeaway", "phone"
+        QTest::addColumn<int>("orders");
+        QTest::newRow("same sale") << "" << 1;
+        QTest::newRow("switched to takeaway") << "takeaway" << 2;
+        QTest::newRow("now a phone order") << "phone" << 2;
+    }
     void retryAfterDeclineReusesTheOrder() {
+        QFETCH(QString, change);
+        QFETCH(int, orders);
         OrderBench b;
         b.f.loadTwoLineCart();
         b.f.backend.setReply("POST", "/payNow_pos", placedWith("pending", "&#36;25.50"));
@@ -301,12 +349,17 @@ private slots:
         QTRY_COMPARE(b.top(), static_cast<QWidget*>(checkout));
         QTRY_VERIFY(b.shell->findChildren<view::KioskProcessingScreen*>().isEmpty());
         const int windows = b.f.windows.size();
+        if (change == QLatin1String("takeaway"))
+            testsupport::await(b.f.order().handleOnCategoryChange(OrderCategory::takeaway, true));
+        else if (change == QLatin1String("phone"))
+            b.f.order().togglePhoneOrder(true, true);
+        QCOMPARE(b.f.order().onlineCartItems().size(), 2);
         OrderBench::tapContinue(checkout);
         QTRY_COMPARE(b.f.windows.size(), windows + 1);
         approve(b);
         b.timers->advance(1200ms);
         QVERIFY(b.topAs<view::KioskConfirmationScreen>());
-        QCOMPARE(b.f.sent("/payNow_pos"), 1);
+        QCOMPARE(b.f.sent("/payNow_pos"), orders);
     }
 
     // The checkout, the card wait and the confirmation at both widths.

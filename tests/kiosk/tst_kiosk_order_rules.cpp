@@ -65,6 +65,7 @@ class TestKioskOrderRules : public QObject {
     Q_OBJECT
 private slots:
     void pricesMatchForTarget_data() {
+        QTest::addColumn<double>("discounted"); // the cart line's unit price after its discount
         QTest::addColumn<bool>("listed");
         QTest::addColumn<QVariant>("targetPrice"); // invalid: no price
         QTest::addColumn<qint64>("targetSize");
@@ -73,20 +74,32 @@ private slots:
         QTest::addColumn<bool>("match");
         const QVariant none;
         const auto text = [](const char* t) { return QVariant(QString::fromLatin1(t)); };
-        QTest::newRow("5.00 vs 5.0005") << true << text("5.0005") << qint64(2) << QString() << none << true;
-        QTest::newRow("5.00 vs 5.01") << true << text("5.01") << qint64(2) << QString() << none << false;
-        QTest::newRow("item missing") << false << text("5.00") << qint64(2) << QString() << none << false;
-        QTest::newRow("size missing") << true << text("5.00") << qint64(3) << QString() << none << false;
-        QTest::newRow("price unparsable") << true << text("five") << qint64(2) << QString() << none << false;
-        QTest::newRow("price absent") << true << none << qint64(2) << QString() << none << false;
-        QTest::newRow("add-on same") << true << text("5.00") << qint64(2) << QStringLiteral("0.75")
-                                     << text("0.75") << true;
-        QTest::newRow("add-on differs") << true << text("5.00") << qint64(2) << QStringLiteral("0.75")
-                                        << text("1.00") << false;
-        QTest::newRow("add-on not offered") << true << text("5.00") << qint64(2)
-                                            << QStringLiteral("0.75") << none << false;
+        QTest::newRow("5.00 vs 5.0005")
+            << 5.0 << true << text("5.0005") << qint64(2) << QString() << none << true;
+        QTest::newRow("5.00 vs 5.01")
+            << 5.0 << true << text("5.01") << qint64(2) << QString() << none << false;
+        QTest::newRow("item missing")
+            << 5.0 << false << text("5.00") << qint64(2) << QString() << none << false;
+        QTest::newRow("size missing")
+            << 5.0 << true << text("5.00") << qint64(3) << QString() << none << false;
+        QTest::newRow("price unparsable")
+            << 5.0 << true << text("five") << qint64(2) << QString() << none << false;
+        QTest::newRow("price absent")
+            << 5.0 << true << none << qint64(2) << QString() << none << false;
+        QTest::newRow("add-on same") << 5.0 << true << text("5.00") << qint64(2)
+                                     << QStringLiteral("0.75") << text("0.75") << true;
+        QTest::newRow("add-on differs") << 5.0 << true << text("5.00") << qint64(2)
+                                        << QStringLiteral("0.75") << text("1.00") << false;
+        QTest::newRow("add-on not offered")
+            << 5.0 << true << text("5.00") << qint64(2) << QStringLiteral("0.75") << none << false;
+        // The normal price is what another order category is compared with, not the discount.
+        QTest::newRow("discounted line, normal price listed")
+            << 4.0 << true << text("5.00") << qint64(2) << QString() << none << true;
+        QTest::newRow("discounted line, its discounted price listed")
+            << 4.0 << true << text("4.00") << qint64(2) << QString() << none << false;
     }
     void pricesMatchForTarget() {
+        QFETCH(double, discounted);
         QFETCH(bool, listed);
         QFETCH(QVariant, targetPrice);
         QFETCH(qint64, targetSize);
@@ -96,7 +109,7 @@ private slots:
         // A first line that matches, so the verdict is the second line's.
         model::OnlineCartItem plain = ruleLine(5.0, 5.0, 1);
         plain.itemId = QStringLiteral("100");
-        model::OnlineCartItem line = ruleLine(5.0, 5.0, 1);
+        model::OnlineCartItem line = ruleLine(5.0, discounted, 1);
         if (!cartAddonPrice.isEmpty())
             line.subItem = {ruleAddon(QStringLiteral("77"), QStringLiteral("1"), cartAddonPrice)};
         QHash<QString, model::ItemModel> catalogue;

@@ -344,6 +344,54 @@ private slots:
         QCOMPARE(view::kioskTotalValue(QStringLiteral("$"), 12.5, false), QStringLiteral("$12.50"));
     }
 
+    // A cooking choice made on one item that was left without adding it does not follow the
+    // customer to the next item: that one starts on its own first choice.
+    void nextItemStartsWithItsOwnChoices() {
+        KioskRoot r(true, true);
+        kioskordering::seedMenu();
+        for (const auto& [id, first, second] :
+             {std::tuple{"101", "Rare", "Well done"}, std::tuple{"102", "Salted", "Plain"}}) {
+            model::ItemDetailsModel details = LocalDatabase::getItemDetailsFromHive(
+                QString::fromLatin1(id), QStringLiteral("dinein"));
+            details.cookingRef = model::Json{{"0", first}, {"1", second}};
+            LocalDatabase::saveItemDetails(details, QStringLiteral("dinein"));
+        }
+        QTRY_VERIFY(kioskordering::orderingShell(r));
+        view::KioskAppRoot* shell = kioskordering::orderingShell(r);
+        const OrderProvider& order = r.root->get<OrderProvider>();
+        view::KioskMenuScreen* menu = kioskordering::startOrder(r, shell);
+        QVERIFY(menu);
+        QTRY_COMPARE(menu->itemCards().size(), 2);
+        const auto open = [&](int card) -> view::ProductDetails* {
+            QTest::mouseClick(menu->itemCards().at(card), Qt::LeftButton);
+            if (!QTest::qWaitFor([shell] {
+                    return kioskordering::topPage<view::KioskProductDetailScreen>(shell);
+                }))
+                return nullptr;
+            r.timers->advance(view::KioskAppRoot::kPushTransition);
+            auto* page = kioskordering::topPage<view::KioskProductDetailScreen>(shell);
+            if (!QTest::qWaitFor([page] { return page->host()->details() != nullptr; }))
+                return nullptr;
+            QTest::qWait(20);
+            return page->host()->details();
+        };
+        view::ProductDetails* burger = open(0);
+        QVERIFY(burger);
+        QCOMPARE(order.selectedItemCookingRef(), QStringLiteral("Rare"));
+        QTest::mouseClick(burger->choiceCell(-1, 1), Qt::LeftButton);
+        QCOMPARE(order.selectedItemCookingRef(), QStringLiteral("Well done"));
+        auto* page = kioskordering::topPage<view::KioskProductDetailScreen>(shell);
+        QTest::mouseClick(page->bar()->backButton(), Qt::LeftButton);
+        QTRY_COMPARE(kioskordering::topPage<view::KioskMenuScreen>(shell), menu);
+        r.timers->advance(view::KioskAppRoot::kPushTransition);
+
+        view::ProductDetails* fries = open(1);
+        QVERIFY(fries);
+        QCOMPARE(order.selectedItemCookingRef(), QStringLiteral("Salted"));
+        QVERIFY(fries->isCellMarked(-1, 0));
+        QVERIFY(!fries->isCellMarked(-1, 1));
+    }
+
     // The kiosk borrows the cart engine's close hook while it shows and gives it back: after the
     // kiosk, an add from the home's details closes them again.
     void closeHookGoesBackToTheHome() {

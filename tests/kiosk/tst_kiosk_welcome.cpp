@@ -1,6 +1,7 @@
 #include "kiosk_root.h"
 #include "test_registry.h"
 
+#include "data/local_database.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "view/kiosk/kiosk_app_root.h"
 #include "view/kiosk/kiosk_staff_exit_button.h"
@@ -40,6 +41,34 @@ private slots:
         customers.setMerchantInfo(info);
         emit customers.changed();
         QCOMPARE(welcome->title()->text(), QStringLiteral("Harbour Kitchen"));
+    }
+
+    // Every new welcome page asks for the merchant's name once it is shown, from the back end
+    // when online and from the stored copy otherwise; a device that starts as a kiosk names the
+    // merchant too.
+    void eachWelcomePageLoadsTheMerchant() {
+        kiosktest::KioskRoot r(true, true, 1280, QStringLiteral("Harbour Kitchen"));
+        auto* shell = qobject_cast<view::KioskAppRoot*>(r.root->home()->currentPage());
+        QVERIFY(shell);
+        const auto welcome = [shell] {
+            return qobject_cast<view::KioskWelcomeScreen*>(shell->navigator()->currentWidget());
+        };
+        QVERIFY(welcome());
+        QTRY_COMPARE(welcome()->title()->text(), QStringLiteral("Harbour Kitchen"));
+        QCOMPARE(r.backend.requestsTo(QStringLiteral("/getMerchantInfo")).size(), 1);
+
+        shell->showWelcomeAlone();
+        QTRY_COMPARE(r.backend.requestsTo(QStringLiteral("/getMerchantInfo")).size(), 2);
+
+        // Offline: the stored copy, nothing asked.
+        QTest::qWait(50);
+        r.settings.setIsOfflineMode(true);
+        model::MerchantInfo stored = LocalDatabase::getMerchantInfo();
+        stored.merchantName = QStringLiteral("Stored Cafe");
+        LocalDatabase::saveMerchantInfo(stored);
+        shell->showWelcomeAlone();
+        QTRY_COMPARE(welcome()->title()->text(), QStringLiteral("Stored Cafe"));
+        QCOMPARE(r.backend.requestsTo(QStringLiteral("/getMerchantInfo")).size(), 2);
     }
 
     // A tap on the page starts an order once it has been delivered; a tap on the staff exit

@@ -230,6 +230,11 @@ private slots:
         QTRY_VERIFY(guard.isDialogShowing());
         QPointer<view::WaiterConnectivityDialog> ours = guard.dialog();
         QVERIFY(ours->isVisible());
+        // Escape does not close it.
+        QTest::keyClick(ours, Qt::Key_Escape);
+        QTest::qWait(20);
+        QVERIFY(ours && ours->isVisible());
+        QVERIFY(guard.isDialogShowing());
         // "Check Again" while still offline keeps the dialog and says so.
         ours->findChild<QPushButton*>("checkAgain")->click();
         QVERIFY(ours->isVisible());

@@ -6,6 +6,7 @@
 #include "table_replies.h"
 #include "test_registry.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using carttest::await;
@@ -139,6 +140,9 @@ private slots:
         QTest::addColumn<bool>("offline");
         QTest::addColumn<QStringList>("listAfter"); // ids of the loaded list afterwards
         QTest::addColumn<QString>("message");       // "" : none
+        // Whether the table chosen for the cart (Table 2) is dropped: by a free list that may
+        // replace it, and by "no occupied tables" too.
+        QTest::addColumn<bool>("choiceDropped");
         const QStringList keptFree{"", "1", "2", "3"};
         const QStringList keptOccupied{"", "3"};
         const FakeReply badTable =
@@ -154,34 +158,36 @@ private slots:
             const auto name = [&](const char* what) {
                 return QString(path + ": " + what).toUtf8();
             };
-            QTest::newRow(name("code 1")) << path << tablesReply({tableJson("8", "Table 8")})
-                                          << false << false << QStringList{"", "8"} << QString();
+            QTest::newRow(name("code 1"))
+                << path << tablesReply({tableJson("8", "Table 8")}) << false << false
+                << QStringList{"", "8"} << QString() << free;
             QTest::newRow(name("code 2")) << path << FakeReply::envelope(2, "none") << false
-                                          << false << QStringList{} << QString();
+                                          << false << QStringList{} << QString() << true;
             QTest::newRow(name("other code: logged only"))
-                << path << FakeReply::envelope(5, "odd") << false << false << kept << QString();
+                << path << FakeReply::envelope(5, "odd") << false << false << kept << QString()
+                << false;
             FakeReply status = tablesReply({tableJson("8", "Table 8")});
             status.status = 500;
             QTest::newRow(name("status 500, silent: still told"))
-                << path << status << true << false << kept << failed;
+                << path << status << true << false << kept << failed << false;
             QTest::newRow(name("network error: logged only"))
-                << path << FakeReply::dropped() << false << false << kept << QString();
+                << path << FakeReply::dropped() << false << false << kept << QString() << false;
             QTest::newRow(name("not json: told")) << path << FakeReply::raw("<html>", "text/html")
-                                                  << false << false << kept << failed;
+                                                  << false << false << kept << failed << false;
             QTest::newRow(name("not json, silent")) << path << FakeReply::raw("<html>", "text/html")
-                                                    << true << false << kept << QString();
+                                                    << true << false << kept << QString() << false;
             QTest::newRow(name("code as text"))
                 << path << FakeReply::json({{"code", "1"}, {"details", {{"tables", {}}}}}) << false
-                << false << kept << failed;
+                << false << kept << failed << false;
             QTest::newRow(name("a table without name"))
-                << path << badTable << false << false << kept << failed;
+                << path << badTable << false << false << kept << failed << false;
             QTest::newRow(name("an id as a number"))
-                << path << tablesReply({numericId}) << false << false << kept << failed;
+                << path << tablesReply({numericId}) << false << false << kept << failed << false;
             QTest::newRow(name("offline: refused, nothing sent"))
-                << path << freeTables() << false << true << kept
-                << TableProvider::kTablesNeedOnline;
+                << path << freeTables() << false << true << kept << TableProvider::kTablesNeedOnline
+                << false;
             QTest::newRow(name("offline, silent"))
-                << path << freeTables() << true << true << kept << QString();
+                << path << freeTables() << true << true << kept << QString() << false;
         }
     }
     void loadReplies() {
@@ -194,6 +200,7 @@ private slots:
         f.backend.setReply("POST", path, reply);
         f.offlineMode = offline;
         TableProvider& t = f.tables();
+        t.setTable(QStringLiteral("Table 2"));
         const bool free = path == "/AvailableTables";
         if (free)
             await(t.getInactiveTables(false, !silent));
@@ -205,6 +212,10 @@ private slots:
         QTEST(f.feedback.lastMessage(), "message");
         QFETCH(QString, message);
         QCOMPARE(f.feedback.sounds.contains(feedback::Sound::Failure), !message.isEmpty());
+        QFETCH(bool, choiceDropped);
+        QCOMPARE(t.selectedInactiveTableName(),
+                 choiceDropped ? TableProvider::kSelectATable : QStringLiteral("Table 2"));
+        QCOMPARE(t.selectedInactiveTable().id, choiceDropped ? QString("") : QString("2"));
     }
 
     // Whether a free-table answer may replace the list and the cart's choice.
@@ -524,8 +535,7 @@ private slots:
         CartFixture f;
         loadTables(f);
         OrderProvider& o = f.order();
-        int closedPages = 0;
-        o.setCloseTopPageHandler([&] { ++closedPages; });
+        QSignalSpy takenOver(&o, &OrderProvider::activeTableTakenOver);
         if (takeaway)
             o.changeOrderCategory(OrderCategory::takeaway);
         QString localId;
@@ -548,7 +558,7 @@ private slots:
         await(o.loadActiveTableCart({}));
         QCOMPARE(f.feedback.confirmations.size(), cartHasLines ? 1 : 0);
         const bool taken = answer && !tableId.isEmpty();
-        QCOMPARE(closedPages, taken ? 1 : 0);
+        QCOMPARE(takenOver.size(), taken ? 1 : 0);
         if (!taken) {
             QTest::qWait(50);
             QCOMPARE(f.backend.requestsTo("/loadCart_cashier").size(), 1);

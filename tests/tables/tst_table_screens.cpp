@@ -5,24 +5,33 @@
 #include "cart_fixture.h"
 #include "cart_replies.h"
 #include "data/local_database.h"
+#include "kiosk_root.h"
+#include "providers/app_settings/app_settings_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/table/table_provider.h"
-#include "providers/app_settings/app_settings_provider.h"
 #include "table_replies.h"
 #include "test_registry.h"
-#include "view/table/active_orders_page.h"
+#include "view/cart/active_orders_cart_item_widget.h"
 #include "view/cart/table_dropdown.h"
+#include "view/table/active_orders_page.h"
 #include "view/table/add_table_page.h"
 #include "view/table/table_grid_view.h"
+
+#include "app/navigator.h"
+#include "providers/bottom_bar/bottom_bar_provider.h"
+#include "view/home/bottom_nav_bar_mobile.h"
+#include "view/home/drawer_entries.h"
+#include "view/home/sidebar_drawer.h"
 
 #include <QComboBox>
 #include <QCoroTimer>
 #include <QDialog>
-#include <QLabel>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using carttest::await;
 using carttest::CartFixture;
@@ -110,6 +119,19 @@ FakeReply offersReply(bool withLines) {
     details["cart_details"]["points_apply"] = "100 &amp; more";
     details["cart_details"]["points_amount"] = "1.5";
     return FakeReply::envelope(1, "ok", details);
+}
+
+// A line of a table's bill (2 units), with a discounted or a variable price when given.
+FakeJson billLine(double normal, double discounted = 0, const std::string& variable = "") {
+    FakeJson line = serverLine("5", 2, normal);
+    line["discounted_price"] = discounted > 0 ? discounted : normal;
+    if (!variable.empty())
+        line["variable_price"] = variable;
+    return line;
+}
+
+QList<view::ActiveOrdersCartItemWidget*> billLines(QWidget* page) {
+    return page->findChildren<view::ActiveOrdersCartItemWidget*>();
 }
 
 // Opens the occupied table 3 on the page and waits for its bill with both buttons.
@@ -378,6 +400,110 @@ private slots:
         QCOMPARE(page.changeTableButton() != nullptr, withLines);
     }
 
+    // The delete and "Update" of a bill's line name the bill's table (3), not the table chosen
+    // for the cart (1).
+    void billLineNamesTheBillsTable_data() {
+        QTest::addColumn<QString>("userType");
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("waiter, delete") << "waiter" << false << "/removeCartItem";
+        QTest::newRow("waiter, update") << "waiter" << true << "/addToCart";
+        QTest::newRow("cashier, delete")
+            << "cashier" << false << "/removeCartItem_cahier_for_waiterorder";
+        QTest::newRow("cashier, update") << "cashier" << true << "/addToCart_cashier";
+    }
+    void billLineNamesTheBillsTable() {
+        QFETCH(QString, userType);
+        QFETCH(bool, update);
+        QFETCH(QString, path);
+        Screens s(userType);
+        const FakeReply bill = cartReply(FakeJson::array({billLine(4.0, 0, "2")}), "c-3");
+        s.f.backend.setReply("POST", "/loadCart", bill);
+        s.f.backend.setReply("POST", "/loadCart_cashier", bill);
+        s.f.backend.setReply("POST", path, FakeReply::envelope(1, "done"));
+        s.f.tables().setTable(QStringLiteral("Table 1"));
+        view::ActiveOrdersPage page(s.deps, &s.home);
+        page.resize(1280, 800);
+        openTable3(page);
+        QCOMPARE(s.f.tables().selectedInactiveTable().id, QStringLiteral("1"));
+        QCOMPARE(billLines(&page).size(), 1);
+        view::ActiveOrdersCartItemWidget* line = billLines(&page).first();
+        s.f.backend.clearRequests();
+        if (update) {
+            QVERIFY(line->quantityEntry() && line->updateButton());
+            line->quantityEntry()->setText(QStringLiteral("3"));
+            QTest::mouseClick(line->updateButton(), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(line->deleteButton(), Qt::LeftButton);
+        }
+        QTRY_COMPARE(s.f.backend.requestsTo(path).size(), 1);
+        const testsupport::RecordedRequest sent = s.f.backend.requestsTo(path).first();
+        QCOMPARE(sent.queryValue("table_number"), QStringLiteral("3"));
+    }
+
+    // Removing the bill's last line goes back to the grid and reloads both lists of tables;
+    // a cashier stays on the screen.
+    void lastLineRemovedBackToTheGrid_data() {
+        QTest::addColumn<QString>("userType");
+        QTest::newRow("waiter") << "waiter";
+        QTest::newRow("cashier") << "cashier";
+    }
+    void lastLineRemovedBackToTheGrid() {
+        QFETCH(QString, userType);
+        Screens s(userType);
+        const QString cartPath = userType == QLatin1String("cashier")
+                                     ? QStringLiteral("/loadCart_cashier")
+                                     : QStringLiteral("/loadCart");
+        view::ActiveOrdersPage page(s.deps, &s.home);
+        page.resize(1280, 800);
+        openTable3(page);
+        QVERIFY(page.billView()->isVisible());
+        s.f.backend.setReply("POST", "/removeCartItem", FakeReply::envelope(1, "Item deleted"));
+        s.f.backend.setReply("POST", "/removeCartItem_cahier_for_waiterorder",
+                             FakeReply::envelope(1, "Item deleted"));
+        s.f.backend.setReply("POST", cartPath, FakeReply::envelope(2, "Cart is empty"));
+        s.f.backend.clearRequests();
+        QTest::mouseClick(billLines(&page).first()->deleteButton(), Qt::LeftButton);
+        QTRY_VERIFY(!s.f.tables().hasSelectedTable());
+        QTRY_VERIFY(page.grid()->isVisible());
+        QTRY_COMPARE(s.f.backend.requestsTo("/ActiveTables").size(), 1);
+        QTRY_COMPARE(s.f.backend.requestsTo("/AvailableTables").size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(s.pops, 0);
+        QCOMPARE(s.f.backend.requestsTo(cartPath).size(), 1);
+        QCOMPARE(s.f.tables().selectedInactiveTableName(), TableProvider::kSelectATable);
+        QVERIFY(!s.f.order().isActiveTableCartMode());
+    }
+
+    // A discounted line of a bill shows its total at the discounted price, with the total at the
+    // normal price struck through beside it.
+    void discountedBillLine_data() {
+        QTest::addColumn<double>("discounted");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("struck"); // null: none
+        QTest::newRow("discounted") << 3.5 << "$7.00"
+                                    << "$9.00";
+        QTest::newRow("not discounted") << 0.0 << "$9.00" << QString();
+    }
+    void discountedBillLine() {
+        QFETCH(double, discounted);
+        QFETCH(QString, shown);
+        QFETCH(QString, struck);
+        Screens s(QStringLiteral("cashier"));
+        s.f.backend.setReply("POST", "/loadCart_cashier",
+                             cartReply(FakeJson::array({billLine(4.5, discounted)}), "c-3"));
+        view::ActiveOrdersPage page(s.deps, &s.home);
+        page.resize(1280, 800);
+        openTable3(page);
+        view::ActiveOrdersCartItemWidget* line = billLines(&page).first();
+        QCOMPARE(line->priceLabel()->text(), shown);
+        QCOMPARE(line->struckLabel() != nullptr, !struck.isNull());
+        if (line->struckLabel()) {
+            QCOMPARE(line->struckLabel()->text(), struck);
+            QVERIFY(line->struckLabel()->styleSheet().contains("line-through"));
+        }
+    }
+
     // Two free tables share a name: the picker takes the row chosen, by its id, and loads that
     // table's cart (a waiter's cart lives on the back end).
     void dropdownChoosesById() {
@@ -396,6 +522,63 @@ private slots:
         QCOMPARE(picker.combo()->currentIndex(), 3);
         QTRY_COMPARE(cartLoadsOf(s.f.backend, "4"), 1);
         QCOMPARE(cartLoadsOf(s.f.backend, "2"), 0);
+    }
+
+    // A cashier's tap on a free table whose cart the back end reports empty, on the screen the
+    // side drawer of the application's own root opens: the table becomes the cart's and the
+    // screen closes itself, without reloading the tables (which would drop that choice); on a
+    // phone the cart tab shows.
+    void freeTableTakenOverLeavesTheScreen_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("desktop") << 1280;
+        QTest::newRow("phone") << 400;
+    }
+    void freeTableTakenOverLeavesTheScreen() {
+        QFETCH(int, width);
+        kiosktest::KioskRoot r(true, false, width);
+        r.backend.setReply("POST", "/AvailableTables",
+                           tablesReply({tableJson("1", "Table 1"), tableJson("2", "Table 2")}));
+        r.backend.setReply("POST", "/ActiveTables", tablesReply({tableJson("3", "Table 3")}));
+        r.backend.setReply("POST", "/loadCart_cashier", FakeReply::envelope(2, "Cart is empty"));
+        const bool phone = width < 650;
+        view::SidebarDrawer* drawer = nullptr;
+        QTRY_VERIFY(r.root->home()->currentPage());
+        if (phone) {
+            auto* bar = qobject_cast<view::BottomNavBarMobile*>(r.root->home()->currentPage());
+            QVERIFY(bar);
+            QTest::mouseClick(bar->menuButton(), Qt::LeftButton);
+            drawer = bar->drawer();
+        } else {
+            auto* shell = qobject_cast<view::HomeShell*>(r.root->home()->currentPage());
+            QVERIFY(shell);
+            QTest::mouseClick(shell->menuButton(), Qt::LeftButton);
+            drawer = shell->drawer();
+        }
+        app::Navigator& navigator = r.root->navigator();
+        const int depth = navigator.depth();
+        QTest::mouseClick(drawer->item(view::DrawerEntry::TableOrders), Qt::LeftButton);
+        QCOMPARE(navigator.depth(), depth + 1);
+        auto* page = qobject_cast<view::ActiveOrdersPage*>(navigator.currentPage());
+        QVERIFY(page);
+        QCOMPARE(qobject_cast<view::ActiveOrdersPageMobile*>(page) != nullptr, phone);
+        QTRY_VERIFY(tile(page->grid(), "1"));
+        TableProvider& tables = r.root->get<TableProvider>();
+        QTRY_VERIFY(!tables.isLoadingActiveTables() && !tables.isLoadingInactiveTables());
+        const auto tableLoads = [&r] {
+            return r.backend.requestsTo("/AvailableTables").size() +
+                   r.backend.requestsTo("/ActiveTables").size();
+        };
+        const qsizetype loadsBefore = tableLoads();
+
+        QTest::mouseClick(tile(page->grid(), "1"), Qt::LeftButton);
+        QTRY_COMPARE(navigator.depth(), depth);
+        QCOMPARE(tables.selectedInactiveTable().id, QStringLiteral("1"));
+        QCOMPARE(tables.selectedInactiveTableName(), QStringLiteral("Table 1"));
+        QCOMPARE(r.root->get<OrderProvider>().orderCategory(), OrderCategory::dinein);
+        QCOMPARE(r.root->get<BottomBarProvider>().currentIndex(), phone ? 1 : 0);
+        QTest::qWait(100);
+        QCOMPARE(tableLoads(), loadsBefore);
+        QCOMPARE(tables.selectedInactiveTableName(), QStringLiteral("Table 1"));
     }
 
     // Pictures of every table screen at desktop and phone widths.

@@ -3,6 +3,7 @@
 #include "model/order_data_model.h"
 #include "providers/order/payment_url_classifier.h"
 #include "providers/order/payment_window.h"
+#include "utils/enums.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -83,6 +84,9 @@ struct PaymentLaunch {
     QString dataFolder;
     // The cart the sale came from, so that paying the same cart again reuses this order.
     QByteArray cartSignature;
+    // The order category it was placed in: the same lines sold for another category are
+    // another order.
+    OrderCategory orderCategory = OrderCategory::dinein;
     QString localCartId;
     PaymentUrlClassifier classifier{QString()};
     QPointer<PaymentWindow> window;

@@ -766,6 +766,9 @@ public:
 
 signals:
     void changed();
+    // A cashier's tap on a free table made it the cart's table: the table orders screen that
+    // showed it has done its work and closes.
+    void activeTableTakenOver();
 
 private:
     // Tests set up carts that only later operations (server loads, adds) would otherwise build.

@@ -118,6 +118,7 @@ QCoro::Task<void> OrderProvider::launchPaymentWebView(QString amount,
     launch->isPhoneOrder = isPhoneOrderLocal.value_or(m_isPhoneOrder);
     launch->kiosk = kiosk;
     launch->cartSignature = cardCartSignature();
+    launch->orderCategory = m_orderCategory;
     launch->localCartId = m_currentLocalCartId.value_or(QString());
     launch->classifier = card::PaymentUrlClassifier(m_api.baseAddress());
 
@@ -354,8 +355,12 @@ QCoro::Task<bool> OrderProvider::resumeUnpaidCardPayment(const PlaceOrderOptions
     const QString code = !m_selectedPaymentOptionCode.isEmpty()
                              ? m_selectedPaymentOptionCode
                              : m_selectedPaymentOption.paymentCode.value_or(QString());
-    if (code != kCardCode || m_card->unpaid->cartSignature != cardCartSignature() ||
-        !hasNavigator() || !m_placementHooks.launchPaymentWebView)
+    // Only the very same sale pays the order placed for it: the same lines for another order
+    // category or as a phone order are a new order.
+    const bool sameSale = m_card->unpaid->cartSignature == cardCartSignature() &&
+                          m_card->unpaid->orderCategory == m_orderCategory &&
+                          m_card->unpaid->isPhoneOrder == m_isPhoneOrder;
+    if (code != kCardCode || !sameSale || !hasNavigator() || !m_placementHooks.launchPaymentWebView)
         co_return false;
     // The order was placed already: paying the same cart again charges that order.
     const std::shared_ptr<PaymentLaunch> unpaid = m_card->unpaid;

@@ -83,7 +83,8 @@ namespace placement {
 bool sameSale(const Json& stored, const Json& fresh) {
     if (!stored.is_object() || !fresh.is_object())
         return false;
-    for (const char* key : {"local_cart_id", "items", "payment_provider", "grand_total"}) {
+    for (const char* key :
+         {"local_cart_id", "items", "payment_provider", "grand_total", "phone_order"}) {
         const auto a = stored.find(key);
         const auto b = fresh.find(key);
         if ((a == stored.end()) != (b == fresh.end()))
@@ -337,13 +338,18 @@ OrderProvider::prepareCartOrder(bool queued, bool isRetail, std::optional<Json> 
     std::optional<db::Order> row;
     if (!linked.isEmpty())
         row = LocalDatabase::database().ordersDao().getOrderByLocalOrderId(linked);
+    // The same lines sold for another order category are another sale.
+    const auto sameSaleAsRow = [&row, &order, category = lowerCaseName(m_orderCategory)] {
+        return row->orderCategory == category &&
+               placement::sameSale(row->orderDataJson, order.written);
+    };
     if (row && !row->synced) {
         build(linked);
-        if (!placement::sameSale(row->orderDataJson, order.written))
+        if (!sameSaleAsRow())
             order.earlierAttempt = row->orderDataJson;
     } else if (row) {
         build(linked);
-        if (placement::sameSale(row->orderDataJson, order.written))
+        if (sameSaleAsRow())
             order.placedBefore = row;
         else
             build(model::uuidV4());

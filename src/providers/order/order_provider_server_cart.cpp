@@ -334,7 +334,9 @@ QCoro::Task<void> OrderProvider::loadActiveTableCart(LoadCartOptions o) {
                 m_activeTableCartDetails.pointsAmount = keptAmount;
             closeTableFlags(o.index);
         } else if (isEmptyCartReply(reply)) {
-            if (user.isCashier()) {
+            // After a removal the bill simply has no lines left: its screen goes back to the
+            // grid rather than taking the table over.
+            if (user.isCashier() && !o.removedItem) {
                 // A free table: the cashier starts its order on the main screen.
                 closeTableFlags(o.index);
                 emit changed();
@@ -344,8 +346,8 @@ QCoro::Task<void> OrderProvider::loadActiveTableCart(LoadCartOptions o) {
                     taken = co_await tables->takeOverActiveTable(tables->selectedActiveTable());
                 if (!self)
                     co_return;
-                if (taken && m_closeTopPage)
-                    m_closeTopPage();
+                if (taken)
+                    emit activeTableTakenOver();
             } else {
                 resetActiveCartDisplayState();
                 closeTableFlags(o.index);

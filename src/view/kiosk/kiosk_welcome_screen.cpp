@@ -10,8 +10,9 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QVariantAnimation>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace view {
 
@@ -108,6 +109,18 @@ KioskWelcomeScreen::KioskWelcomeScreen(KioskDeps deps, std::function<void()> onE
                 &KioskWelcomeScreen::refreshTitle);
     refreshTitle();
     refreshColours();
+    // Once the page has been shown.
+    QTimer::singleShot(0, this, [this] { loadMerchantInfo(this); });
+}
+
+QCoro::Task<void> KioskWelcomeScreen::loadMerchantInfo(QPointer<KioskWelcomeScreen> screen) {
+    const QPointer<CustomerInfoProvider> customers = screen ? screen->m_deps.customers : nullptr;
+    if (!customers)
+        co_return;
+    co_await customers->getMerchantInfo();
+    // The load announces nothing of its own.
+    if (screen)
+        screen->refreshTitle();
 }
 
 void KioskWelcomeScreen::refreshTitle() {

@@ -2,7 +2,10 @@
 
 #include "view/kiosk/kiosk_deps.h"
 
+#include <QPointer>
 #include <QWidget>
+
+#include <QCoroTask>
 
 #include <functional>
 
@@ -34,6 +37,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The merchant's name, fetched again for every new welcome page (the stored copy when the
+    // device works without the back end); the title follows once it has come.
+    static QCoro::Task<void> loadMerchantInfo(QPointer<KioskWelcomeScreen> screen);
     void refreshTitle();
     void refreshColours();
 

@@ -59,6 +59,15 @@ void clearLayout(QLayout* layout) {
     }
 }
 
+// The bill (or the free table) is now the main cart's: back to the home screen without a table
+// reload, which would drop the table just chosen; on a phone the cart tab is what shows.
+void leaveForTheCart(const TableDeps& deps, bool phone) {
+    if (deps.popPage)
+        deps.popPage();
+    if (phone && deps.showMobileCart)
+        deps.showMobileCart();
+}
+
 // The move of the open order to the free table of that id; the dialog closes when it ends.
 QCoro::Task<void> moveOrder(TableDeps deps, QPointer<QDialog> dialog, QString toId) {
     TableProvider* tables = deps.cart.tables;
@@ -301,9 +310,13 @@ ActiveOrdersPage::ActiveOrdersPage(TableDeps deps, QWidget* homeContext, bool ph
     if (m_deps.cart.tables)
         connect(m_deps.cart.tables, &TableProvider::changed, this,
                 &ActiveOrdersPage::scheduleRebuild);
-    if (m_deps.cart.order)
+    if (m_deps.cart.order) {
         connect(m_deps.cart.order, &OrderProvider::changed, this,
                 &ActiveOrdersPage::scheduleRebuild);
+        const TableDeps deps = m_deps;
+        connect(m_deps.cart.order, &OrderProvider::activeTableTakenOver, this,
+                [deps, phone] { leaveForTheCart(deps, phone); });
+    }
     rebuild();
 }
 
@@ -421,12 +434,8 @@ void ActiveOrdersPage::rebuild() {
         buttons->addWidget(m_changeTable, 1);
         const bool phone = m_phone;
         const TableDeps deps = m_deps;
-        m_checkout = new ActiveOrdersCheckoutButton(m_deps, m_home, [deps, phone] {
-            if (deps.popPage)
-                deps.popPage();
-            if (phone && deps.showMobileCart)
-                deps.showMobileCart();
-        });
+        m_checkout = new ActiveOrdersCheckoutButton(
+            m_deps, m_home, [deps, phone] { leaveForTheCart(deps, phone); });
         buttons->addWidget(m_checkout, 1);
         m_billColumn->addLayout(buttons);
     }
