@@ -132,6 +132,14 @@ private slots:
                })
             << kPhone
             << QStringLiteral("QWidget at 300,10 150x40: reaches past the window (400x800)");
+        QTest::newRow("child cut by its parent")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   auto* bar = placed(w, new QWidget, QRect(10, 700, 200, 60));
+                   placed(bar, new QPushButton(QStringLiteral("Save")), QRect(150, 30, 100, 48));
+               })
+            << kPhone
+            << QStringLiteral("QPushButton \"Save\" at 160,730 100x48: cut "
+                              "by its parent QWidget at 10,700 200x60");
         QTest::newRow("scrolled content taller than the window")
             << Build([](QWidget* w, QList<QWidget*>*) {
                    auto* area = placed(w, new QScrollArea, QRect(0, 0, 400, 800));
@@ -141,8 +149,16 @@ private slots:
                })
             << kPhone << QString();
         QTest::newRow("window wider than asked")
-            << Build([](QWidget* w, QList<QWidget*>*) { w->setMinimumWidth(466); }) << kPhone
-            << QStringLiteral("the window is 466x800, the walk asked for 400x800");
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   auto* layout = new QVBoxLayout(w);
+                   auto* row = new QWidget;
+                   row->setObjectName(QStringLiteral("row"));
+                   row->setMinimumWidth(466 - 2 * layout->contentsMargins().left());
+                   layout->addWidget(row);
+               })
+            << kPhone
+            << QStringLiteral("the window is 466x800, the walk asked for "
+                              "400x800; QWidget#row");
         QTest::newRow("dialog larger than the window")
             << Build([](QWidget* w, QList<QWidget*>* over) {
                    auto* dialog = new QDialog(w);

@@ -221,6 +221,16 @@ void checkLineEdit(const QLineEdit* field, const QWidget* window, QStringList& o
                 QSize(contents.width() - 2 * kLineEditSideRoom, contents.height()), out);
 }
 
+QString textOf(const QWidget* widget) {
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return plainTextOf(label);
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    if (const auto* field = qobject_cast<const QLineEdit*>(widget))
+        return field->displayText();
+    return QString();
+}
+
 // Inside a scroll area the viewport decides what shows: a child may reach past it by design.
 bool scrolledWithin(const QWidget* widget, const QWidget* window) {
     for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
@@ -237,7 +247,7 @@ QString sizeText(QSize size) {
 void checkWindow(QWidget* window, QStringList& out) {
     const QRect bounds = window->rect();
     const QList<QWidget*> children = window->findChildren<QWidget*>();
-    // Only the outermost widget that reaches past the edge is named, not each one inside it.
+    // Only the outermost widget cut at an edge is named, not each one inside it.
     QSet<const QWidget*> past;
     for (const QWidget* child : children) {
         if (child->window() != window || !child->isVisibleTo(window) || child->width() <= 0 ||
@@ -249,17 +259,52 @@ void checkWindow(QWidget* window, QStringList& out) {
             checkButton(button, window, out);
         else if (const auto* field = qobject_cast<const QLineEdit*>(child))
             checkLineEdit(field, window, out);
-        if (scrolledWithin(child, window))
+        const QWidget* parent = child->parentWidget();
+        // The content of a scroll area reaches past its viewport by design.
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+        if (area && area->viewport() == parent)
             continue;
-        const QRect placed(child->mapTo(window, QPoint(0, 0)), child->size());
-        if (bounds.contains(placed))
+        if (parent->rect().contains(child->geometry()))
             continue;
         past.insert(child);
-        if (!past.contains(child->parentWidget()))
-            out << describe(child, window, QString()) +
+        if (past.contains(parent))
+            continue;
+        const QRect placed(child->mapTo(window, QPoint(0, 0)), child->size());
+        if (!scrolledWithin(child, window) && !bounds.contains(placed))
+            out << describe(child, window, textOf(child)) +
                        QStringLiteral(": reaches past the window (%1)")
                            .arg(sizeText(bounds.size()));
+        else
+            out << describe(child, window, textOf(child)) +
+                       QStringLiteral(": cut by its parent %1")
+                           .arg(describe(parent, window, QString()));
     }
+}
+
+int leastWidth(const QWidget* widget) {
+    if (widget->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored)
+        return widget->minimumWidth();
+    return std::max(widget->minimumWidth(), widget->minimumSizeHint().width());
+}
+
+// The innermost widget whose least width is more than the width asked: what keeps the window
+// wider (a row of children together too wide, or one child too wide on its own).
+const QWidget* holderOf(const QWidget* window, int askedWidth) {
+    const QWidget* holder = nullptr;
+    const QWidget* at = window;
+    while (at) {
+        const QWidget* next = nullptr;
+        for (const QObject* object : at->children()) {
+            const auto* child = qobject_cast<const QWidget*>(object);
+            if (child && !child->isWindow() && child->isVisibleTo(window) &&
+                leastWidth(child) > askedWidth && (!next || leastWidth(child) > leastWidth(next)))
+                next = child;
+        }
+        if (next)
+            holder = next;
+        at = next;
+    }
+    return holder;
 }
 
 } // namespace
@@ -268,9 +313,15 @@ QStringList layoutBreaks(QWidget* window, QSize asked, const QList<QWidget*>& dr
     QStringList out;
     if (!window)
         return out;
-    if (!asked.isEmpty() && window->size() != asked)
-        out << QStringLiteral("the window is %1, the walk asked for %2")
-                   .arg(sizeText(window->size()), sizeText(asked));
+    if (!asked.isEmpty() && window->size() != asked) {
+        QString entry = QStringLiteral("the window is %1, the walk asked for %2")
+                            .arg(sizeText(window->size()), sizeText(asked));
+        if (const QWidget* holder = holderOf(window, asked.width()))
+            entry += QStringLiteral("; %1 needs %2 px of width")
+                         .arg(describe(holder, window, QString()))
+                         .arg(leastWidth(holder));
+        out << entry;
+    }
     checkWindow(window, out);
     for (QWidget* over : drawnOver) {
         if (!over || !over->isVisible())
