@@ -88,6 +88,13 @@ private slots:
         QTest::newRow("own lines too short") << Build([](QWidget* w, QList<QWidget*>*) {
             placed(w, new OwnLinesLabel(kLongText), QRect(10, 10, 150, 20));
         }) << kPhone << QStringLiteral("at 10,10 150x20: wrapped text needs");
+        QTest::newRow("rich text fits") << Build([](QWidget* w, QList<QWidget*>*) {
+            auto* label = new QLabel(QStringLiteral("<b>Total</b> <i>$12.50</i>"));
+            placed(w, label, QRect(10, 10, label->sizeHint().width(), 40));
+        }) << kPhone << QString();
+        QTest::newRow("label collapsed to no height") << Build([](QWidget* w, QList<QWidget*>*) {
+            placed(w, new QLabel(QStringLiteral("Approve cancellation")), QRect(10, 10, 60, 0));
+        }) << kPhone << QString();
         QTest::newRow("hidden label too narrow") << Build([](QWidget* w, QList<QWidget*>*) {
             placed(w, new QLabel(QStringLiteral("Approve cancellation")), QRect(10, 10, 60, 40))
                 ->hide();
