@@ -156,7 +156,7 @@ private slots:
     void elidingLabelCutsItsEnd_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("cut");
-        QTest::newRow("narrow") << 60 << true;
+        QTest::newRow("narrow") << 90 << true;
         QTest::newRow("wide") << 400 << false;
     }
     void elidingLabelCutsItsEnd() {
@@ -164,12 +164,8 @@ private slots:
         QFETCH(bool, cut);
         const QString full = QStringLiteral("aroha.ngata@example.co.nz");
         auto* label = new ui::ElidingLabel(full);
-        auto* row = new QWidget;
-        row->setFixedWidth(width);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(label);
-        Window w(500, row);
+        Window w(width, label);
+        QCOMPARE(w.window.width(), width); // the whole text does not hold its window wider
         QCOMPARE(label->text().endsWith(QChar(0x2026)), cut);
         QVERIFY(full.startsWith(label->text().chopped(cut ? 1 : 0)));
         QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
