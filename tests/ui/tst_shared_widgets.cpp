@@ -129,17 +129,22 @@ private slots:
     // bar never holds its window wider than the phone.
     void appBarTitleKeepsItsRoom_data() {
         QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<bool>("actions");
         QTest::addColumn<bool>("centred");
-        QTest::newRow("desktop") << 1280 << true;
-        QTest::newRow("phone with wide actions") << 400 << false;
+        QTest::newRow("desktop") << 1280 << true << true;
+        QTest::newRow("desktop, back button alone") << 1280 << false << true;
+        QTest::newRow("phone with wide actions") << 400 << true << false;
     }
     void appBarTitleKeepsItsRoom() {
         QFETCH(int, windowWidth);
+        QFETCH(bool, actions);
         QFETCH(bool, centred);
-        auto* sync = new QPushButton(QStringLiteral("Sync all orders"));
-        auto* chip = new QLabel(QStringLiteral("Online"));
-        auto* bar = ui::CommonHelper::appbarCommon(QStringLiteral("Offline orders"), [] {}, chip,
-                                                   {.extraActions = {sync}});
+        QWidget* chip = actions ? new QLabel(QStringLiteral("Online")) : nullptr;
+        ui::AppBarOptions options;
+        if (actions)
+            options.extraActions = {new QPushButton(QStringLiteral("Sync all orders"))};
+        auto* bar = ui::CommonHelper::appbarCommon(
+            QStringLiteral("Offline orders"), [] {}, chip, options);
         Window w(windowWidth, bar);
         QTest::qWait(20);
         QCOMPARE(w.window.width(), windowWidth);
