@@ -297,6 +297,10 @@ void MyApp::buildFrame() {
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The window takes the width it is given: each page picks its phone or desktop form from
+    // that width, so a page's desktop form (or a page under the current one) must not hold the
+    // window wider than a phone.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     m_navigator = new Navigator(m_window.get());
     layout->addWidget(m_navigator);
     installPlacementScreens(*this);

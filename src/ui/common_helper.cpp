@@ -16,6 +16,10 @@ using constants::ConstantColors;
 
 namespace {
 
+// The app bar's row: room at its ends and between the back button, title and actions.
+constexpr int kAppBarRowMargin = 8;
+constexpr int kAppBarRowSpacing = 8;
+
 QString buttonStyle(quint32 bg, quint32 fg, int fontsize, int padV, int padH) {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
                           "border-radius: %3px; padding: %4px %5px; font-size: %6px; }"
@@ -99,8 +103,8 @@ AppBar::AppBar(const QString& title, std::function<void()> onBack, QWidget* stat
     auto* bar = new QWidget;
     bar->setFixedHeight(options.height);
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 0, 8, 0);
-    row->setSpacing(8);
+    row->setContentsMargins(kAppBarRowMargin, 0, kAppBarRowMargin, 0);
+    row->setSpacing(kAppBarRowSpacing);
 
     m_leading = new QWidget;
     auto* leading = new QHBoxLayout(m_leading);
@@ -154,10 +158,15 @@ void AppBar::updateTitleSize() {
     const int size = Responsive::isMobile(this) ? constants::kAppBarTitleFontSizeMobile
                                                 : constants::kAppBarTitleFontSize;
     m_title->setFont(pixelFont(size, kSemiBold));
-    // Equal sides keep the title centred on the bar, not between the buttons.
+    // Equal sides keep the title centred on the bar, not between the buttons, while that leaves
+    // the title its whole width; on a bar too narrow for that (a phone with several actions) the
+    // title takes the room between them instead, and the bar never holds its window wider.
     const int side = std::max(m_leading->sizeHint().width(), m_trailing->sizeHint().width());
-    m_leading->setMinimumWidth(side);
-    m_trailing->setMinimumWidth(side);
+    const int margins = 2 * kAppBarRowMargin + 2 * kAppBarRowSpacing;
+    const int titleWidth = m_title->fontMetrics().horizontalAdvance(m_title->text());
+    const bool centred = width() - margins - 2 * side >= titleWidth;
+    m_leading->setMinimumWidth(centred ? side : 0);
+    m_trailing->setMinimumWidth(centred ? side : 0);
 }
 
 void AppBar::resizeEvent(QResizeEvent* event) {

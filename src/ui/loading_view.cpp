@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -116,7 +117,12 @@ QWidget* loading(QWidget* context, std::optional<double> height, std::optional<d
     box->setFixedSize(std::max(0, w), std::max(0, h));
     auto* layout = new QGridLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new LoadingAnimation, 0, 0, Qt::AlignCenter);
+    // A box smaller than the animation (a cart line's photo place) gets it shrunk to fit whole.
+    auto* animation = new LoadingAnimation;
+    const int side = std::min({constants::kLoadingAnimationSize, box->width(), box->height()});
+    if (side < constants::kLoadingAnimationSize)
+        animation->setFixedSize(side, side);
+    layout->addWidget(animation, 0, 0, Qt::AlignCenter);
     return box;
 }
 

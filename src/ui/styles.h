@@ -36,6 +36,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// One line cut with an ellipsis at the width it has once laid out (its tool tip holds the whole
+// text), so that a long text loses its end, never both its sides. text() is what it shows.
+class ElidingLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidingLabel(const QString& text, QWidget* parent = nullptr);
+    QString fullText() const { return m_full; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QString m_full;
+};
+
 // A label cut after a number of lines (0: no limit), without an ellipsis.
 class LinesLabel : public QLabel {
     Q_OBJECT

@@ -17,15 +17,14 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 using app::FirstScreen;
 using apptest::AppFixture;
-
 
 namespace {
 
@@ -300,6 +299,25 @@ private slots:
         QTRY_COMPARE(home->currentScreen(), FirstScreen::Empty);
     }
 
+    // The window takes the phone width it is given although the page on top (or one under it)
+    // still shows its wider desktop form: pages pick their phone form from that width.
+    void windowNarrowsUnderAWidePage() {
+        AppFixture f;
+        apptest::await(LocalDatabase::saveUserDetails(apptest::user("cashier")));
+        AppSettingsProvider settings;
+        apptest::ScriptedLinks links;
+        auto root = makeRoot(settings, true, QStringLiteral("MK-1"), links);
+        root->show();
+        apptest::await(settings.load());
+        auto* wide = new QWidget;
+        wide->setMinimumWidth(600);
+        root->navigator().push(wide);
+        QTRY_VERIFY(wide->isVisible());
+        root->window()->resize(400, 800);
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(root->window()->width(), 400);
+    }
+
     // Without a key the merchant-key page shows; with one, the login page; each in its phone form
     // below the width classes.
     void signedOutPages_data() {
@@ -513,8 +531,8 @@ private slots:
 
         QCOMPARE(process.refusedWith(), std::optional<int>(exitCode));
         QVERIFY(!process.root());
-        QCOMPARE(namedToCaller, callerDecides ? std::optional<QString>(folder.filePath(unusable))
-                                              : std::nullopt);
+        QCOMPARE(namedToCaller,
+                 callerDecides ? std::optional<QString>(folder.filePath(unusable)) : std::nullopt);
         QCOMPARE(backend.requests().size(), 0);
     }
 

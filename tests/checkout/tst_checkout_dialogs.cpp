@@ -453,6 +453,58 @@ private slots:
             QVERIFY(!bar->isVisible() || bar->orientation() == Qt::Vertical);
     }
 
+    // Methods that arrive after the dialog opened, or a method that hides boxes, leave the
+    // dialog as tall as its content: every tile, the amount and both buttons drawn whole; the
+    // tiles scroll only when the window is too low for all of them.
+    void wholeAfterContentChanges_data() {
+        QTest::addColumn<QSize>("windowSize");
+        QTest::addColumn<bool>("phone");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("desktop") << QSize(1280, 800) << false << 4 << false;
+        QTest::newRow("phone") << QSize(400, 800) << true << 4 << false;
+        QTest::newRow("phone, seven methods") << QSize(400, 800) << true << 7 << false;
+        QTest::newRow("low window, seven methods") << QSize(1280, 420) << false << 7 << true;
+    }
+    void wholeAfterContentChanges() {
+        QFETCH(QSize, windowSize);
+        QFETCH(bool, phone);
+        QFETCH(int, count);
+        QFETCH(bool, scrolls);
+        DialogFixture f(windowSize.width());
+        f.window.resize(windowSize);
+        QList<model::PaymentOptionModel> methods = sampleMethods();
+        for (const char* code : {"voucher", "bank transfer", "account"})
+            methods << method(QString::fromLatin1(code), 1);
+        f.context->services.getPaymentOptionsList = [](bool) {
+            return testsupport::sleep(std::chrono::milliseconds(10));
+        };
+        f.localCart(12.5);
+        PaymentDialog* dialog = f.openPayment(phone);
+        QVERIFY(dialog);
+        QTest::qWait(50);
+        f.order->setPaymentOptionsList(methods.mid(0, count));
+        QTRY_COMPARE(dialog->methodTiles().size(), count);
+        QTest::mouseClick(dialog->methodTiles().at(0), Qt::LeftButton); // the card: boxes go
+        QCOMPARE(f.order->selectedPaymentOptionCode(), "windcave");
+        QTest::qWait(100);
+        QList<QWidget*> shown{dialog->totalBox(), dialog->closeButton(), dialog->confirmButton()};
+        if (!scrolls)
+            for (QPushButton* tile : dialog->methodTiles())
+                shown << tile;
+        for (QWidget* widget : shown) {
+            QVERIFY(widget->isVisible());
+            QVERIFY2(widget->height() >= widget->minimumSizeHint().height(),
+                     qPrintable(widget->objectName()));
+            QVERIFY2(widget->visibleRegion().boundingRect() == widget->rect(),
+                     qPrintable(widget->objectName()));
+        }
+        bool scrollBar = false;
+        for (const QScrollBar* bar : dialog->findChildren<QScrollBar*>())
+            scrollBar |= bar->isVisible();
+        QCOMPARE(scrollBar, scrolls);
+    }
+
     // The card method hides what it does not need, and Confirm places without an amount.
     void cardMethod() {
         DialogFixture f;

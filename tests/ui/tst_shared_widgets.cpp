@@ -10,9 +10,11 @@
 #include "utils/version_helper.h"
 
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -120,6 +122,59 @@ private slots:
         // A window that shrinks to phone size gets the smaller title.
         w.window.resize(500, 600);
         QCOMPARE(bar->titleLabel()->font().pixelSize(), 15);
+    }
+
+    // The title keeps its whole width: centred between equal sides while the bar has room for
+    // that, between the back button and the actions on a phone bar with several actions; the
+    // bar never holds its window wider than the phone.
+    void appBarTitleKeepsItsRoom_data() {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<bool>("actions");
+        QTest::addColumn<bool>("centred");
+        QTest::newRow("desktop") << 1280 << true << true;
+        QTest::newRow("desktop, back button alone") << 1280 << false << true;
+        QTest::newRow("phone with wide actions") << 400 << true << false;
+    }
+    void appBarTitleKeepsItsRoom() {
+        QFETCH(int, windowWidth);
+        QFETCH(bool, actions);
+        QFETCH(bool, centred);
+        QWidget* chip = actions ? new QLabel(QStringLiteral("Online")) : nullptr;
+        ui::AppBarOptions options;
+        if (actions)
+            options.extraActions = {new QPushButton(QStringLiteral("Sync all orders"))};
+        auto* bar = ui::CommonHelper::appbarCommon(
+            QStringLiteral("Offline orders"), [] {}, chip, options);
+        Window w(windowWidth, bar);
+        QTest::qWait(20);
+        QCOMPARE(w.window.width(), windowWidth);
+        QVERIFY(bar->width() <= windowWidth);
+        QLabel* title = bar->titleLabel();
+        QVERIFY2(title->width() >= title->fontMetrics().horizontalAdvance(title->text()),
+                 qPrintable(QString::number(title->width())));
+        const int titleCentre = title->mapTo(bar, title->rect().center()).x();
+        QCOMPARE(qAbs(titleCentre - bar->width() / 2) <= 1, centred);
+    }
+
+    // A text cut at its end to the width the label has, whole again when there is room; the
+    // tool tip keeps it whole.
+    void elidingLabelCutsItsEnd_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("narrow") << 90 << true;
+        QTest::newRow("wide") << 400 << false;
+    }
+    void elidingLabelCutsItsEnd() {
+        QFETCH(int, width);
+        QFETCH(bool, cut);
+        const QString full = QStringLiteral("aroha.ngata@example.co.nz");
+        auto* label = new ui::ElidingLabel(full);
+        Window w(width, label);
+        QCOMPARE(w.window.width(), width); // the whole text does not hold its window wider
+        QCOMPARE(label->text().endsWith(QChar(0x2026)), cut);
+        QVERIFY(full.startsWith(label->text().chopped(cut ? 1 : 0)));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+        QCOMPARE(label->toolTip(), full);
     }
 
     void inputKeyboard_data() {
@@ -258,6 +313,15 @@ private slots:
         QCOMPARE(onlyHeight->size(), QSize(900, 200));
         std::unique_ptr<QWidget> both(ui::loading(anchor, 120.0, 140.0));
         QCOMPARE(both->size(), QSize(140, 120));
+        // A box smaller than the animation holds it whole (a cart line's photo place).
+        for (const QSize box : {QSize(59, 30), QSize(140, 120)}) {
+            std::unique_ptr<QWidget> small(ui::loading(anchor, box.height(), box.width()));
+            small->show();
+            QCoreApplication::processEvents();
+            QCOMPARE(small->findChildren<ui::LoadingAnimation*>().size(), 1);
+            for (const QWidget* inside : small->findChildren<ui::LoadingAnimation*>())
+                QVERIFY(small->rect().contains(inside->geometry()));
+        }
         std::unique_ptr<QWidget> spinner(ui::OthersHelper::showLoading(Qt::white));
         QCOMPARE(spinner->size(), QSize(16, 16));
     }

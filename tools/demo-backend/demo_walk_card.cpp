@@ -50,18 +50,11 @@ static bool blankPicture(const QImage& image) {
 
 // The web view's own picture, else the whole screen's where the view draws outside the widget.
 bool saveCardWindow(QWidget* top, const QString& folder, const QString& name) {
-    const QString path = QDir(folder).absoluteFilePath(name);
     QImage image = top->grab().toImage();
     if (blankPicture(image))
         if (QScreen* screen = QGuiApplication::primaryScreen())
             image = screen->grabWindow(0, 0, 0, top->width(), top->height()).toImage();
-    if (image.isNull() || !image.save(path)) {
-        std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("demo: screenshot saved to %s\n", qPrintable(path));
-    std::fflush(stdout);
-    return true;
+    return saveImage(image, folder, name, top);
 }
 
 namespace {
@@ -191,7 +184,7 @@ QCoro::Task<bool> walkCard(app::MyApp* root, QString folder) {
     const QSize size = window->size();
     bool ok = true;
 
-    window->resize(QSize(1280, 800));
+    walkAskSize(window, QSize(1280, 800));
     co_await walkSettled(window, QSize(1280, 800));
     // Approved: the success dialog on the desk.
     ok &= co_await payByCard(root, false, true, QStringLiteral("approve"), folder,
@@ -219,7 +212,7 @@ QCoro::Task<bool> walkCard(app::MyApp* root, QString folder) {
     co_await walkSettled(window);
 
     // The same cart by card again at phone width: the same order, declined once more, then paid.
-    window->resize(QSize(400, 800));
+    walkAskSize(window, QSize(400, 800));
     co_await walkSettled(window, QSize(400, 800));
     ok &= co_await payByCard(root, true, false, QStringLiteral("decline"), folder, QString());
     ok &= savePicture(window, folder, QStringLiteral("card-declined-phone.png"));
@@ -231,7 +224,7 @@ QCoro::Task<bool> walkCard(app::MyApp* root, QString folder) {
         ok = false;
     }
     closeOverlays(window);
-    window->resize(size);
+    walkAskSize(window, size);
     co_await walkSettled(window, size);
     co_return ok;
 }

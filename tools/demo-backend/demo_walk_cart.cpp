@@ -164,7 +164,7 @@ CartWindow::CartWindow(app::MyApp& root, int width) {
     window->setWindowTitle(QStringLiteral("Cart"));
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    window->resize(width, 800);
+    walkAskSize(window.get(), QSize(width, 800));
     if (width < 650)
         panel = new view::CartMobile(app::cartDeps(root));
     else

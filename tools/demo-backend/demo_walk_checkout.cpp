@@ -73,7 +73,7 @@ QCoro::Task<bool> walkCheckout(app::MyApp* root, QString logoHost, QString folde
     };
 
     for (const Width& w : widths) {
-        window->resize(w.size);
+        walkAskSize(window, w.size);
         co_await walkSettled(window, w.size);
         view::CheckoutDialogs dialogs(context);
 
@@ -132,7 +132,7 @@ QCoro::Task<bool> walkCheckout(app::MyApp* root, QString logoHost, QString folde
         co_await walkPause(100);
     }
 
-    window->resize(size);
+    walkAskSize(window, size);
     order.setPaymentOptionsList({});
     OrderProviderTestAccess::setTotal(order, std::nullopt);
     co_return ok;

@@ -1,5 +1,7 @@
 #include "demo_walk_common.h"
 
+#include "layout_check.h"
+
 #include "ui/common_image.h"
 
 #include <QApplication>
@@ -7,6 +9,7 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -27,6 +30,35 @@ constexpr int kLookEveryMs = 20;
 constexpr int kAfterChangeMs = 50;
 // How long a window's size must stay the same to count as the size it keeps.
 constexpr int kSizeKeptMs = 500;
+// The window's property holding the size the walk last asked it to take.
+constexpr char kAskedSizeProperty[] = "demoWalkAskedSize";
+
+const QString kLayoutReport = QStringLiteral("layout-report.txt");
+const QString kLayoutChecked = QStringLiteral("layout-checked.txt");
+
+void appendLines(const QString& folder, const QString& file, const QStringList& lines) {
+    QFile out(QDir(folder).absoluteFilePath(file));
+    if (!out.open(QIODevice::Append | QIODevice::Text)) {
+        std::fprintf(stderr, "demo: could not write %s\n", qPrintable(out.fileName()));
+        return;
+    }
+    for (const QString& line : lines)
+        out.write(line.toUtf8() + '\n');
+}
+
+// Checks the layout of what the picture shows and notes what breaks (startLayoutReport).
+void checkPictureLayout(const QString& folder, const QString& name, QWidget* window,
+                        const QList<QWidget*>& over) {
+    const QSize asked = window->property(kAskedSizeProperty).toSize();
+    QStringList breaks = demolayout::layoutBreaks(window, asked, over);
+    for (QString& entry : breaks) {
+        entry.prepend(name + QStringLiteral(": "));
+        std::fprintf(stderr, "demo: layout: %s\n", qPrintable(entry));
+    }
+    appendLines(folder, kLayoutReport, breaks);
+    appendLines(folder, kLayoutChecked,
+                {QStringLiteral("%1 %2x%3").arg(name).arg(window->width()).arg(window->height())});
+}
 
 } // namespace
 
@@ -66,8 +98,23 @@ QCoro::Task<bool> walkUntil(std::function<bool()> ready, int limitMs) {
     co_return true;
 }
 
+void walkAskSize(QWidget* window, QSize size) {
+    window->setProperty(kAskedSizeProperty, size);
+    window->resize(size);
+}
+
+void startLayoutReport(const QString& folder) {
+    for (const QString& name : {kLayoutReport, kLayoutChecked}) {
+        QFile file(QDir(folder).absoluteFilePath(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::fprintf(stderr, "demo: could not write %s\n", qPrintable(file.fileName()));
+    }
+}
+
 QCoro::Task<bool> walkSettled(QWidget* window, QSize size, int limitMs) {
     const QPointer<QWidget> watched(window);
+    if (!size.isEmpty())
+        window->setProperty(kAskedSizeProperty, size);
     co_await QCoro::sleepFor(std::chrono::milliseconds(kAfterChangeMs));
     // A named local: GCC 12 destroys a temporary made inside a co_await expression twice.
     // A layout may hold a window wider than asked (a phone-size page whose rows need more); a
@@ -114,7 +161,7 @@ bool savePicture(QWidget* window, const QString& folder, const QString& name,
                                  logical),
                            shown);
     }
-    return saveImage(picture.toImage(), folder, name);
+    return saveImage(picture.toImage(), folder, name, window, {dialog});
 }
 
 QCoro::Task<bool> walkWaitFor(std::function<bool()> ready, int limitMs, const char* what) {
@@ -128,9 +175,11 @@ QString walkWidthSuffix(int width) {
     return width < 650 ? QStringLiteral("phone") : QStringLiteral("desktop");
 }
 
-bool saveImage(const QImage& image, const QString& folder, const QString& name) {
+bool saveImage(const QImage& image, const QString& folder, const QString& name, QWidget* window,
+               const QList<QWidget*>& over) {
     const QString path = QDir(folder).absoluteFilePath(name);
-    if (!image.save(path)) {
+    checkPictureLayout(folder, name, window, over);
+    if (image.isNull() || !image.save(path)) {
         std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
         return false;
     }

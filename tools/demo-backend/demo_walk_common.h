@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -36,12 +37,23 @@ QCoro::Task<bool> walkSettled(QWidget* window, QSize size = QSize(), int limitMs
 // True when no picture on screen, in any window, is still on its way over the network.
 bool walkPicturesArrived();
 
+// Resizes the window to the size the walk asks for and remembers it: the picture of a window
+// that kept another size is a layout that does not narrow (or widen) as asked.
+void walkAskSize(QWidget* window, QSize size);
+
 // Saves the window's picture under the folder and says where; false when it could not be saved.
 // A dialog that is a window of its own is drawn over it where a person would see it.
 bool savePicture(QWidget* window, const QString& folder, const QString& name,
                  QWidget* dialog = nullptr);
-// The same for a picture already made (a window with another drawn over it).
-bool saveImage(const QImage& image, const QString& folder, const QString& name);
+// The same for a picture already made of the window, with the windows in `over` (dialogs,
+// menus) drawn over it.
+bool saveImage(const QImage& image, const QString& folder, const QString& name, QWidget* window,
+               const QList<QWidget*>& over = {});
+
+// Every picture saved is checked as it is saved (demolayout::layoutBreaks): what breaks is added
+// to layout-report.txt in its folder, one line each, named by picture; layout-checked.txt lists
+// each picture checked with its window's size. This starts both empty.
+void startLayoutReport(const QString& folder);
 
 // Waits for the window to settle (walkSettled), then saves its picture.
 QCoro::Task<bool> saveSettledPicture(QWidget* window, QString folder, QString name);

@@ -65,7 +65,7 @@ QCoro::Task<bool> walkCustomerDisplay(app::MyApp* root, QString folder) {
 
     const QSize size(1280, 800);
     auto screen = std::make_unique<view::CustomerDisplayScreen>(display.filePath());
-    screen->resize(size);
+    walkAskSize(screen.get(), size);
     screen->show();
     QPointer<view::CustomerDisplayScreen> shown = screen.get();
     const auto hasLines = [shown](qsizetype count) {

@@ -59,15 +59,18 @@ QCoro::Task<bool> pickerAt(app::MyApp* root, QString folder, int width) {
         const QPoint at = picker->menu()->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0));
         painter.drawPixmap(at, picker->menu()->grab());
     }
+    const bool saved = saveImage(
+        image, folder, QStringLiteral("customer-picker-%1.png").arg(walkWidthSuffix(width)), window,
+        {picker->menu()});
     picker->menu()->hide();
-    co_return saveImage(image, folder, QStringLiteral("customer-picker-%1.png").arg(walkWidthSuffix(width)));
+    co_return saved;
 }
 
 // The add-customer page over the home, as its button opens it, with a name being typed.
 QCoro::Task<bool> addCustomerAt(app::MyApp* root, QString folder, int width) {
     QWidget* window = root->window();
     const QSize size(width, 800);
-    window->resize(size);
+    walkAskSize(window, size);
     co_await walkSettled(window, size);
     app::Navigator& navigator = root->navigator();
     app::openAddCustomerPage(*root, navigator.currentPage(), width < 650);
@@ -104,7 +107,7 @@ QCoro::Task<bool> walkCustomers(app::MyApp* root, QString folder) {
     customers.clearSelectedCustomer();
     for (const int width : {kDesktopWidth, kPhoneWidth})
         ok &= co_await addCustomerAt(root, folder, width);
-    window->resize(before);
+    walkAskSize(window, before);
     co_await walkPause(50);
     co_return ok;
 }

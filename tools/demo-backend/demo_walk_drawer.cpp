@@ -16,7 +16,7 @@ view::DrawerHost* drawerHost(app::Home* home) {
 }
 
 QCoro::Task<bool> homeAt(QPointer<app::Home> home, int width) {
-    home->window()->resize(width, 800);
+    walkAskSize(home->window(), QSize(width, 800));
     const app::FirstScreen wanted =
         width < 650 ? app::FirstScreen::MobileHome : app::FirstScreen::Homepage;
     const std::function<bool()> taken = [home, wanted] {

@@ -78,14 +78,8 @@ private:
             const QPoint at = over->window()->geometry().topLeft() - top->geometry().topLeft();
             painter.drawPixmap(at, over->window()->grab());
         }
-        const QString path = QDir(m_dir).absoluteFilePath(name);
-        if (picture.save(path)) {
-            std::printf("demo: screenshot saved to %s\n", qPrintable(path));
-        } else {
-            std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
+        if (!demobackend::saveImage(picture.toImage(), m_dir, name, top, {over}))
             m_failed = true;
-        }
-        std::fflush(stdout);
     }
 
     bool catalogueIdle() const {
@@ -126,7 +120,7 @@ private:
     void closeDetails() { view::ProductHelper::closeOpenedDetails(deps()->popPage); }
     void resizeTo(int width) {
         if (QWidget* top = window())
-            top->resize(width, 800);
+            demobackend::walkAskSize(top, QSize(width, 800));
     }
 
     void buildSteps() {

@@ -46,7 +46,7 @@ view::InitialDataSyncGate* gate(app::Home* home) {
 
 QCoro::Task<bool> settingsAt(QPointer<app::Home> home, int width, QString folder, QString picture) {
     QWidget* window = home->window();
-    window->resize(width, 800);
+    walkAskSize(window, QSize(width, 800));
     const bool phone = width < 650;
     const std::function<bool()> homeShown = [home, phone] {
         return home && drawerHost(home) &&
@@ -87,7 +87,7 @@ QCoro::Task<bool> settingsWalk(QPointer<app::Home> home, QString folder) {
     const QString phone = QStringLiteral("settings-phone.png");
     if (!co_await settingsAt(home, kPhone, folder, phone))
         co_return false;
-    home->window()->resize(kDesktop, 800);
+    walkAskSize(home->window(), QSize(kDesktop, 800));
     co_await walkSettled(home->window(), QSize(kDesktop, 800));
     co_return true;
 }
@@ -103,7 +103,7 @@ QCoro::Task<bool> initialSyncWalk(DemoBackend* backend, QPointer<app::Home> home
     if (!cashier)
         co_return false;
 
-    window->resize(kDesktop, 800);
+    walkAskSize(window, QSize(kDesktop, 800));
     const std::function<bool()> loginShown = [home] {
         return home && home->currentScreen() == app::FirstScreen::Login;
     };
@@ -129,7 +129,7 @@ QCoro::Task<bool> initialSyncWalk(DemoBackend* backend, QPointer<app::Home> home
     if (!savePicture(window, folder, QStringLiteral("initial-sync-progress-desktop.png")))
         co_return false;
     // The same run, seen in a phone-size window.
-    window->resize(kPhone, 800);
+    walkAskSize(window, QSize(kPhone, 800));
     if (!co_await waitUntil(menuRunning, 20000, "the menu download at phone size"))
         co_return false;
     co_await walkSettled(window, QSize(kPhone, 800));
@@ -147,7 +147,7 @@ QCoro::Task<bool> initialSyncWalk(DemoBackend* backend, QPointer<app::Home> home
     if (!savePicture(window, folder, QStringLiteral("initial-sync-locked-phone.png")))
         co_return false;
     // A new gate at the desktop width starts the check again; it locks again.
-    window->resize(kDesktop, 800);
+    walkAskSize(window, QSize(kDesktop, 800));
     co_await walkSettled(window, QSize(kDesktop, 800));
     if (!co_await waitUntil(locked, 30000, "the locked gate at desktop size"))
         co_return false;

@@ -106,9 +106,11 @@ bool savePictureWithDialogs(QWidget* window, const QString& folder, const QStrin
     QPixmap picture = window->grab();
     QPainter painter(&picture);
     const auto dialogs = window->findChildren<view::KioskPasswordGateDialog*>();
+    QList<QWidget*> shown;
     for (view::KioskPasswordGateDialog* dialog : dialogs) {
         if (!dialog->isVisible())
             continue;
+        shown << dialog;
         painter.fillRect(picture.rect(), QColor(0, 0, 0, 90));
         const QPoint at = (QPoint(window->width(), window->height()) -
                            QPoint(dialog->width(), dialog->height())) /
@@ -116,14 +118,7 @@ bool savePictureWithDialogs(QWidget* window, const QString& folder, const QStrin
         painter.drawPixmap(at, dialog->grab());
     }
     painter.end();
-    const QString path = QDir(folder).absoluteFilePath(name);
-    if (!picture.save(path)) {
-        std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("demo: screenshot saved to %s\n", qPrintable(path));
-    std::fflush(stdout);
-    return true;
+    return saveImage(picture.toImage(), folder, name, window, shown);
 }
 
 view::KioskPasswordGateDialog* openGate(QWidget* window) {
@@ -169,10 +164,10 @@ constexpr QSize kDesktopSize(1280, 800);
 // Settling only waits for a size: the window has to be resized to it first.
 QCoro::Task<bool> picturedAtPhoneWidth(QWidget* window, QString folder, QString name) {
     const QSize desktop = window->size();
-    window->resize(kPhoneSize);
+    walkAskSize(window, kPhoneSize);
     co_await walkSettled(window, kPhoneSize);
     const bool ok = savePictureWithDialogs(window, folder, name);
-    window->resize(desktop);
+    walkAskSize(window, desktop);
     co_await walkSettled(window, desktop);
     co_return ok;
 }
@@ -391,7 +386,7 @@ QCoro::Task<bool> walkKiosk(app::MyApp* root, DemoPrinterPeer* printer, QString 
         printer.typePrinter = model::MyPrinterType::network;
         LocalDatabase::savePrinterForASpecificUser(posUserId, printer);
     }
-    window->resize(kDesktopSize);
+    walkAskSize(window, kDesktopSize);
     co_await walkSettled(window, kDesktopSize);
 
     // In: the setup page from the drawer's entry.

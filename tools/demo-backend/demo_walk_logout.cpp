@@ -2,6 +2,7 @@
 
 #include "demo_backend.h"
 #include "demo_offline_seed.h"
+#include "demo_walk_common.h"
 
 #include "app/first_screen.h"
 #include "app/home.h"
@@ -83,14 +84,7 @@ private:
     static constexpr int kTickMs = 100;
     static constexpr int kGiveUpTicks = 40000 / kTickMs;
 
-    void save(const QString& name) {
-        const QString path = QDir(m_dir).absoluteFilePath(name);
-        if (m_home->window()->grab().save(path))
-            std::printf("demo: screenshot saved to %s\n", qPrintable(path));
-        else
-            std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
-        std::fflush(stdout);
-    }
+    void save(const QString& name) { savePicture(m_home->window(), m_dir, name); }
 
     view::DrawerHost* drawerHost() const {
         if (auto* shell = qobject_cast<view::HomeShell*>(m_home->currentPage()))
@@ -146,7 +140,7 @@ private:
         case 2:
             save(QStringLiteral("drawer-desktop.png"));
             drawerHost()->close();
-            m_home->window()->resize(400, 800);
+            walkAskSize(m_home->window(), QSize(400, 800));
             m_step = 3;
             return;
         case 3:
@@ -158,7 +152,7 @@ private:
         case 4:
             save(QStringLiteral("drawer-phone.png"));
             drawerHost()->close();
-            m_home->window()->resize(1280, 800);
+            walkAskSize(m_home->window(), QSize(1280, 800));
             m_step = 5;
             return;
         case 5:

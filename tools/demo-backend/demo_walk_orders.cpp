@@ -66,7 +66,7 @@ private:
             }
         }
         if (QWidget* top = window())
-            top->resize(m_steps[m_index].width, 800);
+            demobackend::walkAskSize(top, QSize(m_steps[m_index].width, 800));
         m_phase = Phase::Resized;
         m_clock.restart();
         m_lastChipAt = 0;
@@ -125,7 +125,7 @@ private:
                         overlay->dismiss();
             if (++m_index == m_steps.size()) {
                 if (QWidget* top = window())
-                    top->resize(1280, 800);
+                    demobackend::walkAskSize(top, QSize(1280, 800));
                 return finish(m_failed ? 1 : 0);
             }
             startStep();
@@ -133,14 +133,8 @@ private:
     }
 
     void save(const QString& name) {
-        const QString path = QDir(m_dir).absoluteFilePath(name);
-        if (window()->grab().save(path)) {
-            std::printf("demo: screenshot saved to %s\n", qPrintable(path));
-        } else {
-            std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
+        if (!demobackend::savePicture(window(), m_dir, name))
             m_failed = true;
-        }
-        std::fflush(stdout);
     }
 
     void finish(int code) {

@@ -166,7 +166,7 @@ QCoro::Task<bool> newPhoneOrderAt(app::MyApp* root, DemoPrinterPeer* printer, QS
 QCoro::Task<bool> pagesAt(app::MyApp* root, DemoPrinterPeer* printer, QString folder, int width) {
     QWidget* window = root->window();
     const QSize size(width, 800);
-    window->resize(size);
+    walkAskSize(window, size);
     co_await walkSettled(window, size);
     const QString end = walkWidthSuffix(width);
     bool ok = true;
@@ -244,7 +244,7 @@ QCoro::Task<bool> walkPhoneOrders(app::MyApp* root, DemoPrinterPeer* printer, QS
     bool ok = true;
     for (const int width : {1280, 438})
         ok &= co_await pagesAt(root, printer, folder, width);
-    window->resize(before);
+    walkAskSize(window, before);
     co_await walkPause(50);
     co_return ok;
 }

@@ -46,11 +46,13 @@ public:
 private:
     QString pathOf(const QString& name) const { return QDir(m_dir).absoluteFilePath(name); }
 
-    bool saved(const QImage& image, const QString& name) { return saveImage(image, m_dir, name); }
+    bool saved(const QImage& image, const QString& name, QWidget* dialog) {
+        return saveImage(image, m_dir, name, m_root.window(), {dialog});
+    }
 
     QCoro::Task<bool> shoot(const QString& name, QSize size, QWidget* dialog = nullptr) {
         QWidget* window = m_root.window();
-        window->resize(size);
+        walkAskSize(window, size);
         co_await walkSettled(window, size);
         QImage image = window->grab().toImage();
         if (dialog) {
@@ -64,7 +66,7 @@ private:
                                      logical),
                                picture);
         }
-        co_return saved(image, name);
+        co_return saved(image, name, dialog);
     }
 
     // Waits until the condition holds, for at most ten seconds.
@@ -167,7 +169,7 @@ QCoro::Task<bool> Walk::run() {
     if (!co_await shoot(QStringLiteral("saved-printers-desktop.png"), kDesktop) ||
         !co_await shoot(QStringLiteral("saved-printers-phone.png"), kPhone))
         m_ok = false;
-    m_root.window()->resize(kDesktop);
+    walkAskSize(m_root.window(), kDesktop);
     saved->settingsButton(row)->click();
     if (!co_await waitFor([&] { return saved && saved->settingsDialog(); })) {
         fail("the printer settings dialog did not open");
@@ -205,7 +207,7 @@ QCoro::Task<bool> Walk::run() {
         m_ok = false;
     if (!receipt || receipt->isGrid())
         fail("the phone window does not show the list");
-    m_root.window()->resize(kDesktop);
+    walkAskSize(m_root.window(), kDesktop);
     pop();
     co_return m_ok;
 }

@@ -34,14 +34,7 @@ model::PrinterDataModel demoPrinter(const QString& name) {
 }
 
 bool picture(QWidget* window, const QString& folder, const QString& name) {
-    const QString path = QDir(folder).absoluteFilePath(name);
-    if (!window->grab().save(path)) {
-        std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("demo: screenshot saved to %s\n", qPrintable(path));
-    std::fflush(stdout);
-    return true;
+    return savePicture(window, folder, name);
 }
 
 model::OnlineCartItem ticketLine(const char* rowId, const char* name, qint64 qty, qint64 printed,
@@ -117,11 +110,11 @@ QCoro::Task<bool> walkPrinting(app::MyApp* root, DemoPrinterPeer* printer, QStri
     dialog->show();
     co_await walkSettled(window);
     ok &= picture(window, folder, QStringLiteral("send-to-printer-desktop.png"));
-    window->resize(412, 860);
+    walkAskSize(window, QSize(412, 860));
     co_await walkSettled(window, QSize(412, 860));
     ok &= picture(window, folder, QStringLiteral("send-to-printer-phone.png"));
     dialog->dismiss();
-    window->resize(size);
+    walkAskSize(window, size);
     co_return ok;
 }
 

@@ -48,7 +48,7 @@ constexpr Size kSizes[] = {{1280, 800, "-1280.png"}, {1024, 768, "-1024.png"}};
 QCoro::Task<bool> both(QWidget* window, QString folder, QString name) {
     bool ok = true;
     for (const Size& size : kSizes) {
-        window->resize(size.width, size.height);
+        walkAskSize(window, QSize(size.width, size.height));
         co_await walkSettled(window, QSize(size.width, size.height));
         ok = savePicture(window, folder, name + QLatin1String(size.suffix)) && ok;
     }
@@ -59,7 +59,7 @@ QCoro::Task<bool> walkRetail(app::MyApp* root, QString folder) {
     QWidget* window = root->window();
     AppSettingsProvider& settings = root->appSettings();
     OrderProvider& order = root->get<OrderProvider>();
-    window->resize(1280, 800);
+    walkAskSize(window, QSize(1280, 800));
     settings.setIsRetailMode(true);
     const std::function<bool()> opened = [window] { return retailHome(window) != nullptr; };
     co_await walkUntil(opened, 4000);
@@ -74,7 +74,7 @@ QCoro::Task<bool> walkRetail(app::MyApp* root, QString folder) {
     bool ok = co_await both(window, folder, QStringLiteral("retail-empty"));
 
     // Two codes scanned back to back and a customer with points.
-    window->resize(1280, 800);
+    walkAskSize(window, QSize(1280, 800));
     view::RetailHomeProducts* products = page->products();
     retail::BarcodeEntryController& scan = products->controller();
     scan.submitted(QStringLiteral("2100000017035"));
@@ -98,7 +98,7 @@ QCoro::Task<bool> walkRetail(app::MyApp* root, QString folder) {
     ok = co_await both(window, folder, QStringLiteral("retail-lines")) && ok;
 
     // "Type to Search" with the shirt that comes in three sizes.
-    window->resize(1280, 800);
+    walkAskSize(window, QSize(1280, 800));
     RetailSearchProvider& search = root->get<RetailSearchProvider>();
     products->searchBar()->modeBox()->setChecked(true);
     // Typed shortly after the switch, as a cashier would; waiting here for the screen to settle
@@ -119,7 +119,7 @@ QCoro::Task<bool> walkRetail(app::MyApp* root, QString folder) {
 
     // An unknown code: its red bar replaces the one before it.
     for (const Size& size : kSizes) {
-        window->resize(size.width, size.height);
+        walkAskSize(window, QSize(size.width, size.height));
         co_await walkSettled(window, QSize(size.width, size.height));
         const QPointer<ui::MessageBar> before = shownBar(window);
         scan.submitted(QStringLiteral("9999999999999"));
@@ -141,7 +141,7 @@ QCoro::Task<bool> walkRetail(app::MyApp* root, QString folder) {
     order.clearCartLocally();
     root->get<CustomerInfoProvider>().clearSelectedCustomer();
     settings.setIsRetailMode(false);
-    window->resize(1280, 800);
+    walkAskSize(window, QSize(1280, 800));
     co_await walkSettled(window, QSize(1280, 800));
     co_return ok;
 }

@@ -120,7 +120,7 @@ QCoro::Task<bool> walkSale(app::MyApp* root, QString folder) {
     };
     const Width widths[] = {{QSize(1280, 800), "desktop", false}, {QSize(438, 800), "phone", true}};
     for (const Width& w : widths) {
-        window->resize(w.size);
+        walkAskSize(window, w.size);
         co_await walkSettled(window, w.size);
         const QString suffix = QLatin1Char('-') + QLatin1String(w.suffix) + QStringLiteral(".png");
         const QString received = QStringLiteral("100");
@@ -134,7 +134,7 @@ QCoro::Task<bool> walkSale(app::MyApp* root, QString folder) {
         settings.setIsOfflineMode(false);
     }
     root->get<OrderProvider>().clearCartLocally();
-    window->resize(size);
+    walkAskSize(window, size);
     co_await walkSettled(window, size);
     co_return ok;
 }

@@ -376,7 +376,7 @@ QCoro::Task<bool> splitRecords(QPointer<app::Home> home, int width, QString name
     orders->tabBar()->setCurrentIndex(1);
     // The page's bar took the words off its Sync button once it knew it was on a phone; the
     // window gets back to the phone's width.
-    window->resize(QSize(width, 800));
+    walkAskSize(window, QSize(width, 800));
     const QSize phoneSize(width, 800);
     co_await walkSettled(window, phoneSize);
     const QString incomplete = QStringLiteral("split-incomplete-%1.png").arg(name);

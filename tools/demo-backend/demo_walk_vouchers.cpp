@@ -43,7 +43,7 @@ QCoro::Task<bool> atWidth(app::MyApp* root, int width, QString suffix, QString f
     window.setWindowTitle(QStringLiteral("Cart"));
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    window.resize(width, 800);
+    walkAskSize(&window, QSize(width, 800));
     view::CartPanelBase* panel =
         width < 650 ? static_cast<view::CartPanelBase*>(new view::CartMobile(app::cartDeps(*root)))
                     : new view::Cart(app::cartDeps(*root), &window);

@@ -22,18 +22,18 @@
 #include "demo_walk_bell.h"
 #include "demo_walk_card.h"
 #include "demo_walk_cart.h"
-#include "demo_walk_customers.h"
-#include "demo_walk_phone_orders.h"
 #include "demo_walk_checkout.h"
 #include "demo_walk_common.h"
 #include "demo_walk_customer_display.h"
-#include "demo_walk_kiosk.h"
+#include "demo_walk_customers.h"
 #include "demo_walk_home.h"
 #include "demo_walk_initial_sync.h"
+#include "demo_walk_kiosk.h"
 #include "demo_walk_logout.h"
 #include "demo_walk_offline.h"
 #include "demo_walk_online_orders.h"
 #include "demo_walk_orders.h"
+#include "demo_walk_phone_orders.h"
 #include "demo_walk_plan.h"
 #include "demo_walk_printers.h"
 #include "demo_walk_printing.h"
@@ -146,6 +146,7 @@ public:
         , m_printer(printer)
         , m_options(std::move(options)) {
         QDir().mkpath(m_options.screenshotDir);
+        demobackend::startLayoutReport(m_options.screenshotDir);
         writeProgress(m_options.screenshotDir, "walking", QStringLiteral("sign-in"));
         m_clock.start();
         m_stepClock.start();
@@ -174,12 +175,7 @@ private:
     }
 
     void save(QWidget* window, const QString& name) {
-        const QString path = QDir(m_options.screenshotDir).absoluteFilePath(name);
-        if (window->grab().save(path))
-            std::printf("demo: screenshot saved to %s\n", qPrintable(path));
-        else
-            std::fprintf(stderr, "demo: could not save %s\n", qPrintable(path));
-        std::fflush(stdout);
+        demobackend::savePicture(window, m_options.screenshotDir, name);
     }
 
     void finish(int code) {

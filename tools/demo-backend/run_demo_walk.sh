@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the headless demo's walk and checks that each walk that ran saved its pictures and
-# printouts (walk_pictures.txt). The time it allows is the sum of the chosen walks' budgets; when
+# printouts (walk_pictures.txt), and that the layout check of every picture found nothing
+# (layout-report.txt, one line for each text that does not fit, widget past the window or window
+# of another size than asked). The time it allows is the sum of the chosen walks' budgets; when
 # it runs out, or the walk fails, it says in which step.
 #
 # Usage: run_demo_walk.sh <shots dir> <mirtavo-pos-demo> [more arguments for it]
@@ -31,7 +33,7 @@ took=$((SECONDS - started))
 state=""
 step=""
 if [ -s "$progress" ]; then read -r state step <"$progress" || true; fi
-last="$(cd "$shots" && ls -t -- *.png *.txt 2>/dev/null | grep -vx 'progress.txt' | head -n 1 || true)"
+last="$(cd "$shots" && ls -t -- *.png *.txt 2>/dev/null | grep -vx 'progress.txt\|layout-.*\.txt' | head -n 1 || true)"
 after="${last:+ (last saved: $last)}"
 if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
   if [ "$state" = walking ] && [ "$step" = sign-in ]; then
@@ -71,4 +73,14 @@ while IFS=$'\t' read -r name _; do
   done
 done <<<"$plan"
 if [ "$missing" -ne 0 ]; then exit 1; fi
+report="$shots/layout-report.txt"
+if [ ! -f "$report" ]; then
+  echo "demo: the walk wrote no layout-report.txt: its pictures were not checked" >&2
+  exit 1
+fi
+if [ -s "$report" ]; then
+  echo "demo: the layout check found $(wc -l <"$report") breakages (layout-report.txt):" >&2
+  cat "$report" >&2
+  exit 1
+fi
 echo "demo: the walk ($(cut -f1 <<<"$plan" | paste -sd' ')) ended in $took s of $limit"

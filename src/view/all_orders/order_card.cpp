@@ -79,7 +79,7 @@ QPushButton* orderActionButton(const QString& key, const QString& label) {
     auto* button = new QPushButton(iconGlyph(orderActionIcon(key)) + u' ' + label);
     const quint32 colour = orderActionColor(key);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: "
-                                         "none; border-radius: 8px; padding: 8px 10px; "
+                                         "none; border-radius: 8px; padding: 8px 4px; "
                                          "font-weight: 600; }")
                               .arg(css(colour)));
     button->setCursor(Qt::PointingHandCursor);

@@ -26,6 +26,9 @@ CheckoutOverlay::CheckoutOverlay(QWidget* window, Frame frame)
     m_content = new QVBoxLayout(m_card);
     m_content->setContentsMargins(24, 24, 24, 24);
     m_content->setSpacing(16);
+    // Content that changes after the card was placed (methods that arrive, boxes a method hides)
+    // asks its layout again: the card then takes the height it now needs.
+    m_card->installEventFilter(this);
     place();
 }
 
@@ -65,7 +68,10 @@ void CheckoutOverlay::place() {
     m_card->setFixedWidth(width);
     m_card->setMaximumHeight(int(window->height() * m_frame.maxHeightShare));
     m_card->adjustSize();
-    const QSize size(width, qMin(m_card->sizeHint().height(), m_card->maximumHeight()));
+    // A wrapped message is as tall as the card's width makes it, not as its one-line hint says.
+    const int needed =
+        m_card->hasHeightForWidth() ? m_card->heightForWidth(width) : m_card->sizeHint().height();
+    const QSize size(width, qMin(needed, m_card->maximumHeight()));
     m_card->resize(size);
     m_card->move((window->width() - size.width()) / 2, (window->height() - size.height()) / 2);
 }
@@ -91,7 +97,8 @@ void CheckoutOverlay::paintEvent(QPaintEvent*) {
 }
 
 bool CheckoutOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
+    if ((watched == parentWidget() && event->type() == QEvent::Resize) ||
+        (watched == m_card && event->type() == QEvent::LayoutRequest))
         QTimer::singleShot(0, this, [this] { place(); });
     return QWidget::eventFilter(watched, event);
 }

@@ -9,11 +9,13 @@
 #include "view/checkout/checkout_dialogs.h"
 #include "view/checkout/checkout_overlay.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace view {
@@ -23,6 +25,38 @@ using constants::ConstantColors;
 namespace {
 constexpr quint32 kTileGreyText = 0xFF667085;
 constexpr quint32 kTileBorder = 0xFFEAECF0;
+
+// The tiles at their whole height while the dialog has room for them; only a window too low for
+// every method shrinks this, down to one row, and the rest scroll.
+class MethodsScroller : public QScrollArea {
+public:
+    explicit MethodsScroller(QWidget* parent)
+        : QScrollArea(parent) {
+        setObjectName(QStringLiteral("paymentMethodsScroller"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        viewport()->setAutoFillBackground(false);
+    }
+    QSize sizeHint() const override {
+        return widget() ? widget()->sizeHint() : QScrollArea::sizeHint();
+    }
+    QSize minimumSizeHint() const override {
+        const auto* grid = widget() ? qobject_cast<const PaymentMethodGrid*>(widget()) : nullptr;
+        const QList<QPushButton*> tiles = grid ? grid->tiles() : QList<QPushButton*>();
+        const int row = tiles.isEmpty() ? 0 : tiles.first()->minimumHeight();
+        return {0, std::min(row, sizeHint().height())};
+    }
+
+protected:
+    // New tiles change the height the dialog needs for them.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
 } // namespace
 
 PaymentMethodGrid* PaymentMethodGrid::addWithHeading(CheckoutOverlay& dialog,
@@ -40,8 +74,11 @@ PaymentMethodGrid* PaymentMethodGrid::addWithHeading(CheckoutOverlay& dialog,
         [context](int position, const model::PaymentOptionModel& option) {
             context->services.selectPaymentOption(position, option);
         },
-        [context] { context->feedback->playSound(feedback::Sound::Button); }, dialog.card());
-    dialog.content()->addWidget(grid);
+        [context] { context->feedback->playSound(feedback::Sound::Button); });
+    auto* scroller = new MethodsScroller(dialog.card());
+    scroller->setWidget(grid);
+    grid->setAutoFillBackground(false);
+    dialog.content()->addWidget(scroller);
     return grid;
 }
 
@@ -157,8 +194,8 @@ void PaymentMethodGrid::tap(const model::PaymentOptionModel& option) {
     if (m_onTapSound)
         m_onTapSound();
     // Positions count in the full list, also when the offline list is shown.
-    const std::optional<int> position =
-        checkout::positionOfCode(m_order.paymentOptionsList(), option.paymentCode.value_or(QString()));
+    const std::optional<int> position = checkout::positionOfCode(
+        m_order.paymentOptionsList(), option.paymentCode.value_or(QString()));
     if (!position || !m_select)
         return;
     m_select(*position, option);

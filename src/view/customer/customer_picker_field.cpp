@@ -17,8 +17,8 @@ namespace view {
 
 namespace {
 
-QCoro::Task<QList<model::CustomerDetailsModel>> findCustomers(QPointer<CustomerInfoProvider> customers,
-                                                              QString text) {
+QCoro::Task<QList<model::CustomerDetailsModel>>
+findCustomers(QPointer<CustomerInfoProvider> customers, QString text) {
     if (!customers)
         co_return QList<model::CustomerDetailsModel>{};
     co_return co_await customers->getFilteredCustomers(std::move(text));
@@ -62,7 +62,7 @@ CustomerPickerField::CustomerPickerField(CustomerInfoProvider* customers,
     m_field->setCursor(Qt::PointingHandCursor);
     m_field->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #101828; "
                                           "border: none; border-radius: 6px; font-size: 15px; "
-                                          "text-align: left; padding: 0 10px; }"));
+                                          "text-align: left; padding: 0 6px; }"));
     layout->addWidget(m_field);
     connect(m_field, &QPushButton::clicked, this, &CustomerPickerField::openMenu);
 

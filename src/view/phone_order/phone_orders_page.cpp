@@ -7,6 +7,7 @@
 #include "providers/phone_order/phone_order_provider.h"
 #include "providers/phone_order/phone_order_search_provider.h"
 #include "ui/loading_view.h"
+#include "ui/styles.h"
 #include "utils/debouncer.h"
 #include "view/cart/cart_item_widget.h"
 #include "view/cart/confirm_dialog_frame.h"
@@ -33,9 +34,8 @@ Q_LOGGING_CATEGORY(lcPhonePage, "pos.phone_orders.page")
 constexpr auto kAccent = "#FF5722";
 constexpr auto kOrange = "#FF9800";
 
-QLabel* cell(const QString& text, bool header, bool large, const QString& background,
-             int textWidth) {
-    auto* label = new QLabel;
+QLabel* cell(const QString& text, bool header, bool large, const QString& background) {
+    auto* label = new ui::ElidingLabel(text);
     label->setAlignment(Qt::AlignCenter);
     label->setMinimumHeight(header ? 48 : 52);
     label->setStyleSheet(
@@ -46,20 +46,17 @@ QLabel* cell(const QString& text, bool header, bool large, const QString& backgr
                : QStringLiteral("QLabel { color: #616161; font-size: 19px; background: %1;"
                                 " padding: 0 6px; }")
                      .arg(background));
-    // One line, cut with an ellipsis at the cell's width.
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, textWidth));
-    label->setToolTip(text);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
 QString chipStyle(bool selected) {
-    return selected ? QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                     " border-radius: 16px; padding: 6px 18px; font-size: 15px;"
-                                     " font-weight: 600; }")
-                          .arg(QLatin1String(kAccent))
-                    : QStringLiteral("QPushButton { background: #EEEEEE; color: black; border: none;"
-                                     " border-radius: 16px; padding: 6px 18px; font-size: 15px; }");
+    return selected
+               ? QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                " border-radius: 16px; padding: 6px 18px; font-size: 15px;"
+                                " font-weight: 600; }")
+                     .arg(QLatin1String(kAccent))
+               : QStringLiteral("QPushButton { background: #EEEEEE; color: black; border: none;"
+                                " border-radius: 16px; padding: 6px 18px; font-size: 15px; }");
 }
 
 } // namespace
@@ -68,7 +65,8 @@ PhoneOrdersPage::PhoneOrdersPage(PhoneOrdersPageDeps deps, bool phone, QWidget* 
     : QWidget(parent)
     , m_deps(std::move(deps))
     , m_phone(phone) {
-    setObjectName(phone ? QStringLiteral("phoneOrderPageMobile") : QStringLiteral("phoneOrdersPage"));
+    setObjectName(phone ? QStringLiteral("phoneOrderPageMobile")
+                        : QStringLiteral("phoneOrdersPage"));
     m_debouncer = new Debouncer(std::chrono::milliseconds(300), this);
 
     m_refresh = new QPushButton(QStringLiteral("⟳"));
@@ -275,9 +273,6 @@ void PhoneOrdersPage::rebuildTable() {
         m_tableColumn->addWidget(ui::loading(m_tableBox, 60.0, 60.0), 0, Qt::AlignHCenter);
         return;
     }
-    // A quarter of the table, less the cell's padding: the text is cut at its end, not its sides.
-    const int tableWidth = m_phone ? width() - 20 : int(width() / 1.3);
-    const int textWidth = std::max(40, tableWidth / 4 - 14);
     const QStringList headers =
         m_phone ? QStringList{QStringLiteral("Cart ID"), QStringLiteral("Customer"),
                               QStringLiteral("Phone"), QStringLiteral("Actions")}
@@ -288,7 +283,7 @@ void PhoneOrdersPage::rebuildTable() {
     headerLine->setContentsMargins(0, 0, 0, 0);
     headerLine->setSpacing(0);
     for (const QString& h : headers)
-        headerLine->addWidget(cell(h, true, !m_phone, QString(), textWidth), 1);
+        headerLine->addWidget(cell(h, true, !m_phone, QString()), 1);
     m_tableColumn->addWidget(headerRow);
     const QList<PhoneOrderModel> rows = shownRows();
     for (int i = 0; i < rows.size(); ++i) {
@@ -299,12 +294,13 @@ void PhoneOrdersPage::rebuildTable() {
         line->setFlat(true);
         line->setCursor(Qt::PointingHandCursor);
         line->setMinimumHeight(52);
-        line->setStyleSheet(QStringLiteral("QPushButton { border: none; background: %1; }").arg(bg));
+        line->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; background: %1; }").arg(bg));
         auto* cells = new QHBoxLayout(line);
         cells->setContentsMargins(0, 0, 0, 0);
         cells->setSpacing(0);
         for (const QString& text : {row.cartId, row.customerName, row.phone.value_or(QString())}) {
-            QLabel* c = cell(text, false, false, bg, textWidth);
+            QLabel* c = cell(text, false, false, bg);
             c->setAttribute(Qt::WA_TransparentForMouseEvents);
             cells->addWidget(c, 1);
         }

@@ -5,6 +5,7 @@
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/retail/retail_home_rules.h"
+#include "ui/styles.h"
 #include "utils/user_feedback.h"
 #include "view/customer/customer_choice.h"
 #include "view/customer/customer_picker_field.h"
@@ -156,13 +157,11 @@ void RetailCustomerPanel::followCustomer() {
         auto* row = new QHBoxLayout;
         auto* label = new QLabel(detail.label, m_detailBox);
         label->setStyleSheet(QStringLiteral("color: white; font-size: 15px;"));
-        auto* value = new QLabel(detail.value, m_detailBox);
+        // Cut with an ellipsis at the panel's edge (the tool tip holds it whole) rather than
+        // pushing the whole panel sideways under a scroll bar.
+        auto* value = new ui::ElidingLabel(detail.value, m_detailBox);
         value->setObjectName(QStringLiteral("detailValue"));
         value->setStyleSheet(QStringLiteral("color: white; font-size: 15px;"));
-        // Cut at the panel's edge (the tool tip holds it whole) rather than pushing the whole
-        // panel sideways under a scroll bar.
-        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        value->setToolTip(detail.value);
         row->addWidget(label);
         row->addWidget(value, 1);
         static_cast<QVBoxLayout*>(rows)->addLayout(row);

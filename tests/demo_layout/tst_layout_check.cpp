@@ -1,0 +1,208 @@
+#include "layout_check.h"
+#include "test_registry.h"
+#include "ui/styles.h"
+
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr QSize kPhone(400, 800);
+const QString kLongText = QStringLiteral(
+    "Your order has been saved and will be sent to the kitchen when the till is back online");
+
+// Places a widget in the window at a fixed rectangle, as a layout would have.
+template <typename W> W* placed(QWidget* window, W* widget, const QRect& where) {
+    widget->setParent(window);
+    widget->setGeometry(where);
+    return widget;
+}
+
+// A label that lays its own lines out at its width, as product tiles do.
+class OwnLinesLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const int advance = fontMetrics().horizontalAdvance(text());
+        return fontMetrics().lineSpacing() * ((advance + width - 1) / std::max(1, width));
+    }
+};
+
+using Build = std::function<void(QWidget* window, QList<QWidget*>* over)>;
+
+} // namespace
+
+class LayoutCheckTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void reportsWhatDoesNotFit_data() {
+        QTest::addColumn<Build>("build");
+        QTest::addColumn<QSize>("windowSize");
+        QTest::addColumn<QString>("breaks"); // empty: nothing breaks
+
+        QTest::newRow("label fits") << Build([](QWidget* w, QList<QWidget*>*) {
+            placed(w, new QLabel(QStringLiteral("Approve cancellation")), QRect(10, 10, 300, 40));
+        }) << kPhone << QString();
+        QTest::newRow("label too narrow")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   placed(w, new QLabel(QStringLiteral("Approve cancellation")),
+                          QRect(10, 10, 60, 40));
+               })
+            << kPhone
+            << QStringLiteral("QLabel \"Approve cancellation\" at 10,10 60x40: text needs");
+        QTest::newRow("label too low") << Build([](QWidget* w, QList<QWidget*>*) {
+            placed(w, new QLabel(QStringLiteral("Save")), QRect(10, 10, 200, 6));
+        }) << kPhone << QStringLiteral("QLabel \"Save\" at 10,10 200x6: text needs");
+        QTest::newRow("wrapped label fits its height") << Build([](QWidget* w, QList<QWidget*>*) {
+            auto* label = new QLabel(kLongText);
+            label->setWordWrap(true);
+            placed(w, label, QRect(10, 10, 150, label->heightForWidth(150)));
+        }) << kPhone << QString();
+        QTest::newRow("wrapped label too short") << Build([](QWidget* w, QList<QWidget*>*) {
+            auto* label = new QLabel(kLongText);
+            label->setWordWrap(true);
+            placed(w, label, QRect(10, 10, 150, 30));
+        }) << kPhone << QStringLiteral("at 10,10 150x30: wrapped text needs");
+        QTest::newRow("wrapped label with a word wider than it")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   auto* label = new QLabel(QStringLiteral("Supercalifragilistic"));
+                   label->setWordWrap(true);
+                   placed(w, label, QRect(10, 10, 40, 200));
+               })
+            << kPhone << QStringLiteral("a word needs");
+        QTest::newRow("own lines fit their height") << Build([](QWidget* w, QList<QWidget*>*) {
+            auto* label = new OwnLinesLabel(kLongText);
+            placed(w, label, QRect(10, 10, 150, label->heightForWidth(150)));
+        }) << kPhone << QString();
+        QTest::newRow("own lines too short") << Build([](QWidget* w, QList<QWidget*>*) {
+            placed(w, new OwnLinesLabel(kLongText), QRect(10, 10, 150, 20));
+        }) << kPhone << QStringLiteral("at 10,10 150x20: wrapped text needs");
+        QTest::newRow("rich text fits") << Build([](QWidget* w, QList<QWidget*>*) {
+            auto* label = new QLabel(QStringLiteral("<b>Total</b> <i>$12.50</i>"));
+            placed(w, label, QRect(10, 10, label->sizeHint().width(), 40));
+        }) << kPhone << QString();
+        QTest::newRow("label collapsed to no height") << Build([](QWidget* w, QList<QWidget*>*) {
+            placed(w, new QLabel(QStringLiteral("Approve cancellation")), QRect(10, 10, 60, 0));
+        }) << kPhone << QString();
+        QTest::newRow("hidden label too narrow") << Build([](QWidget* w, QList<QWidget*>*) {
+            placed(w, new QLabel(QStringLiteral("Approve cancellation")), QRect(10, 10, 60, 40))
+                ->hide();
+        }) << kPhone << QString();
+        QTest::newRow("padding leaves too little room") << Build([](QWidget* w, QList<QWidget*>*) {
+            auto* label = new QLabel(QStringLiteral("Close"));
+            label->setStyleSheet(QStringLiteral("QLabel { padding: 0 40px; }"));
+            const int text = label->fontMetrics().horizontalAdvance(label->text());
+            placed(w, label, QRect(10, 10, text + 40, 40));
+        }) << kPhone << QStringLiteral("QLabel \"Close\"");
+        QTest::newRow("button fits") << Build([](QWidget* w, QList<QWidget*>*) {
+            placed(w, new QPushButton(QStringLiteral("Confirm")), QRect(10, 10, 200, 48));
+        }) << kPhone << QString();
+        QTest::newRow("button too narrow") << Build([](QWidget* w, QList<QWidget*>*) {
+            placed(w, new QPushButton(QStringLiteral("Confirm")), QRect(10, 10, 30, 48));
+        }) << kPhone << QStringLiteral("QPushButton \"Confirm\" at 10,10 30x48: text needs");
+        QTest::newRow("field's placeholder cut") << Build([](QWidget* w, QList<QWidget*>*) {
+            auto* field = new QLineEdit;
+            field->setPlaceholderText(QStringLiteral("Email address of the customer"));
+            placed(w, field, QRect(10, 10, 60, 40));
+        }) << kPhone << QStringLiteral("placeholder needs");
+        QTest::newRow("field's text fits") << Build([](QWidget* w, QList<QWidget*>*) {
+            placed(w, new QLineEdit(QStringLiteral("ana@example.com")), QRect(10, 10, 300, 40));
+        }) << kPhone << QString();
+        QTest::newRow("elided on purpose keeps its start")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   auto* label = new QLabel;
+                   label->setText(label->fontMetrics().elidedText(kLongText, Qt::ElideRight, 120));
+                   placed(w, label, QRect(10, 10, 120, 40));
+               })
+            << kPhone << QString();
+        QTest::newRow("elided to nothing") << Build([](QWidget* w, QList<QWidget*>*) {
+            placed(w, new QLabel(QStringLiteral("R\u2026")), QRect(10, 10, 120, 40));
+        }) << kPhone << QStringLiteral("nothing left to read");
+        QTest::newRow("text shrunk to its width") << Build([](QWidget* w, QList<QWidget*>*) {
+            placed(w, new ui::FitLabel(kLongText), QRect(10, 10, 120, 40));
+        }) << kPhone << QString();
+        QTest::newRow("child past the right edge")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   auto* row = placed(w, new QWidget, QRect(300, 10, 150, 40));
+                   placed(row, new QLabel(QStringLiteral("$4.50")), QRect(100, 0, 50, 40));
+               })
+            << kPhone
+            << QStringLiteral("QWidget at 300,10 150x40: reaches past the window (400x800)");
+        QTest::newRow("child cut by its parent")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   auto* bar = placed(w, new QWidget, QRect(10, 700, 200, 60));
+                   placed(bar, new QPushButton(QStringLiteral("Save")), QRect(150, 30, 100, 48));
+               })
+            << kPhone
+            << QStringLiteral("QPushButton \"Save\" at 160,730 100x48: cut "
+                              "by its parent QWidget at 10,700 200x60");
+        QTest::newRow("scrolled content taller than the window")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   auto* area = placed(w, new QScrollArea, QRect(0, 0, 400, 800));
+                   auto* content = new QWidget;
+                   content->setFixedSize(380, 2000);
+                   area->setWidget(content);
+               })
+            << kPhone << QString();
+        QTest::newRow("window wider than asked")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   auto* layout = new QVBoxLayout(w);
+                   auto* row = new QWidget;
+                   row->setObjectName(QStringLiteral("row"));
+                   row->setMinimumWidth(466 - 2 * layout->contentsMargins().left());
+                   layout->addWidget(row);
+               })
+            << kPhone
+            << QStringLiteral("the window is 466x800, the walk asked for "
+                              "400x800; QWidget#row");
+        QTest::newRow("dialog larger than the window")
+            << Build([](QWidget* w, QList<QWidget*>* over) {
+                   auto* dialog = new QDialog(w);
+                   dialog->setFixedSize(537, 300);
+                   dialog->show();
+                   *over << dialog;
+               })
+            << kPhone << QStringLiteral("QDialog 537x300 drawn over the window is larger than it");
+        QTest::newRow("dialog's own button cut") << Build([](QWidget* w, QList<QWidget*>* over) {
+            auto* dialog = new QDialog(w);
+            dialog->setFixedSize(300, 200);
+            placed(dialog, new QPushButton(QStringLiteral("Close")), QRect(10, 10, 12, 40));
+            dialog->show();
+            *over << dialog;
+        }) << kPhone << QStringLiteral("QDialog window: QPushButton \"Close\"");
+    }
+
+    void reportsWhatDoesNotFit() {
+        QFETCH(Build, build);
+        QFETCH(QSize, windowSize);
+        QFETCH(QString, breaks);
+        auto window = std::make_unique<QWidget>();
+        window->resize(windowSize);
+        QList<QWidget*> over;
+        build(window.get(), &over);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        const QStringList found = demolayout::layoutBreaks(window.get(), windowSize, over);
+        if (breaks.isEmpty()) {
+            QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+        } else {
+            QVERIFY2(found.size() == 1, qPrintable(found.join(QLatin1Char('\n'))));
+            QVERIFY2(found.first().contains(breaks), qPrintable(found.first()));
+        }
+    }
+};
+
+POS_TEST_CLASS(LayoutCheckTest)
+#include "tst_layout_check.moc"
