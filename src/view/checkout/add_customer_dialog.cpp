@@ -3,6 +3,7 @@
 #include "providers/order/order_provider.h"
 #include "ui/common_helper.h"
 #include "ui/custom_input.h"
+#include "ui/icons.h"
 #include "ui/styles.h"
 #include "utils/debouncer.h"
 
@@ -276,7 +277,7 @@ QCoro::Task<void> AddCustomerDialogs::open(QWidget* context, QWidget* homeContex
     feedback::UserFeedback* sounds = &m_feedback;
     auto* close = new QToolButton(dialog->card());
     close->setObjectName(QStringLiteral("closeIcon"));
-    close->setText(QStringLiteral("✕"));
+    ui::setIcon(close, ui::Icon::Close, ui::color(ConstantColors::headingBlack), 20);
     close->setFocusPolicy(Qt::NoFocus);
     close->setAutoRaise(true);
     QObject::connect(close, &QToolButton::clicked, dialog, [self, sounds] {

@@ -10,6 +10,7 @@
 #include "providers/kiosk/kiosk_shell_state.h"
 #include "providers/order/order_provider.h"
 #include "ui/common_image.h"
+#include "ui/icons.h"
 #include "ui/loading_view.h"
 #include "ui/responsive.h"
 #include "ui/styles.h"
@@ -168,8 +169,7 @@ KioskMenuScreen::KioskMenuScreen(KioskAppRoot* shell, QWidget* parent)
     // Tight enough that the bar with both order type pills fits a phone held upright.
     barRow->setContentsMargins(12, 0, 8, 0);
     barRow->setSpacing(6);
-    m_menuIcon = new QLabel(QStringLiteral("\u2630"));
-    m_menuIcon->setFont(ui::pixelFont(24, QFont::Bold));
+    m_menuIcon = ui::iconLabel(ui::Icon::Menu, ui::color(brand()), 26);
     barRow->addWidget(m_menuIcon);
     auto* title = new QLabel(QStringLiteral("MENU"));
     title->setFont(ui::pixelFont(20, QFont::Bold));
@@ -272,7 +272,7 @@ quint32 KioskMenuScreen::brand() const {
 }
 
 void KioskMenuScreen::refreshColours() {
-    m_menuIcon->setStyleSheet(QStringLiteral("color: %1;").arg(kioskColour(brand())));
+    ui::setIcon(m_menuIcon, ui::Icon::Menu, ui::color(brand()), 26);
     m_cartBar->setStyleSheet(QStringLiteral("QPushButton#kioskCartBar { background: %1; border: "
                                             "none; }")
                                  .arg(kioskColour(brand())));

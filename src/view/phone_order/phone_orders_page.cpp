@@ -6,6 +6,7 @@
 #include "providers/order/order_provider.h"
 #include "providers/phone_order/phone_order_provider.h"
 #include "providers/phone_order/phone_order_search_provider.h"
+#include "ui/icons.h"
 #include "ui/loading_view.h"
 #include "utils/debouncer.h"
 #include "view/cart/cart_item_widget.h"
@@ -71,7 +72,8 @@ PhoneOrdersPage::PhoneOrdersPage(PhoneOrdersPageDeps deps, bool phone, QWidget* 
     setObjectName(phone ? QStringLiteral("phoneOrderPageMobile") : QStringLiteral("phoneOrdersPage"));
     m_debouncer = new Debouncer(std::chrono::milliseconds(300), this);
 
-    m_refresh = new QPushButton(QStringLiteral("⟳"));
+    m_refresh = new QPushButton;
+    ui::setIcon(m_refresh, ui::Icon::Refresh, Qt::black, 24);
     m_refresh->setObjectName(QStringLiteral("refreshPhoneOrders"));
     m_refresh->setToolTip(QStringLiteral("Refresh"));
     m_refresh->setFlat(true);
@@ -83,7 +85,8 @@ PhoneOrdersPage::PhoneOrdersPage(PhoneOrdersPageDeps deps, bool phone, QWidget* 
             m_deps.feedback->playSound(feedback::Sound::Button);
         refresh();
     });
-    m_sync = new QPushButton(QStringLiteral("⟳  Sync"));
+    m_sync = new QPushButton(QStringLiteral("Sync"));
+    ui::setIcon(m_sync, ui::Icon::Refresh, Qt::white, phone ? 14 : 18);
     m_sync->setObjectName(QStringLiteral("syncPhoneOrders"));
     m_sync->setCursor(Qt::PointingHandCursor);
     m_sync->setStyleSheet(
@@ -241,7 +244,9 @@ void PhoneOrdersPage::refreshSyncButton() {
     const bool running = m_syncing || (m_deps.offlineSync && m_deps.offlineSync->isSyncing());
     const bool pending = (m_deps.phoneOrders && m_deps.phoneOrders->hasPendingPhoneOrders()) ||
                          (m_deps.offlineOrders && !m_deps.offlineOrders->pendingOrders().isEmpty());
-    m_sync->setText(running ? QStringLiteral("…  Sync") : QStringLiteral("⟳  Sync"));
+    m_sync->setText(running ? QStringLiteral("…  Sync") : QStringLiteral("Sync"));
+    m_sync->setIcon(running ? QIcon()
+                            : ui::iconOf(ui::Icon::Refresh, Qt::white, m_sync->iconSize().width()));
     m_sync->setEnabled(pending && !running);
 }
 
