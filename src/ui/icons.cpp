@@ -83,8 +83,8 @@ qreal screenRatio() {
 const QList<Icon>& allIcons() {
     static const QList<Icon> all = [] {
         QList<Icon> icons;
-        for (const IconEntry& entry : kIconFiles)
-            icons.append(entry.icon);
+        for (int i = 0; i < kIconCount; ++i)
+            icons.append(Icon(i));
         return icons;
     }();
     return all;

@@ -62,13 +62,14 @@ enum class Icon {
     Truck,
     Upload,
     User,
-    Warning,
+    Warning, // stays last: kIconCount follows it
 };
+inline constexpr int kIconCount = int(Icon::Warning) + 1;
 
-// Every icon, for checks over the whole set.
+// Every icon, in the order of the enumeration, for checks over the whole set.
 const QList<Icon>& allIcons();
 
-// The resource path of the icon's drawing (":/icons/<name>.svg").
+// The resource path of the icon's drawing (":/icons/<name>.svg"), empty for an icon without one.
 QString iconResource(Icon icon);
 
 // The icon drawn `size` pixels square in one colour, sharp on the screen's pixel ratio.

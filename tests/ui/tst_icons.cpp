@@ -75,9 +75,10 @@ private slots:
         QTest::addColumn<ui::Icon>("icon");
         QTest::addColumn<QString>("resource");
         for (const ui::Icon icon : ui::allIcons())
-            QTest::newRow(qPrintable(QFileInfo(ui::iconResource(icon)).baseName()))
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(int(icon)).arg(
+                QFileInfo(ui::iconResource(icon)).baseName())))
                 << icon << ui::iconResource(icon);
-        QVERIFY(ui::allIcons().size() >= 40);
+        QCOMPARE(ui::allIcons().size(), ui::kIconCount);
     }
     void everyIconIsOurOwnDrawing() {
         QFETCH(ui::Icon, icon);

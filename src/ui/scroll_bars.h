@@ -1,0 +1,12 @@
+#pragma once
+
+class QAbstractScrollArea;
+
+namespace ui {
+
+// Gives the area's scroll bars the look of a thin grey indicator, without arrows or a groove: a
+// till scrolls by touch and wheel, and the style's full scroll bar only takes room. A bar stays
+// hidden while there is nothing to scroll.
+void useThinScrollBars(QAbstractScrollArea* area);
+
+} // namespace ui
