@@ -8,6 +8,7 @@
 #include "providers/phone_order/phone_order_search_provider.h"
 #include "ui/icons.h"
 #include "ui/loading_view.h"
+#include "ui/scroll_bars.h"
 #include "utils/debouncer.h"
 #include "view/cart/cart_item_widget.h"
 #include "view/cart/confirm_dialog_frame.h"
@@ -155,7 +156,9 @@ PhoneOrdersPage::PhoneOrdersPage(PhoneOrdersPageDeps deps, bool phone, QWidget* 
     auto* scroll = new QScrollArea(body);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A bar only while the rows run past the page, and then a thin one.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ui::useThinScrollBars(scroll);
     auto* holder = new QWidget;
     auto* holderColumn = new QVBoxLayout(holder);
     holderColumn->setContentsMargins(0, phone ? 15 : 40, 0, 0);

@@ -8,6 +8,7 @@
 #include "providers/order/order_provider.h"
 #include "ui/icons.h"
 #include "ui/responsive.h"
+#include "ui/scroll_bars.h"
 #include "utils/user_feedback.h"
 #include "view/cart/cart_helper.h"
 #include "view/retail/retail_home_products.h"
@@ -67,6 +68,8 @@ QScrollArea* darkScroll(QWidget* parent) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: black; }"));
+    // The columns scroll when they must, under a thin light indicator rather than a full bar.
+    ui::useThinScrollBars(scroll, QColor(255, 255, 255, 90));
     return scroll;
 }
 
