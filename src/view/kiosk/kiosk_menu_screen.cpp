@@ -30,6 +30,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -74,6 +75,43 @@ void clearLayout(QLayout* layout) {
     }
 }
 
+// A dish's name in at most two lines; a name that needs more ends its second line with an
+// ellipsis, so that no word goes missing unmarked. The label's text stays the whole name.
+class KioskItemName : public ui::LinesLabel {
+public:
+    using ui::LinesLabel::LinesLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setFont(font());
+        const QRect area = contentsRect();
+        const QFontMetrics metrics(font());
+        QTextLayout layout(text(), font());
+        layout.beginLayout();
+        int y = area.top();
+        for (int lineNo = 0; lineNo < maxLines(); ++lineNo) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(area.width());
+            const bool last = lineNo == maxLines() - 1;
+            const QString rest = text().mid(line.textStart());
+            if (last && line.textStart() + line.textLength() < text().size()) {
+                painter.drawText(
+                    QPoint(area.left(), y + metrics.ascent()),
+                    metrics.elidedText(rest.simplified(), Qt::ElideRight, area.width()));
+                break;
+            }
+            painter.drawText(QPoint(area.left(), y + metrics.ascent()),
+                             text().mid(line.textStart(), line.textLength()).trimmed());
+            y += metrics.lineSpacing();
+        }
+        layout.endLayout();
+    }
+};
+
 } // namespace
 
 // ---- Item card
@@ -94,7 +132,7 @@ KioskMenuItemCard::KioskMenuItemCard(const model::ItemModel& item, quint32 brand
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(picture);
     // At most two lines, so the price keeps its place.
-    m_name = new ui::LinesLabel(model::decodeHtmlEntities(item.itemName), 2);
+    m_name = new KioskItemName(model::decodeHtmlEntities(item.itemName), 2);
     m_name->setObjectName(QStringLiteral("kioskItemName"));
     m_name->setWordWrap(true);
     m_name->setFont(ui::pixelFont(16, QFont::Bold));
