@@ -207,7 +207,7 @@ KioskMenuScreen::KioskMenuScreen(KioskAppRoot* shell, QWidget* parent)
     // Tight enough that the bar with both order type pills fits a phone held upright.
     barRow->setContentsMargins(12, 0, 8, 0);
     barRow->setSpacing(6);
-    m_menuIcon = ui::iconLabel(ui::Icon::Menu, ui::color(brand()), 26);
+    m_menuIcon = ui::iconLabel(ui::Icon::Menu, ui::color(brand()), 24);
     barRow->addWidget(m_menuIcon);
     auto* title = new QLabel(QStringLiteral("MENU"));
     title->setFont(ui::pixelFont(20, QFont::Bold));
@@ -310,7 +310,7 @@ quint32 KioskMenuScreen::brand() const {
 }
 
 void KioskMenuScreen::refreshColours() {
-    ui::setIcon(m_menuIcon, ui::Icon::Menu, ui::color(brand()), 26);
+    ui::setIcon(m_menuIcon, ui::Icon::Menu, ui::color(brand()), 24);
     m_cartBar->setStyleSheet(QStringLiteral("QPushButton#kioskCartBar { background: %1; border: "
                                             "none; }")
                                  .arg(kioskColour(brand())));
