@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -205,6 +207,92 @@ private slots:
         QTest::keyClick(form->firstName(), Qt::Key_Escape);
         QTRY_VERIFY(!shown);
         QVERIFY(f.window.findChild<CheckoutOverlay*>(QStringLiteral("under")));
+    }
+
+    // Escape plays the button sound once as it closes the form, whether a field or the dialog
+    // itself has the keyboard.
+    void escapeSoundsAndCloses_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("inField");
+        QTest::newRow("desktop, in a field") << 1280 << true;
+        QTest::newRow("desktop, on the dialog") << 1280 << false;
+        QTest::newRow("phone, in a field") << 400 << true;
+        QTest::newRow("phone, on the dialog") << 400 << false;
+    }
+    void escapeSoundsAndCloses() {
+        QFETCH(int, width);
+        QFETCH(bool, inField);
+        CustomerFixture f(width);
+        QPointer<CustomerForm> form = f.open(width < 650);
+        QVERIFY(form);
+        f.feedback().sounds.clear();
+        QWidget* target =
+            inField ? static_cast<QWidget*>(form->email()) : f.window.findChild<CheckoutOverlay*>();
+        QTest::keyClick(target, Qt::Key_Escape);
+        QTRY_VERIFY(!form);
+        QCOMPARE(f.feedback().sounds, QList<feedback::Sound>{feedback::Sound::Button});
+    }
+
+    // The suggestions list grows with its rows up to 150 pixels, then scrolls to the last one.
+    void suggestionListHeight_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("height");
+        QTest::newRow("one") << 1 << 40;
+        QTest::newRow("three") << 3 << 120;
+        QTest::newRow("four") << 4 << 150;
+        QTest::newRow("eight") << 8 << 150;
+    }
+    void suggestionListHeight() {
+        QFETCH(int, count);
+        QFETCH(int, height);
+        CustomerFixture f(1280);
+        f.order->changeOrderType(OrderType::delivery);
+        CustomerForm* form = f.open(false);
+        QStringList found;
+        for (int i = 1; i <= count; ++i)
+            found << QStringLiteral("%1 Quay St, Auckland").arg(i);
+        f.suggestions.set(found);
+        QScrollArea* list = form->suggestionList();
+        QCOMPARE(form->suggestionRows().size(), count);
+        QCOMPARE(list->height(), height);
+        const bool scrolls = count * CustomerForm::kSuggestionRowHeight > height;
+        QCOMPARE(list->verticalScrollBar()->maximum() > 0, scrolls);
+        QPushButton* last = form->suggestionRows().last();
+        list->ensureWidgetVisible(last, 0, 0);
+        const QRect shown(last->mapTo(list->viewport(), QPoint(0, 0)), last->size());
+        QVERIFY(list->viewport()->rect().contains(shown));
+    }
+
+    // The desktop dialog takes the form's height: the whole form shows from its first field,
+    // without a scroll bar, under a close icon that takes no row of its own.
+    void desktopFormFits_data() {
+        QTest::addColumn<bool>("delivery");
+        QTest::addColumn<bool>("pressed");
+        QTest::newRow("pickup") << false << false;
+        QTest::newRow("delivery with suggestions") << true << false;
+        QTest::newRow("delivery pressed, then suggestions") << true << true;
+    }
+    void desktopFormFits() {
+        QFETCH(bool, delivery);
+        QFETCH(bool, pressed);
+        CustomerFixture f(1280);
+        f.order->changeOrderType(delivery && !pressed ? OrderType::delivery : OrderType::pickup);
+        CustomerForm* form = f.open(false);
+        if (pressed) {
+            QTest::mouseClick(form->deliverySegment(), Qt::LeftButton);
+            QTest::qWait(20);
+        }
+        if (delivery)
+            f.suggestions.set({QStringLiteral("12 Quay St"), QStringLiteral("12 Queen St"),
+                               QStringLiteral("12 Quarry Rd")});
+        auto* scroll = f.window.findChild<QScrollArea*>(QStringLiteral("customerFormScroll"));
+        QVERIFY(scroll);
+        QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        QVERIFY(form->saveButton()->isVisible());
+        QVERIFY(scroll->geometry().top() <= 24);
+        auto* close = f.window.findChild<QToolButton*>(QStringLiteral("closeIcon"));
+        QVERIFY(close->isVisible());
+        QVERIFY(scroll->parentWidget()->rect().contains(close->geometry()));
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using carttest::CartFixture;
 using testsupport::await;
@@ -235,6 +236,30 @@ private slots:
         auto* again = f.show(new view::Categories(f.deps), 390);
         QTRY_VERIFY(again->widget()->chipsComplete());
         QCOMPARE(again->horizontalScrollBar()->maximum(), early);
+    }
+
+    // The strip moves sideways under the wheel, turned upright or sideways; under the chips
+    // there is at most a thin indicator, without arrows.
+    void stripScrollsByWheelUnderAThinIndicator_data() {
+        QTest::addColumn<QPoint>("notch");
+        QTest::newRow("upright wheel") << QPoint(0, -120);
+        QTest::newRow("sideways wheel") << QPoint(-120, 0);
+    }
+    void stripScrollsByWheelUnderAThinIndicator() {
+        QFETCH(QPoint, notch);
+        StripFixture f(40);
+        auto* strip = f.show(new view::Categories(f.deps), 390);
+        QTRY_VERIFY(strip->widget()->chipsComplete());
+        QScrollBar* bar = strip->horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+        const QPointF at(strip->viewport()->rect().center());
+        QWheelEvent wheel(at, strip->viewport()->mapToGlobal(at), QPoint(), notch, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip->viewport(), &wheel);
+        QVERIFY(bar->value() > 0);
+        QTRY_VERIFY(bar->isVisible());
+        QVERIFY2(bar->height() <= 6, qPrintable(QString::number(bar->height())));
     }
 };
 

@@ -16,6 +16,8 @@
 #include "view/cart/confirm_dialog_frame.h"
 #include "view/phone_order/phone_orders_page.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 
 #include <QFile>
@@ -962,6 +964,40 @@ private slots:
         QVERIFY(p.paths().isEmpty());
         QVERIFY(!p.phone->hasPendingPhoneOrders());
         QVERIFY(LocalDatabase::getCartHeaderById(QStringLiteral("shown")).has_value());
+    }
+
+    // A short list shows no scroll bar at all; a long one scrolls under a thin indicator.
+    void listScrollBar_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("bar");
+        QTest::newRow("no rows") << 0 << false;
+        QTest::newRow("two rows") << 2 << false;
+        QTest::newRow("forty rows") << 40 << true;
+    }
+    void listScrollBar() {
+        QFETCH(int, count);
+        QFETCH(bool, bar);
+        PhoneFixture p;
+        synctest::ScriptedLinks links;
+        OfflineSyncProvider sync(p.f.api, &links);
+        OfflineOrdersProvider offline;
+        PhoneOrderSearchProvider search(&p.f.api, &p.f.feedback);
+        FakeJson list = FakeJson::array();
+        for (int i = 0; i < count; ++i)
+            list.push_back(row(("s-" + std::to_string(i)).c_str(), "Ada"));
+        p.f.backend.setReply("POST", "/ActivePhoneOrders", rows(list));
+        view::PhoneOrdersPage page(
+            {p.phone.get(), &search, &p.f.order(), &offline, &sync, &p.f.feedback, {}, {}});
+        page.resize(1280, 700);
+        page.show();
+        QTRY_COMPARE(page.shownRows().size(), count);
+        QTest::qWait(50);
+        auto* scroll = page.findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QScrollBar* vertical = scroll->verticalScrollBar();
+        QTRY_COMPARE(vertical->isVisible(), bar);
+        if (bar)
+            QVERIFY2(vertical->width() <= 6, qPrintable(QString::number(vertical->width())));
     }
 
     // A search row comes from the back end: deleting it asks the back end even while the

@@ -3,6 +3,7 @@
 #include "constants/constant_colors.h"
 #include "providers/all_orders/all_orders_provider.h"
 #include "ui/common_helper.h"
+#include "ui/icons.h"
 #include "ui/styles.h"
 #include "utils/order_status_actions.h"
 #include "utils/user_feedback.h"
@@ -49,9 +50,7 @@ QWidget* salesBanner(const QString& amount) {
                               .arg(css(0xFFFFF3EE), css(0xFFFFD2C2)));
     auto* row = new QHBoxLayout(banner);
     row->setContentsMargins(16, 12, 16, 12);
-    auto* icon = new QLabel(QStringLiteral("⌂"));
-    icon->setFont(ui::pixelFont(24));
-    row->addWidget(icon);
+    row->addWidget(ui::iconLabel(ui::Icon::Home, ui::color(ConstantColors::primaryOrange), 26));
     auto* label = new QLabel(QStringLiteral("Total sales today (POS + Online)"));
     label->setFont(ui::pixelFont(15, QFont::DemiBold));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(css(ConstantColors::labelDarkGrey)));
@@ -105,9 +104,8 @@ void AllOrdersPage::build() {
                        "solid %2; font-weight: 600; }")
             .arg(css(ConstantColors::paragraphGrey), css(ConstantColors::primaryOrange)));
     m_refresh = new QToolButton;
-    m_refresh->setText(QStringLiteral("⟳"));
+    ui::setIcon(m_refresh, ui::Icon::Refresh, ui::color(ConstantColors::headingBlack), 22);
     m_refresh->setToolTip(QStringLiteral("Refresh"));
-    m_refresh->setFont(ui::pixelFont(20));
     m_refresh->setAutoRaise(true);
     ui::AppBarOptions options;
     options.bottom = m_tabs;
@@ -169,12 +167,12 @@ void AllOrdersPage::redraw() {
                                                      : QStringLiteral("POS orders today"),
                                               QString::number(shown.size()),
                                               ConstantColors::primaryOrange,
-                                              online ? QStringLiteral("◎") : QStringLiteral("▣")),
+                                              online ? ui::Icon::Globe : ui::Icon::PointOfSale),
                        1);
     metrics->addWidget(
         orderSummaryMetricCard(QStringLiteral("Sales total"),
                                orderview::signedAmount(sign, orderview::tabSalesTotal(shown)),
-                               ConstantColors::successGreen, QStringLiteral("¤")),
+                               ConstantColors::successGreen, ui::Icon::Money),
         1);
     column->addLayout(metrics);
     if (shown.isEmpty()) {

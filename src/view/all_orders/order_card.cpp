@@ -2,6 +2,7 @@
 
 #include "constants/constant_colors.h"
 #include "model/html_entities.h"
+#include "ui/icons.h"
 #include "ui/styles.h"
 #include "utils/order_status_actions.h"
 #include "view/all_orders/order_texts.h"
@@ -21,35 +22,51 @@ namespace {
 using constants::ConstantColors;
 using pagestyle::css;
 
-QString iconGlyph(OrderActionIcon icon) {
+ui::Icon actionIconOf(OrderActionIcon icon) {
     switch (icon) {
     case OrderActionIcon::CheckCircle:
-        return QStringLiteral("✔");
+        return ui::Icon::CheckCircle;
     case OrderActionIcon::CancelCircle:
-        return QStringLiteral("✖");
+        return ui::Icon::Close;
     case OrderActionIcon::Block:
-        return QStringLiteral("⊘");
+        return ui::Icon::Blocked;
     case OrderActionIcon::Restaurant:
-        return QStringLiteral("♨");
+        return ui::Icon::Flame;
     case OrderActionIcon::Schedule:
-        return QStringLiteral("◷");
+        return ui::Icon::Clock;
     case OrderActionIcon::Sync:
-        return QStringLiteral("⇄");
+        return ui::Icon::Swap;
     case OrderActionIcon::TaskDone:
-        return QStringLiteral("☑");
+        return ui::Icon::Check;
     case OrderActionIcon::EmptyCircle:
         break;
     }
-    return QStringLiteral("○");
+    return ui::Icon::RadioOff;
 }
 
-QString transGlyph(const QString& transType) {
+ui::Icon transIconOf(const QString& transType) {
     const QString t = transType.toLower();
     if (t == u"pickup" || t == u"takeaway")
-        return QStringLiteral("⇡");
+        return ui::Icon::Upload;
     if (t == u"dinein")
-        return QStringLiteral("♨");
-    return QStringLiteral("➤");
+        return ui::Icon::Flame;
+    return ui::Icon::Send;
+}
+
+// An outlined chip with an icon before its words.
+QFrame* iconPill(ui::Icon icon, const QString& text, quint32 colour) {
+    auto* chip = new QFrame;
+    chip->setObjectName(QStringLiteral("iconPill"));
+    chip->setStyleSheet(QStringLiteral("#iconPill { border: 1px solid %1; border-radius: 10px; }")
+                            .arg(css(colour)));
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(8, 2, 8, 2);
+    row->setSpacing(4);
+    row->addWidget(ui::iconLabel(icon, ui::color(colour), 14));
+    auto* words = new QLabel(text);
+    words->setStyleSheet(QStringLiteral("color: %1;").arg(css(colour)));
+    row->addWidget(words);
+    return chip;
 }
 
 QLabel* pill(const QString& text, quint32 colour, bool filled) {
@@ -76,7 +93,8 @@ QLabel* orderText(const QString& value, int size, quint32 colour, QFont::Weight 
 }
 
 QPushButton* orderActionButton(const QString& key, const QString& label) {
-    auto* button = new QPushButton(iconGlyph(orderActionIcon(key)) + u' ' + label);
+    auto* button = new QPushButton(label);
+    ui::setIcon(button, actionIconOf(orderActionIcon(key)), Qt::white, 16);
     const quint32 colour = orderActionColor(key);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: "
                                          "none; border-radius: 8px; padding: 8px 4px; "
@@ -88,7 +106,7 @@ QPushButton* orderActionButton(const QString& key, const QString& label) {
 }
 
 QFrame* orderSummaryMetricCard(const QString& title, const QString& value, quint32 accent,
-                               const QString& glyph) {
+                               ui::Icon glyph) {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("metricCard"));
     card->setStyleSheet(QStringLiteral("#metricCard { background: white; border: 1px solid %1; "
@@ -97,10 +115,10 @@ QFrame* orderSummaryMetricCard(const QString& title, const QString& value, quint
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(14, 12, 14, 12);
     const QColor c = ui::color(accent);
-    auto* icon = new QLabel(glyph);
+    auto* icon = new QLabel;
+    ui::setIcon(icon, glyph, c, 22);
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setFont(ui::pixelFont(20));
     icon->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,30); border-radius: 8px; "
                                        "color: %4;")
                             .arg(c.red())
@@ -155,9 +173,9 @@ OrderCard::OrderCard(model::OrdersModel order, bool isMobile, QWidget* parent)
                      false));
         if (!m_order.transType.isEmpty())
             chips->addWidget(
-                pill(transGlyph(m_order.transType) + u' ' +
+                iconPill(transIconOf(m_order.transType),
                          orderview::transTypeChipText(m_order.transType, m_order.isPhone()),
-                     ConstantColors::labelDarkGrey, false));
+                         ConstantColors::labelDarkGrey));
         chips->addStretch(1);
         column->addLayout(chips);
     }

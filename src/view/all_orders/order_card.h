@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/orders_model.h"
+#include "ui/icons.h"
 
 #include <QFont>
 #include <QFrame>
@@ -38,7 +39,7 @@ private:
 
 // A small tinted card with a title and a value in its accent colour.
 QFrame* orderSummaryMetricCard(const QString& title, const QString& value, quint32 accent,
-                               const QString& glyph);
+                               ui::Icon glyph);
 
 // A label in the order screens' type: size in pixels, colour, weight.
 QLabel* orderText(const QString& value, int size, quint32 colour,

@@ -9,6 +9,7 @@
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/table/table_provider.h"
+#include "ui/icons.h"
 #include "ui/loading_view.h"
 #include "utils/user_feedback.h"
 #include "view/cart/cart_customer_widgets.h"
@@ -477,7 +478,8 @@ void CartPanelBase::addTableHeader(QVBoxLayout* column, QWidget* content) {
         name->setStyleSheet(QStringLiteral("font-size: 18px; color: #344054;"));
         row->addWidget(name);
         row->addSpacing(12);
-        auto* link = new QPushButton(QStringLiteral("\u2715 Clear table"), content);
+        auto* link = new QPushButton(QStringLiteral("Clear table"), content);
+        ui::setIcon(link, ui::Icon::Close, QColor(0xF0, 0x44, 0x38), 12);
         link->setObjectName(QStringLiteral("clearTableLink"));
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
@@ -692,12 +694,15 @@ void CartPanelBase::addButtons(QVBoxLayout* column, QWidget* content) {
         auto* row = new QHBoxLayout(banner);
         auto* text = new QLabel(m_phone ? QStringLiteral("Split in progress \u2014 tap Open to "
                                                          "continue payments.")
-                                        : QStringLiteral("\U0001F512 Split payment in progress. "
+                                        : QStringLiteral("Split payment in progress. "
                                                          "Complete all remaining payments from the "
                                                          "Split Payment page."),
                                 banner);
         text->setWordWrap(true);
         text->setStyleSheet(QStringLiteral("color: #E64A19; font-size: 13px;"));
+        if (!m_phone)
+            row->addWidget(ui::iconLabel(ui::Icon::Lock, QColor(0xE6, 0x4A, 0x19), 16, banner), 0,
+                           Qt::AlignTop);
         row->addWidget(text, 1);
         auto* open = new QPushButton(QStringLiteral("Open"), banner);
         open->setFlat(true);

@@ -9,6 +9,7 @@
 #include "providers/table/table_provider.h"
 #include "ui/answers_by_width.h"
 #include "ui/common_image.h"
+#include "ui/icons.h"
 #include "ui/loading_view.h"
 #include "ui/styles.h"
 #include "utils/user_feedback.h"
@@ -334,8 +335,8 @@ void CartItemWidget::build(double lineTotal, double fullLineTotal, bool phone) {
     }
     for (const cartline::AddonRow& addon : cartline::addonRows(m_line, sign, !m_tableBill)) {
         auto* row = new QHBoxLayout;
-        row->addWidget(text(QStringLiteral("\u25CF"),
-                            QStringLiteral("color: #98A2B3; font-size: 10px;"), this));
+        row->addWidget(ui::iconLabel(ui::Icon::Dot, QColor(0x98, 0xA2, 0xB3), 8, this), 0,
+                       Qt::AlignVCenter);
         row->addSpacing(9);
         // A long add-on wraps rather than widening a phone-size page past its window.
         QLabel* addonText = new WrappedLabel(addon.text, paragraph, this);

@@ -2,6 +2,7 @@
 
 #include "providers/order/order_provider.h"
 #include "providers/table/table_provider.h"
+#include "ui/icons.h"
 #include "utils/user_feedback.h"
 
 #include <QComboBox>
@@ -37,7 +38,8 @@ TableDropdown::TableDropdown(bool isActiveOrdersDropdown, CartDeps deps, QWidget
     label->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600; color: #344054;"));
     header->addWidget(label);
     header->addStretch(1);
-    m_clear = new QPushButton(QStringLiteral("\u2715 Clear table"), this);
+    m_clear = new QPushButton(QStringLiteral("Clear table"), this);
+    ui::setIcon(m_clear, ui::Icon::Close, QColor(0xF0, 0x44, 0x38), 12);
     m_clear->setObjectName(QStringLiteral("clearTableLink"));
     m_clear->setFlat(true);
     m_clear->setCursor(Qt::PointingHandCursor);

@@ -3,6 +3,8 @@
 #include "providers/order/order_provider.h"
 #include "ui/common_helper.h"
 #include "ui/custom_input.h"
+#include "ui/icons.h"
+#include "ui/scroll_bars.h"
 #include "ui/styles.h"
 #include "utils/debouncer.h"
 
@@ -33,6 +35,74 @@ QLineEdit* addField(QVBoxLayout* column, const QString& label, ui::TextInputActi
     column->addWidget(input);
     return input->lineEdit();
 }
+
+// A scroll area as tall as its content wants, so that a dialog holding it takes the form's own
+// height and scrolls only what does not fit in the window (a plain scroll area asks for a fixed
+// few hundred pixels, whatever it holds).
+class FittingScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const QWidget* content = widget();
+        if (!content)
+            return QScrollArea::sizeHint();
+        const int frame = 2 * frameWidth();
+        return content->sizeHint() + QSize(frame, frame);
+    }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The content's rows came or went: the layout holding this area asks for its hint again.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
+// The dialog of the form: Escape plays the button sound as it closes it, the close icon sits in
+// the card's top right corner over the form (no row of its own), and the card follows the form's
+// height as its rows come and go.
+class CustomerFormOverlay : public CheckoutOverlay {
+public:
+    CustomerFormOverlay(QWidget* window, Frame frame, std::function<void()> buttonSound)
+        : CheckoutOverlay(window, frame)
+        , m_buttonSound(std::move(buttonSound)) {
+        card()->installEventFilter(this);
+    }
+    void setCorner(QWidget* corner) {
+        m_corner = corner;
+        placeCorner();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() != Qt::Key_Escape)
+            return CheckoutOverlay::keyPressEvent(event);
+        if (m_buttonSound)
+            m_buttonSound();
+        dismiss();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == card() && event->type() == QEvent::Resize)
+            placeCorner();
+        else if (watched == card() && event->type() == QEvent::LayoutRequest)
+            QTimer::singleShot(0, this, [this] { place(); });
+        return CheckoutOverlay::eventFilter(watched, event);
+    }
+
+private:
+    void placeCorner() {
+        if (!m_corner)
+            return;
+        m_corner->adjustSize();
+        m_corner->move(card()->width() - m_corner->width() - 6, 6);
+        m_corner->raise();
+    }
+
+    std::function<void()> m_buttonSound;
+    QPointer<QWidget> m_corner;
+};
 
 QPushButton* segment(const QString& text) {
     auto* button = new QPushButton(text);
@@ -110,14 +180,24 @@ CustomerForm::CustomerForm(OrderProvider& order, CustomerFormServices services,
     // Only what a person types asks for suggestions; a chosen suggestion does not.
     connect(m_address, &QLineEdit::textEdited, this,
             [this](const QString& t) { addressEdited(t); });
-    m_suggestions = new QWidget(m_addressBlock);
+    m_suggestions = new QScrollArea(m_addressBlock);
     m_suggestions->setObjectName(QStringLiteral("suggestionList"));
-    m_suggestions->setAttribute(Qt::WA_StyledBackground);
-    m_suggestions->setStyleSheet(
-        QStringLiteral("#suggestionList { background: white; border: 1px solid %1;"
+    m_suggestions->setWidgetResizable(true);
+    m_suggestions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_suggestions->setFrameShape(QFrame::NoFrame);
+    ui::useThinScrollBars(m_suggestions);
+    // The outline goes round the rows, not the list: a frame on the list would take two pixels
+    // from its rows and make three rows scroll.
+    auto* rowsHolder = new QWidget;
+    rowsHolder->setObjectName(QStringLiteral("suggestionRows"));
+    rowsHolder->setAttribute(Qt::WA_StyledBackground);
+    rowsHolder->setStyleSheet(
+        QStringLiteral("#suggestionRows { background: white; border: 1px solid %1;"
                        " border-radius: 10px; }")
             .arg(ui::color(ConstantColors::borderGrey).name()));
-    m_suggestionRows = new QVBoxLayout(m_suggestions);
+    m_suggestions->setWidget(rowsHolder);
+    m_suggestions->viewport()->setAutoFillBackground(false);
+    m_suggestionRows = new QVBoxLayout(rowsHolder);
     m_suggestionRows->setContentsMargins(0, 0, 0, 0);
     m_suggestionRows->setSpacing(0);
     block->addWidget(m_suggestions);
@@ -171,7 +251,7 @@ void CustomerForm::refreshSuggestions() {
     const QStringList found =
         online && m_services.suggestions ? m_services.suggestions() : QStringList{};
     for (const QString& description : found) {
-        auto* row = new QPushButton(description, m_suggestions);
+        auto* row = new QPushButton(description, m_suggestions->widget());
         row->setObjectName(QStringLiteral("suggestionRow"));
         row->setProperty("description", description);
         row->setFixedHeight(kSuggestionRowHeight);
@@ -186,7 +266,10 @@ void CustomerForm::refreshSuggestions() {
         m_suggestionRows->addWidget(row);
         m_rows.append(row);
     }
-    m_suggestions->setFixedHeight(int(m_rows.size()) * kSuggestionRowHeight);
+    // Up to the list's height every row shows; beyond it the list scrolls.
+    const int rowsHeight = int(m_rows.size()) * kSuggestionRowHeight;
+    m_suggestions->widget()->setFixedHeight(rowsHeight);
+    m_suggestions->setFixedHeight(qMin(rowsHeight, kSuggestionListMaxHeight));
     m_suggestions->setVisible(!m_rows.isEmpty());
     if (!m_rows.isEmpty())
         emit wantsVisible(m_suggestions);
@@ -202,6 +285,8 @@ bool CustomerForm::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (key == Qt::Key_Escape) {
+            if (m_services.playButtonSound)
+                m_services.playButtonSound();
             // This form's own close, never whatever else lies on top; after the key is handled.
             if (m_closeForm)
                 QTimer::singleShot(0, this, [close = m_closeForm] { close(); });
@@ -266,17 +351,20 @@ QCoro::Task<void> AddCustomerDialogs::open(QWidget* context, QWidget* homeContex
         co_return;
     if (m_services.clearSuggestions)
         m_services.clearSuggestions();
-    auto* dialog = new CheckoutOverlay(window, {.widthShare = phone ? 1.0 : 0.5,
-                                                .barrierAlpha = 138,
-                                                .radius = 12,
-                                                .maxHeightShare = phone ? 0.8 : 0.92});
+    feedback::UserFeedback* sounds = &m_feedback;
+    const auto buttonSound = [sounds] { sounds->playSound(feedback::Sound::Button); };
+    auto* dialog = new CustomerFormOverlay(window,
+                                           {.widthShare = phone ? 1.0 : 0.5,
+                                            .barrierAlpha = 138,
+                                            .radius = 12,
+                                            .maxHeightShare = phone ? 0.8 : 0.92},
+                                           buttonSound);
     dialog->setObjectName(phone ? QStringLiteral("addCustomerPopupMobile")
                                 : QStringLiteral("addCustomerPopup"));
     QPointer<CheckoutOverlay> self(dialog);
-    feedback::UserFeedback* sounds = &m_feedback;
     auto* close = new QToolButton(dialog->card());
     close->setObjectName(QStringLiteral("closeIcon"));
-    close->setText(QStringLiteral("✕"));
+    ui::setIcon(close, ui::Icon::Close, ui::color(ConstantColors::headingBlack), 20);
     close->setFocusPolicy(Qt::NoFocus);
     close->setAutoRaise(true);
     QObject::connect(close, &QToolButton::clicked, dialog, [self, sounds] {
@@ -284,25 +372,25 @@ QCoro::Task<void> AddCustomerDialogs::open(QWidget* context, QWidget* homeContex
         if (self)
             self->dismiss();
     });
-    auto* top = new QHBoxLayout;
-    top->addStretch(1);
-    top->addWidget(close);
-    dialog->content()->addLayout(top);
     const auto closeThis = [self] {
         if (self)
             self->dismiss();
     };
     QWidget* home = homeContext ? homeContext : context;
-    CustomerForm* form = phone ? new CustomerForm(*m_order, m_services, home, closeThis)
-                               : new AlertDialogWidget(*m_order, m_services, home, closeThis);
-    auto* scroll = new QScrollArea(dialog->card());
+    CustomerFormServices services = m_services;
+    services.playButtonSound = buttonSound;
+    CustomerForm* form = phone ? new CustomerForm(*m_order, services, home, closeThis)
+                               : new AlertDialogWidget(*m_order, services, home, closeThis);
+    auto* scroll = new FittingScrollArea(dialog->card());
+    scroll->setObjectName(QStringLiteral("customerFormScroll"));
     scroll->setWidget(form);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumHeight(int(window->height() * (phone ? 0.7 : 0.6)));
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget"
-                                         " { background: white; }"));
+    ui::useThinScrollBars(scroll);
+    // The white card shows through.
+    scroll->viewport()->setAutoFillBackground(false);
+    form->setAutoFillBackground(false);
     QObject::connect(form, &CustomerForm::wantsVisible, scroll, [scroll](QWidget* part) {
         QTimer::singleShot(0, scroll, [scroll, part = QPointer<QWidget>(part)] {
             if (part)
@@ -310,6 +398,7 @@ QCoro::Task<void> AddCustomerDialogs::open(QWidget* context, QWidget* homeContex
         });
     });
     dialog->content()->addWidget(scroll);
+    dialog->setCorner(close);
     co_await dialog->exec();
 }
 

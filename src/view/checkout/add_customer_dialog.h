@@ -49,6 +49,8 @@ struct CustomerFormServices {
     std::function<bool()> online;
     // The phone-order Save: it checks the texts and shows every message itself.
     std::function<QCoro::Task<void>(CustomerSaveRequest)> save;
+    // The button sound, played by Escape as it closes the form.
+    std::function<void()> playButtonSound;
 };
 
 // The phone-order customer form: names, e-mail, contact, order type and, for delivery, the
@@ -59,6 +61,8 @@ class CustomerForm : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSuggestionRowHeight = 40;
+    // The suggestions list grows to this height, then scrolls.
+    static constexpr int kSuggestionListMaxHeight = 150;
 
     CustomerForm(OrderProvider& order, CustomerFormServices services, QWidget* homeContext,
                  std::function<void()> closeForm, QWidget* parent = nullptr)
@@ -72,7 +76,7 @@ public:
     QLineEdit* contact() const { return m_contact; }
     QLineEdit* address() const { return m_address; }
     QWidget* addressBlock() const { return m_addressBlock; }
-    QWidget* suggestionList() const { return m_suggestions; }
+    QScrollArea* suggestionList() const { return m_suggestions; }
     QList<QPushButton*> suggestionRows() const { return m_rows; }
     QPushButton* pickupSegment() const { return m_pickup; }
     QPushButton* deliverySegment() const { return m_delivery; }
@@ -107,7 +111,7 @@ private:
     QLineEdit* m_contact = nullptr;
     QLineEdit* m_address = nullptr;
     QWidget* m_addressBlock = nullptr;
-    QWidget* m_suggestions = nullptr;
+    QScrollArea* m_suggestions = nullptr;
     QVBoxLayout* m_suggestionRows = nullptr;
     QList<QPushButton*> m_rows;
     QPushButton* m_pickup = nullptr;

@@ -3,6 +3,7 @@
 #include "providers/order/order_provider.h"
 #include "providers/printer/printer_provider.h"
 #include "ui/common_helper.h"
+#include "ui/icons.h"
 #include "ui/styles.h"
 #include "view/dialogs/send_to_printer_dialog.h"
 
@@ -95,7 +96,8 @@ OrderSuccessDialog::OrderSuccessDialog(QWidget* window,
     row->addWidget(m_print);
     content()->addLayout(row);
 
-    m_email = new QPushButton(QStringLiteral("✉  Email receipt"), card());
+    m_email = new QPushButton(QStringLiteral("Email receipt"), card());
+    ui::setIcon(m_email, ui::Icon::Email, ui::color(ConstantColors::primaryOrange), 20);
     m_email->setObjectName(QStringLiteral("emailButton"));
     m_email->setCursor(Qt::PointingHandCursor);
     m_email->setStyleSheet(

@@ -3,6 +3,7 @@
 #include "data/local_database.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
+#include "ui/icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,10 +36,13 @@ WaiterConnectivityDialog::WaiterConnectivityDialog(ConnectivityProvider* connect
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
-    auto* title = new QLabel(QStringLiteral("<span style='color:#FF9800'>&#x26A0;</span> "
-                                            "No Internet Connection"));
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    heading->addWidget(ui::iconLabel(ui::Icon::Warning, QColor(0xFF, 0x98, 0x00), 22));
+    auto* title = new QLabel(QStringLiteral("No Internet Connection"));
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
-    column->addWidget(title);
+    heading->addWidget(title, 1);
+    column->addLayout(heading);
     for (const QString& text :
          {QStringLiteral("Internet connection is required to place orders."),
           QStringLiteral("Please check your internet connection. The app will automatically "
@@ -48,9 +52,15 @@ WaiterConnectivityDialog::WaiterConnectivityDialog(ConnectivityProvider* connect
         line->setStyleSheet(QStringLiteral("font-size: 15px;"));
         column->addWidget(line);
     }
+    auto* status = new QHBoxLayout;
+    status->setSpacing(6);
+    m_statusIcon = new QLabel;
+    m_statusIcon->setFixedSize(12, 12);
+    status->addWidget(m_statusIcon);
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("connectionStatus"));
-    column->addWidget(m_status);
+    status->addWidget(m_status, 1);
+    column->addLayout(status);
     m_snack = new QLabel;
     m_snack->setObjectName(QStringLiteral("stillOffline"));
     m_snack->setStyleSheet(
@@ -72,9 +82,10 @@ WaiterConnectivityDialog::WaiterConnectivityDialog(ConnectivityProvider* connect
 
 void WaiterConnectivityDialog::showStatus() {
     const bool connected = m_connectivity && m_connectivity->isConnected();
-    m_status->setText(
-        connected ? QStringLiteral("<span style='color:#4CAF50'>&#x25CF; Connected</span>")
-                  : QStringLiteral("<span style='color:#F44336'>&#x25CB; Disconnected</span>"));
+    const QColor colour = connected ? QColor(0x4C, 0xAF, 0x50) : QColor(0xF4, 0x43, 0x36);
+    ui::setIcon(m_statusIcon, connected ? ui::Icon::Dot : ui::Icon::RadioOff, colour, 12);
+    m_status->setText(connected ? QStringLiteral("Connected") : QStringLiteral("Disconnected"));
+    m_status->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
 }
 
 void WaiterConnectivityDialog::checkAgain() {

@@ -33,6 +33,7 @@ private:
 
     QPointer<ConnectivityProvider> m_connectivity;
     QLabel* m_status = nullptr;
+    QLabel* m_statusIcon = nullptr;
     QLabel* m_snack = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "providers/customer_info/customer_info_provider.h"
 #include "ui/common_helper.h"
 #include "ui/custom_input.h"
+#include "ui/icons.h"
 #include "ui/responsive.h"
 #include "utils/user_feedback.h"
 #include "view/drawer_pages/drawer_page_frame.h"
@@ -171,7 +172,7 @@ AddCustomerMobile::AddCustomerMobile(AddCustomerDeps deps, QWidget* parent)
     row->setContentsMargins(8, 0, 8, 0);
     auto* back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setText(QStringLiteral("\u2190"));
+    ui::setIcon(back, ui::Icon::ArrowBack, QColor(0x10, 0x18, 0x28), 24);
     back->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 24px; color: "
                                        "#101828; }"));
     back->setCursor(Qt::PointingHandCursor);

@@ -3,6 +3,7 @@
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/retail/customer_search_box.h"
 #include "providers/retail/retail_home_rules.h"
+#include "ui/scroll_bars.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -90,6 +91,11 @@ CustomerPickerField::CustomerPickerField(CustomerInfoProvider* customers,
     m_list->setObjectName(QStringLiteral("customerEntries"));
     m_list->setStyleSheet(QStringLiteral("QListWidget { border: none; font-size: 14px; } "
                                          "QListWidget::item { padding: 6px; }"));
+    // A long name and address wraps in the menu's width rather than scrolling it sideways.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setWordWrap(true);
+    m_list->setTextElideMode(Qt::ElideNone);
+    ui::useThinScrollBars(m_list);
     connect(m_list, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { chooseRow(m_list->row(item)); });
     menu->addWidget(m_list, 1);

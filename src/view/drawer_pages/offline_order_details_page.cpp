@@ -11,6 +11,7 @@
 #include "providers/printer/printer_provider.h"
 #include "ui/common_helper.h"
 #include "ui/common_image.h"
+#include "ui/icons.h"
 #include "ui/responsive.h"
 #include "ui/styles.h"
 #include "utils/text_helpers.h"
@@ -253,9 +254,7 @@ QWidget* OfflineOrderDetailsPage::buildFallback() {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setSpacing(8);
-    auto* icon = textLabel(QStringLiteral("\u26A0"), 44, QFont::Normal, kGrey);
-    icon->setAlignment(Qt::AlignCenter);
-    column->addWidget(icon);
+    column->addWidget(ui::iconLabel(ui::Icon::Warning, ui::color(kGrey), 44), 0, Qt::AlignHCenter);
     auto* text = textLabel(kUnparsable, 16, QFont::Medium, ConstantColors::paragraphGrey);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);

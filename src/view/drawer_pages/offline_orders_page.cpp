@@ -1,6 +1,7 @@
 #include "view/drawer_pages/offline_orders_page.h"
 
 #include "providers/split_bill/split_progress.h"
+#include "ui/icons.h"
 #include "ui/loading_view.h"
 
 #include "constants/constant_colors.h"
@@ -57,20 +58,12 @@ QString chipCss() {
              css(ConstantColors::primaryOrange));
 }
 
-QLabel* iconLabel(const QString& glyph, quint32 colour, int size) {
-    auto* label = new QLabel(glyph);
-    label->setFont(ui::pixelFont(size));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(css(colour)));
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
 // A column with an icon over a grey text, centred.
-QWidget* emptyState(const QString& glyph, QLabel** text) {
+QWidget* emptyState(ui::Icon glyph, QLabel** text) {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->addStretch(1);
-    column->addWidget(iconLabel(glyph, kGrey, 48));
+    column->addWidget(ui::iconLabel(glyph, ui::color(kGrey), 48), 0, Qt::AlignHCenter);
     *text = new QLabel;
     (*text)->setAlignment(Qt::AlignCenter);
     (*text)->setWordWrap(true);
@@ -212,9 +205,8 @@ OfflineOrdersPage::OfflineOrdersPage(DrawerPagesDeps deps, QWidget* parent)
     , m_deps(std::move(deps)) {
     setObjectName(QStringLiteral("offlineOrdersPage"));
     m_refresh = new QToolButton;
-    m_refresh->setText(QStringLiteral("\u27F3"));
+    ui::setIcon(m_refresh, ui::Icon::Refresh, ui::color(ConstantColors::headingBlack), 22);
     m_refresh->setToolTip(QStringLiteral("Refresh"));
-    m_refresh->setFont(ui::pixelFont(22));
     m_refresh->setAutoRaise(true);
     m_refresh->setCursor(Qt::PointingHandCursor);
     connect(m_refresh, &QToolButton::clicked, this, [this] {
@@ -222,7 +214,7 @@ OfflineOrdersPage::OfflineOrdersPage(DrawerPagesDeps deps, QWidget* parent)
             m_deps.feedback->playSound(feedback::Sound::Button);
         refreshAll();
     });
-    m_sync = new QPushButton(QStringLiteral("\u21BB  Sync orders"));
+    m_sync = new QPushButton(QStringLiteral("Sync orders"));
     m_sync->setObjectName(QStringLiteral("syncOrdersButton"));
     m_sync->setCursor(Qt::PointingHandCursor);
     m_sync->setStyleSheet(
@@ -344,7 +336,7 @@ void OfflineOrdersPage::buildOrdersTab(QWidget* tab) {
             .arg(css(ConstantColors::borderGrey)));
     auto* searchRow = new QHBoxLayout(searchBox);
     searchRow->setContentsMargins(10, 2, 4, 2);
-    searchRow->addWidget(iconLabel(QStringLiteral("\u2315"), kGrey, 18));
+    searchRow->addWidget(ui::iconLabel(ui::Icon::Search, ui::color(kGrey), 18));
     m_search = new QLineEdit;
     m_search->setPlaceholderText(QStringLiteral("Search by order # or customer"));
     m_search->setFrame(false);
@@ -352,7 +344,7 @@ void OfflineOrdersPage::buildOrdersTab(QWidget* tab) {
     m_search->setMinimumHeight(36);
     searchRow->addWidget(m_search, 1);
     m_clearSearch = new QToolButton;
-    m_clearSearch->setText(QStringLiteral("\u2715"));
+    ui::setIcon(m_clearSearch, ui::Icon::Close, ui::color(kGrey), 16);
     m_clearSearch->setToolTip(QStringLiteral("Clear"));
     m_clearSearch->setAutoRaise(true);
     m_clearSearch->hide();
@@ -416,7 +408,7 @@ void OfflineOrdersPage::buildOrdersTab(QWidget* tab) {
 
     m_ordersStack = new QStackedWidget;
     m_ordersStack->addWidget(spinnerBox());
-    m_ordersStack->addWidget(emptyState(QStringLiteral("\u2637"), &m_emptyText));
+    m_ordersStack->addWidget(emptyState(ui::Icon::List, &m_emptyText));
     m_list = new QListView;
     m_list->setObjectName(QStringLiteral("offlineOrdersList"));
     m_list->setFrameShape(QFrame::NoFrame);
@@ -441,7 +433,7 @@ void OfflineOrdersPage::buildSplitTab(QWidget* tab) {
     column->setContentsMargins(0, 0, 0, 0);
     m_splitStack = new QStackedWidget;
     m_splitStack->addWidget(spinnerBox());
-    m_splitStack->addWidget(emptyState(QStringLiteral("\u2442"), &m_splitEmpty));
+    m_splitStack->addWidget(emptyState(ui::Icon::Split, &m_splitEmpty));
     m_splitEmpty->setText(QStringLiteral("No incomplete split payments."));
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -508,7 +500,7 @@ void OfflineOrdersPage::syncFromUpload() {
         m_deps.offlineOrders ? m_deps.offlineOrders->pendingCount() : 0, sync->isSyncing()));
     quint32 background = 0;
     quint32 foreground = 0;
-    QString glyph;
+    ui::Icon glyph = ui::Icon::Info;
     switch (m_bannerState.kind) {
     case offline::SyncBanner::Kind::None:
         m_banner->hide();
@@ -516,22 +508,21 @@ void OfflineOrdersPage::syncFromUpload() {
     case offline::SyncBanner::Kind::Syncing:
         background = kLightBlue;
         foreground = kBlue;
-        glyph = QStringLiteral("\u25CC");
+        glyph = ui::Icon::Pending;
         break;
     case offline::SyncBanner::Kind::Error:
         background = kLightRed;
         foreground = kRed;
-        glyph = QStringLiteral("\u26A0");
+        glyph = ui::Icon::Warning;
         break;
     case offline::SyncBanner::Kind::Success:
         background = kLightGreen;
         foreground = kGreen;
-        glyph = QStringLiteral("\u2714");
+        glyph = ui::Icon::CheckCircle;
         break;
     }
     m_banner->setStyleSheet(QStringLiteral("#syncBanner { background: %1; }").arg(css(background)));
-    m_bannerIcon->setText(glyph);
-    m_bannerIcon->setStyleSheet(QStringLiteral("color: %1;").arg(css(foreground)));
+    ui::setIcon(m_bannerIcon, glyph, ui::color(foreground), 18);
     m_bannerText->setText(m_bannerState.text);
     m_banner->show();
 }
@@ -590,14 +581,16 @@ void OfflineOrdersPage::showSplitCarts() {
     heading->setObjectName(QStringLiteral("splitHeading"));
     auto* headingRow = new QHBoxLayout(heading);
     headingRow->setContentsMargins(4, 0, 4, 0);
-    auto* headingText = new QLabel(QStringLiteral("\u2442  Incomplete Split Payments (%1)")
-                                       .arg(m_splitCarts.size()));
+    headingRow->addWidget(
+        ui::iconLabel(ui::Icon::Split, ui::color(ConstantColors::headingBlack), 18));
+    auto* headingText =
+        new QLabel(QStringLiteral("Incomplete Split Payments (%1)").arg(m_splitCarts.size()));
     headingText->setObjectName(QStringLiteral("splitHeadingText"));
     headingText->setFont(ui::pixelFont(16, ui::kSemiBold));
     headingRow->addWidget(headingText, 1);
     auto* refresh = new QToolButton;
     refresh->setObjectName(QStringLiteral("splitRefresh"));
-    refresh->setText(QStringLiteral("\u21BB"));
+    ui::setIcon(refresh, ui::Icon::Refresh, ui::color(ConstantColors::headingBlack), 18);
     refresh->setToolTip(QStringLiteral("Refresh"));
     connect(refresh, &QToolButton::clicked, this, [this] {
         QTimer::singleShot(0, this, [this] { loadSplitInProgressCarts(); });
@@ -677,10 +670,10 @@ QCoro::Task<void> OfflineOrdersPage::continueSplit(model::CartHeaderSnapshot hea
 
 void OfflineOrdersPage::updateSyncText() {
     const bool syncing = m_deps.offlineSync && m_deps.offlineSync->isSyncing();
-    const QString icon = syncing ? QStringLiteral("\u25CC") : QStringLiteral("\u21BB");
+    ui::setIcon(m_sync, syncing ? ui::Icon::Pending : ui::Icon::Refresh, Qt::white, 16);
     // A phone-size bar keeps the title readable: the button shows its icon only.
-    m_sync->setText(
-        ui::Responsive::isMobileWidth(width()) ? icon : icon + QStringLiteral("  Sync orders"));
+    m_sync->setText(ui::Responsive::isMobileWidth(width()) ? QString()
+                                                           : QStringLiteral("Sync orders"));
     m_sync->setToolTip(QStringLiteral("Sync orders"));
 }
 

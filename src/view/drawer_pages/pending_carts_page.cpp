@@ -5,6 +5,7 @@
 #include "providers/offline_orders/pending_carts_provider.h"
 #include "ui/common_helper.h"
 #include "ui/common_image.h"
+#include "ui/icons.h"
 #include "ui/loading_view.h"
 #include "ui/snack_bar.h"
 #include "ui/styles.h"
@@ -43,6 +44,15 @@ QLabel* label(const QString& text, int size, QFont::Weight weight, quint32 colou
     return shown;
 }
 
+// The Resume button's play mark: orange, and grey while the cart cannot resume.
+QIcon resumeIcon() {
+    QIcon icon;
+    icon.addPixmap(ui::iconPixmap(ui::Icon::Play, 14, ui::color(ConstantColors::primaryOrange)),
+                   QIcon::Normal);
+    icon.addPixmap(ui::iconPixmap(ui::Icon::Play, 14, ui::color(kGrey)), QIcon::Disabled);
+    return icon;
+}
+
 QLabel* chip(const QString& text, quint32 background, quint32 foreground) {
     auto* shown = new QLabel(text);
     shown->setTextFormat(Qt::PlainText);
@@ -76,7 +86,8 @@ QWidget* lineRow(const model::CartItem& line, int position, const QString& sign)
     if (!line.photo.isEmpty()) {
         layout->addWidget(ui::commonImage(line.photo, 50, 50, 8), 0, Qt::AlignTop);
     } else {
-        auto* placeholder = label(QStringLiteral("\u2615"), 22, QFont::Normal, kGrey);
+        auto* placeholder = new QLabel;
+        ui::setIcon(placeholder, ui::Icon::Cup, ui::color(kGrey), 22);
         placeholder->setAlignment(Qt::AlignCenter);
         placeholder->setFixedSize(50, 50);
         placeholder->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; color: %2;")
@@ -213,10 +224,9 @@ void PendingCartCard::rebuildHeader() {
     outer->setSpacing(10);
     m_expand = new QToolButton;
     m_expand->setObjectName(QStringLiteral("expandButton"));
-    m_expand->setText(m_expanded ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC"));
+    ui::setIcon(m_expand, m_expanded ? ui::Icon::ChevronUp : ui::Icon::ChevronDown,
+                ui::color(ConstantColors::primaryOrange), 16);
     m_expand->setAutoRaise(true);
-    m_expand->setFont(ui::pixelFont(14));
-    m_expand->setStyleSheet(QStringLiteral("color: %1;").arg(css(ConstantColors::primaryOrange)));
     connect(m_expand, &QToolButton::clicked, this, [this] { setExpanded(!m_expanded); });
     outer->addWidget(m_expand, 0, Qt::AlignTop);
 
@@ -284,7 +294,9 @@ void PendingCartCard::rebuildBody() {
             column->addWidget(lineRow(m_lines->at(i), i, m_summary.currency));
     }
     auto* buttons = new QHBoxLayout;
-    m_resume = new QPushButton(QStringLiteral("\u25B6  Resume"));
+    m_resume = new QPushButton(QStringLiteral("Resume"));
+    m_resume->setIcon(resumeIcon());
+    m_resume->setIconSize(QSize(14, 14));
     m_resume->setObjectName(QStringLiteral("resumeButton"));
     m_resume->setEnabled(m_summary.canResume());
     m_resume->setCursor(Qt::PointingHandCursor);
@@ -296,7 +308,8 @@ void PendingCartCard::rebuildBody() {
     const QString id = m_summary.localCartId;
     connect(m_resume, &QPushButton::clicked, this, [this, id] { emit resumeRequested(id); });
     buttons->addWidget(m_resume, 1);
-    m_delete = new QPushButton(QStringLiteral("\u2716  Delete"));
+    m_delete = new QPushButton(QStringLiteral("Delete"));
+    ui::setIcon(m_delete, ui::Icon::Close, ui::color(kRed), 16);
     m_delete->setObjectName(QStringLiteral("deleteButton"));
     m_delete->setFlat(true);
     m_delete->setCursor(Qt::PointingHandCursor);
@@ -338,9 +351,8 @@ PendingCartsPage::PendingCartsPage(DrawerPagesDeps deps, QWidget* parent)
     auto* empty = new QWidget;
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
-    auto* icon = label(QStringLiteral("\u26DF"), 48, QFont::Normal, kGrey);
-    icon->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(icon);
+    emptyColumn->addWidget(ui::iconLabel(ui::Icon::Truck, ui::color(kGrey), 48), 0,
+                           Qt::AlignHCenter);
     m_noCarts = label(kNoCarts, 15, QFont::Normal, kDarkGrey);
     m_noCarts->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(m_noCarts);

@@ -3,6 +3,7 @@
 #include "constants/constant_colors.h"
 #include "providers/bottom_bar/bottom_bar_provider.h"
 #include "providers/order/order_provider.h"
+#include "ui/icons.h"
 #include "ui/styles.h"
 
 #include <QApplication>
@@ -140,11 +141,9 @@ BottomNavBarMobile::BottomNavBarMobile(DrawerContext context, BottomBarProvider*
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->setSpacing(0);
-    const auto tab = [&](const QString& text, QStyle::StandardPixmap icon, int index) {
+    const auto tab = [&](const QString& text, int index) {
         auto* button = new QToolButton;
         button->setText(text);
-        button->setIcon(QApplication::style()->standardIcon(icon));
-        button->setIconSize(QSize(24, 24));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -156,8 +155,8 @@ BottomNavBarMobile::BottomNavBarMobile(DrawerContext context, BottomBarProvider*
         barLayout->addWidget(button);
         return button;
     };
-    m_homeTab = tab(QStringLiteral("Home"), QStyle::SP_DirHomeIcon, 0);
-    m_cartTab = tab(QStringLiteral("Cart"), QStyle::SP_DialogSaveButton, 1);
+    m_homeTab = tab(QStringLiteral("Home"), 0);
+    m_cartTab = tab(QStringLiteral("Cart"), 1);
     m_badge = new QLabel(m_cartTab);
     m_badge->setObjectName(QStringLiteral("cartBadge"));
     m_badge->setAlignment(Qt::AlignCenter);
@@ -208,10 +207,11 @@ void BottomNavBarMobile::showCurrentTab() {
     m_pages->setCurrentIndex(index == 1 ? 1 : 0);
     for (QToolButton* button : {m_homeTab, m_cartTab}) {
         const bool current = (button == m_cartTab) == (m_pages->currentIndex() == 1);
+        const QColor tint = color(current ? constants::ConstantColors::primaryOrange : kDimmed);
         QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText,
-                         color(current ? constants::ConstantColors::primaryOrange : kDimmed));
+        palette.setColor(QPalette::ButtonText, tint);
         button->setPalette(palette);
+        ui::setIcon(button, button == m_cartTab ? ui::Icon::Cart : ui::Icon::Home, tint, 24);
     }
 }
 

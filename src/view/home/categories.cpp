@@ -8,6 +8,7 @@
 #include "providers/order/order_provider.h"
 #include "providers/search/search_provider.h"
 #include "ui/responsive.h"
+#include "ui/scroll_bars.h"
 #include "utils/user_feedback.h"
 #include "view/home/home_style.h"
 
@@ -16,9 +17,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QScroller>
 #include <QSpacerItem>
 #include <QStyle>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace view {
 
@@ -304,6 +307,9 @@ Categories::Categories(const HomeDeps& deps, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The chips scroll by touch and wheel; the bar under them is only a thin indicator.
+    ui::useThinScrollBars(this);
+    QScroller::grabGesture(viewport(), QScroller::TouchGesture);
     setWidgetResizable(true);
     setFixedHeight(kChipHeight + 14);
     // Made in its place below the viewport: chips made in a parentless strip would all be styled
@@ -325,6 +331,18 @@ bool Categories::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Resize)
         makeVisibleChips();
     return QScrollArea::viewportEvent(event);
+}
+
+// The strip only goes sideways: an upright wheel moves it too.
+void Categories::wheelEvent(QWheelEvent* event) {
+    const QPoint delta = event->angleDelta();
+    const int steps = delta.x() != 0 ? delta.x() : delta.y();
+    if (steps == 0)
+        return QScrollArea::wheelEvent(event);
+    QScrollBar* bar = horizontalScrollBar();
+    // A notch of the wheel (120) moves the strip 60 pixels.
+    bar->setValue(bar->value() - steps / 2);
+    event->accept();
 }
 
 void Categories::scrollContentsBy(int dx, int dy) {

@@ -1,6 +1,7 @@
 #include "view/home/my_search_bar.h"
 
 #include "constants/constant_colors.h"
+#include "ui/icons.h"
 #include "view/home/home_style.h"
 
 #include <QHBoxLayout>
@@ -19,9 +20,8 @@ MySearchBar::MySearchBar(std::function<void(const QString&)> onChanged,
                       .arg(homestyle::css(constants::ConstantColors::inputFill)));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 6, 4);
-    auto* icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(18, 18));
-    row->addWidget(icon);
+    row->addWidget(ui::iconLabel(ui::Icon::Search,
+                                 ui::color(constants::ConstantColors::paragraphGrey), 18, this));
     m_field = new QLineEdit(this);
     m_field->setPlaceholderText(QStringLiteral("Search"));
     m_field->setFrame(false);

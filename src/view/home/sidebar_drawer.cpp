@@ -4,6 +4,7 @@
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
 #include "ui/common_helper.h"
+#include "ui/icons.h"
 #include "ui/styles.h"
 #include "ui/version_display_widget.h"
 #include "utils/user_feedback.h"
@@ -12,13 +13,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
-#include <QStyle>
 
 #include <algorithm>
 #include <utility>
@@ -34,56 +33,32 @@ constexpr int kIconSize = 22;
 
 using ui::color;
 
-QPixmap tinted(QStyle::StandardPixmap which, quint32 argb) {
-    // The drawer is built again at each change of the settings: each icon and colour is drawn
-    // once per style.
-    static QHash<QPair<int, quint32>, QPixmap> drawn;
-    static const QStyle* drawnWith = nullptr;
-    if (drawnWith != QApplication::style()) {
-        drawn.clear();
-        drawnWith = QApplication::style();
-    }
-    const QPair<int, quint32> key(int(which), argb);
-    if (const auto found = drawn.constFind(key); found != drawn.constEnd())
-        return *found;
-    QImage image = QApplication::style()
-                       ->standardIcon(which)
-                       .pixmap(kIconSize, kIconSize)
-                       .toImage()
-                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(image.rect(), color(argb));
-    painter.end();
-    return drawn.insert(key, QPixmap::fromImage(image)).value();
-}
-
-QStyle::StandardPixmap iconOf(DrawerEntry entry) {
+ui::Icon iconOf(DrawerEntry entry) {
     switch (entry) {
     case DrawerEntry::Profile:
-        return QStyle::SP_FileDialogInfoView;
+        return ui::Icon::User;
     case DrawerEntry::HomeLayout:
-        return QStyle::SP_DirHomeIcon;
+        return ui::Icon::Home;
     case DrawerEntry::TableOrders:
-        return QStyle::SP_FileDialogListView;
+        return ui::Icon::Table;
     case DrawerEntry::PhoneOrders:
-        return QStyle::SP_MediaPause;
+        return ui::Icon::Phone;
     case DrawerEntry::AllOrders:
-        return QStyle::SP_FileDialogDetailedView;
+        return ui::Icon::Receipt;
     case DrawerEntry::OfflineOrders:
-        return QStyle::SP_DriveNetIcon;
+        return ui::Icon::CloudOff;
     case DrawerEntry::KioskSetup:
-        return QStyle::SP_ComputerIcon;
+        return ui::Icon::Kiosk;
     case DrawerEntry::PendingCarts:
-        return QStyle::SP_ArrowForward;
+        return ui::Icon::Cart;
     case DrawerEntry::AddTable:
-        return QStyle::SP_FileDialogNewFolder;
+        return ui::Icon::AddBox;
     case DrawerEntry::ModeSwitch:
-        return QStyle::SP_BrowserReload;
+        return ui::Icon::Swap;
     case DrawerEntry::Settings:
-        return QStyle::SP_FileDialogContentsView;
+        return ui::Icon::Settings;
     }
-    return QStyle::SP_FileIcon;
+    return ui::Icon::List;
 }
 
 QLabel* whiteLabel(const QString& text, int pixelSize, QFont::Weight weight) {
@@ -137,8 +112,10 @@ SidebarMenuItem::SidebarMenuItem(const DrawerRow& row, QWidget* parent)
     layout->setContentsMargins(16, 0, 12, 0);
     layout->setSpacing(16);
     auto* icon = new QLabel;
-    icon->setPixmap(tinted(iconOf(row.entry),
-                           row.available ? constants::ConstantColors::primaryOrange : kGreyedText));
+    icon->setObjectName(QStringLiteral("drawerIcon"));
+    ui::setIcon(icon, iconOf(row.entry),
+                color(row.available ? constants::ConstantColors::primaryOrange : kGreyedText),
+                kIconSize);
     layout->addWidget(icon);
     auto* title = new QLabel(row.title);
     title->setFont(ui::pixelFont(15, ui::kSemiBold));
@@ -148,9 +125,9 @@ SidebarMenuItem::SidebarMenuItem(const DrawerRow& row, QWidget* parent)
     title->setPalette(palette);
     layout->addWidget(title, 1);
     auto* chevron = new QLabel;
-    chevron->setPixmap(tinted(QStyle::SP_ArrowRight, row.available
-                                                         ? constants::ConstantColors::paragraphGrey
-                                                         : kGreyedText));
+    chevron->setObjectName(QStringLiteral("drawerChevron"));
+    ui::setIcon(chevron, ui::Icon::ChevronRight,
+                color(row.available ? constants::ConstantColors::paragraphGrey : kGreyedText), 18);
     layout->addWidget(chevron);
     for (QLabel* label : {icon, title, chevron})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);

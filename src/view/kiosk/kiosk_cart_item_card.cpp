@@ -8,6 +8,7 @@
 #include "providers/order/order_provider.h"
 #include "providers/table/table_provider.h"
 #include "ui/common_image.h"
+#include "ui/icons.h"
 #include "ui/loading_view.h"
 #include "ui/styles.h"
 #include "utils/enums.h"
@@ -34,13 +35,12 @@ namespace {
 constexpr quint32 kStepperGrey = 0xFFF2F4F7;
 
 // A 36 pixel circle in light grey; without an action it does nothing.
-QToolButton* stepperButton(const QString& icon, const QString& name) {
+QToolButton* stepperButton(ui::Icon icon, const QString& name) {
     auto* button = new QToolButton;
     button->setObjectName(name);
-    button->setText(icon);
+    ui::setIcon(button, icon, ui::color(constants::ConstantColors::headingBlack), 20);
     button->setFixedSize(36, 36);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFont(ui::pixelFont(20, QFont::Bold));
     button->setStyleSheet(
         QStringLiteral("QToolButton { background: %1; color: %2; border: none; "
                        "border-radius: 18px; }")
@@ -114,7 +114,7 @@ KioskCartItemCard::KioskCartItemCard(KioskAppRoot* shell, const model::OnlineCar
     top->addWidget(m_name, 1);
     m_delete = new QToolButton;
     m_delete->setObjectName(QStringLiteral("kioskLineDelete"));
-    m_delete->setText(QStringLiteral("\u2715"));
+    ui::setIcon(m_delete, ui::Icon::Close, ui::color(constants::ConstantColors::refusalRed), 20);
     m_delete->setFixedSize(36, 36);
     m_delete->setCursor(Qt::PointingHandCursor);
     m_delete->setStyleSheet(QStringLiteral("QToolButton { border: none; color: %1; font-size: "
@@ -140,8 +140,8 @@ KioskCartItemCard::KioskCartItemCard(KioskAppRoot* shell, const model::OnlineCar
         m_quantity->setFont(ui::pixelFont(15));
         bottom->addWidget(m_quantity);
     } else {
-        m_minus = stepperButton(QStringLiteral("\u2212"), QStringLiteral("kioskLineMinus"));
-        m_plus = stepperButton(QStringLiteral("+"), QStringLiteral("kioskLinePlus"));
+        m_minus = stepperButton(ui::Icon::Minus, QStringLiteral("kioskLineMinus"));
+        m_plus = stepperButton(ui::Icon::Plus, QStringLiteral("kioskLinePlus"));
         bottom->addWidget(m_minus);
         if (busy) {
             bottom->addWidget(new ui::SmallSpinner(ui::color(brand), 20));

@@ -6,6 +6,7 @@
 #include "providers/kiosk/kiosk_order_rules.h"
 #include "providers/kiosk/kiosk_shell_state.h"
 #include "providers/order/order_provider.h"
+#include "ui/icons.h"
 #include "ui/styles.h"
 #include "view/kiosk/kiosk_app_root.h"
 #include "view/kiosk/kiosk_cart_item_card.h"
@@ -235,7 +236,8 @@ void KioskCartScreen::rebuild() {
     panelRow->setContentsMargins(16, 8, 16, 16);
     auto* rows = new QVBoxLayout;
     rows->setSpacing(4);
-    auto* menuLink = new QPushButton(QStringLiteral("\u2190  Back to Menu"));
+    auto* menuLink = new QPushButton(QStringLiteral("Back to Menu"));
+    ui::setIcon(menuLink, ui::Icon::ArrowBack, ui::color(brand), 18);
     menuLink->setObjectName(QStringLiteral("kioskBackToMenu"));
     menuLink->setCursor(Qt::PointingHandCursor);
     menuLink->setFont(ui::pixelFont(16, QFont::Bold));
@@ -256,8 +258,10 @@ void KioskCartScreen::rebuild() {
         rows->addWidget(widget);
     }
     rows->addSpacing(10);
-    m_checkout =
-        brandButton(QStringLiteral("Checkout  \u2192"), brand, QStringLiteral("kioskCheckout"));
+    m_checkout = brandButton(QStringLiteral("Checkout"), brand, QStringLiteral("kioskCheckout"));
+    // The arrow after the words.
+    m_checkout->setLayoutDirection(Qt::RightToLeft);
+    ui::setIcon(m_checkout, ui::Icon::ArrowForward, Qt::white, 20);
     const QPointer<KioskAppRoot> shell = m_shell;
     connect(m_checkout, &QPushButton::clicked, this, [shell] {
         if (shell)

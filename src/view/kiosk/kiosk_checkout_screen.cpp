@@ -6,6 +6,7 @@
 #include "providers/kiosk/kiosk_order_rules.h"
 #include "providers/kiosk/kiosk_shell_state.h"
 #include "providers/order/order_provider.h"
+#include "ui/icons.h"
 #include "ui/styles.h"
 #include "view/kiosk/kiosk_app_root.h"
 #include "view/kiosk/kiosk_glyphs.h"
@@ -102,7 +103,7 @@ KioskCheckoutScreen::KioskCheckoutScreen(KioskAppRoot* shell, QWidget* parent)
     barRow->setContentsMargins(12, 0, 12, 0);
     auto* back = new QToolButton;
     back->setObjectName(QStringLiteral("kioskBack"));
-    back->setText(QStringLiteral("←"));
+    ui::setIcon(back, ui::Icon::ArrowBack, QColor(0x10, 0x18, 0x28), 28);
     back->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 26px; color: #101828; }"));
     back->setFixedSize(48, 48);
     connect(back, &QToolButton::clicked, this, [this] {
@@ -157,7 +158,10 @@ KioskCheckoutScreen::KioskCheckoutScreen(KioskAppRoot* shell, QWidget* parent)
     m_paymentLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_payment);
 
-    m_continue = new QPushButton(QStringLiteral("Continue to Payment  →"));
+    m_continue = new QPushButton(QStringLiteral("Continue to Payment"));
+    // The arrow after the words.
+    m_continue->setLayoutDirection(Qt::RightToLeft);
+    ui::setIcon(m_continue, ui::Icon::ArrowForward, Qt::white, 20);
     m_continue->setObjectName(QStringLiteral("kioskContinueToPayment"));
     m_continue->setMinimumHeight(56);
     m_continue->setCursor(Qt::PointingHandCursor);

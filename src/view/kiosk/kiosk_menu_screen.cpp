@@ -10,6 +10,7 @@
 #include "providers/kiosk/kiosk_shell_state.h"
 #include "providers/order/order_provider.h"
 #include "ui/common_image.h"
+#include "ui/icons.h"
 #include "ui/loading_view.h"
 #include "ui/responsive.h"
 #include "ui/styles.h"
@@ -29,6 +30,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -73,6 +75,43 @@ void clearLayout(QLayout* layout) {
     }
 }
 
+// A dish's name in at most two lines; a name that needs more ends its second line with an
+// ellipsis, so that no word goes missing unmarked. The label's text stays the whole name.
+class KioskItemName : public ui::LinesLabel {
+public:
+    using ui::LinesLabel::LinesLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setFont(font());
+        const QRect area = contentsRect();
+        const QFontMetrics metrics(font());
+        QTextLayout layout(text(), font());
+        layout.beginLayout();
+        int y = area.top();
+        for (int lineNo = 0; lineNo < maxLines(); ++lineNo) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(area.width());
+            const bool last = lineNo == maxLines() - 1;
+            const QString rest = text().mid(line.textStart());
+            if (last && line.textStart() + line.textLength() < text().size()) {
+                painter.drawText(
+                    QPoint(area.left(), y + metrics.ascent()),
+                    metrics.elidedText(rest.simplified(), Qt::ElideRight, area.width()));
+                break;
+            }
+            painter.drawText(QPoint(area.left(), y + metrics.ascent()),
+                             text().mid(line.textStart(), line.textLength()).trimmed());
+            y += metrics.lineSpacing();
+        }
+        layout.endLayout();
+    }
+};
+
 } // namespace
 
 // ---- Item card
@@ -93,7 +132,7 @@ KioskMenuItemCard::KioskMenuItemCard(const model::ItemModel& item, quint32 brand
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(picture);
     // At most two lines, so the price keeps its place.
-    m_name = new ui::LinesLabel(model::decodeHtmlEntities(item.itemName), 2);
+    m_name = new KioskItemName(model::decodeHtmlEntities(item.itemName), 2);
     m_name->setObjectName(QStringLiteral("kioskItemName"));
     m_name->setWordWrap(true);
     m_name->setFont(ui::pixelFont(16, QFont::Bold));
@@ -168,8 +207,7 @@ KioskMenuScreen::KioskMenuScreen(KioskAppRoot* shell, QWidget* parent)
     // Tight enough that the bar with both order type pills fits a phone held upright.
     barRow->setContentsMargins(12, 0, 8, 0);
     barRow->setSpacing(6);
-    m_menuIcon = new QLabel(QStringLiteral("\u2630"));
-    m_menuIcon->setFont(ui::pixelFont(24, QFont::Bold));
+    m_menuIcon = ui::iconLabel(ui::Icon::Menu, ui::color(brand()), 24);
     barRow->addWidget(m_menuIcon);
     auto* title = new QLabel(QStringLiteral("MENU"));
     title->setFont(ui::pixelFont(20, QFont::Bold));
@@ -272,7 +310,7 @@ quint32 KioskMenuScreen::brand() const {
 }
 
 void KioskMenuScreen::refreshColours() {
-    m_menuIcon->setStyleSheet(QStringLiteral("color: %1;").arg(kioskColour(brand())));
+    ui::setIcon(m_menuIcon, ui::Icon::Menu, ui::color(brand()), 24);
     m_cartBar->setStyleSheet(QStringLiteral("QPushButton#kioskCartBar { background: %1; border: "
                                             "none; }")
                                  .arg(kioskColour(brand())));

@@ -1,6 +1,7 @@
 #include "view/kiosk/kiosk_page_bar.h"
 
 #include "constants/constant_colors.h"
+#include "ui/icons.h"
 #include "ui/styles.h"
 #include "view/kiosk/kiosk_staff_exit_button.h"
 
@@ -61,8 +62,8 @@ KioskPageBar::KioskPageBar(const QString& title, std::function<void()> back, Kio
     row->setContentsMargins(12, 0, 12, 0);
     m_back = new QToolButton;
     m_back->setObjectName(QStringLiteral("kioskBack"));
-    m_back->setText(QStringLiteral("\u2190"));
-    m_back->setFont(ui::pixelFont(26, QFont::Bold));
+    ui::setIcon(m_back, ui::Icon::ArrowBack, ui::color(constants::ConstantColors::headingBlack),
+                28);
     m_back->setFixedSize(48, 48);
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setStyleSheet(QStringLiteral("QToolButton { border: none; color: %1; }")

@@ -6,6 +6,7 @@
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/order/order_provider.h"
 #include "ui/common_helper.h"
+#include "ui/icons.h"
 #include "ui/styles.h"
 #include "utils/user_feedback.h"
 #include "view/drawer_pages/drawer_page_frame.h"
@@ -136,7 +137,7 @@ void KioskSetupPage::load() {
 }
 
 void KioskSetupPage::buildBody(QVBoxLayout* column) {
-    m_icon = new QLabel(QStringLiteral("▣"));
+    m_icon = new QLabel;
     m_icon->setAlignment(Qt::AlignCenter);
     column->addWidget(m_icon);
     auto* title = setupHeading(QStringLiteral("Self-Ordering Kiosk"));
@@ -218,17 +219,25 @@ void KioskSetupPage::buildBody(QVBoxLayout* column) {
 
     m_banner = new QLabel;
     m_banner->setObjectName(QStringLiteral("kioskStatusBanner"));
-    m_banner->setMargin(12);
     const bool on = storedKioskMode();
-    m_banner->setText(on ? QStringLiteral("✔  This device is currently in Kiosk Mode")
-                         : QStringLiteral("●  This device is not in Kiosk Mode"));
-    m_banner->setStyleSheet(on ? QStringLiteral("background: #E8F5E9; color: #2E7D32; border-radius: 8px;")
-                               : QStringLiteral("background: #F2F4F7; color: #667085; border-radius: 8px;"));
+    const QColor bannerTone = on ? QColor(0x2E, 0x7D, 0x32) : QColor(0x66, 0x70, 0x85);
+    auto* bannerRow = new QHBoxLayout(m_banner);
+    bannerRow->setContentsMargins(12, 12, 12, 12);
+    bannerRow->setSpacing(8);
+    bannerRow->addWidget(ui::iconLabel(on ? ui::Icon::CheckCircle : ui::Icon::Dot, bannerTone, 16));
+    auto* bannerText = new QLabel(on ? QStringLiteral("This device is currently in Kiosk Mode")
+                                     : QStringLiteral("This device is not in Kiosk Mode"));
+    bannerText->setWordWrap(true);
+    bannerText->setStyleSheet(QStringLiteral("color: %1;").arg(bannerTone.name()));
+    bannerRow->addWidget(bannerText, 1);
+    m_banner->setStyleSheet(QStringLiteral("QLabel#kioskStatusBanner { background: %1; "
+                                           "border-radius: 8px; }")
+                                .arg(on ? QStringLiteral("#E8F5E9") : QStringLiteral("#F2F4F7")));
     column->addWidget(m_banner);
 
     m_switchColumn = new QVBoxLayout;
     if (on) {
-        m_switchButton = new QPushButton(QStringLiteral("⚡  Force Start"));
+        m_switchButton = new QPushButton(QStringLiteral("Force Start"));
         m_switchColumn->addWidget(m_switchButton);
         m_switchColumn->addWidget(setupNote(
             QStringLiteral("Use this only if the device shows Kiosk Mode is on but never actually "
@@ -363,10 +372,11 @@ void KioskSetupPage::togglePrinter(const QString& deviceName, bool selected) {
 
 void KioskSetupPage::refreshColours() {
     const QString brand = cssColor(m_brandColor);
-    m_icon->setStyleSheet(QStringLiteral("font-size: 40px; color: %1;").arg(brand));
+    ui::setIcon(m_icon, ui::Icon::Kiosk, ui::color(m_brandColor), 44);
     for (int i = 0; i < m_swatches.size(); ++i) {
         const bool chosen = kSwatches[i] == m_brandColor;
-        m_swatches[i]->setText(chosen ? QStringLiteral("✓") : QString());
+        m_swatches[i]->setIcon(chosen ? ui::iconOf(ui::Icon::Check, Qt::white, 20) : QIcon());
+        m_swatches[i]->setIconSize(QSize(20, 20));
         m_swatches[i]->setStyleSheet(
             QStringLiteral("QToolButton { background: %1; color: white; font-weight: 700; "
                            "border-radius: 18px; border: %2; }")
@@ -416,8 +426,9 @@ void KioskSetupPage::refreshPayments() {
                                  ? QStringLiteral("Card Payment")
                                  : *option.paymentName;
         const bool chosen = m_selectedPaymentCode && *m_selectedPaymentCode == code;
-        auto* row = new QPushButton(QStringLiteral("%2   %1").arg(
-            name, chosen ? QStringLiteral("◉") : QStringLiteral("○")));
+        auto* row = new QPushButton(name);
+        ui::setIcon(row, chosen ? ui::Icon::RadioOn : ui::Icon::RadioOff,
+                    ui::color(chosen ? m_brandColor : kSetupGrey), 18);
         row->setObjectName(QStringLiteral("payment:") + code);
         row->setProperty("paymentCode", code);
         row->setMinimumHeight(48);
@@ -454,9 +465,9 @@ void KioskSetupPage::refreshSwitchButton() {
         return;
     const bool on = storedKioskMode();
     const QString label = on ? QStringLiteral("Force Start") : QStringLiteral("Enter Kiosk Mode");
-    m_switchButton->setText((m_isBusy ? QStringLiteral("…  ")
-                                      : (on ? QStringLiteral("⚡  ") : QString())) +
-                            label);
+    m_switchButton->setText(m_isBusy ? QStringLiteral("…  ") + label : label);
+    m_switchButton->setIcon(!m_isBusy && on ? ui::iconOf(ui::Icon::Bolt, Qt::white, 18) : QIcon());
+    m_switchButton->setIconSize(QSize(18, 18));
 }
 
 void KioskSetupPage::enterKioskMode() {

@@ -2,6 +2,7 @@
 
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/kiosk/kiosk_shell_state.h"
+#include "ui/icons.h"
 #include "ui/styles.h"
 #include "view/kiosk/kiosk_staff_exit_button.h"
 
@@ -49,11 +50,12 @@ KioskWelcomeScreen::KioskWelcomeScreen(KioskDeps deps, std::function<void()> onE
     column->addLayout(top);
     column->addStretch(1);
 
-    m_icon = new QLabel(QStringLiteral("☰"));
+    m_icon = new QLabel;
+    ui::setIcon(m_icon, ui::Icon::Menu, Qt::white, 48);
     m_icon->setAlignment(Qt::AlignCenter);
     m_icon->setFixedSize(96, 96);
-    m_icon->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 50); color: white; "
-                                         "border-radius: 48px; font-size: 44px;"));
+    m_icon->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 50); "
+                                         "border-radius: 48px;"));
     column->addWidget(m_icon, 0, Qt::AlignHCenter);
     column->addSpacing(24);
     m_title = new QLabel;
@@ -69,10 +71,19 @@ KioskWelcomeScreen::KioskWelcomeScreen(KioskDeps deps, std::function<void()> onE
                                        "background: transparent;"));
     column->addWidget(lead);
     column->addSpacing(40);
-    m_pill = new QLabel(QStringLiteral("Tap to Start  →"));
+    // The pill is the white shape; its words and arrow sit centred in it.
+    m_pill = new QLabel;
     m_pill->setObjectName(QStringLiteral("kioskTapToStart"));
-    m_pill->setAlignment(Qt::AlignCenter);
     m_pill->setFixedSize(kWelcomePillSize);
+    m_pillText = new QLabel(QStringLiteral("Tap to Start"), m_pill);
+    m_pillArrow = new QLabel(m_pill);
+    auto* pillInside = new QHBoxLayout(m_pill);
+    pillInside->setContentsMargins(0, 0, 0, 0);
+    pillInside->setSpacing(10);
+    pillInside->addStretch(1);
+    pillInside->addWidget(m_pillText);
+    pillInside->addWidget(m_pillArrow);
+    pillInside->addStretch(1);
     // The pill is part of the page's tap, not a target of its own.
     m_pill->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* pillRow = new QHBoxLayout;
@@ -131,9 +142,11 @@ void KioskWelcomeScreen::refreshTitle() {
 
 void KioskWelcomeScreen::refreshColours() {
     const QColor brand = ui::color(m_brand ? m_brand->brandColor() : 0xFFFF5722);
-    m_pill->setStyleSheet(QStringLiteral("background: white; color: %1; border-radius: 28px; "
-                                         "font-size: 20px; font-weight: 700;")
-                              .arg(brand.name()));
+    m_pill->setStyleSheet(QStringLiteral("QLabel#kioskTapToStart { background: white; "
+                                         "border-radius: 28px; }"));
+    m_pillText->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 20px; font-weight: 700;").arg(brand.name()));
+    ui::setIcon(m_pillArrow, ui::Icon::ArrowForward, brand, 22);
     update();
 }
 

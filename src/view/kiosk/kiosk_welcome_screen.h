@@ -48,6 +48,8 @@ private:
     std::function<void()> m_startOrder;
     QLabel* m_title = nullptr;
     QLabel* m_pill = nullptr;
+    QLabel* m_pillText = nullptr;
+    QLabel* m_pillArrow = nullptr;
     QLabel* m_icon = nullptr;
     KioskStaffExitButton* m_exit = nullptr;
     QVariantAnimation* m_pulse = nullptr;

@@ -5,6 +5,7 @@
 #include "model/html_entities.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/connectivity/connectivity_provider.h"
+#include "ui/icons.h"
 #include "ui/styles.h"
 #include "utils/text_helpers.h"
 
@@ -249,9 +250,9 @@ NonPosOrderNotificationPanel::NonPosOrderNotificationPanel(NonPosOrderNotificati
         QStringLiteral("color: %1;").arg(bellCss(ConstantColors::paragraphGrey)));
     header->addWidget(m_countdown);
     header->addStretch(1);
-    m_close = bellSmallButton(QStringLiteral("✕"), QStringLiteral("QPushButton { border: none; "
-                                                              "background: transparent; "
-                                                              "font-size: 16px; }"));
+    m_close = bellSmallButton(QString(), QStringLiteral("QPushButton { border: none; "
+                                                        "background: transparent; }"));
+    ui::setIcon(m_close, ui::Icon::Close, ui::color(ConstantColors::headingBlack), 16);
     m_close->setToolTip(QStringLiteral("Close"));
     m_close->setFixedWidth(32);
     connect(m_close, &QPushButton::clicked, this, &NonPosOrderNotificationPanel::closeRequested);

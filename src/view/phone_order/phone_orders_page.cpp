@@ -6,7 +6,9 @@
 #include "providers/order/order_provider.h"
 #include "providers/phone_order/phone_order_provider.h"
 #include "providers/phone_order/phone_order_search_provider.h"
+#include "ui/icons.h"
 #include "ui/loading_view.h"
+#include "ui/scroll_bars.h"
 #include "ui/styles.h"
 #include "utils/debouncer.h"
 #include "view/cart/cart_item_widget.h"
@@ -69,7 +71,8 @@ PhoneOrdersPage::PhoneOrdersPage(PhoneOrdersPageDeps deps, bool phone, QWidget* 
                         : QStringLiteral("phoneOrdersPage"));
     m_debouncer = new Debouncer(std::chrono::milliseconds(300), this);
 
-    m_refresh = new QPushButton(QStringLiteral("⟳"));
+    m_refresh = new QPushButton;
+    ui::setIcon(m_refresh, ui::Icon::Refresh, Qt::black, 24);
     m_refresh->setObjectName(QStringLiteral("refreshPhoneOrders"));
     m_refresh->setToolTip(QStringLiteral("Refresh"));
     m_refresh->setFlat(true);
@@ -81,7 +84,8 @@ PhoneOrdersPage::PhoneOrdersPage(PhoneOrdersPageDeps deps, bool phone, QWidget* 
             m_deps.feedback->playSound(feedback::Sound::Button);
         refresh();
     });
-    m_sync = new QPushButton(QStringLiteral("⟳  Sync"));
+    m_sync = new QPushButton(QStringLiteral("Sync"));
+    ui::setIcon(m_sync, ui::Icon::Refresh, Qt::white, phone ? 14 : 18);
     m_sync->setObjectName(QStringLiteral("syncPhoneOrders"));
     m_sync->setCursor(Qt::PointingHandCursor);
     m_sync->setStyleSheet(
@@ -150,7 +154,9 @@ PhoneOrdersPage::PhoneOrdersPage(PhoneOrdersPageDeps deps, bool phone, QWidget* 
     auto* scroll = new QScrollArea(body);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A bar only while the rows run past the page, and then a thin one.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ui::useThinScrollBars(scroll);
     auto* holder = new QWidget;
     auto* holderColumn = new QVBoxLayout(holder);
     holderColumn->setContentsMargins(0, phone ? 15 : 40, 0, 0);
@@ -239,7 +245,9 @@ void PhoneOrdersPage::refreshSyncButton() {
     const bool running = m_syncing || (m_deps.offlineSync && m_deps.offlineSync->isSyncing());
     const bool pending = (m_deps.phoneOrders && m_deps.phoneOrders->hasPendingPhoneOrders()) ||
                          (m_deps.offlineOrders && !m_deps.offlineOrders->pendingOrders().isEmpty());
-    m_sync->setText(running ? QStringLiteral("…  Sync") : QStringLiteral("⟳  Sync"));
+    m_sync->setText(running ? QStringLiteral("…  Sync") : QStringLiteral("Sync"));
+    m_sync->setIcon(running ? QIcon()
+                            : ui::iconOf(ui::Icon::Refresh, Qt::white, m_sync->iconSize().width()));
     m_sync->setEnabled(pending && !running);
 }
 

@@ -8,6 +8,7 @@
 #include "ui/common_helper.h"
 #include "ui/common_image.h"
 #include "ui/custom_input.h"
+#include "ui/icons.h"
 #include "ui/responsive.h"
 #include "ui/styles.h"
 #include "utils/text_helpers.h"
@@ -270,14 +271,14 @@ QWidget* ProductDetails::buildStepper() {
     auto* row = new QHBoxLayout(stepper);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(17);
-    m_minus = stepButton(QStringLiteral("\u2212"), 50, [this] {
+    m_minus = stepButton(ui::Icon::Minus, 50, [this] {
         m_deps.feedback->playSound(feedback::Sound::Button);
         if (m_localQuantity > 1) {
             m_localQuantity -= 1;
             m_deps.order->adjustItemDetailsQuantity(false);
         }
     });
-    m_plus = stepButton(QStringLiteral("+"), 50, [this] {
+    m_plus = stepButton(ui::Icon::Plus, 50, [this] {
         m_deps.feedback->playSound(feedback::Sound::Button);
         m_localQuantity += 1;
         m_deps.order->adjustItemDetailsQuantity(true);
@@ -424,10 +425,10 @@ QWidget* ProductDetails::buildAddonGroup(int group, const model::AddonItem& addo
         Cell entry{group, o, cell, mark};
         if (steppers) {
             const QString price = option.price.value_or(QString());
-            entry.minus = stepButton(QStringLiteral("\u2212"), 32, [this, group, o, price] {
+            entry.minus = stepButton(ui::Icon::Minus, 32, [this, group, o, price] {
                 stepOption(group, o, price, false);
             });
-            entry.plus = stepButton(QStringLiteral("+"), 32,
+            entry.plus = stepButton(ui::Icon::Plus, 32,
                                     [this, group, o, price] { stepOption(group, o, price, true); });
             entry.quantity = textLabel(QStringLiteral("1"), 17,
                                        constants::ConstantColors::headingBlack, ui::kSemiBold);
@@ -666,8 +667,8 @@ ProductDetailsMobile::ProductDetailsMobile(const ProductDetailsDeps& deps,
     row->setContentsMargins(8, 0, 8, 0);
     m_back = new QToolButton();
     m_back->setObjectName(QStringLiteral("backArrow"));
-    m_back->setText(QStringLiteral("\u2190"));
-    m_back->setFont(ui::pixelFont(26, QFont::Bold));
+    ui::setIcon(m_back, ui::Icon::ArrowBack, ui::color(constants::ConstantColors::headingBlack),
+                28);
     m_back->setStyleSheet(QStringLiteral("QToolButton { border: none; color: %1; }")
                               .arg(ui::color(constants::ConstantColors::headingBlack).name()));
     m_back->setCursor(Qt::PointingHandCursor);

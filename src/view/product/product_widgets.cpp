@@ -1,6 +1,7 @@
 #include "view/product/product_widgets.h"
 
 #include "constants/constant_colors.h"
+#include "ui/icons.h"
 #include "ui/styles.h"
 
 #include <QElapsedTimer>
@@ -144,9 +145,8 @@ void TapArea::mouseReleaseEvent(QMouseEvent* event) {
 QToolButton* closeCross(std::function<void()> onTap) {
     auto* cross = new QToolButton();
     cross->setObjectName(QStringLiteral("closeCross"));
-    cross->setText(QStringLiteral("\u2715"));
+    ui::setIcon(cross, ui::Icon::Close, ui::color(constants::ConstantColors::primaryOrange), 26);
     cross->setFixedSize(36, 36);
-    cross->setFont(ui::pixelFont(26, QFont::Bold));
     cross->setCursor(Qt::PointingHandCursor);
     cross->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: "
                                         "transparent; }")
@@ -170,11 +170,10 @@ QScrollArea* transparentScroll(QWidget* body) {
     return scroll;
 }
 
-QToolButton* stepButton(const QString& sign, int side, std::function<void()> onTap) {
+QToolButton* stepButton(ui::Icon sign, int side, std::function<void()> onTap) {
     auto* button = new QToolButton();
-    button->setText(sign);
+    ui::setIcon(button, sign, ui::color(constants::ConstantColors::headingBlack), side / 2);
     button->setFixedSize(side, side);
-    button->setFont(ui::pixelFont(side / 2, QFont::Bold));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(
         QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3; "

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/icons.h"
+
 #include <QLayout>
 #include <QList>
 #include <QWidget>
@@ -71,6 +73,6 @@ QToolButton* closeCross(std::function<void()> onTap);
 // A scroll area without a frame or background of its own, scrolling vertically only.
 QScrollArea* transparentScroll(QWidget* body);
 // A round "−" or "+" button of the steppers.
-QToolButton* stepButton(const QString& sign, int side, std::function<void()> onTap);
+QToolButton* stepButton(ui::Icon sign, int side, std::function<void()> onTap);
 
 } // namespace view

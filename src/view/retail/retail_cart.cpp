@@ -9,6 +9,7 @@
 #include "providers/retail/retail_home_rules.h"
 #include "providers/table/table_provider.h"
 #include "ui/common_image.h"
+#include "ui/icons.h"
 #include "ui/loading_view.h"
 #include "ui/responsive.h"
 #include "ui/styles.h"
@@ -187,7 +188,8 @@ RetailCartItem::RetailCartItem(model::OnlineCartItem line, QWidget* homeContext,
     quantity->addStretch(1);
     first->addLayout(quantity, 4);
 
-    m_delete = new QPushButton(QStringLiteral("\u2715"), this);
+    m_delete = new QPushButton(this);
+    ui::setIcon(m_delete, ui::Icon::Close, QColor(0xF0, 0x44, 0x38), 18);
     m_delete->setObjectName(QStringLiteral("deleteLineButton"));
     m_delete->setFixedSize(40, 40);
     m_delete->setCursor(Qt::PointingHandCursor);

@@ -6,7 +6,9 @@
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
+#include "ui/icons.h"
 #include "ui/responsive.h"
+#include "ui/scroll_bars.h"
 #include "utils/user_feedback.h"
 #include "view/cart/cart_helper.h"
 #include "view/retail/retail_home_products.h"
@@ -66,6 +68,8 @@ QScrollArea* darkScroll(QWidget* parent) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: black; }"));
+    // The columns scroll when they must, under a thin light indicator rather than a full bar.
+    ui::useThinScrollBars(scroll, QColor(255, 255, 255, 90));
     return scroll;
 }
 
@@ -95,7 +99,7 @@ RetailHomepage::RetailHomepage(RetailDeps deps, bool fromLogin, bool loadInitial
     bar->setContentsMargins(16, 0, 16, 0);
     m_menu = new QToolButton(m_topBar);
     m_menu->setObjectName(QStringLiteral("retailMenu"));
-    m_menu->setText(QStringLiteral("\u2630"));
+    ui::setIcon(m_menu, ui::Icon::Menu, QColor(0x10, 0x18, 0x28), 26);
     m_menu->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 26px; color: "
                                          "#101828; }"));
     m_menu->setCursor(Qt::PointingHandCursor);

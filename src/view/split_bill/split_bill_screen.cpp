@@ -1,6 +1,7 @@
 #include "view/split_bill/split_bill_screen.h"
 
 #include "ui/common_helper.h"
+#include "ui/icons.h"
 #include "ui/loading_view.h"
 #include "ui/styles.h"
 #include "view/split_bill/split_person_amount_input.h"
@@ -43,7 +44,7 @@ QLabel* splitText(const QString& s, const QString& style, QWidget* parent = null
 }
 
 QWidget* splitBanner(const QString& name, const QString& message, const QString& background,
-                const QString& border, const QString& icon) {
+                     const QString& border, ui::Icon icon, const QColor& tint) {
     auto* box = new QFrame;
     box->setObjectName(name);
     box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; "
@@ -51,7 +52,9 @@ QWidget* splitBanner(const QString& name, const QString& message, const QString&
                            .arg(name, background, border));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 8, 12, 8);
-    row->addWidget(splitText(icon, QStringLiteral("font-size: 16px; border: none;")));
+    auto* mark = ui::iconLabel(icon, tint, 18);
+    mark->setStyleSheet(QStringLiteral("border: none;"));
+    row->addWidget(mark, 0, Qt::AlignTop);
     auto* label = splitText(message, QStringLiteral("font-size: 14px; color: #1D2939; border: none;"));
     label->setObjectName(QStringLiteral("bannerText"));
     row->addWidget(label, 1);
@@ -93,11 +96,9 @@ public:
         , m_draggable(draggable)
         , m_card(card) {
         setObjectName(QStringLiteral("dragHandle_%1").arg(itemNo));
-        setText(QStringLiteral("\u2630"));
+        ui::setIcon(this, ui::Icon::Menu, QColor(draggable ? 0xFF475467 : 0xFFD0D5DD), 18);
         setAlignment(Qt::AlignCenter);
         setFixedWidth(28);
-        setStyleSheet(QStringLiteral("font-size: 18px; color: %1;")
-                          .arg(draggable ? QStringLiteral("#475467") : QStringLiteral("#D0D5DD")));
         setCursor(draggable ? Qt::OpenHandCursor : Qt::ForbiddenCursor);
     }
     bool isDraggable() const { return m_draggable; }
@@ -333,16 +334,17 @@ QWidget* SplitBillCheckoutBase::buildPeopleAndModeControls() {
     people->addWidget(splitText(QStringLiteral("People"),
                            QStringLiteral("font-size: 16px; font-weight: 600;")));
     people->addStretch(1);
-    auto* minus = splitButton(QStringLiteral("\u2212"), QStringLiteral("peopleMinus"),
-                              m_state->canDecreasePeople());
+    auto* minus =
+        splitButton(QString(), QStringLiteral("peopleMinus"), m_state->canDecreasePeople());
+    ui::setIcon(minus, ui::Icon::Minus, Qt::white, 16);
     connect(minus, &QPushButton::clicked, this,
             [this] { m_state->updatePeopleCount(m_state->peopleCount() - 1); });
     auto* count = splitText(QString::number(m_state->peopleCount()),
                        QStringLiteral("font-size: 18px; font-weight: 700; padding: 0 10px;"));
     count->setObjectName(QStringLiteral("peopleCount"));
     count->setWordWrap(false);
-    auto* plus = splitButton(QStringLiteral("+"), QStringLiteral("peoplePlus"),
-                             m_state->canIncreasePeople());
+    auto* plus = splitButton(QString(), QStringLiteral("peoplePlus"), m_state->canIncreasePeople());
+    ui::setIcon(plus, ui::Icon::Plus, Qt::white, 16);
     connect(plus, &QPushButton::clicked, this,
             [this] { m_state->updatePeopleCount(m_state->peopleCount() + 1); });
     people->addWidget(minus);
@@ -392,22 +394,23 @@ void SplitBillCheckoutBase::buildSplitInfoBanners(QBoxLayout* into) {
     const auto& info = m_state->infoText();
     if (info && !info->isEmpty())
         into->addWidget(splitBanner(QStringLiteral("infoBanner"), *info, QStringLiteral("#E3F2FD"),
-                               QStringLiteral("#90CAF9"), QStringLiteral("\u2139")));
+                                    QStringLiteral("#90CAF9"), ui::Icon::Info,
+                                    QColor(0x1E, 0x88, 0xE5)));
     const auto& warning = m_state->warningText();
     if (warning && !warning->isEmpty())
         into->addWidget(splitBanner(QStringLiteral("warningBanner"), *warning,
-                               QStringLiteral("#FFF8E1"), QStringLiteral("#FFCA28"),
-                               QStringLiteral("\u2139")));
+                                    QStringLiteral("#FFF8E1"), QStringLiteral("#FFCA28"),
+                                    ui::Icon::Info, QColor(0x1E, 0x88, 0xE5)));
     const auto& card = m_state->pendingCardText();
     if (card && !card->isEmpty())
         into->addWidget(splitBanner(QStringLiteral("pendingCardBanner"), *card,
-                               QStringLiteral("#FFF8E1"), QStringLiteral("#FFCA28"),
-                               QStringLiteral("\u26A0")));
+                                    QStringLiteral("#FFF8E1"), QStringLiteral("#FFCA28"),
+                                    ui::Icon::Warning, QColor(0xF5, 0x7C, 0x00)));
     const auto& notSaved = m_state->notSavedText();
     if (notSaved && !notSaved->isEmpty())
         into->addWidget(splitBanner(QStringLiteral("notSavedBanner"), *notSaved,
-                               QStringLiteral("#FFEBEE"), QStringLiteral("#EF9A9A"),
-                               QStringLiteral("\u26A0")));
+                                    QStringLiteral("#FFEBEE"), QStringLiteral("#EF9A9A"),
+                                    ui::Icon::Warning, QColor(0xF5, 0x7C, 0x00)));
 }
 
 QWidget* SplitBillCheckoutBase::buildPaymentErrorBanner() {
@@ -415,29 +418,30 @@ QWidget* SplitBillCheckoutBase::buildPaymentErrorBanner() {
     if (!error)
         return nullptr;
     return splitBanner(QStringLiteral("errorBanner"), *error, QStringLiteral("#FFEBEE"),
-                  QStringLiteral("#EF9A9A"), QStringLiteral("\u26D4"));
+                       QStringLiteral("#EF9A9A"), ui::Icon::Blocked, QColor(0xD3, 0x2F, 0x2F));
 }
 
 QWidget* SplitBillCheckoutBase::buildAmountMismatchBanner() {
     if (!m_state->amountAssignmentMismatch())
         return nullptr;
     return splitBanner(QStringLiteral("mismatchBanner"),
-                  QStringLiteral("Assigned ") + money(m_state->unpaidAssignedTotal()) +
-                      QStringLiteral(" but ") + money(m_state->remaining()) +
-                      QStringLiteral(" is still due. Adjust amounts so they add up before "
-                                     "paying."),
-                  QStringLiteral("#FFF8E1"), QStringLiteral("#FFCA28"), QStringLiteral("\u26A0"));
+                       QStringLiteral("Assigned ") + money(m_state->unpaidAssignedTotal()) +
+                           QStringLiteral(" but ") + money(m_state->remaining()) +
+                           QStringLiteral(" is still due. Adjust amounts so they add up before "
+                                          "paying."),
+                       QStringLiteral("#FFF8E1"), QStringLiteral("#FFCA28"), ui::Icon::Warning,
+                       QColor(0xF5, 0x7C, 0x00));
 }
 
 QWidget* SplitBillCheckoutBase::buildRemainingBalanceBanner(bool phone) {
     if (!m_state->hasBalanceDue())
         return nullptr;
     auto* box = splitBanner(QStringLiteral("balanceBanner"),
-                       money(m_state->remaining()) +
-                           QStringLiteral(" is still due (tax & fees). Collect the remaining "
-                                          "balance to finish."),
-                       QStringLiteral("#FFF8E1"), QStringLiteral("#FFCA28"),
-                       QStringLiteral("\u2139"));
+                            money(m_state->remaining()) +
+                                QStringLiteral(" is still due (tax & fees). Collect the remaining "
+                                               "balance to finish."),
+                            QStringLiteral("#FFF8E1"), QStringLiteral("#FFCA28"), ui::Icon::Info,
+                            QColor(0x1E, 0x88, 0xE5));
     auto* pay = splitButton(QStringLiteral("Pay balance"), QStringLiteral("payBalanceButton"),
                             m_state->canPayBalance());
     connect(pay, &QPushButton::clicked, this,
@@ -653,7 +657,7 @@ QWidget* SplitBillCheckoutBase::buildPersonItemsCard(const split::SplitBillPerso
         if (!person.paid) {
             auto* remove = new QToolButton;
             remove->setObjectName(QStringLiteral("unassign_%1_%2").arg(line->itemNo).arg(person.id));
-            remove->setText(QStringLiteral("\u2212"));
+            ui::setIcon(remove, ui::Icon::Minus, QColor(0x34, 0x40, 0x54), 14);
             remove->setToolTip(QStringLiteral("Remove"));
             remove->setEnabled(m_state->canEditSplit());
             const qint64 itemNo = line->itemNo;
@@ -802,9 +806,9 @@ QWidget* SplitBillCheckoutScreen::buildSidePanel() {
     column->setSpacing(10);
     auto* back = new QToolButton;
     back->setObjectName(QStringLiteral("backButton"));
-    back->setText(QStringLiteral("\u2190"));
+    ui::setIcon(back, ui::Icon::ArrowBack, QColor(0x10, 0x18, 0x28), 24);
     back->setToolTip(QStringLiteral("Back"));
-    back->setStyleSheet(QStringLiteral("font-size: 22px; border: none;"));
+    back->setStyleSheet(QStringLiteral("border: none;"));
     back->setEnabled(m_state->canLeave());
     connect(back, &QToolButton::clicked, this, [this] { backTapped(); });
     column->addWidget(back, 0, Qt::AlignLeft);
@@ -947,8 +951,10 @@ QWidget* SplitBillCheckoutScreenMobile::buildOrderItemsSection() {
     auto* total = splitText(money(m_state->billTotal()), QStringLiteral("font-size: 15px; border: none;"));
     total->setWordWrap(false);
     total->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* arrow = splitText(m_isOrderItemsExpanded ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC"),
-                       QStringLiteral("border: none;"));
+    auto* arrow =
+        ui::iconLabel(m_isOrderItemsExpanded ? ui::Icon::ChevronUp : ui::Icon::ChevronDown,
+                      QColor(0x34, 0x40, 0x54), 16);
+    arrow->setStyleSheet(QStringLiteral("border: none;"));
     arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     headerRow->addWidget(title, 1);
     headerRow->addWidget(total);

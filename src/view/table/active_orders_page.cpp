@@ -7,6 +7,7 @@
 #include "providers/cart_panel/cart_panel_model.h"
 #include "providers/order/order_provider.h"
 #include "providers/table/table_provider.h"
+#include "ui/icons.h"
 #include "ui/loading_view.h"
 #include "ui/responsive.h"
 #include "utils/user_feedback.h"
@@ -41,10 +42,14 @@ constexpr const char* kDeepOrange = "244,81,30";
 constexpr const char* kRed = "229,57,53";
 
 QWidget* legendDot(const QString& color, const QString& text) {
-    auto* box =
-        new QLabel(QStringLiteral("<span style='color:%1;font-size:18px'>&#x25CF;</span> %2")
-                       .arg(color, text));
-    box->setStyleSheet(QStringLiteral("font-size: 15px; color: #344054;"));
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(ui::iconLabel(ui::Icon::Dot, QColor(color), 14));
+    auto* words = new QLabel(text);
+    words->setStyleSheet(QStringLiteral("font-size: 15px; color: #344054;"));
+    row->addWidget(words);
     return box;
 }
 
@@ -217,7 +222,7 @@ QDialog* tableChangePopup(QWidget* context, TableDeps deps, const QString& curre
     top->addWidget(title, 1);
     auto* close = new QToolButton;
     close->setObjectName(QStringLiteral("closeMove"));
-    close->setText(QStringLiteral("\u2715"));
+    ui::setIcon(close, ui::Icon::Close, QColor(0x10, 0x18, 0x28), 20);
     QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
     top->addWidget(close);
     column->addLayout(top);

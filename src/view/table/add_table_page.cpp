@@ -2,6 +2,7 @@
 
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/table/table_provider.h"
+#include "ui/icons.h"
 #include "ui/responsive.h"
 #include "utils/user_feedback.h"
 #include "view/drawer_pages/drawer_page_frame.h"
@@ -158,12 +159,12 @@ void AddTablePage::rebuild() {
         for (const model::TableDetailsModel& row : tables->inactiveCartTables())
             free = free || (!row.id.isEmpty() && row.id == table.id);
         if (cashier && free) {
-            auto* remove = new QPushButton(QStringLiteral("\U0001F5D1"));
+            auto* remove = new QPushButton;
+            ui::setIcon(remove, ui::Icon::Delete, QColor(0xE5, 0x39, 0x35), 20);
             remove->setObjectName(QStringLiteral("deleteTable"));
             remove->setProperty("tableId", table.id);
             remove->setFixedSize(40, 36);
-            remove->setStyleSheet(QStringLiteral("QPushButton { color: #E53935; font-size: 18px; "
-                                                 "background: #FEE4E2; border: none; "
+            remove->setStyleSheet(QStringLiteral("QPushButton { background: #FEE4E2; border: none; "
                                                  "border-radius: 6px; }"));
             const QString id = table.id;
             feedback::UserFeedback* shown = m_deps.cart.feedback;
