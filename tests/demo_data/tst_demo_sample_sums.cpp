@@ -317,6 +317,9 @@ private slots:
         }
         const double voucher = amountOf(totals["less_voucher"]);
         const double points = amountOf(totals["pts_redeem_amt"]);
+        // The points shown beside the cart are the points taken off it.
+        QVERIFY(cart["cart_details"].contains("points_apply"));
+        QVERIFY(cart["cart_details"].contains("points_amount"));
         const QString pointsApplied = textOf(cart["cart_details"]["points_apply"]);
         if (!pointsApplied.isEmpty() && pointsApplied != QLatin1String("0"))
             VERIFY_NO_ERROR(moneyError(amountOf(cart["cart_details"]["points_amount"]), points,
