@@ -23,6 +23,9 @@ set(POS_PCH_UI_HEADERS ${POS_PCH_HEADERS}
 # the precompiled header's validity) match. The tests' host adds QtTest, which every test file
 # includes and which took each test a few CPU-seconds to parse.
 set(POS_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(POS_WERROR)
+  list(APPEND POS_WARNINGS -Werror)
+endif()
 set(_pos_pch_anchor ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
 
 add_library(pos_pch_core STATIC ${_pos_pch_anchor})
@@ -251,8 +254,10 @@ function(_pos_relative_unity_batches target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
 endfunction()
 
-# Called once, after every target is declared: every target's automatic moc runs without include
-# paths (moc-own-file), and its unity batches are written with relative paths.
+# Called once, after every target is declared: every target compiles with the project's warnings
+# (errors where POS_WERROR is on), its automatic moc runs without include paths (moc-own-file),
+# and its unity batches are written with relative paths. Every target here is the project's own:
+# outside libraries come in as imported targets, whose headers are system headers.
 function(pos_finish_targets)
   _pos_collect_targets(${PROJECT_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
@@ -260,6 +265,15 @@ function(pos_finish_targets)
     if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
       continue()
     endif()
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    if(NOT options)
+      set(options "")
+    endif()
+    foreach(flag IN LISTS POS_WARNINGS)
+      if(NOT flag IN_LIST options)
+        target_compile_options(${target} PRIVATE ${flag})
+      endif()
+    endforeach()
     get_target_property(automoc ${target} AUTOMOC)
     if(automoc)
       set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${POS_MOC_WRAPPER})

@@ -15,7 +15,6 @@ using carttest::await;
 using testsupport::FakeJson;
 using testsupport::FakeReply;
 
-
 using namespace carttest::replies;
 
 namespace {
@@ -888,7 +887,7 @@ private slots:
     void localPlusMinus() {
         // Each change once by the line's own id, once by the shown row id "1000", which means
         // "the first line of this item".
-        for (const QString rowId : {QStringLiteral("L1"), QStringLiteral("1000")}) {
+        for (const QString& rowId : {QStringLiteral("L1"), QStringLiteral("1000")}) {
             carttest::CartFixture f;
             OrderProvider& o = f.order();
             const QString id = o.ensureLocalCartId();

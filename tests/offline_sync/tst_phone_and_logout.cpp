@@ -167,7 +167,7 @@ private slots:
             QCOMPARE(order["delivery_charge"], Json("3.5"));
             QCOMPARE(order["transaction_type"], Json("delivery"));
         }
-        for (const QString id :
+        for (const QString& id :
              {QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p3")}) {
             QCOMPARE(cartExists(id), !accepted);
             if (!accepted) {
@@ -270,7 +270,8 @@ private slots:
             queueOrder(QStringLiteral("x"), brokenPayload(QStringLiteral("x")));
             queueOrder(QStringLiteral("y"), brokenPayload(QStringLiteral("y")));
         } else if (scenario == QLatin1String("oneBad")) {
-            for (const QString& id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
+            for (const QString& id :
+                 {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
                 queueOrder(id);
             queueOrder(QStringLiteral("x"), brokenPayload(QStringLiteral("x")));
         }

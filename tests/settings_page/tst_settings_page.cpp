@@ -119,7 +119,8 @@ public:
         made->resize(1280, 900);
         made->show();
         // Laid out, so that a click lands on a control as a person's would.
-        QTest::qWaitForWindowExposed(made.get());
+        if (!QTest::qWaitForWindowExposed(made.get()))
+            QTest::qFail("the settings page was not shown", __FILE__, __LINE__);
         QCoreApplication::processEvents();
         return made;
     }

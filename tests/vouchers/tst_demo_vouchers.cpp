@@ -49,7 +49,8 @@ private slots:
     void serverCartShowsItsVoucherAndPoints() {
         DemoCart demo;
         const Json plain = demo.load();
-        const double subtotal = plain["details"]["data"]["total"]["subtotal"].get<double>();
+        // Nothing is taken off table 3's food yet: its total is the food, GST inside.
+        const double food = plain["details"]["data"]["total"]["total"].get<double>();
 
         QCOMPARE(demo.ask("/applyVoucher", {{"voucher_name", "SAVE10"}})["code"], Json(1));
         QCOMPARE(demo.ask("/applyRedeemPoints", {{"points", "100"}, {"subtotal", "50.0"}})["code"],
@@ -58,11 +59,12 @@ private slots:
         // The till reads the answer as it reads any cart.
         const model::OrderTotalModel total =
             model::OrderTotalModel::fromJson(loaded["details"]["data"]["total"]);
-        const double voucher = std::round(subtotal * 10) / 100;
+        const double voucher = std::round(food * 10) / 100;
         QCOMPARE(total.lessVoucher, std::optional<double>(voucher));
         QCOMPARE(total.voucherType, std::optional<QString>("10.00%"));
         QCOMPARE(total.ptsRedeemAmt, std::optional<double>(5.0));
-        QCOMPARE(*total.subtotal, std::round((subtotal - voucher - 5) * 100) / 100);
+        QCOMPARE(*total.total, std::round((food - voucher - 5) * 100) / 100);
+        QCOMPARE(std::round((*total.subtotal + *total.taxableTotal) * 100) / 100, *total.total);
         const model::LoadCartDetailsModel details =
             model::LoadCartDetailsModel::fromJson(loaded["details"]);
         QCOMPARE(details.cartDetails->pointsApply, QStringLiteral("100"));

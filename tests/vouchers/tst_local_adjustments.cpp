@@ -232,15 +232,17 @@ private slots:
         QTest::addColumn<int>("requests");
         for (const char* what : {"voucher", "points"}) {
             const bool voucher = QLatin1String(what) == QLatin1String("voucher");
-            QTest::addRow("%s queued", what) << what << "queued"
-                                             << (voucher ? OrderProvider::kVoucherClearedLocally
-                                                         : OrderProvider::kPointsClearedLocally)
-                                             << feedback::kCautionOrange << 0;
-            QTest::addRow("%s local", what)
+            const QByteArray name(what);
+            QTest::newRow((name + " queued").constData())
+                << what << "queued"
+                << (voucher ? OrderProvider::kVoucherClearedLocally
+                            : OrderProvider::kPointsClearedLocally)
+                << feedback::kCautionOrange << 0;
+            QTest::newRow((name + " local").constData())
                 << what << "local"
                 << (voucher ? OrderProvider::kVoucherRemoved : OrderProvider::kPointsUndone)
                 << feedback::kSuccessGreen << 0;
-            QTest::addRow("%s server", what)
+            QTest::newRow((name + " server").constData())
                 << what << "server"
                 << (voucher ? QStringLiteral("Voucher removed") : OrderProvider::kPointsUndone)
                 << feedback::kSuccessGreen << 1;

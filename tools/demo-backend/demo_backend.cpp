@@ -1,8 +1,8 @@
 #include "demo_backend.h"
-#include "demo_json.h"
 #include "demo_checkout.h"
 #include "demo_customers.h"
 #include "demo_initial_sync.h"
+#include "demo_json.h"
 #include "demo_online_orders.h"
 #include "demo_printing.h"
 #include "demo_retail.h"
@@ -65,7 +65,7 @@ Json sampleSettings() {
     settings["merchant_packaging_increment_description"] = "";
     settings["merchant_packaging_charges"] = "0";
     settings["merchant_packaging_increment"] = "0";
-    settings["merchant_delivery_charges"] = "5";
+    settings["merchant_delivery_charges"] = utf8(QString::number(kDemoDeliveryFee));
     settings["google_default_country"] = "yes";
     settings["country_set"] = "NZ";
     settings["currency_code"] = "&#36;";
@@ -216,8 +216,8 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
         (phoneAnswer = m_phoneOrders->answer(path.mid(root.size()), query)))
         answer = *phoneAnswer;
     else if (method == QHttpServerRequest::Method::Post && path.startsWith(root) &&
-        (tableAnswer = m_tableCarts->answer(m_merchant, path.mid(root.size()), query,
-                                            decodeFormPairs(request.body()))))
+             (tableAnswer = m_tableCarts->answer(m_merchant, path.mid(root.size()), query,
+                                                 decodeFormPairs(request.body()))))
         answer = *tableAnswer;
     else if (const auto voucher =
                  method == QHttpServerRequest::Method::Post && path.startsWith(root)

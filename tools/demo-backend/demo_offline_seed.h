@@ -2,6 +2,7 @@
 
 #include "demo_backend.h"
 
+class QDateTime;
 class QString;
 
 namespace demobackend {
@@ -12,6 +13,20 @@ struct DemoMerchant;
 // database: two orders taken offline (one uploaded since, one whose upload the back end refused),
 // table 7's split bill with one share paid, and two carts still being worked on.
 void seedOfflineSamples(const DemoMerchant& merchant);
+
+// One line of an order or cart the demo till keeps: its prices include GST.
+struct DemoTillLine {
+    const char* itemId;
+    const char* name;
+    const char* price; // unit price, size name and size id joined by "|"
+    const char* qty;
+};
+
+// An order the demo till queued while offline, paid on collection: its lines and a total that
+// is theirs (GST inside), queued at that time. Stored as it stands by demoStoreQueuedOrder.
+Json demoQueuedOrder(const DemoMerchant& merchant, const QString& localId, const char* customer,
+                     const QList<DemoTillLine>& lines, const QDateTime& queuedAt);
+void demoStoreQueuedOrder(const QString& localId, const char* customer, const Json& payload);
 
 // The head of an order the demo till queued: its device, merchant and cashier, paid on collection.
 Json demoTillOrderHead(const DemoMerchant& merchant, const char* customer);

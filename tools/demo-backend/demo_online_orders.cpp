@@ -3,6 +3,8 @@
 
 #include "demo_printing.h"
 
+#include <QDate>
+
 #include <cmath>
 
 namespace demobackend {
@@ -24,18 +26,22 @@ bool signedIn(const DemoMerchant& merchant, const Pairs& query) {
            pairValue(query, QStringLiteral("pos_user_id")) == user->posUserId;
 }
 
-std::string dollars(double value) {
-    return ("&#36;" + QString::number(cents(value), 'f', 2)).toStdString();
-}
-
 std::string text(const QString& value) {
     return value.toStdString();
 }
 
+// A line sold by weight carries the weight in `variablePrice` and the menu price of
+// `perWeight` of it in `unitPrice`: its one unit is the weighed portion.
 double lineItemTotal(const DemoOnlineOrders::Line& line) {
-    const double qty =
-        line.variablePrice.isEmpty() ? line.qty.toDouble() : line.variablePrice.toDouble();
-    return cents(qty * line.unitPrice);
+    if (!line.variablePrice.isEmpty())
+        return cents(line.variablePrice.toDouble() / line.perWeight * line.unitPrice);
+    return cents(line.qty.toDouble() * line.unitPrice);
+}
+
+// The price of one unit of the line as the order shows it: the weighed portion's price for a
+// line sold by weight.
+double linePrice(const DemoOnlineOrders::Line& line) {
+    return line.variablePrice.isEmpty() ? line.unitPrice : lineItemTotal(line);
 }
 
 double lineTotal(const DemoOnlineOrders::Line& line) {
@@ -45,7 +51,7 @@ double lineTotal(const DemoOnlineOrders::Line& line) {
     return cents(total);
 }
 
-double subtotalOf(const DemoOnlineOrders::Order& order) {
+double foodOf(const DemoOnlineOrders::Order& order) {
     double total = 0;
     for (const auto& line : order.lines)
         total += lineTotal(line);
@@ -53,18 +59,22 @@ double subtotalOf(const DemoOnlineOrders::Order& order) {
 }
 
 double voucherOf(const DemoOnlineOrders::Order& order) {
-    return order.voucherType.endsWith(QLatin1Char('%'))
-               ? cents(subtotalOf(order) * order.voucherType.chopped(1).toDouble() / 100.0)
-               : 0.0;
+    if (order.voucherType.endsWith(QLatin1Char('%')))
+        return cents(foodOf(order) * order.voucherType.chopped(1).toDouble() / 100.0);
+    return order.voucherType.isEmpty() ? 0.0 : cents(order.voucherAmount);
 }
 
 double deliveryOf(const DemoOnlineOrders::Order& order) {
-    return order.transType == QLatin1String("delivery") ? 4.50 : 0.0;
+    return order.transType == QLatin1String("delivery") ? kDemoDeliveryFee : 0.0;
+}
+
+DemoTotals totalsOf(const DemoOnlineOrders::Order& order) {
+    return demoTotals(foodOf(order), voucherOf(order), order.pointsDiscount.toDouble(),
+                      order.discountedAmount.toDouble(), deliveryOf(order));
 }
 
 double totalOf(const DemoOnlineOrders::Order& order) {
-    return cents(subtotalOf(order) - voucherOf(order) - order.pointsDiscount.toDouble() -
-                 order.discountedAmount.toDouble() + deliveryOf(order));
+    return totalsOf(order).total;
 }
 
 bool countsAsSale(const DemoOnlineOrders::Order& order) {
@@ -90,21 +100,32 @@ using Order = DemoOnlineOrders::Order;
 
 Line line(const char* id, const char* name, const char* qty, double price, const char* size,
           QList<std::pair<QString, double>> addons = {}, const char* notes = "") {
-    return Line{QString::fromLatin1(id),   QString::fromUtf8(name),
-                QString::fromLatin1(qty),  price,
-                QString::fromLatin1(size), QString(),
-                std::move(addons),         QString::fromUtf8(notes)};
+    Line l;
+    l.itemId = QString::fromLatin1(id);
+    l.name = QString::fromUtf8(name);
+    l.qty = QString::fromLatin1(qty);
+    l.unitPrice = price;
+    l.size = QString::fromLatin1(size);
+    l.addons = std::move(addons);
+    l.notes = QString::fromUtf8(notes);
+    return l;
+}
+
+// Today's date with that time of day ("hh:mm"), as the back end dates an order: the sample day is
+// the day the demo runs.
+QString todayAt(const QString& time) {
+    return QDate::currentDate().toString(Qt::ISODate) + QLatin1Char(' ') + time +
+           QStringLiteral(":00");
 }
 
 // An order of the day with what every order has; the caller adds the rest.
 Order order(QString id, const char* number, const char* customer, const char* time,
-            const char* status, const char* transType, const char* payment,
-            QList<Line> lines) {
+            const char* status, const char* transType, const char* payment, QList<Line> lines) {
     Order o;
     o.id = std::move(id);
     o.number = QString::fromUtf8(number);
     o.customer = QString::fromUtf8(customer);
-    o.time = QString::fromUtf8(time);
+    o.time = todayAt(QString::fromLatin1(time));
     o.status = QString::fromUtf8(status);
     o.transType = QString::fromUtf8(transType);
     o.payment = QString::fromUtf8(payment);
@@ -115,10 +136,12 @@ Order order(QString id, const char* number, const char* customer, const char* ti
 QList<Order> sampleDay() {
     QList<Order> day;
 
+    // 200 g at 12.00 a 100 g.
     Line salmon = line("1401", "Smoked Salmon", "1", 12.00, "g");
-    salmon.variablePrice = "0.5";
-    Order o = order(DemoOnlineOrders::pendingOrderId(), "W-2101", "Mia Chen", "2026-12-15 11:42:00",
-                    "pending", "delivery", "cod",
+    salmon.variablePrice = "200";
+    salmon.perWeight = 100;
+    Order o = order(DemoOnlineOrders::pendingOrderId(), "W-2101", "Mia Chen", "11:42", "pending",
+                    "delivery", "cod",
                     {salmon,
                      line("1302", "Pepperoni Pizza", "1", 20.00, "Medium",
                           {{"Extra cheese", 1.00}, {"Olives", 0.50}}, "Well done, please"),
@@ -128,7 +151,7 @@ QList<Order> sampleDay() {
     o.viewed = false;
     day << o;
 
-    o = order("50502", "W-2102", "Liam Walker", "2026-12-15 11:20:00", "accepted", "pickup", "ccr",
+    o = order("50502", "W-2102", "Liam Walker", "11:20", "accepted", "pickup", "ccr",
               {line("1301", "Margherita Pizza", "2", 16.00, "Medium"),
                line("1601", "Chocolate Brownie", "1", 6.50, "Each")});
     o.voucherCode = "LUNCH10";
@@ -136,34 +159,33 @@ QList<Order> sampleDay() {
     day << o;
 
     // The customer asks to cancel an order the kitchen has already delayed.
-    o = order("50503", "W-2103", "Aroha Ngata", "2026-12-15 11:05:00", "delayed", "delivery", "ccr",
+    o = order("50503", "W-2103", "Aroha Ngata", "11:05", "delayed", "delivery", "ccr",
               {line("1202", "Ribeye Steak", "1", 34.00, "Medium rare"),
                line("1101", "Garlic Bread", "1", 8.00, "Regular")});
     o.requestCancel = "1";
     o.address = "22 Tui Street, Ponsonby";
     day << o;
 
-    day << order("50504", "W-2104", "Noah Patel", "2026-12-15 10:48:00", "ready", "pickup", "pyr",
+    day << order("50504", "W-2104", "Noah Patel", "10:48", "ready", "pickup", "pyr",
                  {line("1203", "Chicken Burger", "2", 18.00, "Regular", {{"Bacon", 2.50}})});
 
-    day << order("50505", "W-2105", "Grace Kim", "2026-12-15 10:30:00", "completed", "delivery",
-                 "ccr",
+    day << order("50505", "W-2105", "Grace Kim", "10:30", "completed", "delivery", "ccr",
                  {line("1201", "Fish &amp; Chips", "2", 19.50, "Regular"),
                   line("1503", "Sparkling Water", "2", 4.00, "Bottle")});
 
-    day << order("50506", "W-2106", "Oliver Brown", "2026-12-15 10:12:00", "declined", "delivery",
-                 "cod", {line("1302", "Pepperoni Pizza", "1", 25.00, "Large")});
+    day << order("50506", "W-2106", "Oliver Brown", "10:12", "declined", "delivery", "cod",
+                 {line("1302", "Pepperoni Pizza", "1", 25.00, "Large")});
 
-    o = order(DemoOnlineOrders::futureOrderId(), "W-2107", "Sofia Rossi", "2026-12-15 09:55:00",
-              "paid", "delivery", "ccr",
+    o = order(DemoOnlineOrders::futureOrderId(), "W-2107", "Sofia Rossi", "09:55", "paid",
+              "delivery", "ccr",
               {line("1204", "Lunch Special", "3", 15.00, "Regular"),
                line("1402", "Sourdough Loaf", "1", 9.00, "Loaf")});
     o.future = true;
-    o.deliveryDate = "2026-12-16";
+    o.deliveryDate = QDate::currentDate().addDays(1).toString(Qt::ISODate);
     o.deliveryTime = "18:30";
     day << o;
 
-    o = order("50508", "P-0871", "Walk-in", "2026-12-15 09:40:00", "completed", "dinein", "cash",
+    o = order("50508", "P-0871", "Walk-in", "09:40", "completed", "dinein", "cash",
               {line("1501", "Flat White", "2", 5.00, "Regular"),
                line("1403", "Butter Croissant", "2", 4.50, "Each")});
     o.web = false;
@@ -172,13 +194,13 @@ QList<Order> sampleDay() {
     o.discountPercentage = "10";
     day << o;
 
-    o = order("50509", "P-0872", "", "2026-12-15 09:15:00", "completed", "pickup", "card",
+    o = order("50509", "P-0872", "", "09:15", "completed", "pickup", "card",
               {line("1102", "Soup of the Day", "1", 11.00, "Bowl"),
                line("1999", "Chef's Tasting Plate", "1", 24.00, "Plate")});
     o.web = false;
     day << o;
 
-    o = order("50510", "W-2110", "Ethan Lee", "2026-12-15 08:58:00", "accepted", "delivery", "cod",
+    o = order("50510", "W-2110", "Ethan Lee", "08:58", "accepted", "delivery", "cod",
               {line("1103", "Salt &amp; Pepper Squid", "1", 15.50, "Regular"),
                line("1504", "Fresh Orange Juice", "1", 6.00, "Glass")});
     o.phone = true;
@@ -207,7 +229,7 @@ Json cartLine(const Line& l, int index) {
                 {"item_name", text(l.name)},
                 {"photo", ""},
                 {"price", text(QStringLiteral("%1|%2|%3")
-                                   .arg(QString::number(l.unitPrice, 'f', 2), l.size)
+                                   .arg(QString::number(linePrice(l), 'f', 2), l.size)
                                    .arg(index + 1))},
                 {"qty", text(l.qty)},
                 {"total_price", text(QString::number(lineTotal(l), 'f', 2))},
@@ -222,17 +244,17 @@ Json detailEntry(const Line& l) {
     for (const auto& [name, price] : l.addons)
         addons.push_back({{"name", text(name)},
                           {"qty", text(l.qty)},
-                          {"price", dollars(price)},
-                          {"sub_item_total", dollars(price * l.qty.toDouble())}});
+                          {"price", demoMoney(price)},
+                          {"sub_item_total", demoMoney(price * l.qty.toDouble())}});
     Json groups = Json::array();
     if (!addons.empty())
         groups.push_back({{"addon_category", "Extras"}, {"item", addons}});
     Json item = {{"name", text(l.name)},
                  {"qty", text(l.qty)},
-                 {"price", dollars(l.unitPrice)},
+                 {"price", demoMoney(linePrice(l))},
                  {"discount", "0"},
-                 {"price_after_discount", dollars(l.unitPrice)},
-                 {"item_total_price", dollars(lineItemTotal(l))},
+                 {"price_after_discount", demoMoney(linePrice(l))},
+                 {"item_total_price", demoMoney(lineItemTotal(l))},
                  {"variable_price", l.variablePrice.isEmpty() ? "0" : text(l.variablePrice)},
                  {"cooking_ref", l.itemId == QLatin1String("1202") ? "Medium rare" : ""},
                  {"order_notes", text(l.notes)},
@@ -265,7 +287,7 @@ Json DemoOnlineOrders::listRow(const Order& o) const {
                 {"date_created", text(o.time)},
                 {"merchant_name", "Demo Bistro"},
                 {"status", text(o.status)},
-                {"total_w_tax", dollars(totalOf(o))},
+                {"total_w_tax", demoMoney(totalOf(o))},
                 {"total_qty", qty},
                 {"mode", o.web ? "web" : "pos"},
                 {"request_cancel", text(o.requestCancel)},
@@ -292,8 +314,9 @@ Json DemoOnlineOrders::details(const Order& o) const {
     header["status"] = text(capitalised(o.status));
     header["status_raw"] = text(o.status);
     header["request_cancel"] = text(o.requestCancel);
-    header["sub_total"] = text(QString::number(subtotalOf(o), 'f', 2));
-    header["total"] = dollars(totalOf(o));
+    const DemoTotals sums = totalsOf(o);
+    header["sub_total"] = text(QString::number(sums.subtotal, 'f', 2));
+    header["total"] = demoMoney(sums.total);
     header["delivery_address"] = text(o.address);
     header["contact_phone"] = text(o.phones);
     header["delivery_date"] = text(o.deliveryDate);
@@ -312,8 +335,9 @@ Json DemoOnlineOrders::details(const Order& o) const {
     record["json_details"] = lines.dump();
     record["trans_type"] = text(o.transType);
     record["payment_type"] = text(o.payment);
-    record["sub_total"] = text(QString::number(subtotalOf(o), 'f', 2));
-    record["total_w_tax"] = text(QString::number(totalOf(o), 'f', 2));
+    record["sub_total"] = text(QString::number(sums.subtotal, 'f', 2));
+    record["taxable_total"] = text(QString::number(sums.tax, 'f', 2));
+    record["total_w_tax"] = text(QString::number(sums.total, 'f', 2));
     record["status"] = text(o.status);
     record["request_from"] = o.web ? "web" : "pos";
     record["delivery_date"] = text(o.deliveryDate);
@@ -335,27 +359,27 @@ Json DemoOnlineOrders::details(const Order& o) const {
     record["customer_email"] = "";
     order["order_details"] = entries;
 
-    const double tax = cents(totalOf(o) * 3.0 / 23.0); // GST inside a tax-inclusive total
-    order["total_details"] = {{"apply_food_tax", "0"},
-                              {"tax", {{"taxable_total", dollars(tax)}, {"tax_label", "GST 15%"}}},
-                              {"subtotal", dollars(subtotalOf(o))},
-                              {"delivery_charges", dollars(deliveryOf(o))},
-                              {"packaging_charge", dollars(0)},
-                              {"total", dollars(totalOf(o))},
-                              {"less_voucher", dollars(voucherOf(o))},
-                              {"pts_redeem_amt", dollars(o.pointsDiscount.toDouble())}};
+    order["total_details"] = {
+        {"apply_food_tax", "0"},
+        {"tax", {{"taxable_total", demoMoney(sums.tax)}, {"tax_label", "GST 15%"}}},
+        {"subtotal", demoMoney(sums.subtotal)},
+        {"delivery_charges", demoMoney(deliveryOf(o))},
+        {"packaging_charge", "&#36; 0.00"},
+        {"total", demoMoney(sums.total)},
+        {"less_voucher", demoMoney(voucherOf(o))},
+        {"pts_redeem_amt", demoMoney(o.pointsDiscount.toDouble())}};
     return order;
 }
 
 QString DemoOnlineOrders::addNewOrder() {
     static const char* const kCustomers[] = {"Noah Patel", "Ava Thompson", "Leo Nguyen",
-                                             "Isla Brown", "Jack Wilson", "Zoe Martin"};
+                                             "Isla Brown", "Jack Wilson",  "Zoe Martin"};
     const int n = m_arrivals++;
     Order o;
     o.id = QString::number(50601 + n);
     o.number = QStringLiteral("W-23%1").arg(n + 1, 2, 10, QLatin1Char('0'));
     o.customer = QString::fromUtf8(kCustomers[n % 6]);
-    o.time = QStringLiteral("2026-12-15 12:%1:00").arg(5 + n * 3, 2, 10, QLatin1Char('0'));
+    o.time = todayAt(QStringLiteral("12:%1").arg(5 + n * 3, 2, 10, QLatin1Char('0')));
     // Wanted as soon as it can be made, on the day it was placed.
     o.deliveryDate = o.time.left(10);
     o.status = QStringLiteral("pending");
@@ -387,7 +411,7 @@ std::optional<DemoAnswer> DemoOnlineOrders::answer(const DemoMerchant& merchant,
             rows.push_back({{"order_id", text(o.id)},
                             {"order_number", text(o.number)},
                             {"viewed", o.viewed ? "1" : "0"},
-                            {"total", dollars(totalOf(o))},
+                            {"total", demoMoney(totalOf(o))},
                             {"transaction_type", text(o.transType)}});
         }
         if (rows.empty())

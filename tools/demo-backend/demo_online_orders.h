@@ -40,7 +40,8 @@ public:
         QString qty;
         double unitPrice = 0;
         QString size;
-        QString variablePrice;                    // "" unless sold by weight
+        QString variablePrice;                    // the weight; "" unless sold by weight
+        double perWeight = 1;                     // the weight `unitPrice` is for
         QList<std::pair<QString, double>> addons; // name, price (each once)
         QString notes;
     };
@@ -60,7 +61,8 @@ public:
         bool future = false;
         QList<Line> lines;
         QString voucherCode;
-        QString voucherType;
+        QString voucherType; // "10%", or "fixed amount" of `voucherAmount`
+        double voucherAmount = 0;
         QString pointsDiscount;
         QString discountedAmount;
         QString discountPercentage;

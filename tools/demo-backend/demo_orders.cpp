@@ -2,6 +2,7 @@
 
 #include "demo_checkout.h"
 
+#include "demo_json.h"
 #include "demo_printing.h"
 #include "http_wire.h"
 
@@ -81,11 +82,14 @@ QString historyPaymentName(const QString& code) {
 
 Json demoOrderDetail(const QString& orderId, const QString& orderNumber, const QString& total,
                      const QString& paymentCode, const QString& transactionType) {
-    // The sample order's record with this order's own header values; its lines are the till's.
+    // The sample order's record with this order's own header values; its lines are the till's,
+    // and so are its voucher and fees: the total the till sent is taken as it stands, its GST
+    // inside it.
     Json record = sampleOnlineOrder();
     const QString now =
         QLocale(QLocale::English).toString(QDateTime::currentDateTime(), "MMM d,yyyy h:mm AP");
-    const std::string money = "&#36;" + total.toStdString();
+    const DemoTotals sums = demoTotals(total.toDouble(), 0, 0, 0, 0);
+    const std::string money = demoMoney(sums.total);
     Json& header = record["order_data"];
     header["order_id"] = orderId.toStdString();
     header["order_number"] = orderNumber.toStdString();
@@ -94,16 +98,25 @@ Json demoOrderDetail(const QString& orderId, const QString& orderNumber, const Q
     header["payment_type"] = historyPaymentName(paymentCode).toStdString();
     header["trans_type"] = header["trans_type_raw"] = transactionType.toStdString();
     header["status"] = header["status_raw"] = "pending";
-    header["sub_total"] = total.toStdString();
+    header["sub_total"] = QString::number(sums.subtotal, 'f', 2).toStdString();
     header["total"] = money;
     record["order_details"] = Json::array();
-    record["total_details"]["subtotal"] = money;
-    record["total_details"]["total"] = money;
+    Json& totals = record["total_details"];
+    totals["subtotal"] = demoMoney(sums.subtotal);
+    totals["tax"]["taxable_total"] = demoMoney(sums.tax);
+    totals["delivery_charges"] = demoMoney(0);
+    totals["less_voucher"] = demoMoney(0);
+    totals["total"] = money;
     Json& data = record["data"];
     data["order_id"] = orderId.toStdString();
     data["trans_type"] = transactionType.toStdString();
     data["payment_type"] = paymentCode.toStdString();
+    data["sub_total"] = header["sub_total"];
+    data["taxable_total"] = QString::number(sums.tax, 'f', 2).toStdString();
     data["total_w_tax"] = total.toStdString();
+    data["delivery_charge"] = "0.00";
+    data["voucher_code"] = data["voucher_type"] = "";
+    data["voucher_amount"] = "0";
     data["status"] = "pending";
     data["json_details"] = "[]";
     return record;

@@ -1,6 +1,8 @@
 #include "demo_phone_orders.h"
 
+#include "demo_json.h"
 #include "demo_sync.h"
+#include "demo_table_cart.h"
 
 namespace demobackend {
 
@@ -23,42 +25,28 @@ Json phoneRow(const std::string& id, const std::string& name, const std::string&
 }
 
 Json phoneCartLine(const char* row, const char* itemId, const char* name, int qty, double price) {
-    return {{"item_id", itemId},         {"row_id", row},          {"item_name", name},
-            {"size_words", "Regular"},   {"size_id", 1},           {"qty", qty},
-            {"is_printed", 0},           {"is_printed_already", "0"},
-            {"variable_price", "0"},     {"normal_price", price},  {"discounted_price", price},
-            {"discount", "0"},           {"promo_id", nullptr},    {"order_notes", ""},
-            {"cooking_ref", ""},         {"ingredients", ""},      {"non_taxable", "0"},
-            {"category_id", "3"},        {"category_name", "Mains"},
-            {"size_name_trans", ""},     {"cooking_name_trans", ""}, {"sub_item", Json::array()}};
-}
-
-Json phoneTotals(double subtotal, double delivery) {
-    const double tax = subtotal * 0.15 / 1.15;
-    return {{"subtotal", subtotal},
-            {"taxable_total", tax},
-            {"delivery_charges", delivery},
-            {"total", subtotal + delivery},
-            {"tax", "15"},
-            {"tax_label", "GST"},
-            {"tax_amt", "15"},
-            {"curr", "$"},
-            {"mid", "1"},
-            {"discounted_amount", 0},
-            {"merchant_discount_amount", 0},
-            {"merchant_packaging_charge", 0},
-            {"less_voucher", 0},
-            {"voucher_type", ""},
-            {"tips", "0"},
-            {"tips_percent", "0"},
-            {"cart_tip_percentage", "0"},
-            {"pts_redeem_amt", 0},
-            {"voucher_value", ""},
-            {"voucher_types", ""},
-            {"calculation_method", 1},
-            {"pts_redeem_amt_orig", 0},
-            {"less_voucher_orig", 0},
-            {"service_fee", 0}};
+    return {{"item_id", itemId},
+            {"row_id", row},
+            {"item_name", name},
+            {"size_words", "Regular"},
+            {"size_id", 1},
+            {"qty", qty},
+            {"is_printed", 0},
+            {"is_printed_already", "0"},
+            {"variable_price", "0"},
+            {"normal_price", price},
+            {"discounted_price", price},
+            {"discount", "0"},
+            {"promo_id", nullptr},
+            {"order_notes", ""},
+            {"cooking_ref", ""},
+            {"ingredients", ""},
+            {"non_taxable", "0"},
+            {"category_id", "3"},
+            {"category_name", "Mains"},
+            {"size_name_trans", ""},
+            {"cooking_name_trans", ""},
+            {"sub_item", Json::array()}};
 }
 
 struct TakenByPhone {
@@ -93,7 +81,7 @@ Json DemoPhoneOrders::openOrders() const {
             continue;
         const Json& order = held.contains("order") ? held["order"] : Json::object();
         list.push_back(phoneRow(id, textAt(order, "customer_name").toStdString(),
-                           textAt(order, "phone_no").toStdString()));
+                                textAt(order, "phone_no").toStdString()));
     }
     return list;
 }
@@ -113,11 +101,12 @@ std::optional<DemoAnswer> DemoPhoneOrders::answer(const QString& apiPath, const 
         if (!search.isEmpty() && shown.empty())
             return DemoAnswer{200, phoneEnvelope(1, QStringLiteral("No match"), Json::object())};
         return DemoAnswer{200, phoneEnvelope(1, QStringLiteral("Active phone orders"),
-                                        Json{{"PhoneOrders", shown}})};
+                                             Json{{"PhoneOrders", shown}})};
     }
     if (apiPath == QLatin1String("/checkIfPhoneOrderLocked")) {
         if (cartId == kLockedId)
-            return DemoAnswer{200, phoneEnvelope(2, QStringLiteral("This order is open on Till 2."))};
+            return DemoAnswer{200,
+                              phoneEnvelope(2, QStringLiteral("This order is open on Till 2."))};
         return DemoAnswer{200, phoneEnvelope(1, QStringLiteral("Cart is available"))};
     }
     if (apiPath == QLatin1String("/unlock_cart_phoneorder"))
@@ -144,18 +133,7 @@ std::optional<DemoAnswer> DemoPhoneOrders::answer(const QString& apiPath, const 
             }
         const Json lines = Json::array({phoneCartLine("1", "101", "Fish and Chips", 2, 18.5),
                                         phoneCartLine("2", "104", "Kumara Fries", 1, 7.0)});
-        Json cart = Json::object();
-        for (const char* key :
-             {"created_by", "created_id", "table_number", "table_name", "device_platform",
-              "cart_count", "voucher_details", "street", "city", "state", "zipcode",
-              "delivery_instruction", "location_name", "contact_phone", "date_modified",
-              "points_earn", "points_apply", "points_amount", "country_code", "delivery_fee",
-              "min_delivery_order", "delivery_lat", "delivery_long", "save_address", "distance",
-              "distance_unit", "state_id", "city_id", "area_id", "cart_subtotal", "remove_tip",
-              "merchant_id", "is_phone_order", "client_id", "client_name", "email", "phones",
-              "address", "order_type"})
-            cart[key] = "";
-        cart["tips"] = 0;
+        Json cart = demoCartDetails();
         cart["is_phone_order"] = "1";
         cart["client_name"] = name;
         cart["phones"] = phone;
@@ -165,7 +143,9 @@ std::optional<DemoAnswer> DemoPhoneOrders::answer(const QString& apiPath, const 
         cart["cart_count"] = "2";
         Json details = Json::object();
         details["cart_id"] = cartId.toStdString();
-        details["data"] = {{"item", lines}, {"total", phoneTotals(44.0, type == "delivery" ? 6 : 0)}};
+        details["data"] = {
+            {"item", lines},
+            {"total", demoCartTotals(lines, {}, type == "delivery" ? kDemoDeliveryFee : 0)}};
         details["cart_details"] = std::move(cart);
         details["table_name"] = "";
         return DemoAnswer{200, phoneEnvelope(1, QStringLiteral("Cart loaded"), details)};

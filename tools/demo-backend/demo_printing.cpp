@@ -1,6 +1,8 @@
 #include "demo_printing.h"
 #include "demo_json.h"
 
+#include <QDateTime>
+
 namespace demobackend {
 
 namespace {
@@ -13,18 +15,25 @@ const DemoUser* signedInUser(const DemoMerchant& merchant, const Pairs& query) {
     return user;
 }
 
-Json addon(const char* name, const char* qty, const char* price, const char* total) {
-    return Json{{"name", name}, {"qty", qty}, {"price", price}, {"sub_item_total", total}};
+std::string plainMoney(double amount) {
+    return QString::number(amount, 'f', 2).toStdString();
 }
 
-Json line(const char* name, const char* qty, const char* price, const char* notes,
-          const char* cookingRef, Json subItems) {
+Json sampleAddon(const char* name, const char* qty, double price, double total) {
     return Json{{"name", name},
                 {"qty", qty},
-                {"price", price},
+                {"price", demoMoney(price)},
+                {"sub_item_total", demoMoney(total)}};
+}
+
+Json sampleLine(const char* name, const char* qty, double price, double itemTotal,
+                const char* notes, const char* cookingRef, Json subItems) {
+    return Json{{"name", name},
+                {"qty", qty},
+                {"price", demoMoney(price)},
                 {"discount", "0"},
-                {"price_after_discount", price},
-                {"item_total_price", price},
+                {"price_after_discount", demoMoney(price)},
+                {"item_total_price", demoMoney(itemTotal)},
                 {"variable_price", "0"},
                 {"cooking_ref", cookingRef},
                 {"order_notes", notes},
@@ -166,6 +175,51 @@ QString sampleOnlineOrderId() {
 }
 
 Json sampleOnlineOrder() {
+    // Two pizzas with extra cheese and a steak, delivered, less a fixed voucher.
+    struct Item {
+        const char* name;
+        int qty;
+        double price;
+        const char* notes;
+        const char* cookingRef;
+        double cheese; // the extra cheese on each, 0 for none
+    };
+    const Item items[] = {{"Margherita Pizza", 2, 16.00, "No basil, please", "", 1.00},
+                          {"Steak Frites", 1, 28.00, "", "Medium rare", 0}};
+    const double voucher = 5.00;
+    Json lines = Json::array();
+    double food = 0;
+    for (const Item& item : items) {
+        Json extras = Json::array();
+        const double itemTotal = cents(item.qty * item.price);
+        food += itemTotal;
+        if (item.cheese > 0) {
+            const double cheese = cents(item.qty * item.cheese);
+            food += cheese;
+            extras.push_back(
+                {{"addon_category", "Extras"},
+                 {"item", Json::array({sampleAddon("Extra cheese", std::to_string(item.qty).c_str(),
+                                                   item.cheese, cheese)})}});
+        }
+        lines.push_back(sampleLine(item.name, std::to_string(item.qty).c_str(), item.price,
+                                   itemTotal, item.notes, item.cookingRef, std::move(extras)));
+    }
+    const DemoTotals sums = demoTotals(food, voucher, 0, 0, kDemoDeliveryFee);
+    const double subtotal = sums.subtotal;
+    const double tax = sums.tax;
+    const double total = sums.total;
+
+    // Placed a moment ago, to be delivered within the hour (late at night, before the day ends:
+    // it is not an order for another day).
+    const QDateTime placed = QDateTime::currentDateTime();
+    QDateTime wanted = placed.addSecs(45 * 60);
+    if (wanted.date() != placed.date())
+        wanted = QDateTime(placed.date(), QTime(23, 59));
+    const std::string created =
+        placed.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString();
+    const std::string deliveryDate = wanted.date().toString(Qt::ISODate).toStdString();
+    const std::string deliveryTime = wanted.toString(QStringLiteral("hh:mm")).toStdString();
+
     Json header = Json::object();
     for (const char* key : kHeaderKeys)
         header[key] = "";
@@ -175,19 +229,19 @@ Json sampleOnlineOrder() {
     header["merchant_contact_phone"] = "+64 9 555 0142";
     header["merchant_address"] = "12 Harbour Lane, Auckland";
     header["customer_name"] = "Ana Ruiz";
-    header["date_created"] = "2026-12-14 18:05:00";
+    header["date_created"] = created;
     header["payment_type_raw"] = "card";
     header["payment_type"] = "credit_card";
     header["trans_type"] = "Delivery";
     header["trans_type_raw"] = "delivery";
     header["status"] = "Paid";
     header["status_raw"] = "paid";
-    header["sub_total"] = "31.50";
-    header["total"] = "&#163;34.95";
+    header["sub_total"] = plainMoney(subtotal);
+    header["total"] = demoMoney(total);
     header["delivery_address"] = "7 Kestrel Road, Grey Lynn";
     header["contact_phone"] = "+64 21 555 0199";
-    header["delivery_date"] = "2026-12-14";
-    header["delivery_time"] = "19:00";
+    header["delivery_date"] = deliveryDate;
+    header["delivery_time"] = deliveryTime;
     header["delivery_asap"] = "0";
 
     Json record = Json::object();
@@ -197,16 +251,19 @@ Json sampleOnlineOrder() {
     record["trans_type"] = "delivery";
     record["is_retail"] = "0";
     record["payment_type"] = "ccr";
-    record["sub_total"] = "31.50";
-    record["taxable_total"] = "4.11";
+    record["sub_total"] = plainMoney(subtotal);
+    record["tax"] = "15";
+    record["taxable_total"] = plainMoney(tax);
+    record["total_w_tax"] = plainMoney(total);
     record["status"] = "paid";
-    record["delivery_date"] = "2026-12-14";
-    record["delivery_time"] = "19:00";
+    record["delivery_charge"] = plainMoney(kDemoDeliveryFee);
+    record["delivery_date"] = deliveryDate;
+    record["delivery_time"] = deliveryTime;
     record["voucher_code"] = "WINTER5";
-    record["voucher_amount"] = "5";
+    record["voucher_amount"] = plainMoney(voucher);
     record["voucher_type"] = "fixed amount";
-    record["date_created"] = "2026-12-14 18:05:00";
-    record["date_modified"] = "2026-12-14 18:05:00";
+    record["date_created"] = created;
+    record["date_modified"] = created;
     record["points_discount"] = "0";
     record["customer_phone"] = "+64 21 555 0199";
     record["customer_email"] = "ana.ruiz@example.test";
@@ -215,24 +272,16 @@ Json sampleOnlineOrder() {
     record["is_phone_order"] = "0";
 
     Json details = Json::array();
-    details.push_back(
-        {{"category_name", "Mains"},
-         {"item",
-          Json::array(
-              {line("Margherita Pizza", "2", "&#163;12.50", "No basil, please", "",
-                    Json::array({{{"addon_category", "Extras"},
-                                  {"item", Json::array({addon("Extra cheese", "2", "&#163;1.25",
-                                                              "&#163;2.50")})}}})),
-               line("Steak Frites", "1", "&#163;6.50", "", "Medium rare", Json::array())})}});
+    details.push_back({{"category_name", "Mains"}, {"item", std::move(lines)}});
 
     Json totals = {{"apply_food_tax", "0"},
-                   {"tax", {{"taxable_total", "&#163;4.11"}, {"tax_label", "GST 15%"}}},
-                   {"subtotal", "&#163;31.50"},
-                   {"delivery_charges", "&#163;3.50"},
-                   {"packaging_charge", "&#163; 0.00"},
-                   {"total", "&#163;34.95"},
-                   {"less_voucher", "&#163;5.00"},
-                   {"pts_redeem_amt", "&#163;0.00"}};
+                   {"tax", {{"taxable_total", demoMoney(tax)}, {"tax_label", "GST 15%"}}},
+                   {"subtotal", demoMoney(subtotal)},
+                   {"delivery_charges", demoMoney(kDemoDeliveryFee)},
+                   {"packaging_charge", "&#36; 0.00"},
+                   {"total", demoMoney(total)},
+                   {"less_voucher", demoMoney(voucher)},
+                   {"pts_redeem_amt", demoMoney(0)}};
     return Json{{"order_data", header},
                 {"order_details", details},
                 {"total_details", totals},

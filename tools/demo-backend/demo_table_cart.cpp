@@ -62,25 +62,17 @@ Json addon(const char* name, const char* qty, const char* price) {
     return a;
 }
 
-double lineAmount(const Json& l) {
-    double amount = l.value("discounted_price", 0.0) * l.value("qty", 0);
-    for (const Json& a : l.value("sub_item", Json::array()))
-        amount += numberOr0(a.value("addon_qty", "0")) * numberOr0(a.value("addon_price", "0"));
-    return amount;
-}
+} // namespace
 
-Json totalsOf(const Json& lines, const DemoTableCarts::Offers& offers) {
-    double food = 0;
-    for (const Json& l : lines)
-        food += lineAmount(l);
-    const double subtotal = cents(food - offers.lessVoucher - offers.discount -
-                                  numberOr0(offers.pointsAmount.toStdString()));
-    const double tax = cents(subtotal * 0.15);
+Json demoCartTotals(const Json& lines, const DemoTableCarts::Offers& offers, double delivery) {
+    const double points = numberOr0(offers.pointsAmount.toStdString());
+    const DemoTotals sums =
+        demoTotals(demoCartFood(lines), offers.lessVoucher, points, offers.discount, delivery);
     Json t = Json::object();
-    t["subtotal"] = subtotal;
-    t["taxable_total"] = tax;
-    t["delivery_charges"] = 0;
-    t["total"] = std::round((subtotal + tax) * 100) / 100;
+    t["subtotal"] = sums.subtotal;
+    t["taxable_total"] = sums.tax;
+    t["delivery_charges"] = delivery;
+    t["total"] = sums.total;
     t["tax"] = "15";
     t["tax_label"] = "GST";
     t["tax_amt"] = "15";
@@ -94,7 +86,7 @@ Json totalsOf(const Json& lines, const DemoTableCarts::Offers& offers) {
     t["tips"] = "0";
     t["tips_percent"] = "0";
     t["cart_tip_percentage"] = "0";
-    t["pts_redeem_amt"] = 0;
+    t["pts_redeem_amt"] = points;
     t["voucher_value"] = "";
     t["voucher_types"] = "";
     t["calculation_method"] = 1;
@@ -104,7 +96,25 @@ Json totalsOf(const Json& lines, const DemoTableCarts::Offers& offers) {
     return t;
 }
 
-} // namespace
+Json demoCartDetails() {
+    Json cart = Json::object();
+    for (const char* key : {"created_by",      "created_id",      "table_number",
+                            "table_name",      "device_platform", "cart_count",
+                            "voucher_details", "street",          "city",
+                            "state",           "zipcode",         "delivery_instruction",
+                            "location_name",   "contact_phone",   "date_modified",
+                            "points_earn",     "points_apply",    "points_amount",
+                            "country_code",    "delivery_fee",    "min_delivery_order",
+                            "delivery_lat",    "delivery_long",   "save_address",
+                            "distance",        "distance_unit",   "state_id",
+                            "city_id",         "area_id",         "cart_subtotal",
+                            "remove_tip",      "merchant_id",     "is_phone_order",
+                            "client_id",       "client_name",     "email",
+                            "phones",          "address",         "order_type"})
+        cart[key] = "";
+    cart["tips"] = 0;
+    return cart;
+}
 
 DemoTableCarts::DemoTableCarts() {
     for (int i = 1; i <= 8; ++i)
@@ -139,14 +149,14 @@ DemoTableCarts::DemoTableCarts() {
     m_carts.insert(QStringLiteral("7"), staff);
     m_offers.insert(QStringLiteral("7"), Offers{QString(), 0, QString(), QString(), 4.4});
 
-    // Three friends on table 8 whose bill comes to 100.00 with tax: they split it.
+    // Three friends on table 8 whose bill comes to 100.00: they split it.
     Json friends = Json::array();
     friends.push_back(
-        line("81", "312", "Lamb shank", "", 2, 24.99, 24.99, "0", "", "", Json::array()));
+        line("81", "312", "Lamb shank", "", 2, 32.50, 32.50, "0", "", "", Json::array()));
     friends.push_back(
-        line("82", "315", "Fish of the day", "", 1, 19.99, 19.99, "0", "", "", Json::array()));
+        line("82", "315", "Fish of the day", "", 1, 19.50, 19.50, "0", "", "", Json::array()));
     friends.push_back(
-        line("83", "208", "Seafood chowder", "", 1, 16.99, 16.99, "0", "", "", Json::array()));
+        line("83", "208", "Seafood chowder", "", 1, 15.50, 15.50, "0", "", "", Json::array()));
     m_carts.insert(QStringLiteral("8"), friends);
 }
 
@@ -205,6 +215,11 @@ QString DemoTableCarts::tableOf(const Pairs& query) const {
     return cartId.startsWith(QLatin1String("table-")) ? cartId.mid(6) : QString();
 }
 
+double DemoTableCarts::billTotal(const QString& tableId) const {
+    return demoCartTotals(m_carts.value(tableId, Json::array()), m_offers.value(tableId),
+                          0)["total"];
+}
+
 Json DemoTableCarts::loadCart(const QString& tableId) const {
     const Json lines = m_carts.value(tableId, Json::array());
     Json details = Json::object();
@@ -212,24 +227,8 @@ Json DemoTableCarts::loadCart(const QString& tableId) const {
     details["data"] = Json::object();
     details["data"]["item"] = lines;
     const Offers offers = m_offers.value(tableId);
-    details["data"]["total"] = totalsOf(lines, offers);
-    // Every key of the back end's cart details, as texts ("tips" a whole number).
-    Json cart = Json::object();
-    for (const char* key : {"created_by",      "created_id",      "table_number",
-                            "table_name",      "device_platform", "cart_count",
-                            "voucher_details", "street",          "city",
-                            "state",           "zipcode",         "delivery_instruction",
-                            "location_name",   "contact_phone",   "date_modified",
-                            "points_earn",     "points_apply",    "points_amount",
-                            "country_code",    "delivery_fee",    "min_delivery_order",
-                            "delivery_lat",    "delivery_long",   "save_address",
-                            "distance",        "distance_unit",   "state_id",
-                            "city_id",         "area_id",         "cart_subtotal",
-                            "remove_tip",      "merchant_id",     "is_phone_order",
-                            "client_id",       "client_name",     "email",
-                            "phones",          "address",         "order_type"})
-        cart[key] = "";
-    cart["tips"] = 0;
+    details["data"]["total"] = demoCartTotals(lines, offers, 0);
+    Json cart = demoCartDetails();
     cart["table_number"] = tableId.toStdString();
     for (const Table& table : m_tables)
         if (table.id == tableId)

@@ -30,6 +30,9 @@ public:
     // The lines kept on a table, as "/loadCart" returns them.
     Json lines(const QString& tableId) const { return m_carts.value(tableId, Json::array()); }
 
+    // What the bill on a table comes to, as "/loadCart" totals it.
+    double billTotal(const QString& tableId) const;
+
     // What a table's bill carries besides its lines.
     struct Offers {
         QString voucherType;
@@ -50,5 +53,12 @@ private:
     int m_nextRow = 100;
     int m_nextTable = 11;
 };
+
+// A server cart's totals ("/loadCart"'s "total") from its lines, what is taken off them and its
+// delivery fee.
+Json demoCartTotals(const Json& lines, const DemoTableCarts::Offers& offers, double delivery);
+// Every key of the back end's cart details ("/loadCart"'s "cart_details"), as empty texts ("tips"
+// a whole number).
+Json demoCartDetails();
 
 } // namespace demobackend

@@ -139,27 +139,32 @@ void DemoVouchers::decorateLoadCart(const Pairs& query, Json& body) const {
     if (!details.contains("data") || !details["data"].contains("total"))
         return;
     Json& total = details["data"]["total"];
-    double subtotal = total.value("subtotal", 0.0);
+    // A voucher or points redeemed here take the place of any the cart had; the rest of its
+    // offers stay, and the totals follow from the lines and what is taken off them.
+    const double food = demoCartFood(details["data"].value("item", Json::array()));
+    const double discount = total.value("discounted_amount", 0.0);
+    double voucher = total.value("less_voucher", 0.0);
+    double points = total.value("pts_redeem_amt", 0.0);
     if (const Voucher* v = voucherNamed(kept.voucher)) {
-        const double off = discountOn(*v, subtotal);
-        subtotal = cents(subtotal - off);
-        total["less_voucher"] = off;
+        voucher = discountOn(*v, food);
+        total["less_voucher"] = voucher;
         total["voucher_type"] = QLatin1String(v->type) == QLatin1String("percentage")
                                     ? (money(v->amount) + QLatin1Char('%')).toStdString()
                                     : std::string("fixed amount");
         details["cart_details"]["voucher_details"] = v->name;
     }
     if (kept.points > 0) {
-        const double value = cents(std::min(kept.points * kValueOfOnePoint, subtotal));
-        subtotal = cents(subtotal - value);
-        total["pts_redeem_amt"] = value;
+        points = cents(
+            std::min(kept.points * kValueOfOnePoint, std::max(food - voucher - discount, 0.0)));
+        total["pts_redeem_amt"] = points;
         details["cart_details"]["points_apply"] = std::to_string(kept.points);
-        details["cart_details"]["points_amount"] = money(value).toStdString();
+        details["cart_details"]["points_amount"] = money(points).toStdString();
     }
-    const double tax = cents(subtotal * 0.15);
-    total["subtotal"] = subtotal;
-    total["taxable_total"] = tax;
-    total["total"] = cents(subtotal + tax);
+    const DemoTotals sums =
+        demoTotals(food, voucher, points, discount, total.value("delivery_charges", 0.0));
+    total["subtotal"] = sums.subtotal;
+    total["taxable_total"] = sums.tax;
+    total["total"] = sums.total;
 }
 
 } // namespace demobackend

@@ -140,7 +140,10 @@ QCoro::Task<bool> walkCart(app::MyApp* root, DemoMerchant merchant, QString fold
         const Json record = waiter->toJson(merchant.merchantId);
         const model::UserDetailsModel waiterUser = model::UserDetailsModel::fromJson(record);
         co_await settings.setUserDetails(waiterUser);
-        tables.selectInactiveTable({.id = QStringLiteral("3"), .name = QStringLiteral("Table 3")});
+        model::TableDetailsModel table;
+        table.id = QStringLiteral("3");
+        table.name = QStringLiteral("Table 3");
+        tables.selectInactiveTable(table);
         const OrderProvider::LoadCartOptions load{.tableNo = QStringLiteral("3")};
         co_await order.loadCart(load);
         if (order.onlineCartItems().isEmpty())

@@ -27,45 +27,24 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct SampleOrder {
-    const char* id;
-    const char* customer;
-    const char* item;
-    const char* itemId;
-    const char* qty;
-    double total;
-};
-
 // Orders a till that lost its connection at lunchtime would have queued.
 void seedQueuedOrders(const DemoMerchant& merchant) {
-    const SampleOrder samples[] = {
-        {"3f0c2a1e-demo-0001", "Aroha Ngata", "Flat white", "101", "2", 11.50},
-        {"3f0c2a1e-demo-0002", "Walk-in", "Chicken katsu bowl", "214", "1", 18.90},
-        {"3f0c2a1e-demo-0003", "Tom Fielding", "Blueberry muffin", "305", "3", 14.25},
+    struct SampleOrder {
+        const char* id;
+        const char* customer;
+        DemoTillLine line;
     };
-    const QString queuedAt = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    const SampleOrder samples[] = {
+        {"3f0c2a1e-demo-0001", "Aroha Ngata", {"101", "Flat white", "5.75|Regular|1", "2"}},
+        {"3f0c2a1e-demo-0002", "Walk-in", {"214", "Chicken katsu bowl", "18.90|Regular|1", "1"}},
+        {"3f0c2a1e-demo-0003", "Tom Fielding", {"305", "Blueberry muffin", "4.75|Regular|1", "3"}},
+    };
+    const QDateTime queuedAt = QDateTime::currentDateTime();
     for (const SampleOrder& sample : samples) {
-        Json payload = demoTillOrderHead(merchant, sample.customer);
-        payload["grand_total"] = QString::number(sample.total, 'f', 2).toStdString();
-        payload["items"] = Json::array({Json{{"item_id", sample.itemId},
-                                             {"category_id", "12"},
-                                             {"item_name", sample.item},
-                                             {"qty", sample.qty},
-                                             {"price", "5.75|Regular|1"}}});
-        payload["queued_order"] = true;
-        payload["queued_reason"] = "offline";
-        payload["queued_at"] = queuedAt.toStdString();
-        payload["currency_sign"] = "$";
-        LocalDatabase::OrderSnapshot order;
-        order.localOrderId = QString::fromLatin1(sample.id);
-        order.orderType = QStringLiteral("pickup");
-        order.orderCategory = QStringLiteral("takeaway");
-        order.customer = QString::fromLatin1(sample.customer);
-        order.status = QStringLiteral("queued");
-        order.totalWithTax = QString::number(sample.total, 'f', 2);
-        order.currencySign = QStringLiteral("$");
-        order.payload = std::move(payload);
-        LocalDatabase::saveOrUpdateOrderSnapshot(order);
+        const QString id = QString::fromLatin1(sample.id);
+        demoStoreQueuedOrder(
+            id, sample.customer,
+            demoQueuedOrder(merchant, id, sample.customer, {sample.line}, queuedAt));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/navigator.h"
 #include "app/phone_order_wiring.h"
 #include "data/local_database.h"
+#include "demo_json.h"
 #include "demo_walk_cart.h"
 #include "demo_walk_common.h"
 #include "demo_walk_printing.h"
@@ -72,7 +73,10 @@ void seedPendingPhoneCart() {
     header.orderCategory = QStringLiteral("phone");
     header.customerName = QStringLiteral("Hemi Walker");
     header.customerPhone = QStringLiteral("021 555 0188");
-    header.grandTotal = 37;
+    const DemoTotals sums = demoTotals(37.00, 0, 0, 0, 0);
+    header.itemSubtotal = sums.net;
+    header.taxTotal = sums.tax;
+    header.grandTotal = sums.total;
     LocalDatabase::saveCartSnapshot(header, lines);
     LocalDatabase::CartHeaderMeta meta;
     meta.status = QStringLiteral("phone_order_pending");
@@ -253,7 +257,8 @@ QCoro::Task<bool> walkPhoneOrders(app::MyApp* root, DemoPrinterPeer* printer, QS
 
 void runPhoneOrdersWalk(app::MyApp& root, DemoPrinterPeer& printer, const QString& outputFolder,
                         std::function<void(bool)> done) {
-    runGuardedWalk(walkPhoneOrders(&root, &printer, outputFolder), &root, "phone orders", std::move(done));
+    runGuardedWalk(walkPhoneOrders(&root, &printer, outputFolder), &root, "phone orders",
+                   std::move(done));
 }
 
 } // namespace demobackend

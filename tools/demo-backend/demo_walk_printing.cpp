@@ -1,5 +1,6 @@
 #include "demo_walk_printing.h"
 
+#include "demo_json.h"
 #include "demo_printing.h"
 #include "demo_walk_common.h"
 #include "escpos_decoder.h"
@@ -14,6 +15,7 @@
 #include "view/dialogs/send_to_printer_dialog.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QTimer>
 
@@ -37,12 +39,13 @@ bool picture(QWidget* window, const QString& folder, const QString& name) {
     return savePicture(window, folder, name);
 }
 
-model::OnlineCartItem ticketLine(const char* rowId, const char* name, qint64 qty, qint64 printed,
-                                 const char* printedAlready) {
+model::OnlineCartItem ticketLine(const char* rowId, const char* name, qint64 qty, double price,
+                                 qint64 printed, const char* printedAlready) {
     model::OnlineCartItem line;
     line.rowId = QString::fromUtf8(rowId);
     line.itemName = QString::fromUtf8(name);
     line.qty = qty;
+    line.normalPrice = line.discountedPrice = price;
     line.isPrinted = printed;
     line.isPrintedAlready = QString::fromUtf8(printedAlready);
     return line;
@@ -50,16 +53,35 @@ model::OnlineCartItem ticketLine(const char* rowId, const char* name, qint64 qty
 
 // Table 4 adds two lines to an order whose first line went to the kitchen earlier.
 QList<model::OnlineCartItem> sampleTableLines() {
-    model::OnlineCartItem coffee = ticketLine("r-101", "Flat White", 2, 0, "");
+    model::OnlineCartItem coffee = ticketLine("r-101", "Flat White", 2, 5.50, 0, "");
     coffee.sizeWords = QStringLiteral("Large");
     coffee.orderNotes = QStringLiteral("Oat milk");
-    model::OnlineCartItem fish = ticketLine("r-102", "Fish &amp; Chips", 1, 0, "");
+    model::OnlineCartItem fish = ticketLine("r-102", "Fish &amp; Chips", 1, 19.50, 0, "");
     fish.cookingRef = QStringLiteral("Extra crispy");
     model::OnlineCartSubItem sauce;
     sauce.addonName = QStringLiteral("Tartare sauce");
     sauce.addonQty = QStringLiteral("1");
+    sauce.addonPrice = QStringLiteral("1.00");
     fish.subItem = {sauce};
-    return {coffee, fish, ticketLine("r-090", "Garlic Bread", 1, 1, "Printed 18:02")};
+    return {coffee, fish, ticketLine("r-090", "Garlic Bread", 1, 8.00, 1, "Printed 18:02")};
+}
+
+// The table's bill as the back end totals a table.
+model::OnlineCartTotal ticketTotal(const QList<model::OnlineCartItem>& lines) {
+    double food = 0;
+    for (const model::OnlineCartItem& line : lines) {
+        food += line.discountedPrice * double(line.qty);
+        for (const model::OnlineCartSubItem& addon : line.subItem)
+            food += addon.addonQty.toDouble() * addon.addonPrice.toDouble();
+    }
+    const DemoTotals sums = demoTotals(food, 0, 0, 0, 0);
+    model::OnlineCartTotal total;
+    total.subtotal = sums.subtotal;
+    total.taxableTotal = sums.tax;
+    total.tax = QStringLiteral("15");
+    total.taxLabel = QStringLiteral("GST");
+    total.total = sums.total;
+    return total;
 }
 
 QCoro::Task<bool> walkPrinting(app::MyApp* root, DemoPrinterPeer* printer, QString folder) {
@@ -88,11 +110,11 @@ QCoro::Task<bool> walkPrinting(app::MyApp* root, DemoPrinterPeer* printer, QStri
     model::OnlineCartDetails table;
     table.tableName = QStringLiteral("T4");
     table.tableNumber = QStringLiteral("4");
-    table.dateModified = QStringLiteral("2026-12-14 18:20:00");
-    model::OnlineCartTotal total;
-    total.total = 24.5;
+    table.dateModified =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     const QList<model::OnlineCartItem> lines = sampleTableLines();
-    const QString sign = QStringLiteral("\u00a3");
+    const model::OnlineCartTotal total = ticketTotal(lines);
+    const QString sign = QStringLiteral("$");
     co_await printing.printWaiterOrderDetails(lines, total, table, sign, false);
     if (co_await printedJobs(printer, before + 3))
         ok &=

@@ -33,12 +33,12 @@ class ApiClient;
 struct OrderPrintServices {
     api::ApiClient* api = nullptr;               // "/UpdatePrintedItem"; required for tickets
     PrinterSettingsProvider* sections = nullptr; // the receipt section switches; required
-    std::function<QString()> posUserId;          // the signed-in POS user's id
-    std::function<QCoro::Task<model::UserDetailsModel>()> userDetails; // with the POS key
-    std::function<QString()> computerName;
-    std::function<int()> paperSize; // the global paper size in millimetres
+    std::function<QString()> posUserId{};        // the signed-in POS user's id
+    std::function<QCoro::Task<model::UserDetailsModel>()> userDetails{}; // with the POS key
+    std::function<QString()> computerName{};
+    std::function<int()> paperSize{}; // the global paper size in millimetres
     std::function<model::PrinterSoftSettings(const QString& posUserId, const QString& deviceName)>
-        softSettings;
+        softSettings{};
 };
 
 // The printing state of the application: which printer the next job goes to, the printers that

@@ -84,19 +84,6 @@ QWidget* spinnerBox() {
     return box;
 }
 
-QString jsonTextAt(const model::Json& payload, const char* key) {
-    const model::Json* value = payload.is_object() ? model::findKey(payload, key) : nullptr;
-    return value && !value->is_null() ? model::textForm(*value) : QString();
-}
-
-double jsonNumberAt(const model::Json& payload, const char* key, double fallback) {
-    const model::Json* value = payload.is_object() ? model::findKey(payload, key) : nullptr;
-    if (!value || value->is_null())
-        return fallback;
-    const std::optional<double> number = model::OfflineOrderViewModel::castToDouble(*value);
-    return number.value_or(fallback);
-}
-
 } // namespace
 
 // ---- Tiles
