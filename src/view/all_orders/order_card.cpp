@@ -94,10 +94,10 @@ QLabel* orderText(const QString& value, int size, quint32 colour, QFont::Weight 
 
 QPushButton* orderActionButton(const QString& key, const QString& label) {
     auto* button = new QPushButton(label);
-    ui::setIcon(button, actionIconOf(orderActionIcon(key)), Qt::white, 16);
+    ui::setIcon(button, actionIconOf(orderActionIcon(key)), Qt::white, 14);
     const quint32 colour = orderActionColor(key);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: "
-                                         "none; border-radius: 8px; padding: 8px 4px; "
+                                         "none; border-radius: 8px; padding: 8px 2px; "
                                          "font-weight: 600; }")
                               .arg(css(colour)));
     button->setCursor(Qt::PointingHandCursor);
