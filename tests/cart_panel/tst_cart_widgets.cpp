@@ -247,6 +247,37 @@ private slots:
         }
     }
 
+    // However many lines the cart holds, Pay Now and Split Payment under it stay whole in the
+    // 800 px high window.
+    void buttonsWholeUnderManyLines_data() {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("2 lines") << 2;
+        QTest::newRow("12 lines") << 12;
+    }
+    void buttonsWholeUnderManyLines() {
+        QFETCH(int, lines);
+        WidgetFixture f;
+        QList<model::CartItem> items;
+        for (int i = 0; i < lines; ++i) {
+            model::CartItem item =
+                carttest::line(QString::number(i + 1), "1", "9.00", "9.00|Regular|1");
+            item.localLineId = QStringLiteral("LL%1").arg(i);
+            item.itemName = QStringLiteral("Dish %1").arg(i);
+            items.append(item);
+        }
+        carttest::CartFixture::storeCart(QStringLiteral("L-9"), items);
+        QVERIFY(f.cart.order().loadCartLocally(QStringLiteral("L-9")));
+        view::CartPanelBase* panel = f.showPanel(1280);
+        panel->rebuild();
+        QTest::qWait(30);
+        auto* split = panel->findChild<QPushButton*>(QStringLiteral("splitPaymentButton"));
+        QVERIFY(split && panel->greenButton());
+        for (QPushButton* button : {panel->greenButton(), split}) {
+            QVERIFY(button->isVisible());
+            QCOMPARE(button->visibleRegion().boundingRect(), button->rect());
+        }
+    }
+
     // One removal at a time: a second tap on delete while the first runs sends nothing.
     void doubleDeleteSendsOnce() {
         WidgetFixture f(QStringLiteral("waiter"));
