@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -251,11 +253,13 @@ private slots:
     // 800 px high window.
     void buttonsWholeUnderManyLines_data() {
         QTest::addColumn<int>("lines");
-        QTest::newRow("2 lines") << 2;
-        QTest::newRow("12 lines") << 12;
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("2 lines") << 2 << false;
+        QTest::newRow("12 lines") << 12 << true;
     }
     void buttonsWholeUnderManyLines() {
         QFETCH(int, lines);
+        QFETCH(bool, scrolls);
         WidgetFixture f;
         QList<model::CartItem> items;
         for (int i = 0; i < lines; ++i) {
@@ -276,6 +280,10 @@ private slots:
             QVERIFY(button->isVisible());
             QCOMPARE(button->visibleRegion().boundingRect(), button->rect());
         }
+        // The lines that do not fit show that they scroll.
+        auto* area = panel->findChild<QScrollArea*>(QStringLiteral("cartScroll"));
+        QVERIFY(area);
+        QCOMPARE(area->verticalScrollBar()->isVisible(), scrolls);
     }
 
     // One removal at a time: a second tap on delete while the first runs sends nothing.

@@ -11,6 +11,7 @@
 #include "providers/table/table_provider.h"
 #include "ui/icons.h"
 #include "ui/loading_view.h"
+#include "ui/scroll_bars.h"
 #include "utils/user_feedback.h"
 #include "view/cart/cart_customer_widgets.h"
 #include "view/cart/cart_helper.h"
@@ -136,8 +137,9 @@ CartPanelBase::CartPanelBase(CartDeps deps, QWidget* homeContext, bool phone, QW
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The lines above the buttons can outgrow the panel: a thin bar says there is more.
     if (!phone)
-        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        ui::useThinScrollBars(m_scroll);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
     column->addWidget(m_scroll, 1);
     if (!phone) {
