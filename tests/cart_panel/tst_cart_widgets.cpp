@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -245,6 +247,43 @@ private slots:
             QCOMPARE(panel->findChildren<QLabel*>(QStringLiteral("struckTotal")).size(), 1);
             QCOMPARE(panel->findChildren<QLineEdit*>(QStringLiteral("quantityEntry")).size(), 1);
         }
+    }
+
+    // However many lines the cart holds, Pay Now and Split Payment under it stay whole in the
+    // 800 px high window.
+    void buttonsWholeUnderManyLines_data() {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("2 lines") << 2 << false;
+        QTest::newRow("12 lines") << 12 << true;
+    }
+    void buttonsWholeUnderManyLines() {
+        QFETCH(int, lines);
+        QFETCH(bool, scrolls);
+        WidgetFixture f;
+        QList<model::CartItem> items;
+        for (int i = 0; i < lines; ++i) {
+            model::CartItem item =
+                carttest::line(QString::number(i + 1), "1", "9.00", "9.00|Regular|1");
+            item.localLineId = QStringLiteral("LL%1").arg(i);
+            item.itemName = QStringLiteral("Dish %1").arg(i);
+            items.append(item);
+        }
+        carttest::CartFixture::storeCart(QStringLiteral("L-9"), items);
+        QVERIFY(f.cart.order().loadCartLocally(QStringLiteral("L-9")));
+        view::CartPanelBase* panel = f.showPanel(1280);
+        panel->rebuild();
+        QTest::qWait(30);
+        auto* split = panel->findChild<QPushButton*>(QStringLiteral("splitPaymentButton"));
+        QVERIFY(split && panel->greenButton());
+        for (QPushButton* button : {panel->greenButton(), split}) {
+            QVERIFY(button->isVisible());
+            QCOMPARE(button->visibleRegion().boundingRect(), button->rect());
+        }
+        // The lines that do not fit show that they scroll.
+        auto* area = panel->findChild<QScrollArea*>(QStringLiteral("cartScroll"));
+        QVERIFY(area);
+        QCOMPARE(area->verticalScrollBar()->isVisible(), scrolls);
     }
 
     // One removal at a time: a second tap on delete while the first runs sends nothing.

@@ -31,8 +31,12 @@ QString shotPath(const QString& name) {
 }
 
 FakeJson customerJson(const char* id, const char* first, const char* last, const char* email) {
-    return {{"client_id", id},      {"first_name", first},   {"last_name", last},
-            {"email_address", email}, {"contact_phone", ""}, {"available_points", 120},
+    return {{"client_id", id},
+            {"first_name", first},
+            {"last_name", last},
+            {"email_address", email},
+            {"contact_phone", ""},
+            {"available_points", 120},
             {"available_points_label", "Available points: 120"}};
 }
 
@@ -56,9 +60,7 @@ struct ScreenFixture : paneltest::PanelWindow {
         CustomerInfoProvider::Services services;
         services.api = &cart.api;
         services.feedback = &cart.feedback;
-        services.isQueued = [this] {
-            return cart.offlineMode || !cart.connectivity.isConnected();
-        };
+        services.isQueued = [this] { return cart.offlineMode || !cart.connectivity.isConnected(); };
         OrderProvider* order = &cart.order();
         services.cartKeptLocally = [order](const model::UserDetailsModel& user) {
             return order->shouldHandleCartLocally(user);
@@ -74,9 +76,11 @@ struct ScreenFixture : paneltest::PanelWindow {
     // A table's cart on the back end with one line and the given points redeemed.
     void serverCart(const char* pointsApply) {
         cart.order().enableActiveTableCartMode(true);
-        cart.tables().selectInactiveTable({.id = QStringLiteral("4"), .name = QStringLiteral("T4")});
+        cart.tables().selectInactiveTable(
+            {.id = QStringLiteral("4"), .name = QStringLiteral("T4")});
         cart.backend.setReply("POST", "/loadCart", paneltest::pointsCartReply(pointsApply));
-        await(cart.order().loadCart(OrderProvider::LoadCartOptions{.tableNo = QStringLiteral("4")}));
+        await(
+            cart.order().loadCart(OrderProvider::LoadCartOptions{.tableNo = QStringLiteral("4")}));
         QCOMPARE(cart.order().onlineCartItems().size(), qsizetype(1));
         cart.backend.clearRequests();
     }
@@ -102,10 +106,9 @@ struct AddFixture {
     }
     ~AddFixture() { QApplication::closeAllWindows(); }
     view::AddCustomerPage* open(bool mobile, int width) {
-        view::AddCustomerPage* page = mobile
-                                          ? static_cast<view::AddCustomerPage*>(
-                                                new view::AddCustomerMobile(deps))
-                                          : new view::AddCustomer(deps, nullptr);
+        view::AddCustomerPage* page =
+            mobile ? static_cast<view::AddCustomerPage*>(new view::AddCustomerMobile(deps))
+                   : new view::AddCustomer(deps, nullptr);
         page->resize(width, 800);
         page->show();
         QTest::qWait(30);
@@ -170,8 +173,10 @@ private slots:
     void label_data() {
         QTest::addColumn<QString>("clientId");
         QTest::addColumn<QString>("label");
-        QTest::newRow("customer") << "7" << "Ana Lee (ana@ex.com)";
-        QTest::newRow("empty record") << "" << "";
+        QTest::newRow("customer") << "7"
+                                  << "Ana Lee (ana@ex.com)";
+        QTest::newRow("empty record") << ""
+                                      << "";
     }
 
     void label() {
@@ -195,10 +200,8 @@ private slots:
             for (const bool offline : {false, true})
                 for (const bool connected : {true, false})
                     QTest::addRow("%s cart, offline mode %s, %s", local ? "local" : "server",
-                                  offline ? "on" : "off",
-                                  connected ? "connected" : "disconnected")
-                        << local << offline << connected
-                        << (!local || (!offline && connected));
+                                  offline ? "on" : "off", connected ? "connected" : "disconnected")
+                        << local << offline << connected << (!local || (!offline && connected));
     }
 
     void addButton() {
@@ -259,10 +262,10 @@ private slots:
         ScreenFixture f;
         f.cart.backend.setReply(
             "POST", "/ListCustomersbyname",
-            FakeReply::envelope(1, QStringLiteral("ok"),
-                                FakeJson{{"customers",
-                                          FakeJson::array({customerJson("7", "Aroha", "Ngata",
-                                                                        "aroha@ex.com")})}}));
+            FakeReply::envelope(
+                1, QStringLiteral("ok"),
+                FakeJson{{"customers", FakeJson::array({customerJson("7", "Aroha", "Ngata",
+                                                                     "aroha@ex.com")})}}));
         view::CartPanelBase* panel = f.showPanel(1280);
         view::CustomerDropdownBase* picker = f.picker(panel);
         picker->picker()->openMenu();
@@ -290,12 +293,18 @@ private slots:
         QTest::addColumn<bool>("pageClosed");
         QTest::addColumn<QString>("message");
         const QString needed = view::AddCustomerPage::kNameAndEmailNeeded;
-        QTest::newRow("blanks only") << "  " << "   " << "ok" << 0 << false << needed;
-        QTest::newRow("no e-mail") << "Ana" << "" << "ok" << 0 << false << needed;
-        QTest::newRow("registered") << " Ana " << " a+b&c@ex.com " << "ok" << 1 << true
-                                    << "Customer added";
-        QTest::newRow("e-mail already held")
-            << "Ana" << "ana@ex.com" << "refused" << 1 << false << "Email already exists";
+        QTest::newRow("blanks only") << "  "
+                                     << "   "
+                                     << "ok" << 0 << false << needed;
+        QTest::newRow("no e-mail") << "Ana"
+                                   << ""
+                                   << "ok" << 0 << false << needed;
+        QTest::newRow("registered") << " Ana "
+                                    << " a+b&c@ex.com "
+                                    << "ok" << 1 << true << "Customer added";
+        QTest::newRow("e-mail already held") << "Ana"
+                                             << "ana@ex.com"
+                                             << "refused" << 1 << false << "Email already exists";
     }
 
     void save() {
@@ -306,10 +315,10 @@ private slots:
         QFETCH(bool, pageClosed);
         QFETCH(QString, message);
         AddFixture f;
-        f.cart.backend.setReply("POST", "/customerRegisters",
-                                reply == "ok"
-                                    ? FakeReply::envelope(1, QStringLiteral("Customer added"))
-                                    : FakeReply::envelope(2, QStringLiteral("Email already exists")));
+        f.cart.backend.setReply(
+            "POST", "/customerRegisters",
+            reply == "ok" ? FakeReply::envelope(1, QStringLiteral("Customer added"))
+                          : FakeReply::envelope(2, QStringLiteral("Email already exists")));
         view::AddCustomerPage* page = f.open(false, 1280);
         QTest::keyClicks(page->firstName(), first);
         QTest::keyClicks(page->email(), email);
@@ -364,8 +373,18 @@ private slots:
         AddFixture f;
         view::AddCustomerPage* page = f.open(mobile, width);
         QCOMPARE(page->contactNumber()->placeholderText(), QStringLiteral("Contact No."));
-        QVERIFY(page->grab().save(
-            shotPath(mobile ? QStringLiteral("add-customer-phone") : QStringLiteral("add-customer-desktop"))));
+        // Save is whole in the 800 px high window, not scrolled out of sight below the fields.
+        auto* save = page->findChild<QPushButton*>(QStringLiteral("saveCustomer"));
+        QVERIFY(save && save->isVisible());
+        QCOMPARE(save->visibleRegion().boundingRect(), save->rect());
+        const QRect inPage(save->mapTo(page, QPoint(0, 0)), save->size());
+        QVERIFY2(page->rect().contains(inPage),
+                 qPrintable(QStringLiteral("Save at y %1, %2 high, in a page %3 high")
+                                .arg(inPage.y())
+                                .arg(inPage.height())
+                                .arg(page->height())));
+        QVERIFY(page->grab().save(shotPath(mobile ? QStringLiteral("add-customer-phone")
+                                                  : QStringLiteral("add-customer-desktop"))));
         f.cart.feedback.sounds.clear();
         page->pressBack();
         QCOMPARE(f.closed, QList<QWidget*>{page});

@@ -174,6 +174,46 @@ private slots:
         QVERIFY(shell->minimumSizeHint().width() <= 438);
     }
 
+    // The product page takes a phone's whole width and keeps a readable 700 on a wide screen,
+    // centred; the menu bar's order type pills sit whole inside the bar.
+    void productPageWidth_data() {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("contentWidth");
+        QTest::newRow("phone 400") << 400 << 400;
+        QTest::newRow("desktop 1280") << 1280 << 700;
+    }
+    void productPageWidth() {
+        QFETCH(int, windowWidth);
+        QFETCH(int, contentWidth);
+        KioskRoot r(true, true, windowWidth);
+        kioskordering::seedMenu();
+        QTRY_VERIFY(kioskordering::orderingShell(r));
+        view::KioskAppRoot* shell = kioskordering::orderingShell(r);
+        view::KioskMenuScreen* menu = kioskordering::startOrder(r, shell);
+        QVERIFY(menu);
+        QWidget* selector = menu->findChild<QWidget*>(QStringLiteral("kioskOrderTypeSelector"));
+        QVERIFY(selector);
+        QWidget* bar = selector->parentWidget();
+        QVERIFY2(bar->rect().contains(selector->geometry()),
+                 qPrintable(QStringLiteral("pills %1,%2 %3x%4 in a bar %5 high")
+                                .arg(selector->x())
+                                .arg(selector->y())
+                                .arg(selector->width())
+                                .arg(selector->height())
+                                .arg(bar->height())));
+        QCOMPARE(selector->height(), selector->sizeHint().height());
+        QTRY_COMPARE(menu->itemCards().size(), 2);
+        QTest::mouseClick(menu->itemCards().at(0), Qt::LeftButton);
+        QTRY_VERIFY(kioskordering::topPage<view::KioskProductDetailScreen>(shell));
+        r.timers->advance(view::KioskAppRoot::kPushTransition);
+        auto* page = kioskordering::topPage<view::KioskProductDetailScreen>(shell);
+        QTRY_VERIFY(page->host()->details());
+        QCoreApplication::processEvents();
+        QCOMPARE(page->width(), windowWidth);
+        QCOMPARE(page->host()->width(), contentWidth);
+        QCOMPARE(page->host()->x(), (windowWidth - contentWidth) / 2);
+    }
+
     void menuCardPrice_data() {
         QTest::addColumn<bool>("hasPrice");
         QTest::addColumn<double>("discount");

@@ -11,6 +11,7 @@
 #include "providers/table/table_provider.h"
 #include "ui/icons.h"
 #include "ui/loading_view.h"
+#include "ui/scroll_bars.h"
 #include "utils/user_feedback.h"
 #include "view/cart/cart_customer_widgets.h"
 #include "view/cart/cart_helper.h"
@@ -136,10 +137,22 @@ CartPanelBase::CartPanelBase(CartDeps deps, QWidget* homeContext, bool phone, QW
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The lines above the buttons can outgrow the panel: a thin bar says there is more.
     if (!phone)
-        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        ui::useThinScrollBars(m_scroll);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
-    column->addWidget(m_scroll);
+    column->addWidget(m_scroll, 1);
+    if (!phone) {
+        // Pay Now and the buttons under it stay whole however many lines the cart holds.
+        m_footer = new QWidget(this);
+        m_footer->setObjectName(QStringLiteral("cartFooter"));
+        m_footer->setAttribute(Qt::WA_StyledBackground);
+        m_footer->setStyleSheet(QStringLiteral("#cartFooter { background: white; }"));
+        auto* footer = new QVBoxLayout(m_footer);
+        footer->setContentsMargins(20, 0, 20, 20);
+        footer->setSpacing(0);
+        column->addWidget(m_footer);
+    }
 
     connect(m_deps.appSettings, &AppSettingsProvider::changed, this,
             &CartPanelBase::scheduleRebuild);
@@ -199,6 +212,8 @@ void CartPanelBase::makeContent() {
     column->setContentsMargins(m_phone ? 0 : 20, m_phone ? 10 : 16, m_phone ? 0 : 20, 20);
     column->setSpacing(0);
     m_lineSlots.clear(); // their widgets go with the old content
+    if (m_footer)
+        delete m_bottom;
     m_top = m_lines = m_totals = m_bottom = nullptr;
     m_linesColumn = nullptr;
     m_topLook.reset();
@@ -216,11 +231,14 @@ void CartPanelBase::makeContent() {
         m_lines = stackBox(content);
         m_linesColumn = static_cast<QVBoxLayout*>(m_lines->layout());
         m_totals = stackBox(content);
-        m_bottom = stackBox(content);
+        m_bottom = stackBox(m_footer ? m_footer : content);
         column->addWidget(m_top);
         column->addWidget(m_lines);
         column->addWidget(m_totals);
-        column->addWidget(m_bottom);
+        if (m_footer)
+            m_footer->layout()->addWidget(m_bottom);
+        else
+            column->addWidget(m_bottom);
         column->addStretch(1);
     }
     m_scroll->setWidget(content); // deletes the previous content
@@ -284,7 +302,16 @@ void CartPanelBase::rebuild() {
     if (newBottom) {
         m_green = m_reset = m_clear = m_redeem = m_voucher = nullptr;
         m_pointsInput = m_voucherInput = nullptr;
-        QVBoxLayout* column = replace(m_bottom, 3);
+        QVBoxLayout* column = nullptr;
+        if (m_footer) {
+            QWidget* box = stackBox(m_footer);
+            m_footer->layout()->addWidget(box);
+            delete m_bottom;
+            m_bottom = box;
+            column = static_cast<QVBoxLayout*>(box->layout());
+        } else {
+            column = replace(m_bottom, 3);
+        }
         addVoucherPoints(column, m_bottom);
         addButtons(column, m_bottom);
         if (m_phone)

@@ -87,6 +87,7 @@ private:
     bool m_phone;
     cartpanel::PayNowFlow* m_flow = nullptr;
     QScrollArea* m_scroll = nullptr;
+    QWidget* m_footer = nullptr; // desktop: the buttons, below the scrolling lines
     QPointer<QWidget> m_content;
     // Inside the content while lines are shown: everything above them, the lines, the totals,
     // and the inputs and buttons below. Each part is drawn anew only when what it shows changed.
@@ -125,8 +126,8 @@ private:
     };
     TopLook topLook() const;
     BottomLook bottomLook() const;
-    std::optional<TopLook> m_topLook;       // none until the part is drawn
-    std::optional<BottomLook> m_bottomLook; // none until the part is drawn
+    std::optional<TopLook> m_topLook;                        // none until the part is drawn
+    std::optional<BottomLook> m_bottomLook;                  // none until the part is drawn
     std::optional<QList<cartpanel::TotalsRow>> m_totalsLook; // none until the part is drawn
     // The amount label of each totals row as drawn, none for a divider.
     QList<QLabel*> m_totalValues;

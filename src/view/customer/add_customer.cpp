@@ -72,18 +72,25 @@ AddCustomerPage::AddCustomerPage(AddCustomerDeps deps, bool mobile, QWidget* par
     column->setSpacing(mobile ? 4 : 2);
     column->addWidget(brandLogo(100));
     column->addSpacing(mobile ? 20 : 8);
-    m_firstName = addField(column, QStringLiteral("First Name"), QStringLiteral("First Name"),
-                           "firstName");
+    m_firstName =
+        addField(column, QStringLiteral("First Name"), QStringLiteral("First Name"), "firstName");
     m_lastName =
         addField(column, QStringLiteral("Last Name"), QStringLiteral("Last Name"), "lastName");
     m_email = addField(column, QStringLiteral("Email"), QStringLiteral("Email"), "email");
     m_contact = addField(column, QStringLiteral("Contact Number"), QStringLiteral("Contact No."),
                          "contactNumber");
-    column->addSpacing(16);
+    column->addStretch(1);
+
+    // The fields scroll on a short window; Save stays below them, always whole.
+    auto* footer = new QWidget;
+    footer->setObjectName(QStringLiteral("addCustomerFooter"));
+    footer->setStyleSheet(QStringLiteral("#addCustomerFooter { background: white; }"));
+    auto* footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(mobile ? 16 : 40, 12, mobile ? 16 : 40, mobile ? 16 : 24);
     m_save = ui::CommonHelper::buttonPrimary(QStringLiteral("Save"), [this] { pressSave(); });
     m_save->setObjectName(QStringLiteral("saveCustomer"));
-    column->addWidget(m_save);
-    column->addStretch(1);
+    m_save->setMaximumWidth(form->maximumWidth());
+    footerRow->addWidget(m_save);
 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -93,6 +100,7 @@ AddCustomerPage::AddCustomerPage(AddCustomerDeps deps, bool mobile, QWidget* par
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(scroll, 1);
+    outer->addWidget(footer);
 }
 
 AddCustomerPage::~AddCustomerPage() = default;
@@ -156,10 +164,13 @@ AddCustomer::AddCustomer(AddCustomerDeps deps, QWidget* homeContext, QWidget* pa
     };
     auto* outer = static_cast<QVBoxLayout*>(layout());
     QWidget* scroll = outer->itemAt(0)->widget();
+    QWidget* footer = outer->itemAt(1)->widget();
     outer->removeWidget(scroll);
+    outer->removeWidget(footer);
     delete outer;
     QVBoxLayout* column = startDrawerPage(this, frame, QStringLiteral("Add Customer"), nullptr);
     column->addWidget(scroll, 1);
+    column->addWidget(footer);
 }
 
 AddCustomerMobile::AddCustomerMobile(AddCustomerDeps deps, QWidget* parent)

@@ -216,7 +216,7 @@ KioskMenuScreen::KioskMenuScreen(KioskAppRoot* shell, QWidget* parent)
     barRow->addWidget(title);
     barRow->addStretch(1);
     if (QWidget* selector = shell->makeOrderTypeSelector())
-        barRow->addWidget(selector);
+        barRow->addWidget(selector, 0, Qt::AlignVCenter); // its own height: the border shows whole
     m_exit = new KioskStaffExitButton(deps, shell->onExit(), kKioskBarExitColour);
     barRow->addWidget(m_exit);
     column->addWidget(bar);

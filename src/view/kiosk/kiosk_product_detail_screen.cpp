@@ -44,9 +44,10 @@ KioskProductDetailScreen::KioskProductDetailScreen(KioskAppRoot* shell, QWidget*
     m_host->setMaximumWidth(kDetailsMaxWidth);
     auto* centred = new QHBoxLayout;
     centred->setContentsMargins(0, 0, 0, 0);
-    centred->addStretch(1);
+    // The page grows first, up to its readable width; only what is left goes to the sides.
+    centred->addStretch();
     centred->addWidget(m_host, 1);
-    centred->addStretch(1);
+    centred->addStretch();
     column->addLayout(centred, 1);
 }
 
