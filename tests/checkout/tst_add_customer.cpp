@@ -263,8 +263,9 @@ private slots:
         QVERIFY(list->viewport()->rect().contains(shown));
     }
 
-    // The desktop dialog takes the form's height: the whole form shows from its first field,
-    // without a scroll bar, under a close icon that takes no row of its own.
+    // The desktop dialog takes the form's height: the whole form shows from its first field
+    // (scrolling only past the most the window allows, to bring suggestions into view), under a
+    // close icon that takes no row of its own.
     void desktopFormFits_data() {
         QTest::addColumn<bool>("delivery");
         QTest::addColumn<bool>("pressed");
@@ -287,7 +288,27 @@ private slots:
                                QStringLiteral("12 Quarry Rd")});
         auto* scroll = f.window.findChild<QScrollArea*>(QStringLiteral("customerFormScroll"));
         QVERIFY(scroll);
-        QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        QWidget* card = scroll->parentWidget();
+        if (delivery)
+            QTRY_COMPARE(form->suggestionRows().size(), 3);
+        // Let the card follow the rows that just came before judging its height.
+        QTest::qWait(100);
+        // The form shows whole, or the card has grown to the most the window allows and only
+        // the rest scrolls.
+        const bool scrolls = scroll->verticalScrollBar()->maximum() > 0;
+        QVERIFY2(!scrolls || card->height() == card->maximumHeight(),
+                 qPrintable(QStringLiteral("card %1 of at most %2")
+                                .arg(card->height())
+                                .arg(card->maximumHeight())));
+        if (!delivery) {
+            QVERIFY(!scrolls);
+            QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        } else {
+            // Suggestions that arrive are brought into view.
+            QScrollArea* list = form->suggestionList();
+            const QRect shown(list->mapTo(scroll->viewport(), QPoint(0, 0)), list->size());
+            QVERIFY(scroll->viewport()->rect().contains(shown));
+        }
         QVERIFY(form->saveButton()->isVisible());
         QVERIFY(scroll->geometry().top() <= 24);
         auto* close = f.window.findChild<QToolButton*>(QStringLiteral("closeIcon"));
