@@ -380,14 +380,7 @@ private slots:
         } else if (change == QLatin1String("voucher")) {
             b.f.order().setVoucherController(QStringLiteral("SAVE"));
             b.f.backend.setReply("POST", "/applyVoucher_offline",
-                                 FakeReply::envelope(1, QStringLiteral("Voucher is valid"),
-                                                     FakeJson{{"can_use", 1},
-                                                              {"discount_amount", 5.5},
-                                                              {"voucher",
-                                                               {{"voucher_id", 41},
-                                                                {"voucher_name", "SAVE"},
-                                                                {"voucher_type", "fixed amount"},
-                                                                {"amount", 5.5}}}}));
+                                 placementtest::voucherSaveAccepted(5.5));
             QVERIFY(testsupport::await(b.f.order().applyVoucherOfflineCashierOnly(25.5))
                         .has_value());
             QCOMPARE(b.f.order().orderTotalModel().total.value_or(0.0), 20.0);

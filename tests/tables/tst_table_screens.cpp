@@ -159,6 +159,32 @@ int cartLoadsOf(const testsupport::FakeBackend& backend, const QString& tableNo)
     return count;
 }
 
+// The "Table orders" screen as the side drawer of the application's own root opens it (the
+// phone's bottom bar's drawer at phone width); null when it did not open.
+view::ActiveOrdersPage* tableOrdersFromTheDrawer(kiosktest::KioskRoot& r, bool phone) {
+    if (!QTest::qWaitFor([&r] { return r.root->home()->currentPage() != nullptr; }))
+        return nullptr;
+    view::SidebarDrawer* drawer = nullptr;
+    if (phone) {
+        auto* bar = qobject_cast<view::BottomNavBarMobile*>(r.root->home()->currentPage());
+        if (!bar)
+            return nullptr;
+        QTest::mouseClick(bar->menuButton(), Qt::LeftButton);
+        drawer = bar->drawer();
+    } else {
+        auto* shell = qobject_cast<view::HomeShell*>(r.root->home()->currentPage());
+        if (!shell)
+            return nullptr;
+        QTest::mouseClick(shell->menuButton(), Qt::LeftButton);
+        drawer = shell->drawer();
+    }
+    QTest::mouseClick(drawer->item(view::DrawerEntry::TableOrders), Qt::LeftButton);
+    auto* page = qobject_cast<view::ActiveOrdersPage*>(r.root->navigator().currentPage());
+    if (!page || (qobject_cast<view::ActiveOrdersPageMobile*>(page) != nullptr) != phone)
+        return nullptr;
+    return page;
+}
+
 void picture(QWidget* widget, const QString& name) {
     QApplication::processEvents();
     const QString dir =
@@ -679,26 +705,12 @@ private slots:
         r.backend.setReply("POST", "/ActiveTables", tablesReply({tableJson("3", "Table 3")}));
         r.backend.setReply("POST", "/loadCart_cashier", FakeReply::envelope(2, "Cart is empty"));
         const bool phone = width < 650;
-        view::SidebarDrawer* drawer = nullptr;
-        QTRY_VERIFY(r.root->home()->currentPage());
-        if (phone) {
-            auto* bar = qobject_cast<view::BottomNavBarMobile*>(r.root->home()->currentPage());
-            QVERIFY(bar);
-            QTest::mouseClick(bar->menuButton(), Qt::LeftButton);
-            drawer = bar->drawer();
-        } else {
-            auto* shell = qobject_cast<view::HomeShell*>(r.root->home()->currentPage());
-            QVERIFY(shell);
-            QTest::mouseClick(shell->menuButton(), Qt::LeftButton);
-            drawer = shell->drawer();
-        }
         app::Navigator& navigator = r.root->navigator();
+        QTRY_VERIFY(r.root->home()->currentPage());
         const int depth = navigator.depth();
-        QTest::mouseClick(drawer->item(view::DrawerEntry::TableOrders), Qt::LeftButton);
-        QCOMPARE(navigator.depth(), depth + 1);
-        auto* page = qobject_cast<view::ActiveOrdersPage*>(navigator.currentPage());
+        view::ActiveOrdersPage* page = tableOrdersFromTheDrawer(r, phone);
         QVERIFY(page);
-        QCOMPARE(qobject_cast<view::ActiveOrdersPageMobile*>(page) != nullptr, phone);
+        QCOMPARE(navigator.depth(), depth + 1);
         QTRY_VERIFY(tile(page->grid(), "1"));
         TableProvider& tables = r.root->get<TableProvider>();
         QTRY_VERIFY(!tables.isLoadingActiveTables() && !tables.isLoadingInactiveTables());
@@ -717,6 +729,80 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(tableLoads(), loadsBefore);
         QCOMPARE(tables.selectedInactiveTableName(), QStringLiteral("Table 1"));
+    }
+
+    // The bill's line edits on the screen the application's own drawer opens, at desktop and
+    // phone widths, for a bill keyed by row ("17", "18"): a delete of the second line sends its
+    // key, and "Update" of that weighed, discounted line sends the amount as typed (2.5) at the
+    // line's normal price.
+    void billLineEditsInTheApp_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("update");
+        for (const int width : {1280, 400}) {
+            const char* size = width < 650 ? "phone" : "desktop";
+            QTest::addRow("%s, delete", size) << width << false;
+            QTest::addRow("%s, update", size) << width << true;
+        }
+    }
+    void billLineEditsInTheApp() {
+        QFETCH(int, width);
+        QFETCH(bool, update);
+        kiosktest::KioskRoot r(true, false, width);
+        r.backend.setReply("POST", "/AvailableTables", tablesReply({tableJson("1", "Table 1")}));
+        r.backend.setReply("POST", "/ActiveTables", tablesReply({tableJson("3", "Table 3")}));
+        FakeJson soup = billLine(4.5);
+        FakeJson prawns = billLine(8.0, 6.0, "2");
+        prawns["item_id"] = "6";
+        prawns["item_name"] = "Prawns by weight";
+        prawns["qty"] = 1;
+        prawns["size_words"] = "Large";
+        prawns["size_id"] = 3;
+        prawns["discount"] = "2.00";
+        soup.erase("row_id");
+        prawns.erase("row_id");
+        FakeJson keyed = FakeJson::object();
+        keyed["17"] = soup;
+        keyed["18"] = prawns;
+        r.backend.setReply("POST", "/loadCart_cashier", cartReply(keyed, "c-3"));
+        const QString path = update ? QStringLiteral("/addToCart_cashier")
+                                    : QStringLiteral("/removeCartItem_cahier_for_waiterorder");
+        r.backend.setReply("POST", path, FakeReply::envelope(1, "done"));
+        view::ActiveOrdersPage* page = tableOrdersFromTheDrawer(r, width < 650);
+        QVERIFY(page);
+        QTRY_VERIFY(tile(page->grid(), "3"));
+        // The home's start-up load and the drawer's both over: a table load that lands after the
+        // bill has opened drops the bill shown, as it should.
+        TableProvider& tables = r.root->get<TableProvider>();
+        const auto tableLoadsSettled = [&tables] {
+            return !tables.isLoadingActiveTables() && !tables.isLoadingInactiveTables();
+        };
+        QTRY_VERIFY(tableLoadsSettled());
+        QTest::qWait(150);
+        QTRY_VERIFY(tableLoadsSettled());
+        QTest::mouseClick(tile(page->grid(), "3"), Qt::LeftButton);
+        QTRY_COMPARE(billLines(page).size(), 2);
+        QTRY_VERIFY(page->checkoutButton() && page->checkoutButton()->isEnabled());
+        view::ActiveOrdersCartItemWidget* line = billLines(page).at(1);
+        r.backend.clearRequests();
+        if (update) {
+            QVERIFY(line->quantityEntry() && line->updateButton());
+            line->quantityEntry()->setText(QStringLiteral("2.5"));
+            QTest::mouseClick(line->updateButton(), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(line->deleteButton(), Qt::LeftButton);
+        }
+        QTRY_COMPARE(r.backend.requestsTo(path).size(), 1);
+        const testsupport::RecordedRequest sent = r.backend.requestsTo(path).first();
+        QCOMPARE(sent.queryValue("table_number"), QStringLiteral("3"));
+        if (!update) {
+            QCOMPARE(sent.queryValue(QStringLiteral("row")), QStringLiteral("18"));
+            return;
+        }
+        QCOMPARE(sent.formValue(QStringLiteral("row")), QStringLiteral("18"));
+        QCOMPARE(sent.formValue(QStringLiteral("item_id")), QStringLiteral("6"));
+        QCOMPARE(sent.formValue(QStringLiteral("qty")), QStringLiteral("2.5"));
+        QCOMPARE(sent.formValue(QStringLiteral("variable_price")), QStringLiteral("2.5"));
+        QCOMPARE(sent.formValue(QStringLiteral("price")), QStringLiteral("10.0|Large|3"));
     }
 
     // Pictures of every table screen at desktop and phone widths.
