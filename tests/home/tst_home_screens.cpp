@@ -595,14 +595,19 @@ private slots:
     }
 
     // A tile tapped, its choices changed and the dialog closed: the next tile opens with its
-    // own first choices, through the grid and through the compact list alike.
+    // own first choices, and so does a search result (the second item found by a search), through
+    // the grid and through the compact list alike.
     void nextTileOpensWithItsOwnFirstChoices_data() {
         QTest::addColumn<bool>("compact");
-        QTest::newRow("grid") << false;
-        QTest::newRow("compact list") << true;
+        QTest::addColumn<bool>("searched");
+        QTest::newRow("grid") << false << false;
+        QTest::newRow("compact list") << true << false;
+        QTest::newRow("grid, a search result") << false << true;
+        QTest::newRow("compact list, a search result") << true << true;
     }
     void nextTileOpensWithItsOwnFirstChoices() {
         QFETCH(bool, compact);
+        QFETCH(bool, searched);
         HomeFixture f;
         LocalDatabase::saveCategories(categories(), QStringLiteral("dinein"));
         f.cart.backend.setReply("GET", "/loadItemByCategory", itemsReply(2));
@@ -659,6 +664,25 @@ private slots:
         view::ProductHelper::closeOpenedDetails({});
         QTRY_VERIFY(!view::ProductHelper::openedDetails());
 
+        if (searched) {
+            model::ItemModel found;
+            found.itemId = QStringLiteral("Item1");
+            found.catId = QStringLiteral("1");
+            found.itemName = QStringLiteral("Sirloin");
+            model::ItemModel other = found;
+            other.itemId = QStringLiteral("Item7");
+            other.itemName = QStringLiteral("Sirloin sauce");
+            f.searchAnswer = {other, found};
+            view::MySearchBar* bar =
+                compact ? products->compact()->searchBar() : products->searchBar();
+            bar->field()->setText(QStringLiteral("sirloin"));
+            QTRY_VERIFY(f.search.isSearching());
+            if (compact)
+                QTRY_COMPARE(products->compact()->products()->list()->count(), 2);
+            else
+                QTRY_COMPARE(products->grid()->count(), 2);
+            QTest::qWait(50);
+        }
         tap(1);
         QTRY_VERIFY(opened("Item1"));
         details = opened("Item1");

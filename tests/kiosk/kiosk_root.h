@@ -86,9 +86,9 @@ inline testsupport::FakeReply kioskLoginReply(const char* msg) {
     return testsupport::FakeReply::json(testsupport::FakeJson{{"code", 1}, {"msg", msg}});
 }
 
-// The main window's root over the fake back end, signed in as a cashier (or not), with the
-// kiosk's timers on a clock of the test's. "/getMerchantInfo" names the merchant given ("" leaves
-// the welcome screen on "Welcome").
+// The main window's root over the fake back end, signed in as a cashier (or the user type given,
+// or not), with the kiosk's timers on a clock of the test's. "/getMerchantInfo" names the
+// merchant given ("" leaves the welcome screen on "Welcome").
 struct KioskRoot {
     apptest::AppFixture fixture;
     testsupport::FakeBackend backend;
@@ -98,12 +98,13 @@ struct KioskRoot {
     std::unique_ptr<app::MyApp> root;
 
     explicit KioskRoot(bool signedIn = true, bool kiosk = false, int width = 1280,
-                       const QString& merchantName = QString()) {
+                       const QString& merchantName = QString(),
+                       const QString& userType = QStringLiteral("cashier")) {
         platform::PreferenceStore::instance().reload();
         KioskModeStore::setKioskMode(kiosk);
         if (signedIn) {
             testsupport::await(LocalDatabase::saveMerchantKey(QStringLiteral("MK-1")));
-            testsupport::await(LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
+            testsupport::await(LocalDatabase::saveUserDetails(apptest::user(userType)));
             SharedPrefHelper::setIsSignedIn(true);
             SharedPrefHelper::setInitialDataSynced(true);
         } else {

@@ -16,9 +16,11 @@ using testsupport::FakeReply;
 
 namespace {
 
-// The back end's order record for the kiosk's order: its status and total as given.
-FakeReply placedWith(const QString& statusRaw, const QString& total) {
-    FakeJson detail = placementtest::orderDetail(QStringLiteral("501"), QStringLiteral("25.5"));
+// The back end's order record for the kiosk's order: its status and total as given (the amount
+// due, as a number, for the card page).
+FakeReply placedWith(const QString& statusRaw, const QString& total,
+                     const QString& amount = QStringLiteral("25.5")) {
+    FakeJson detail = placementtest::orderDetail(QStringLiteral("501"), amount);
     detail["order_data"]["status_raw"] = statusRaw.toStdString();
     detail["order_data"]["total"] = total.toStdString();
     detail["order_data"]["order_number"] = "K-1001";
@@ -322,44 +324,82 @@ private slots:
         QCOMPARE(b.f.sent("/payNow_pos"), 1);
     }
 
-    // A second try after a decline pays the order already placed: one "/payNow_pos". A guest
-    // who switched to takeaway meanwhile (same prices, the cart kept) buys another order, and
-    // so does the same cart as a phone order.
+    // A second try after a decline pays the order already placed: one "/payNow_pos", the card
+    // page for the same amount. A new sale is placed instead when the order category changed
+    // (either way: dine-in to takeaway and takeaway to dine-in, the cart kept as the prices are
+    // the same), when the same cart is now a phone order, and when the total changed (a voucher
+    // of 5.50 added): its card page asks the new total.
     void retryAfterDeclineReusesTheOrder_data() {
-        QTest::addColumn<QString>("change"); // "", "takeaway", "phone"
+        QTest::addColumn<QString>("start"); // the order category the guest started in
+        QTest::addColumn<QString>("change"); // "", "takeaway", "dinein", "phone", "voucher"
         QTest::addColumn<int>("orders");
-        QTest::newRow("same sale") << "" << 1;
-        QTest::newRow("switched to takeaway") << "takeaway" << 2;
-        QTest::newRow("now a phone order") << "phone" << 2;
+        QTest::addColumn<QString>("secondAmount"); // what the second card page asks
+        QTest::newRow("same sale") << "dinein"
+                                   << "" << 1 << "25.5";
+        QTest::newRow("same sale, takeaway") << "takeaway"
+                                             << "" << 1 << "25.5";
+        QTest::newRow("dine-in switched to takeaway") << "dinein"
+                                                      << "takeaway" << 2 << "25.5";
+        QTest::newRow("takeaway switched to dine-in") << "takeaway"
+                                                      << "dinein" << 2 << "25.5";
+        QTest::newRow("now a phone order") << "dinein"
+                                           << "phone" << 2 << "25.5";
+        QTest::newRow("a voucher added: the new total") << "dinein"
+                                                        << "voucher" << 2 << "20";
     }
     void retryAfterDeclineReusesTheOrder() {
+        QFETCH(QString, start);
         QFETCH(QString, change);
         QFETCH(int, orders);
+        QFETCH(QString, secondAmount);
         OrderBench b;
         b.f.loadTwoLineCart();
+        if (start == QLatin1String("takeaway"))
+            testsupport::await(b.f.order().handleOnCategoryChange(OrderCategory::takeaway, true));
+        QCOMPARE(lowerCaseName(b.f.order().orderCategory()), start);
         b.f.backend.setReply("POST", "/payNow_pos", placedWith("pending", "&#36;25.50"));
         view::KioskCheckoutScreen* checkout = b.openCheckout();
         QVERIFY(checkout);
         OrderBench::tapContinue(checkout);
         b.timers->advance(view::KioskAppRoot::kPushTransition);
         QTRY_VERIFY(b.f.lastWindow());
+        QCOMPARE(b.f.cardLaunches.size(), 1);
+        QCOMPARE(b.f.cardLaunches.first().amount, QStringLiteral("25.5"));
         // As long as a customer takes: whatever the placement started meanwhile has ended.
         QTest::qWait(300);
         decline(b);
         QTRY_COMPARE(b.top(), static_cast<QWidget*>(checkout));
         QTRY_VERIFY(b.shell->findChildren<view::KioskProcessingScreen*>().isEmpty());
         const int windows = b.f.windows.size();
-        if (change == QLatin1String("takeaway"))
+        if (change == QLatin1String("takeaway")) {
             testsupport::await(b.f.order().handleOnCategoryChange(OrderCategory::takeaway, true));
-        else if (change == QLatin1String("phone"))
+        } else if (change == QLatin1String("dinein")) {
+            testsupport::await(b.f.order().handleOnCategoryChange(OrderCategory::dinein, true));
+        } else if (change == QLatin1String("phone")) {
             b.f.order().togglePhoneOrder(true, true);
+        } else if (change == QLatin1String("voucher")) {
+            b.f.order().setVoucherController(QStringLiteral("SAVE"));
+            b.f.backend.setReply("POST", "/applyVoucher_offline",
+                                 placementtest::voucherSaveAccepted(5.5));
+            QVERIFY(testsupport::await(b.f.order().applyVoucherOfflineCashierOnly(25.5))
+                        .has_value());
+            QCOMPARE(b.f.order().orderTotalModel().total.value_or(0.0), 20.0);
+            b.f.backend.setReply("POST", "/payNow_pos",
+                                 placedWith("pending", "&#36;20.00", QStringLiteral("20")));
+        }
         QCOMPARE(b.f.order().onlineCartItems().size(), 2);
         OrderBench::tapContinue(checkout);
         QTRY_COMPARE(b.f.windows.size(), windows + 1);
+        QCOMPARE(b.f.cardLaunches.size(), 2);
+        QCOMPARE(b.f.cardLaunches.last().amount, secondAmount);
         approve(b);
         b.timers->advance(1200ms);
         QVERIFY(b.topAs<view::KioskConfirmationScreen>());
         QCOMPARE(b.f.sent("/payNow_pos"), orders);
+        const QList<testsupport::RecordedRequest> sent = b.f.backend.requestsTo("/payNow_pos");
+        // A new sale goes as what the cart now is.
+        if (change == QLatin1String("voucher"))
+            QCOMPARE(sent.last().queryValue("total_w_tax"), QStringLiteral("20"));
     }
 
     // The checkout, the card wait and the confirmation at both widths.

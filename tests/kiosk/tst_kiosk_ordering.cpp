@@ -12,6 +12,7 @@
 #include "view/kiosk/kiosk_page_bar.h"
 #include "view/kiosk/kiosk_product_detail_screen.h"
 #include "view/kiosk/kiosk_staff_exit_button.h"
+#include "view/product/item_deal_widget.h"
 #include "view/product/product_details.h"
 #include "view/product/product_helper.h"
 
@@ -384,9 +385,18 @@ private slots:
         QCOMPARE(view::kioskTotalValue(QStringLiteral("$"), 12.5, false), QStringLiteral("$12.50"));
     }
 
-    // A cooking choice made on one item that was left without adding it does not follow the
-    // customer to the next item: that one starts on its own first choice.
+    // A size, a cooking choice and a quantity chosen on a dish that was left without adding it
+    // do not follow the customer: the next dish, and the same dish opened again, start on their
+    // own first choices.
+    void nextItemStartsWithItsOwnChoices_data() {
+        QTest::addColumn<int>("reopened"); // the card opened after the burger
+        QTest::addColumn<QString>("firstRef");
+        QTest::newRow("the next dish") << 1 << "Salted";
+        QTest::newRow("the same dish again") << 0 << "Rare";
+    }
     void nextItemStartsWithItsOwnChoices() {
+        QFETCH(int, reopened);
+        QFETCH(QString, firstRef);
         KioskRoot r(true, true);
         kioskordering::seedMenu();
         for (const auto& [id, first, second] :
@@ -394,6 +404,12 @@ private slots:
             model::ItemDetailsModel details = LocalDatabase::getItemDetailsFromHive(
                 QString::fromLatin1(id), QStringLiteral("dinein"));
             details.cookingRef = model::Json{{"0", first}, {"1", second}};
+            // Two sizes each: the first is the one chosen on opening.
+            model::Price larger = details.prices->first();
+            larger.price = QStringLiteral("7.50");
+            larger.size = QStringLiteral("Large");
+            larger.sizeId = 2;
+            details.prices->append(larger);
             LocalDatabase::saveItemDetails(details, QStringLiteral("dinein"));
         }
         QTRY_VERIFY(kioskordering::orderingShell(r));
@@ -418,18 +434,28 @@ private slots:
         view::ProductDetails* burger = open(0);
         QVERIFY(burger);
         QCOMPARE(order.selectedItemCookingRef(), QStringLiteral("Rare"));
+        QTRY_VERIFY(burger->deals()->chips().at(0)->isChosen());
         QTest::mouseClick(burger->choiceCell(-1, 1), Qt::LeftButton);
+        QTest::mouseClick(burger->deals()->chips().at(1), Qt::LeftButton);
+        burger->plusButton()->click();
         QCOMPARE(order.selectedItemCookingRef(), QStringLiteral("Well done"));
+        QCOMPARE(order.selectedItemDealSize(), QStringLiteral("Large"));
+        QCOMPARE(order.itemDetailsQuantity(), 2);
         auto* page = kioskordering::topPage<view::KioskProductDetailScreen>(shell);
         QTest::mouseClick(page->bar()->backButton(), Qt::LeftButton);
         QTRY_COMPARE(kioskordering::topPage<view::KioskMenuScreen>(shell), menu);
         r.timers->advance(view::KioskAppRoot::kPushTransition);
 
-        view::ProductDetails* fries = open(1);
-        QVERIFY(fries);
-        QCOMPARE(order.selectedItemCookingRef(), QStringLiteral("Salted"));
-        QVERIFY(fries->isCellMarked(-1, 0));
-        QVERIFY(!fries->isCellMarked(-1, 1));
+        view::ProductDetails* next = open(reopened);
+        QVERIFY(next);
+        QCOMPARE(order.selectedItemCookingRef(), firstRef);
+        QVERIFY(next->isCellMarked(-1, 0));
+        QVERIFY(!next->isCellMarked(-1, 1));
+        QTRY_VERIFY(next->deals()->chips().at(0)->isChosen());
+        QVERIFY(!next->deals()->chips().at(1)->isChosen());
+        QCOMPARE(order.selectedItemDealSize(), QStringLiteral("Regular"));
+        QCOMPARE(order.itemDetailsQuantity(), 1);
+        QCOMPARE(next->localQuantity(), 1);
     }
 
     // The kiosk borrows the cart engine's close hook while it shows and gives it back: after the

@@ -87,21 +87,29 @@ private slots:
                                 "current cart will be cleared."));
     }
 
+    // Item 12 costs 5.50 for dine-in; its line may carry a discount of 1.00 (4.50 after it): the
+    // other order category is compared with the line's normal price, never the discounted one.
     void switchChecksThePrices_data() {
         QTest::addColumn<bool>("withCart");
+        QTest::addColumn<bool>("discounted12");
         QTest::addColumn<QString>("price12");
         QTest::addColumn<bool>("answer");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<QString>("category"); // afterwards
         QTest::addColumn<int>("lines");
-        QTest::newRow("5.50 vs 5.5005: no question") << true << "5.5005" << false << false << "takeaway" << 2;
-        QTest::newRow("5.51: Cancel keeps both") << true << "5.51" << false << true << "dinein" << 2;
-        QTest::newRow("5.51: Change & clear cart") << true << "5.51" << true << true << "takeaway" << 0;
-        QTest::newRow("item not listed") << true << "" << false << true << "dinein" << 2;
-        QTest::newRow("empty cart: at once") << false << "5.51" << false << false << "takeaway" << 0;
+        QTest::newRow("5.50 vs 5.5005: no question") << true << false << "5.5005" << false << false << "takeaway" << 2;
+        QTest::newRow("5.51: Cancel keeps both") << true << false << "5.51" << false << true << "dinein" << 2;
+        QTest::newRow("5.51: Change & clear cart") << true << false << "5.51" << true << true << "takeaway" << 0;
+        QTest::newRow("item not listed") << true << false << "" << false << true << "dinein" << 2;
+        QTest::newRow("empty cart: at once") << false << false << "5.51" << false << false << "takeaway" << 0;
+        QTest::newRow("discounted line, 5.50 listed: no question")
+            << true << true << "5.50" << false << false << "takeaway" << 2;
+        QTest::newRow("discounted line, its discounted 4.50 listed: asked")
+            << true << true << "4.50" << false << true << "dinein" << 2;
     }
     void switchChecksThePrices() {
         QFETCH(bool, withCart);
+        QFETCH(bool, discounted12);
         QFETCH(QString, price12);
         QFETCH(bool, answer);
         QFETCH(bool, asked);
@@ -110,8 +118,22 @@ private slots:
         OrderBench b;
         const QByteArray price = price12.toLatin1();
         stockBothMenus(price.constData());
-        if (withCart)
+        if (withCart && discounted12) {
+            model::CartItem discounted = carttest::line(QStringLiteral("12"), QStringLiteral("1"),
+                                                        QStringLiteral("4.50"),
+                                                        QStringLiteral("5.50|Small|2"));
+            discounted.discount = QStringLiteral("1.00");
+            carttest::CartFixture::storeCart(
+                placementtest::PlacementFixture::kCartId,
+                {carttest::line(QStringLiteral("11"), QStringLiteral("2"), QStringLiteral("20.00")),
+                 discounted});
+            QVERIFY(b.f.order().loadCartLocally(placementtest::PlacementFixture::kCartId));
+            const model::OnlineCartItem& shown = b.f.order().onlineCartItems().at(1);
+            QCOMPARE(shown.normalPrice, 5.5);
+            QCOMPARE(shown.discountedPrice, 4.5);
+        } else if (withCart) {
             b.f.loadTwoLineCart();
+        }
         b.f.catalogue().selectCategory(0, QStringLiteral("7"));
         SwitchAnswer held;
         held.answer = answer;

@@ -54,6 +54,18 @@ inline FakeReply placed(const QString& msg = QStringLiteral("Order placed"), boo
     return FakeReply::envelope(1, msg, details);
 }
 
+// "/applyVoucher_offline" accepting the fixed-amount voucher SAVE worth `amount`.
+inline FakeReply voucherSaveAccepted(double amount) {
+    return FakeReply::envelope(1, QStringLiteral("Voucher is valid"),
+                               FakeJson{{"can_use", 1},
+                                        {"discount_amount", amount},
+                                        {"voucher",
+                                         {{"voucher_id", 41},
+                                          {"voucher_name", "SAVE"},
+                                          {"voucher_type", "fixed amount"},
+                                          {"amount", amount}}}});
+}
+
 // A cashier's fixture with a two-line cart kept on the device and on screen.
 class PlacementFixture : public carttest::CartFixture {
 public:

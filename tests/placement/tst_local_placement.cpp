@@ -203,15 +203,7 @@ private slots:
         QVERIFY(!f.placeLocal());
         if (voucher) {
             f.order().setVoucherController(QStringLiteral("SAVE"));
-            f.backend.setReply("POST", "/applyVoucher_offline",
-                               FakeReply::envelope(1, QStringLiteral("Voucher is valid"),
-                                                   FakeJson{{"can_use", 1},
-                                                            {"discount_amount", 5.5},
-                                                            {"voucher",
-                                                             {{"voucher_id", 41},
-                                                              {"voucher_name", "SAVE"},
-                                                              {"voucher_type", "fixed amount"},
-                                                              {"amount", 5.5}}}}));
+            f.backend.setReply("POST", "/applyVoucher_offline", voucherSaveAccepted(5.5));
             QVERIFY(await(f.order().applyVoucherOfflineCashierOnly(25.5)).has_value());
         } else {
             QVERIFY(f.order().removeCartItemLocally(f.order().cartItemList()[1].localLineId));

@@ -1,12 +1,14 @@
 // The table orders page's decisions: where a tile's tap goes, the bill's rows, the checkout
 // button, and the waiter's connectivity guard.
 #include "cart_fixture.h"
+#include "kiosk_root.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/table/active_orders_rules.h"
 #include "test_registry.h"
 #include "view/connectivity/waiter_connectivity_handler.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -259,6 +261,49 @@ private slots:
         f.connectivity.changeConnectivityStatus(true);
         QTRY_VERIFY(!guard.isDialogShowing());
         QVERIFY(payment.isVisible());
+    }
+
+    // In the application as it starts for a waiter: the blocking dialog over the home screen,
+    // at desktop and phone widths, is neither closed by Escape nor by the window's own close
+    // request (the title bar's close button); it closes when the connection returns.
+    void waiterDialogStaysUntilTheConnectionReturns_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("attempt");
+        for (const int width : {1280, 400}) {
+            const char* size = width < 650 ? "phone" : "desktop";
+            QTest::addRow("%s, Escape", size) << width << "escape";
+            QTest::addRow("%s, the window's close request", size) << width << "close";
+        }
+    }
+    void waiterDialogStaysUntilTheConnectionReturns() {
+        QFETCH(int, width);
+        QFETCH(QString, attempt);
+        kiosktest::KioskRoot r(true, false, width, QString(), QStringLiteral("waiter"));
+        QTRY_VERIFY(r.root->home()->currentPage());
+        QTRY_VERIFY(WaiterConnectivityHandler::instance());
+        WaiterConnectivityHandler* guard = WaiterConnectivityHandler::instance();
+        QVERIFY(!guard->isDialogShowing());
+        r.links.report({platform::LinkKind::none});
+        QTRY_VERIFY(guard->isDialogShowing());
+        QPointer<view::WaiterConnectivityDialog> ours = guard->dialog();
+        QTRY_VERIFY(ours->isVisible());
+        QCOMPARE(ours->window(), static_cast<QWidget*>(ours));
+        if (attempt == QLatin1String("escape")) {
+            QTest::keyClick(ours, Qt::Key_Escape);
+        } else {
+            // What the platform sends when the dialog's own close button is pressed.
+            QVERIFY(ours->windowHandle());
+            QCloseEvent request;
+            QApplication::sendEvent(ours->windowHandle(), &request);
+            QVERIFY(!request.isAccepted());
+        }
+        QTest::qWait(50);
+        QVERIFY(ours);
+        QVERIFY(ours->isVisible());
+        QVERIFY(guard->isDialogShowing());
+        r.links.report({platform::LinkKind::wifi});
+        QTRY_VERIFY(!guard->isDialogShowing());
+        QTRY_VERIFY(!ours);
     }
 
     // initialize makes the one guard of the process; a second call adds nothing.

@@ -143,6 +143,9 @@ private slots:
         // Whether the table chosen for the cart (Table 2) is dropped: by a free list that may
         // replace it, and by "no occupied tables" too.
         QTest::addColumn<bool>("choiceDropped");
+        // A line in the cart on screen (a cashier's): the free list keeps the choice then, "no
+        // occupied tables" still drops it.
+        QTest::addColumn<bool>("cartHasLines");
         const QStringList keptFree{"", "1", "2", "3"};
         const QStringList keptOccupied{"", "3"};
         const FakeReply badTable =
@@ -160,34 +163,40 @@ private slots:
             };
             QTest::newRow(name("code 1"))
                 << path << tablesReply({tableJson("8", "Table 8")}) << false << false
-                << QStringList{"", "8"} << QString() << free;
+                << QStringList{"", "8"} << QString() << free << false;
+            QTest::newRow(name("code 2, cart with lines"))
+                << path << FakeReply::envelope(2, "none") << false << false
+                << (free ? kept : QStringList{}) << QString() << !free << true;
+            QTest::newRow(name("code 1, cart with lines"))
+                << path << tablesReply({tableJson("8", "Table 8")}) << false << false
+                << QStringList{"", "8"} << QString() << free << true;
             QTest::newRow(name("code 2")) << path << FakeReply::envelope(2, "none") << false
-                                          << false << QStringList{} << QString() << true;
+                                          << false << QStringList{} << QString() << true << false;
             QTest::newRow(name("other code: logged only"))
                 << path << FakeReply::envelope(5, "odd") << false << false << kept << QString()
-                << false;
+                << false << false;
             FakeReply status = tablesReply({tableJson("8", "Table 8")});
             status.status = 500;
             QTest::newRow(name("status 500, silent: still told"))
-                << path << status << true << false << kept << failed << false;
+                << path << status << true << false << kept << failed << false << false;
             QTest::newRow(name("network error: logged only"))
-                << path << FakeReply::dropped() << false << false << kept << QString() << false;
+                << path << FakeReply::dropped() << false << false << kept << QString() << false << false;
             QTest::newRow(name("not json: told")) << path << FakeReply::raw("<html>", "text/html")
-                                                  << false << false << kept << failed << false;
+                                                  << false << false << kept << failed << false << false;
             QTest::newRow(name("not json, silent")) << path << FakeReply::raw("<html>", "text/html")
-                                                    << true << false << kept << QString() << false;
+                                                    << true << false << kept << QString() << false << false;
             QTest::newRow(name("code as text"))
                 << path << FakeReply::json({{"code", "1"}, {"details", {{"tables", {}}}}}) << false
-                << false << kept << failed << false;
+                << false << kept << failed << false << false;
             QTest::newRow(name("a table without name"))
-                << path << badTable << false << false << kept << failed << false;
+                << path << badTable << false << false << kept << failed << false << false;
             QTest::newRow(name("an id as a number"))
-                << path << tablesReply({numericId}) << false << false << kept << failed << false;
+                << path << tablesReply({numericId}) << false << false << kept << failed << false << false;
             QTest::newRow(name("offline: refused, nothing sent"))
                 << path << freeTables() << false << true << kept << TableProvider::kTablesNeedOnline
-                << false;
+                << false << false;
             QTest::newRow(name("offline, silent"))
-                << path << freeTables() << true << true << kept << QString() << false;
+                << path << freeTables() << true << true << kept << QString() << false << false;
         }
     }
     void loadReplies() {
@@ -195,8 +204,11 @@ private slots:
         QFETCH(FakeReply, reply);
         QFETCH(bool, silent);
         QFETCH(bool, offline);
+        QFETCH(bool, cartHasLines);
         CartFixture f;
         loadTables(f);
+        if (cartHasLines)
+            cartWithALine(f);
         f.backend.setReply("POST", path, reply);
         f.offlineMode = offline;
         TableProvider& t = f.tables();

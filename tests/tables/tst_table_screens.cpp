@@ -159,6 +159,32 @@ int cartLoadsOf(const testsupport::FakeBackend& backend, const QString& tableNo)
     return count;
 }
 
+// The "Table orders" screen as the side drawer of the application's own root opens it (the
+// phone's bottom bar's drawer at phone width); null when it did not open.
+view::ActiveOrdersPage* tableOrdersFromTheDrawer(kiosktest::KioskRoot& r, bool phone) {
+    if (!QTest::qWaitFor([&r] { return r.root->home()->currentPage() != nullptr; }))
+        return nullptr;
+    view::SidebarDrawer* drawer = nullptr;
+    if (phone) {
+        auto* bar = qobject_cast<view::BottomNavBarMobile*>(r.root->home()->currentPage());
+        if (!bar)
+            return nullptr;
+        QTest::mouseClick(bar->menuButton(), Qt::LeftButton);
+        drawer = bar->drawer();
+    } else {
+        auto* shell = qobject_cast<view::HomeShell*>(r.root->home()->currentPage());
+        if (!shell)
+            return nullptr;
+        QTest::mouseClick(shell->menuButton(), Qt::LeftButton);
+        drawer = shell->drawer();
+    }
+    QTest::mouseClick(drawer->item(view::DrawerEntry::TableOrders), Qt::LeftButton);
+    auto* page = qobject_cast<view::ActiveOrdersPage*>(r.root->navigator().currentPage());
+    if (!page || (qobject_cast<view::ActiveOrdersPageMobile*>(page) != nullptr) != phone)
+        return nullptr;
+    return page;
+}
+
 void picture(QWidget* widget, const QString& name) {
     QApplication::processEvents();
     const QString dir =
@@ -400,24 +426,49 @@ private slots:
         QCOMPARE(page.changeTableButton() != nullptr, withLines);
     }
 
-    // The delete and "Update" of a bill's line name the bill's table (3), not the table chosen
-    // for the cart (1).
+    // The delete and "Update" of a bill's second line name the bill's table (3), not the table
+    // chosen for the cart (1), and that line's own row: on a bill answered as an object keyed
+    // by row ("17", "18") the key, never the line's position.
     void billLineNamesTheBillsTable_data() {
         QTest::addColumn<QString>("userType");
         QTest::addColumn<bool>("update");
         QTest::addColumn<QString>("path");
-        QTest::newRow("waiter, delete") << "waiter" << false << "/removeCartItem";
-        QTest::newRow("waiter, update") << "waiter" << true << "/addToCart";
-        QTest::newRow("cashier, delete")
-            << "cashier" << false << "/removeCartItem_cahier_for_waiterorder";
-        QTest::newRow("cashier, update") << "cashier" << true << "/addToCart_cashier";
+        QTest::addColumn<bool>("keyed");
+        QTest::addColumn<QString>("row");
+        for (const bool keyed : {false, true}) {
+            const QString row = keyed ? QStringLiteral("18") : QStringLiteral("1");
+            const char* bill = keyed ? "bill keyed by row" : "bill as a list";
+            QTest::addRow("waiter, delete, %s", bill)
+                << "waiter" << false << "/removeCartItem" << keyed << row;
+            QTest::addRow("waiter, update, %s", bill)
+                << "waiter" << true << "/addToCart" << keyed << row;
+            QTest::addRow("cashier, delete, %s", bill)
+                << "cashier" << false << "/removeCartItem_cahier_for_waiterorder" << keyed << row;
+            QTest::addRow("cashier, update, %s", bill)
+                << "cashier" << true << "/addToCart_cashier" << keyed << row;
+        }
     }
     void billLineNamesTheBillsTable() {
         QFETCH(QString, userType);
         QFETCH(bool, update);
         QFETCH(QString, path);
+        QFETCH(bool, keyed);
+        QFETCH(QString, row);
         Screens s(userType);
-        const FakeReply bill = cartReply(FakeJson::array({billLine(4.0, 0, "2")}), "c-3");
+        FakeJson first = billLine(4.5);
+        first["item_name"] = "Soup";
+        FakeJson second = billLine(4.0, 0, "2");
+        second["item_id"] = "6";
+        second["item_name"] = "Prawns by weight";
+        FakeJson lines = FakeJson::array({first, second});
+        if (keyed) {
+            first.erase("row_id");
+            second.erase("row_id");
+            lines = FakeJson::object();
+            lines["17"] = first;
+            lines["18"] = second;
+        }
+        const FakeReply bill = cartReply(lines, "c-3");
         s.f.backend.setReply("POST", "/loadCart", bill);
         s.f.backend.setReply("POST", "/loadCart_cashier", bill);
         s.f.backend.setReply("POST", path, FakeReply::envelope(1, "done"));
@@ -426,8 +477,9 @@ private slots:
         page.resize(1280, 800);
         openTable3(page);
         QCOMPARE(s.f.tables().selectedInactiveTable().id, QStringLiteral("1"));
-        QCOMPARE(billLines(&page).size(), 1);
-        view::ActiveOrdersCartItemWidget* line = billLines(&page).first();
+        QCOMPARE(billLines(&page).size(), 2);
+        view::ActiveOrdersCartItemWidget* line = billLines(&page).at(1);
+        QVERIFY(line->findChild<QLabel*>(QStringLiteral("lineName"))->text().contains("Prawns"));
         s.f.backend.clearRequests();
         if (update) {
             QVERIFY(line->quantityEntry() && line->updateButton());
@@ -439,68 +491,180 @@ private slots:
         QTRY_COMPARE(s.f.backend.requestsTo(path).size(), 1);
         const testsupport::RecordedRequest sent = s.f.backend.requestsTo(path).first();
         QCOMPARE(sent.queryValue("table_number"), QStringLiteral("3"));
+        if (update) {
+            QVERIFY(sent.hasForm(QStringLiteral("row")));
+            QCOMPARE(sent.formValue(QStringLiteral("row")), row);
+            QCOMPARE(sent.formValue(QStringLiteral("item_id")), QStringLiteral("6"));
+        } else {
+            QVERIFY(sent.hasQuery(QStringLiteral("row")));
+            QCOMPARE(sent.queryValue(QStringLiteral("row")), row);
+        }
+    }
+
+    // "Update" on a weighed line of a bill sends the amount as typed and the price of that
+    // amount at the line's normal price, per unit of its weighed amount (2): a discount on the
+    // line changes neither.
+    void billLineUpdateSendsTheTypedAmount_data() {
+        QTest::addColumn<double>("discounted"); // 0: not discounted
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("price");
+        QTest::newRow("weighed, 2.5") << 0.0 << "2.5"
+                                      << "2.5"
+                                      << "10.0|Large|3";
+        QTest::newRow("weighed and discounted, 2.5") << 6.0 << "2.5"
+                                                     << "2.5"
+                                                     << "10.0|Large|3";
+        QTest::newRow("weighed, \" 3 \"") << 0.0 << " 3 "
+                                         << "3.0"
+                                         << "12.0|Large|3";
+        QTest::newRow("weighed and discounted, 0.75") << 6.0 << "0.75"
+                                                      << "0.75"
+                                                      << "3.0|Large|3";
+    }
+    void billLineUpdateSendsTheTypedAmount() {
+        QFETCH(double, discounted);
+        QFETCH(QString, typed);
+        QFETCH(QString, qty);
+        QFETCH(QString, price);
+        Screens s(QStringLiteral("cashier"));
+        FakeJson weighed = billLine(8.0, discounted, "2");
+        weighed["qty"] = 1;
+        weighed["size_words"] = "Large";
+        weighed["size_id"] = 3;
+        weighed["discount"] = discounted > 0 ? "2.00" : "0";
+        s.f.backend.setReply("POST", "/loadCart_cashier",
+                             cartReply(FakeJson::array({billLine(4.5), weighed}), "c-3"));
+        s.f.backend.setReply("POST", "/addToCart_cashier", FakeReply::envelope(1, "done"));
+        view::ActiveOrdersPage page(s.deps, &s.home);
+        page.resize(1280, 800);
+        openTable3(page);
+        QCOMPARE(billLines(&page).size(), 2);
+        view::ActiveOrdersCartItemWidget* line = billLines(&page).at(1);
+        QVERIFY(line->quantityEntry() && line->updateButton());
+        s.f.backend.clearRequests();
+        line->quantityEntry()->setText(typed);
+        QTest::mouseClick(line->updateButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.f.backend.requestsTo("/addToCart_cashier").size(), 1);
+        const testsupport::RecordedRequest sent =
+            s.f.backend.requestsTo("/addToCart_cashier").first();
+        QCOMPARE(sent.formValue(QStringLiteral("qty")), qty);
+        QCOMPARE(sent.formValue(QStringLiteral("variable_price")), qty);
+        QCOMPARE(sent.formValue(QStringLiteral("price")), price);
+        QCOMPARE(sent.formValue(QStringLiteral("row")), QStringLiteral("1"));
+        QCOMPARE(sent.queryValue(QStringLiteral("table_number")), QStringLiteral("3"));
     }
 
     // Removing the bill's last line goes back to the grid and reloads both lists of tables;
-    // a cashier stays on the screen.
+    // a cashier stays on the screen. So it does when the main cart has lines of its own (the
+    // cart's table, Table 1, chosen): the table chosen for the cart goes when no table is
+    // occupied any more ("/ActiveTables" code 2), and otherwise only by the free list's rules
+    // (a waiter with lines keeps it, a cashier's free list replaces it).
     void lastLineRemovedBackToTheGrid_data() {
         QTest::addColumn<QString>("userType");
-        QTest::newRow("waiter") << "waiter";
-        QTest::newRow("cashier") << "cashier";
+        QTest::addColumn<bool>("mainCartHasLines");
+        QTest::addColumn<int>("activeCode"); // the occupied tables' answer after the removal
+        QTest::addColumn<bool>("choiceKept");
+        for (const QString type : {"waiter", "cashier"})
+            for (const bool lines : {false, true})
+                for (const int code : {1, 2}) {
+                    const bool kept = type == QLatin1String("waiter") && lines && code == 1;
+                    QTest::addRow("%s, %s, occupied tables: code %d", qPrintable(type),
+                                  lines ? "main cart with lines" : "main cart empty", code)
+                        << type << lines << code << kept;
+                }
     }
     void lastLineRemovedBackToTheGrid() {
         QFETCH(QString, userType);
+        QFETCH(bool, mainCartHasLines);
+        QFETCH(int, activeCode);
+        QFETCH(bool, choiceKept);
         Screens s(userType);
-        const QString cartPath = userType == QLatin1String("cashier")
-                                     ? QStringLiteral("/loadCart_cashier")
-                                     : QStringLiteral("/loadCart");
+        const bool cashier = userType == QLatin1String("cashier");
+        const QString cartPath =
+            cashier ? QStringLiteral("/loadCart_cashier") : QStringLiteral("/loadCart");
+        OrderProvider& o = s.f.order();
+        s.f.tables().setTable(QStringLiteral("Table 1"));
+        if (mainCartHasLines) {
+            if (cashier) {
+                mainCartWithALine(o);
+            } else {
+                // A waiter's cart lives on the back end: the chosen table's.
+                OrderProvider::LoadCartOptions table1;
+                table1.tableNo = QStringLiteral("1");
+                await(o.loadCart(table1));
+            }
+            QCOMPARE(o.onlineCartItems().size(), 1);
+        }
         view::ActiveOrdersPage page(s.deps, &s.home);
         page.resize(1280, 800);
         openTable3(page);
         QVERIFY(page.billView()->isVisible());
+        QCOMPARE(s.f.tables().selectedInactiveTableName(), QStringLiteral("Table 1"));
         s.f.backend.setReply("POST", "/removeCartItem", FakeReply::envelope(1, "Item deleted"));
         s.f.backend.setReply("POST", "/removeCartItem_cahier_for_waiterorder",
                              FakeReply::envelope(1, "Item deleted"));
         s.f.backend.setReply("POST", cartPath, FakeReply::envelope(2, "Cart is empty"));
+        s.f.backend.setReply("POST", "/ActiveTables",
+                             activeCode == 1 ? tablesReply({tableJson("4", "Window 4")})
+                                             : FakeReply::envelope(2, "No tables"));
         s.f.backend.clearRequests();
         QTest::mouseClick(billLines(&page).first()->deleteButton(), Qt::LeftButton);
         QTRY_VERIFY(!s.f.tables().hasSelectedTable());
         QTRY_VERIFY(page.grid()->isVisible());
         QTRY_COMPARE(s.f.backend.requestsTo("/ActiveTables").size(), 1);
         QTRY_COMPARE(s.f.backend.requestsTo("/AvailableTables").size(), 1);
+        QTRY_VERIFY(!s.f.tables().isLoadingActiveTables());
         QTest::qWait(50);
         QCOMPARE(s.pops, 0);
         QCOMPARE(s.f.backend.requestsTo(cartPath).size(), 1);
-        QCOMPARE(s.f.tables().selectedInactiveTableName(), TableProvider::kSelectATable);
-        QVERIFY(!s.f.order().isActiveTableCartMode());
+        QCOMPARE(s.f.tables().selectedInactiveTableName(),
+                 choiceKept ? QStringLiteral("Table 1") : TableProvider::kSelectATable);
+        QCOMPARE(s.f.tables().selectedInactiveTable().id,
+                 choiceKept ? QStringLiteral("1") : QString(""));
+        QVERIFY(!o.isActiveTableCartMode());
+        QCOMPARE(o.onlineCartItems().size(), mainCartHasLines ? 1 : 0);
     }
 
     // A discounted line of a bill shows its total at the discounted price, with the total at the
-    // normal price struck through beside it.
+    // normal price struck through beside it; both totals count the line's add-ons.
     void discountedBillLine_data() {
         QTest::addColumn<double>("discounted");
+        QTest::addColumn<bool>("addon"); // two add-ons at 1.50
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("struck"); // null: none
-        QTest::newRow("discounted") << 3.5 << "$7.00"
+        QTest::newRow("discounted") << 3.5 << false << "$7.00"
                                     << "$9.00";
-        QTest::newRow("not discounted") << 0.0 << "$9.00" << QString();
+        QTest::newRow("not discounted") << 0.0 << false << "$9.00" << QString();
+        QTest::newRow("discounted, with add-ons") << 3.5 << true << "$10.00"
+                                                  << "$12.00";
+        QTest::newRow("not discounted, with add-ons") << 0.0 << true << "$12.00" << QString();
     }
     void discountedBillLine() {
         QFETCH(double, discounted);
+        QFETCH(bool, addon);
         QFETCH(QString, shown);
         QFETCH(QString, struck);
         Screens s(QStringLiteral("cashier"));
+        FakeJson line = billLine(4.5, discounted);
+        if (addon)
+            line["sub_item"] = FakeJson::array({FakeJson{{"addon_name", "Extra cheese"},
+                                                         {"addon_category", "Toppings"},
+                                                         {"addon_qty", "2"},
+                                                         {"addon_price", "1.50"},
+                                                         {"sub_item_id", "5"},
+                                                         {"subcat_id", 2}}});
         s.f.backend.setReply("POST", "/loadCart_cashier",
-                             cartReply(FakeJson::array({billLine(4.5, discounted)}), "c-3"));
+                             cartReply(FakeJson::array({line}), "c-3"));
         view::ActiveOrdersPage page(s.deps, &s.home);
         page.resize(1280, 800);
         openTable3(page);
-        view::ActiveOrdersCartItemWidget* line = billLines(&page).first();
-        QCOMPARE(line->priceLabel()->text(), shown);
-        QCOMPARE(line->struckLabel() != nullptr, !struck.isNull());
-        if (line->struckLabel()) {
-            QCOMPARE(line->struckLabel()->text(), struck);
-            QVERIFY(line->struckLabel()->styleSheet().contains("line-through"));
+        view::ActiveOrdersCartItemWidget* shownLine = billLines(&page).first();
+        QCOMPARE(shownLine->priceLabel()->text(), shown);
+        QCOMPARE(shownLine->struckLabel() != nullptr, !struck.isNull());
+        if (shownLine->struckLabel()) {
+            QCOMPARE(shownLine->struckLabel()->text(), struck);
+            QVERIFY(shownLine->struckLabel()->styleSheet().contains("line-through"));
         }
     }
 
@@ -541,26 +705,12 @@ private slots:
         r.backend.setReply("POST", "/ActiveTables", tablesReply({tableJson("3", "Table 3")}));
         r.backend.setReply("POST", "/loadCart_cashier", FakeReply::envelope(2, "Cart is empty"));
         const bool phone = width < 650;
-        view::SidebarDrawer* drawer = nullptr;
-        QTRY_VERIFY(r.root->home()->currentPage());
-        if (phone) {
-            auto* bar = qobject_cast<view::BottomNavBarMobile*>(r.root->home()->currentPage());
-            QVERIFY(bar);
-            QTest::mouseClick(bar->menuButton(), Qt::LeftButton);
-            drawer = bar->drawer();
-        } else {
-            auto* shell = qobject_cast<view::HomeShell*>(r.root->home()->currentPage());
-            QVERIFY(shell);
-            QTest::mouseClick(shell->menuButton(), Qt::LeftButton);
-            drawer = shell->drawer();
-        }
         app::Navigator& navigator = r.root->navigator();
+        QTRY_VERIFY(r.root->home()->currentPage());
         const int depth = navigator.depth();
-        QTest::mouseClick(drawer->item(view::DrawerEntry::TableOrders), Qt::LeftButton);
-        QCOMPARE(navigator.depth(), depth + 1);
-        auto* page = qobject_cast<view::ActiveOrdersPage*>(navigator.currentPage());
+        view::ActiveOrdersPage* page = tableOrdersFromTheDrawer(r, phone);
         QVERIFY(page);
-        QCOMPARE(qobject_cast<view::ActiveOrdersPageMobile*>(page) != nullptr, phone);
+        QCOMPARE(navigator.depth(), depth + 1);
         QTRY_VERIFY(tile(page->grid(), "1"));
         TableProvider& tables = r.root->get<TableProvider>();
         QTRY_VERIFY(!tables.isLoadingActiveTables() && !tables.isLoadingInactiveTables());
@@ -579,6 +729,80 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(tableLoads(), loadsBefore);
         QCOMPARE(tables.selectedInactiveTableName(), QStringLiteral("Table 1"));
+    }
+
+    // The bill's line edits on the screen the application's own drawer opens, at desktop and
+    // phone widths, for a bill keyed by row ("17", "18"): a delete of the second line sends its
+    // key, and "Update" of that weighed, discounted line sends the amount as typed (2.5) at the
+    // line's normal price.
+    void billLineEditsInTheApp_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("update");
+        for (const int width : {1280, 400}) {
+            const char* size = width < 650 ? "phone" : "desktop";
+            QTest::addRow("%s, delete", size) << width << false;
+            QTest::addRow("%s, update", size) << width << true;
+        }
+    }
+    void billLineEditsInTheApp() {
+        QFETCH(int, width);
+        QFETCH(bool, update);
+        kiosktest::KioskRoot r(true, false, width);
+        r.backend.setReply("POST", "/AvailableTables", tablesReply({tableJson("1", "Table 1")}));
+        r.backend.setReply("POST", "/ActiveTables", tablesReply({tableJson("3", "Table 3")}));
+        FakeJson soup = billLine(4.5);
+        FakeJson prawns = billLine(8.0, 6.0, "2");
+        prawns["item_id"] = "6";
+        prawns["item_name"] = "Prawns by weight";
+        prawns["qty"] = 1;
+        prawns["size_words"] = "Large";
+        prawns["size_id"] = 3;
+        prawns["discount"] = "2.00";
+        soup.erase("row_id");
+        prawns.erase("row_id");
+        FakeJson keyed = FakeJson::object();
+        keyed["17"] = soup;
+        keyed["18"] = prawns;
+        r.backend.setReply("POST", "/loadCart_cashier", cartReply(keyed, "c-3"));
+        const QString path = update ? QStringLiteral("/addToCart_cashier")
+                                    : QStringLiteral("/removeCartItem_cahier_for_waiterorder");
+        r.backend.setReply("POST", path, FakeReply::envelope(1, "done"));
+        view::ActiveOrdersPage* page = tableOrdersFromTheDrawer(r, width < 650);
+        QVERIFY(page);
+        QTRY_VERIFY(tile(page->grid(), "3"));
+        // The home's start-up load and the drawer's both over: a table load that lands after the
+        // bill has opened drops the bill shown, as it should.
+        TableProvider& tables = r.root->get<TableProvider>();
+        const auto tableLoadsSettled = [&tables] {
+            return !tables.isLoadingActiveTables() && !tables.isLoadingInactiveTables();
+        };
+        QTRY_VERIFY(tableLoadsSettled());
+        QTest::qWait(150);
+        QTRY_VERIFY(tableLoadsSettled());
+        QTest::mouseClick(tile(page->grid(), "3"), Qt::LeftButton);
+        QTRY_COMPARE(billLines(page).size(), 2);
+        QTRY_VERIFY(page->checkoutButton() && page->checkoutButton()->isEnabled());
+        view::ActiveOrdersCartItemWidget* line = billLines(page).at(1);
+        r.backend.clearRequests();
+        if (update) {
+            QVERIFY(line->quantityEntry() && line->updateButton());
+            line->quantityEntry()->setText(QStringLiteral("2.5"));
+            QTest::mouseClick(line->updateButton(), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(line->deleteButton(), Qt::LeftButton);
+        }
+        QTRY_COMPARE(r.backend.requestsTo(path).size(), 1);
+        const testsupport::RecordedRequest sent = r.backend.requestsTo(path).first();
+        QCOMPARE(sent.queryValue("table_number"), QStringLiteral("3"));
+        if (!update) {
+            QCOMPARE(sent.queryValue(QStringLiteral("row")), QStringLiteral("18"));
+            return;
+        }
+        QCOMPARE(sent.formValue(QStringLiteral("row")), QStringLiteral("18"));
+        QCOMPARE(sent.formValue(QStringLiteral("item_id")), QStringLiteral("6"));
+        QCOMPARE(sent.formValue(QStringLiteral("qty")), QStringLiteral("2.5"));
+        QCOMPARE(sent.formValue(QStringLiteral("variable_price")), QStringLiteral("2.5"));
+        QCOMPARE(sent.formValue(QStringLiteral("price")), QStringLiteral("10.0|Large|3"));
     }
 
     // Pictures of every table screen at desktop and phone widths.
