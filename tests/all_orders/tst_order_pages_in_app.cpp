@@ -8,12 +8,12 @@
 #include "app/drawer_pages_wiring.h"
 #include "providers/all_orders/all_orders_provider.h"
 #include "providers/setting/setting_provider.h"
+#include "ui/common_helper.h"
 #include "view/all_orders/all_orders_page.h"
 #include "view/all_orders/order_card.h"
 #include "view/all_orders/order_details_page.h"
 #include "view/home/drawer_entries.h"
 #include "view/online_orders/non_pos_order_notification_bell.h"
-#include "ui/common_helper.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -302,11 +302,10 @@ private slots:
                                             << "accepted"
                                             << "0"
                                             << "food is ready" << options << 400 << ready;
-        QTest::newRow("phone decline cancellation")
-            << "Decline cancellation"
-            << "ready"
-            << "1"
-            << "ready" << options << 400 << ready;
+        QTest::newRow("phone decline cancellation") << "Decline cancellation"
+                                                    << "ready"
+                                                    << "1"
+                                                    << "ready" << options << 400 << ready;
     }
     void detailsPageShowsTheStateAfterAnAction() {
         QFETCH(QString, button);
@@ -321,9 +320,9 @@ private slots:
         row["request_cancel"] = cancelAsked.toStdString();
         r.backend.setReply("POST", allorderstest::kList,
                            allorderstest::listReply(FakeJson::array({row}), 9));
-        r.backend.setReply("POST", allorderstest::kDetails,
-                           onlineDetails("73", before.toUtf8().data(), "web",
-                                         cancelAsked.toUtf8().data()));
+        r.backend.setReply(
+            "POST", allorderstest::kDetails,
+            onlineDetails("73", before.toUtf8().data(), "web", cancelAsked.toUtf8().data()));
         r.backend.setReply("POST", kOnlineDetails, onlineDetails("73", after.toUtf8().data()));
         r.backend.setReply("POST", kAccept, FakeReply::envelope(1, "ok"));
         r.backend.setReply("POST", kOptions, FakeReply::envelope(1, "ok"));
@@ -388,7 +387,8 @@ private slots:
         if (first == u"refused")
             r.backend.enqueueReply("POST", kAccept, FakeReply::envelope(2, "Order already taken"));
         else if (first == u"status 500")
-            r.backend.enqueueReply("POST", kAccept, FakeReply::json({{"code", 1}, {"msg", "ok"}}, 500));
+            r.backend.enqueueReply("POST", kAccept,
+                                   FakeReply::json({{"code", 1}, {"msg", "ok"}}, 500));
         else if (first == u"dropped")
             r.backend.enqueueReply("POST", kAccept, FakeReply::dropped());
         r.backend.setReply("POST", kAccept, FakeReply::envelope(1, "ok"));
@@ -408,8 +408,9 @@ private slots:
         const auto tapAccept = [&]() -> view::OrderActionDialog* {
             QPushButton* accept = nullptr;
             if (from == u"panel") {
-                if (!QTest::qWaitFor(
-                        [&] { return !r.bell() || !r.bell()->controller()->actionLoadingOrderId(); }))
+                if (!QTest::qWaitFor([&] {
+                        return !r.bell() || !r.bell()->controller()->actionLoadingOrderId();
+                    }))
                     return nullptr;
                 view::NotificationPanelRow* panelRow = r.openPanelAt(id);
                 accept = panelRow ? panelRow->acceptButton() : nullptr;
@@ -467,11 +468,11 @@ private slots:
         QTest::addColumn<QString>("box"); // null: no future box
         QTest::addColumn<QString>("reason");
         const QString none;
-        QTest::newRow("date and time") << "1"
-                                       << "2026-12-24"
-                                       << "18:30" << 1280
-                                       << "This is a Future Order for 2026-12-24 18:30"
-                                       << "0";
+        QTest::newRow("date and time")
+            << "1"
+            << "2026-12-24"
+            << "18:30" << 1280 << "This is a Future Order for 2026-12-24 18:30"
+            << "0";
         QTest::newRow("date only") << "1"
                                    << "2026-12-24"
                                    << "" << 1280 << "This is a Future Order for 2026-12-24"
@@ -484,11 +485,11 @@ private slots:
                                      << ""
                                      << "" << 1280 << "This is a Future Order"
                                      << "0";
-        QTest::newRow("phone, date and time") << "1"
-                                              << "2026-12-24"
-                                              << "18:30" << 400
-                                              << "This is a Future Order for 2026-12-24 18:30"
-                                              << "0";
+        QTest::newRow("phone, date and time")
+            << "1"
+            << "2026-12-24"
+            << "18:30" << 400 << "This is a Future Order for 2026-12-24 18:30"
+            << "0";
         QTest::newRow("not a pre-order") << "0"
                                          << "2026-12-24"
                                          << "18:30" << 1280 << none << "25";
@@ -608,11 +609,10 @@ private slots:
         // From here on the test gives the ticks: what each one sends is counted alone.
         reload->stop();
         for (int tick = 1; tick <= 2; ++tick) {
-            rows.push_back(allorderstest::listRow(std::to_string(75 + tick).c_str(), "&#36;1.00",
-                                                  "pos"));
+            rows.push_back(
+                allorderstest::listRow(std::to_string(75 + tick).c_str(), "&#36;1.00", "pos"));
             const double total = 74.5 + tick;
-            r.backend.setReply("POST", allorderstest::kList,
-                               allorderstest::listReply(rows, total));
+            r.backend.setReply("POST", allorderstest::kList, allorderstest::listReply(rows, total));
             QVERIFY(fireTimer(reload));
             QTRY_COMPARE(banner(), QStringLiteral("$%1").arg(total, 0, 'f', 2));
             QCOMPARE(page->cards().size(), 1 + tick);

@@ -959,9 +959,9 @@ private slots:
                 texts << label->text();
             return texts;
         };
-        testsupport::FakeJson rows = testsupport::FakeJson::array(
-            {allorderstest::listRow("61005", "&#36;24.50", "web"),
-             allorderstest::listRow("61006", "&#36;12.00", "pos")});
+        testsupport::FakeJson rows =
+            testsupport::FakeJson::array({allorderstest::listRow("61005", "&#36;24.50", "web"),
+                                          allorderstest::listRow("61006", "&#36;12.00", "pos")});
         r.backend.setReply("POST", kList, allorderstest::listReply(rows, 36.5));
         r.settle();
         openAllOrders(r);

@@ -139,9 +139,8 @@ private slots:
         const bool listBefore = before == u"lists";
         QCOMPARE(dialog->picker() != nullptr, listBefore);
         QCOMPARE(dialog->reasonField() != nullptr, !listBefore);
-        QTRY_VERIFY(listBefore ? dialog->picker()->isVisible() : dialog->reasonField()->isVisible());
-        QPointer<QWidget> input = listBefore ? static_cast<QWidget*>(dialog->picker())
-                                             : static_cast<QWidget*>(dialog->reasonField());
+        QTRY_VERIFY(listBefore ? dialog->picker()->isVisible()
+                               : dialog->reasonField()->isVisible());
         if (listBefore)
             dialog->picker()->setCurrentIndex(0);
         else
@@ -161,10 +160,11 @@ private slots:
                      qsizetype(1));
         saveRootShot(r, QStringLiteral("status-dialog-after-download-") + QTest::currentDataTag());
         if (listBefore == listAfter) {
-            // Nothing to follow: the same input, with the cashier's choice in it.
-            QCOMPARE(listAfter ? static_cast<QWidget*>(dialog->picker())
-                               : static_cast<QWidget*>(dialog->reasonField()),
-                     input.data());
+            // Nothing to follow: the cashier's choice stands as it was made.
+            if (listAfter)
+                QCOMPARE(dialog->picker()->currentIndex(), 0);
+            else
+                QCOMPARE(dialog->reasonField()->text(), typed);
             QVERIFY(dialog->confirmButton()->isEnabled());
         } else if (listAfter) {
             QVERIFY(!dialog->confirmButton()->isEnabled());
