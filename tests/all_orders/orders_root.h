@@ -17,6 +17,7 @@
 #include "data/shared_pref_helper.h"
 #include "printing/network_print_transport.h"
 #include "providers/app_settings/app_settings_provider.h"
+#include "providers/online_orders/non_pos_order_notification_provider.h"
 #include "ui/loading_layer.h"
 #include "ui/message_bar.h"
 #include "ui/qt_user_feedback.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -56,16 +58,31 @@ inline FakeJson settingsDetails(bool withLists) {
     return details;
 }
 
-// An online order's details with this id, number "W-<id>" and status.
-inline FakeReply onlineDetails(const QString& id, const char* status = "pending",
-                               const char* requestFrom = "web") {
+// An online order's details with this id, number "W-<id>", status and cancellation request.
+inline FakeJson onlineOrder(const QString& id, const char* status = "pending",
+                            const char* requestFrom = "web", const char* requestCancel = "0") {
     FakeJson order = demobackend::sampleOnlineOrder();
     order["order_data"]["order_id"] = id.toStdString();
     order["order_data"]["order_number"] = ("W-" + id).toStdString();
     order["order_data"]["status_raw"] = status;
+    order["order_data"]["request_cancel"] = requestCancel;
     order["data"]["order_id"] = id.toStdString();
     order["data"]["request_from"] = requestFrom;
+    return order;
+}
+inline FakeReply detailsAnswer(const FakeJson& order) {
     return FakeReply::json({{"code", 1}, {"msg", "ok"}, {"details", {{"data", order}}}});
+}
+inline FakeReply onlineDetails(const QString& id, const char* status = "pending",
+                               const char* requestFrom = "web", const char* requestCancel = "0") {
+    return detailsAnswer(onlineOrder(id, status, requestFrom, requestCancel));
+}
+
+// One tick of a page's periodic timer, as its interval running out gives it. The tests stop the
+// real timer first and fire it themselves, so that what a tick sends is counted tick by tick,
+// whatever the machine's load.
+inline bool fireTimer(QTimer* timer) {
+    return QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
 }
 
 // The poll's answer: these orders unviewed, counted as new.
@@ -144,6 +161,20 @@ public:
         return nullptr;
     }
     QWidget* currentPage() const { return root->navigator().currentPage(); }
+
+    // Opens the bell's panel once the poll shows its one order `id`; that order's row.
+    view::NotificationPanelRow* openPanelAt(const QString& id) {
+        auto& poller = root->get<NonPosOrderNotificationProvider>();
+        if (!QTest::qWaitFor([&] { return bell() && poller.orders().size() == 1; }, 10000))
+            return nullptr;
+        if (!bell()->panel())
+            QTest::mouseClick(bell(), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] {
+                return bell()->panel() && bell()->panel()->row(id) && !poller.isFetching();
+            }))
+            return nullptr;
+        return bell()->panel()->row(id);
+    }
 
     // The status dialog on screen, if any.
     view::OrderActionDialog* shownDialog() const {

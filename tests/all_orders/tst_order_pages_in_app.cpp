@@ -1,34 +1,60 @@
 // The day's orders and an order's details as the drawer opens them in the application's root:
 // the root's providers, settings, print after acceptance and dialogs, over FakeBackend.
 #include "all_orders_fixture.h"
+#include "escpos_decoder.h"
 #include "orders_root.h"
 #include "test_registry.h"
 
 #include "app/drawer_pages_wiring.h"
+#include "providers/all_orders/all_orders_provider.h"
 #include "providers/setting/setting_provider.h"
+#include "ui/common_helper.h"
 #include "view/all_orders/all_orders_page.h"
 #include "view/all_orders/order_card.h"
 #include "view/all_orders/order_details_page.h"
 #include "view/home/drawer_entries.h"
+#include "view/online_orders/non_pos_order_notification_bell.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace ordersroot;
 
 namespace {
 
-// The drawer's "All orders" page of the root, once the list it asked for has landed.
-view::AllOrdersPage* openDayList(OrdersRoot& r, int lists = 1) {
+// The drawer's "All orders" page of the root, once the list it asked for has landed. Unless
+// `keepReload`, its 20 s reload is stopped: the list requests are then only those the test makes.
+view::AllOrdersPage* openDayList(OrdersRoot& r, bool keepReload = false) {
     QWidget* page = app::makeDrawerPage(*r.root, view::DrawerEntry::AllOrders);
     r.root->navigator().push(page);
-    if (!QTest::qWaitFor(
-            [&] { return r.backend.requestsTo(allorderstest::kList).size() == lists; }))
+    auto* list = qobject_cast<view::AllOrdersPage*>(page);
+    if (!list || !QTest::qWaitFor([&] {
+            return r.backend.requestsTo(allorderstest::kList).size() == 1 &&
+                   !r.root->get<AllOrdersProvider>().todayOrders().isEmpty();
+        }))
         return nullptr;
+    if (!keepReload)
+        list->reloadTimer()->stop();
     QTest::qWait(50);
-    return qobject_cast<view::AllOrdersPage*>(page);
+    return list;
+}
+
+// The details page on screen (either layout), if any.
+view::OrderDetailsPage* detailsOnScreen(OrdersRoot& r) {
+    return qobject_cast<view::OrderDetailsPage*>(r.currentPage());
+}
+
+// Opens the order of the page's only card; its details page.
+view::OrderDetailsPage* openOnlyCard(OrdersRoot& r, view::AllOrdersPage* page) {
+    if (!QTest::qWaitFor([&] { return page->cards().size() == 1; }))
+        return nullptr;
+    QTest::mouseClick(page->cards().first(), Qt::LeftButton, {}, QPoint(10, 10));
+    if (!QTest::qWaitFor([&] { return detailsOnScreen(r) != nullptr; }))
+        return nullptr;
+    return detailsOnScreen(r);
 }
 
 QPushButton* actionNamed(const QList<QPushButton*>& buttons, const QString& label) {
@@ -178,23 +204,28 @@ private slots:
     }
 
     // A till order offers no status action, neither on its card nor on its details page, though
-    // its status would offer some on an online order.
+    // its status would offer some on an online order; at desktop and at phone width.
     void tillOrdersOfferNoActions_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("requestFrom");
+        QTest::addColumn<int>("width");
         QTest::addColumn<int>("actions");
-        QTest::newRow("online") << "web"
-                                << "web" << 2;
-        QTest::newRow("till") << "pos"
-                              << "pos" << 0;
-        QTest::newRow("till in capitals") << "POS"
-                                          << "POS" << 0;
+        for (const int width : {1280, 400}) {
+            const QByteArray at = width < 650 ? " at phone width" : "";
+            QTest::newRow("online" + at) << "web"
+                                         << "web" << width << 2;
+            QTest::newRow("till" + at) << "pos"
+                                       << "pos" << width << 0;
+            QTest::newRow("till in capitals" + at) << "POS"
+                                                   << "POS" << width << 0;
+        }
     }
     void tillOrdersOfferNoActions() {
         QFETCH(QString, mode);
         QFETCH(QString, requestFrom);
+        QFETCH(int, width);
         QFETCH(int, actions);
-        OrdersRoot r;
+        OrdersRoot r(width);
         FakeJson row = allorderstest::listRow("72", "&#36;9.00", mode.toUtf8().data(), "pending");
         r.backend.setReply("POST", allorderstest::kList,
                            allorderstest::listReply(FakeJson::array({row}), 9));
@@ -202,71 +233,427 @@ private slots:
                            onlineDetails("72", "pending", requestFrom.toUtf8().data()));
         view::AllOrdersPage* page = openDayList(r);
         QVERIFY(page);
+        QCOMPARE(page->isMobile(), width < 650);
         page->tabs()->setCurrentIndex(actions ? 0 : 1);
         QTRY_COMPARE(page->cards().size(), 1);
         view::OrderCard* card = page->cards().first();
         QCOMPARE(card->actionButtons().size(), actions);
-        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
-        QTRY_VERIFY(qobject_cast<view::OrderDetailsPage*>(r.currentPage()));
-        auto* details = qobject_cast<view::OrderDetailsPage*>(r.currentPage());
+        view::OrderDetailsPage* details = openOnlyCard(r, page);
+        QVERIFY(details);
+        QCOMPARE(details->isMobile(), width < 650);
         QCOMPARE(details->actionButtons()->buttons().size(), actions);
     }
 
-    // After an action on the details page the order is loaded again (marked viewed, no loading
-    // dialog) and the page shows its new state: no second Accept.
+    // Every status action taken on the details page loads the order again (marked viewed, no
+    // loading dialog) and the page shows its new state, at desktop and at phone width.
+    void detailsPageShowsTheStateAfterAnAction_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("cancelAsked");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("actionsAfter");
+        const QStringList running = {"Food is done", "Cancel", "Delay order", "Change status"};
+        const QStringList ready = {"Complete order", "Cancel"};
+        const QString accept = allorderstest::kAccept;
+        const QString options = allorderstest::kOptions;
+        QTest::newRow("accept") << "Accept"
+                                << "pending"
+                                << "0"
+                                << "accepted" << accept << 1280 << running;
+        QTest::newRow("decline") << "Decline"
+                                 << "pending"
+                                 << "0"
+                                 << "declined" << options << 1280 << QStringList();
+        QTest::newRow("cancel") << "Cancel"
+                                << "accepted"
+                                << "0"
+                                << "cancelled" << options << 1280 << QStringList();
+        QTest::newRow("delay") << "Delay order"
+                               << "accepted"
+                               << "0"
+                               << "delayed" << options << 1280 << running;
+        QTest::newRow("change status") << "Change status"
+                                       << "delayed"
+                                       << "0"
+                                       << "on the way" << options << 1280 << QStringList();
+        QTest::newRow("food is done") << "Food is done"
+                                      << "accepted"
+                                      << "0"
+                                      << "food is ready" << options << 1280 << ready;
+        QTest::newRow("complete") << "Complete order"
+                                  << "ready"
+                                  << "0"
+                                  << "completed" << options << 1280 << QStringList();
+        QTest::newRow("approve cancellation") << "Approve cancellation"
+                                              << "accepted"
+                                              << "1"
+                                              << "cancelled" << options << 1280 << QStringList();
+        QTest::newRow("decline cancellation") << "Decline cancellation"
+                                              << "ready"
+                                              << "1"
+                                              << "ready" << options << 1280 << ready;
+        QTest::newRow("phone accept") << "Accept"
+                                      << "pending"
+                                      << "0"
+                                      << "accepted" << accept << 400 << running;
+        QTest::newRow("phone food is done") << "Food is done"
+                                            << "accepted"
+                                            << "0"
+                                            << "food is ready" << options << 400 << ready;
+        QTest::newRow("phone decline cancellation") << "Decline cancellation"
+                                                    << "ready"
+                                                    << "1"
+                                                    << "ready" << options << 400 << ready;
+    }
     void detailsPageShowsTheStateAfterAnAction() {
-        OrdersRoot r(1280, true);
-        FakeJson row = allorderstest::listRow("73", "&#36;9.00", "web", "pending");
+        QFETCH(QString, button);
+        QFETCH(QString, before);
+        QFETCH(QString, cancelAsked);
+        QFETCH(QString, after);
+        QFETCH(QString, endpoint);
+        QFETCH(int, width);
+        QFETCH(QStringList, actionsAfter);
+        OrdersRoot r(width, true);
+        FakeJson row = allorderstest::listRow("73", "&#36;9.00", "web", before.toUtf8().data());
+        row["request_cancel"] = cancelAsked.toStdString();
         r.backend.setReply("POST", allorderstest::kList,
                            allorderstest::listReply(FakeJson::array({row}), 9));
-        r.backend.setReply("POST", allorderstest::kDetails, onlineDetails("73", "pending"));
-        r.backend.setReply("POST", kOnlineDetails, onlineDetails("73", "accepted"));
+        r.backend.setReply(
+            "POST", allorderstest::kDetails,
+            onlineDetails("73", before.toUtf8().data(), "web", cancelAsked.toUtf8().data()));
+        r.backend.setReply("POST", kOnlineDetails, onlineDetails("73", after.toUtf8().data()));
+        r.backend.setReply("POST", kAccept, FakeReply::envelope(1, "ok"));
+        r.backend.setReply("POST", kOptions, FakeReply::envelope(1, "ok"));
+        QTRY_VERIFY(r.root->get<SettingProvider>().posSettings().has_value());
+        view::AllOrdersPage* page = openDayList(r);
+        QVERIFY(page);
+        view::OrderDetailsPage* details = openOnlyCard(r, page);
+        QVERIFY(details);
+        QCOMPARE(details->isMobile(), width < 650);
+        QPushButton* action = actionNamed(details->actionButtons()->buttons(), button);
+        QVERIFY2(action, qPrintable(buttonTexts(details->actionButtons()->buttons()).join('|')));
+        QTest::mouseClick(action, Qt::LeftButton);
+        QTRY_VERIFY(r.shownDialog());
+        if (QComboBox* picker = r.shownDialog()->picker())
+            picker->setCurrentIndex(0);
+        QTest::mouseClick(r.shownDialog()->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!r.shownDialog());
+        QCOMPARE(r.backend.requestsTo(endpoint).size(), 1);
+        QTRY_COMPARE(r.backend.requestsTo(kOnlineDetails).size(), 1);
+        const auto reload = r.backend.requestsTo(kOnlineDetails).first();
+        QCOMPARE(reload.queryValue("id"), QStringLiteral("73"));
+        QCOMPARE(reload.queryValue("mark_viewed"), QStringLiteral("1"));
+        // The page shows the order as it came back: its status and the actions of that status.
+        QTRY_VERIFY2(OrdersRoot::labelTexts(details->body()).contains(toCapitalCase(after)),
+                     qPrintable(OrdersRoot::labelTexts(details->body()).join('|')));
+        QStringList shown;
+        for (const QPushButton* b : details->actionButtons()->buttons())
+            shown << b->text();
+        QCOMPARE(shown, actionsAfter);
+        QCOMPARE(r.currentPage(), details);
+    }
+
+    // An accept whose dialog is cancelled, or whose "/AcceptOrder" fails (refused, an error
+    // status, a dropped connection), prints nothing; the accept that goes through afterwards
+    // prints the order once: from the bell's panel, a card of the day's list and the details page.
+    void acceptPrintsOnlyWhenItWentThrough_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("first");
+        for (const char* from : {"panel", "card", "details"})
+            for (const char* first : {"cancelled", "refused", "status 500", "dropped"})
+                QTest::newRow(QByteArray(from) + ", " + first) << from << 1280 << first;
+        QTest::newRow("phone card, cancelled") << "card" << 400 << "cancelled";
+        QTest::newRow("phone details, refused") << "details" << 400 << "refused";
+    }
+    void acceptPrintsOnlyWhenItWentThrough() {
+        QFETCH(QString, from);
+        QFETCH(int, width);
+        QFETCH(QString, first);
+        static int made = 0;
+        // An order is printed after acceptance once in a run: each row has its own.
+        const QString id = QStringLiteral("81%1").arg(++made);
+        OrdersRoot r(width, true);
+        QVERIFY2(r.printer.isReady(), qPrintable(r.printer.error()));
+        r.savePrinter(true);
+        r.backend.setReply("POST", kOrdersPoll, unviewedOrders({id}));
+        FakeJson row = allorderstest::listRow(id.toUtf8().data(), "&#36;24.50", "web", "pending");
+        r.backend.setReply("POST", allorderstest::kList,
+                           allorderstest::listReply(FakeJson::array({row}), 24.5));
+        r.backend.setReply("POST", allorderstest::kDetails, onlineDetails(id));
+        r.backend.setReply("POST", kOnlineDetails, onlineDetails(id));
+        if (first == u"refused")
+            r.backend.enqueueReply("POST", kAccept, FakeReply::envelope(2, "Order already taken"));
+        else if (first == u"status 500")
+            r.backend.enqueueReply("POST", kAccept,
+                                   FakeReply::json({{"code", 1}, {"msg", "ok"}}, 500));
+        else if (first == u"dropped")
+            r.backend.enqueueReply("POST", kAccept, FakeReply::dropped());
+        r.backend.setReply("POST", kAccept, FakeReply::envelope(1, "ok"));
+        QTRY_VERIFY(r.root->get<SettingProvider>().posSettings().has_value());
+
+        view::AllOrdersPage* page = nullptr;
+        view::OrderDetailsPage* details = nullptr;
+        if (from != u"panel") {
+            page = openDayList(r);
+            QVERIFY(page);
+            if (from == u"details") {
+                details = openOnlyCard(r, page);
+                QVERIFY(details);
+            }
+        }
+        // Taps the entry's Accept; the dialog it opens, with the time picked.
+        const auto tapAccept = [&]() -> view::OrderActionDialog* {
+            QPushButton* accept = nullptr;
+            if (from == u"panel") {
+                if (!QTest::qWaitFor([&] {
+                        return !r.bell() || !r.bell()->controller()->actionLoadingOrderId();
+                    }))
+                    return nullptr;
+                view::NotificationPanelRow* panelRow = r.openPanelAt(id);
+                accept = panelRow ? panelRow->acceptButton() : nullptr;
+            } else if (details) {
+                accept = actionNamed(details->actionButtons()->buttons(), "Accept");
+            } else if (page->cards().size() == 1) {
+                accept = actionNamed(page->cards().first()->actionButtons(), "Accept");
+            }
+            if (!accept)
+                return nullptr;
+            QTest::mouseClick(accept, Qt::LeftButton);
+            if (!QTest::qWaitFor([&] { return r.shownDialog() != nullptr; }))
+                return nullptr;
+            r.shownDialog()->picker()->setCurrentIndex(0);
+            return r.shownDialog();
+        };
+        QPointer<view::OrderActionDialog> dialog = tapAccept();
+        QVERIFY(dialog);
+        if (first == u"cancelled") {
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+            QTRY_VERIFY(!r.shownDialog());
+        } else {
+            QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+            QTRY_VERIFY(!r.backend.requestsTo(kAccept).isEmpty());
+            QTRY_VERIFY(dialog && !dialog->isSubmitting());
+            QCOMPARE(r.shownDialog(), dialog.data()); // open for another try
+        }
+        const qsizetype tried = r.backend.requestsTo(kAccept).size();
+        QTest::qWait(400);
+        QVERIFY(r.printer.connections().isEmpty());
+        QCOMPARE(r.backend.requestsTo(kAccept).size(), tried);
+
+        if (first == u"cancelled")
+            dialog = tapAccept();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!r.shownDialog());
+        QCOMPARE(r.backend.requestsTo(kAccept).size(), tried + 1);
+        QCOMPARE(r.backend.requestsTo(kAccept).last().queryValue("reason"), QStringLiteral("25"));
+        QTRY_COMPARE(r.printer.closedConnections(), 1);
+        QVERIFY(escpos::EscPosDecoder::lines(r.printer.connections().first())
+                    .join(u'\n')
+                    .contains(QStringLiteral("W-") + id));
+        QTest::qWait(400);
+        QCOMPARE(r.printer.connections().size(), 1);
+    }
+
+    // A pre-order accepted from a card of the day's list: the dialog names its schedule and asks
+    // nothing; "Confirm" sends "0". An order that is not one asks for the time and sends it.
+    void preOrderAcceptedFromACard_data() {
+        QTest::addColumn<QString>("preOrder");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("box"); // null: no future box
+        QTest::addColumn<QString>("reason");
+        const QString none;
+        QTest::newRow("date and time")
+            << "1"
+            << "2026-12-24"
+            << "18:30" << 1280 << "This is a Future Order for 2026-12-24 18:30"
+            << "0";
+        QTest::newRow("date only") << "1"
+                                   << "2026-12-24"
+                                   << "" << 1280 << "This is a Future Order for 2026-12-24"
+                                   << "0";
+        QTest::newRow("time only") << "1"
+                                   << ""
+                                   << "18:30" << 1280 << "This is a Future Order for 18:30"
+                                   << "0";
+        QTest::newRow("no schedule") << "1"
+                                     << ""
+                                     << "" << 1280 << "This is a Future Order"
+                                     << "0";
+        QTest::newRow("phone, date and time")
+            << "1"
+            << "2026-12-24"
+            << "18:30" << 400 << "This is a Future Order for 2026-12-24 18:30"
+            << "0";
+        QTest::newRow("not a pre-order") << "0"
+                                         << "2026-12-24"
+                                         << "18:30" << 1280 << none << "25";
+    }
+    void preOrderAcceptedFromACard() {
+        QFETCH(QString, preOrder);
+        QFETCH(QString, date);
+        QFETCH(QString, time);
+        QFETCH(int, width);
+        QFETCH(QString, box);
+        QFETCH(QString, reason);
+        OrdersRoot r(width, true);
+        FakeJson row = allorderstest::listRow("79", "&#36;9.00", "web", "pending");
+        row["pre_order"] = preOrder.toStdString();
+        row["delivery_date"] = date.toStdString();
+        row["delivery_time"] = time.toStdString();
+        r.backend.setReply("POST", allorderstest::kList,
+                           allorderstest::listReply(FakeJson::array({row}), 9));
         r.backend.setReply("POST", kAccept, FakeReply::envelope(1, "ok"));
         QTRY_VERIFY(r.root->get<SettingProvider>().posSettings().has_value());
         view::AllOrdersPage* page = openDayList(r);
         QVERIFY(page);
         QTRY_COMPARE(page->cards().size(), 1);
-        QTest::mouseClick(page->cards().first(), Qt::LeftButton, {}, QPoint(10, 10));
-        QTRY_VERIFY(qobject_cast<view::OrderDetailsPage*>(r.currentPage()));
-        auto* details = qobject_cast<view::OrderDetailsPage*>(r.currentPage());
-        QPushButton* accept = actionNamed(details->actionButtons()->buttons(), "Accept");
+        QPushButton* accept = actionNamed(page->cards().first()->actionButtons(), "Accept");
         QVERIFY(accept);
         QTest::mouseClick(accept, Qt::LeftButton);
         QTRY_VERIFY(r.shownDialog());
-        r.shownDialog()->picker()->setCurrentIndex(0);
-        QTest::mouseClick(r.shownDialog()->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(r.backend.requestsTo(kOnlineDetails).size(), 1);
-        QCOMPARE(r.backend.requestsTo(kOnlineDetails).first().queryValue("mark_viewed"),
-                 QStringLiteral("1"));
-        QTRY_VERIFY(!actionNamed(details->actionButtons()->buttons(), "Accept"));
-        QVERIFY2(actionNamed(details->actionButtons()->buttons(), "Food is done"),
-                 qPrintable(buttonTexts(details->actionButtons()->buttons()).join('|')));
-        QCOMPARE(r.currentPage(), details);
+        view::OrderActionDialog* dialog = r.shownDialog();
+        QCOMPARE(dialog->futureBox() != nullptr, !box.isNull());
+        if (!box.isNull()) {
+            QCOMPARE(dialog->futureBox()->text(), box);
+            QVERIFY(!dialog->picker());
+            QVERIFY(!dialog->reasonField());
+        } else {
+            QVERIFY(dialog->picker());
+            dialog->picker()->setCurrentIndex(0);
+        }
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!r.shownDialog());
+        const auto sent = r.backend.requestsTo(kAccept);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().queryValue("order_id"), QStringLiteral("79"));
+        QCOMPARE(sent.first().queryValue("reason"), reason);
     }
 
-    // The banner holds the day's total of both channels on either tab; the page asks for the
-    // day again on its own, every 20 s.
+    // Each tab's tiles count and add up that tab's orders alone; the banner holds the day's
+    // total of both on either tab.
+    void tilesReadTheirTab_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("sales");
+        QTest::newRow("online") << 1280 << 0 << "Online orders today"
+                                << "2"
+                                << "$12.50";
+        QTest::newRow("till") << 1280 << 1 << "POS orders today"
+                              << "1"
+                              << "$7.00";
+        QTest::newRow("phone online") << 400 << 0 << "Online orders today"
+                                      << "2"
+                                      << "$12.50";
+        QTest::newRow("phone till") << 400 << 1 << "POS orders today"
+                                    << "1"
+                                    << "$7.00";
+    }
+    void tilesReadTheirTab() {
+        QFETCH(int, width);
+        QFETCH(int, tab);
+        QFETCH(QString, title);
+        QFETCH(QString, count);
+        QFETCH(QString, sales);
+        OrdersRoot r(width);
+        FakeJson rows = FakeJson::array({allorderstest::listRow("84", "&#36;10.00", "web"),
+                                         allorderstest::listRow("85", "&#36;7.00", "pos"),
+                                         allorderstest::listRow("86", "&#36;2.50", "web")});
+        r.backend.setReply("POST", allorderstest::kList, allorderstest::listReply(rows, 19.5));
+        view::AllOrdersPage* page = openDayList(r);
+        QVERIFY(page);
+        page->tabs()->setCurrentIndex(tab);
+        QTRY_COMPARE(page->cards().size(), count.toInt());
+        const auto texts = [&](const char* name) {
+            QStringList out;
+            for (const QLabel* label : page->content()->findChildren<QLabel*>(name))
+                out << label->text();
+            return out;
+        };
+        QCOMPARE(texts("metricTitle"), (QStringList{title, QStringLiteral("Sales total")}));
+        QCOMPARE(texts("metricValue"), (QStringList{count, sales}));
+        QCOMPARE(texts("bannerAmount"), QStringList{QStringLiteral("$19.50")});
+    }
+
+    // The banner holds the day's total of both channels on either tab. The page asks for the day
+    // again on its own every 20 s: each tick sends one request and the page shows its answer.
     void bannerAndReload() {
         OrdersRoot r;
         FakeJson rows = FakeJson::array({allorderstest::listRow("74", "&#36;10.00", "web"),
                                          allorderstest::listRow("75", "&#36;2.50", "pos")});
         r.backend.setReply("POST", allorderstest::kList, allorderstest::listReply(rows, 74.5));
-        view::AllOrdersPage* page = openDayList(r);
+        view::AllOrdersPage* page = openDayList(r, true);
         QVERIFY(page);
+        const auto banner = [page] {
+            auto* amount = page->content()->findChild<QLabel*>(QStringLiteral("bannerAmount"));
+            return amount ? amount->text() : QStringLiteral("(no banner)");
+        };
         for (int tab : {0, 1}) {
             page->tabs()->setCurrentIndex(tab);
             QTRY_COMPARE(page->cards().size(), 1);
-            auto* banner = page->content()->findChild<QLabel*>(QStringLiteral("bannerAmount"));
-            QVERIFY(banner);
-            QCOMPARE(banner->text(), QStringLiteral("$74.50"));
+            QCOMPARE(banner(), QStringLiteral("$74.50"));
         }
         QTimer* reload = page->reloadTimer();
         QCOMPARE(reload->interval(), view::AllOrdersPage::kReloadMs);
         QCOMPARE(view::AllOrdersPage::kReloadMs, 20000);
         QVERIFY(reload->isActive());
+        QVERIFY(!reload->isSingleShot());
         QCOMPARE(r.backend.requestsTo(allorderstest::kList).size(), 1);
-        reload->setInterval(100);
-        QTRY_COMPARE(r.backend.requestsTo(allorderstest::kList).size(), 3);
+        // From here on the test gives the ticks: what each one sends is counted alone.
+        reload->stop();
+        for (int tick = 1; tick <= 2; ++tick) {
+            rows.push_back(
+                allorderstest::listRow(std::to_string(75 + tick).c_str(), "&#36;1.00", "pos"));
+            const double total = 74.5 + tick;
+            r.backend.setReply("POST", allorderstest::kList, allorderstest::listReply(rows, total));
+            QVERIFY(fireTimer(reload));
+            QTRY_COMPARE(banner(), QStringLiteral("$%1").arg(total, 0, 'f', 2));
+            QCOMPARE(page->cards().size(), 1 + tick);
+            QCOMPARE(r.backend.requestsTo(allorderstest::kList).size(), 1 + tick);
+        }
+    }
+
+    // The 20 s reload goes on under an order's details page and after Back from it.
+    void reloadGoesOnAfterTheDetailsPage_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("desktop") << 1280;
+        QTest::newRow("phone") << 400;
+    }
+    void reloadGoesOnAfterTheDetailsPage() {
+        QFETCH(int, width);
+        OrdersRoot r(width);
+        r.backend.setReply("POST", allorderstest::kList,
+                           allorderstest::listReply(
+                               FakeJson::array({allorderstest::listRow("77", "&#36;9.00")}), 9));
+        r.backend.setReply("POST", allorderstest::kDetails, onlineDetails("77"));
+        view::AllOrdersPage* page = openDayList(r, true);
+        QVERIFY(page);
+        QTimer* reload = page->reloadTimer();
+        view::OrderDetailsPage* details = openOnlyCard(r, page);
+        QVERIFY(details);
+        QVERIFY(reload->isActive());
+        auto* bar = details->findChild<ui::AppBar*>();
+        QVERIFY(bar && bar->backButton());
+        QTest::mouseClick(bar->backButton(), Qt::LeftButton);
+        QTRY_COMPARE(r.currentPage(), page);
+        QVERIFY(reload->isActive());
+        QCOMPARE(reload->interval(), view::AllOrdersPage::kReloadMs);
+        reload->stop();
+        r.backend.setReply("POST", allorderstest::kList,
+                           allorderstest::listReply(
+                               FakeJson::array({allorderstest::listRow("78", "&#36;9.00")}), 9));
+        QCOMPARE(r.backend.requestsTo(allorderstest::kList).size(), 1);
+        QVERIFY(fireTimer(reload));
+        QTRY_VERIFY(page->cards().size() == 1 &&
+                    page->cards().first()->order().orderId == QStringLiteral("78"));
+        QCOMPARE(r.backend.requestsTo(allorderstest::kList).size(), 2);
     }
 };
 

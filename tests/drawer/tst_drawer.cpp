@@ -22,6 +22,7 @@
 #include "platform/connectivity_source.h"
 #include "platform/credential_store.h"
 #include "printing/network_print_transport.h"
+#include "providers/all_orders/all_orders_provider.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/bottom_bar/bottom_bar_provider.h"
 #include "providers/cat_item/cat_item_provider.h"
@@ -38,6 +39,7 @@
 #include "view/all_orders/all_orders_page.h"
 #include "view/all_orders/order_action_dialogs.h"
 #include "view/all_orders/order_card.h"
+#include "view/all_orders/order_texts.h"
 #include "view/connectivity/connectivity_restoration_banner.h"
 #include "view/connectivity/online_offline_status.h"
 #include "view/home/bottom_nav_bar_mobile.h"
@@ -54,6 +56,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <QUuid>
@@ -874,6 +877,12 @@ class AllOrdersFromDrawerTest : public QObject {
         }
         QVERIFY(drawer->item(view::DrawerEntry::AllOrders)->isEnabled());
         QTest::mouseClick(drawer->item(view::DrawerEntry::AllOrders), Qt::LeftButton);
+        // The page's 20 s reload is stopped: the list requests counted are then the drawer's and
+        // those of the test's own steps, however long the machine takes over them.
+        auto* page = qobject_cast<view::AllOrdersPage*>(r.root->navigator().currentPage());
+        QVERIFY(page);
+        QVERIFY(page->reloadTimer()->isActive());
+        page->reloadTimer()->stop();
     }
 
     static view::OrderActionDialog* shownDialog(QWidget* window) {
@@ -925,6 +934,75 @@ private slots:
         auto* shown = qobject_cast<view::AllOrdersPage*>(r.root->navigator().currentPage());
         QTRY_COMPARE(shown->cards().size(), 1);
         QCOMPARE(shown->cards().first()->order().orderId, QStringLiteral("61001"));
+    }
+
+    // Signing out through the application drops the day's list and its total: the next user's
+    // All orders opens empty, while that user's own list is still on its way or failed to load.
+    void signOutDropsTheDay_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("nextLoads"); // the next user's list answers (late), or fails
+        QTest::newRow("desktop, next list late") << 1280 << true;
+        QTest::newRow("desktop, next list fails") << 1280 << false;
+        QTest::newRow("phone, next list late") << 400 << true;
+        QTest::newRow("phone, next list fails") << 400 << false;
+    }
+    void signOutDropsTheDay() {
+        QFETCH(int, width);
+        QFETCH(bool, nextLoads);
+        SignedInRoot r(QStringLiteral("cashier"), width);
+        const auto pageShown = [&r] {
+            return qobject_cast<view::AllOrdersPage*>(r.root->navigator().currentPage());
+        };
+        const auto labels = [](view::AllOrdersPage* page, const char* name) {
+            QStringList texts;
+            for (const QLabel* label : page->content()->findChildren<QLabel*>(name))
+                texts << label->text();
+            return texts;
+        };
+        testsupport::FakeJson rows =
+            testsupport::FakeJson::array({allorderstest::listRow("61005", "&#36;24.50", "web"),
+                                          allorderstest::listRow("61006", "&#36;12.00", "pos")});
+        r.backend.setReply("POST", kList, allorderstest::listReply(rows, 36.5));
+        r.settle();
+        openAllOrders(r);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(pageShown());
+        QTRY_COMPARE(pageShown()->cards().size(), 1);
+        QCOMPARE(labels(pageShown(), "bannerAmount"), QStringList{QStringLiteral("$36.50")});
+
+        r.backend.setReply("POST", kList,
+                           nextLoads ? listReply("61007").delayed(std::chrono::milliseconds(1500))
+                                     : FakeReply::json({{"code", 1}}, 500));
+        r.signOutAndIn();
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(r.shell() || r.bottomBar());
+        r.settle();
+        openAllOrders(r);
+        if (QTest::currentTestFailed())
+            return;
+        view::AllOrdersPage* page = pageShown();
+        QVERIFY(page);
+        QTRY_COMPARE(r.backend.requestsTo(kList).size(), 2);
+        // What the page holds before the new user's own list has come: nothing of the last one.
+        const QString nothing = orderview::signedAmount(QString(), 0);
+        for (int tab : {1, 0}) {
+            page->tabs()->setCurrentIndex(tab);
+            QTRY_COMPARE(labels(page, "metricValue"), (QStringList{QStringLiteral("0"), nothing}));
+            QVERIFY(page->cards().isEmpty());
+            QCOMPARE(labels(page, "bannerAmount"), QStringList{nothing});
+        }
+        if (nextLoads) {
+            QTRY_COMPARE(page->cards().size(), 1);
+            QCOMPARE(page->cards().first()->order().orderId, QStringLiteral("61007"));
+        } else {
+            auto& feedback = r.root->qtFeedback();
+            QTRY_VERIFY(feedback.currentMessageBar() &&
+                        feedback.currentMessageBar()->text() == AllOrdersProvider::kListFailed);
+            QVERIFY(page->cards().isEmpty());
+            QCOMPARE(labels(page, "bannerAmount"), QStringList{nothing});
+        }
     }
 
     // The first accept prints the order on the printer set to print accepted orders; accepting

@@ -16,19 +16,6 @@ using namespace ordersroot;
 
 namespace {
 
-// Opens the bell's panel once its first poll shows `id`; the row of that order.
-view::NotificationPanelRow* openPanelAt(OrdersRoot& r, const QString& id) {
-    auto& poller = r.root->get<NonPosOrderNotificationProvider>();
-    if (!QTest::qWaitFor([&] { return r.bell() && poller.orders().size() == 1; }, 10000))
-        return nullptr;
-    QTest::mouseClick(r.bell(), Qt::LeftButton);
-    if (!QTest::qWaitFor([&] {
-            return r.bell()->panel() && r.bell()->panel()->row(id) && !poller.isFetching();
-        }))
-        return nullptr;
-    return r.bell()->panel()->row(id);
-}
-
 QPushButton* buttonNamed(QWidget* parent, const QString& text) {
     for (QPushButton* button : parent->findChildren<QPushButton*>())
         if (button->text() == text)
@@ -64,7 +51,7 @@ private slots:
         OrdersRoot r(width);
         r.backend.setReply("POST", kOrdersPoll, unviewedOrders({"61"}));
         r.backend.setReply("POST", allorderstest::kOnlineDetails, onlineDetails("61"));
-        view::NotificationPanelRow* row = openPanelAt(r, "61");
+        view::NotificationPanelRow* row = r.openPanelAt("61");
         QVERIFY(row);
         if (fromPanel) {
             QTest::mouseClick(row->printButton(), Qt::LeftButton);
@@ -91,22 +78,48 @@ private slots:
         QVERIFY(r.printer.connections().isEmpty());
     }
 
-    // The accept and decline dialogs read their list from the settings: a download that lands
-    // while one is open turns its free text into the new list's drop-down, and the value picked
-    // there is sent.
+    // The accept and decline dialogs read their list from the settings while they are open: a
+    // download that brings a list turns the free text into its drop-down, one that empties the
+    // list brings the free text back, and one that leaves the list as it was leaves what the
+    // cashier picked or typed. What is chosen then is sent.
     void statusDialogFollowsASettingsDownload_data() {
         QTest::addColumn<bool>("accept");
-        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("before"); // the lists: "none", "lists" or "empty"
+        QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("accept") << true << "Time"
-                                << "25";
-        QTest::newRow("decline") << false << "Reason"
-                                 << "busy";
+        for (const bool accept : {true, false}) {
+            const QByteArray action = accept ? "accept, " : "decline, ";
+            const char* fromList = accept ? "25" : "busy";
+            const char* typed = accept ? "40" : "out of stock";
+            QTest::newRow(action + "none to lists") << accept << "none"
+                                                    << "lists" << fromList;
+            QTest::newRow(action + "lists to empty") << accept << "lists"
+                                                     << "empty" << typed;
+            QTest::newRow(action + "lists to none") << accept << "lists"
+                                                    << "none" << typed;
+            QTest::newRow(action + "lists unchanged") << accept << "lists"
+                                                      << "lists" << fromList;
+            QTest::newRow(action + "no list unchanged") << accept << "none"
+                                                        << "none" << typed;
+            QTest::newRow(action + "empty to no list") << accept << "empty"
+                                                       << "none" << typed;
+        }
     }
     void statusDialogFollowsASettingsDownload() {
         QFETCH(bool, accept);
-        QFETCH(QString, label);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
         QFETCH(QString, sent);
+        const auto settingsWith = [](const QString& lists) {
+            FakeJson details = settingsDetails(lists == u"lists");
+            if (lists == u"empty")
+                for (const char* key : {"time_list_ready", "reason_decline", "order_status_list"})
+                    details[key] = FakeJson::array();
+            return FakeReply::envelope(1, "ok", details);
+        };
+        const QString typed = accept ? QStringLiteral("40") : QStringLiteral("out of stock");
+        const QString freeLabel = accept ? QStringLiteral("Minutes") : QStringLiteral("Reason");
+        const QString listLabel = accept ? QStringLiteral("Time") : QStringLiteral("Reason");
         OrdersRoot r;
         r.backend.setReply("POST", kOrdersPoll, unviewedOrders({"61"}));
         r.backend.setReply("POST", allorderstest::kOnlineDetails, onlineDetails("61"));
@@ -114,30 +127,52 @@ private slots:
         r.backend.setReply("POST", allorderstest::kOptions, FakeReply::envelope(1, "ok"));
         auto& settings = r.root->get<SettingProvider>();
         QTRY_VERIFY(settings.posSettings().has_value()); // the home's own download, no lists
-        view::NotificationPanelRow* row = openPanelAt(r, "61");
+        r.backend.setReply("GET", QStringLiteral("/getSettings"), settingsWith(before));
+        testsupport::await(settings.getSettingDetails({}));
+        QVERIFY(settings.posSettings().has_value());
+        view::NotificationPanelRow* row = r.openPanelAt("61");
         QVERIFY(row);
         QTest::mouseClick(accept ? row->acceptButton() : row->declineButton(), Qt::LeftButton);
         QTRY_VERIFY(r.shownDialog());
         QPointer<view::OrderActionDialog> dialog = r.shownDialog();
-        QVERIFY(dialog->reasonField());
-        QVERIFY(!dialog->picker());
-        QTRY_VERIFY(dialog->reasonField()->isVisible());
-        QCOMPARE(dialog->reasonField()->placeholderText(),
-                 accept ? QStringLiteral("Minutes") : QStringLiteral("Reason"));
+        // The cashier's choice: the list's entry, or the words typed.
+        const bool listBefore = before == u"lists";
+        QCOMPARE(dialog->picker() != nullptr, listBefore);
+        QCOMPARE(dialog->reasonField() != nullptr, !listBefore);
+        QTRY_VERIFY(listBefore ? dialog->picker()->isVisible()
+                               : dialog->reasonField()->isVisible());
+        if (listBefore)
+            dialog->picker()->setCurrentIndex(0);
+        else
+            QTest::keyClicks(dialog->reasonField(), typed);
 
-        r.backend.setReply("GET", QStringLiteral("/getSettings"),
-                           FakeReply::envelope(1, "ok", settingsDetails(true)));
+        r.backend.setReply("GET", QStringLiteral("/getSettings"), settingsWith(after));
         testsupport::await(settings.getSettingDetails({}));
         QVERIFY(dialog);
-        QVERIFY(!dialog->reasonField());
-        QVERIFY(dialog->picker());
-        QCOMPARE(dialog->fieldLabel()->text(), label);
-        QTRY_VERIFY(dialog->picker()->isVisible());
-        // The free text is gone from the dialog, not just from view.
-        QTRY_VERIFY(dialog->findChildren<QLineEdit*>().isEmpty());
+        const bool listAfter = after == u"lists";
+        QCOMPARE(dialog->picker() != nullptr, listAfter);
+        QCOMPARE(dialog->reasonField() != nullptr, !listAfter);
+        QCOMPARE(dialog->fieldLabel()->text(), listAfter ? listLabel : freeLabel);
+        QTRY_VERIFY(listAfter ? dialog->picker()->isVisible() : dialog->reasonField()->isVisible());
+        // The input that went is gone from the dialog, not just from view.
+        QTRY_COMPARE(dialog->findChildren<QLineEdit*>().size() +
+                         dialog->findChildren<QComboBox*>().size(),
+                     qsizetype(1));
         saveRootShot(r, QStringLiteral("status-dialog-after-download-") + QTest::currentDataTag());
-        QVERIFY(!dialog->confirmButton()->isEnabled());
-        dialog->picker()->setCurrentIndex(0);
+        if (listBefore == listAfter) {
+            // Nothing to follow: the cashier's choice stands as it was made.
+            if (listAfter)
+                QCOMPARE(dialog->picker()->currentIndex(), 0);
+            else
+                QCOMPARE(dialog->reasonField()->text(), typed);
+            QVERIFY(dialog->confirmButton()->isEnabled());
+        } else if (listAfter) {
+            QVERIFY(!dialog->confirmButton()->isEnabled());
+            dialog->picker()->setCurrentIndex(0);
+        } else {
+            QVERIFY(dialog->reasonField()->text().isEmpty());
+            QTest::keyClicks(dialog->reasonField(), typed);
+        }
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         const QString endpoint = accept ? allorderstest::kAccept : allorderstest::kOptions;
         QTRY_COMPARE(r.backend.requestsTo(endpoint).size(), 1);
@@ -145,25 +180,45 @@ private slots:
         QTRY_VERIFY(!r.shownDialog());
     }
 
-    // An accept from the panel marks the order viewed here, though the refresh after it fails.
-    void panelAcceptMarksTheOrderViewed() {
+    // An accept or a decline from the panel marks the order viewed here, though the refresh
+    // after it fails, and says which of the two went through.
+    void panelActionMarksTheOrderViewed_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("accept") << true << allorderstest::kAccept << "15"
+                                << view::NotificationPanelController::kAccepted;
+        QTest::newRow("decline") << false << allorderstest::kOptions << "busy"
+                                 << view::NotificationPanelController::kDeclined;
+    }
+    void panelActionMarksTheOrderViewed() {
+        QFETCH(bool, accept);
+        QFETCH(QString, endpoint);
+        QFETCH(QString, reason);
+        QFETCH(QString, message);
         OrdersRoot r;
         r.backend.setReply("POST", kOrdersPoll, unviewedOrders({"61"}));
         r.backend.setReply("POST", allorderstest::kOnlineDetails, onlineDetails("61"));
-        r.backend.setReply("POST", allorderstest::kAccept, FakeReply::envelope(1, "ok"));
+        r.backend.setReply("POST", endpoint, FakeReply::envelope(1, "ok"));
         auto& poller = r.root->get<NonPosOrderNotificationProvider>();
-        view::NotificationPanelRow* row = openPanelAt(r, "61");
+        view::NotificationPanelRow* row = r.openPanelAt("61");
         QVERIFY(row);
         QCOMPARE(poller.totalNewOrders(), 1);
         r.backend.setReply("POST", kOrdersPoll, FakeReply::json({{"code", 1}}, 500));
         const int polls = r.backend.requestsTo(kOrdersPoll).size();
-        QTest::mouseClick(row->acceptButton(), Qt::LeftButton);
+        QTest::mouseClick(accept ? row->acceptButton() : row->declineButton(), Qt::LeftButton);
         QTRY_VERIFY(r.shownDialog());
         view::OrderActionDialog* dialog = r.shownDialog();
         QVERIFY(dialog->reasonField());
-        dialog->reasonField()->setText(QStringLiteral("15"));
+        dialog->reasonField()->setText(reason);
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(r.barText(), view::NotificationPanelController::kAccepted);
+        QTRY_COMPARE(r.barText(), message);
+        const auto sent = r.backend.requestsTo(endpoint);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().queryValue("reason"), reason);
+        if (!accept)
+            QCOMPARE(sent.first().queryValue("cancel_action"), QStringLiteral("decline"));
         QVERIFY(r.backend.requestsTo(kOrdersPoll).size() >
                 polls); // the refresh went out and failed
         QVERIFY(poller.lastFetchFailed());

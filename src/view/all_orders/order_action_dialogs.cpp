@@ -205,11 +205,15 @@ void OrderActionDialog::buildReasonInput() {
 }
 
 void OrderActionDialog::setOptions(QList<model::CarouselOptionModel> options, QString fieldLabel) {
-    m_setup.options = std::move(options);
-    m_setup.fieldLabel = std::move(fieldLabel);
-    // A future order has no input to follow; a request under way keeps what it was sent with.
+    // A future order has no input to follow; a request under way keeps what it was sent with,
+    // and the input stays as it is until a later download.
     if (m_setup.future || m_submitting)
         return;
+    // A download that brings the list as it was leaves what the cashier picked or typed.
+    if (m_setup.options == options && m_setup.fieldLabel == fieldLabel)
+        return;
+    m_setup.options = std::move(options);
+    m_setup.fieldLabel = std::move(fieldLabel);
     buildReasonInput();
     updateConfirm();
 }
