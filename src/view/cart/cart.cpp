@@ -12,6 +12,7 @@
 #include "ui/icons.h"
 #include "ui/loading_view.h"
 #include "ui/scroll_bars.h"
+#include "ui/stay_in_view.h"
 #include "utils/user_feedback.h"
 #include "view/cart/cart_customer_widgets.h"
 #include "view/cart/cart_helper.h"
@@ -574,13 +575,25 @@ void CartPanelBase::addTotals(QVBoxLayout* column, QWidget* content) {
         }
         const bool total = row.kind == cartpanel::TotalsRow::Total;
         const int size = total ? (m_phone ? 18 : 20) : (m_phone ? 18 : 19);
-        auto* line = new QHBoxLayout;
-        auto* label = new QLabel(row.label, content);
+        QWidget* holder = content;
+        QHBoxLayout* line = nullptr;
+        if (total) {
+            // The amount due: on desktop it is never scrolled or pushed out of sight.
+            holder = new QWidget(content);
+            holder->setObjectName(QStringLiteral("totalRow"));
+            line = new QHBoxLayout(holder);
+            line->setContentsMargins(0, 0, 0, 0);
+            if (!m_phone)
+                ui::markMustStayInView(holder);
+        } else {
+            line = new QHBoxLayout;
+        }
+        auto* label = new QLabel(row.label, holder);
         label->setStyleSheet(QStringLiteral("font-size: %1px; color: %2; font-weight: %3;")
                                  .arg(size)
                                  .arg(total ? QStringLiteral("#101828") : QStringLiteral("#667085"))
                                  .arg(total ? 600 : 400));
-        auto* value = new QLabel(row.value, content);
+        auto* value = new QLabel(row.value, holder);
         value->setObjectName(total ? QStringLiteral("totalValue") : QString());
         value->setStyleSheet(
             QStringLiteral("font-size: %1px; color: %2; font-weight: 600;")
@@ -589,7 +602,10 @@ void CartPanelBase::addTotals(QVBoxLayout* column, QWidget* content) {
         line->addWidget(label, 3);
         line->addWidget(value, 2, Qt::AlignRight);
         m_totalValues.append(value);
-        column->addLayout(line);
+        if (total)
+            column->addWidget(holder);
+        else
+            column->addLayout(line);
         column->addSpacing(gap);
     }
 }
@@ -767,6 +783,8 @@ void CartPanelBase::addButtons(QVBoxLayout* column, QWidget* content) {
     if (!m_view.greenButton.isEmpty()) {
         m_green = primary(m_view.greenButton, QStringLiteral("#67C23A"), height, content);
         m_green->setObjectName(QStringLiteral("payNowButton"));
+        if (!m_phone)
+            ui::markMustStayInView(m_green);
         connect(m_green, &QPushButton::clicked, this, &CartPanelBase::pressPayNow);
         column->addWidget(m_green);
         column->addSpacing(10);

@@ -9,6 +9,7 @@
 #include "ui/icons.h"
 #include "ui/responsive.h"
 #include "ui/scroll_bars.h"
+#include "ui/stay_in_view.h"
 #include "utils/user_feedback.h"
 #include "view/cart/cart_helper.h"
 #include "view/retail/retail_home_products.h"
@@ -349,6 +350,7 @@ void RetailHomepage::buildActions(QVBoxLayout* column, QWidget* content) {
     if (view.proceed) {
         m_proceed =
             primary(QStringLiteral("Proceed"), QStringLiteral("#4CAF50"), "proceedButton", content);
+        ui::markMustStayInView(m_proceed);
         connect(m_proceed, &QPushButton::clicked, this, [this] { pressProceed(); });
         column->addWidget(m_proceed);
     }
