@@ -9,9 +9,9 @@
 
 #include "data/local_database.h"
 #include "model/cart_item_model.h"
-#include "providers/order/order_provider_internal.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
+#include "providers/order/order_provider_internal.h"
 #include "providers/table/table_provider.h"
 #include "ui/stay_in_view.h"
 #include "view/cart/cart.h"
@@ -19,6 +19,8 @@
 
 #include <QAbstractScrollArea>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -28,10 +30,10 @@ using testsupport::FakeJson;
 using testsupport::FakeReply;
 
 enum class CartKind {
-    Local,       // the cashier's own cart, kept in the local database
+    Local,        // the cashier's own cart, kept in the local database
     VoucherTable, // a table's server cart after a voucher, a discount and points, with a customer
-    Waiter,      // the waiter's server cart on a table
-    Split,       // the cashier's cart while a split payment is in progress
+    Waiter,       // the waiter's server cart on a table
+    Split,        // the cashier's cart while a split payment is in progress
 };
 
 // `count` lines of the menu in the cashier's local cart, each a different item.
@@ -167,13 +169,16 @@ private slots:
             break;
         }
         case CartKind::Waiter:
-            testsupport::await(LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("waiter"))));
+            testsupport::await(
+                LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("waiter"))));
             testsupport::await(r.settings.setUserDetails(apptest::user(QStringLiteral("waiter"))));
             loadTableCart(r, lines, false);
             break;
         }
         QTRY_COMPARE(cart->lineWidgets().size(), lines);
-        QTest::qWait(100); // the layouts that follow the redraw
+        // The layouts that follow the redraw, however busy the machine.
+        QTRY_VERIFY2(inViewBreaks(window, size).isEmpty(),
+                     qPrintable(inViewBreaks(window, size).join(QLatin1Char('\n'))));
 
         // Every marked widget the panel shows, by name: none may be missing.
         QStringList shown;
@@ -208,13 +213,82 @@ private slots:
         // The lines have the room that is left, at least one whole line of it.
         const auto* lineArea = cart->findChild<QAbstractScrollArea*>(QStringLiteral("cartScroll"));
         QVERIFY(lineArea);
-        int tallest = 0;
-        for (const view::CartItemWidget* line : cart->lineWidgets())
-            tallest = std::max(tallest, line->height());
-        QVERIFY2(lineArea->viewport()->height() >= tallest,
-                 qPrintable(QStringLiteral("lines shown in %1 px, a line is %2 px")
-                                .arg(lineArea->viewport()->height())
-                                .arg(tallest)));
+        const auto tallestLine = [cart] {
+            int tallest = 0;
+            for (const view::CartItemWidget* line : cart->lineWidgets())
+                tallest = std::max(tallest, line->height());
+            return tallest;
+        };
+        const int tallest = tallestLine();
+        QTRY_VERIFY2(lineArea->viewport()->height() >= tallestLine(),
+                     qPrintable(QStringLiteral("lines shown in %1 px, a line is %2 px")
+                                    .arg(lineArea->viewport()->height())
+                                    .arg(tallest)));
+    }
+
+    // The retail home's bottom bar: every total and control whole, "Proceed" among them, with
+    // nothing scrolled, at the two till sizes, with and without a customer's points row.
+    void retailBarShowsEveryControlWhole_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("customer");
+        for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
+            const QByteArray at = QByteArray::number(size.width()) + ' ';
+            QTest::newRow(at + "two lines") << size << false;
+            QTest::newRow(at + "two lines and a customer with points") << size << true;
+        }
+    }
+    void retailBarShowsEveryControlWhole() {
+        QFETCH(QSize, size);
+        QFETCH(bool, customer);
+        ordersroot::OrdersRoot r(size.width());
+        QWidget* window = r.root->window();
+        window->resize(size);
+        r.settings.setIsRetailMode(true);
+        QTRY_VERIFY(window->findChild<QWidget*>(QStringLiteral("retailBottomBar")) != nullptr);
+        if (customer) {
+            model::CustomerDetailsModel aroha;
+            aroha.clientId = QStringLiteral("41");
+            aroha.firstName = QStringLiteral("Aroha");
+            aroha.availablePoints = 340;
+            aroha.availablePointsLabel = QStringLiteral("Available points: 340");
+            r.root->get<CustomerInfoProvider>().setSelectedCustomer(aroha);
+        }
+        fillLocalCart(r.root->get<OrderProvider>(), 2);
+        QTRY_VERIFY(window->findChild<QPushButton*>(QStringLiteral("proceedButton")) != nullptr);
+        if (customer)
+            QTRY_VERIFY(window->findChild<QLineEdit*>(QStringLiteral("pointsInput")) != nullptr);
+        // The layouts that follow the redraw, however busy the machine.
+        QTRY_VERIFY2(inViewBreaks(window, size).isEmpty(),
+                     qPrintable(inViewBreaks(window, size).join(QLatin1Char('\n'))));
+        if (const QString folder = qEnvironmentVariable("POS_TEST_OUTPUT"); !folder.isEmpty())
+            window->grab().save(folder + QStringLiteral("/demo_layout/retail %1.png")
+                                             .arg(QString::fromLatin1(QTest::currentDataTag())));
+        auto* bar = window->findChild<QWidget*>(QStringLiteral("retailBottomBar"));
+        const QRect barRect(bar->mapTo(window, QPoint(0, 0)), bar->size());
+        QVERIFY(window->rect().contains(barRect));
+        int controls = 0;
+        for (QWidget* control : bar->findChildren<QWidget*>()) {
+            if (!control->isVisible() ||
+                !(qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control)))
+                continue;
+            ++controls;
+            const QRect placed(control->mapTo(window, QPoint(0, 0)), control->size());
+            QVERIFY2(barRect.contains(placed),
+                     qPrintable(control->objectName() +
+                                QStringLiteral(" at %1,%2 %3x%4 is not whole in the bar at %5,%6 "
+                                               "%7x%8")
+                                    .arg(placed.x())
+                                    .arg(placed.y())
+                                    .arg(placed.width())
+                                    .arg(placed.height())
+                                    .arg(barRect.x())
+                                    .arg(barRect.y())
+                                    .arg(barRect.width())
+                                    .arg(barRect.height())));
+        }
+        QVERIFY(controls >= (customer ? 8 : 6)); // inputs and their buttons, Reset ... Split
+        for (const QAbstractScrollArea* area : bar->findChildren<QAbstractScrollArea*>())
+            QVERIFY2(!area->verticalScrollBar()->isVisible(), "the bar scrolls");
     }
 };
 

@@ -197,8 +197,8 @@ private slots:
             << kPhone << QString();
         QTest::newRow("marked, below the window's edge")
             << Build([](QWidget* w, QList<QWidget*>*) {
-                   auto* total = placed(w, new QLabel(QStringLiteral("$12.50")),
-                                        QRect(10, 780, 100, 30));
+                   auto* total =
+                       placed(w, new QLabel(QStringLiteral("$12.50")), QRect(10, 780, 100, 30));
                    ui::markMustStayInView(total);
                })
             << kPhone
@@ -214,18 +214,14 @@ private slots:
             << kPhone
             << QStringLiteral("must stay in view, but 3200 of its 7200 px lie outside the "
                               "visible area of its parent QWidget at 0,600 400x60");
-        QTest::newRow("marked, squeezed to nothing")
-            << Build([](QWidget* w, QList<QWidget*>*) {
-                   ui::markMustStayInView(placed(w, new QPushButton(QStringLiteral("Confirm")),
-                                                 QRect(10, 10, 200, 0)));
-               })
-            << kPhone << QStringLiteral("must stay in view, but is squeezed to 200x0");
-        QTest::newRow("marked but hidden")
-            << Build([](QWidget* w, QList<QWidget*>*) {
-                   auto* pay = payNowInScroll(w, 700, 0, true);
-                   pay->hide();
-               })
-            << kPhone << QString();
+        QTest::newRow("marked, squeezed to nothing") << Build([](QWidget* w, QList<QWidget*>*) {
+            ui::markMustStayInView(
+                placed(w, new QPushButton(QStringLiteral("Confirm")), QRect(10, 10, 200, 0)));
+        }) << kPhone << QStringLiteral("must stay in view, but is squeezed to 200x0");
+        QTest::newRow("marked but hidden") << Build([](QWidget* w, QList<QWidget*>*) {
+            auto* pay = payNowInScroll(w, 700, 0, true);
+            pay->hide();
+        }) << kPhone << QString();
         QTest::newRow("window wider than asked")
             << Build([](QWidget* w, QList<QWidget*>*) {
                    auto* layout = new QVBoxLayout(w);

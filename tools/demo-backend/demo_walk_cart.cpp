@@ -65,8 +65,7 @@ QCoro::Task<bool> homeCartAtTillSizes(app::MyApp* root, QString folder, QString 
     for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
         walkAskSize(window, size);
         co_await walkSettled(window, size);
-        ok &= savePicture(window, folder,
-                          QStringLiteral("%1-%2.png").arg(name).arg(size.width()));
+        ok &= savePicture(window, folder, QStringLiteral("%1-%2.png").arg(name).arg(size.width()));
     }
     co_return ok;
 }

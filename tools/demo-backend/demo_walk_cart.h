@@ -25,9 +25,9 @@ namespace demobackend {
 // "cart-waiter" (the waiter's order on "Table 3", kept by the back end), and the dialogs
 // "dialog-select-table", "dialog-clear", "dialog-save", "dialog-reset", "dialog-price-override"
 // and "dialog-message"; then the desktop home's cart at 1280x800 and 1024x768 ("-1280.png",
-// "-1024.png"): "cart-1-line", "cart-3-lines" and "cart-voucher". It changes the price of one of the waiter's lines on the back end and
-// leaves the cashier's cart empty and the cashier signed in. `done` gets true when all of it
-// worked.
+// "-1024.png"): "cart-1-line", "cart-3-lines" and "cart-voucher". It changes the price of one of
+// the waiter's lines on the back end and leaves the cashier's cart empty and the cashier signed in.
+// `done` gets true when all of it worked.
 // A window of the given width (800 high) holding the desktop cart panel or the phone cart page.
 struct CartWindow {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();

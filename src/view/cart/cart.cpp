@@ -90,8 +90,8 @@ public:
         if (!lines)
             return QScrollArea::sizeHint();
         const int width = viewport()->width() > 0 ? viewport()->width() : lines->sizeHint().width();
-        const int height = lines->hasHeightForWidth() ? lines->heightForWidth(width)
-                                                      : lines->sizeHint().height();
+        const int height =
+            lines->hasHeightForWidth() ? lines->heightForWidth(width) : lines->sizeHint().height();
         return QSize(QScrollArea::sizeHint().width(), height + 2 * frameWidth());
     }
     QSize minimumSizeHint() const override {
@@ -105,11 +105,11 @@ protected:
         if (event->oldSize().width() != event->size().width())
             updateGeometry();
     }
-    bool viewportEvent(QEvent* event) override {
-        // The lines changed their size: the panel gives them their new share.
-        if (event->type() == QEvent::LayoutRequest)
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Something in the lines changed their size: the panel gives them their new share.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
             updateGeometry();
-        return QScrollArea::viewportEvent(event);
+        return QScrollArea::eventFilter(watched, event);
     }
 };
 
@@ -301,7 +301,8 @@ void CartPanelBase::makeContent() {
         }
         column->addStretch(1);
     }
-    m_scroll->setWidget(content); // deletes the previous content
+    m_scroll->setWidget(content);          // deletes the previous content
+    content->installEventFilter(m_scroll); // the desktop's lines follow their content's size
     m_content = content;
 }
 
@@ -344,8 +345,7 @@ void CartPanelBase::rebuild() {
     const TopLook top = topLook();
     const bool newTop = m_topLook != top;
     if (newTop) {
-        QVBoxLayout* column =
-            replace(m_top, {static_cast<QVBoxLayout*>(m_content->layout()), 0});
+        QVBoxLayout* column = replace(m_top, {static_cast<QVBoxLayout*>(m_content->layout()), 0});
         addTop(column, m_top);
         m_topLook = top;
     }
@@ -719,9 +719,8 @@ void CartPanelBase::addVoucherPoints(QVBoxLayout* column, QWidget* content) {
         column->addSpacing(gap);
     } else if (m_view.pointsRow == cartpanel::PointsRow::RedeemInput) {
         auto* row = new QHBoxLayout;
-        m_pointsInput =
-            textInput(order.pointsController(), QStringLiteral("Enter Points Here"),
-                      controlHeight, content);
+        m_pointsInput = textInput(order.pointsController(), QStringLiteral("Enter Points Here"),
+                                  controlHeight, content);
         m_pointsInput->setObjectName(QStringLiteral("pointsInput"));
         OrderProvider* o = m_deps.order;
         connect(m_pointsInput, &QLineEdit::textChanged, this,
@@ -745,9 +744,8 @@ void CartPanelBase::addVoucherPoints(QVBoxLayout* column, QWidget* content) {
         column->addSpacing(gap);
     } else if (m_view.voucherRow == cartpanel::VoucherRow::VoucherInput) {
         auto* row = new QHBoxLayout;
-        m_voucherInput =
-            textInput(order.voucherController(), QStringLiteral("Enter Voucher Here"),
-                      controlHeight, content);
+        m_voucherInput = textInput(order.voucherController(), QStringLiteral("Enter Voucher Here"),
+                                   controlHeight, content);
         m_voucherInput->setObjectName(QStringLiteral("voucherInput"));
         OrderProvider* o = m_deps.order;
         connect(m_voucherInput, &QLineEdit::textChanged, this,
