@@ -218,6 +218,10 @@ private slots:
             ui::markMustStayInView(
                 placed(w, new QPushButton(QStringLiteral("Confirm")), QRect(10, 10, 200, 0)));
         }) << kPhone << QStringLiteral("must stay in view, but is squeezed to 200x0");
+        QTest::newRow("marked, squeezed to no width") << Build([](QWidget* w, QList<QWidget*>*) {
+            ui::markMustStayInView(
+                placed(w, new QPushButton(QStringLiteral("Proceed")), QRect(10, 10, 0, 48)));
+        }) << kPhone << QStringLiteral("must stay in view, but is squeezed to 0x48");
         QTest::newRow("marked but hidden") << Build([](QWidget* w, QList<QWidget*>*) {
             auto* pay = payNowInScroll(w, 700, 0, true);
             pay->hide();
