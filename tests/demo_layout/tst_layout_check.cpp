@@ -1,5 +1,6 @@
 #include "layout_check.h"
 #include "test_registry.h"
+#include "ui/stay_in_view.h"
 #include "ui/styles.h"
 
 #include <QDialog>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -39,6 +41,22 @@ public:
 };
 
 using Build = std::function<void(QWidget* window, QList<QWidget*>* over)>;
+
+// A scroll area filling the phone window whose content is 1000 px tall, scrolled down by
+// `scrolled`, holding a "Pay Now" at `y` in the content, marked or not.
+QPushButton* payNowInScroll(QWidget* window, int y, int scrolled, bool marked) {
+    auto* area = placed(window, new QScrollArea, QRect(0, 0, 400, 600));
+    area->setObjectName(QStringLiteral("lines"));
+    area->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    content->setFixedSize(380, 1000);
+    auto* pay = placed(content, new QPushButton(QStringLiteral("Pay Now")), QRect(10, y, 200, 48));
+    if (marked)
+        ui::markMustStayInView(pay);
+    area->setWidget(content);
+    area->verticalScrollBar()->setValue(scrolled);
+    return pay;
+}
 
 } // namespace
 
@@ -155,6 +173,59 @@ private slots:
                    area->setWidget(content);
                })
             << kPhone << QString();
+        // A widget that must stay in view, by where it lies against what shows it.
+        QTest::newRow("marked, in view in its scroll area")
+            << Build([](QWidget* w, QList<QWidget*>*) { payNowInScroll(w, 500, 0, true); })
+            << kPhone << QString();
+        QTest::newRow("marked, below the fold of its scroll area")
+            << Build([](QWidget* w, QList<QWidget*>*) { payNowInScroll(w, 700, 0, true); })
+            << kPhone
+            << QStringLiteral("QPushButton \"Pay Now\" at 10,700 200x48: must stay in view, but "
+                              "9600 of its 9600 px lie outside the visible area of its scroll "
+                              "area QScrollArea#lines");
+        QTest::newRow("marked, cut in half by the fold")
+            << Build([](QWidget* w, QList<QWidget*>*) { payNowInScroll(w, 576, 0, true); })
+            << kPhone << QStringLiteral("but 4800 of its 9600 px lie outside");
+        QTest::newRow("marked, scrolled out above")
+            << Build([](QWidget* w, QList<QWidget*>*) { payNowInScroll(w, 100, 120, true); })
+            << kPhone << QStringLiteral("at 10,-20 200x48: must stay in view, but 4000 of its");
+        QTest::newRow("marked, scrolled back into view")
+            << Build([](QWidget* w, QList<QWidget*>*) { payNowInScroll(w, 700, 300, true); })
+            << kPhone << QString();
+        QTest::newRow("unmarked, below the fold")
+            << Build([](QWidget* w, QList<QWidget*>*) { payNowInScroll(w, 700, 0, false); })
+            << kPhone << QString();
+        QTest::newRow("marked, below the window's edge")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   auto* total =
+                       placed(w, new QLabel(QStringLiteral("$12.50")), QRect(10, 780, 100, 30));
+                   ui::markMustStayInView(total);
+               })
+            << kPhone
+            << QStringLiteral("QLabel \"$12.50\" at 10,780 100x30: must stay in view, but "
+                              "1000 of its 3000 px lie outside the visible area of the window "
+                              "(400x800)");
+        QTest::newRow("marked, cut by its bar")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   auto* bar = placed(w, new QWidget, QRect(0, 600, 400, 60));
+                   ui::markMustStayInView(placed(bar, new QPushButton(QStringLiteral("Proceed")),
+                                                 QRect(10, 40, 200, 36)));
+               })
+            << kPhone
+            << QStringLiteral("must stay in view, but 3200 of its 7200 px lie outside the "
+                              "visible area of its parent QWidget at 0,600 400x60");
+        QTest::newRow("marked, squeezed to nothing") << Build([](QWidget* w, QList<QWidget*>*) {
+            ui::markMustStayInView(
+                placed(w, new QPushButton(QStringLiteral("Confirm")), QRect(10, 10, 200, 0)));
+        }) << kPhone << QStringLiteral("must stay in view, but is squeezed to 200x0");
+        QTest::newRow("marked, squeezed to no width") << Build([](QWidget* w, QList<QWidget*>*) {
+            ui::markMustStayInView(
+                placed(w, new QPushButton(QStringLiteral("Proceed")), QRect(10, 10, 0, 48)));
+        }) << kPhone << QStringLiteral("must stay in view, but is squeezed to 0x48");
+        QTest::newRow("marked but hidden") << Build([](QWidget* w, QList<QWidget*>*) {
+            auto* pay = payNowInScroll(w, 700, 0, true);
+            pay->hide();
+        }) << kPhone << QString();
         QTest::newRow("window wider than asked")
             << Build([](QWidget* w, QList<QWidget*>*) {
                    auto* layout = new QVBoxLayout(w);

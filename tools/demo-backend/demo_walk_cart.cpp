@@ -58,6 +58,47 @@ QCoro::Task<bool> dialogAtBothWidths(app::MyApp* root, QString folder, QString n
     co_return ok;
 }
 
+// The cart where a cashier sees it, beside the menu on the desktop home, at the two till sizes.
+QCoro::Task<bool> homeCartAtTillSizes(app::MyApp* root, QString folder, QString name) {
+    QWidget* window = root->window();
+    bool ok = true;
+    for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
+        walkAskSize(window, size);
+        co_await walkSettled(window, size);
+        ok &= savePicture(window, folder, QStringLiteral("%1-%2.png").arg(name).arg(size.width()));
+    }
+    co_return ok;
+}
+
+// One line, three lines, and three lines after a voucher, on the desktop home.
+QCoro::Task<bool> walkHomeCart(app::MyApp* root, QString folder) {
+    OrderProvider& order = root->get<OrderProvider>();
+    bool ok = true;
+    order.clearCartLocally();
+    fillCashierCart(order, 1);
+    const QString oneLine = QStringLiteral("cart-1-line");
+    ok &= co_await homeCartAtTillSizes(root, folder, oneLine);
+    order.clearCartLocally();
+    fillCashierCart(order);
+    const QString threeLines = QStringLiteral("cart-3-lines");
+    ok &= co_await homeCartAtTillSizes(root, folder, threeLines);
+    order.setVoucherController(QStringLiteral("SAVE10"));
+    const double subtotal = order.orderTotalModel().subtotal.value_or(0);
+    const std::optional<model::VoucherModel> applied =
+        co_await order.applyVoucherOfflineCashierOnly(subtotal);
+    if (!applied)
+        std::fprintf(stderr, "demo: the voucher did not apply to the home's cart\n");
+    ok &= applied.has_value();
+    const QString voucher = QStringLiteral("cart-voucher");
+    ok &= co_await homeCartAtTillSizes(root, folder, voucher);
+    co_await order.removeVoucher();
+    order.clearCartLocally();
+    QWidget* window = root->window();
+    walkAskSize(window, QSize(1280, 800));
+    co_await walkSettled(window, QSize(1280, 800));
+    co_return ok;
+}
+
 QCoro::Task<bool> walkCart(app::MyApp* root, DemoMerchant merchant, QString folder) {
     OrderProvider& order = root->get<OrderProvider>();
     TableProvider& tables = root->get<TableProvider>();
@@ -157,6 +198,7 @@ QCoro::Task<bool> walkCart(app::MyApp* root, DemoMerchant merchant, QString fold
     } else {
         ok = false;
     }
+    ok &= co_await walkHomeCart(root, folder);
     co_await walkPause(100);
     co_return ok;
 }
@@ -176,13 +218,13 @@ CartWindow::CartWindow(app::MyApp& root, int width) {
     window->show();
 }
 
-// Three lines of the menu in the cashier's cart, one of them discounted and with a note.
-void fillCashierCart(OrderProvider& order) {
+// Up to `count` lines of the menu in the cashier's cart, the second discounted and with a note.
+void fillCashierCart(OrderProvider& order, int count) {
     QList<model::CartItem> lines;
     const QList<model::ItemModel> items =
         LocalDatabase::getFilteredItemsFromHive(QString(), false, QStringLiteral("dinein"));
     for (const model::ItemModel& item : items) {
-        if (item.prices.isEmpty() || lines.size() == 3)
+        if (item.prices.isEmpty() || lines.size() == count)
             continue;
         const model::Price& price = item.prices.first();
         const double unit = price.price.value_or(QStringLiteral("0")).toDouble();

@@ -1,5 +1,6 @@
 #include "layout_check.h"
 
+#include "ui/stay_in_view.h"
 #include "ui/styles.h"
 
 #include <QAbstractScrollArea>
@@ -244,14 +245,54 @@ QString sizeText(QSize size) {
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
+// A widget its screen marked as one to see whole (ui::markMustStayInView): every ancestor
+// shows its children only inside its own rectangle, a scroll area's viewport only what is
+// scrolled into it, the window only itself. Names the first of them that hides part of it.
+void checkStaysInView(const QWidget* widget, const QWidget* window, QStringList& out) {
+    const QString who = describe(widget, window, textOf(widget));
+    if (widget->width() <= 0 || widget->height() <= 0) {
+        out << who + QStringLiteral(": must stay in view, but is squeezed to %1")
+                         .arg(sizeText(widget->size()));
+        return;
+    }
+    const QRect placed(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+        const QRect shown(up == window ? QPoint(0, 0) : up->mapTo(window, QPoint(0, 0)),
+                          up->size());
+        if (!shown.contains(placed)) {
+            const QRect seen = shown & placed;
+            const int hidden = widget->width() * widget->height() - seen.width() * seen.height();
+            const auto* area = qobject_cast<const QAbstractScrollArea*>(up->parentWidget());
+            const QString by =
+                up == window ? QStringLiteral("the window (%1)").arg(sizeText(window->size()))
+                : area && area->viewport() == up
+                    ? QStringLiteral("its scroll area %1").arg(describe(area, window, QString()))
+                    : QStringLiteral("its parent %1").arg(describe(up, window, QString()));
+            out << who + QStringLiteral(": must stay in view, but %1 of its %2 px lie outside "
+                                        "the visible area of %3")
+                             .arg(hidden)
+                             .arg(widget->width() * widget->height())
+                             .arg(by);
+            return;
+        }
+        if (up == window)
+            return;
+    }
+}
+
 void checkWindow(QWidget* window, QStringList& out) {
     const QRect bounds = window->rect();
     const QList<QWidget*> children = window->findChildren<QWidget*>();
     // Only the outermost widget cut at an edge is named, not each one inside it.
     QSet<const QWidget*> past;
     for (const QWidget* child : children) {
-        if (child->window() != window || !child->isVisibleTo(window) || child->width() <= 0 ||
-            child->height() <= 0)
+        if (child->window() != window || !child->isVisibleTo(window))
+            continue;
+        // A marked widget is held to being seen whole, which its edges alone do not say.
+        const bool marked = ui::mustStayInView(child);
+        if (marked)
+            checkStaysInView(child, window, out);
+        if (child->width() <= 0 || child->height() <= 0)
             continue;
         if (const auto* label = qobject_cast<const QLabel*>(child))
             checkLabel(label, window, out);
@@ -267,6 +308,8 @@ void checkWindow(QWidget* window, QStringList& out) {
         if (parent->rect().contains(child->geometry()))
             continue;
         past.insert(child);
+        if (marked)
+            continue; // named above
         if (past.contains(parent))
             continue;
         const QRect placed(child->mapTo(window, QPoint(0, 0)), child->size());

@@ -15,7 +15,10 @@ namespace demolayout {
 //   widget's width than the widget, or a single word wider than it;
 // - a visible widget reaching past the window's edge (what a scroll area shows is its own);
 // - a window other than the size asked (an empty `asked`: any size);
-// - a window drawn over it (a dialog, a menu) larger than the window.
+// - a window drawn over it (a dialog, a menu) larger than the window;
+// - a widget its screen marked as one that must stay in view (ui::markMustStayInView) with any
+//   part of it outside the visible area of its scroll area, of a parent or of the window, or
+//   squeezed to nothing.
 // A text the code cut on purpose with an ellipsis counts by what it shows; it must keep a few
 // characters before the ellipsis, or the cut left nothing to read. A text drawn shrunk to its
 // width (ui::FitLabel) counts at the size it is drawn. Each entry names the widget (its class,

@@ -12,6 +12,7 @@
 #include "ui/icons.h"
 #include "ui/loading_view.h"
 #include "ui/scroll_bars.h"
+#include "ui/stay_in_view.h"
 #include "utils/user_feedback.h"
 #include "view/cart/cart_customer_widgets.h"
 #include "view/cart/cart_helper.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSet>
 #include <QVBoxLayout>
@@ -37,6 +39,13 @@ namespace view {
 namespace {
 
 const QColor kOrange(0xFF, 0x57, 0x22);
+
+// The desktop panel's foot holds the totals, the inputs and the buttons whole at a till's
+// 1024 x 768 beside at least one line: they are drawn a little tighter than on a phone.
+constexpr int kDesktopTotalsGap = 3;
+constexpr int kDesktopGap = 8;
+constexpr int kDesktopControlHeight = 40;
+constexpr int kDesktopButtonHeight = 46;
 
 QCoro::Task<void> redNotice(feedback::UserFeedback* shown, QString message) {
     shown->showMsg(message);
@@ -60,16 +69,49 @@ QPushButton* primary(const QString& text, const QString& background, int height,
     return button;
 }
 
-QLineEdit* textInput(const QString& text, const QString& hint, QWidget* parent) {
+QLineEdit* textInput(const QString& text, const QString& hint, int height, QWidget* parent) {
     auto* field = new QLineEdit(text, parent);
     field->setPlaceholderText(hint);
-    field->setFixedHeight(45);
+    field->setFixedHeight(height);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: #F0F1F4; border: 1px solid "
                                         "transparent; border-radius: 8px; padding: 0 10px; "
                                         "font-size: 15px; } QLineEdit:focus { border-color: "
                                         "#FF5722; }"));
     return field;
 }
+
+// The desktop panel's lines: as tall as they are while they fit, else the room the panel has
+// left once the parts that must stay whole have theirs; they scroll inside it.
+class CartLinesScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const QWidget* lines = widget();
+        if (!lines)
+            return QScrollArea::sizeHint();
+        const int width = viewport()->width() > 0 ? viewport()->width() : lines->sizeHint().width();
+        const int height =
+            lines->hasHeightForWidth() ? lines->heightForWidth(width) : lines->sizeHint().height();
+        return QSize(QScrollArea::sizeHint().width(), height + 2 * frameWidth());
+    }
+    QSize minimumSizeHint() const override {
+        return QSize(QScrollArea::minimumSizeHint().width(), 0);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        // The lines' height follows the width they are laid out at.
+        if (event->oldSize().width() != event->size().width())
+            updateGeometry();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Something in the lines changed their size: the panel gives them their new share.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
 
 // A box that stacks its widgets with no margin or gap of its own.
 QWidget* stackBox(QWidget* parent) {
@@ -132,25 +174,32 @@ CartPanelBase::CartPanelBase(CartDeps deps, QWidget* homeContext, bool phone, QW
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(phone ? 10 : 0, 0, phone ? 10 : 0, 0);
-    m_scroll = new QScrollArea(this);
+    column->setSpacing(0);
+    m_scroll = phone ? new QScrollArea(this) : new CartLinesScroll(this);
     m_scroll->setObjectName(QStringLiteral("cartScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The lines above the buttons can outgrow the panel: a thin bar says there is more.
-    if (!phone)
-        ui::useThinScrollBars(m_scroll);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
-    column->addWidget(m_scroll, 1);
-    if (!phone) {
-        // Pay Now and the buttons under it stay whole however many lines the cart holds.
+    if (phone) {
+        column->addWidget(m_scroll, 1);
+    } else {
+        // The lines can outgrow the room left to them: a thin bar says there is more.
+        ui::useThinScrollBars(m_scroll);
+        m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        column->addWidget(m_scroll);
+        // The totals down to "Total", the points and voucher controls, the split banner and the
+        // buttons stay whole in view however many lines the cart holds; the room the lines do
+        // not need opens between the totals and the controls.
         m_footer = new QWidget(this);
         m_footer->setObjectName(QStringLiteral("cartFooter"));
         m_footer->setAttribute(Qt::WA_StyledBackground);
         m_footer->setStyleSheet(QStringLiteral("#cartFooter { background: white; }"));
+        m_footer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
         auto* footer = new QVBoxLayout(m_footer);
-        footer->setContentsMargins(20, 0, 20, 20);
+        footer->setContentsMargins(20, 0, 20, 12);
         footer->setSpacing(0);
+        footer->addStretch(1);
         column->addWidget(m_footer);
     }
 
@@ -209,11 +258,15 @@ void CartPanelBase::makeContent() {
     content->setObjectName(QStringLiteral("cartContent"));
     content->setStyleSheet(QStringLiteral("#cartContent { background: white; }"));
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(m_phone ? 0 : 20, m_phone ? 10 : 16, m_phone ? 0 : 20, 20);
+    column->setContentsMargins(m_phone ? 0 : 20, m_phone ? 10 : 16, m_phone ? 0 : 20,
+                               m_phone ? 20 : 0);
     column->setSpacing(0);
     m_lineSlots.clear(); // their widgets go with the old content
-    if (m_footer)
+    if (m_footer) {
+        // Outside the scrolling content: they go by themselves.
+        delete m_totals;
         delete m_bottom;
+    }
     m_top = m_lines = m_totals = m_bottom = nullptr;
     m_linesColumn = nullptr;
     m_topLook.reset();
@@ -222,6 +275,8 @@ void CartPanelBase::makeContent() {
     m_bottomLook.reset();
     m_green = m_reset = m_clear = m_redeem = m_voucher = nullptr;
     m_pointsInput = m_voucherInput = nullptr;
+    if (m_footer)
+        m_footer->setVisible(!m_view.spinnerOnly); // the spinner alone fills the panel
     if (m_view.spinnerOnly) {
         column->addStretch(1);
         column->addWidget(ui::OthersHelper::showLoading(kOrange, 24), 0, Qt::AlignCenter);
@@ -230,19 +285,38 @@ void CartPanelBase::makeContent() {
         m_top = stackBox(content);
         m_lines = stackBox(content);
         m_linesColumn = static_cast<QVBoxLayout*>(m_lines->layout());
-        m_totals = stackBox(content);
-        m_bottom = stackBox(m_footer ? m_footer : content);
         column->addWidget(m_top);
         column->addWidget(m_lines);
-        column->addWidget(m_totals);
-        if (m_footer)
-            m_footer->layout()->addWidget(m_bottom);
-        else
+        if (m_footer) {
+            m_totals = stackBox(m_footer);
+            m_bottom = stackBox(m_footer);
+            auto* footer = static_cast<QVBoxLayout*>(m_footer->layout());
+            footer->insertWidget(0, m_totals);
+            footer->addWidget(m_bottom);
+        } else {
+            m_totals = stackBox(content);
+            m_bottom = stackBox(content);
+            column->addWidget(m_totals);
             column->addWidget(m_bottom);
+        }
         column->addStretch(1);
     }
-    m_scroll->setWidget(content); // deletes the previous content
+    m_scroll->setWidget(content);          // deletes the previous content
+    content->installEventFilter(m_scroll); // the desktop's lines follow their content's size
     m_content = content;
+}
+
+CartPanelBase::PartPlace CartPanelBase::totalsPlace() const {
+    if (m_footer)
+        return {static_cast<QVBoxLayout*>(m_footer->layout()), 0};
+    return {static_cast<QVBoxLayout*>(m_content->layout()), 2};
+}
+
+CartPanelBase::PartPlace CartPanelBase::bottomPlace() const {
+    // On desktop after the totals and the room between them and the controls.
+    if (m_footer)
+        return {static_cast<QVBoxLayout*>(m_footer->layout()), 2};
+    return {static_cast<QVBoxLayout*>(m_content->layout()), 3};
 }
 
 void CartPanelBase::rebuild() {
@@ -261,10 +335,9 @@ void CartPanelBase::rebuild() {
 
     // A part is drawn anew only when what it shows changed: a change that touches neither keeps
     // its widgets, and with them their layout.
-    auto* layout = static_cast<QVBoxLayout*>(m_content->layout());
-    const auto replace = [this, layout](QWidget*& part, int at) {
-        QWidget* box = stackBox(m_content);
-        layout->insertWidget(at, box);
+    const auto replace = [](QWidget*& part, PartPlace place) {
+        QWidget* box = stackBox(place.host->parentWidget());
+        place.host->insertWidget(place.at, box);
         delete part;
         part = box;
         return static_cast<QVBoxLayout*>(box->layout());
@@ -272,7 +345,7 @@ void CartPanelBase::rebuild() {
     const TopLook top = topLook();
     const bool newTop = m_topLook != top;
     if (newTop) {
-        QVBoxLayout* column = replace(m_top, 0);
+        QVBoxLayout* column = replace(m_top, {static_cast<QVBoxLayout*>(m_content->layout()), 0});
         addTop(column, m_top);
         m_topLook = top;
     }
@@ -292,7 +365,7 @@ void CartPanelBase::rebuild() {
                     value->setText(rows.at(at).value);
         } else {
             newTotals = true;
-            QVBoxLayout* column = replace(m_totals, 2);
+            QVBoxLayout* column = replace(m_totals, totalsPlace());
             addTotals(column, m_totals);
         }
     }
@@ -302,16 +375,7 @@ void CartPanelBase::rebuild() {
     if (newBottom) {
         m_green = m_reset = m_clear = m_redeem = m_voucher = nullptr;
         m_pointsInput = m_voucherInput = nullptr;
-        QVBoxLayout* column = nullptr;
-        if (m_footer) {
-            QWidget* box = stackBox(m_footer);
-            m_footer->layout()->addWidget(box);
-            delete m_bottom;
-            m_bottom = box;
-            column = static_cast<QVBoxLayout*>(box->layout());
-        } else {
-            column = replace(m_bottom, 3);
-        }
+        QVBoxLayout* column = replace(m_bottom, bottomPlace());
         addVoucherPoints(column, m_bottom);
         addButtons(column, m_bottom);
         if (m_phone)
@@ -562,8 +626,8 @@ bool CartPanelBase::sameTotalsRows(const std::optional<QList<cartpanel::TotalsRo
 
 void CartPanelBase::addTotals(QVBoxLayout* column, QWidget* content) {
     m_totalValues.clear();
-    const int gap = m_phone ? 10 : 5;
-    column->addSpacing(10);
+    const int gap = m_phone ? 10 : kDesktopTotalsGap;
+    column->addSpacing(m_phone ? 10 : kDesktopTotalsGap);
     for (const cartpanel::TotalsRow& row : *m_totalsLook) {
         if (row.kind == cartpanel::TotalsRow::Divider) {
             column->addSpacing(gap);
@@ -573,14 +637,26 @@ void CartPanelBase::addTotals(QVBoxLayout* column, QWidget* content) {
             continue;
         }
         const bool total = row.kind == cartpanel::TotalsRow::Total;
-        const int size = total ? (m_phone ? 18 : 20) : (m_phone ? 18 : 19);
-        auto* line = new QHBoxLayout;
-        auto* label = new QLabel(row.label, content);
+        const int size = total ? (m_phone ? 18 : 20) : (m_phone ? 18 : 16);
+        QWidget* holder = content;
+        QHBoxLayout* line = nullptr;
+        if (total) {
+            // The amount due: on desktop it is never scrolled or pushed out of sight.
+            holder = new QWidget(content);
+            holder->setObjectName(QStringLiteral("totalRow"));
+            line = new QHBoxLayout(holder);
+            line->setContentsMargins(0, 0, 0, 0);
+            if (!m_phone)
+                ui::markMustStayInView(holder);
+        } else {
+            line = new QHBoxLayout;
+        }
+        auto* label = new QLabel(row.label, holder);
         label->setStyleSheet(QStringLiteral("font-size: %1px; color: %2; font-weight: %3;")
                                  .arg(size)
                                  .arg(total ? QStringLiteral("#101828") : QStringLiteral("#667085"))
                                  .arg(total ? 600 : 400));
-        auto* value = new QLabel(row.value, content);
+        auto* value = new QLabel(row.value, holder);
         value->setObjectName(total ? QStringLiteral("totalValue") : QString());
         value->setStyleSheet(
             QStringLiteral("font-size: %1px; color: %2; font-weight: 600;")
@@ -589,13 +665,18 @@ void CartPanelBase::addTotals(QVBoxLayout* column, QWidget* content) {
         line->addWidget(label, 3);
         line->addWidget(value, 2, Qt::AlignRight);
         m_totalValues.append(value);
-        column->addLayout(line);
+        if (total)
+            column->addWidget(holder);
+        else
+            column->addLayout(line);
         column->addSpacing(gap);
     }
 }
 
 void CartPanelBase::addVoucherPoints(QVBoxLayout* column, QWidget* content) {
     const OrderProvider& order = *m_deps.order;
+    const int controlHeight = m_phone ? 45 : kDesktopControlHeight;
+    const int gap = m_phone ? 10 : kDesktopGap;
     const QString earn = order.loadCartDetailsModel().ptsLabelEarn.value_or(QString());
     if (!earn.isEmpty()) {
         auto* box = new QLabel(earn, content);
@@ -614,11 +695,11 @@ void CartPanelBase::addVoucherPoints(QVBoxLayout* column, QWidget* content) {
         label->setStyleSheet(QStringLiteral("font-size: 16px;"));
         column->addWidget(label);
     } else {
-        column->addSpacing(m_phone ? 10 : 20);
+        column->addSpacing(m_phone ? 10 : kDesktopGap);
     }
-    const auto orangeButton = [content](const QString& text) {
+    const auto orangeButton = [content, controlHeight](const QString& text) {
         auto* button = new QPushButton(text, content);
-        button->setFixedHeight(45);
+        button->setFixedHeight(controlHeight);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(QStringLiteral("QPushButton { background: #FF5722; color: white; "
                                              "border: none; border-radius: 8px; font-size: 14px; "
@@ -635,11 +716,11 @@ void CartPanelBase::addVoucherPoints(QVBoxLayout* column, QWidget* content) {
                 d.removeRedeemPoints(self->context());
         });
         column->addWidget(remove);
-        column->addSpacing(10);
+        column->addSpacing(gap);
     } else if (m_view.pointsRow == cartpanel::PointsRow::RedeemInput) {
         auto* row = new QHBoxLayout;
-        m_pointsInput =
-            textInput(order.pointsController(), QStringLiteral("Enter Points Here"), content);
+        m_pointsInput = textInput(order.pointsController(), QStringLiteral("Enter Points Here"),
+                                  controlHeight, content);
         m_pointsInput->setObjectName(QStringLiteral("pointsInput"));
         OrderProvider* o = m_deps.order;
         connect(m_pointsInput, &QLineEdit::textChanged, this,
@@ -650,7 +731,7 @@ void CartPanelBase::addVoucherPoints(QVBoxLayout* column, QWidget* content) {
         connect(m_redeem, &QPushButton::clicked, this, [this] { pressRedeem(); });
         row->addWidget(m_redeem);
         column->addLayout(row);
-        column->addSpacing(10);
+        column->addSpacing(gap);
     }
     if (m_view.voucherRow == cartpanel::VoucherRow::RemoveVoucher) {
         QPushButton* remove = orangeButton(QStringLiteral("Remove Voucher"));
@@ -660,11 +741,11 @@ void CartPanelBase::addVoucherPoints(QVBoxLayout* column, QWidget* content) {
                 d.removeVoucher(self->context());
         });
         column->addWidget(remove);
-        column->addSpacing(10);
+        column->addSpacing(gap);
     } else if (m_view.voucherRow == cartpanel::VoucherRow::VoucherInput) {
         auto* row = new QHBoxLayout;
-        m_voucherInput =
-            textInput(order.voucherController(), QStringLiteral("Enter Voucher Here"), content);
+        m_voucherInput = textInput(order.voucherController(), QStringLiteral("Enter Voucher Here"),
+                                   controlHeight, content);
         m_voucherInput->setObjectName(QStringLiteral("voucherInput"));
         OrderProvider* o = m_deps.order;
         connect(m_voucherInput, &QLineEdit::textChanged, this,
@@ -675,7 +756,7 @@ void CartPanelBase::addVoucherPoints(QVBoxLayout* column, QWidget* content) {
         connect(m_voucher, &QPushButton::clicked, this, [this] { pressVoucher(); });
         row->addWidget(m_voucher);
         column->addLayout(row);
-        column->addSpacing(10);
+        column->addSpacing(gap);
     }
 }
 
@@ -710,6 +791,7 @@ void CartPanelBase::pressVoucher() {
 }
 
 void CartPanelBase::addButtons(QVBoxLayout* column, QWidget* content) {
+    const int gap = m_phone ? 10 : kDesktopGap;
     const CartDeps d = m_deps;
     const QPointer<CartPanelBase> self(this);
     if (m_view.splitBanner) {
@@ -739,9 +821,9 @@ void CartPanelBase::addButtons(QVBoxLayout* column, QWidget* content) {
         });
         row->addWidget(open);
         column->addWidget(banner);
-        column->addSpacing(10);
+        column->addSpacing(gap);
     }
-    const int height = m_phone ? 50 : 60;
+    const int height = m_phone ? 50 : kDesktopButtonHeight;
     if (m_view.resetAndClear) {
         auto* row = new QHBoxLayout;
         row->setSpacing(m_phone ? 10 : 20);
@@ -762,14 +844,16 @@ void CartPanelBase::addButtons(QVBoxLayout* column, QWidget* content) {
         row->addWidget(m_reset);
         row->addWidget(m_clear);
         column->addLayout(row);
-        column->addSpacing(10);
+        column->addSpacing(gap);
     }
     if (!m_view.greenButton.isEmpty()) {
         m_green = primary(m_view.greenButton, QStringLiteral("#67C23A"), height, content);
         m_green->setObjectName(QStringLiteral("payNowButton"));
+        if (!m_phone)
+            ui::markMustStayInView(m_green);
         connect(m_green, &QPushButton::clicked, this, &CartPanelBase::pressPayNow);
         column->addWidget(m_green);
-        column->addSpacing(10);
+        column->addSpacing(gap);
     }
     if (m_view.splitButton) {
         QPushButton* split =

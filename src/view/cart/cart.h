@@ -79,6 +79,13 @@ private:
     void addTotals(QVBoxLayout* column, QWidget* content);
     void addVoucherPoints(QVBoxLayout* column, QWidget* content);
     void addButtons(QVBoxLayout* column, QWidget* content);
+    // Where each part sits: the layout holding it and its place there.
+    struct PartPlace {
+        QVBoxLayout* host = nullptr;
+        int at = 0;
+    };
+    PartPlace totalsPlace() const;
+    PartPlace bottomPlace() const;
     void pressRedeem();
     void pressVoucher();
 
@@ -87,10 +94,13 @@ private:
     bool m_phone;
     cartpanel::PayNowFlow* m_flow = nullptr;
     QScrollArea* m_scroll = nullptr;
-    QWidget* m_footer = nullptr; // desktop: the buttons, below the scrolling lines
+    // Desktop: the totals, the inputs and the buttons, below the scrolling lines; they stay
+    // whole at the panel's foot whatever the number of lines.
+    QWidget* m_footer = nullptr;
     QPointer<QWidget> m_content;
-    // Inside the content while lines are shown: everything above them, the lines, the totals,
-    // and the inputs and buttons below. Each part is drawn anew only when what it shows changed.
+    // While lines are shown: everything above them, the lines, the totals, and the inputs and
+    // buttons below (all inside the scrolling content on a phone; on desktop the part above the
+    // lines and the lines). Each part is drawn anew only when what it shows changed.
     QWidget* m_top = nullptr;
     QWidget* m_lines = nullptr;
     QVBoxLayout* m_linesColumn = nullptr;

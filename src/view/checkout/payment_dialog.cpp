@@ -7,6 +7,7 @@
 #include "ui/common_helper.h"
 #include "ui/common_image.h"
 #include "ui/loading_view.h"
+#include "ui/stay_in_view.h"
 #include "ui/styles.h"
 #include "view/checkout/amount_box.h"
 #include "view/checkout/payment_method_grid.h"
@@ -87,6 +88,7 @@ PaymentDialog::PaymentDialog(QWidget* window, std::shared_ptr<const CheckoutCont
         PaymentMethodGrid::addCloseAndConfirm(*this, m_context, [this] { confirm(); });
     m_closeButton = buttons.close;
     m_confirm = buttons.confirm;
+    ui::markMustStayInView(m_confirm);
 
     connect(&order, &OrderProvider::changed, this, [this] { refresh(); });
     refresh();

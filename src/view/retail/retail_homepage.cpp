@@ -8,7 +8,7 @@
 #include "providers/order/order_provider.h"
 #include "ui/icons.h"
 #include "ui/responsive.h"
-#include "ui/scroll_bars.h"
+#include "ui/stay_in_view.h"
 #include "utils/user_feedback.h"
 #include "view/cart/cart_helper.h"
 #include "view/retail/retail_home_products.h"
@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -62,15 +61,12 @@ QLineEdit* input(const QString& text, const QString& hint, const char* name, QWi
     return field;
 }
 
-QScrollArea* darkScroll(QWidget* parent) {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: black; }"));
-    // The columns scroll when they must, under a thin light indicator rather than a full bar.
-    ui::useThinScrollBars(scroll, QColor(255, 255, 255, 90));
-    return scroll;
+// A half of the bottom bar: it holds one column, drawn anew on every change.
+QWidget* barHalf(QWidget* parent) {
+    auto* half = new QWidget(parent);
+    auto* inner = new QVBoxLayout(half);
+    inner->setContentsMargins(0, 0, 0, 0);
+    return half;
 }
 
 } // namespace
@@ -134,8 +130,11 @@ RetailHomepage::RetailHomepage(RetailDeps deps, bool fromLogin, bool loadInitial
     auto* halves = new QHBoxLayout(m_bottomBar);
     halves->setContentsMargins(20, 6, 20, 6);
     halves->setSpacing(30);
-    m_totalsHost = darkScroll(m_bottomBar);
-    m_actionsHost = darkScroll(m_bottomBar);
+    // Nothing in the bar scrolls: it is as tall as its taller half needs, never less than its
+    // share of the screen, so that every total and control shows whole.
+    m_bottomBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_totalsHost = barHalf(m_bottomBar);
+    m_actionsHost = barHalf(m_bottomBar);
     halves->addWidget(m_totalsHost, 1);
     halves->addWidget(m_actionsHost, 1);
     column->addWidget(m_bottomBar);
@@ -172,7 +171,7 @@ void RetailHomepage::resizeEvent(QResizeEvent* event) {
     const double height = ui::screenHeight(this);
     const double width = ui::screenWidth(this);
     m_topBar->setFixedHeight(std::max(56, int(height / 14)));
-    m_bottomBar->setFixedHeight(std::max(170, int(height / 4)));
+    m_bottomBar->setMinimumHeight(std::max(170, int(height / 4)));
     m_products->applySizes(width, height);
 }
 
@@ -190,30 +189,34 @@ void RetailHomepage::scheduleBottomBar() {
 
 void RetailHomepage::rebuildBottomBar() {
     m_pending = false;
-    const auto fresh = [](const char* name) {
-        auto* content = new QWidget;
+    const auto fresh = [](const char* name, QWidget* host) {
+        auto* content = new QWidget(host);
         content->setObjectName(QLatin1String(name));
         content->setStyleSheet(QStringLiteral("#%1 { background: black; }").arg(name));
         return content;
     };
-    QWidget* totals = fresh("retailTotals");
+    QWidget* totals = fresh("retailTotals", m_totalsHost);
     auto* totalsColumn = new QVBoxLayout(totals);
     totalsColumn->setContentsMargins(0, 0, 0, 0);
     totalsColumn->setSpacing(2);
     totalsColumn->addStretch(1);
     buildTotals(totalsColumn, totals);
     totalsColumn->addStretch(1);
-    static_cast<QScrollArea*>(m_totalsHost)->setWidget(totals);
+    m_totalsHost->layout()->addWidget(totals);
+    totals->show(); // now, with everything in it, not on a later turn of the event loop
+    delete m_totalsContent;
     m_totalsContent = totals;
 
-    QWidget* actions = fresh("retailActions");
+    QWidget* actions = fresh("retailActions", m_actionsHost);
     auto* actionsColumn = new QVBoxLayout(actions);
     actionsColumn->setContentsMargins(0, 0, 0, 0);
     actionsColumn->setSpacing(4);
     actionsColumn->addStretch(1);
     buildActions(actionsColumn, actions);
     actionsColumn->addStretch(1);
-    static_cast<QScrollArea*>(m_actionsHost)->setWidget(actions);
+    m_actionsHost->layout()->addWidget(actions);
+    actions->show();
+    delete m_actionsContent;
     m_actionsContent = actions;
 }
 
@@ -349,6 +352,7 @@ void RetailHomepage::buildActions(QVBoxLayout* column, QWidget* content) {
     if (view.proceed) {
         m_proceed =
             primary(QStringLiteral("Proceed"), QStringLiteral("#4CAF50"), "proceedButton", content);
+        ui::markMustStayInView(m_proceed);
         connect(m_proceed, &QPushButton::clicked, this, [this] { pressProceed(); });
         column->addWidget(m_proceed);
     }

@@ -1,0 +1,296 @@
+// The desktop cart panel beside the menu, as the application builds it (the signed-in root's
+// home over FakeBackend and a real SQLite file), held to the layout check of the demo's pictures:
+// at the two till sizes the total and the button that takes the payment stay whole in view
+// whatever the cart holds and wherever its scrolling parts are scrolled.
+#include "cart_replies.h"
+#include "layout_check.h"
+#include "orders_root.h"
+#include "test_registry.h"
+
+#include "data/local_database.h"
+#include "model/cart_item_model.h"
+#include "providers/customer_info/customer_info_provider.h"
+#include "providers/order/order_provider.h"
+#include "providers/order/order_provider_internal.h"
+#include "providers/table/table_provider.h"
+#include "ui/stay_in_view.h"
+#include "view/cart/cart.h"
+#include "view/cart/cart_item_widget.h"
+
+#include <QAbstractScrollArea>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+using testsupport::FakeJson;
+using testsupport::FakeReply;
+
+enum class CartKind {
+    Local,        // the cashier's own cart, kept in the local database
+    VoucherTable, // a table's server cart after a voucher, a discount and points, with a customer
+    Waiter,       // the waiter's server cart on a table
+    Split,        // the cashier's cart while a split payment is in progress
+};
+
+// `count` lines of the menu in the cashier's local cart, each a different item.
+void fillLocalCart(OrderProvider& order, int count) {
+    QList<model::CartItem> lines;
+    for (int i = 1; i <= count; ++i) {
+        model::CartItem line;
+        line.categoryId = QStringLiteral("7");
+        line.itemId = QString::number(100 + i);
+        line.itemName = QStringLiteral("Margherita pizza %1").arg(i);
+        line.price = QStringLiteral("12.50|Large|3");
+        line.qty = QStringLiteral("1");
+        line.discount = QStringLiteral("0.00");
+        line.totalPrice = QStringLiteral("12.50");
+        line.localLineId = QStringLiteral("line-%1").arg(i);
+        lines.append(line);
+    }
+    model::CartHeaderSnapshot header;
+    header.localCartId = order.ensureLocalCartId();
+    LocalDatabase::saveCartSnapshot(header, lines);
+    QVERIFY(order.loadCartLocally(header.localCartId));
+}
+
+// The back end's cart of table 4 with `count` lines; `reduced`: a voucher, points and tax on it,
+// and points to earn and to spend.
+FakeReply serverCart(int count, bool reduced) {
+    using carttest::replies::J;
+    FakeJson items = FakeJson::array();
+    for (int i = 1; i <= count; ++i) {
+        FakeJson line = carttest::replies::serverLine(std::to_string(200 + i), 1, 20);
+        line["row_id"] = "r" + std::to_string(i);
+        line["item_name"] = "Pepperoni pizza " + std::to_string(i);
+        line["discounted_price"] = 20;
+        items.push_back(line);
+    }
+    FakeJson total = J(carttest::replies::kTotal);
+    total["subtotal"] = 20.0 * count;
+    total["total"] = 20.0 * count;
+    total["taxable_total"] = reduced ? 2.5 : 0.0;
+    total["less_voucher"] = reduced ? 2.0 : 0.0;
+    total["voucher_type"] = reduced ? "SAVE10" : "";
+    FakeJson cartDetails = cart::emptyCartDetails().toJson();
+    if (reduced) {
+        cartDetails["points_apply"] = "100";
+        cartDetails["points_amount"] = "5.00";
+    }
+    FakeJson details = {{"cart_id", "c-4"},
+                        {"data", {{"item", items}, {"total", total}}},
+                        {"cart_details", cartDetails}};
+    if (reduced) {
+        details["pts_label_earn"] = "Earn 25 points with this order";
+        details["available_points"] = 500;
+    }
+    return FakeReply::envelope(1, QStringLiteral("ok"), details);
+}
+
+void loadTableCart(ordersroot::OrdersRoot& r, int count, bool reduced) {
+    r.backend.setReply("POST", QStringLiteral("/loadCart"), serverCart(count, reduced));
+    model::TableDetailsModel table;
+    table.id = QStringLiteral("4");
+    table.name = QStringLiteral("Table 4");
+    r.root->get<TableProvider>().selectInactiveTable(table);
+    testsupport::await(r.root->get<OrderProvider>().loadCart(
+        OrderProvider::LoadCartOptions{.tableNo = QStringLiteral("4")}));
+}
+
+QStringList inViewBreaks(QWidget* window, QSize size) {
+    QStringList out;
+    for (const QString& entry : demolayout::layoutBreaks(window, size))
+        if (entry.contains(QStringLiteral("must stay in view")) ||
+            entry.startsWith(QStringLiteral("the window is")))
+            out << entry;
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(CartKind)
+
+class CartInViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void totalAndPayNowStayInView_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<CartKind>("kind");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QStringList>("marked"); // what must show whole, by object name
+        const QStringList both = {QStringLiteral("totalRow"), QStringLiteral("payNowButton")};
+        for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
+            const QByteArray at = QByteArray::number(size.width()) + ' ';
+            QTest::newRow(at + "one line") << size << CartKind::Local << 1 << both;
+            QTest::newRow(at + "three lines") << size << CartKind::Local << 3 << both;
+            QTest::newRow(at + "twelve lines") << size << CartKind::Local << 12 << both;
+            QTest::newRow(at + "voucher and points, one line")
+                << size << CartKind::VoucherTable << 1 << both;
+            QTest::newRow(at + "voucher and points, twelve lines")
+                << size << CartKind::VoucherTable << 12 << both;
+            QTest::newRow(at + "waiter, twelve lines") << size << CartKind::Waiter << 12 << both;
+            QTest::newRow(at + "split in progress, twelve lines")
+                << size << CartKind::Split << 12 << QStringList{QStringLiteral("totalRow")};
+        }
+    }
+
+    void totalAndPayNowStayInView() {
+        QFETCH(QSize, size);
+        QFETCH(CartKind, kind);
+        QFETCH(int, lines);
+        QFETCH(QStringList, marked);
+        ordersroot::OrdersRoot r(size.width());
+        QWidget* window = r.root->window();
+        window->resize(size);
+        QTRY_VERIFY(window->findChild<view::Cart*>() != nullptr);
+        auto* cart = window->findChild<view::Cart*>();
+        OrderProvider& order = r.root->get<OrderProvider>();
+        switch (kind) {
+        case CartKind::Local:
+        case CartKind::Split:
+            fillLocalCart(order, lines);
+            if (kind == CartKind::Split)
+                order.setSplitInProgress(true);
+            break;
+        case CartKind::VoucherTable: {
+            model::CustomerDetailsModel ada;
+            ada.clientId = QStringLiteral("77");
+            ada.firstName = QStringLiteral("Ada");
+            ada.lastName = QStringLiteral("Lovelace");
+            ada.availablePoints = 500;
+            ada.availablePointsLabel = QStringLiteral("Ada has 500 points");
+            r.root->get<CustomerInfoProvider>().setSelectedCustomer(ada);
+            order.enableActiveTableCartMode(true); // the table's cart lives on the back end
+            loadTableCart(r, lines, true);
+            break;
+        }
+        case CartKind::Waiter:
+            testsupport::await(
+                LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("waiter"))));
+            testsupport::await(r.settings.setUserDetails(apptest::user(QStringLiteral("waiter"))));
+            loadTableCart(r, lines, false);
+            break;
+        }
+        QTRY_COMPARE(cart->lineWidgets().size(), lines);
+        // The layouts that follow the redraw, however busy the machine.
+        QTRY_VERIFY2(inViewBreaks(window, size).isEmpty(),
+                     qPrintable(inViewBreaks(window, size).join(QLatin1Char('\n'))));
+
+        // Every marked widget the panel shows, by name: none may be missing.
+        QStringList shown;
+        for (const QWidget* widget : window->findChildren<QWidget*>())
+            if (ui::mustStayInView(widget) && widget->isVisible())
+                shown << widget->objectName();
+        shown.sort();
+        QStringList wanted = marked;
+        wanted.sort();
+        QCOMPARE(shown, wanted);
+
+        if (const QString folder = qEnvironmentVariable("POS_TEST_OUTPUT"); !folder.isEmpty()) {
+            QDir().mkpath(folder + QStringLiteral("/demo_layout"));
+            window->grab().save(folder + QStringLiteral("/demo_layout/cart %1.png")
+                                             .arg(QString::fromLatin1(QTest::currentDataTag())));
+        }
+
+        // Whatever is scrolled, to its top or its end, shows them whole.
+        const QList<QAbstractScrollArea*> areas = window->findChildren<QAbstractScrollArea*>();
+        for (const bool toEnd : {false, true}) {
+            for (QAbstractScrollArea* area : areas)
+                area->verticalScrollBar()->setValue(toEnd ? area->verticalScrollBar()->maximum()
+                                                          : 0);
+            QCoreApplication::processEvents();
+            const QStringList breaks = inViewBreaks(window, size);
+            QVERIFY2(breaks.isEmpty(),
+                     qPrintable((toEnd ? QStringLiteral("scrolled to the end:\n")
+                                       : QStringLiteral("scrolled to the top:\n")) +
+                                breaks.join(QLatin1Char('\n'))));
+        }
+
+        // The lines have the room that is left, at least one whole line of it.
+        const auto* lineArea = cart->findChild<QAbstractScrollArea*>(QStringLiteral("cartScroll"));
+        QVERIFY(lineArea);
+        const auto tallestLine = [cart] {
+            int tallest = 0;
+            for (const view::CartItemWidget* line : cart->lineWidgets())
+                tallest = std::max(tallest, line->height());
+            return tallest;
+        };
+        const int tallest = tallestLine();
+        QTRY_VERIFY2(lineArea->viewport()->height() >= tallestLine(),
+                     qPrintable(QStringLiteral("lines shown in %1 px, a line is %2 px")
+                                    .arg(lineArea->viewport()->height())
+                                    .arg(tallest)));
+    }
+
+    // The retail home's bottom bar: every total and control whole, "Proceed" among them, with
+    // nothing scrolled, at the two till sizes, with and without a customer's points row.
+    void retailBarShowsEveryControlWhole_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("customer");
+        for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
+            const QByteArray at = QByteArray::number(size.width()) + ' ';
+            QTest::newRow(at + "two lines") << size << false;
+            QTest::newRow(at + "two lines and a customer with points") << size << true;
+        }
+    }
+    void retailBarShowsEveryControlWhole() {
+        QFETCH(QSize, size);
+        QFETCH(bool, customer);
+        ordersroot::OrdersRoot r(size.width());
+        QWidget* window = r.root->window();
+        window->resize(size);
+        r.settings.setIsRetailMode(true);
+        QTRY_VERIFY(window->findChild<QWidget*>(QStringLiteral("retailBottomBar")) != nullptr);
+        if (customer) {
+            model::CustomerDetailsModel aroha;
+            aroha.clientId = QStringLiteral("41");
+            aroha.firstName = QStringLiteral("Aroha");
+            aroha.availablePoints = 340;
+            aroha.availablePointsLabel = QStringLiteral("Available points: 340");
+            r.root->get<CustomerInfoProvider>().setSelectedCustomer(aroha);
+        }
+        fillLocalCart(r.root->get<OrderProvider>(), 2);
+        QTRY_VERIFY(window->findChild<QPushButton*>(QStringLiteral("proceedButton")) != nullptr);
+        if (customer)
+            QTRY_VERIFY(window->findChild<QLineEdit*>(QStringLiteral("pointsInput")) != nullptr);
+        // The layouts that follow the redraw, however busy the machine.
+        QTRY_VERIFY2(inViewBreaks(window, size).isEmpty(),
+                     qPrintable(inViewBreaks(window, size).join(QLatin1Char('\n'))));
+        if (const QString folder = qEnvironmentVariable("POS_TEST_OUTPUT"); !folder.isEmpty())
+            window->grab().save(folder + QStringLiteral("/demo_layout/retail %1.png")
+                                             .arg(QString::fromLatin1(QTest::currentDataTag())));
+        auto* bar = window->findChild<QWidget*>(QStringLiteral("retailBottomBar"));
+        const QRect barRect(bar->mapTo(window, QPoint(0, 0)), bar->size());
+        QVERIFY(window->rect().contains(barRect));
+        int controls = 0;
+        for (QWidget* control : bar->findChildren<QWidget*>()) {
+            if (!control->isVisible() ||
+                !(qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control)))
+                continue;
+            ++controls;
+            const QRect placed(control->mapTo(window, QPoint(0, 0)), control->size());
+            QVERIFY2(barRect.contains(placed),
+                     qPrintable(control->objectName() +
+                                QStringLiteral(" at %1,%2 %3x%4 is not whole in the bar at %5,%6 "
+                                               "%7x%8")
+                                    .arg(placed.x())
+                                    .arg(placed.y())
+                                    .arg(placed.width())
+                                    .arg(placed.height())
+                                    .arg(barRect.x())
+                                    .arg(barRect.y())
+                                    .arg(barRect.width())
+                                    .arg(barRect.height())));
+        }
+        QVERIFY(controls >= (customer ? 8 : 6)); // inputs and their buttons, Reset ... Split
+        for (const QAbstractScrollArea* area : bar->findChildren<QAbstractScrollArea*>())
+            QVERIFY2(!area->verticalScrollBar()->isVisible(), "the bar scrolls");
+    }
+};
+
+POS_TEST_CLASS(CartInViewTest)
+#include "tst_cart_in_view.moc"
