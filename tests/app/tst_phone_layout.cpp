@@ -41,18 +41,33 @@ struct ListedPhoneOrder {
 using ListedPhoneOrders = QList<ListedPhoneOrder>;
 
 // A cashier's root over the fake back end, whose address lookups go to the fake back end too.
-std::unique_ptr<app::MyApp> layoutRoot(FakeBackend& backend, AppSettingsProvider& settings,
-                                       apptest::ScriptedLinks& links) {
-    app::RootValues values;
-    values.appSettings = &settings;
-    values.merchantKey = QStringLiteral("MK-1");
-    values.hasInitialConnection = true;
-    values.baseAddress = backend.baseAddress();
-    values.ssl = backend.clientSslConfiguration();
-    values.connectivitySource = &links;
-    values.addressLookupHost = backend.baseAddress();
-    return std::make_unique<app::MyApp>(std::move(values));
-}
+// The back end's answers are set before start() shows the window at the given size.
+struct LayoutRig {
+    AppFixture fixture;
+    FakeBackend backend;
+    AppSettingsProvider settings;
+    apptest::ScriptedLinks links;
+    std::unique_ptr<app::MyApp> root;
+
+    LayoutRig() {
+        apptest::await(LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
+        apptest::await(settings.load());
+    }
+    bool start(QSize window) {
+        app::RootValues values;
+        values.appSettings = &settings;
+        values.merchantKey = QStringLiteral("MK-1");
+        values.hasInitialConnection = true;
+        values.baseAddress = backend.baseAddress();
+        values.ssl = backend.clientSslConfiguration();
+        values.connectivitySource = &links;
+        values.addressLookupHost = backend.baseAddress();
+        root = std::make_unique<app::MyApp>(std::move(values));
+        root->window()->resize(window);
+        root->show();
+        return QTest::qWaitForWindowExposed(root->window());
+    }
+};
 
 // A phone order kept on this till for a later upload, as a queued Proceed leaves it.
 void keepPhoneOrderOnTill(const ListedPhoneOrder& order) {
@@ -196,21 +211,14 @@ private slots:
         QFETCH(int, width);
         QFETCH(bool, keptHere);
         QFETCH(ListedPhoneOrders, orders);
-        AppFixture f;
-        FakeBackend backend;
-        apptest::await(LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
-        AppSettingsProvider settings;
-        apptest::await(settings.load());
-        apptest::ScriptedLinks links;
+        LayoutRig rig;
         if (keptHere)
             for (const ListedPhoneOrder& order : orders)
                 keepPhoneOrderOnTill(order);
-        backend.setReply("POST", "/ActivePhoneOrders",
-                         serverPhoneOrders(keptHere ? ListedPhoneOrders{} : orders));
-        auto root = layoutRoot(backend, settings, links);
-        root->window()->resize(width, 800);
-        root->show();
-        QVERIFY(QTest::qWaitForWindowExposed(root->window()));
+        rig.backend.setReply("POST", "/ActivePhoneOrders",
+                             serverPhoneOrders(keptHere ? ListedPhoneOrders{} : orders));
+        QVERIFY(rig.start(QSize(width, 800)));
+        app::MyApp* root = rig.root.get();
         root->navigator().push(app::makePhoneOrdersPage(*root));
         QPointer<view::PhoneOrdersPage> page =
             qobject_cast<view::PhoneOrdersPage*>(root->navigator().currentPage());
@@ -282,25 +290,18 @@ private slots:
         QFETCH(bool, delivery);
         QFETCH(AddressEntry, entry);
         QFETCH(int, inView);
-        AppFixture f;
-        FakeBackend backend;
-        apptest::await(LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
+        LayoutRig rig;
         SharedPrefHelper::setMapsApiKey(QStringLiteral("maps-key"));
         SharedPrefHelper::setMapsCountry(QStringLiteral("nz"));
-        backend.setReplyForPath(
+        rig.backend.setReplyForPath(
             "GET", LocationProvider::kPath,
             FakeReply::json(FakeJson{
                 {"status", "OK"},
                 {"predictions", FakeJson::array({{{"description", "12 Quay Street, Auckland"}},
                                                  {{"description", "12 Queen Street, Auckland"}},
                                                  {{"description", "12 Quarry Road, Drury"}}})}}));
-        AppSettingsProvider settings;
-        apptest::await(settings.load());
-        apptest::ScriptedLinks links;
-        auto root = layoutRoot(backend, settings, links);
-        root->window()->resize(window);
-        root->show();
-        QVERIFY(QTest::qWaitForWindowExposed(root->window()));
+        QVERIFY(rig.start(window));
+        app::MyApp* root = rig.root.get();
         OrderProvider& order = root->get<OrderProvider>();
         model::CartHeaderSnapshot header;
         header.localCartId = QStringLiteral("phone-cart-1");
