@@ -27,8 +27,12 @@ namespace {
 
 QLineEdit* addField(QVBoxLayout* column, const QString& label, ui::TextInputAction action,
                     bool email = false, bool number = false) {
-    column->addWidget(ui::CommonHelper::labelCommon(label));
+    // Tighter than the shell's fields: the whole desktop form, its suggestions and Save fit a
+    // 768-pixel window without scrolling, and the phone form shows more of itself.
+    column->addWidget(ui::CommonHelper::labelCommon(label, {.marginBottom = 8}));
     ui::CustomInputOptions options;
+    options.paddingVertical = 14;
+    options.marginBottom = 10;
     options.isEmailField = email;
     options.isNumberField = number;
     auto* input = new ui::CustomInput(label, action, options);
@@ -148,7 +152,8 @@ CustomerForm::CustomerForm(OrderProvider& order, CustomerFormServices services,
     m_contact =
         addField(reach2, QStringLiteral("Contact Number"), ui::TextInputAction::done, false, true);
 
-    column->addWidget(ui::CommonHelper::labelCommon(QStringLiteral("Order Type")));
+    column->addWidget(
+        ui::CommonHelper::labelCommon(QStringLiteral("Order Type"), {.marginBottom = 8}));
     m_pickup = segment(QStringLiteral("Pickup"));
     m_pickup->setObjectName(QStringLiteral("pickupSegment"));
     m_delivery = segment(QStringLiteral("Delivery"));
@@ -271,7 +276,9 @@ void CustomerForm::refreshSuggestions() {
     m_suggestions->widget()->setFixedHeight(rowsHeight);
     m_suggestions->setFixedHeight(qMin(rowsHeight, kSuggestionListMaxHeight));
     m_suggestions->setVisible(!m_rows.isEmpty());
-    if (!m_rows.isEmpty())
+    // They come into view for the person typing the address; the form stays where it is for one
+    // whose keyboard is elsewhere.
+    if (!m_rows.isEmpty() && m_address->window()->focusWidget() == m_address)
         emit wantsVisible(m_suggestions);
 }
 

@@ -86,7 +86,8 @@ public:
     QCoro::Task<void> saveNow();
 
 signals:
-    // The address field took the focus, or suggestions appeared under it: scroll them into view.
+    // The address field took the focus, or suggestions appeared under it while it has the
+    // keyboard: scroll them into view.
     void wantsVisible(QWidget* part);
 
 protected:

@@ -17,6 +17,7 @@
 #include "view/home/my_search_bar.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -36,8 +37,11 @@ Q_LOGGING_CATEGORY(lcPhonePage, "pos.phone_orders.page")
 constexpr auto kAccent = "#FF5722";
 constexpr auto kOrange = "#FF9800";
 
-QLabel* cell(const QString& text, bool header, bool large, const QString& background) {
-    auto* label = new ui::ElidingLabel(text);
+// A cell of the table; a wrapping one shows all of its text on as many lines as it takes.
+QLabel* cell(const QString& text, bool header, bool large, const QString& background,
+             bool wrap = false) {
+    QLabel* label = wrap ? static_cast<QLabel*>(new ui::LinesLabel(text, 0))
+                         : static_cast<QLabel*>(new ui::ElidingLabel(text));
     label->setAlignment(Qt::AlignCenter);
     label->setMinimumHeight(header ? 48 : 52);
     label->setStyleSheet(
@@ -50,6 +54,59 @@ QLabel* cell(const QString& text, bool header, bool large, const QString& backgr
                      .arg(background));
     return label;
 }
+
+QLabel* phoneLine(const QString& text, int size, const char* color, int weight, bool wrap) {
+    QLabel* label = wrap ? static_cast<QLabel*>(new ui::LinesLabel(text, 0))
+                         : static_cast<QLabel*>(new ui::ElidingLabel(text));
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: %2px; font-weight: %3;"
+                                        " background: transparent; }")
+                             .arg(QLatin1String(color))
+                             .arg(size)
+                             .arg(weight));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+// The width of the actions column on a phone: the delete button and its header, no more.
+constexpr int kPhoneActionsWidth = 72;
+
+// One order of the table. A tap anywhere but on its delete button opens the order; its height
+// follows its texts, which wrap rather than lose letters.
+class PhoneOrderRowFrame : public QWidget {
+public:
+    PhoneOrderRowFrame(const QString& background, std::function<void()> onTap)
+        : m_onTap(std::move(onTap)) {
+        setObjectName(QStringLiteral("phoneOrderRow"));
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral("#phoneOrderRow { background: %1; }").arg(background));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setMinimumHeight(52);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        // A tap in the table takes the focus from the text field that has it.
+        if (QWidget* focused = window()->focusWidget())
+            focused->clearFocus();
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+            m_onTap)
+            m_onTap();
+        event->accept();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && m_onTap)
+            return m_onTap();
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
 
 QString chipStyle(bool selected) {
     return selected
@@ -281,58 +338,118 @@ void PhoneOrdersPage::rebuildTable() {
         m_tableColumn->addWidget(ui::loading(m_tableBox, 60.0, 60.0), 0, Qt::AlignHCenter);
         return;
     }
-    const QStringList headers =
-        m_phone ? QStringList{QStringLiteral("Cart ID"), QStringLiteral("Customer"),
-                              QStringLiteral("Phone"), QStringLiteral("Actions")}
-                : QStringList{QStringLiteral("Cart ID"), QStringLiteral("Customer Name"),
-                              QStringLiteral("Phone Number"), QStringLiteral("Actions")};
+    const QList<PhoneOrderModel> rows = shownRows();
+    if (m_phone)
+        addPhoneRows(rows);
+    else
+        addDesktopRows(rows);
+    m_tableBox->setMaximumWidth(m_phone ? QWIDGETSIZE_MAX : int(width() / 1.3));
+}
+
+QPushButton* PhoneOrdersPage::deleteButton(int index) {
+    auto* remove = new QPushButton;
+    remove->setIcon(binIcon(Qt::white));
+    remove->setIconSize(m_phone ? QSize(22, 22) : QSize(26, 26));
+    remove->setObjectName(QStringLiteral("deletePhoneOrder"));
+    remove->setCursor(Qt::PointingHandCursor);
+    if (m_phone)
+        remove->setFixedSize(40, 36);
+    else
+        remove->setFixedSize(44, 38);
+    remove->setStyleSheet(QStringLiteral("QPushButton { background: #E53935; color: white;"
+                                         " border: none; border-radius: 6px;"
+                                         " font-size: 18px; }"));
+    connect(remove, &QPushButton::clicked, this, [this, index] { askDelete(index); });
+    m_deleteButtons.append(remove);
+    return remove;
+}
+
+void PhoneOrdersPage::addDesktopRows(const QList<PhoneOrderModel>& rows) {
     auto* headerRow = new QWidget;
     auto* headerLine = new QHBoxLayout(headerRow);
     headerLine->setContentsMargins(0, 0, 0, 0);
     headerLine->setSpacing(0);
-    for (const QString& h : headers)
-        headerLine->addWidget(cell(h, true, !m_phone, QString()), 1);
+    for (const QString& h : {QStringLiteral("Cart ID"), QStringLiteral("Customer Name"),
+                             QStringLiteral("Phone Number"), QStringLiteral("Actions")})
+        headerLine->addWidget(cell(h, true, true, QString()), 1);
     m_tableColumn->addWidget(headerRow);
-    const QList<PhoneOrderModel> rows = shownRows();
     for (int i = 0; i < rows.size(); ++i) {
         const PhoneOrderModel& row = rows[i];
         const QString bg = i % 2 == 0 ? QStringLiteral("white") : QStringLiteral("#F5F5F5");
-        auto* line = new QPushButton;
-        line->setObjectName(QStringLiteral("phoneOrderRow"));
-        line->setFlat(true);
-        line->setCursor(Qt::PointingHandCursor);
-        line->setMinimumHeight(52);
-        line->setStyleSheet(
-            QStringLiteral("QPushButton { border: none; background: %1; }").arg(bg));
+        auto* line = new PhoneOrderRowFrame(bg, [this, i] { tapRow(i); });
         auto* cells = new QHBoxLayout(line);
         cells->setContentsMargins(0, 0, 0, 0);
         cells->setSpacing(0);
-        for (const QString& text : {row.cartId, row.customerName, row.phone.value_or(QString())}) {
-            QLabel* c = cell(text, false, false, bg);
+        // The name and the number wrap: they are what the cashier reads out and calls.
+        QLabel* id = cell(row.cartId, false, false, bg);
+        QLabel* name = cell(row.customerName, false, false, bg, true);
+        name->setObjectName(QStringLiteral("phoneOrderName"));
+        QLabel* phone = cell(row.phone.value_or(QString()), false, false, bg, true);
+        phone->setObjectName(QStringLiteral("phoneOrderPhone"));
+        for (QLabel* c : {id, name, phone}) {
             c->setAttribute(Qt::WA_TransparentForMouseEvents);
             cells->addWidget(c, 1);
         }
         auto* action = new QWidget;
-        action->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         auto* actionLine = new QHBoxLayout(action);
         actionLine->setContentsMargins(0, 6, 0, 6);
-        auto* remove = new QPushButton;
-        remove->setIcon(binIcon(Qt::white));
-        remove->setIconSize(QSize(26, 26));
-        remove->setObjectName(QStringLiteral("deletePhoneOrder"));
-        remove->setCursor(Qt::PointingHandCursor);
-        remove->setFixedSize(44, 38);
-        remove->setStyleSheet(QStringLiteral("QPushButton { background: #E53935; color: white;"
-                                             " border: none; border-radius: 6px;"
-                                             " font-size: 18px; }"));
-        connect(remove, &QPushButton::clicked, this, [this, i] { askDelete(i); });
-        actionLine->addWidget(remove, 0, Qt::AlignCenter);
+        actionLine->addWidget(deleteButton(i), 0, Qt::AlignCenter);
         cells->addWidget(action, 1);
-        m_deleteButtons.append(remove);
-        connect(line, &QPushButton::clicked, this, [this, i] { tapRow(i); });
         m_tableColumn->addWidget(line);
     }
-    m_tableBox->setMaximumWidth(m_phone ? QWIDGETSIZE_MAX : int(width() / 1.3));
+}
+
+void PhoneOrdersPage::addPhoneRows(const QList<PhoneOrderModel>& rows) {
+    // A card per order: the name over the phone number, each whole on as many lines as it takes,
+    // the cart id small under them, and the delete button in a narrow column of its own.
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("phoneOrdersHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(
+        QStringLiteral("#phoneOrdersHeader { background: %1; }").arg(QLatin1String(kAccent)));
+    auto* headerLine = new QHBoxLayout(header);
+    headerLine->setContentsMargins(12, 6, 0, 6);
+    headerLine->setSpacing(8);
+    auto* headings = new QVBoxLayout;
+    headings->setSpacing(0);
+    headings->addWidget(phoneLine(QStringLiteral("Customer"), 16, "white", 600, false));
+    headings->addWidget(
+        phoneLine(QStringLiteral("Phone  ·  Cart ID"), 13, "rgba(255,255,255,0.85)", 600, false));
+    headerLine->addLayout(headings, 1);
+    auto* actions = new QLabel(QStringLiteral("Actions"));
+    actions->setStyleSheet(QStringLiteral("QLabel { color: white; font-size: 16px;"
+                                          " font-weight: 600; background: transparent; }"));
+    actions->setAlignment(Qt::AlignCenter);
+    actions->setFixedWidth(kPhoneActionsWidth);
+    headerLine->addWidget(actions);
+    m_tableColumn->addWidget(header);
+    for (int i = 0; i < rows.size(); ++i) {
+        const PhoneOrderModel& row = rows[i];
+        const QString bg = i % 2 == 0 ? QStringLiteral("white") : QStringLiteral("#F5F5F5");
+        auto* card = new PhoneOrderRowFrame(bg, [this, i] { tapRow(i); });
+        auto* line = new QHBoxLayout(card);
+        line->setContentsMargins(12, 8, 0, 8);
+        line->setSpacing(8);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        QLabel* name = phoneLine(row.customerName, 18, "#212121", 600, true);
+        name->setObjectName(QStringLiteral("phoneOrderName"));
+        QLabel* phone = phoneLine(row.phone.value_or(QString()), 17, "#616161", 400, true);
+        phone->setObjectName(QStringLiteral("phoneOrderPhone"));
+        QLabel* id = phoneLine(row.cartId, 13, "#9E9E9E", 400, false);
+        id->setObjectName(QStringLiteral("phoneOrderCartId"));
+        texts->addWidget(name);
+        texts->addWidget(phone);
+        texts->addWidget(id);
+        line->addLayout(texts, 1);
+        auto* action = new QWidget;
+        action->setFixedWidth(kPhoneActionsWidth);
+        auto* actionLine = new QHBoxLayout(action);
+        actionLine->setContentsMargins(0, 0, 0, 0);
+        actionLine->addWidget(deleteButton(i), 0, Qt::AlignCenter);
+        line->addWidget(action);
+        m_tableColumn->addWidget(card);
+    }
 }
 
 void PhoneOrdersPage::tapRow(int index) {

@@ -79,6 +79,10 @@ private:
     QCoro::Task<void> deleteRow(PhoneOrderModel row, bool isLocal);
     void scheduleRebuild();
     void rebuildTable();
+    void addDesktopRows(const QList<PhoneOrderModel>& rows);
+    void addPhoneRows(const QList<PhoneOrderModel>& rows);
+    // The delete button of the row at index, counted among deleteButtons().
+    QPushButton* deleteButton(int index);
     void refreshSyncButton();
     void refreshChips();
 

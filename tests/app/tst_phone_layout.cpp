@@ -1,0 +1,358 @@
+// The phone orders page and the phone-order customer form as the root builds them, at desktop
+// and phone widths: every order shows its customer's name and phone number whole, and the form
+// opens at its top.
+#include "app/my_app.h"
+#include "app/navigator.h"
+#include "app/phone_order_wiring.h"
+#include "app_fixture.h"
+#include "data/shared_pref_helper.h"
+#include "fake_backend.h"
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/location/location_provider.h"
+#include "providers/order/order_provider.h"
+#include "providers/phone_order/phone_order_provider.h"
+#include "sample_cart_line.h"
+#include "test_registry.h"
+#include "view/checkout/add_customer_dialog.h"
+#include "view/phone_order/phone_orders_page.h"
+
+#include <QAbstractScrollArea>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <algorithm>
+
+using apptest::AppFixture;
+using testsupport::FakeBackend;
+using testsupport::FakeJson;
+using testsupport::FakeReply;
+
+namespace {
+
+struct ListedPhoneOrder {
+    QString cartId;
+    QString name;
+    QString phone;
+};
+using ListedPhoneOrders = QList<ListedPhoneOrder>;
+
+// A cashier's root over the fake back end, whose address lookups go to the fake back end too.
+// The back end's answers are set before start() shows the window at the given size.
+struct LayoutRig {
+    AppFixture fixture;
+    FakeBackend backend;
+    AppSettingsProvider settings;
+    apptest::ScriptedLinks links;
+    std::unique_ptr<app::MyApp> root;
+
+    LayoutRig() {
+        apptest::await(LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
+        apptest::await(settings.load());
+    }
+    bool start(QSize window) {
+        app::RootValues values;
+        values.appSettings = &settings;
+        values.merchantKey = QStringLiteral("MK-1");
+        values.hasInitialConnection = true;
+        values.baseAddress = backend.baseAddress();
+        values.ssl = backend.clientSslConfiguration();
+        values.connectivitySource = &links;
+        values.addressLookupHost = backend.baseAddress();
+        root = std::make_unique<app::MyApp>(std::move(values));
+        root->window()->resize(window);
+        root->show();
+        return QTest::qWaitForWindowExposed(root->window());
+    }
+};
+
+// A phone order kept on this till for a later upload, as a queued Proceed leaves it.
+void keepPhoneOrderOnTill(const ListedPhoneOrder& order) {
+    model::CartHeaderSnapshot header;
+    header.localCartId = order.cartId;
+    header.isPhoneOrder = true;
+    header.orderCategory = QStringLiteral("phone");
+    header.orderType = QStringLiteral("pickup");
+    header.customerName = order.name;
+    header.customerPhone = order.phone;
+    QList<model::CartItem> lines{synctest::flatWhiteLine()};
+    LocalDatabase::saveCartSnapshot(header, lines);
+    LocalDatabase::CartHeaderMeta meta;
+    meta.status = QStringLiteral("phone_order_pending");
+    meta.isPhoneOrder = true;
+    meta.synced = false;
+    LocalDatabase::updateCartHeaderMeta(order.cartId, meta);
+}
+
+FakeReply serverPhoneOrders(const ListedPhoneOrders& orders) {
+    FakeJson list = FakeJson::array();
+    for (const ListedPhoneOrder& o : orders)
+        list.push_back(FakeJson{{"cart_id", o.cartId.toStdString()},
+                                {"CustomerName", o.name.toStdString()},
+                                {"phone", o.phone.toStdString()},
+                                {"merchant_id", "M-1"},
+                                {"client_id", "cl-1"}});
+    return FakeReply::envelope(1, QStringLiteral("ok"), FakeJson{{"PhoneOrders", list}});
+}
+
+// The visible part of the scroll area the widget lies in, or its window.
+const QWidget* visibleAreaOf(const QWidget* widget) {
+    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget()))
+            if (area->viewport() == w)
+                return w;
+    return widget->window();
+}
+
+// Empty when the widget lies wholly in the visible part of its scroll area and window.
+QString inViewWhy(const QWidget* widget, QRect part = {}) {
+    if (!widget || !widget->isVisible())
+        return QStringLiteral("not shown");
+    if (part.isNull())
+        part = widget->rect();
+    for (const QWidget* area = visibleAreaOf(widget);; area = visibleAreaOf(area)) {
+        const QRect shown(widget->mapTo(area, part.topLeft()), part.size());
+        if (!area->rect().contains(shown))
+            return QStringLiteral("at %1,%2 %3x%4 outside the %5x%6 visible area")
+                .arg(shown.x())
+                .arg(shown.y())
+                .arg(shown.width())
+                .arg(shown.height())
+                .arg(area->width())
+                .arg(area->height());
+        if (area == widget->window())
+            return {};
+    }
+}
+
+// Empty when the label shows all of `full`, uncut, in the visible area.
+QString wholeWhy(const QLabel* label, const QString& full) {
+    if (!label)
+        return QStringLiteral("no label");
+    if (label->text() != full)
+        return QStringLiteral("shows \"%1\"").arg(label->text());
+    const QRect inner = label->contentsRect();
+    const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect needed =
+        label->fontMetrics().boundingRect(QRect(0, 0, inner.width(), 100000), flags, full);
+    // A pixel of rounding between the label's measure and the font's takes no letter away.
+    if (needed.width() > inner.width() || needed.height() > inner.height() + 1)
+        return QStringLiteral("needs %1x%2 and has %3x%4")
+            .arg(needed.width())
+            .arg(needed.height())
+            .arg(inner.width())
+            .arg(inner.height());
+    return inViewWhy(label, inner);
+}
+
+// The shown labels of that name, top to bottom.
+QList<QLabel*> shownLabels(const QWidget* page, const QString& name) {
+    QList<QLabel*> out;
+    for (QLabel* label : page->findChildren<QLabel*>(name))
+        if (label->isVisible())
+            out << label;
+    std::sort(out.begin(), out.end(), [page](const QLabel* a, const QLabel* b) {
+        return a->mapTo(page, QPoint(0, 0)).y() < b->mapTo(page, QPoint(0, 0)).y();
+    });
+    return out;
+}
+
+const ListedPhoneOrders kShortNames{
+    {QStringLiteral("PH-1001"), QStringLiteral("Aroha Ngata"), QStringLiteral("021 555 0101")},
+    {QStringLiteral("PH-1002"), QStringLiteral("Mereana Walker"), QStringLiteral("022 555 0199")},
+};
+const ListedPhoneOrders kLongNames{
+    {QStringLiteral("PH-1001"), QStringLiteral("Mereana Te Whakaaro-Walker of Ōtara"),
+     QStringLiteral("+64 21 555 0101 ext. 2048")},
+    {QStringLiteral("PH-1002"), QStringLiteral("Aroha Ngata"), QStringLiteral("021 555 0101")},
+    {QStringLiteral("PH-1003"), QStringLiteral("Tane Parata-Rangihuna Whitcombe"),
+     QStringLiteral("(09) 555 0170 / 027 555 0170")},
+};
+// Ids as this till gives its own carts.
+const ListedPhoneOrders kKeptHere{
+    {QStringLiteral("3f6c1e2a-8b4d-4c8e-9f1a-2b3c4d5e6f70"),
+     QStringLiteral("Mereana Te Whakaaro-Walker of Ōtara"),
+     QStringLiteral("+64 21 555 0101 ext. 2048")},
+    {QStringLiteral("b2d7a9c4-1e3f-4a6b-8c5d-7e9f0a1b2c3d"), QStringLiteral("Hemi Walker"),
+     QStringLiteral("021 555 0188")},
+};
+
+// How the address reaches the customer form before its suggestions come.
+enum class AddressEntry { none, keyboardElsewhere, typedInField };
+// What must be in view once the form has settled.
+enum FormView { top = 1, suggestions = 2, save = 4 };
+
+} // namespace
+
+Q_DECLARE_METATYPE(ListedPhoneOrders)
+Q_DECLARE_METATYPE(AddressEntry)
+
+class TestPhoneLayout : public QObject {
+    Q_OBJECT
+private slots:
+    // The phone orders page of the window's size, with the online list or the list kept on this
+    // till: every customer name and phone number shows whole, and every delete button too.
+    void namesAndPhonesWhole_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("keptHere");
+        QTest::addColumn<ListedPhoneOrders>("orders");
+        QTest::newRow("desktop 1280, online") << 1280 << false << kShortNames;
+        QTest::newRow("desktop 1280, online, long names") << 1280 << false << kLongNames;
+        QTest::newRow("desktop 1024, kept here, long names") << 1024 << true << kKeptHere;
+        QTest::newRow("phone 438, online") << 438 << false << kShortNames;
+        QTest::newRow("phone 438, online, long names") << 438 << false << kLongNames;
+        QTest::newRow("phone 438, kept here, long names") << 438 << true << kKeptHere;
+        QTest::newRow("phone 360, online, long names") << 360 << false << kLongNames;
+    }
+    void namesAndPhonesWhole() {
+        QFETCH(int, width);
+        QFETCH(bool, keptHere);
+        QFETCH(ListedPhoneOrders, orders);
+        LayoutRig rig;
+        if (keptHere)
+            for (const ListedPhoneOrder& order : orders)
+                keepPhoneOrderOnTill(order);
+        rig.backend.setReply("POST", "/ActivePhoneOrders",
+                             serverPhoneOrders(keptHere ? ListedPhoneOrders{} : orders));
+        QVERIFY(rig.start(QSize(width, 800)));
+        app::MyApp* root = rig.root.get();
+        root->navigator().push(app::makePhoneOrdersPage(*root));
+        QPointer<view::PhoneOrdersPage> page =
+            qobject_cast<view::PhoneOrdersPage*>(root->navigator().currentPage());
+        QVERIFY(page);
+        QCOMPARE(page->isPhone(), width < 650);
+        PhoneOrderProvider& provider = root->get<PhoneOrderProvider>();
+        QTRY_VERIFY(!provider.isLoadingPhoneOrders() && page->shownRows().size() == orders.size());
+        QCOMPARE(provider.listType(),
+                 keptHere ? PhoneOrderListType::offline : PhoneOrderListType::online);
+        QTRY_COMPARE(shownLabels(page, QStringLiteral("phoneOrderName")).size(), orders.size());
+        // The rows settle at the page's width.
+        QTest::qWait(50);
+        const QList<QLabel*> names = shownLabels(page, QStringLiteral("phoneOrderName"));
+        const QList<QLabel*> phones = shownLabels(page, QStringLiteral("phoneOrderPhone"));
+        QCOMPARE(names.size(), orders.size());
+        QCOMPARE(phones.size(), orders.size());
+        // The rows in the list's order, every listed order among them.
+        const QList<PhoneOrderModel> rows = page->shownRows();
+        for (const ListedPhoneOrder& listed : orders)
+            QVERIFY(std::any_of(rows.begin(), rows.end(), [&listed](const PhoneOrderModel& r) {
+                return r.cartId == listed.cartId && r.customerName == listed.name &&
+                       r.phone == listed.phone;
+            }));
+        for (int i = 0; i < rows.size(); ++i) {
+            const QString name = wholeWhy(names[i], rows[i].customerName);
+            QVERIFY2(name.isEmpty(),
+                     qPrintable(rows[i].customerName + QStringLiteral(": ") + name));
+            const QString phone = rows[i].phone.value_or(QString());
+            const QString number = wholeWhy(phones[i], phone);
+            QVERIFY2(number.isEmpty(), qPrintable(phone + QStringLiteral(": ") + number));
+        }
+        const QList<QPushButton*> bins = page->deleteButtons();
+        QCOMPARE(bins.size(), orders.size());
+        for (QPushButton* bin : bins) {
+            const QString why = inViewWhy(bin);
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
+    }
+
+    // Proceed on a phone cart without a customer opens the root's customer form. It opens at its
+    // top, and suggestions that come for an address filled in while the keyboard is elsewhere
+    // leave it there; the desktop form shows whole with its suggestions and Save. Suggestions for
+    // an address typed in its field come into view under it.
+    void customerFormOpensAtTop_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("delivery");
+        QTest::addColumn<AddressEntry>("entry");
+        QTest::addColumn<int>("inView");
+        const QSize desktop(1280, 800);
+        const QSize small(1024, 768);
+        const QSize phone(438, 800);
+        QTest::newRow("desktop, pickup") << desktop << false << AddressEntry::none << (top | save);
+        QTest::newRow("desktop, delivery") << desktop << true << AddressEntry::none << (top | save);
+        QTest::newRow("desktop, suggestions, keyboard elsewhere")
+            << desktop << true << AddressEntry::keyboardElsewhere << (top | suggestions | save);
+        QTest::newRow("desktop, suggestions, typed in the field")
+            << desktop << true << AddressEntry::typedInField << (top | suggestions | save);
+        QTest::newRow("1024x768, suggestions, keyboard elsewhere")
+            << small << true << AddressEntry::keyboardElsewhere << (top | suggestions | save);
+        QTest::newRow("phone, pickup") << phone << false << AddressEntry::none << int(top);
+        QTest::newRow("phone, delivery") << phone << true << AddressEntry::none << int(top);
+        QTest::newRow("phone, suggestions, keyboard elsewhere")
+            << phone << true << AddressEntry::keyboardElsewhere << int(top);
+        QTest::newRow("phone, suggestions, typed in the field")
+            << phone << true << AddressEntry::typedInField << int(suggestions);
+    }
+    void customerFormOpensAtTop() {
+        QFETCH(QSize, window);
+        QFETCH(bool, delivery);
+        QFETCH(AddressEntry, entry);
+        QFETCH(int, inView);
+        LayoutRig rig;
+        SharedPrefHelper::setMapsApiKey(QStringLiteral("maps-key"));
+        SharedPrefHelper::setMapsCountry(QStringLiteral("nz"));
+        rig.backend.setReplyForPath(
+            "GET", LocationProvider::kPath,
+            FakeReply::json(FakeJson{
+                {"status", "OK"},
+                {"predictions", FakeJson::array({{{"description", "12 Quay Street, Auckland"}},
+                                                 {{"description", "12 Queen Street, Auckland"}},
+                                                 {{"description", "12 Quarry Road, Drury"}}})}}));
+        QVERIFY(rig.start(window));
+        app::MyApp* root = rig.root.get();
+        OrderProvider& order = root->get<OrderProvider>();
+        model::CartHeaderSnapshot header;
+        header.localCartId = QStringLiteral("phone-cart-1");
+        header.isPhoneOrder = true;
+        header.orderCategory = QStringLiteral("phone");
+        header.orderType = QStringLiteral("pickup");
+        QList<model::CartItem> lines{synctest::flatWhiteLine()};
+        LocalDatabase::saveCartSnapshot(header, lines);
+        QVERIFY(order.loadCartLocally(header.localCartId));
+        apptest::await(root->get<PhoneOrderProvider>().phoneOrderHandlerOnCartProcessOnTap());
+        view::CustomerForm* form = nullptr;
+        QTRY_VERIFY((form = root->window()->findChild<view::CustomerForm*>()) && form->isVisible());
+        QCOMPARE(qobject_cast<view::AlertDialogWidget*>(form) != nullptr, window.width() >= 650);
+        auto* scroll =
+            root->window()->findChild<QScrollArea*>(QStringLiteral("customerFormScroll"));
+        QVERIFY(scroll);
+        if (delivery)
+            QTest::mouseClick(form->deliverySegment(), Qt::LeftButton);
+        if (entry == AddressEntry::keyboardElsewhere) {
+            form->firstName()->setFocus();
+            form->address()->insert(QStringLiteral("12 Qu"));
+        } else if (entry == AddressEntry::typedInField) {
+            form->address()->setFocus();
+            QTest::keyClicks(form->address(), "12 Qu");
+        }
+        if (entry != AddressEntry::none)
+            QTRY_COMPARE(form->suggestionRows().size(), 3);
+        // The card follows its rows and the form scrolls where it is asked to.
+        QTest::qWait(100);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        if (inView & top) {
+            QCOMPARE(bar->value(), 0);
+            const QString first = inViewWhy(form->firstName());
+            QVERIFY2(first.isEmpty(), qPrintable(QStringLiteral("First Name: ") + first));
+            QLabel* label = nullptr;
+            for (QLabel* l : form->findChildren<QLabel*>())
+                if (l->text() == QLatin1String("First Name"))
+                    label = l;
+            const QString heading = inViewWhy(label);
+            QVERIFY2(heading.isEmpty(), qPrintable(QStringLiteral("its label: ") + heading));
+        }
+        if (inView & suggestions) {
+            const QString why = inViewWhy(form->suggestionList());
+            QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("suggestions: ") + why));
+        }
+        if (inView & save) {
+            const QString why = inViewWhy(form->saveButton());
+            QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("Save: ") + why));
+        }
+    }
+};
+
+POS_TEST_CLASS(TestPhoneLayout)
+#include "tst_phone_layout.moc"
