@@ -35,7 +35,8 @@ struct CartWindow {
     CartWindow(app::MyApp& root, int width);
 };
 
-// Three lines of the menu in the cashier's local cart, one of them discounted and with a note.
+// Three lines of the menu in the cashier's local cart (demoCashierCartLines), priced as the menu
+// prices them.
 void fillCashierCart(OrderProvider& order);
 
 void runCartWalk(app::MyApp& root, const DemoMerchant& merchant, const QString& outputFolder,

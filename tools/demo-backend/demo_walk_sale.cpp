@@ -22,10 +22,7 @@
 
 namespace demobackend {
 
-namespace {
-
-// The cart panel the home shows at this width: the desktop panel, or the phone's Cart tab.
-view::CartPanelBase* homeCart(QWidget* window, bool phone) {
+view::CartPanelBase* walkHomeCart(QWidget* window, bool phone) {
     for (auto* panel : window->findChildren<view::CartPanelBase*>()) {
         const bool isPhonePanel = qobject_cast<view::CartMobile*>(panel) != nullptr;
         if (isPhonePanel == phone)
@@ -34,12 +31,14 @@ view::CartPanelBase* homeCart(QWidget* window, bool phone) {
     return nullptr;
 }
 
-view::PaymentDialog* openDialog(QWidget* window) {
+view::PaymentDialog* walkShownPaymentDialog(QWidget* window) {
     for (auto* dialog : window->findChildren<view::PaymentDialog*>())
         if (dialog->isVisible() && !dialog->isClosing())
             return dialog;
     return nullptr;
 }
+
+namespace {
 
 void closeOverlays(QWidget* window) {
     for (auto* overlay : window->findChildren<view::CheckoutOverlay*>())
@@ -55,15 +54,15 @@ QCoro::Task<bool> payByCash(app::MyApp* root, bool phone, QString received, QStr
     OrderProvider& order = root->get<OrderProvider>();
     fillCashierCart(order);
     co_await walkSettled(window);
-    view::CartPanelBase* cart = homeCart(window, phone);
+    view::CartPanelBase* cart = walkHomeCart(window, phone);
     if (!cart || !cart->greenButton()) {
         std::fprintf(stderr, "demo: no cart panel with Pay Now on the home\n");
         co_return false;
     }
     cart->greenButton()->click();
-    const std::function<bool()> dialogOpen = [window] { return openDialog(window) != nullptr; };
+    const std::function<bool()> dialogOpen = [window] { return walkShownPaymentDialog(window) != nullptr; };
     co_await walkUntil(dialogOpen, 4000);
-    view::PaymentDialog* payment = openDialog(window);
+    view::PaymentDialog* payment = walkShownPaymentDialog(window);
     if (!payment) {
         std::fprintf(stderr, "demo: Pay Now opened no payment dialog\n");
         co_return false;

@@ -4,9 +4,15 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace app {
 class MyApp;
 }
+namespace view {
+class CartPanelBase;
+class PaymentDialog;
+} // namespace view
 
 namespace demobackend {
 
@@ -16,5 +22,10 @@ namespace demobackend {
 // "order-queued" (the offline switch on: saved on the till for a later upload). Leaves the cart
 // empty and the switch off. `done` gets true when all of it worked.
 void runSaleWalk(app::MyApp& root, const QString& outputFolder, std::function<void(bool)> done);
+
+// The cart panel the home shows at this width: the desktop panel, or the phone's Cart tab.
+view::CartPanelBase* walkHomeCart(QWidget* window, bool phone);
+// The payment dialog on screen, or none.
+view::PaymentDialog* walkShownPaymentDialog(QWidget* window);
 
 } // namespace demobackend
