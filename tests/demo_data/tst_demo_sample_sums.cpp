@@ -150,7 +150,6 @@ void addServedOrders() {
     QTest::newRow("printed sample") << printed["details"]["data"] << Json();
 }
 
-
 // The price a line of the menu's item is charged at: the size's offer price when it is on offer,
 // else its price; for an item sold by weight, the weighed portion's (`weight` of the menu's unit).
 // Empty when the line is the menu's, else what differs.
@@ -161,7 +160,8 @@ struct Menu {
         return catalogue.detailsOf(id, QStringLiteral("dinein"));
     }
     QString lineError(const QString& id, const QString& name, const QString& size, double unit,
-                      const QString& weight, const QList<std::pair<QString, double>>& addons) const {
+                      const QString& weight,
+                      const QList<std::pair<QString, double>>& addons) const {
         const std::optional<Json> dish = item(id);
         if (!dish)
             return QStringLiteral("%1 (%2) is not on the menu").arg(name, id);
@@ -208,7 +208,8 @@ struct Menu {
                          textOf(line["size_words"]), amountOf(line["discounted_price"]),
                          weight == QLatin1String("0") ? QString() : weight, addons);
     }
-    // A line of an order's till copy ("json_details": "price|size|..." and "id|price|name" add-ons).
+    // A line of an order's till copy ("json_details": "price|size|..." and "id|price|name"
+    // add-ons).
     QString tillLineError(const Json& line) const {
         QList<std::pair<QString, double>> addons;
         for (const auto& [group, choices] : line["sub_item"].items())
@@ -361,10 +362,16 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<double>("total");
         Demo demo;
-        const Json bread = {{"item_id", "1101"}, {"category_id", "11"}, {"qty", "1"},
-                            {"price", "6.5|Regular|11011"}, {"discount", "0.00"}};
-        const Json squid = {{"item_id", "1103"}, {"category_id", "11"}, {"qty", "2"},
-                            {"price", "14.5|Regular|11031"}, {"discount", "5.00"},
+        const Json bread = {{"item_id", "1101"},
+                            {"category_id", "11"},
+                            {"qty", "1"},
+                            {"price", "6.5|Regular|11011"},
+                            {"discount", "0.00"}};
+        const Json squid = {{"item_id", "1103"},
+                            {"category_id", "11"},
+                            {"qty", "2"},
+                            {"price", "14.5|Regular|11031"},
+                            {"discount", "5.00"},
                             {"sub_item", {{"1", {"102|1.5|Aioli"}}}},
                             {"addon_qty", {{"1", {"2"}}}}};
         QTest::newRow("kiosk guest")
@@ -386,18 +393,19 @@ private slots:
         const Json table = demo.tableCart(QStringLiteral("5"));
         const Json& bill = table["data"]["total"];
         QTest::newRow("table bill with voucher and points")
-            << placed(demo, QStringLiteral("/payNow"),
-                      {{QStringLiteral("transaction_type"), QStringLiteral("dinein")},
-                       {QStringLiteral("payment_provider"), QStringLiteral("cash")},
-                       {QStringLiteral("table_number"), QStringLiteral("5")},
-                       {QStringLiteral("voucher_name"), QStringLiteral("LUNCH10")},
-                       {QStringLiteral("voucher_type"), textOf(bill["voucher_type"])},
-                       {QStringLiteral("voucher_amount"), textOf(bill["less_voucher"])},
-                       {QStringLiteral("points_apply"), textOf(table["cart_details"]["points_apply"])},
-                       {QStringLiteral("points_amount"), textOf(bill["pts_redeem_amt"])},
-                       {QStringLiteral("discounted_amount"), textOf(bill["discounted_amount"])},
-                       {QStringLiteral("total_w_tax"), textOf(bill["total"])}},
-                      Json(), table["data"]["item"])
+            << placed(
+                   demo, QStringLiteral("/payNow"),
+                   {{QStringLiteral("transaction_type"), QStringLiteral("dinein")},
+                    {QStringLiteral("payment_provider"), QStringLiteral("cash")},
+                    {QStringLiteral("table_number"), QStringLiteral("5")},
+                    {QStringLiteral("voucher_name"), QStringLiteral("LUNCH10")},
+                    {QStringLiteral("voucher_type"), textOf(bill["voucher_type"])},
+                    {QStringLiteral("voucher_amount"), textOf(bill["less_voucher"])},
+                    {QStringLiteral("points_apply"), textOf(table["cart_details"]["points_apply"])},
+                    {QStringLiteral("points_amount"), textOf(bill["pts_redeem_amt"])},
+                    {QStringLiteral("discounted_amount"), textOf(bill["discounted_amount"])},
+                    {QStringLiteral("total_w_tax"), textOf(bill["total"])}},
+                   Json(), table["data"]["item"])
             << QString() << QStringLiteral("dinein")
             << QStringList{"Pepperoni Pizza", "Garlic Bread"} << amountOf(bill["total"]);
         const Json phone =
@@ -425,8 +433,10 @@ private slots:
                       {{QStringLiteral("transaction_type"), QStringLiteral("pickup")},
                        {QStringLiteral("payment_provider"), QStringLiteral("cash")},
                        {QStringLiteral("total_w_tax"), QStringLiteral("12")}},
-                      Json::array({{{"item_id", "1103"}, {"category_id", "11"},
-                                    {"price", "14.50|Regular|11031"}, {"discount", "2.5"}}}))
+                      Json::array({{{"item_id", "1103"},
+                                    {"category_id", "11"},
+                                    {"price", "14.50|Regular|11031"},
+                                    {"discount", "2.5"}}}))
             << QString() << QStringLiteral("pickup") << QStringList{"Salt &amp; Pepper Squid"}
             << 12.00;
     }
@@ -458,16 +468,14 @@ private slots:
         const Json& totals = record["total_details"];
         VERIFY_NO_ERROR(moneyError(amountOf(totals["total"]), total, "total"));
         VERIFY_NO_ERROR(moneyError(amountOf(record["data"]["total_w_tax"]), total, "record total"));
-        VERIFY_NO_ERROR(
-            moneyError(amountOf(record["order_data"]["total"]), total, "header total"));
+        VERIFY_NO_ERROR(moneyError(amountOf(record["order_data"]["total"]), total, "header total"));
         const double fees =
             amountOf(totals["delivery_charges"]) + amountOf(totals["packaging_charge"]);
-        VERIFY_NO_ERROR(totalsError(toCents(food - amountOf(totals["less_voucher"]) -
-                                            amountOf(totals["pts_redeem_amt"]) -
-                                            amountOf(record["data"]["discounted_amount"])),
-                                    fees, amountOf(totals["subtotal"]),
-                                    amountOf(totals["tax"]["taxable_total"]),
-                                    amountOf(totals["total"])));
+        VERIFY_NO_ERROR(totalsError(
+            toCents(food - amountOf(totals["less_voucher"]) - amountOf(totals["pts_redeem_amt"]) -
+                    amountOf(record["data"]["discounted_amount"])),
+            fees, amountOf(totals["subtotal"]), amountOf(totals["tax"]["taxable_total"]),
+            amountOf(totals["total"])));
     }
 
     // "Total sales today (POS + Online)" is the Online tab's and the POS tab's sales added, as
@@ -524,8 +532,8 @@ private slots:
             const Json lines =
                 Json::parse(textOf(order["details"]["data"]["data"]["json_details"]).toStdString());
             for (const Json& line : lines)
-                QTest::newRow(qPrintable(textOf(row["order_number"]) + u' ' +
-                                         textOf(line["item_name"])))
+                QTest::newRow(
+                    qPrintable(textOf(row["order_number"]) + u' ' + textOf(line["item_name"])))
                     << menu.tillLineError(line);
         }
         const Json active =
@@ -547,8 +555,8 @@ private slots:
                                            {QStringLiteral("phone_order"), QStringLiteral("1")}}))
                     ->body;
             for (const Json& line : loaded["details"]["data"]["item"])
-                QTest::newRow(qPrintable(textOf(phone["cart_id"]) + u' ' +
-                                         textOf(line["item_name"])))
+                QTest::newRow(
+                    qPrintable(textOf(phone["cart_id"]) + u' ' + textOf(line["item_name"])))
                     << menu.keptLineError(line);
         }
         // The cashier's cart the walk fills, from the till's copy of the menu.
@@ -569,8 +577,8 @@ private slots:
             const QStringList price = line.price.split(u'|');
             const double qty = line.qty.toDouble();
             const double unit = toCents(price.value(0).toDouble() - line.discount.toDouble() / qty);
-            QString error = menu.lineError(line.itemId, line.itemName, price.value(1), unit,
-                                           QString(), {});
+            QString error =
+                menu.lineError(line.itemId, line.itemName, price.value(1), unit, QString(), {});
             if (error.isEmpty())
                 error = moneyError(line.totalPrice.toDouble(), toCents(unit * qty), "line total");
             QTest::newRow(qPrintable(QStringLiteral("cashier's cart ") + line.itemName)) << error;
@@ -615,8 +623,8 @@ private slots:
         VERIFY_NO_ERROR(
             moneyError(amountOf(cart["data"]["total"]["pts_redeem_amt"]), value, "points taken"));
         if (!priced.is_null())
-            VERIFY_NO_ERROR(moneyError(amountOf(priced["details"]["discount_amount"]), value,
-                                       "points priced"));
+            VERIFY_NO_ERROR(
+                moneyError(amountOf(priced["details"]["discount_amount"]), value, "points priced"));
     }
 
     // The carts the back end keeps: every table with an open bill (one with a voucher and points

@@ -196,7 +196,7 @@ QList<Order> sampleDay() {
               {line("1501", "Flat White", "2", 5.50, "Regular"),
                line("1403", "Butter Croissant", "2", 3.50, "Each")});
     o.web = false;
-    o.pointsDiscount = "2.00"; // 40 points
+    o.pointsDiscount = "2.00";   // 40 points
     o.discountedAmount = "1.80"; // 10 % of the food
     o.discountPercentage = "10";
     day << o;

@@ -62,7 +62,8 @@ QString textOf(const Json& value) {
 
 // The menu's name of an item; its id when the menu does not know it.
 QString menuName(const DemoCatalogue* catalogue, const QString& itemId, const QString& type) {
-    const std::optional<Json> details = catalogue ? catalogue->detailsOf(itemId, type) : std::nullopt;
+    const std::optional<Json> details =
+        catalogue ? catalogue->detailsOf(itemId, type) : std::nullopt;
     if (details && details->contains("item_name"))
         return textOf((*details)["item_name"]);
     return itemId;
@@ -84,8 +85,8 @@ QList<Line> tillLines(const Json& items, const DemoCatalogue* catalogue, const Q
             l.qty = QStringLiteral("1");
         const QStringList price = textOf(item.value("price", Json())).split(QLatin1Char('|'));
         const double qty = std::max(l.qty.toDouble(), 1.0);
-        l.unitPrice = cents(price.value(0).toDouble() -
-                            demoNumber(item.value("discount", Json())) / qty);
+        l.unitPrice =
+            cents(price.value(0).toDouble() - demoNumber(item.value("discount", Json())) / qty);
         l.size = price.value(1);
         l.notes = textOf(item.value("notes", Json()));
         l.cookingRef = textOf(item.value("cooking_ref", Json()));
@@ -286,8 +287,8 @@ std::optional<DemoAnswer> answerOrders(const DemoMerchant& merchant, const QStri
     Json line = Json::object();
     for (const auto& [key, value] : form)
         line[key.toStdString()] = value.toStdString();
-    return DemoAnswer{200,
-                      placedAnswer(newOrder(query, tillLines(Json::array({line}), catalogue, type)))};
+    return DemoAnswer{
+        200, placedAnswer(newOrder(query, tillLines(Json::array({line}), catalogue, type)))};
 }
 
 } // namespace demobackend

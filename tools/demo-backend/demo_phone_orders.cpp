@@ -24,8 +24,8 @@ Json phoneRow(const std::string& id, const std::string& name, const std::string&
             {"client_id", ""}};
 }
 
-Json phoneCartLine(const char* row, const char* itemId, const char* name, const char* size,
-                   int qty, double price) {
+Json phoneCartLine(const char* row, const char* itemId, const char* name, const char* size, int qty,
+                   double price) {
     return {{"item_id", itemId},
             {"row_id", row},
             {"item_name", name},

@@ -127,8 +127,8 @@ DemoTableCarts::DemoTableCarts() {
     Json lines = Json::array();
     lines.push_back(line("31", "1301", "Margherita Pizza", "Large", 2, 22.00, 19.50, "0",
                          "No olives", "", Json::array({addon("Mozzarella", "2", "2.00")})));
-    lines.push_back(line("32", "1401", "Smoked Salmon", "g", 1, 30.00, 30.00, "250", "", "",
-                         Json::array()));
+    lines.push_back(
+        line("32", "1401", "Smoked Salmon", "g", 1, 30.00, 30.00, "250", "", "", Json::array()));
     lines.push_back(line("33", "1202", "Ribeye Steak", "300 g", 1, 34.0, 34.0, "0",
                          "Sauce on the side", "Medium rare", Json::array()));
     lines.back()["is_printed"] = 1;
@@ -138,22 +138,21 @@ DemoTableCarts::DemoTableCarts() {
     // staff lunch on table 7 with the house discount (10 %); each taken off as the back end
     // takes it off what the lines come to.
     Json family = Json::array();
-    family.push_back(line("51", "1302", "Pepperoni Pizza", "Medium", 1, 20.0, 20.0, "0", "", "",
-                          Json::array()));
-    family.push_back(line("52", "1101", "Garlic Bread", "Regular", 2, 6.5, 6.5, "0", "", "",
-                          Json::array()));
+    family.push_back(
+        line("51", "1302", "Pepperoni Pizza", "Medium", 1, 20.0, 20.0, "0", "", "", Json::array()));
+    family.push_back(
+        line("52", "1101", "Garlic Bread", "Regular", 2, 6.5, 6.5, "0", "", "", Json::array()));
     const double familyFood = demoCartFood(family);
     const int familyPoints = 200;
     m_carts.insert(QStringLiteral("5"), family);
-    m_offers.insert(QStringLiteral("5"),
-                    Offers{QStringLiteral("10%"), cents(familyFood * 0.10),
-                           QString::number(familyPoints),
-                           QString::number(cents(familyPoints * DemoVouchers::kValueOfOnePoint),
-                                           'f', 2),
-                           cents(familyFood * 0.05)});
+    m_offers.insert(
+        QStringLiteral("5"),
+        Offers{QStringLiteral("10%"), cents(familyFood * 0.10), QString::number(familyPoints),
+               QString::number(cents(familyPoints * DemoVouchers::kValueOfOnePoint), 'f', 2),
+               cents(familyFood * 0.05)});
     Json staff = Json::array();
-    staff.push_back(line("71", "1203", "Chicken Burger", "Single", 2, 18.0, 18.0, "0", "", "",
-                         Json::array()));
+    staff.push_back(
+        line("71", "1203", "Chicken Burger", "Single", 2, 18.0, 18.0, "0", "", "", Json::array()));
     m_carts.insert(QStringLiteral("7"), staff);
     m_offers.insert(QStringLiteral("7"),
                     Offers{QString(), 0, QString(), QString(), cents(demoCartFood(staff) * 0.10)});
@@ -164,8 +163,8 @@ DemoTableCarts::DemoTableCarts() {
                            "Medium", Json::array()));
     friends.push_back(line("82", "1202", "Ribeye Steak", "300 g", 1, 34.00, 34.00, "0", "",
                            "Medium rare", Json::array()));
-    friends.push_back(line("83", "1102", "Soup of the Day", "Bowl", 2, 11.00, 11.00, "0", "", "",
-                           Json::array()));
+    friends.push_back(
+        line("83", "1102", "Soup of the Day", "Bowl", 2, 11.00, 11.00, "0", "", "", Json::array()));
     m_carts.insert(QStringLiteral("8"), friends);
 }
 

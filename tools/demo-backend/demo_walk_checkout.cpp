@@ -6,10 +6,8 @@
 #include "app/my_app.h"
 #include "data/local_database.h"
 #include "providers/app_settings/app_settings_provider.h"
-#include "providers/connectivity/connectivity_provider.h"
 #include "providers/order/order_provider.h"
-#include "providers/printer/printer_provider.h"
-#include "providers/table/table_provider.h"
+#include "ui/message_bar.h"
 #include "view/cart/cart.h"
 #include "view/checkout/email_receipt_dialog.h"
 #include "view/checkout/order_success_dialog.h"
@@ -56,7 +54,8 @@ QCoro::Task<bool> checkoutAddDish(OrderProvider* order, QString itemId) {
 
 // "Pay Now" on the home's cart; the payment dialog it opens once the back end's methods (and
 // their logos) are on it.
-QCoro::Task<view::PaymentDialog*> checkoutPayNow(QWidget* window, OrderProvider* order, bool phone) {
+QCoro::Task<view::PaymentDialog*> checkoutPayNow(QWidget* window, OrderProvider* order,
+                                                 bool phone) {
     view::CartPanelBase* cart = walkHomeCart(window, phone);
     if (!cart || !cart->greenButton()) {
         std::fprintf(stderr, "demo: no cart panel with Pay Now on the home\n");
@@ -99,6 +98,15 @@ QCoro::Task<bool> checkoutAtWidth(app::MyApp* root, QString folder, QSize size, 
     const auto name = [&suffix](const char* stem) {
         return QLatin1String(stem) + u'-' + suffix + QStringLiteral(".png");
     };
+
+    // What an earlier sale said has gone before this one begins.
+    const std::function<bool()> quiet = [window] {
+        for (const ui::MessageBar* bar : window->findChildren<ui::MessageBar*>())
+            if (bar->isVisible())
+                return false;
+        return true;
+    };
+    co_await walkUntil(quiet, 5000);
 
     bool ok = co_await checkoutAddDish(&order, QStringLiteral("1101"));
     if (ok)
@@ -182,8 +190,8 @@ QCoro::Task<bool> walkCheckout(app::MyApp* root, QString folder) {
     if (category != OrderCategory::dinein)
         order.changeOrderCategory(OrderCategory::dinein);
     order.clearCartLocally();
-    bool ok = co_await checkoutAtWidth(root, folder, QSize(1280, 800), QStringLiteral("desktop"),
-                                       false);
+    bool ok =
+        co_await checkoutAtWidth(root, folder, QSize(1280, 800), QStringLiteral("desktop"), false);
     order.clearCartLocally();
     const bool phoneOk =
         co_await checkoutAtWidth(root, folder, QSize(400, 800), QStringLiteral("phone"), true);

@@ -17,7 +17,6 @@ namespace demobackend {
 // ("payment-*", "success-*", "email-*"; the phone-order customer form is pictured on the phone
 // order's own road, by the phone-orders walk). Leaves the cart empty. `done` gets true when every
 // picture was saved.
-void runCheckoutWalk(app::MyApp& root, const QString& outputFolder,
-                     std::function<void(bool)> done);
+void runCheckoutWalk(app::MyApp& root, const QString& outputFolder, std::function<void(bool)> done);
 
 } // namespace demobackend

@@ -60,7 +60,9 @@ QCoro::Task<bool> payByCash(app::MyApp* root, bool phone, QString received, QStr
         co_return false;
     }
     cart->greenButton()->click();
-    const std::function<bool()> dialogOpen = [window] { return walkShownPaymentDialog(window) != nullptr; };
+    const std::function<bool()> dialogOpen = [window] {
+        return walkShownPaymentDialog(window) != nullptr;
+    };
     co_await walkUntil(dialogOpen, 4000);
     view::PaymentDialog* payment = walkShownPaymentDialog(window);
     if (!payment) {
