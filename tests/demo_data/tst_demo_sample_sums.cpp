@@ -118,6 +118,13 @@ struct Demo {
         const auto answer = orders.answer(merchant, path, signedIn(own));
         return answer ? answer->body : Json();
     }
+    Json phoneCart(const QString& cartId) {
+        return phones
+            .answer(QStringLiteral("/loadCart"),
+                    signedIn({{QStringLiteral("cart_id"), cartId},
+                              {QStringLiteral("phone_order"), QStringLiteral("1")}}))
+            ->body["details"];
+    }
     Json tableCart(const QString& table) {
         const Pairs q = signedIn({{QStringLiteral("table_number"), table}});
         Json body = tables.answer(merchant, QStringLiteral("/loadCart"), q, {})->body;
@@ -408,12 +415,7 @@ private slots:
                    Json(), table["data"]["item"])
             << QString() << QStringLiteral("dinein")
             << QStringList{"Pepperoni Pizza", "Garlic Bread"} << amountOf(bill["total"]);
-        const Json phone =
-            demo.phones
-                .answer(QStringLiteral("/loadCart"),
-                        demo.signedIn({{QStringLiteral("cart_id"), QStringLiteral("PH-1002")},
-                                       {QStringLiteral("phone_order"), QStringLiteral("1")}}))
-                ->body["details"];
+        const Json phone = demo.phoneCart(QStringLiteral("PH-1002"));
         QTest::newRow("phone order delivered")
             << placed(demo, QStringLiteral("/payNow"),
                       {{QStringLiteral("transaction_type"), QStringLiteral("delivery")},
@@ -548,13 +550,8 @@ private slots:
         const Json open =
             demo.phones.answer(QStringLiteral("/ActivePhoneOrders"), demo.signedIn())->body;
         for (const Json& phone : open["details"]["PhoneOrders"]) {
-            const Json loaded =
-                demo.phones
-                    .answer(QStringLiteral("/loadCart"),
-                            demo.signedIn({{QStringLiteral("cart_id"), textOf(phone["cart_id"])},
-                                           {QStringLiteral("phone_order"), QStringLiteral("1")}}))
-                    ->body;
-            for (const Json& line : loaded["details"]["data"]["item"])
+            const Json loaded = demo.phoneCart(textOf(phone["cart_id"]));
+            for (const Json& line : loaded["data"]["item"])
                 QTest::newRow(
                     qPrintable(textOf(phone["cart_id"]) + u' ' + textOf(line["item_name"])))
                     << menu.keptLineError(line);
@@ -652,13 +649,8 @@ private slots:
             demo.phones.answer(QStringLiteral("/ActivePhoneOrders"), demo.signedIn())->body;
         QVERIFY(open["details"]["PhoneOrders"].size() >= 3);
         for (const Json& phone : open["details"]["PhoneOrders"]) {
-            const Json loaded =
-                demo.phones
-                    .answer(QStringLiteral("/loadCart"),
-                            demo.signedIn({{QStringLiteral("cart_id"), textOf(phone["cart_id"])},
-                                           {QStringLiteral("phone_order"), QStringLiteral("1")}}))
-                    ->body;
-            QTest::newRow(qPrintable(textOf(phone["cart_id"]))) << loaded["details"];
+            QTest::newRow(qPrintable(textOf(phone["cart_id"])))
+                << demo.phoneCart(textOf(phone["cart_id"]));
         }
     }
     void cartsAddUp() {

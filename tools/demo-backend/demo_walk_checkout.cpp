@@ -52,29 +52,6 @@ QCoro::Task<bool> checkoutAddDish(OrderProvider* order, QString itemId) {
     co_return false;
 }
 
-// "Pay Now" on the home's cart; the payment dialog it opens once the back end's methods (and
-// their logos) are on it.
-QCoro::Task<view::PaymentDialog*> checkoutPayNow(QWidget* window, OrderProvider* order,
-                                                 bool phone) {
-    view::CartPanelBase* cart = walkHomeCart(window, phone);
-    if (!cart || !cart->greenButton()) {
-        std::fprintf(stderr, "demo: no cart panel with Pay Now on the home\n");
-        co_return nullptr;
-    }
-    cart->greenButton()->click();
-    const std::function<bool()> open = [window] {
-        return walkShownPaymentDialog(window) != nullptr;
-    };
-    if (!co_await walkWaitFor(open, 4000, "the payment dialog"))
-        co_return nullptr;
-    const std::function<bool()> methods = [order] {
-        return !order->paymentOptionsList().isEmpty() && !order->isPaymentOptionsLoading();
-    };
-    co_await walkWaitFor(methods, 8000, "the payment methods");
-    co_await walkSettled(window);
-    co_return walkShownPaymentDialog(window);
-}
-
 // Chooses the method with this code on the open dialog.
 bool chooseMethod(OrderProvider& order, const char* code) {
     const QList<model::PaymentOptionModel> methods = order.paymentOptionsList();
@@ -120,7 +97,7 @@ QCoro::Task<bool> checkoutAtWidth(app::MyApp* root, QString folder, QSize size, 
 
     // Online, cash chosen, 20 received against 12.50; then the card method, which needs no
     // amount received.
-    view::PaymentDialog* payment = co_await checkoutPayNow(window, &order, phone);
+    view::PaymentDialog* payment = co_await walkPayNow(window, &order, phone);
     if (!payment || !chooseMethod(order, "cash"))
         co_return false;
     payment->receivedField()->setText(QStringLiteral("20"));
@@ -136,7 +113,7 @@ QCoro::Task<bool> checkoutAtWidth(app::MyApp* root, QString folder, QSize size, 
     AppSettingsProvider& settings = root->appSettings();
     settings.setIsOfflineMode(true);
     co_await walkSettled(window);
-    view::PaymentDialog* queued = co_await checkoutPayNow(window, &order, phone);
+    view::PaymentDialog* queued = co_await walkPayNow(window, &order, phone);
     if (queued) {
         ok &= chooseMethod(order, "cash");
         co_await walkSettled(window);
@@ -150,7 +127,7 @@ QCoro::Task<bool> checkoutAtWidth(app::MyApp* root, QString folder, QSize size, 
 
     // Paid in cash: the success dialog of the placed order, then its e-mail receipt dialog with
     // an address the back end refuses.
-    payment = co_await checkoutPayNow(window, &order, phone);
+    payment = co_await walkPayNow(window, &order, phone);
     if (!payment || !chooseMethod(order, "cash"))
         co_return false;
     payment->receivedField()->setText(QStringLiteral("20"));

@@ -38,6 +38,27 @@ view::PaymentDialog* walkShownPaymentDialog(QWidget* window) {
     return nullptr;
 }
 
+QCoro::Task<view::PaymentDialog*> walkPayNow(QWidget* window, OrderProvider* order, bool phone) {
+    view::CartPanelBase* cart = walkHomeCart(window, phone);
+    if (!cart || !cart->greenButton()) {
+        std::fprintf(stderr, "demo: no cart panel with Pay Now on the home\n");
+        co_return nullptr;
+    }
+    cart->greenButton()->click();
+    const std::function<bool()> open = [window] {
+        return walkShownPaymentDialog(window) != nullptr;
+    };
+    if (!co_await walkWaitFor(open, 4000, "the payment dialog opened by Pay Now"))
+        co_return nullptr;
+    // The methods and their logos arrive from the back end.
+    const std::function<bool()> methods = [order] {
+        return !order->paymentOptionsList().isEmpty() && !order->isPaymentOptionsLoading();
+    };
+    co_await walkWaitFor(methods, 8000, "the payment methods");
+    co_await walkSettled(window);
+    co_return walkShownPaymentDialog(window);
+}
+
 namespace {
 
 void closeOverlays(QWidget* window) {
@@ -54,27 +75,9 @@ QCoro::Task<bool> payByCash(app::MyApp* root, bool phone, QString received, QStr
     OrderProvider& order = root->get<OrderProvider>();
     fillCashierCart(order);
     co_await walkSettled(window);
-    view::CartPanelBase* cart = walkHomeCart(window, phone);
-    if (!cart || !cart->greenButton()) {
-        std::fprintf(stderr, "demo: no cart panel with Pay Now on the home\n");
+    view::PaymentDialog* payment = co_await walkPayNow(window, &order, phone);
+    if (!payment)
         co_return false;
-    }
-    cart->greenButton()->click();
-    const std::function<bool()> dialogOpen = [window] {
-        return walkShownPaymentDialog(window) != nullptr;
-    };
-    co_await walkUntil(dialogOpen, 4000);
-    view::PaymentDialog* payment = walkShownPaymentDialog(window);
-    if (!payment) {
-        std::fprintf(stderr, "demo: Pay Now opened no payment dialog\n");
-        co_return false;
-    }
-    // The methods and their logos arrive from the back end.
-    const std::function<bool()> methodsArrived = [&order] {
-        return !order.paymentOptionsList().isEmpty() && !order.isPaymentOptionsLoading();
-    };
-    co_await walkUntil(methodsArrived, 8000);
-    co_await walkSettled(window);
     const QList<model::PaymentOptionModel> methods = order.paymentOptionsList();
     int cash = -1;
     for (int i = 0; i < methods.size() && cash < 0; ++i)

@@ -2,8 +2,11 @@
 
 #include <QString>
 
+#include <QCoroTask>
+
 #include <functional>
 
+class OrderProvider;
 class QWidget;
 
 namespace app {
@@ -27,5 +30,8 @@ void runSaleWalk(app::MyApp& root, const QString& outputFolder, std::function<vo
 view::CartPanelBase* walkHomeCart(QWidget* window, bool phone);
 // The payment dialog on screen, or none.
 view::PaymentDialog* walkShownPaymentDialog(QWidget* window);
+// "Pay Now" on the home's cart; the payment dialog it opened, once the back end's methods (and
+// their logos) are on it; none (said on the error output) when there was no dialog.
+QCoro::Task<view::PaymentDialog*> walkPayNow(QWidget* window, OrderProvider* order, bool phone);
 
 } // namespace demobackend
