@@ -13,11 +13,15 @@
 #include "demo_table_cart.h"
 #include "demo_vouchers.h"
 #include "test_registry.h"
+#include "tls_material.h"
 
 #include <QDate>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QUuid>
 
 #include <cmath>
@@ -478,6 +482,62 @@ private slots:
                     amountOf(record["data"]["discounted_amount"])),
             fees, amountOf(totals["subtotal"]), amountOf(totals["tax"]["taxable_total"]),
             amountOf(totals["total"])));
+    }
+
+    // Over the wire, the back end answers a placement with what was ordered: a table's bill and a
+    // phone order with the lines it keeps for them, the till's own lines named from its menu.
+    void placedOverTheWire_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Pairs>("own");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("table bill")
+            << QStringLiteral("/payNow")
+            << Pairs{{QStringLiteral("table_number"), QStringLiteral("5")}} << QByteArray()
+            << QStringList{"Pepperoni Pizza", "Garlic Bread"};
+        QTest::newRow("phone order")
+            << QStringLiteral("/payNow")
+            << Pairs{{QStringLiteral("cart_id"), QStringLiteral("PH-1001")},
+                     {QStringLiteral("phone_order"), QStringLiteral("1")}}
+            << QByteArray() << QStringList{"Fish &amp; Chips", "Garlic Bread"};
+        QTest::newRow("till's own lines")
+            << QStringLiteral("/payNow_pos")
+            << Pairs{{QStringLiteral("local_order_id"), QUuid::createUuid().toString()}}
+            << QByteArray(R"({"items":[{"item_id":"1502","qty":"1","price":"6|Glass|15021"}]})")
+            << QStringList{"Homemade Lemonade"};
+    }
+    void placedOverTheWire() {
+        QFETCH(QString, path);
+        QFETCH(Pairs, own);
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, names);
+        const demobackend::TlsMaterial tls = demobackend::makeTlsMaterial();
+        QVERIFY(tls.valid);
+        demobackend::DemoBackend backend(demobackend::DemoMerchant::sample(), tls);
+        QVERIFY(backend.listen() != 0);
+        Demo demo;
+        demo.merchant = backend.merchant();
+        QUrlQuery query;
+        for (const auto& [key, value] : demo.signedIn(
+                 own + Pairs{{QStringLiteral("payment_provider"), QStringLiteral("cash")},
+                             {QStringLiteral("transaction_type"), QStringLiteral("dinein")}}))
+            query.addQueryItem(key, value);
+        QUrl url(QStringLiteral("https://") + backend.baseAddress() + QStringLiteral("/pos/api") +
+                 path);
+        url.setQuery(query);
+        QNetworkRequest request(url);
+        request.setSslConfiguration(demobackend::clientSslConfiguration(tls.ca));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(network.post(request, body));
+        QVERIFY(QTest::qWaitFor([&reply] { return reply->isFinished(); }, 10000));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        QStringList printed;
+        for (const Json& group : answer["details"]["order_detail"]["order_details"])
+            for (const Json& item : group["item"])
+                printed << textOf(item["name"]);
+        QCOMPARE(printed, names);
     }
 
     // "Total sales today (POS + Online)" is the Online tab's and the POS tab's sales added, as
