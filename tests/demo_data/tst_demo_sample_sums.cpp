@@ -372,6 +372,7 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("payment");
         Demo demo;
         const Json bread = {{"item_id", "1101"},
                             {"category_id", "11"},
@@ -383,7 +384,7 @@ private slots:
                             {"qty", "2"},
                             {"price", "14.5|Regular|11031"},
                             {"discount", "5.00"},
-                            {"sub_item", {{"1", {"102|1.5|Aioli"}}}},
+                            {"sub_item", {{"1", {"102|1.5|Aioli", "103|0.5|Tomato sauce"}}}},
                             {"addon_qty", {{"1", {"2"}}}}};
         QTest::newRow("kiosk guest")
             << placed(demo, QStringLiteral("/payNow_pos"),
@@ -391,23 +392,25 @@ private slots:
                        {QStringLiteral("payment_provider"), QStringLiteral("cash")},
                        {QStringLiteral("total_w_tax"), QStringLiteral("6.5")}},
                       Json::array({bread}))
-            << QString() << QStringLiteral("dinein") << QStringList{"Garlic Bread"} << 6.50;
+            << QString() << QStringLiteral("dinein") << QStringList{"Garlic Bread"} << 6.50
+            << "Cash";
         QTest::newRow("cashier's customer, offer and add-ons")
             << placed(demo, QStringLiteral("/payNow_pos"),
                       {{QStringLiteral("transaction_type"), QStringLiteral("pickup")},
                        {QStringLiteral("payment_provider"), QStringLiteral("cod")},
                        {QStringLiteral("customer_name"), QStringLiteral("Ada Lovelace")},
-                       {QStringLiteral("total_w_tax"), QStringLiteral("33.5")}},
+                       {QStringLiteral("total_w_tax"), QStringLiteral("34")}},
                       Json::array({bread, squid}))
             << QStringLiteral("Ada Lovelace") << QStringLiteral("pickup")
-            << QStringList{"Garlic Bread", "Salt &amp; Pepper Squid"} << 33.50;
+            << QStringList{"Garlic Bread", "Salt &amp; Pepper Squid"} << 34.00
+            << "Cash on delivery";
         const Json table = demo.tableCart(QStringLiteral("5"));
         const Json& bill = table["data"]["total"];
         QTest::newRow("table bill with voucher and points")
             << placed(
                    demo, QStringLiteral("/payNow"),
                    {{QStringLiteral("transaction_type"), QStringLiteral("dinein")},
-                    {QStringLiteral("payment_provider"), QStringLiteral("cash")},
+                    {QStringLiteral("payment_provider"), QStringLiteral("eftpos")},
                     {QStringLiteral("table_number"), QStringLiteral("5")},
                     {QStringLiteral("voucher_name"), QStringLiteral("LUNCH10")},
                     {QStringLiteral("voucher_type"), textOf(bill["voucher_type"])},
@@ -418,7 +421,8 @@ private slots:
                     {QStringLiteral("total_w_tax"), textOf(bill["total"])}},
                    Json(), table["data"]["item"])
             << QString() << QStringLiteral("dinein")
-            << QStringList{"Pepperoni Pizza", "Garlic Bread"} << amountOf(bill["total"]);
+            << QStringList{"Pepperoni Pizza", "Garlic Bread"} << amountOf(bill["total"])
+            << "EFTPOS";
         const Json phone = demo.phoneCart(QStringLiteral("PH-1002"));
         QTest::newRow("phone order delivered")
             << placed(demo, QStringLiteral("/payNow"),
@@ -433,18 +437,18 @@ private slots:
                       Json(), phone["data"]["item"])
             << QStringLiteral("Mereana Walker") << QStringLiteral("delivery")
             << QStringList{"Fish &amp; Chips", "Garlic Bread"}
-            << amountOf(phone["data"]["total"]["total"]);
+            << amountOf(phone["data"]["total"]["total"]) << "Cash on delivery";
         QTest::newRow("fast order")
             << placed(demo, QStringLiteral("/addtoOrder"),
                       {{QStringLiteral("transaction_type"), QStringLiteral("pickup")},
-                       {QStringLiteral("payment_provider"), QStringLiteral("cash")},
+                       {QStringLiteral("payment_provider"), QStringLiteral("windcave")},
                        {QStringLiteral("total_w_tax"), QStringLiteral("12")}},
                       Json::array({{{"item_id", "1103"},
                                     {"category_id", "11"},
                                     {"price", "14.50|Regular|11031"},
                                     {"discount", "2.5"}}}))
             << QString() << QStringLiteral("pickup") << QStringList{"Salt &amp; Pepper Squid"}
-            << 12.00;
+            << 12.00 << "Card";
     }
     void placedOrderAddsUp() {
         QFETCH(Json, order);
@@ -452,12 +456,14 @@ private slots:
         QFETCH(QString, type);
         QFETCH(QStringList, names);
         QFETCH(double, total);
+        QFETCH(QString, payment);
         QCOMPARE(order["code"], Json(1));
         const Json record = order["details"]["order_detail"];
         QCOMPARE(otherCurrencies(record), QString());
         QCOMPARE(textOf(record["order_data"]["customer_name"]), customer);
         QCOMPARE(textOf(record["data"]["trans_type"]), type);
         QCOMPARE(textOf(record["order_data"]["trans_type_raw"]), type);
+        QCOMPARE(textOf(record["order_data"]["payment_type"]), payment);
         QStringList printed;
         double food = 0;
         for (const Json& group : record["order_details"])

@@ -96,15 +96,18 @@ QList<Line> tillLines(const Json& items, const DemoCatalogue* catalogue, const Q
             for (const auto& [group, entries] : groups.items()) {
                 if (!entries.is_array())
                     continue;
-                for (std::size_t i = 0; i < entries.size(); ++i) {
-                    const QStringList parts = textOf(entries[i]).split(QLatin1Char('|'));
+                const Json groupQty =
+                    quantities.is_object() ? quantities.value(group, Json()) : Json();
+                std::size_t i = 0;
+                for (const Json& entry : entries) {
+                    const QStringList parts = textOf(entry).split(QLatin1Char('|'));
                     l.addons.append({parts.value(2), parts.value(1).toDouble()});
-                    const Json groupQty =
-                        quantities.is_object() ? quantities.value(group, Json()) : Json();
+                    // An add-on without its quantity is one of it, as the till reads it.
                     const QString qtyText = groupQty.is_array() && i < groupQty.size()
-                                                ? textOf(groupQty[i])
+                                                ? textOf(groupQty.at(i))
                                                 : QString();
                     l.addonQty.append(qtyText.isEmpty() ? QStringLiteral("1") : qtyText);
+                    ++i;
                 }
             }
         lines.append(l);
