@@ -3,6 +3,8 @@
 // part of that the shop's prices include; every amount is in the shop's dollars; and the day's
 // orders are dated the day the demo runs.
 #include "demo_backend.h"
+#include "demo_cashier_cart.h"
+#include "demo_catalogue.h"
 #include "demo_online_orders.h"
 #include "demo_orders.h"
 #include "demo_phone_orders.h"
@@ -11,10 +13,16 @@
 #include "demo_table_cart.h"
 #include "demo_vouchers.h"
 #include "test_registry.h"
+#include "tls_material.h"
 
 #include <QDate>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QUuid>
 
 #include <cmath>
 
@@ -114,6 +122,13 @@ struct Demo {
         const auto answer = orders.answer(merchant, path, signedIn(own));
         return answer ? answer->body : Json();
     }
+    Json phoneCart(const QString& cartId) {
+        return phones
+            .answer(QStringLiteral("/loadCart"),
+                    signedIn({{QStringLiteral("cart_id"), cartId},
+                              {QStringLiteral("phone_order"), QStringLiteral("1")}}))
+            ->body["details"];
+    }
     Json tableCart(const QString& table) {
         const Pairs q = signedIn({{QStringLiteral("table_number"), table}});
         Json body = tables.answer(merchant, QStringLiteral("/loadCart"), q, {})->body;
@@ -146,6 +161,107 @@ void addServedOrders() {
     QTest::newRow("printed sample") << printed["details"]["data"] << Json();
 }
 
+// The price a line of the menu's item is charged at: the size's offer price when it is on offer,
+// else its price; for an item sold by weight, the weighed portion's (`weight` of the menu's unit).
+// Empty when the line is the menu's, else what differs.
+struct Menu {
+    demobackend::DemoCatalogue catalogue = demobackend::DemoCatalogue::sample();
+
+    std::optional<Json> item(const QString& id) const {
+        return catalogue.detailsOf(id, QStringLiteral("dinein"));
+    }
+    QString lineError(const QString& id, const QString& name, const QString& size, double unit,
+                      const QString& weight,
+                      const QList<std::pair<QString, double>>& addons) const {
+        const std::optional<Json> dish = item(id);
+        if (!dish)
+            return QStringLiteral("%1 (%2) is not on the menu").arg(name, id);
+        if (textOf((*dish)["item_name"]) != name)
+            return QStringLiteral("%1 is %2 on the menu").arg(name, textOf((*dish)["item_name"]));
+        std::optional<double> charged;
+        for (const Json& price : (*dish)["prices"]) {
+            if (textOf(price["size"]) != size)
+                continue;
+            const double offer = amountOf(price["discount_price"]);
+            charged = offer > 0 ? offer : amountOf(price["price"]);
+            const double per = amountOf(price["variableprice"]);
+            if (per > 0)
+                charged = toCents(*charged * weight.toDouble() / per);
+        }
+        if (!charged)
+            return QStringLiteral("%1 has no size %2 on the menu").arg(name, size);
+        if (const QString error = moneyError(unit, *charged, qPrintable(name + u' ' + size));
+            !error.isEmpty())
+            return error;
+        for (const auto& [addon, price] : addons) {
+            std::optional<double> listed;
+            const Json groups = (*dish)["addon_item"];
+            if (groups.is_array())
+                for (const Json& group : groups)
+                    for (const Json& option : group["sub_item"])
+                        if (textOf(option["sub_item_name"]) == addon)
+                            listed = amountOf(option["price"]);
+            if (!listed)
+                return QStringLiteral("%1 has no add-on %2 on the menu").arg(name, addon);
+            if (const QString error = moneyError(price, *listed, qPrintable(name + u' ' + addon));
+                !error.isEmpty())
+                return error;
+        }
+        return QString();
+    }
+    // A line of a cart the back end keeps ("/loadCart"'s "item").
+    QString keptLineError(const Json& line) const {
+        QList<std::pair<QString, double>> addons;
+        for (const Json& addon : line["sub_item"])
+            addons.append({textOf(addon["addon_name"]), amountOf(addon["addon_price"])});
+        const QString weight = textOf(line["variable_price"]);
+        return lineError(textOf(line["item_id"]), textOf(line["item_name"]),
+                         textOf(line["size_words"]), amountOf(line["discounted_price"]),
+                         weight == QLatin1String("0") ? QString() : weight, addons);
+    }
+    // A line of an order's till copy ("json_details": "price|size|..." and "id|price|name"
+    // add-ons).
+    QString tillLineError(const Json& line) const {
+        QList<std::pair<QString, double>> addons;
+        for (const auto& [group, choices] : line["sub_item"].items())
+            for (const Json& choice : choices) {
+                const QStringList parts = textOf(choice).split(u'|');
+                addons.append({parts.value(2), parts.value(1).toDouble()});
+            }
+        const QStringList price = textOf(line["price"]).split(u'|');
+        return lineError(textOf(line["item_id"]), textOf(line["item_name"]), price.value(1),
+                         price.value(0).toDouble(), textOf(line["variable_price"]), addons);
+    }
+};
+
+// What the till shows as a tab's sales: each order's "total_w_tax", its character references
+// decoded and everything but digits and "." dropped.
+double tillAmount(const Json& listed) {
+    QString text = textOf(listed);
+    text.replace(QStringLiteral("&#36;"), QStringLiteral("$"));
+    text.remove(QRegularExpression(QStringLiteral("[^0-9.]")));
+    return text.toDouble();
+}
+
+// A placement as the till sends it, answered.
+Json placed(Demo& demo, const QString& path, Pairs own, const Json& items,
+            const Json& kept = Json::array()) {
+    QByteArray body;
+    if (path == QLatin1String("/payNow_pos"))
+        body = QByteArray::fromStdString(Json{{"items", items}}.dump());
+    if (path == QLatin1String("/addtoOrder")) {
+        QStringList form;
+        for (const auto& [key, value] : items[0].items())
+            form << QString::fromStdString(key) + u'=' +
+                        QString::fromUtf8(QUrl::toPercentEncoding(textOf(value)));
+        body = form.join(u'&').toUtf8();
+    }
+    own.append({QStringLiteral("local_order_id"), QUuid::createUuid().toString()});
+    const demobackend::DemoCatalogue menu = demobackend::DemoCatalogue::sample();
+    const auto answer = demobackend::answerOrders(demo.merchant, path, demo.signedIn(own), body,
+                                                  QString(), &menu, kept);
+    return answer ? answer->body : Json();
+}
 } // namespace
 
 class DemoSampleSumsTest : public QObject {
@@ -246,27 +362,332 @@ private slots:
             QCOMPARE(wanted, today);
     }
 
-    // An order the till places: its lines are the till's, the total it sent is the total.
-    void placedOrderAddsUp() {
+    // An order the till places, as every printout of it shows it: its own lines (named as the
+    // menu names them), its type, its customer or none, and the total it sent, adding up. The
+    // kiosk's guest, a cashier's customer with add-ons and an offer, a table's bill paid with
+    // its voucher and points, a phone order kept on the back end, and a one-item fast order.
+    void placedOrderAddsUp_data() {
+        QTest::addColumn<Json>("order");
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("payment");
         Demo demo;
-        const auto answer = demobackend::answerOrders(
-            demo.merchant, QStringLiteral("/payNow"),
-            demo.signedIn({{QStringLiteral("payment_provider"), QStringLiteral("cod")},
-                           {QStringLiteral("transaction_type"), QStringLiteral("pickup")},
-                           {QStringLiteral("total_w_tax"), QStringLiteral("23.00")}}),
-            {}, QString());
-        QVERIFY(answer);
-        const Json order = answer->body["details"]["order_detail"];
-        QCOMPARE(otherCurrencies(order), QString());
-        const Json& totals = order["total_details"];
+        const Json bread = {{"item_id", "1101"},
+                            {"category_id", "11"},
+                            {"qty", "1"},
+                            {"price", "6.5|Regular|11011"},
+                            {"discount", "0.00"}};
+        const Json squid = {{"item_id", "1103"},
+                            {"category_id", "11"},
+                            {"qty", "2"},
+                            {"price", "14.5|Regular|11031"},
+                            {"discount", "5.00"},
+                            {"sub_item", {{"1", {"102|1.5|Aioli", "103|0.5|Tomato sauce"}}}},
+                            {"addon_qty", {{"1", {"2"}}}}};
+        QTest::newRow("kiosk guest")
+            << placed(demo, QStringLiteral("/payNow_pos"),
+                      {{QStringLiteral("transaction_type"), QStringLiteral("dinein")},
+                       {QStringLiteral("payment_provider"), QStringLiteral("cash")},
+                       {QStringLiteral("total_w_tax"), QStringLiteral("6.5")}},
+                      Json::array({bread}))
+            << QString() << QStringLiteral("dinein") << QStringList{"Garlic Bread"} << 6.50
+            << "Cash";
+        QTest::newRow("cashier's customer, offer and add-ons")
+            << placed(demo, QStringLiteral("/payNow_pos"),
+                      {{QStringLiteral("transaction_type"), QStringLiteral("pickup")},
+                       {QStringLiteral("payment_provider"), QStringLiteral("cod")},
+                       {QStringLiteral("customer_name"), QStringLiteral("Ada Lovelace")},
+                       {QStringLiteral("total_w_tax"), QStringLiteral("34")}},
+                      Json::array({bread, squid}))
+            << QStringLiteral("Ada Lovelace") << QStringLiteral("pickup")
+            << QStringList{"Garlic Bread", "Salt &amp; Pepper Squid"} << 34.00
+            << "Cash on delivery";
+        const Json table = demo.tableCart(QStringLiteral("5"));
+        const Json& bill = table["data"]["total"];
+        QTest::newRow("table bill with voucher and points")
+            << placed(
+                   demo, QStringLiteral("/payNow"),
+                   {{QStringLiteral("transaction_type"), QStringLiteral("dinein")},
+                    {QStringLiteral("payment_provider"), QStringLiteral("eftpos")},
+                    {QStringLiteral("table_number"), QStringLiteral("5")},
+                    {QStringLiteral("voucher_name"), QStringLiteral("LUNCH10")},
+                    {QStringLiteral("voucher_type"), textOf(bill["voucher_type"])},
+                    {QStringLiteral("voucher_amount"), textOf(bill["less_voucher"])},
+                    {QStringLiteral("points_apply"), textOf(table["cart_details"]["points_apply"])},
+                    {QStringLiteral("points_amount"), textOf(bill["pts_redeem_amt"])},
+                    {QStringLiteral("discounted_amount"), textOf(bill["discounted_amount"])},
+                    {QStringLiteral("total_w_tax"), textOf(bill["total"])}},
+                   Json(), table["data"]["item"])
+            << QString() << QStringLiteral("dinein")
+            << QStringList{"Pepperoni Pizza", "Garlic Bread"} << amountOf(bill["total"])
+            << "EFTPOS";
+        const Json phone = demo.phoneCart(QStringLiteral("PH-1002"));
+        QTest::newRow("phone order delivered")
+            << placed(demo, QStringLiteral("/payNow"),
+                      {{QStringLiteral("transaction_type"), QStringLiteral("delivery")},
+                       {QStringLiteral("payment_provider"), QStringLiteral("cod")},
+                       {QStringLiteral("phone_order"), QStringLiteral("1")},
+                       {QStringLiteral("cart_id"), QStringLiteral("PH-1002")},
+                       {QStringLiteral("customer_name"), QStringLiteral("Mereana Walker")},
+                       {QStringLiteral("delivery_charge"),
+                        textOf(phone["data"]["total"]["delivery_charges"])},
+                       {QStringLiteral("total_w_tax"), textOf(phone["data"]["total"]["total"])}},
+                      Json(), phone["data"]["item"])
+            << QStringLiteral("Mereana Walker") << QStringLiteral("delivery")
+            << QStringList{"Fish &amp; Chips", "Garlic Bread"}
+            << amountOf(phone["data"]["total"]["total"]) << "Cash on delivery";
+        QTest::newRow("fast order")
+            << placed(demo, QStringLiteral("/addtoOrder"),
+                      {{QStringLiteral("transaction_type"), QStringLiteral("pickup")},
+                       {QStringLiteral("payment_provider"), QStringLiteral("windcave")},
+                       {QStringLiteral("total_w_tax"), QStringLiteral("12")}},
+                      Json::array({{{"item_id", "1103"},
+                                    {"category_id", "11"},
+                                    {"price", "14.50|Regular|11031"},
+                                    {"discount", "2.5"}}}))
+            << QString() << QStringLiteral("pickup") << QStringList{"Salt &amp; Pepper Squid"}
+            << 12.00 << "Card";
+    }
+    void placedOrderAddsUp() {
+        QFETCH(Json, order);
+        QFETCH(QString, customer);
+        QFETCH(QString, type);
+        QFETCH(QStringList, names);
+        QFETCH(double, total);
+        QFETCH(QString, payment);
+        QCOMPARE(order["code"], Json(1));
+        const Json record = order["details"]["order_detail"];
+        QCOMPARE(otherCurrencies(record), QString());
+        QCOMPARE(textOf(record["order_data"]["customer_name"]), customer);
+        QCOMPARE(textOf(record["data"]["trans_type"]), type);
+        QCOMPARE(textOf(record["order_data"]["trans_type_raw"]), type);
+        QCOMPARE(textOf(record["order_data"]["payment_type"]), payment);
+        QStringList printed;
+        double food = 0;
+        for (const Json& group : record["order_details"])
+            for (const Json& item : group["item"]) {
+                printed << textOf(item["name"]);
+                food += amountOf(item["item_total_price"]);
+                for (const Json& addons : item["sub_item"])
+                    for (const Json& addon : addons["item"])
+                        food += amountOf(addon["sub_item_total"]);
+            }
+        QCOMPARE(printed, names);
+        QCOMPARE(int(Json::parse(textOf(record["data"]["json_details"]).toStdString()).size()),
+                 int(names.size()));
+        const Json& totals = record["total_details"];
+        VERIFY_NO_ERROR(moneyError(amountOf(totals["total"]), total, "total"));
+        VERIFY_NO_ERROR(moneyError(amountOf(record["data"]["total_w_tax"]), total, "record total"));
+        VERIFY_NO_ERROR(moneyError(amountOf(record["order_data"]["total"]), total, "header total"));
+        const double fees =
+            amountOf(totals["delivery_charges"]) + amountOf(totals["packaging_charge"]);
+        VERIFY_NO_ERROR(totalsError(
+            toCents(food - amountOf(totals["less_voucher"]) - amountOf(totals["pts_redeem_amt"]) -
+                    amountOf(record["data"]["discounted_amount"])),
+            fees, amountOf(totals["subtotal"]), amountOf(totals["tax"]["taxable_total"]),
+            amountOf(totals["total"])));
+    }
+
+    // Over the wire, the back end answers a placement with what was ordered: a table's bill and a
+    // phone order with the lines it keeps for them, the till's own lines named from its menu.
+    void placedOverTheWire_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Pairs>("own");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("table bill")
+            << QStringLiteral("/payNow")
+            << Pairs{{QStringLiteral("table_number"), QStringLiteral("5")}} << QByteArray()
+            << QStringList{"Pepperoni Pizza", "Garlic Bread"};
+        QTest::newRow("phone order")
+            << QStringLiteral("/payNow")
+            << Pairs{{QStringLiteral("cart_id"), QStringLiteral("PH-1001")},
+                     {QStringLiteral("phone_order"), QStringLiteral("1")}}
+            << QByteArray() << QStringList{"Fish &amp; Chips", "Garlic Bread"};
+        QTest::newRow("till's own lines")
+            << QStringLiteral("/payNow_pos")
+            << Pairs{{QStringLiteral("local_order_id"), QUuid::createUuid().toString()}}
+            << QByteArray(R"({"items":[{"item_id":"1502","qty":"1","price":"6|Glass|15021"}]})")
+            << QStringList{"Homemade Lemonade"};
+    }
+    void placedOverTheWire() {
+        QFETCH(QString, path);
+        QFETCH(Pairs, own);
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, names);
+        const demobackend::TlsMaterial tls = demobackend::makeTlsMaterial();
+        QVERIFY(tls.valid);
+        demobackend::DemoBackend backend(demobackend::DemoMerchant::sample(), tls);
+        QVERIFY(backend.listen() != 0);
+        Demo demo;
+        demo.merchant = backend.merchant();
+        QUrlQuery query;
+        for (const auto& [key, value] : demo.signedIn(
+                 own + Pairs{{QStringLiteral("payment_provider"), QStringLiteral("cash")},
+                             {QStringLiteral("transaction_type"), QStringLiteral("dinein")}}))
+            query.addQueryItem(key, value);
+        QUrl url(QStringLiteral("https://") + backend.baseAddress() + QStringLiteral("/pos/api") +
+                 path);
+        url.setQuery(query);
+        QNetworkRequest request(url);
+        request.setSslConfiguration(demobackend::clientSslConfiguration(tls.ca));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(network.post(request, body));
+        QVERIFY(QTest::qWaitFor([&reply] { return reply->isFinished(); }, 10000));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        QStringList printed;
+        for (const Json& group : answer["details"]["order_detail"]["order_details"])
+            for (const Json& item : group["item"])
+                printed << textOf(item["name"]);
+        QCOMPARE(printed, names);
+    }
+
+    // "Total sales today (POS + Online)" is the Online tab's and the POS tab's sales added, as
+    // the till adds each tab: every order listed, in every state.
+    void daySalesAreTheTabs_data() {
+        QTest::addColumn<Json>("list");
+        const auto listed = [](Demo& demo) {
+            return demo.ordersAnswer(QStringLiteral("/getallOrderslisttodaybycashier"));
+        };
+        const auto act = [](Demo& demo, const char* action) {
+            demo.ordersAnswer(QStringLiteral("/OrderOptions"),
+                              {{QStringLiteral("order_id"), QStringLiteral("50502")},
+                               {QStringLiteral("cancel_action"), QLatin1String(action)},
+                               {QStringLiteral("reason"), QStringLiteral("Out of stock")}});
+        };
+        Demo served;
+        QTest::newRow("as served") << listed(served);
+        Demo declined;
+        act(declined, "decline");
+        QTest::newRow("one more declined") << listed(declined);
+        Demo cancelled;
+        act(cancelled, "cancel_order");
+        QTest::newRow("one cancelled") << listed(cancelled);
+        Demo arrived;
+        arrived.orders.setScheduledArrivals(false);
+        arrived.orders.addNewOrder();
+        QTest::newRow("a new order arrived") << listed(arrived);
+    }
+    void daySalesAreTheTabs() {
+        QFETCH(Json, list);
+        double online = 0;
+        double pos = 0;
+        for (const Json& row : list["details"]["data"])
+            (textOf(row["mode"]).toLower() != QLatin1String("pos") ? online : pos) +=
+                tillAmount(row["total_w_tax"]);
+        QVERIFY(online > 0 && pos > 0);
+        VERIFY_NO_ERROR(moneyError(amountOf(list["details"]["total_sale"]), toCents(online + pos),
+                                   "total sales"));
+    }
+
+    // Every line the sample orders and carts carry is a dish of the menu, in a size the menu has,
+    // at the menu's price for it (its offer price while on offer), with the menu's add-ons.
+    void linesAreOnTheMenu_data() {
+        QTest::addColumn<QString>("error");
+        const Menu menu;
+        Demo demo;
+        demo.orders.setScheduledArrivals(false);
+        demo.orders.addNewOrder();
+        demo.orders.addNewOrder();
+        const Json list = demo.ordersAnswer(QStringLiteral("/getallOrderslisttodaybycashier"));
+        for (const Json& row : list["details"]["data"]) {
+            const Json order = demo.ordersAnswer(QStringLiteral("/getOrderDetails"),
+                                                 {{QStringLiteral("id"), textOf(row["order_id"])}});
+            const Json lines =
+                Json::parse(textOf(order["details"]["data"]["data"]["json_details"]).toStdString());
+            for (const Json& line : lines)
+                QTest::newRow(
+                    qPrintable(textOf(row["order_number"]) + u' ' + textOf(line["item_name"])))
+                    << menu.tillLineError(line);
+        }
+        const Json active =
+            demo.tables.answer(demo.merchant, QStringLiteral("/ActiveTables"), demo.signedIn(), {})
+                ->body;
+        for (const Json& table : active["details"]["tables"]) {
+            const Json cart = demo.tableCart(textOf(table["id"]));
+            for (const Json& line : cart["data"]["item"])
+                QTest::newRow(qPrintable(textOf(table["name"]) + u' ' + textOf(line["item_name"])))
+                    << menu.keptLineError(line);
+        }
+        const Json open =
+            demo.phones.answer(QStringLiteral("/ActivePhoneOrders"), demo.signedIn())->body;
+        for (const Json& phone : open["details"]["PhoneOrders"]) {
+            const Json loaded = demo.phoneCart(textOf(phone["cart_id"]));
+            for (const Json& line : loaded["data"]["item"])
+                QTest::newRow(
+                    qPrintable(textOf(phone["cart_id"]) + u' ' + textOf(line["item_name"])))
+                    << menu.keptLineError(line);
+        }
+        // The cashier's cart the walk fills, from the till's copy of the menu.
+        QList<model::ItemModel> items;
+        for (const Json& category : menu.catalogue.categories()) {
+            const QString catId = textOf(category["cat_id"]);
+            const Json entries =
+                menu.catalogue.itemsOf(catId, QStringLiteral("dinein")).value_or(Json::array());
+            for (const Json& entry : entries) {
+                model::ItemModel item = model::ItemModel::fromJson(entry);
+                item.catId = catId;
+                items << item;
+            }
+        }
+        const QList<model::CartItem> cart = demobackend::demoCashierCartLines(items);
+        QCOMPARE(cart.size(), 3);
+        for (const model::CartItem& line : cart) {
+            const QStringList price = line.price.split(u'|');
+            const double qty = line.qty.toDouble();
+            const double unit = toCents(price.value(0).toDouble() - line.discount.toDouble() / qty);
+            QString error =
+                menu.lineError(line.itemId, line.itemName, price.value(1), unit, QString(), {});
+            if (error.isEmpty())
+                error = moneyError(line.totalPrice.toDouble(), toCents(unit * qty), "line total");
+            QTest::newRow(qPrintable(QStringLiteral("cashier's cart ") + line.itemName)) << error;
+        }
+    }
+    void linesAreOnTheMenu() {
+        QFETCH(QString, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    // A point is worth the same wherever it is taken off: on a table's bill as served, redeemed
+    // on the back end's cart, or priced for the till's own cart.
+    void pointsAreValuedAlike_data() {
+        QTest::addColumn<Json>("cart");
+        QTest::addColumn<Json>("priced");
+        Demo served;
+        QTest::newRow("table 5 as served") << served.tableCart(QStringLiteral("5")) << Json();
+        for (const char* points : {"100", "350"}) {
+            Demo demo;
+            const Pairs redeem = demo.signedIn(
+                {{QStringLiteral("table_number"), QStringLiteral("5")},
+                 {QStringLiteral("client_id"), demobackend::DemoVouchers::kLoyalCustomerId},
+                 {QStringLiteral("points"), QLatin1String(points)},
+                 {QStringLiteral("subtotal"), QStringLiteral("100")}});
+            demo.vouchers.answer(demo.merchant, QStringLiteral("/applyRedeemPoints"), redeem);
+            const Json priced =
+                demo.vouchers
+                    .answer(demo.merchant, QStringLiteral("/applyRedeemPoints_posoffline"), redeem)
+                    ->body;
+            QTest::newRow(qPrintable(QStringLiteral("table 5, %1 redeemed").arg(points)))
+                << demo.tableCart(QStringLiteral("5")) << priced;
+        }
+    }
+    void pointsAreValuedAlike() {
+        QFETCH(Json, cart);
+        QFETCH(Json, priced);
+        const double points = amountOf(cart["cart_details"]["points_apply"]);
+        QVERIFY(points > 0);
+        const double value = toCents(points * demobackend::DemoVouchers::kValueOfOnePoint);
         VERIFY_NO_ERROR(
-            totalsError(23.00, amountOf(totals["delivery_charges"]), amountOf(totals["subtotal"]),
-                        amountOf(totals["tax"]["taxable_total"]), amountOf(totals["total"])));
-        VERIFY_NO_ERROR(moneyError(amountOf(totals["less_voucher"]), 0, "voucher"));
-        VERIFY_NO_ERROR(moneyError(amountOf(order["data"]["taxable_total"]),
-                                   amountOf(totals["tax"]["taxable_total"]), "record GST"));
-        VERIFY_NO_ERROR(moneyError(amountOf(order["order_data"]["sub_total"]),
-                                   amountOf(totals["subtotal"]), "header subtotal"));
+            moneyError(amountOf(cart["cart_details"]["points_amount"]), value, "points shown"));
+        VERIFY_NO_ERROR(
+            moneyError(amountOf(cart["data"]["total"]["pts_redeem_amt"]), value, "points taken"));
+        if (!priced.is_null())
+            VERIFY_NO_ERROR(
+                moneyError(amountOf(priced["details"]["discount_amount"]), value, "points priced"));
     }
 
     // The carts the back end keeps: every table with an open bill (one with a voucher and points
@@ -294,13 +715,8 @@ private slots:
             demo.phones.answer(QStringLiteral("/ActivePhoneOrders"), demo.signedIn())->body;
         QVERIFY(open["details"]["PhoneOrders"].size() >= 3);
         for (const Json& phone : open["details"]["PhoneOrders"]) {
-            const Json loaded =
-                demo.phones
-                    .answer(QStringLiteral("/loadCart"),
-                            demo.signedIn({{QStringLiteral("cart_id"), textOf(phone["cart_id"])},
-                                           {QStringLiteral("phone_order"), QStringLiteral("1")}}))
-                    ->body;
-            QTest::newRow(qPrintable(textOf(phone["cart_id"]))) << loaded["details"];
+            QTest::newRow(qPrintable(textOf(phone["cart_id"])))
+                << demo.phoneCart(textOf(phone["cart_id"]));
         }
     }
     void cartsAddUp() {

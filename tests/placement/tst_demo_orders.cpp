@@ -10,12 +10,23 @@ class DemoOrdersTest : public QObject {
     Q_OBJECT
 private slots:
     void orderDetailReads() {
+        demobackend::DemoOnlineOrders::Order order;
+        order.id = QStringLiteral("51001");
+        order.number = QStringLiteral("1001");
+        order.payment = QStringLiteral("cod");
+        order.transType = QStringLiteral("dinein");
+        demobackend::DemoOnlineOrders::Line line;
+        line.itemId = QStringLiteral("1201");
+        line.name = QStringLiteral("Fish &amp; Chips");
+        line.qty = QStringLiteral("1");
+        line.unitPrice = 12.5;
+        line.size = QStringLiteral("Regular");
+        order.lines = {line};
         const model::OrderDataModel record =
-            model::OrderDataModel::fromJson(demobackend::demoOrderDetail(
-                QStringLiteral("51001"), QStringLiteral("1001"), QStringLiteral("12.5"),
-                QStringLiteral("cod"), QStringLiteral("dinein")));
+            model::OrderDataModel::fromJson(demobackend::demoOrderDetail(order));
         QCOMPARE(record.orderData->orderNumber, QStringLiteral("1001"));
-        QCOMPARE(record.data->totalWTax, QStringLiteral("12.5"));
+        QCOMPARE(record.data->totalWTax, QStringLiteral("12.50"));
+        QCOMPARE(record.orderDetails.size(), 1);
     }
 
     void repeatedLocalOrderIdGetsTheSameOrder() {

@@ -209,6 +209,20 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
             return;
     }
 
+    // The cart a "/payNow" pays, as the back end keeps it, before paying closes it.
+    Json keptCartLines = Json::array();
+    if (path == root + QStringLiteral("/payNow")) {
+        Pairs asLoad = query;
+        asLoad.removeIf(
+            [](const auto& pair) { return pair.first == QLatin1String("phone_order"); });
+        asLoad.append({QStringLiteral("phone_order"), QStringLiteral("1")});
+        std::optional<DemoAnswer> kept = m_phoneOrders->answer(QStringLiteral("/loadCart"), asLoad);
+        if (!kept)
+            kept = m_tableCarts->answer(m_merchant, QStringLiteral("/loadCart"), query, {});
+        if (kept && kept->body.value("code", 0) == 1)
+            keptCartLines = kept->body["details"]["data"]["item"];
+    }
+
     DemoAnswer answer{404, envelope(404, QStringLiteral("Not found"))};
     std::optional<DemoAnswer> tableAnswer;
     std::optional<DemoAnswer> phoneAnswer;
@@ -232,9 +246,9 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
     else if (path == root + QStringLiteral("/inventorychk") &&
              method == QHttpServerRequest::Method::Post)
         answer = answerInventoryCheck(m_merchant, query, decodeFormPairs(request.body()));
-    else if (const auto orders =
-                 answerOrders(m_merchant, path.mid(root.size()), query, request.body(),
-                              QStringLiteral("https://") + baseAddress());
+    else if (const auto orders = answerOrders(
+                 m_merchant, path.mid(root.size()), query, request.body(),
+                 QStringLiteral("https://") + baseAddress(), &m_catalogue, keptCartLines);
              path.startsWith(root) && method == QHttpServerRequest::Method::Post && orders)
         answer = *orders;
     else if (const auto catalogue =

@@ -44,10 +44,14 @@ double linePrice(const DemoOnlineOrders::Line& line) {
     return line.variablePrice.isEmpty() ? line.unitPrice : lineItemTotal(line);
 }
 
+QString addonQtyOf(const DemoOnlineOrders::Line& line, qsizetype index) {
+    return index < line.addonQty.size() ? line.addonQty.at(index) : line.qty;
+}
+
 double lineTotal(const DemoOnlineOrders::Line& line) {
     double total = lineItemTotal(line);
-    for (const auto& addon : line.addons)
-        total += addon.second * line.qty.toDouble();
+    for (qsizetype i = 0; i < line.addons.size(); ++i)
+        total += line.addons.at(i).second * addonQtyOf(line, i).toDouble();
     return cents(total);
 }
 
@@ -65,6 +69,8 @@ double voucherOf(const DemoOnlineOrders::Order& order) {
 }
 
 double deliveryOf(const DemoOnlineOrders::Order& order) {
+    if (order.deliveryCharge)
+        return cents(*order.deliveryCharge);
     return order.transType == QLatin1String("delivery") ? kDemoDeliveryFee : 0.0;
 }
 
@@ -77,15 +83,15 @@ double totalOf(const DemoOnlineOrders::Order& order) {
     return totalsOf(order).total;
 }
 
-bool countsAsSale(const DemoOnlineOrders::Order& order) {
-    return order.status != QLatin1String("declined") && order.status != QLatin1String("cancelled");
-}
-
 QString paymentName(const QString& code) {
     if (code == QLatin1String("cod"))
         return QStringLiteral("Cash on delivery");
-    if (code == QLatin1String("ccr"))
+    if (code == QLatin1String("ccr") || code == QLatin1String("windcave"))
         return QStringLiteral("Card");
+    if (code == QLatin1String("eftpos"))
+        return QStringLiteral("EFTPOS");
+    if (code == QLatin1String("account"))
+        return QStringLiteral("On account");
     if (code == QLatin1String("pyr"))
         return QStringLiteral("Pay at pick-up");
     return QStringLiteral("Cash");
@@ -144,41 +150,42 @@ QList<Order> sampleDay() {
                     "delivery", "cod",
                     {salmon,
                      line("1302", "Pepperoni Pizza", "1", 20.00, "Medium",
-                          {{"Extra cheese", 1.00}, {"Olives", 0.50}}, "Well done, please"),
-                     line("1502", "Homemade Lemonade", "2", 5.50, "Regular")});
+                          {{"Mozzarella", 2.00}, {"Olives", 1.50}}, "Well done, please"),
+                     line("1502", "Homemade Lemonade", "2", 6.00, "Glass")});
     o.phones = "+64 21 555 0142";
     o.address = "7 Kestrel Road, Grey Lynn";
     o.viewed = false;
     day << o;
 
     o = order("50502", "W-2102", "Liam Walker", "11:20", "accepted", "pickup", "ccr",
-              {line("1301", "Margherita Pizza", "2", 16.00, "Medium"),
-               line("1601", "Chocolate Brownie", "1", 6.50, "Each")});
+              {line("1301", "Margherita Pizza", "2", 18.00, "Medium"),
+               line("1601", "Chocolate Brownie", "1", 9.00, "Regular")});
     o.voucherCode = "LUNCH10";
     o.voucherType = "10%";
     day << o;
 
     // The customer asks to cancel an order the kitchen has already delayed.
     o = order("50503", "W-2103", "Aroha Ngata", "11:05", "delayed", "delivery", "ccr",
-              {line("1202", "Ribeye Steak", "1", 34.00, "Medium rare"),
-               line("1101", "Garlic Bread", "1", 8.00, "Regular")});
+              {line("1202", "Ribeye Steak", "1", 34.00, "300 g"),
+               line("1101", "Garlic Bread", "1", 6.50, "Regular")});
+    o.lines.first().cookingRef = "Medium rare";
     o.requestCancel = "1";
     o.address = "22 Tui Street, Ponsonby";
     day << o;
 
     day << order("50504", "W-2104", "Noah Patel", "10:48", "ready", "pickup", "pyr",
-                 {line("1203", "Chicken Burger", "2", 18.00, "Regular", {{"Bacon", 2.50}})});
+                 {line("1203", "Chicken Burger", "2", 18.00, "Single", {{"Kumara fries", 2.00}})});
 
     day << order("50505", "W-2105", "Grace Kim", "10:30", "completed", "delivery", "ccr",
-                 {line("1201", "Fish &amp; Chips", "2", 19.50, "Regular"),
-                  line("1503", "Sparkling Water", "2", 4.00, "Bottle")});
+                 {line("1201", "Fish &amp; Chips", "2", 16.00, "Large"),
+                  line("1503", "Sparkling Water", "2", 5.00, "Bottle")});
 
     day << order("50506", "W-2106", "Oliver Brown", "10:12", "declined", "delivery", "cod",
                  {line("1302", "Pepperoni Pizza", "1", 25.00, "Large")});
 
     o = order(DemoOnlineOrders::futureOrderId(), "W-2107", "Sofia Rossi", "09:55", "paid",
               "delivery", "ccr",
-              {line("1204", "Lunch Special", "3", 15.00, "Regular"),
+              {line("1204", "Lunch Special", "3", 10.00, "Large"),
                line("1402", "Sourdough Loaf", "1", 9.00, "Loaf")});
     o.future = true;
     o.deliveryDate = QDate::currentDate().addDays(1).toString(Qt::ISODate);
@@ -186,23 +193,24 @@ QList<Order> sampleDay() {
     day << o;
 
     o = order("50508", "P-0871", "Walk-in", "09:40", "completed", "dinein", "cash",
-              {line("1501", "Flat White", "2", 5.00, "Regular"),
-               line("1403", "Butter Croissant", "2", 4.50, "Each")});
+              {line("1501", "Flat White", "2", 5.50, "Regular"),
+               line("1403", "Butter Croissant", "2", 3.50, "Each")});
     o.web = false;
-    o.pointsDiscount = "2.00";
-    o.discountedAmount = "1.90";
+    o.pointsDiscount = "2.00";   // 40 points
+    o.discountedAmount = "1.80"; // 10 % of the food
     o.discountPercentage = "10";
     day << o;
 
     o = order("50509", "P-0872", "", "09:15", "completed", "pickup", "card",
               {line("1102", "Soup of the Day", "1", 11.00, "Bowl"),
-               line("1999", "Chef's Tasting Plate", "1", 24.00, "Plate")});
+               line("1202", "Ribeye Steak", "1", 44.00, "450 g")});
+    o.lines.last().cookingRef = "Medium";
     o.web = false;
     day << o;
 
     o = order("50510", "W-2110", "Ethan Lee", "08:58", "accepted", "delivery", "cod",
-              {line("1103", "Salt &amp; Pepper Squid", "1", 15.50, "Regular"),
-               line("1504", "Fresh Orange Juice", "1", 6.00, "Glass")});
+              {line("1103", "Salt &amp; Pepper Squid", "1", 12.00, "Regular"),
+               line("1504", "Fresh Orange Juice", "1", 6.50, "Medium")});
     o.phone = true;
     o.address = "3 Rata Lane, Mt Eden";
     day << o;
@@ -216,10 +224,11 @@ Json cartLine(const Line& l, int index) {
         Json choices = Json::array();
         Json quantities = Json::array();
         int subId = 900 + index * 10;
-        for (const auto& [name, price] : l.addons) {
+        for (qsizetype i = 0; i < l.addons.size(); ++i) {
+            const auto& [name, price] = l.addons.at(i);
             choices.push_back(text(
                 QStringLiteral("%1|%2|%3").arg(subId++).arg(QString::number(price, 'f', 2), name)));
-            quantities.push_back(text(l.qty));
+            quantities.push_back(text(addonQtyOf(l, i)));
         }
         subItem["31"] = choices;
         addonQty["31"] = quantities;
@@ -241,11 +250,14 @@ Json cartLine(const Line& l, int index) {
 
 Json detailEntry(const Line& l) {
     Json addons = Json::array();
-    for (const auto& [name, price] : l.addons)
+    for (qsizetype i = 0; i < l.addons.size(); ++i) {
+        const auto& [name, price] = l.addons.at(i);
+        const QString qty = addonQtyOf(l, i);
         addons.push_back({{"name", text(name)},
-                          {"qty", text(l.qty)},
+                          {"qty", text(qty)},
                           {"price", demoMoney(price)},
-                          {"sub_item_total", demoMoney(price * l.qty.toDouble())}});
+                          {"sub_item_total", demoMoney(price * qty.toDouble())}});
+    }
     Json groups = Json::array();
     if (!addons.empty())
         groups.push_back({{"addon_category", "Extras"}, {"item", addons}});
@@ -256,7 +268,7 @@ Json detailEntry(const Line& l) {
                  {"price_after_discount", demoMoney(linePrice(l))},
                  {"item_total_price", demoMoney(lineItemTotal(l))},
                  {"variable_price", l.variablePrice.isEmpty() ? "0" : text(l.variablePrice)},
-                 {"cooking_ref", l.itemId == QLatin1String("1202") ? "Medium rare" : ""},
+                 {"cooking_ref", text(l.cookingRef)},
                  {"order_notes", text(l.notes)},
                  {"ingredients", Json::array()},
                  {"promo_id", ""},
@@ -300,7 +312,7 @@ Json DemoOnlineOrders::listRow(const Order& o) const {
                 {"payment_type", text(paymentName(o.payment))}};
 }
 
-Json DemoOnlineOrders::details(const Order& o) const {
+Json demoOrderRecord(const DemoOnlineOrders::Order& o) {
     Json order = sampleOnlineOrder();
     Json& header = order["order_data"];
     header["order_id"] = text(o.id);
@@ -385,7 +397,7 @@ QString DemoOnlineOrders::addNewOrder() {
     o.status = QStringLiteral("pending");
     o.transType = n % 2 ? QStringLiteral("pickup") : QStringLiteral("delivery");
     o.payment = QStringLiteral("cod");
-    o.lines = {n % 2 ? line("1301", "Margherita Pizza", "1", 16.00, "Medium")
+    o.lines = {n % 2 ? line("1301", "Margherita Pizza", "1", 18.00, "Medium")
                      : line("1302", "Pepperoni Pizza", "1", 20.00, "Medium")};
     o.phones = QStringLiteral("+64 21 555 01%1").arg(60 + n);
     o.address = n % 2 ? QString() : QStringLiteral("12 Tui Street, Ponsonby");
@@ -429,12 +441,13 @@ std::optional<DemoAnswer> DemoOnlineOrders::answer(const DemoMerchant& merchant,
         return refused("Invalid POS key");
 
     if (isList) {
+        // The day's sales are the orders the list shows, every state alike: the till adds each
+        // tab's orders the same way, so the two tabs add up to the day.
         Json rows = Json::array();
         double sale = 0;
         for (const Order& o : m_orders) {
             rows.push_back(listRow(o));
-            if (countsAsSale(o))
-                sale += totalOf(o);
+            sale += totalOf(o);
         }
         return reply(1, "ok", {{"total_sale", cents(sale)}, {"data", rows}});
     }
@@ -452,7 +465,7 @@ std::optional<DemoAnswer> DemoOnlineOrders::answer(const DemoMerchant& merchant,
     if (isDetails) {
         if (pairValue(query, QStringLiteral("mark_viewed")) == QLatin1String("1"))
             found->viewed = true;
-        return reply(1, "ok", {{"data", details(*found)}});
+        return reply(1, "ok", {{"data", demoOrderRecord(*found)}});
     }
 
     if (isAccept) {

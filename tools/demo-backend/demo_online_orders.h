@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -43,7 +44,9 @@ public:
         QString variablePrice;                    // the weight; "" unless sold by weight
         double perWeight = 1;                     // the weight `unitPrice` is for
         QList<std::pair<QString, double>> addons; // name, price (each once)
+        QStringList addonQty; // each add-on's own quantity; the line's when none is given
         QString notes;
+        QString cookingRef;
     };
     struct Order {
         QString id;
@@ -69,6 +72,7 @@ public:
         QString phones;
         QString address;
         bool viewed = true;
+        std::optional<double> deliveryCharge; // the delivery fee when the order says its own
     };
 
     // The day as it stands, and a day taken earlier put back: a walk that moves orders on
@@ -78,12 +82,15 @@ public:
 
 private:
     Json listRow(const Order& order) const;
-    Json details(const Order& order) const;
     QList<Order> m_orders;
     bool m_scheduledArrivals = true;
     int m_polls = 0;
     int m_arrivals = 0;
 };
+
+// The details record of an order ("order_data", "order_details", "total_details", "data"): its
+// lines, customer, type and totals, the totals worked out from the lines.
+Json demoOrderRecord(const DemoOnlineOrders::Order& order);
 
 // Puts the day back as it was when this was made, however the walk that moved it on ends.
 class DemoDayKept {

@@ -36,17 +36,12 @@ Json answer(int code, const QString& msg, Json details = nullptr) {
     return body;
 }
 
-struct PlacedOrder {
-    QString orderId;
-    QString orderNumber;
-    QString total;
-    QString payment;
-    QString type;
-};
+using Order = DemoOnlineOrders::Order;
+using Line = DemoOnlineOrders::Line;
 
 // Orders made by this run of the back end, by the till's local order id.
-QHash<QString, PlacedOrder>& ordersByLocalId() {
-    static QHash<QString, PlacedOrder> orders;
+QHash<QString, Order>& ordersByLocalId() {
+    static QHash<QString, Order> orders;
     return orders;
 }
 
@@ -55,70 +50,143 @@ int& nextOrderNumber() {
     return next;
 }
 
-PlacedOrder newOrder(const QString& total, const QString& payment, const QString& type) {
+QString textOf(const Json& value) {
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
+    if (value.is_number())
+        return QString::number(value.get<double>());
+    return QString();
+}
+
+// The menu's name of an item; its id when the menu does not know it.
+QString menuName(const DemoCatalogue* catalogue, const QString& itemId, const QString& type) {
+    const std::optional<Json> details =
+        catalogue ? catalogue->detailsOf(itemId, type) : std::nullopt;
+    if (details && details->contains("item_name"))
+        return textOf((*details)["item_name"]);
+    return itemId;
+}
+
+// The lines the till sent ("items" of "/payNow_pos", or the one line of "/addtoOrder"): the
+// price is a unit's before the line's discount, which is the whole line's; add-ons are
+// "id|price|name" entries by group with their quantities beside them.
+QList<Line> tillLines(const Json& items, const DemoCatalogue* catalogue, const QString& type) {
+    QList<Line> lines;
+    for (const Json& item : items) {
+        if (!item.is_object())
+            continue;
+        Line l;
+        l.itemId = textOf(item.value("item_id", Json()));
+        l.name = menuName(catalogue, l.itemId, type);
+        l.qty = textOf(item.value("qty", Json()));
+        if (l.qty.isEmpty())
+            l.qty = QStringLiteral("1");
+        const QStringList price = textOf(item.value("price", Json())).split(QLatin1Char('|'));
+        const double qty = std::max(l.qty.toDouble(), 1.0);
+        l.unitPrice =
+            cents(price.value(0).toDouble() - demoNumber(item.value("discount", Json())) / qty);
+        l.size = price.value(1);
+        l.notes = textOf(item.value("notes", Json()));
+        l.cookingRef = textOf(item.value("cooking_ref", Json()));
+        const Json groups = item.value("sub_item", Json::object());
+        const Json quantities = item.value("addon_qty", Json::object());
+        if (groups.is_object())
+            for (const auto& [group, entries] : groups.items()) {
+                if (!entries.is_array())
+                    continue;
+                const Json groupQty =
+                    quantities.is_object() ? quantities.value(group, Json()) : Json();
+                std::size_t i = 0;
+                for (const Json& entry : entries) {
+                    const QStringList parts = textOf(entry).split(QLatin1Char('|'));
+                    l.addons.append({parts.value(2), parts.value(1).toDouble()});
+                    // An add-on without its quantity is one of it, as the till reads it.
+                    const QString qtyText = groupQty.is_array() && i < groupQty.size()
+                                                ? textOf(groupQty.at(i))
+                                                : QString();
+                    l.addonQty.append(qtyText.isEmpty() ? QStringLiteral("1") : qtyText);
+                    ++i;
+                }
+            }
+        lines.append(l);
+    }
+    return lines;
+}
+
+// The lines of a cart the back end keeps ("/loadCart"'s "item"), as it charges them.
+QList<Line> keptLines(const Json& items) {
+    QList<Line> lines;
+    for (const Json& item : items) {
+        if (!item.is_object())
+            continue;
+        Line l;
+        l.itemId = textOf(item.value("item_id", Json()));
+        l.name = textOf(item.value("item_name", Json()));
+        l.qty = textOf(item.value("qty", Json()));
+        l.unitPrice = demoNumber(item.value("discounted_price", Json()));
+        l.size = textOf(item.value("size_words", Json()));
+        l.notes = textOf(item.value("order_notes", Json()));
+        l.cookingRef = textOf(item.value("cooking_ref", Json()));
+        for (const Json& addon : item.value("sub_item", Json::array())) {
+            l.addons.append({textOf(addon.value("addon_name", Json())),
+                             demoNumber(addon.value("addon_price", Json()))});
+            l.addonQty.append(textOf(addon.value("addon_qty", Json())));
+        }
+        lines.append(l);
+    }
+    return lines;
+}
+
+QString valueOr(const Pairs& pairs, const QString& key, const QString& fallback) {
+    const QString value = valueOf(pairs, key);
+    return value.isEmpty() ? fallback : value;
+}
+
+// A new order numbered after the others, with what the placement says of it: its lines, type,
+// payment, customer (none for a guest), voucher, points, discount and delivery fee.
+Order newOrder(const Pairs& query, QList<Line> lines) {
     const int number = nextOrderNumber()++;
-    return {QString::number(50000 + number), QString::number(number), total, payment, type};
+    Order o;
+    o.id = QString::number(50000 + number);
+    o.number = QString::number(number);
+    o.customer = valueOf(query, QStringLiteral("customer_name"));
+    o.time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    o.status = QStringLiteral("pending");
+    o.web = false;
+    o.transType = valueOf(query, QStringLiteral("transaction_type"));
+    o.phone = valueOf(query, QStringLiteral("phone_order")) == QLatin1String("1");
+    o.payment = valueOf(query, QStringLiteral("payment_provider"));
+    o.lines = std::move(lines);
+    o.voucherCode = valueOf(query, QStringLiteral("voucher_name"));
+    o.voucherAmount = valueOf(query, QStringLiteral("voucher_amount")).toDouble();
+    if (o.voucherAmount > 0)
+        o.voucherType = valueOr(query, QStringLiteral("voucher_type"), QStringLiteral("fixed"));
+    o.pointsDiscount = valueOf(query, QStringLiteral("points_amount"));
+    o.discountedAmount = valueOf(query, QStringLiteral("discounted_amount"));
+    o.discountPercentage = valueOf(query, QStringLiteral("discount_percentage"));
+    o.deliveryCharge = valueOf(query, QStringLiteral("delivery_charge")).toDouble();
+    o.phones = valueOr(query, QStringLiteral("phone_no"), valueOf(query, QStringLiteral("phone")));
+    o.address = valueOf(query, QStringLiteral("address"));
+    return o;
 }
 
-Json placedAnswer(const PlacedOrder& order) {
+Json placedAnswer(const Order& order) {
     return answer(1, QStringLiteral("Order placed successfully!"),
-                  Json{{"order_id", order.orderId.toStdString()},
-                       {"order_number", order.orderNumber.toStdString()},
-                       {"order_detail", demoOrderDetail(order.orderId, order.orderNumber,
-                                                        order.total, order.payment, order.type)}});
-}
-
-QString historyPaymentName(const QString& code) {
-    if (code == QLatin1String("cod"))
-        return QStringLiteral("Cash");
-    if (code == QLatin1String("windcave"))
-        return QStringLiteral("Card");
-    if (code == QLatin1String("account"))
-        return QStringLiteral("On account");
-    return code;
+                  Json{{"order_id", order.id.toStdString()},
+                       {"order_number", order.number.toStdString()},
+                       {"order_detail", demoOrderDetail(order)}});
 }
 
 } // namespace
 
-Json demoOrderDetail(const QString& orderId, const QString& orderNumber, const QString& total,
-                     const QString& paymentCode, const QString& transactionType) {
-    // The sample order's record with this order's own header values; its lines are the till's,
-    // and so are its voucher and fees: the total the till sent is taken as it stands, its GST
-    // inside it.
-    Json record = sampleOnlineOrder();
+Json demoOrderDetail(const DemoOnlineOrders::Order& order) {
+    Json record = demoOrderRecord(order);
+    // Dated as the till's receipts date an order.
     const QString now =
         QLocale(QLocale::English).toString(QDateTime::currentDateTime(), "MMM d,yyyy h:mm AP");
-    const DemoTotals sums = demoTotals(total.toDouble(), 0, 0, 0, 0);
-    const std::string money = demoMoney(sums.total);
-    Json& header = record["order_data"];
-    header["order_id"] = orderId.toStdString();
-    header["order_number"] = orderNumber.toStdString();
-    header["date_created"] = now.toStdString();
-    header["payment_type_raw"] = paymentCode.toStdString();
-    header["payment_type"] = historyPaymentName(paymentCode).toStdString();
-    header["trans_type"] = header["trans_type_raw"] = transactionType.toStdString();
-    header["status"] = header["status_raw"] = "pending";
-    header["sub_total"] = QString::number(sums.subtotal, 'f', 2).toStdString();
-    header["total"] = money;
-    record["order_details"] = Json::array();
-    Json& totals = record["total_details"];
-    totals["subtotal"] = demoMoney(sums.subtotal);
-    totals["tax"]["taxable_total"] = demoMoney(sums.tax);
-    totals["delivery_charges"] = demoMoney(0);
-    totals["less_voucher"] = demoMoney(0);
-    totals["total"] = money;
-    Json& data = record["data"];
-    data["order_id"] = orderId.toStdString();
-    data["trans_type"] = transactionType.toStdString();
-    data["payment_type"] = paymentCode.toStdString();
-    data["sub_total"] = header["sub_total"];
-    data["taxable_total"] = QString::number(sums.tax, 'f', 2).toStdString();
-    data["total_w_tax"] = total.toStdString();
-    data["delivery_charge"] = "0.00";
-    data["voucher_code"] = data["voucher_type"] = "";
-    data["voucher_amount"] = "0";
-    data["status"] = "pending";
-    data["json_details"] = "[]";
+    record["order_data"]["date_created"] = now.toStdString();
     return record;
 }
 
@@ -156,7 +224,8 @@ void refuseNextPayNow() {
 
 std::optional<DemoAnswer> answerOrders(const DemoMerchant& merchant, const QString& apiPath,
                                        const Pairs& query, const QByteArray& body,
-                                       const QString& logoHost) {
+                                       const QString& logoHost, const DemoCatalogue* catalogue,
+                                       const Json& keptCartLines) {
     static const QStringList paths{QStringLiteral("/loadPaymentListOption"),
                                    QStringLiteral("/payNow_pos"), QStringLiteral("/payNow"),
                                    QStringLiteral("/addtoOrder"),
@@ -200,8 +269,7 @@ std::optional<DemoAnswer> answerOrders(const DemoMerchant& merchant, const QStri
         const QString localId = valueOf(query, QStringLiteral("local_order_id"));
         auto& orders = ordersByLocalId();
         if (!orders.contains(localId))
-            orders.insert(localId,
-                          newOrder(valueOf(query, QStringLiteral("total_w_tax")), payment, type));
+            orders.insert(localId, newOrder(query, tillLines(parsed["items"], catalogue, type)));
         return DemoAnswer{200, placedAnswer(orders.value(localId))};
     }
     if (apiPath == QLatin1String("/payNow")) {
@@ -213,14 +281,17 @@ std::optional<DemoAnswer> answerOrders(const DemoMerchant& merchant, const QStri
         if (const QString detail = valueOf(query, QStringLiteral("payment_detail"));
             !detail.isEmpty())
             logSplitShares(apiPath, detail.toStdString());
-        return DemoAnswer{200, placedAnswer(newOrder(valueOf(query, QStringLiteral("total_w_tax")),
-                                                     payment, type))};
+        return DemoAnswer{200, placedAnswer(newOrder(query, keptLines(keptCartLines)))};
     }
     // "/addtoOrder": one line, priced from its descriptor.
     const QString price = valueOf(form, QStringLiteral("price")).section(QLatin1Char('|'), 0, 0);
     if (valueOf(form, QStringLiteral("item_id")).isEmpty() || price.isEmpty())
         return DemoAnswer{200, answer(2, QStringLiteral("Item not found"))};
-    return DemoAnswer{200, placedAnswer(newOrder(price, payment, type))};
+    Json line = Json::object();
+    for (const auto& [key, value] : form)
+        line[key.toStdString()] = value.toStdString();
+    return DemoAnswer{
+        200, placedAnswer(newOrder(query, tillLines(Json::array({line}), catalogue, type)))};
 }
 
 } // namespace demobackend

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demo_backend.h"
+#include "demo_online_orders.h"
 
 #include <QByteArray>
 #include <QList>
@@ -15,16 +16,21 @@ namespace demobackend {
 // logos on `logoHost`), "/payNow_pos" (a repeated
 // "local_order_id" gets the order it already made), "/payNow", "/addtoOrder" and
 // "/EmailOrderReceipt". Each request's path and keys (never values) go to the log.
+// The order answered carries what was ordered: the till's lines (named from `catalogue`) for
+// "/payNow_pos" and "/addtoOrder", the lines of the cart the back end keeps (`keptCartLines`,
+// "/loadCart"'s "item") for "/payNow"; the customer, type, voucher, points and fees the request
+// names.
 std::optional<DemoAnswer> answerOrders(const DemoMerchant& merchant, const QString& apiPath,
                                        const QList<std::pair<QString, QString>>& query,
-                                       const QByteArray& body, const QString& logoHost = QString());
+                                       const QByteArray& body, const QString& logoHost = QString(),
+                                       const DemoCatalogue* catalogue = nullptr,
+                                       const Json& keptCartLines = Json::array());
 
 // The next "/payNow" is refused once (503, the back end busy), as a placement that then has to be
 // placed again by hand.
 void refuseNextPayNow();
 
 // The order record the back end sends under "order_detail" for one placed order.
-Json demoOrderDetail(const QString& orderId, const QString& orderNumber, const QString& total,
-                     const QString& paymentCode, const QString& transactionType);
+Json demoOrderDetail(const DemoOnlineOrders::Order& order);
 
 } // namespace demobackend

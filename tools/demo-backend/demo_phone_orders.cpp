@@ -24,11 +24,12 @@ Json phoneRow(const std::string& id, const std::string& name, const std::string&
             {"client_id", ""}};
 }
 
-Json phoneCartLine(const char* row, const char* itemId, const char* name, int qty, double price) {
+Json phoneCartLine(const char* row, const char* itemId, const char* name, const char* size, int qty,
+                   double price) {
     return {{"item_id", itemId},
             {"row_id", row},
             {"item_name", name},
-            {"size_words", "Regular"},
+            {"size_words", size},
             {"size_id", 1},
             {"qty", qty},
             {"is_printed", 0},
@@ -42,7 +43,7 @@ Json phoneCartLine(const char* row, const char* itemId, const char* name, int qt
             {"cooking_ref", ""},
             {"ingredients", ""},
             {"non_taxable", "0"},
-            {"category_id", "3"},
+            {"category_id", QString::fromLatin1(itemId).left(2).toStdString()},
             {"category_name", "Mains"},
             {"size_name_trans", ""},
             {"cooking_name_trans", ""},
@@ -131,8 +132,9 @@ std::optional<DemoAnswer> DemoPhoneOrders::answer(const QString& apiPath, const 
                 address = t.address;
                 type = t.type;
             }
-        const Json lines = Json::array({phoneCartLine("1", "101", "Fish and Chips", 2, 18.5),
-                                        phoneCartLine("2", "104", "Kumara Fries", 1, 7.0)});
+        const Json lines =
+            Json::array({phoneCartLine("1", "1201", "Fish &amp; Chips", "Large", 2, 16.00),
+                         phoneCartLine("2", "1101", "Garlic Bread", "Regular", 1, 6.50)});
         Json cart = demoCartDetails();
         cart["is_phone_order"] = "1";
         cart["client_name"] = name;

@@ -1,5 +1,6 @@
 #include "demo_table_cart.h"
 #include "demo_json.h"
+#include "demo_vouchers.h"
 
 #include <cmath>
 
@@ -43,7 +44,7 @@ Json line(const char* row, const char* itemId, const char* name, const char* siz
     l["cooking_ref"] = cooking;
     l["ingredients"] = "";
     l["non_taxable"] = "0";
-    l["category_id"] = "3";
+    l["category_id"] = QString::fromLatin1(itemId).left(2).toStdString(); // the menu's
     l["category_name"] = "Mains";
     l["size_name_trans"] = "";
     l["cooking_name_trans"] = "";
@@ -121,42 +122,49 @@ DemoTableCarts::DemoTableCarts() {
         m_tables.append({QString::number(i), QStringLiteral("Table %1").arg(i)});
     m_tables.append({QStringLiteral("9"), QStringLiteral("Patio 1")});
     m_tables.append({QStringLiteral("10"), QStringLiteral("Patio 2")});
-    // The waiter's order on table 3, part of it already at the kitchen.
+    // The waiter's order on table 3, part of it already at the kitchen: the large margherita at
+    // its offer, smoked salmon weighed (250 g at the menu's price a 100 g), the steak sent.
     Json lines = Json::array();
-    lines.push_back(line("31", "101", "Margherita &amp; Basil", "Large", 2, 18.5, 16.65, "0",
-                         "No olives", "Crispy base",
-                         Json::array({addon("Extra mozzarella", "2", "1.50")})));
-    lines.push_back(line("32", "205", "Fresh prawns (per 100 g)", "", 1, 9.6, 9.6, "2.5", "", "",
-                         Json::array()));
-    lines.push_back(line("33", "310", "Ribeye steak", "300 g", 1, 34.0, 34.0, "0",
+    lines.push_back(line("31", "1301", "Margherita Pizza", "Large", 2, 22.00, 19.50, "0",
+                         "No olives", "", Json::array({addon("Mozzarella", "2", "2.00")})));
+    lines.push_back(
+        line("32", "1401", "Smoked Salmon", "g", 1, 30.00, 30.00, "250", "", "", Json::array()));
+    lines.push_back(line("33", "1202", "Ribeye Steak", "300 g", 1, 34.0, 34.0, "0",
                          "Sauce on the side", "Medium rare", Json::array()));
     lines.back()["is_printed"] = 1;
     m_carts.insert(QStringLiteral("3"), lines);
 
-    // A family's order on table 5 with their voucher and points, and the staff lunch on table 7
-    // with the house discount.
+    // A family's order on table 5 with their voucher (10 %) and 200 of their points, and the
+    // staff lunch on table 7 with the house discount (10 %); each taken off as the back end
+    // takes it off what the lines come to.
     Json family = Json::array();
     family.push_back(
-        line("51", "102", "Pepperoni", "Medium", 1, 16.0, 16.0, "0", "", "", Json::array()));
+        line("51", "1302", "Pepperoni Pizza", "Medium", 1, 20.0, 20.0, "0", "", "", Json::array()));
     family.push_back(
-        line("52", "402", "Garlic bread", "", 2, 6.5, 6.5, "0", "", "", Json::array()));
+        line("52", "1101", "Garlic Bread", "Regular", 2, 6.5, 6.5, "0", "", "", Json::array()));
+    const double familyFood = demoCartFood(family);
+    const int familyPoints = 200;
     m_carts.insert(QStringLiteral("5"), family);
-    m_offers.insert(QStringLiteral("5"), Offers{QStringLiteral("10%"), 2.9, QStringLiteral("200"),
-                                                QStringLiteral("2.00"), 1.45});
+    m_offers.insert(
+        QStringLiteral("5"),
+        Offers{QStringLiteral("10%"), cents(familyFood * 0.10), QString::number(familyPoints),
+               QString::number(cents(familyPoints * DemoVouchers::kValueOfOnePoint), 'f', 2),
+               cents(familyFood * 0.05)});
     Json staff = Json::array();
     staff.push_back(
-        line("71", "311", "Chicken schnitzel", "", 2, 22.0, 22.0, "0", "", "", Json::array()));
+        line("71", "1203", "Chicken Burger", "Single", 2, 18.0, 18.0, "0", "", "", Json::array()));
     m_carts.insert(QStringLiteral("7"), staff);
-    m_offers.insert(QStringLiteral("7"), Offers{QString(), 0, QString(), QString(), 4.4});
+    m_offers.insert(QStringLiteral("7"),
+                    Offers{QString(), 0, QString(), QString(), cents(demoCartFood(staff) * 0.10)});
 
     // Three friends on table 8 whose bill comes to 100.00: they split it.
     Json friends = Json::array();
+    friends.push_back(line("81", "1202", "Ribeye Steak", "450 g", 1, 44.00, 44.00, "0", "",
+                           "Medium", Json::array()));
+    friends.push_back(line("82", "1202", "Ribeye Steak", "300 g", 1, 34.00, 34.00, "0", "",
+                           "Medium rare", Json::array()));
     friends.push_back(
-        line("81", "312", "Lamb shank", "", 2, 32.50, 32.50, "0", "", "", Json::array()));
-    friends.push_back(
-        line("82", "315", "Fish of the day", "", 1, 19.50, 19.50, "0", "", "", Json::array()));
-    friends.push_back(
-        line("83", "208", "Seafood chowder", "", 1, 15.50, 15.50, "0", "", "", Json::array()));
+        line("83", "1102", "Soup of the Day", "Bowl", 2, 11.00, 11.00, "0", "", "", Json::array()));
     m_carts.insert(QStringLiteral("8"), friends);
 }
 

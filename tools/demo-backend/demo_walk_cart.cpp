@@ -1,5 +1,7 @@
 #include "demo_walk_cart.h"
 
+#include "demo_cashier_cart.h"
+
 #include "app/cart_wiring.h"
 #include "app/my_app.h"
 #include "data/local_database.h"
@@ -218,33 +220,12 @@ CartWindow::CartWindow(app::MyApp& root, int width) {
     window->show();
 }
 
-// Up to `count` lines of the menu in the cashier's cart, the second discounted and with a note.
+// The first `count` lines of the sample cart, one of them discounted and with a note.
 void fillCashierCart(OrderProvider& order, int count) {
-    QList<model::CartItem> lines;
-    const QList<model::ItemModel> items =
-        LocalDatabase::getFilteredItemsFromHive(QString(), false, QStringLiteral("dinein"));
-    for (const model::ItemModel& item : items) {
-        if (item.prices.isEmpty() || lines.size() == count)
-            continue;
-        const model::Price& price = item.prices.first();
-        const double unit = price.price.value_or(QStringLiteral("0")).toDouble();
-        const int qty = lines.size() == 0 ? 2 : 1;
-        model::CartItem line;
-        line.categoryId = item.catId;
-        line.itemId = item.itemId;
-        line.itemName = item.itemName;
-        line.price = QString::number(unit, 'f', 2) + QLatin1Char('|') +
-                     price.size.value_or(QString()) + QLatin1Char('|') +
-                     QString::number(price.sizeId.value_or(0));
-        line.qty = QString::number(qty);
-        const double discount = lines.size() == 1 ? 1.0 : 0.0;
-        line.discount = QString::number(discount, 'f', 2);
-        line.totalPrice = QString::number(unit * qty - discount, 'f', 2);
-        line.localLineId = QStringLiteral("demo-line-%1").arg(lines.size() + 1);
-        if (lines.size() == 1)
-            line.notes = QStringLiteral("No onions, please");
-        lines.append(line);
-    }
+    QList<model::CartItem> lines = demoCashierCartLines(
+        LocalDatabase::getFilteredItemsFromHive(QString(), false, QStringLiteral("dinein")));
+    if (lines.size() > count)
+        lines.resize(count);
     const QString id = order.ensureLocalCartId();
     model::CartHeaderSnapshot header;
     header.localCartId = id;

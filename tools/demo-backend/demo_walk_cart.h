@@ -36,8 +36,8 @@ struct CartWindow {
     CartWindow(app::MyApp& root, int width);
 };
 
-// Up to `count` lines of the menu in the cashier's local cart, the second discounted and with a
-// note.
+// The first `count` (at most three) lines of the menu in the cashier's local cart
+// (demoCashierCartLines), priced as the menu prices them.
 void fillCashierCart(OrderProvider& order, int count = 3);
 
 void runCartWalk(app::MyApp& root, const DemoMerchant& merchant, const QString& outputFolder,

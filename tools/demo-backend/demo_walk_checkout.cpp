@@ -1,18 +1,14 @@
 #include "demo_walk_checkout.h"
 
-#include "demo_checkout.h"
 #include "demo_walk_common.h"
+#include "demo_walk_sale.h"
 
-#include "app/checkout_wiring.h"
 #include "app/my_app.h"
 #include "data/local_database.h"
 #include "providers/app_settings/app_settings_provider.h"
-#include "providers/connectivity/connectivity_provider.h"
 #include "providers/order/order_provider.h"
-#include "providers/printer/printer_provider.h"
-#include "providers/table/table_provider.h"
-#include "view/checkout/checkout_context.h"
-#include "view/checkout/checkout_dialogs.h"
+#include "ui/message_bar.h"
+#include "view/cart/cart.h"
 #include "view/checkout/email_receipt_dialog.h"
 #include "view/checkout/order_success_dialog.h"
 #include "view/checkout/payment_dialog.h"
@@ -23,134 +19,181 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdio>
-
-// The walk opens the dialogs without a cart behind them: it sets the total the way a cart would
-// (the order state declares this name its friend).
-struct OrderProviderTestAccess {
-    static void setTotal(OrderProvider& o, std::optional<double> total) {
-        o.m_orderTotalModel.total = total;
-        o.m_amountDue = total.value_or(0.0);
-        emit o.changed();
-    }
-};
 
 namespace demobackend {
 
 namespace {
 
-template <class T> T* shown(QWidget* window) {
+template <class T> T* checkoutShown(QWidget* window) {
     for (T* found : window->findChildren<T*>())
         if (found->isVisible() && !found->isClosing())
             return found;
     return nullptr;
 }
 
-QCoro::Task<bool> walkCheckout(app::MyApp* root, QString logoHost, QString folder) {
+// One of the menu's dishes added as the product details add it, in its first size.
+QCoro::Task<bool> checkoutAddDish(OrderProvider* order, QString itemId) {
+    const QString category = order->orderCategory() == OrderCategory::takeaway
+                                 ? QStringLiteral("takeaway")
+                                 : QStringLiteral("dinein");
+    for (const model::ItemModel& item :
+         LocalDatabase::getFilteredItemsFromHive(QString(), false, category)) {
+        if (item.itemId != itemId || item.prices.isEmpty())
+            continue;
+        const QString size = item.prices.first().size.value_or(QString());
+        const std::optional<model::ItemModel> chosen = item;
+        co_await order->addToCart(item.catId, QString(), itemId, QString(), QStringLiteral("1"),
+                                  size, QString(), std::nullopt, chosen, false);
+        co_return true;
+    }
+    std::fprintf(stderr, "demo: dish %s is not on the till's menu\n", qPrintable(itemId));
+    co_return false;
+}
+
+// Chooses the method with this code on the open dialog.
+bool chooseMethod(OrderProvider& order, const char* code) {
+    const QList<model::PaymentOptionModel> methods = order.paymentOptionsList();
+    for (int i = 0; i < methods.size(); ++i)
+        if (methods.at(i).paymentCode.value_or(QString()) == QLatin1String(code)) {
+            order.selectPaymentOption(i, methods.at(i));
+            return true;
+        }
+    std::fprintf(stderr, "demo: the back end offered no %s method\n", code);
+    return false;
+}
+
+// The pictures at one width, over a cart the till built itself: Garlic Bread and a Homemade
+// Lemonade, 12.50 at the table.
+QCoro::Task<bool> checkoutAtWidth(app::MyApp* root, QString folder, QSize size, QString suffix,
+                                  bool phone) {
+    QWidget* window = root->window();
+    OrderProvider& order = root->get<OrderProvider>();
+    walkAskSize(window, size);
+    co_await walkSettled(window, size);
+    const auto name = [&suffix](const char* stem) {
+        return QLatin1String(stem) + u'-' + suffix + QStringLiteral(".png");
+    };
+
+    // What an earlier sale said has gone before this one begins.
+    const std::function<bool()> quiet = [window] {
+        for (const ui::MessageBar* bar : window->findChildren<ui::MessageBar*>())
+            if (bar->isVisible())
+                return false;
+        return true;
+    };
+    co_await walkUntil(quiet, 5000);
+
+    bool ok = co_await checkoutAddDish(&order, QStringLiteral("1101"));
+    if (ok)
+        ok = co_await checkoutAddDish(&order, QStringLiteral("1502"));
+    co_await walkSettled(window);
+    const double total = order.orderTotalModel().total.value_or(0.0);
+    if (!ok || std::abs(total - 12.5) > 0.005) {
+        std::fprintf(stderr, "demo: the checkout cart comes to %.2f, not 12.50\n", total);
+        co_return false;
+    }
+
+    // Online, cash chosen, 20 received against 12.50; then the card method, which needs no
+    // amount received.
+    view::PaymentDialog* payment = co_await walkPayNow(window, &order, phone);
+    if (!payment || !chooseMethod(order, "cash"))
+        co_return false;
+    payment->receivedField()->setText(QStringLiteral("20"));
+    co_await walkSettled(window);
+    ok &= savePicture(window, folder, name("payment-online"));
+    ok &= chooseMethod(order, "windcave");
+    co_await walkSettled(window);
+    ok &= savePicture(window, folder, name("payment-windcave"));
+    payment->dismiss();
+    co_await walkSettled(window);
+
+    // Queued: only the methods enabled for offline use.
+    AppSettingsProvider& settings = root->appSettings();
+    settings.setIsOfflineMode(true);
+    co_await walkSettled(window);
+    view::PaymentDialog* queued = co_await walkPayNow(window, &order, phone);
+    if (queued) {
+        ok &= chooseMethod(order, "cash");
+        co_await walkSettled(window);
+        ok &= savePicture(window, folder, name("payment-queued"));
+        queued->dismiss();
+    }
+    settings.setIsOfflineMode(false);
+    co_await walkSettled(window);
+    if (!queued)
+        co_return false;
+
+    // Paid in cash: the success dialog of the placed order, then its e-mail receipt dialog with
+    // an address the back end refuses.
+    payment = co_await walkPayNow(window, &order, phone);
+    if (!payment || !chooseMethod(order, "cash"))
+        co_return false;
+    payment->receivedField()->setText(QStringLiteral("20"));
+    co_await walkSettled(window);
+    payment->confirmButton()->click();
+    const std::function<bool()> placed = [window, &order] {
+        return order.onlineCartItems().isEmpty() &&
+               checkoutShown<view::OrderSuccessDialog>(window) != nullptr;
+    };
+    if (!co_await walkWaitFor(placed, 8000, "the placed order's success dialog"))
+        co_return false;
+    co_await walkSettled(window);
+    auto* success = checkoutShown<view::OrderSuccessDialog>(window);
+    ok &= savePicture(window, folder, name("success"));
+    if (!success)
+        co_return false;
+    success->emailButton()->click();
+    co_await walkSettled(window);
+    auto* email = checkoutShown<view::EmailReceiptDialog>(window);
+    if (!email)
+        co_return false;
+    email->field()->setText(QStringLiteral("mia@example"));
+    email->sendButton()->click();
+    co_await walkSettled(window);
+    ok &= savePicture(window, folder, name("email-error"));
+    email->dismiss();
+    success->dismiss();
+    co_await walkSettled(window);
+    co_return ok;
+}
+
+QCoro::Task<bool> walkCheckout(app::MyApp* root, QString folder) {
     QWidget* window = root->window();
     OrderProvider& order = root->get<OrderProvider>();
     const QSize size = window->size();
-    view::CheckoutDialogs::setNavigator(window);
-
-    QList<model::PaymentOptionModel> methods;
-    for (const auto& entry : demoPaymentMethods(logoHost))
-        methods << model::PaymentOptionModel::fromJson(entry);
-    order.setPaymentOptionsList(methods);
-    OrderProviderTestAccess::setTotal(order, 12.5);
-
-    // The root's own context: the method choice and the list are the order state's.
-    const std::shared_ptr<const view::CheckoutContext> context = app::checkoutContext(*root);
-
-    bool ok = true;
-    struct Width {
-        QSize size;
-        const char* suffix;
-        bool phone;
-    };
-    const Width widths[] = {{QSize(1280, 800), "desktop", false}, {QSize(400, 800), "phone", true}};
-    auto name = [](const char* stem, const Width& w) {
-        return QString::fromLatin1(stem) + u'-' + QLatin1String(w.suffix) + QStringLiteral(".png");
-    };
-
-    for (const Width& w : widths) {
-        walkAskSize(window, w.size);
-        co_await walkSettled(window, w.size);
-        view::CheckoutDialogs dialogs(context);
-
-        // Online, cash chosen, 20 received against 12.50.
-        order.selectPaymentOption(0, methods.at(0));
-        if (w.phone)
-            dialogs.createPaymentPopupMobile(window, false);
-        else
-            dialogs.createPaymentPopup(window, false, false);
-        co_await walkSettled(window);
-        view::PaymentDialog* payment = shown<view::PaymentDialog>(window);
-        if (!payment)
-            co_return false;
-        payment->receivedField()->setText(QStringLiteral("20"));
-        co_await walkSettled(window); // the logos arrive over HTTPS
-        ok &= savePicture(window, folder, name("payment-online", w));
-        // The card method: what it does not need is hidden.
-        order.selectPaymentOption(2, methods.at(2));
-        co_await walkSettled(window);
-        ok &= savePicture(window, folder, name("payment-windcave", w));
-        payment->dismiss();
-
-        // Queued: only the methods enabled for offline use.
-        order.selectPaymentOption(0, methods.at(0));
-        if (w.phone)
-            dialogs.createPaymentPopupMobile(window, true);
-        else
-            dialogs.createPaymentPopup(window, false, true);
-        co_await walkSettled(window);
-        ok &= savePicture(window, folder, name("payment-queued", w));
-        if (auto* queued = shown<view::PaymentDialog>(window))
-            queued->dismiss();
-
-        // The success dialog, then its e-mail receipt dialog with an address it refuses.
-        if (w.phone)
-            dialogs.orderSuccessPopupMobile(window);
-        else
-            dialogs.orderSuccessPopup(window);
-        co_await walkSettled(window);
-        auto* success = shown<view::OrderSuccessDialog>(window);
-        ok &= savePicture(window, folder, name("success", w));
-        if (!success)
-            co_return false;
-        success->emailButton()->click();
-        co_await walkSettled(window);
-        auto* email = shown<view::EmailReceiptDialog>(window);
-        if (!email)
-            co_return false;
-        email->field()->setText(QStringLiteral("mia@example"));
-        email->sendButton()->click();
-        co_await walkSettled(window);
-        ok &= savePicture(window, folder, name("email-error", w));
-        email->dismiss();
-        success->dismiss();
-
-        co_await walkPause(100);
-    }
-
+    const OrderCategory category = order.orderCategory();
+    if (category != OrderCategory::dinein)
+        order.changeOrderCategory(OrderCategory::dinein);
+    order.clearCartLocally();
+    bool ok =
+        co_await checkoutAtWidth(root, folder, QSize(1280, 800), QStringLiteral("desktop"), false);
+    order.clearCartLocally();
+    const bool phoneOk =
+        co_await checkoutAtWidth(root, folder, QSize(400, 800), QStringLiteral("phone"), true);
+    ok = phoneOk && ok;
+    order.clearCartLocally();
+    if (category != OrderCategory::dinein)
+        order.changeOrderCategory(category);
     walkAskSize(window, size);
-    order.setPaymentOptionsList({});
-    OrderProviderTestAccess::setTotal(order, std::nullopt);
+    co_await walkSettled(window, size);
     co_return ok;
 }
 
 } // namespace
 
-void runCheckoutWalk(app::MyApp& root, const QString& logoHost, const QString& outputFolder,
+void runCheckoutWalk(app::MyApp& root, const QString& outputFolder,
                      std::function<void(bool)> done) {
-    auto guarded = [](app::MyApp* root, QString host, QString folder) -> QCoro::Task<bool> {
+    auto guarded = [](app::MyApp* root, QString folder) -> QCoro::Task<bool> {
         try {
-            co_return co_await walkCheckout(root, host, folder);
+            co_return co_await walkCheckout(root, folder);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "demo: the checkout walk failed: %s\n", error.what());
             co_return false;
         }
     };
-    QCoro::connect(guarded(&root, logoHost, outputFolder), &root,
+    QCoro::connect(guarded(&root, outputFolder), &root,
                    [done = std::move(done)](bool ok) { done(ok); });
 }
 

@@ -22,10 +22,7 @@
 
 namespace demobackend {
 
-namespace {
-
-// The cart panel the home shows at this width: the desktop panel, or the phone's Cart tab.
-view::CartPanelBase* homeCart(QWidget* window, bool phone) {
+view::CartPanelBase* walkHomeCart(QWidget* window, bool phone) {
     for (auto* panel : window->findChildren<view::CartPanelBase*>()) {
         const bool isPhonePanel = qobject_cast<view::CartMobile*>(panel) != nullptr;
         if (isPhonePanel == phone)
@@ -34,12 +31,35 @@ view::CartPanelBase* homeCart(QWidget* window, bool phone) {
     return nullptr;
 }
 
-view::PaymentDialog* openDialog(QWidget* window) {
+view::PaymentDialog* walkShownPaymentDialog(QWidget* window) {
     for (auto* dialog : window->findChildren<view::PaymentDialog*>())
         if (dialog->isVisible() && !dialog->isClosing())
             return dialog;
     return nullptr;
 }
+
+QCoro::Task<view::PaymentDialog*> walkPayNow(QWidget* window, OrderProvider* order, bool phone) {
+    view::CartPanelBase* cart = walkHomeCart(window, phone);
+    if (!cart || !cart->greenButton()) {
+        std::fprintf(stderr, "demo: no cart panel with Pay Now on the home\n");
+        co_return nullptr;
+    }
+    cart->greenButton()->click();
+    const std::function<bool()> open = [window] {
+        return walkShownPaymentDialog(window) != nullptr;
+    };
+    if (!co_await walkWaitFor(open, 4000, "the payment dialog opened by Pay Now"))
+        co_return nullptr;
+    // The methods and their logos arrive from the back end.
+    const std::function<bool()> methods = [order] {
+        return !order->paymentOptionsList().isEmpty() && !order->isPaymentOptionsLoading();
+    };
+    co_await walkWaitFor(methods, 8000, "the payment methods");
+    co_await walkSettled(window);
+    co_return walkShownPaymentDialog(window);
+}
+
+namespace {
 
 void closeOverlays(QWidget* window) {
     for (auto* overlay : window->findChildren<view::CheckoutOverlay*>())
@@ -55,25 +75,9 @@ QCoro::Task<bool> payByCash(app::MyApp* root, bool phone, QString received, QStr
     OrderProvider& order = root->get<OrderProvider>();
     fillCashierCart(order);
     co_await walkSettled(window);
-    view::CartPanelBase* cart = homeCart(window, phone);
-    if (!cart || !cart->greenButton()) {
-        std::fprintf(stderr, "demo: no cart panel with Pay Now on the home\n");
+    view::PaymentDialog* payment = co_await walkPayNow(window, &order, phone);
+    if (!payment)
         co_return false;
-    }
-    cart->greenButton()->click();
-    const std::function<bool()> dialogOpen = [window] { return openDialog(window) != nullptr; };
-    co_await walkUntil(dialogOpen, 4000);
-    view::PaymentDialog* payment = openDialog(window);
-    if (!payment) {
-        std::fprintf(stderr, "demo: Pay Now opened no payment dialog\n");
-        co_return false;
-    }
-    // The methods and their logos arrive from the back end.
-    const std::function<bool()> methodsArrived = [&order] {
-        return !order.paymentOptionsList().isEmpty() && !order.isPaymentOptionsLoading();
-    };
-    co_await walkUntil(methodsArrived, 8000);
-    co_await walkSettled(window);
     const QList<model::PaymentOptionModel> methods = order.paymentOptionsList();
     int cash = -1;
     for (int i = 0; i < methods.size() && cash < 0; ++i)

@@ -273,11 +273,7 @@ private:
             {QStringLiteral("card"),
              [=](auto next) { demobackend::runCardWalk(shown->root(), dir, next); }},
             {QStringLiteral("checkout"),
-             [=, this](auto next) {
-                 demobackend::runCheckoutWalk(shown->root(),
-                                              QStringLiteral("https://") + m_backend.baseAddress(),
-                                              dir, next);
-             }},
+             [=](auto next) { demobackend::runCheckoutWalk(shown->root(), dir, next); }},
             {QStringLiteral("printers"),
              [=, this](auto next) {
                  demobackend::walkPrinterPages(shown->root(), dir, m_options.printerPeer, next);
