@@ -457,8 +457,14 @@ private slots:
         QCOMPARE(s.feedback.lastMessage(), split::SplitBillCheckoutStateMixin::kHeldWhilePaying);
         held->answerWith(std::nullopt);
         QTRY_VERIFY(!s.state().isProcessingPayment());
+        const qsizetype told = s.feedback.messages.size();
         leave();
         QTRY_COMPARE(done.size(), 1);
+        // A split with a share taken warns as it goes; one without goes without a word.
+        if (earlierShare)
+            QVERIFY(s.feedback.lastMessage().startsWith(QLatin1String("A payment has already")));
+        else
+            QCOMPARE(s.feedback.messages.size(), told);
     }
 
     // Back: at once while nobody paid; after a share it warns and goes; never while placing.
