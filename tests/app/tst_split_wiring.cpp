@@ -1,6 +1,7 @@
 // A split bill as the root builds it: the launch, the split screen and its share dialog from the
 // cart's wiring, the card page of a share in a window of its own, the session in the real
 // database, the back end over HTTPS.
+#include "../cart/cart_replies.h"
 #include "app/cart_wiring.h"
 #include "app/drawer_pages_wiring.h"
 #include "app/my_app.h"
@@ -10,11 +11,13 @@
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/order/card_payment.h"
 #include "providers/order/order_provider.h"
+#include "split_root.h"
 #include "test_registry.h"
 #include "ui/common_helper.h"
 #include "ui/loading_layer.h"
 #include "ui/message_bar.h"
 #include "ui/qt_user_feedback.h"
+#include "view/cart/cart.h"
 #include "view/cart/cart_helper.h"
 #include "view/cart/confirm_dialog_frame.h"
 #include "view/split_bill/split_bill_screen.h"
@@ -22,6 +25,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -29,176 +33,15 @@ using apptest::AppFixture;
 using testsupport::FakeBackend;
 using testsupport::FakeReply;
 
-// Only the card window is swapped: the device has no web engine to show the gateway's page.
-struct OrderProviderTestAccess {
-    static void useCardWindows(OrderProvider& order, card::PaymentWindowFactory make) {
-        order.m_card->screens.createWindow = std::move(make);
-    }
-};
-
-namespace {
-
-// The gateway's page as the test plays it: the addresses it reaches, or closed by hand.
-class ShareCardWindow : public card::PaymentWindow {
-public:
-    void load(const QUrl& url) override { loads << url; }
-    void close() override {
-        QMetaObject::invokeMethod(
-            this, [this] { closeByHand(); }, Qt::QueuedConnection);
-    }
-    void closeByHand() {
-        if (gone)
-            return;
-        gone = true;
-        emit closed();
-    }
-    void reach(const QString& address) {
-        const QUrl url(address);
-        if (allowNavigation(url))
-            emit loadFinished(url, true);
-    }
-    QList<QUrl> loads;
-    bool gone = false;
-};
-
-const QString kOwnCart = QStringLiteral("own-cart-1");
-const QString kTableSession = QStringLiteral("split-server:srv-9");
-
-model::Json shareJson(double amount, int person) {
-    return {{"person_id", person},
-            {"person_name", "Person " + std::to_string(person)},
-            {"amount", amount},
-            {"payment_type", "cash"},
-            {"paid_at", "2026-12-16T12:00:00.000"}};
-}
-
-model::PaymentOptionModel method(const QString& code) {
-    model::PaymentOptionModel o;
-    o.paymentCode = code;
-    o.paymentName = code;
-    o.paymentLogo = QString();
-    o.isEnabledOffline = 1;
-    return o;
-}
-
-// A cashier at the root over the fake back end, with a page of the home under the split.
-struct SplitRoot {
-    AppFixture files;
-    FakeBackend backend;
-    AppSettingsProvider settings;
-    apptest::ScriptedLinks links;
-    std::unique_ptr<app::MyApp> root;
-    QWidget* host = nullptr;
-    QList<QPointer<ShareCardWindow>> windows;
-    std::shared_ptr<apptest::Watched> launch;
-
-    explicit SplitRoot(int width = 1280) {
-        apptest::await(LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
-        apptest::await(settings.load());
-        root = apptest::rootOn(backend, settings, false, links);
-        root->window()->resize(width, 800);
-        root->show();
-        host = new QWidget;
-        root->navigator().push(host);
-        OrderProviderTestAccess::useCardWindows(
-            order(), [this](const card::PaymentWindowSettings&) -> card::PaymentWindow* {
-                auto* window = new ShareCardWindow;
-                windows << window;
-                return window;
-            });
-        order().setPaymentOptionsList(
-            {method(QStringLiteral("cash")), method(QStringLiteral("windcave"))});
-    }
-    ~SplitRoot() {
-        root.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    OrderProvider& order() { return root->get<OrderProvider>(); }
-    QString base() const { return QStringLiteral("https://") + backend.baseAddress(); }
-
-    // The cashier's own cart on screen: three lines of 30.00.
-    void loadOwnCart() {
-        model::CartHeaderSnapshot header;
-        header.localCartId = kOwnCart;
-        QList<model::CartItem> lines;
-        for (const char* id : {"11", "12", "13"}) {
-            model::CartItem l;
-            l.categoryId = QStringLiteral("7");
-            l.itemId = QString::fromLatin1(id);
-            l.itemName = QStringLiteral("Item ") + l.itemId;
-            l.price = QStringLiteral("30.00|Regular|1");
-            l.qty = QStringLiteral("1");
-            l.totalPrice = QStringLiteral("30.00");
-            lines << l;
-        }
-        LocalDatabase::saveCartSnapshot(header, lines);
-        QVERIFY(order().loadCartLocally(kOwnCart));
-    }
-
-    // "Split Payment" as the cart panel starts it; the screen it opened.
-    view::SplitBillCheckoutBase* openSplit() {
-        view::CartHelper helper(app::cartDeps(*root));
-        launch = apptest::start(helper.openSplitPaymentCheckout(host, false, false));
-        if (!QTest::qWaitFor([] { return view::CartHelper::lastSplitScreen() != nullptr; }, 5000))
-            return nullptr;
-        settle();
-        return view::CartHelper::lastSplitScreen();
-    }
-
-    view::SplitPaymentDialog* shareDialog() const {
-        for (auto* dialog : root->navigator().findChildren<view::SplitPaymentDialog*>())
-            if (!dialog->isClosing())
-                return dialog;
-        return nullptr;
-    }
-
-    // Pay of that person, the card tile and Confirm: the share's card window.
-    ShareCardWindow* payByCard(view::SplitBillCheckoutBase* screen, qint64 person) {
-        auto* pay = screen->findChild<QPushButton*>(QStringLiteral("payButton_%1").arg(person));
-        if (!pay || !pay->isEnabled())
-            return nullptr;
-        pay->click();
-        view::SplitPaymentDialog* dialog = nullptr;
-        if (!QTest::qWaitFor([&] { return (dialog = shareDialog()) != nullptr; }, 3000))
-            return nullptr;
-        for (QPushButton* tile : dialog->methodTiles())
-            if (tile->property("paymentCode").toString() == QLatin1String("windcave"))
-                tile->click();
-        settle();
-        dialog->confirmButton()->click();
-        if (!QTest::qWaitFor([this] { return !windows.isEmpty() && windows.last(); }, 5000))
-            return nullptr;
-        return windows.last();
-    }
-
-    QString shownMessage() const {
-        ui::MessageBar* bar = root->qtFeedback().currentMessageBar();
-        return bar ? bar->text() : QString();
-    }
-
-    // The screens redraw on the next turn of the event loop; what they replaced goes after it.
-    static void settle() {
-        for (int i = 0; i < 2; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-};
-
-model::Json payloadOf(const QString& id) {
-    const auto header = LocalDatabase::getCartHeaderById(id);
-    return header ? header->payloadJson : model::Json();
-}
-
-} // namespace
+using namespace splitapp;
 
 class TstSplitWiring : public QObject {
     Q_OBJECT
 
 private slots:
-    // A card share paid while its screen changed or went: the guest's money is stored for the
-    // person the dialog was opened for, its note cleared, and the split resumes with it.
+    // A card share paid while the cashier tried to change or leave its screen: the screen stayed,
+    // the guest's money is stored for the person the dialog was opened for, its note cleared,
+    // and the split resumes with it.
     void cardShareStoredForItsPerson_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("back arrow") << "back";
@@ -235,10 +78,12 @@ private slots:
         } else {
             QTest::keyClick(screen.data(), Qt::Key_Escape);
         }
-        if (how != QLatin1String("reset")) {
-            QTRY_VERIFY(screen.isNull());
-            QTRY_VERIFY(r.launch->done);
-        }
+        // The screen stays for the answer.
+        r.settle();
+        QVERIFY(screen);
+        QVERIFY(!r.launch->done);
+        if (how != QLatin1String("reset"))
+            QCOMPARE(r.shownMessage(), kHeldWhilePaying);
 
         window->reach(r.base() + QStringLiteral("/pos/api/windverify_cart?token=T"));
         QTRY_VERIFY(payloadOf(kOwnCart).contains("split_payments"));
@@ -248,12 +93,13 @@ private slots:
         QCOMPARE(payload["split_payments"][0]["amount"].get<double>(), 30.0);
         QCOMPARE(payload["split_payments"][0]["payment_type"], "windcave");
         QVERIFY(!payload.contains("split_pending_card"));
-        if (screen) {
+        QVERIFY(screen);
+        {
             QTRY_VERIFY(!screen->state().isProcessingPayment());
             QCOMPARE(screen->state().peopleCount(), 3);
             QVERIFY(screen->state().person(3)->paid);
             QCOMPARE(screen->state().remaining(), split::Cents(6000));
-            screen->findChild<QToolButton*>(QStringLiteral("backButton"))->click();
+            r.leave(screen, phone ? QStringLiteral("app bar back") : QStringLiteral("back arrow"));
             QTRY_VERIFY(r.launch->done);
         }
         // Continued later, the split knows Person 3 paid.
@@ -262,6 +108,269 @@ private slots:
         QCOMPARE(ctx->splitPayments.size(), 1);
         QCOMPARE(ctx->splitPayments.first().personId, 3);
         QVERIFY(!ctx->pendingCardNotice);
+    }
+
+    // While a share's card is being charged the split screen stays, whatever the cashier tries,
+    // and the split cannot be opened a second time: the person cannot be offered again, and the
+    // order goes out once, for the bill.
+    void screenHeldWhileAShareIsCharged_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("width");
+        QTest::newRow("back arrow") << "back arrow" << 1280;
+        QTest::newRow("phone app bar back") << "app bar back" << 400;
+        QTest::newRow("Escape") << "Escape" << 1280;
+        QTest::newRow("Escape on a phone") << "Escape" << 400;
+        QTest::newRow("window close") << "window close" << 1280;
+        QTest::newRow("window close on a phone") << "window close" << 400;
+    }
+    void screenHeldWhileAShareIsCharged() {
+        QFETCH(QString, how);
+        QFETCH(int, width);
+        SplitRoot r(width);
+        r.backend.setReply("POST", "/payNow_pos", placedReply());
+        r.loadOwnCart();
+        QPointer<view::SplitBillCheckoutBase> screen = r.openSplit();
+        QVERIFY(screen);
+        screen->findChild<QPushButton*>(QStringLiteral("peoplePlus"))->click();
+        r.settle();
+        QPointer<ShareCardWindow> window = r.payByCard(screen, 3);
+        QVERIFY(window);
+        r.settle();
+
+        r.leave(screen, how);
+        QTest::qWait(50);
+        r.settle();
+        QVERIFY(screen);
+        QVERIFY(!screen->isFinished());
+        QVERIFY(!r.launch->done);
+        QVERIFY(r.root->window()->isVisible());
+        QCOMPARE(r.root->navigator().currentPage(), screen.data());
+        QCOMPARE(r.shownMessage(), kHeldWhilePaying);
+
+        // "Split Payment" again opens nothing.
+        view::CartHelper helper(app::cartDeps(*r.root));
+        auto again = apptest::start(helper.openSplitPaymentCheckout(r.host, false, false));
+        QTRY_VERIFY(again->done);
+        r.settle();
+        QCOMPARE(view::CartHelper::lastSplitScreen(), screen.data());
+        QCOMPARE(r.root->navigator().currentPage(), screen.data());
+
+        window->reach(r.base() + QStringLiteral("/pos/api/windverify_cart?token=T"));
+        QTRY_VERIFY(!screen->state().isProcessingPayment());
+        r.settle();
+        QVERIFY(screen->state().person(3)->paid);
+        QCOMPARE(screen->state().remaining(), split::Cents(6000));
+        QVERIFY(r.payByCash(screen, 1));
+        QVERIFY(r.payByCash(screen, 2));
+        QTRY_VERIFY(r.launch->done);
+        QCOMPARE(r.backend.requestsTo("/payNow_pos").size(), 1);
+        const model::Json detail = sentPaymentDetail(r.backend);
+        QCOMPARE(centsOf(detail), split::Cents(9000));
+        QCOMPARE(detail.size(), 3u);
+    }
+
+    // The first share, paid by card: from its answer on the cart is a split in progress, and
+    // the cart panel offers no "Pay Now" for the whole bill.
+    void firstCardShareMakesTheCartASplit_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("width");
+        QTest::newRow("back arrow") << "back arrow" << 1280;
+        QTest::newRow("phone app bar back") << "app bar back" << 400;
+        QTest::newRow("Escape") << "Escape" << 1280;
+    }
+    void firstCardShareMakesTheCartASplit() {
+        QFETCH(QString, how);
+        QFETCH(int, width);
+        SplitRoot r(width);
+        r.loadOwnCart();
+        QPointer<view::SplitBillCheckoutBase> screen = r.openSplit();
+        QVERIFY(screen);
+        screen->findChild<QPushButton*>(QStringLiteral("peoplePlus"))->click();
+        r.settle();
+        QPointer<ShareCardWindow> window = r.payByCard(screen, 1);
+        QVERIFY(window);
+        r.settle();
+        r.leave(screen, how);
+        window->reach(r.base() + QStringLiteral("/pos/api/windverify_cart?token=T"));
+        QTRY_COMPARE(payloadOf(kOwnCart).value("split_payments", model::Json::array()).size(), 1u);
+        r.settle();
+        QVERIFY(screen);
+        {
+            QTRY_VERIFY(!screen->state().isProcessingPayment());
+            r.leave(screen, how);
+        }
+        QTRY_VERIFY(r.launch->done);
+        QVERIFY(r.order().isSplitInProgress());
+        view::CartPanelBase* panel = nullptr;
+        if (width < 600)
+            panel = new view::CartMobile(app::cartDeps(*r.root), r.host);
+        else
+            panel = new view::Cart(app::cartDeps(*r.root), r.host, r.host);
+        panel->show();
+        r.settle();
+        QVERIFY(panel->findChild<QWidget*>(QStringLiteral("splitBanner")));
+        QVERIFY(!panel->greenButton() || panel->greenButton()->text() != QLatin1String("Pay Now"));
+    }
+
+    // Every unpaid answer of a card share brings the screen's controls back by itself.
+    void unpaidCardAnswerBringsTheControlsBack_data() {
+        QTest::addColumn<QString>("result"); // "" closes the window by hand
+        QTest::addColumn<int>("width");
+        for (int width : {1280, 400}) {
+            const char* form = width < 600 ? " (phone)" : "";
+            QTest::addRow("declined%s", form) << "/pos/api/windcaveRespCardDeclined" << width;
+            QTest::addRow("cancelled%s", form) << "/pos/api/windcaveRespCancelled" << width;
+            QTest::addRow("closed%s", form) << "" << width;
+        }
+    }
+    void unpaidCardAnswerBringsTheControlsBack() {
+        QFETCH(QString, result);
+        QFETCH(int, width);
+        SplitRoot r(width);
+        r.loadOwnCart();
+        QPointer<view::SplitBillCheckoutBase> screen = r.openSplit();
+        QVERIFY(screen);
+        QPointer<ShareCardWindow> window = r.payByCard(screen, 1);
+        QVERIFY(window);
+        r.settle();
+        for (const char* name : {"payButton_2", "resetSplit", "modeTile_items", "peoplePlus"})
+            QVERIFY2(!screen->findChild<QPushButton*>(QLatin1String(name))->isEnabled(), name);
+        if (result.isEmpty()) {
+            window->closeByHand();
+        } else {
+            window->reach(r.base() + result);
+            view::ConfirmDialogFrame* error = nullptr;
+            QTRY_VERIFY((error = r.root->window()->findChild<view::ConfirmDialogFrame*>()));
+            error->finish(true);
+        }
+        QTRY_VERIFY(!screen->state().isProcessingPayment());
+        QTest::qWait(20);
+        r.settle();
+        for (const char* name :
+             {"payButton_1", "payButton_2", "resetSplit", "modeTile_equal", "modeTile_items",
+              "modeTile_amount", "peoplePlus", "peopleMinus"}) {
+            auto* control = screen->findChild<QPushButton*>(QLatin1String(name));
+            QVERIFY2(control && control->isVisible() && control->isEnabled(), name);
+        }
+        QVERIFY(!screen->findChild<QWidget*>(QStringLiteral("splitLocked")));
+    }
+
+    // A till killed while a first card share was on its page: the resumed split names the
+    // charge, and a second card attempt's unpaid answer gives the cart back as it was before
+    // the split, unless a share was taken meanwhile.
+    void cardOverTheNoteOfAKilledTill_data() {
+        QTest::addColumn<int>("person");
+        QTest::addColumn<QString>("result"); // "" closes the window by hand
+        QTest::addColumn<bool>("cashMeanwhile");
+        QTest::newRow("same person declined") << 1 << "/pos/api/windcaveRespCardDeclined" << false;
+        QTest::newRow("other person declined") << 2 << "/pos/api/windcaveRespCardDeclined" << false;
+        QTest::newRow("other person closed") << 2 << "" << false;
+        QTest::newRow("cash share meanwhile") << 1 << "/pos/api/windcaveRespCancelled" << true;
+    }
+    void cardOverTheNoteOfAKilledTill() {
+        QFETCH(int, person);
+        QFETCH(QString, result);
+        QFETCH(bool, cashMeanwhile);
+        SplitRoot r;
+        r.loadOwnCart();
+        const auto before = LocalDatabase::getCartHeaderById(kOwnCart);
+        QVERIFY(before);
+        QPointer<view::SplitBillCheckoutBase> screen = r.openSplit();
+        QVERIFY(screen);
+        QVERIFY(r.payByCard(screen, 1));
+        r.killAndRestart();
+
+        QVERIFY(LocalDatabase::getSplitInProgressCarts().size() == 1);
+        const auto header = LocalDatabase::getCartHeaderById(kOwnCart);
+        QVERIFY(header);
+        auto continued =
+            apptest::start(app::drawerPagesDeps(*r.root).continueSplit(r.host, *header));
+        QTRY_VERIFY((screen = view::CartHelper::lastSplitScreen()));
+        r.settle();
+        screen->redrawNow();
+        auto* banner = screen->findChild<QWidget*>(QStringLiteral("pendingCardBanner"));
+        QVERIFY(banner);
+        const QString text = banner->findChild<QLabel*>(QStringLiteral("bannerText"))->text();
+        QVERIFY2(text.contains(QStringLiteral("Person 1")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("$45.00")), qPrintable(text));
+        QVERIFY(screen->state().splitPayments().isEmpty());
+
+        if (cashMeanwhile)
+            QVERIFY(r.payByCash(screen, 2));
+        QPointer<ShareCardWindow> window = r.payByCard(screen, person);
+        QVERIFY(window);
+        if (result.isEmpty()) {
+            window->closeByHand();
+        } else {
+            window->reach(r.base() + result);
+            view::ConfirmDialogFrame* error = nullptr;
+            QTRY_VERIFY((error = r.root->window()->findChild<view::ConfirmDialogFrame*>()));
+            error->finish(true);
+        }
+        QTRY_VERIFY(!screen->state().isProcessingPayment());
+        const auto after = LocalDatabase::getCartHeaderById(kOwnCart);
+        QVERIFY(after);
+        QVERIFY(!after->payloadJson.contains("split_pending_card"));
+        if (cashMeanwhile) {
+            QCOMPARE(after->payloadJson.value("is_split_order", false), true);
+            QCOMPARE(after->payloadJson["split_payments"].size(), 1u);
+            QCOMPARE(after->payloadJson["split_payments"][0]["person_name"], "Person 2");
+            QCOMPARE(LocalDatabase::getSplitInProgressCarts().size(), 1);
+        } else {
+            QCOMPARE(after->status, before->status);
+            QVERIFY(!after->payloadJson.contains("is_split_order"));
+            QVERIFY(LocalDatabase::getSplitInProgressCarts().isEmpty());
+        }
+    }
+
+    // What is left once every person paid is collected as the "Balance" share and goes out with
+    // the order's payments, which add up to the bill.
+    void balanceShareGoesWithTheOrder_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("width");
+        QTest::newRow("cash") << "cash" << 1280;
+        QTest::newRow("card") << "windcave" << 1280;
+        QTest::newRow("cash (phone)") << "cash" << 400;
+    }
+    void balanceShareGoesWithTheOrder() {
+        QFETCH(QString, code);
+        QFETCH(int, width);
+        SplitRoot r(width);
+        r.backend.setReply("POST", "/payNow_pos", placedReply());
+        r.loadOwnCart();
+        QPointer<view::SplitBillCheckoutBase> screen = r.openSplit();
+        QVERIFY(screen);
+        screen->findChild<QPushButton*>(QStringLiteral("modeTile_items"))->click();
+        r.settle();
+        if (auto* tabs = screen->findChild<QTabBar*>(QStringLiteral("itemsTabBar")))
+            tabs->setCurrentIndex(0);
+        r.settle();
+        for (const char* name : {"assign_1_1", "assign_2_2"}) {
+            auto* assign = screen->findChild<QPushButton*>(QLatin1String(name));
+            QVERIFY2(assign && assign->isEnabled(), name);
+            assign->click();
+            r.settle();
+        }
+        if (auto* tabs = screen->findChild<QTabBar*>(QStringLiteral("itemsTabBar")))
+            tabs->setCurrentIndex(1);
+        r.settle();
+        QVERIFY(r.payByCash(screen, 1));
+        QVERIFY(r.payByCash(screen, 2));
+        QCOMPARE(screen->state().remaining(), split::Cents(3000));
+        if (code == QLatin1String("cash")) {
+            QVERIFY(r.payByCash(screen, 0));
+        } else {
+            QVERIFY(r.confirmShare(screen, 0, code));
+            QTRY_VERIFY(!r.windows.isEmpty() && r.windows.last());
+            r.windows.last()->reach(r.base() + QStringLiteral("/pos/api/windverify_cart?token=T"));
+        }
+        QTRY_VERIFY(r.launch->done);
+        QCOMPARE(r.backend.requestsTo("/payNow_pos").size(), 1);
+        const model::Json detail = sentPaymentDetail(r.backend);
+        QCOMPARE(detail.size(), 3u);
+        QCOMPARE(centsOf(detail), split::Cents(9000));
+        QCOMPARE(split::roundedCents(detail[2]["amount"].get<double>()), split::Cents(3000));
+        QCOMPARE(QString::fromStdString(detail[2]["payment_type"].get<std::string>()), code);
     }
 
     // The first card share of the cashier's own cart, not paid: the cart is the cart it was, not
@@ -325,19 +434,70 @@ private slots:
     // A table's split continued from the offline orders while the back end cannot be reached:
     // nothing opens over the cart on screen, nothing is offered for deletion, the session stays.
     void offlineTableContinuationDecidesNothing_data() {
-        QTest::addColumn<bool>("ownCart");
-        QTest::newRow("own cart on screen") << true;
-        QTest::newRow("empty cart") << false;
+        QTest::addColumn<QString>("cart"); // what is in the cart: "own", "empty", "table"
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("own cart on screen") << "own"
+                                            << "dropped";
+        QTest::newRow("empty cart") << "empty"
+                                    << "dropped";
+        QTest::newRow("time-out") << "own"
+                                  << "time-out";
+        QTest::newRow("HTTP error status") << "own"
+                                           << "http 500";
+        QTest::newRow("details not a map") << "own"
+                                           << "details";
+        QTest::newRow("data not a map") << "empty"
+                                        << "data";
+        QTest::newRow("lines not a list") << "own"
+                                          << "item";
+        QTest::newRow("table's bill, dropped") << "table"
+                                               << "dropped";
+        QTest::newRow("table's bill, HTTP error status") << "table"
+                                                         << "http 500";
+        QTest::newRow("table's bill, data not a map") << "table"
+                                                      << "data";
     }
     void offlineTableContinuationDecidesNothing() {
-        QFETCH(bool, ownCart);
+        QFETCH(QString, cart);
+        QFETCH(QString, failure);
         SplitRoot r;
-        if (ownCart)
+        if (cart == QLatin1String("own"))
             r.loadOwnCart();
+        if (cart == QLatin1String("table")) {
+            testsupport::FakeJson lines = testsupport::FakeJson::array();
+            lines.push_back(carttest::replies::serverLine("21", 2, 10));
+            r.backend.setReply("POST", "/loadCart_cashier",
+                               carttest::replies::cartReply(lines, "srv-7"));
+            r.backend.setReply("POST", "/loadCart", carttest::replies::cartReply(lines, "srv-7"));
+            r.order().enableActiveTableCartMode(true);
+            OrderProvider::LoadCartOptions load;
+            load.cartId = QStringLiteral("srv-7");
+            apptest::await(r.order().loadCart(load));
+            QCOMPARE(r.order().onlineCartItems().size(), 1);
+        }
         QVERIFY(LocalDatabase::saveSplitPaymentToCart(kTableSession, shareJson(12.5, 1), "$",
                                                       "equal", 2, "4", 40.0));
-        r.backend.setReply("POST", "/loadCart_cashier", FakeReply::dropped());
-        r.backend.setReply("POST", "/loadCart", FakeReply::dropped());
+        FakeReply reply = FakeReply::dropped();
+        if (failure == QLatin1String("time-out")) {
+            r.root->apiClient().setDefaultTimeout(std::chrono::milliseconds(150));
+            reply = carttest::replies::cartReply(testsupport::FakeJson::array(), "srv-9")
+                        .delayed(std::chrono::milliseconds(3000));
+        } else if (failure == QLatin1String("http 500")) {
+            reply = FakeReply::json({{"code", 1}, {"msg", "ok"}, {"details", nullptr}}, 500);
+        } else if (failure == QLatin1String("details")) {
+            reply = FakeReply::envelope(1, QStringLiteral("ok"), "not a map");
+        } else if (failure == QLatin1String("data")) {
+            reply = FakeReply::envelope(1, QStringLiteral("ok"),
+                                        {{"cart_id", "srv-9"}, {"data", "not a map"}});
+        } else if (failure == QLatin1String("item")) {
+            reply = FakeReply::envelope(1, QStringLiteral("ok"),
+                                        {{"cart_id", "srv-9"}, {"data", {{"item", "none"}}}});
+        }
+        r.backend.setReply("POST", "/loadCart_cashier", reply);
+        r.backend.setReply("POST", "/loadCart", reply);
+        const bool tableMode = r.order().isActiveTableCartMode();
+        const auto loadsBefore = r.backend.requestsTo("/loadCart").size() +
+                                 r.backend.requestsTo("/loadCart_cashier").size();
         const auto lines = r.order().onlineCartItems();
         const auto total = r.order().orderTotalModel().total;
         const auto cartId = r.order().currentCartId();
@@ -351,12 +511,12 @@ private slots:
         QVERIFY(!r.root->window()->findChild<view::ConfirmDialogFrame*>());
         QCOMPARE(r.backend.requestsTo("/loadCart").size() +
                      r.backend.requestsTo("/loadCart_cashier").size(),
-                 1);
+                 loadsBefore + 1);
         QCOMPARE(r.shownMessage(), OrderProvider::kLoadCartFailed);
         QCOMPARE(r.order().onlineCartItems().size(), lines.size());
         QCOMPARE(r.order().orderTotalModel().total, total);
         QCOMPARE(r.order().currentCartId(), cartId);
-        QVERIFY(!r.order().isActiveTableCartMode());
+        QCOMPARE(r.order().isActiveTableCartMode(), tableMode);
         const model::Json payload = payloadOf(kTableSession);
         QVERIFY(payload.contains("split_payments"));
         QCOMPARE(payload["split_payments"].size(), 1u);

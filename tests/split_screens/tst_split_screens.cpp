@@ -414,6 +414,59 @@ private slots:
         }
     }
 
+    // While a share is being paid no way out of the screen works, before the first share as
+    // after one; once the answer came, each goes as before.
+    void leavingHeldWhilePaying_data() {
+        QTest::addColumn<bool>("mobile");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("earlierShare");
+        for (bool mobile : {false, true})
+            for (const char* how : {"back control", "system back", "Escape"})
+                for (bool earlier : {false, true})
+                    QTest::addRow("%s %s%s", mobile ? "phone" : "desktop", how,
+                                  earlier ? " after a share" : "")
+                        << mobile << QString::fromLatin1(how) << earlier;
+    }
+    void leavingHeldWhilePaying() {
+        QFETCH(bool, mobile);
+        QFETCH(QString, how);
+        QFETCH(bool, earlierShare);
+        auto held = std::make_shared<HeldDialog>();
+        Screen s(bill(90.0), mobile, held);
+        if (earlierShare) {
+            s.click(QStringLiteral("payButton_1"));
+            held->answerWith(Paid{-1, QStringLiteral("cash")});
+            QTRY_VERIFY(s.state().person(1)->paid);
+            s.settle();
+        }
+        QSignalSpy done(s.screen.get(), &view::SplitBillCheckoutBase::finished);
+        const auto leave = [&] {
+            if (how == QLatin1String("back control"))
+                s.screen->backTapped();
+            else if (how == QLatin1String("system back"))
+                s.screen->systemBack();
+            else
+                QTest::keyClick(s.screen.get(), Qt::Key_Escape);
+            QTest::qWait(10);
+        };
+        s.click(QStringLiteral("payButton_2"));
+        QVERIFY(s.state().isProcessingPayment());
+        leave();
+        QCOMPARE(done.size(), 0);
+        QVERIFY(!s.screen->isFinished());
+        QCOMPARE(s.feedback.lastMessage(), split::SplitBillCheckoutStateMixin::kHeldWhilePaying);
+        held->answerWith(std::nullopt);
+        QTRY_VERIFY(!s.state().isProcessingPayment());
+        const qsizetype told = s.feedback.messages.size();
+        leave();
+        QTRY_COMPARE(done.size(), 1);
+        // A split with a share taken warns as it goes; one without goes without a word.
+        if (earlierShare)
+            QVERIFY(s.feedback.lastMessage().startsWith(QLatin1String("A payment has already")));
+        else
+            QCOMPARE(s.feedback.messages.size(), told);
+    }
+
     // Back: at once while nobody paid; after a share it warns and goes; never while placing.
     void backControl() {
         Screen fresh(bill(90.0));

@@ -448,6 +448,12 @@ void OrderProvider::loadCartFromSnapshot(const model::CartSnapshotBundle& bundle
             m_restoredDeliveryFee = fee;
     }
 
+    // A cart with a share already taken is a split in progress wherever it is opened from, a
+    // restart included: the whole bill is not offered again.
+    const Json shares = payloadValue("split_payments");
+    m_isSplitInProgress =
+        payloadValue("is_split_order") == Json(true) && shares.is_array() && !shares.empty();
+
     refreshLocalCartSummaries();
     restorePointsIntoDetails(true);
     emit changed();

@@ -545,18 +545,9 @@ void SplitBillCheckoutStateMixin::persistItemAssignments() {
 
 // ---- shares
 
-void SplitBillCheckoutStateMixin::outliveScreen(std::shared_ptr<const void> keepAlive) {
-    m_shown = false;
-    m_keepAlive = std::move(keepAlive);
-    if (!m_isProcessingPayment)
-        deleteLater();
-}
-
 void SplitBillCheckoutStateMixin::endPayment() {
     m_isProcessingPayment = false;
     emit changed();
-    if (m_keepAlive)
-        deleteLater();
 }
 
 Cents SplitBillCheckoutStateMixin::takeChange(Cents handed, const QString& code) {
@@ -601,7 +592,7 @@ QCoro::Task<void> SplitBillCheckoutStateMixin::payPerson(qint64 personId) {
     co_await recordSplitPayment(personId, paid->code, paid->amount);
 }
 
-bool SplitBillCheckoutStateMixin::storeShare(const model::SplitPaymentRecord& record) {
+void SplitBillCheckoutStateMixin::storeShare(const model::SplitPaymentRecord& record) {
     if (!m_launch.cartKey.isEmpty()) {
         bool stored = false;
         try {
@@ -622,11 +613,10 @@ bool SplitBillCheckoutStateMixin::storeShare(const model::SplitPaymentRecord& re
         if (m_splitMode == kModeItems)
             persistItemAssignments();
     }
-    if (m_shown)
-        m_placement->setSplitInProgress(true);
+    // From its first share on the cart is a split in progress: no "Pay Now" for the whole bill.
+    m_placement->setSplitInProgress(true);
     m_splitPayments.append(record);
     setPaymentError(std::nullopt);
-    return m_shown;
 }
 
 QCoro::Task<void> SplitBillCheckoutStateMixin::recordSplitPayment(qint64 personId, QString code,
@@ -647,7 +637,7 @@ QCoro::Task<void> SplitBillCheckoutStateMixin::recordSplitPayment(qint64 personI
             items.append({it.key(), it.value()});
         record.items = items;
     }
-    const bool shown = storeShare(record);
+    storeShare(record);
     p = personRef(personId);
     p->paid = true;
     p->amount = amount;
@@ -662,7 +652,7 @@ QCoro::Task<void> SplitBillCheckoutStateMixin::recordSplitPayment(qint64 personI
                     q.amount = rest;
     }
     emit changed();
-    if (isFullyPaid() && shown)
+    if (isFullyPaid() && m_shown)
         co_await finalizeOrder();
 }
 
@@ -686,9 +676,9 @@ QCoro::Task<void> SplitBillCheckoutStateMixin::collectRemainingBalance() {
     record.amount = double(takeChange(paid->amount, paid->code)) / 100.0;
     record.paymentType = paid->code;
     record.paidAt = model::IsoDateTime::fromDateTime(QDateTime::currentDateTime());
-    const bool shown = storeShare(record);
+    storeShare(record);
     emit changed();
-    if (isFullyPaid() && shown)
+    if (isFullyPaid() && m_shown)
         co_await finalizeOrder();
 }
 
@@ -757,6 +747,11 @@ QCoro::Task<void> SplitBillCheckoutStateMixin::finalizeOrder() {
 bool SplitBillCheckoutStateMixin::handleBack() {
     if (m_isFinalizing)
         return false;
+    if (m_isProcessingPayment) {
+        if (m_feedback)
+            m_feedback->showMsg(kHeldWhilePaying);
+        return false;
+    }
     if (isLocked() && m_feedback)
         m_feedback->showMsg(QStringLiteral("A payment has already been made. Complete all "
                                            "remaining payments or continue later from Offline "

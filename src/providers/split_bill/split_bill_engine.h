@@ -11,7 +11,6 @@
 
 #include <QCoroTask>
 
-#include <memory>
 #include <optional>
 
 namespace feedback {
@@ -204,6 +203,10 @@ public:
     // Fully paid with nothing being placed: a resumed or refused split is placed by hand.
     bool canPlaceOrder() const { return isFullyPaid() && !m_isFinalizing && !m_splitPayments.isEmpty(); }
     bool canLeave() const { return !m_isFinalizing; }
+    // The screen is held while a share is being paid, as a card terminal holds the sale: the
+    // answer lands on the screen that asked for it, and no other split of the cart can start.
+    static inline const QString kHeldWhilePaying =
+        QStringLiteral("A payment is being taken. Wait for its result before leaving.");
 
     // ---- operations
     void setSplitMode(const QString& mode);
@@ -216,15 +219,12 @@ public:
     QCoro::Task<void> recordSplitPayment(qint64 personId, QString code, Cents amount);
     QCoro::Task<void> collectRemainingBalance();
     QCoro::Task<void> finalizeOrder();
-    // True when the screen should close.
+    // True when the screen should close; refused (with its reason) while a share is being paid.
     bool handleBack();
     void persistItemAssignments();
     // The screen went away: nothing more is shown or started from it.
     void setShown(bool shown) { m_shown = shown; }
     bool isShown() const { return m_shown; }
-    // The screen goes while a share is being paid: the engine stays, with what keepAlive holds
-    // (what it points at), until that answer is stored, then deletes itself.
-    void outliveScreen(std::shared_ptr<const void> keepAlive);
 
 signals:
     void changed();
@@ -236,8 +236,8 @@ private:
     SplitBillItem* itemRef(qint64 itemNo);
     Cents equalDue(const SplitBillPerson& person) const;
     model::Json assignmentsJson() const;
-    // Stores a share and applies it; false when the screen went away meanwhile.
-    bool storeShare(const model::SplitPaymentRecord& record);
+    // Stores a share and applies it.
+    void storeShare(const model::SplitPaymentRecord& record);
     Cents takeChange(Cents handed, const QString& code);
     ShareAsk askFor(Cents due, const QString& personName) const;
     void setPaymentError(std::optional<QString> text);
@@ -263,7 +263,6 @@ private:
     bool m_isFinalizing = false;
     bool m_isProcessingPayment = false;
     bool m_shown = true;
-    std::shared_ptr<const void> m_keepAlive;
 };
 
 } // namespace split

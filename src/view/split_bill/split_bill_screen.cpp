@@ -181,14 +181,9 @@ SplitBillCheckoutBase::SplitBillCheckoutBase(split::SplitBillLaunch launch, Spli
 }
 
 SplitBillCheckoutBase::~SplitBillCheckoutBase() {
+    // Only a till that stops goes with a share unanswered: the charge's note stays for the
+    // resumed split.
     m_state->setShown(false);
-    // A share being paid (the card window is a window of its own) is the guest's money: its
-    // answer is stored whether or not this screen is still there. The engine stays for it, with
-    // the parts it points at.
-    if (m_state->isProcessingPayment()) {
-        m_state->disconnect(this);
-        m_state.release()->outliveScreen(std::make_shared<SplitScreenDeps>(m_deps));
-    }
     if (!m_finished) {
         m_finished = true;
         emit finished();
@@ -249,12 +244,33 @@ void SplitBillCheckoutBase::backTapped() {
 }
 
 void SplitBillCheckoutBase::systemBack() {
-    if (!m_state->isLocked() && !m_state->isFinalizing()) {
+    if (!m_state->isLocked() && !m_state->isFinalizing() && !m_state->isProcessingPayment()) {
         requestClose();
         return;
     }
     if (m_state->handleBack())
         requestClose();
+}
+
+void SplitBillCheckoutBase::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window's close is a way out too; the filter goes with this screen.
+    if (QWidget* top = window(); top && top != this && top != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = top;
+        top->installEventFilter(this);
+    }
+}
+
+bool SplitBillCheckoutBase::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && watched == m_watchedWindow && !m_finished &&
+        m_state->isProcessingPayment()) {
+        event->ignore();
+        m_state->handleBack();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SplitBillCheckoutBase::keyPressEvent(QKeyEvent* event) {

@@ -56,6 +56,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     virtual void rebuild() = 0;
     void scheduleRebuild();
     void requestClose();
@@ -90,6 +92,7 @@ protected:
     bool m_finished = false;
     std::optional<qint64> m_draggingItemNo;
     QMap<qint64, QPointer<SplitPersonAmountInput>> m_amountInputs;
+    QPointer<QWidget> m_watchedWindow;
 
 private:
     void startDrag(qint64 itemNo, QWidget* handle, QWidget* card);
