@@ -250,6 +250,17 @@ struct PhoneTill {
         settle();
     }
 
+    // A phone cart kept on this device in offline mode, its customer saved on the form; the
+    // till is back online afterwards.
+    void keptOffline(const QString& id, const QString& number) {
+        newPhoneCart(id, {{QStringLiteral("42"), 2}});
+        setOfflineMode(true);
+        proceed();
+        saveCustomer(number);
+        closeDialogs();
+        setOfflineMode(false);
+    }
+
     void proceed() {
         const auto run = apptest::start(phone().phoneOrderHandlerOnCartProcessOnTap());
         // The popup of a server phone order without a connection is closed with its "CLOSE".

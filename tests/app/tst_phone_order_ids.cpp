@@ -177,12 +177,7 @@ private slots:
         QFETCH(Answer, answer);
         QFETCH(bool, restart);
         PhoneTill t;
-        t.newPhoneCart(QStringLiteral("pc-1"), {{QStringLiteral("42"), 2}});
-        t.setOfflineMode(true);
-        t.proceed();
-        t.saveCustomer(QStringLiteral("0400 000 001"));
-        t.closeDialogs();
-        t.setOfflineMode(false);
+        t.keptOffline(QStringLiteral("pc-1"), QStringLiteral("0400 000 001"));
         t.answerUploads(answer);
         t.syncFromPage(PhoneOrderListType::offline);
         QTRY_COMPARE(uploads(t).size(), 1);
@@ -285,12 +280,7 @@ private slots:
     void syncRefusedWithLinesInTheCart() {
         QFETCH(PhoneOrderListType, list);
         PhoneTill t;
-        t.newPhoneCart(QStringLiteral("pc-1"), {{QStringLiteral("42"), 2}});
-        t.setOfflineMode(true);
-        t.proceed();
-        t.saveCustomer(QStringLiteral("0400 000 001"));
-        t.closeDialogs();
-        t.setOfflineMode(false);
+        t.keptOffline(QStringLiteral("pc-1"), QStringLiteral("0400 000 001"));
         t.newPhoneCart(QStringLiteral("pc-2"), {{QStringLiteral("43"), 1}});
         t.backend.setReply(
             "POST", "/ActivePhoneOrders",

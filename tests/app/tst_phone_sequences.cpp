@@ -265,26 +265,22 @@ private:
                                               phonetest::FakeJson{{"PhoneOrders", rows}});
     }
 
-    void openOffline() {
-        if (!m_till.root)
-            return;
+    // One of the phone orders waiting on this device, "" when none.
+    QString anyPending() {
         const QList<model::CartHeaderSnapshot> pending = LocalDatabase::getPendingPhoneOrderCarts();
-        if (pending.isEmpty())
-            return;
-        const QString id = pending.at(pick(int(pending.size()))).localCartId;
-        log(QStringLiteral("open %1 from the Offline list").arg(id));
-        m_till.openFromList(PhoneOrderListType::offline, id);
+        return pending.isEmpty() ? QString() : pending.at(pick(int(pending.size()))).localCartId;
     }
-
+    void openOffline() {
+        if (const QString id = anyPending(); !id.isEmpty()) {
+            log(QStringLiteral("open %1 from the Offline list").arg(id));
+            m_till.openFromList(PhoneOrderListType::offline, id);
+        }
+    }
     void resumeSaved() {
-        if (!m_till.root)
-            return;
-        const QList<model::CartHeaderSnapshot> pending = LocalDatabase::getPendingPhoneOrderCarts();
-        if (pending.isEmpty())
-            return;
-        const QString id = pending.at(pick(int(pending.size()))).localCartId;
-        log(QStringLiteral("resume %1 from the saved carts").arg(id));
-        m_till.resumeSaved(id);
+        if (const QString id = anyPending(); !id.isEmpty()) {
+            log(QStringLiteral("resume %1 from the saved carts").arg(id));
+            m_till.resumeSaved(id);
+        }
     }
 
     void openOnline() {

@@ -598,9 +598,9 @@ private slots:
         p.f.backend.clearRequests();
         p.f.backend.setReply("POST", "/sync_offline_request_phoneorder",
                              FakeReply::envelope(1, "ok"));
-        p.f.backend.setReply("POST", "/PhoneCustomerRegisters_posoffline",
-                             FakeReply::envelope(1, "Customer saved",
-                                                 FakeJson{{"phone", "0400 111 222"}}));
+        p.f.backend.setReply(
+            "POST", "/PhoneCustomerRegisters_posoffline",
+            FakeReply::envelope(1, "Customer saved", FakeJson{{"phone", "0400 111 222"}}));
         p.f.feedback.messages.clear();
         if (action == QLatin1String("open")) {
             await(p.phone->onPhoneOrderTap(
