@@ -572,40 +572,65 @@ private slots:
         QVERIFY(!LocalDatabase::hasPendingPhoneOrders());
     }
 
-    // A cart whose send went out without an answer is opened, changed and sent again: nothing
-    // leaves and nothing prints (the back end would answer with the order it holds), the cart
-    // stays pending under its id and the cashier is sent to the Online list.
-    void unansweredSendIsNotSentAgain() {
+    // A cart whose send went out without an answer: opening it says it waits for Sync and loads
+    // nothing; with it in the cart, Proceed and the customer form's Save, online or queued, send
+    // and store nothing over it and say so. The stored cart keeps what went out, under its id.
+    void sentUnansweredCartStoresNothing_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("queued");
+        for (const bool queued : {false, true})
+            for (const char* action : {"open", "Proceed", "Save"})
+                QTest::addRow("%s, %s", action, queued ? "queued" : "online")
+                    << QString::fromLatin1(action) << queued;
+    }
+    void sentUnansweredCartStoresNothing() {
+        QFETCH(QString, action);
+        QFETCH(bool, queued);
         PhoneFixture p;
         p.f.customers().setPhoneCustomerOfflineData(phoneCustomer(0));
-        p.localPhoneCart();
+        p.localPhoneCart(QStringLiteral("lc-1"), true);
         p.f.backend.enqueueReply("POST", "/sync_offline_request_phoneorder", FakeReply::dropped());
         QCOMPARE(await(p.f.order().handleWaiterOrderOrPhoneOrderPrint({})),
                  OrderProvider::PhoneTicketOutcome::KeptPending);
         const QString sentId =
             LocalDatabase::getCartHeaderById(QStringLiteral("lc-1"))->linkedLocalOrderId.value();
-        printtest::PrintingFixture pf;
-        LocalDatabase::savePrinterForASpecificUser(
-            QStringLiteral("u-3"),
-            pf.addPrinter(QStringLiteral("Kitchen"), testsupport::FakePrinter::Behaviour::Accept));
-        await(p.phone->onPhoneOrderTap(PhoneOrderModel{QStringLiteral("lc-1"), "Ada", {}, {}, {}}));
-        QTRY_COMPARE(p.f.order().onlineCartItems().size(), 1);
-        QVERIFY(p.f.order().updateCartItemQuantityLocally(p.f.order().onlineCartItems().at(0).rowId,
-                                                          5));
+        p.f.offlineMode = queued;
         p.f.backend.clearRequests();
         p.f.backend.setReply("POST", "/sync_offline_request_phoneorder",
                              FakeReply::envelope(1, "ok"));
-        await(p.phone->phoneOrderHandlerOnCartProcessOnTap());
-        QCOMPARE(p.customerForms, 0);
+        p.f.backend.setReply(
+            "POST", "/PhoneCustomerRegisters_posoffline",
+            FakeReply::envelope(1, "Customer saved", FakeJson{{"phone", "0400 111 222"}}));
+        p.f.feedback.messages.clear();
+        if (action == QLatin1String("open")) {
+            await(p.phone->onPhoneOrderTap(
+                PhoneOrderModel{QStringLiteral("lc-1"), "Ada", {}, {}, {}}));
+            QCOMPARE(p.f.feedback.lastMessage(), cart::kPhoneOrderAwaitsSync);
+            QCOMPARE(p.cartShown, 0);
+        } else {
+            // As it stood in the cart when its send went out.
+            QVERIFY(p.f.order().loadCartLocally(QStringLiteral("lc-1")));
+            if (action == QLatin1String("Proceed")) {
+                await(p.phone->phoneOrderHandlerOnCartProcessOnTap());
+            } else {
+                PhoneCustomerSave v;
+                v.firstName = QStringLiteral("Ada");
+                v.contact = QStringLiteral("0400 111 222");
+                await(p.phone->onSaveCustomerInfoDialogSaveTap(v));
+            }
+            QCOMPARE(p.f.feedback.lastMessage(), PhoneOrderProvider::kSentBeforeUnanswered);
+            QCOMPARE(p.customerForms, 0);
+        }
+        for (const auto& m : p.f.feedback.messages)
+            QVERIFY(m.text != OrderProvider::kPhoneOrderSaved);
         QVERIFY(p.paths().isEmpty());
-        QCOMPARE(p.f.feedback.lastMessage(), PhoneOrderProvider::kSentBeforeUnanswered);
         QVERIFY(p.f.order().onlineCartItems().isEmpty());
-        const auto kept = LocalDatabase::getCartHeaderById(QStringLiteral("lc-1"));
+        const auto kept = LocalDatabase::getCartSnapshotBundle(QStringLiteral("lc-1"));
         QVERIFY(kept);
-        QCOMPARE(kept->status, QStringLiteral("phone_order_pending"));
-        QCOMPARE(kept->linkedLocalOrderId.value_or(QString()), sentId);
-        QTest::qWait(200);
-        QVERIFY(pf.fake(QStringLiteral("Kitchen")).allBytes().isEmpty());
+        QCOMPARE(kept->header.status, QStringLiteral("phone_order_pending"));
+        QCOMPARE(kept->header.linkedLocalOrderId.value_or(QString()), sentId);
+        QCOMPARE(kept->items.size(), 1);
+        QCOMPARE(kept->items.first().qty, QStringLiteral("2"));
     }
 
     // The connection drops while the customer is saved online: the ticket step keeps the

@@ -277,12 +277,15 @@ private slots:
     // cashier's to clear or process, so the switch refuses and nothing is sent; one that is not
     // open is uploaded.
     void pendingPhoneOrderInTheCart_data() {
-        QTest::addColumn<bool>("open");
-        QTest::newRow("open in the cart") << true;
-        QTest::newRow("another cart open") << false;
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("the pending phone order open in the cart") << "phone-1" << true;
+        QTest::newRow("a new phone cart open") << "new-phone" << false;
+        QTest::newRow("another cart open") << "plain" << false;
     }
     void pendingPhoneOrderInTheCart() {
-        QFETCH(bool, open);
+        QFETCH(QString, shown);
+        QFETCH(bool, refused);
         SettingsFixture f;
         f.appSettings.setIsOfflineMode(true);
         model::CartHeaderSnapshot header;
@@ -292,23 +295,26 @@ private slots:
         header.status = QStringLiteral("phone_order_pending");
         QList<model::CartItem> lines{flatWhiteLine()};
         LocalDatabase::saveCartSnapshot(header, lines);
-        header.localCartId = QStringLiteral("plain");
+        header.localCartId = QStringLiteral("new-phone");
         header.status = QStringLiteral("active");
-        header.isPhoneOrder = false;
         lines = {flatWhiteLine()};
         LocalDatabase::saveCartSnapshot(header, lines);
-        QVERIFY(
-            f.order->loadCartLocally(open ? QStringLiteral("phone-1") : QStringLiteral("plain")));
+        header.localCartId = QStringLiteral("plain");
+        header.isPhoneOrder = false;
+        header.orderCategory = QStringLiteral("takeaway");
+        lines = {flatWhiteLine()};
+        LocalDatabase::saveCartSnapshot(header, lines);
+        QVERIFY(f.order->loadCartLocally(shown));
         f.backend.setReply("POST", "/sync_offline_request_phoneorder",
                            FakeReply::envelope(1, QStringLiteral("ok")));
         auto page = f.page();
         QTest::mouseClick(page->offlineSwitch(), Qt::LeftButton);
         QTRY_VERIFY(!page->isOfflineToggleBusy());
-        QCOMPARE(f.backend.requestsTo("/sync_offline_request_phoneorder").size(), open ? 0 : 1);
-        QCOMPARE(f.appSettings.isOfflineMode(), open);
+        QCOMPARE(f.backend.requestsTo("/sync_offline_request_phoneorder").size(), refused ? 0 : 1);
+        QCOMPARE(f.appSettings.isOfflineMode(), refused);
         QCOMPARE(f.feedback.lastMessage(),
-                 open ? view::Settings::kClearOrProcess : view::Settings::kOnlineEnabled);
-        QCOMPARE(LocalDatabase::getCartHeaderById(QStringLiteral("phone-1")).has_value(), open);
+                 refused ? view::Settings::kClearOrProcess : view::Settings::kOnlineEnabled);
+        QCOMPARE(LocalDatabase::getCartHeaderById(QStringLiteral("phone-1")).has_value(), refused);
         QCOMPARE(f.order->onlineCartItems().size(), 1);
         QCOMPARE(f.feedback.openPopups.size(), 0);
     }

@@ -646,9 +646,9 @@ public:
     // How a phone order left the cart: sent to the back end (or already there), kept on this
     // device as a pending phone order because its upload failed, or not at all because another
     // run was still going.
-    // KeptUnsettled: an earlier send of this cart is unanswered; kept for Sync, nothing sent
-    // or printed.
-    enum class PhoneTicketOutcome { Ignored, Sent, KeptPending, KeptUnsettled };
+    // NotKept: the cart could not be kept as a pending phone order; nothing sent or printed,
+    // the cart stays as it was.
+    enum class PhoneTicketOutcome { Ignored, Sent, KeptPending, NotKept };
     static inline const QString kPhoneUploadPath =
         QStringLiteral("/sync_offline_request_phoneorder");
     // Uploads a cashier's local phone order when online, prints its ticket and clears the cart.

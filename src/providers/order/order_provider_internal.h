@@ -22,4 +22,28 @@ inline LocalDatabase::CartHeaderMeta pendingPhoneOrderMeta() {
     return meta;
 }
 
+// Said when a phone cart whose upload went out unanswered is opened.
+inline const QString kPhoneOrderAwaitsSync = QStringLiteral(
+    "This phone order was sent and no answer came back. It waits for Sync as it was sent and "
+    "cannot be changed until then.");
+
+// Whether a stored phone cart's order id went out without an answer that settled it. The back
+// end may hold the order as it was sent, and it answers a later send under that id with what it
+// holds: nothing may be stored over such a cart before Sync settles it.
+inline bool phoneOrderAwaitsSync(const std::optional<model::CartHeaderSnapshot>& header) {
+    return header && header->status == QLatin1String("phone_order_pending") && !header->synced &&
+           !header->linkedLocalOrderId.value_or(QString()).isEmpty();
+}
+
+// The same for the stored cart of that id; a cart that cannot be read counts as waiting, so that
+// nothing is written over it.
+inline bool phoneOrderAwaitsSync(const QString& localCartId) {
+    try {
+        return phoneOrderAwaitsSync(LocalDatabase::getCartHeaderById(localCartId));
+    } catch (const std::exception& error) {
+        qCWarning(lcCart) << "stored phone cart not read:" << error.what();
+        return true;
+    }
+}
+
 } // namespace cart

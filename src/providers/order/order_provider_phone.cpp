@@ -215,74 +215,62 @@ OrderProvider::handleWaiterOrderOrPhoneOrderPrint(PhoneTicketServices services) 
             self->m_phoneTicketRunning = false;
     });
 
-    const bool online = !m_isOfflineMode() && m_connectivity.isConnected();
     const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
     if (!self)
         co_return PhoneTicketOutcome::Ignored;
+    // Judged once the user is read: the connection may have gone meanwhile.
+    const bool online = !m_isOfflineMode() && m_connectivity.isConnected();
     const bool cashier = user.isCashier();
     const bool serverCart = m_currentCartId && !m_currentCartId->isEmpty() &&
                             m_currentLocalCartId != m_currentCartId;
     PhoneTicketOutcome outcome = PhoneTicketOutcome::Sent;
     if (cashier && !serverCart) {
         const QString localCartId = m_currentLocalCartId.value_or(QString());
-        std::optional<model::CartHeaderSnapshot> header;
-        try {
-            if (!localCartId.isEmpty())
-                header = LocalDatabase::getCartHeaderById(localCartId);
-        } catch (const std::exception& error) {
-            qCWarning(lcCart) << "phone cart header not read:" << error.what();
-        }
-        // An id that went out without an answer that settled it: the back end may hold this
-        // order already and answers a second send with what it holds, whatever the cart holds
-        // now. Only Sync, which sends the stored cart under that id, settles it.
-        const bool unsettled = header && header->status == QLatin1String("phone_order_pending") &&
-                               !header->linkedLocalOrderId.value_or(QString()).isEmpty();
         // The ticket prints the customer whatever becomes of the upload.
         const model::OnlineCartDetails kept = keptTicketDetails();
         m_onlineCartDetailsLocalVar = kept;
-        const QString localOrderId = online && !unsettled ? model::uuidV4() : QString();
-        // Stored as a pending phone order, with its customer, before any request leaves: a till
-        // stopped half-way, a refused or lost answer or a lost connection all leave it where
-        // Sync finds it, under the id that went out.
-        if (!localCartId.isEmpty()) {
-            try {
-                persistCartSnapshot();
-                LocalDatabase::CartHeaderMeta meta = cart::pendingPhoneOrderMeta();
-                if (!localOrderId.isEmpty())
-                    meta.linkedLocalOrderId = localOrderId;
-                meta.customerName = kept.clientName;
-                meta.customerPhone = kept.phones;
-                meta.customerEmail = kept.email;
-                meta.customerAddress = kept.address;
-                LocalDatabase::updateCartHeaderMeta(localCartId, meta);
-                m_lastPhoneOrderLocalCartId = localCartId;
-            } catch (const std::exception& error) {
-                qCWarning(lcCart) << "phone cart not kept as pending:" << error.what();
-            }
+        // The order id is made only for a request about to leave on a live connection.
+        const QString localOrderId =
+            online && !m_onlineCartItems.isEmpty() ? model::uuidV4() : QString();
+        // Stored as a pending phone order, with its customer and that id, before any request
+        // leaves: a till stopped half-way, a refused or lost answer or a lost connection all
+        // leave it where Sync finds it, under the id that went out. A cart that cannot be kept
+        // so is not sent at all: an id stored nowhere would make a second order on the next send.
+        try {
+            if (localCartId.isEmpty())
+                throw std::runtime_error("the cart has no local id");
+            persistCartSnapshot();
+            LocalDatabase::CartHeaderMeta meta = cart::pendingPhoneOrderMeta();
+            if (!localOrderId.isEmpty())
+                meta.linkedLocalOrderId = localOrderId;
+            meta.customerName = kept.clientName;
+            meta.customerPhone = kept.phones;
+            meta.customerEmail = kept.email;
+            meta.customerAddress = kept.address;
+            LocalDatabase::updateCartHeaderMeta(localCartId, meta);
+            m_lastPhoneOrderLocalCartId = localCartId;
+        } catch (const std::exception& error) {
+            qCWarning(lcCart) << "phone cart not kept as pending:" << error.what();
+            co_return PhoneTicketOutcome::NotKept;
         }
-        if (online && unsettled) {
-            // Neither sent nor printed: the kitchen would make lines the back end never got.
-            qCWarning(lcCart) << "phone order sent before without an answer; kept for Sync";
+        if (!online) {
+            // The connection went while the customer was saved: kept as queued mode keeps it.
+            // Nothing went out, so nothing goes to the kitchen either.
             resetLocalCartId();
             clearCartLocallyForWaiter();
             clearCartLocally();
-            co_return PhoneTicketOutcome::KeptUnsettled;
+            co_return PhoneTicketOutcome::KeptPending;
         }
-        bool uploaded = false;
-        if (online) {
-            uploaded = co_await syncPhoneOrderToServer(user, localOrderId);
-            if (!self)
-                co_return PhoneTicketOutcome::Ignored;
-        }
+        const bool uploaded = co_await syncPhoneOrderToServer(user, localOrderId);
+        if (!self)
+            co_return PhoneTicketOutcome::Ignored;
         if (uploaded) {
-            if (!localCartId.isEmpty()) {
-                try {
-                    LocalDatabase::deleteCartSnapshot(localCartId);
-                } catch (const std::exception& error) {
-                    qCWarning(lcCart) << "uploaded phone cart not deleted:" << error.what();
-                }
-                resetLocalCartId();
+            try {
+                LocalDatabase::deleteCartSnapshot(localCartId);
+            } catch (const std::exception& error) {
+                qCWarning(lcCart) << "uploaded phone cart not deleted:" << error.what();
             }
+            resetLocalCartId();
             if (CustomerInfoProvider* customers = CustomerInfoProvider::instance()) {
                 customers->setPhoneCustomerOfflineData(std::nullopt);
                 customers->clearSelectedCustomer();
@@ -293,8 +281,7 @@ OrderProvider::handleWaiterOrderOrPhoneOrderPrint(PhoneTicketServices services) 
             qCWarning(lcCart) << "Failed to sync phone order to server, but continuing with print";
             // The clearing below only forgets the stored pending cart here.
             outcome = PhoneTicketOutcome::KeptPending;
-            if (!localCartId.isEmpty())
-                resetLocalCartId();
+            resetLocalCartId();
         }
     }
     m_feedback.playSound(feedback::Sound::Success);

@@ -5,6 +5,7 @@
 #include "platform/device_info.h"
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/customer_info/customer_info_provider.h"
+#include "providers/order/order_provider_internal.h"
 #include "providers/table/table_provider.h"
 
 #include <QLoggingCategory>
@@ -406,6 +407,10 @@ QCoro::Task<void> PhoneOrderProvider::open(PhoneOrderModel row) {
         qCWarning(lcPhone) << "stored cart not read:" << error.what();
     }
     const bool server = !local;
+    if (local && cart::phoneOrderAwaitsSync(row.cartId)) {
+        say(cart::kPhoneOrderAwaitsSync, feedback::Sound::Failure, std::nullopt, 4s);
+        co_return;
+    }
     if (server && (!m_services.connectivity || !m_services.connectivity->isConnected())) {
         say(kOpenOffline, feedback::Sound::Failure, std::nullopt, 3s);
         co_return;
@@ -482,9 +487,26 @@ QCoro::Task<void> PhoneOrderProvider::phoneOrderHandlerOnCartProcessOnTap() {
     return alone(&PhoneOrderProvider::proceed);
 }
 
+bool PhoneOrderProvider::refuseSentUnanswered() {
+    OrderProvider* order = m_services.order;
+    const std::optional<QString>& local = order->currentLocalCartId();
+    if (!local || !cart::phoneOrderAwaitsSync(*local))
+        return false;
+    // The stored cart is what went out: it is only put away here, Sync settles it.
+    order->resetLocalCartId();
+    order->clearCartLocallyForWaiter();
+    order->clearCartLocally();
+    if (m_services.customers)
+        m_services.customers->clearSelectedCustomer();
+    order->toggleEditPhoneOrderSwitch(true);
+    order->setShowReadyToPaySwitch(false);
+    say(kSentBeforeUnanswered, feedback::Sound::Failure, std::nullopt, 4s);
+    return true;
+}
+
 QCoro::Task<void> PhoneOrderProvider::proceed() {
     OrderProvider* order = m_services.order;
-    if (!order)
+    if (!order || refuseSentUnanswered())
         co_return;
     const QPointer<PhoneOrderProvider> self(this);
     const bool queued = isQueued();
@@ -538,6 +560,11 @@ QCoro::Task<void> PhoneOrderProvider::sendAndReport(bool releaseAfter) {
         co_await order->handleWaiterOrderOrPhoneOrderPrint(m_services.ticket);
     if (!self || outcome == OrderProvider::PhoneTicketOutcome::Ignored)
         co_return;
+    if (outcome == OrderProvider::PhoneTicketOutcome::NotKept) {
+        // Nothing left and the cart is as it was: the cashier can try again.
+        say(OrderProvider::kLocalSaveFailed, feedback::Sound::Failure);
+        co_return;
+    }
     // Released only once its ticket step is over: another till cannot take it half-sent.
     if (releaseAfter && !cartId.isEmpty())
         QCoro::connect(unlockPhoneCart(cartId), this, [](bool) {});
@@ -546,11 +573,7 @@ QCoro::Task<void> PhoneOrderProvider::sendAndReport(bool releaseAfter) {
         m_services.customers->clearSelectedCustomer();
     order->toggleEditPhoneOrderSwitch(true);
     order->setShowReadyToPaySwitch(false);
-    if (outcome == OrderProvider::PhoneTicketOutcome::KeptUnsettled) {
-        readPendingFlag();
-        emit changed();
-        say(kSentBeforeUnanswered, feedback::Sound::Failure, std::nullopt, 4s);
-    } else if (outcome == OrderProvider::PhoneTicketOutcome::KeptPending) {
+    if (outcome == OrderProvider::PhoneTicketOutcome::KeptPending) {
         readPendingFlag();
         emit changed();
         say(OrderProvider::kPhoneOrderSaved, feedback::Sound::Silence, feedback::kSuccessGreen);
@@ -570,6 +593,8 @@ QCoro::Task<void> PhoneOrderProvider::save(PhoneCustomerSave v) {
         co_return;
     const QPointer<PhoneOrderProvider> self(this);
     click();
+    if (refuseSentUnanswered())
+        co_return;
     const bool queued = isQueued();
     const bool delivery = order->orderType() == OrderType::delivery;
     if (v.firstName.isEmpty() || v.contact.isEmpty() || (delivery && v.address.isEmpty())) {

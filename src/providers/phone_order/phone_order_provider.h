@@ -103,8 +103,8 @@ public:
         QStringLiteral("This phone order is no longer on this device.");
     static inline const QString kSentToPhoneOrders = QStringLiteral("Order sent to Phone Orders");
     static inline const QString kSentBeforeUnanswered =
-        QStringLiteral("This phone order was sent before and no answer came back, so it was not "
-                       "sent again. Check the Online list; Sync settles it.");
+        QStringLiteral("This phone order was sent before and no answer came back: nothing was "
+                       "sent or saved over it. Sync settles it.");
     static inline const QString kNeedNameContactAddress =
         QStringLiteral("Please enter customer's name, contact and address to proceed.");
     static inline const QString kNeedNameContact =
@@ -149,6 +149,9 @@ private:
     QCoro::Task<R> alone(QCoro::Task<R> (PhoneOrderProvider::*step)(Params...),
                          std::type_identity_t<Params>... args);
     void click() const;
+    // A cart in the cart whose order id went out unanswered is put away untouched, with a word
+    // to the cashier; true when it was.
+    bool refuseSentUnanswered();
     QCoro::Task<void> proceed();
     QCoro::Task<void> save(PhoneCustomerSave values);
     QCoro::Task<void> open(PhoneOrderModel row);

@@ -3,6 +3,7 @@
 #include "constants/constant_colors.h"
 #include "model/html_entities.h"
 #include "providers/offline_orders/pending_carts_provider.h"
+#include "providers/order/order_provider_internal.h"
 #include "ui/common_helper.h"
 #include "ui/common_image.h"
 #include "ui/icons.h"
@@ -483,6 +484,12 @@ QCoro::Task<void> PendingCartsPage::handleResume(QString localCartId) {
     } done{self};
     if (m_deps.feedback)
         m_deps.feedback->playSound(feedback::Sound::Button);
+    if (cart::phoneOrderAwaitsSync(localCartId)) {
+        if (m_deps.feedback)
+            m_deps.feedback->playSound(feedback::Sound::Failure);
+        ui::SnackBar::show(this, cart::kPhoneOrderAwaitsSync, kRed);
+        co_return;
+    }
     QPointer<PendingCartsProvider> carts = m_deps.pendingCarts;
     const bool resumed = co_await carts->resumeCart(*m_deps.order, localCartId);
     if (!self)

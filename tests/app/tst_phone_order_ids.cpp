@@ -1,0 +1,300 @@
+// A phone cart's order id as the root's till uses it: made and stored only when an upload is
+// about to leave on a live connection, kept through every answer that does not settle the order,
+// and a cart whose id went out unsettled is never changed before Sync settles it.
+#include "phone_till.h"
+#include "test_registry.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <QTest>
+#include <QTimer>
+
+using phonetest::Answer;
+using phonetest::PhoneTill;
+using Lines = QList<std::pair<QString, int>>;
+
+Q_DECLARE_METATYPE(phonetest::Answer)
+Q_DECLARE_METATYPE(PhoneOrderListType)
+
+namespace {
+
+QList<testsupport::RecordedRequest> uploads(const PhoneTill& t) {
+    return t.backend.requestsTo(QStringLiteral("/sync_offline_request_phoneorder"));
+}
+
+QString sentId(const testsupport::RecordedRequest& request) {
+    const auto order = request.jsonBody()["orders"][0];
+    return order.contains("local_order_id")
+               ? QString::fromStdString(order["local_order_id"].get<std::string>())
+               : QString();
+}
+
+const QList<Answer> kUnsettled{Answer::Dropped,    Answer::TimedOut, Answer::HttpError,
+                               Answer::Unreadable, Answer::Refused,  Answer::RefusedNoMsg};
+
+} // namespace
+
+class TestPhoneOrderIds : public QObject {
+    Q_OBJECT
+private slots:
+    // A phone cart whose send got no settling answer is opened again from either list, online or
+    // offline: it is not changed, nothing is sent or printed over it, the cashier is never told a
+    // change was saved, and Sync then sends what went out under the id that went out.
+    void sentUnansweredCartIsNotChanged_data() {
+        QTest::addColumn<Answer>("first");
+        QTest::addColumn<bool>("fromSavedCarts");
+        QTest::addColumn<bool>("offlineMode");
+        for (Answer a : kUnsettled)
+            for (bool saved : {false, true})
+                for (bool offline : {false, true})
+                    QTest::addRow("%s, %s, %s", phonetest::answerName(a),
+                                  saved ? "saved carts" : "offline list",
+                                  offline ? "offline mode" : "online")
+                        << a << saved << offline;
+    }
+    void sentUnansweredCartIsNotChanged() {
+        QFETCH(Answer, first);
+        QFETCH(bool, fromSavedCarts);
+        QFETCH(bool, offlineMode);
+        PhoneTill t;
+        t.newPhoneCart(QStringLiteral("pc-1"), {{QStringLiteral("42"), 2}},
+                       QStringLiteral("0400 000 001"));
+        t.answerUploads(first);
+        t.proceed();
+        QTRY_COMPARE(uploads(t).size(), 1);
+        const QString id = sentId(uploads(t).first());
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(t.storedOrderId(QStringLiteral("pc-1")).value_or(QString()), id);
+        QVERIFY(t.order().onlineCartItems().isEmpty());
+        QTest::qWait(50);
+        t.closeDialogs();
+        const QByteArray printed = t.printer.allBytes();
+        t.told.texts.clear();
+
+        t.setOfflineMode(offlineMode);
+        if (fromSavedCarts)
+            t.resumeSaved(QStringLiteral("pc-1"));
+        else
+            QVERIFY(t.openFromList(PhoneOrderListType::offline, QStringLiteral("pc-1")));
+        // Whatever reached the cart: the cashier doubles the dish and sends it.
+        if (!t.order().onlineCartItems().isEmpty()) {
+            t.order().updateCartItemQuantityLocally(t.order().onlineCartItems().first().rowId, 4);
+            t.proceed();
+            t.closeDialogs();
+        }
+        QTest::qWait(50);
+        QVERIFY2(t.told.saw(cart::kPhoneOrderAwaitsSync), qPrintable(t.told.texts.join('|')));
+        const Lines kept{{QStringLiteral("42"), 2}};
+        QCOMPARE(PhoneTill::storedLines(QStringLiteral("pc-1")), kept);
+        QCOMPARE(t.storedOrderId(QStringLiteral("pc-1")).value_or(QString()), id);
+        QCOMPARE(uploads(t).size(), 1);
+        QVERIFY2(!t.told.saw(OrderProvider::kPhoneOrderSaved), qPrintable(t.told.texts.join('|')));
+        QVERIFY(!t.told.saw(PhoneOrderProvider::kSentToPhoneOrders));
+        QCOMPARE(t.printer.allBytes(), printed);
+        QVERIFY(t.order().onlineCartItems().isEmpty());
+
+        // Sync settles it with what went out.
+        t.setOfflineMode(false);
+        t.answerUploads(Answer::Accepted);
+        t.syncFromPage(PhoneOrderListType::offline);
+        QCOMPARE(uploads(t).size(), 2);
+        QCOMPARE(sentId(uploads(t).last()), id);
+        QCOMPARE(PhoneTill::sentLines(uploads(t).last().jsonBody()["orders"][0]), kept);
+        QVERIFY(!LocalDatabase::getCartHeaderById(QStringLiteral("pc-1")));
+    }
+
+    // No request left, so no id is kept: the connection lost during the customer save, or Sync
+    // pressed without a connection. Once connected, Proceed sends the order under a new id.
+    void noIdWithoutARequest_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("connection lost during the customer save") << "lost during save";
+        QTest::newRow("Sync pressed without a connection") << "sync offline";
+        QTest::newRow("saved in offline mode") << "offline mode";
+    }
+    void noIdWithoutARequest() {
+        QFETCH(QString, how);
+        PhoneTill t;
+        t.newPhoneCart(QStringLiteral("pc-1"), {{QStringLiteral("42"), 2}});
+        if (how == QLatin1String("lost during save")) {
+            t.proceed();
+            QVERIFY(t.root->window()->findChild<QWidget*>(QStringLiteral("customerForm")));
+            t.backend.setReply(
+                "POST", "/PhoneCustomerRegisters_posoffline",
+                testsupport::FakeReply::envelope(1, QStringLiteral("Customer saved"),
+                                                 testsupport::FakeJson{{"phone", "0400 000 001"}})
+                    .delayed(std::chrono::milliseconds(250)));
+            PhoneCustomerSave values{
+                {}, QStringLiteral("0400 000 001"), {}, QStringLiteral("Ada"), QStringLiteral("L"),
+                {}};
+            QTimer::singleShot(80, &t.links, [&t] { t.links.report({}); });
+            apptest::await(t.phone().onSaveCustomerInfoDialogSaveTap(values));
+            PhoneTill::settle();
+            QVERIFY(t.told.saw(OrderProvider::kPhoneOrderSaved));
+            // Nothing went out, so nothing goes to the kitchen either.
+            QTest::qWait(100);
+            QVERIFY(t.printer.allBytes().isEmpty());
+        } else {
+            t.setOfflineMode(true);
+            t.proceed();
+            t.saveCustomer(QStringLiteral("0400 000 001"));
+            t.closeDialogs();
+            QVERIFY(t.told.saw(OrderProvider::kPhoneOrderSaved));
+            if (how == QLatin1String("sync offline")) {
+                t.setOfflineMode(false);
+                t.setOnline(false);
+                t.answerUploads(Answer::Accepted);
+                t.syncFromPage(PhoneOrderListType::offline);
+            }
+        }
+        QVERIFY(uploads(t).isEmpty());
+        QCOMPARE(t.storedOrderId(QStringLiteral("pc-1")).value_or(QString()), QString());
+        QCOMPARE(LocalDatabase::getPendingPhoneOrderCarts().size(), 1);
+
+        t.setOfflineMode(false);
+        t.setOnline(true);
+        t.told.texts.clear();
+        QVERIFY(t.openFromList(PhoneOrderListType::offline, QStringLiteral("pc-1")));
+        QTRY_COMPARE(t.order().onlineCartItems().size(), 1);
+        t.answerUploads(Answer::Accepted);
+        t.proceed();
+        QCOMPARE(uploads(t).size(), 1);
+        QVERIFY(!sentId(uploads(t).first()).isEmpty());
+        QVERIFY(t.told.saw(PhoneOrderProvider::kSentToPhoneOrders));
+        QVERIFY(!LocalDatabase::getCartHeaderById(QStringLiteral("pc-1")));
+    }
+
+    // A Sync that does not settle keeps each cart's id: the next Sync, after a restart too, sends
+    // the same id and the back end keeps one order.
+    void failedSyncKeepsItsId_data() {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<bool>("restart");
+        for (Answer a : kUnsettled)
+            for (bool restart : {false, true})
+                QTest::addRow("%s%s", phonetest::answerName(a), restart ? ", restart" : "")
+                    << a << restart;
+    }
+    void failedSyncKeepsItsId() {
+        QFETCH(Answer, answer);
+        QFETCH(bool, restart);
+        PhoneTill t;
+        t.keptOffline(QStringLiteral("pc-1"), QStringLiteral("0400 000 001"));
+        t.answerUploads(answer);
+        t.syncFromPage(PhoneOrderListType::offline);
+        QTRY_COMPARE(uploads(t).size(), 1);
+        const QString id = sentId(uploads(t).first());
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(t.storedOrderId(QStringLiteral("pc-1")).value_or(QString()), id);
+        if (restart) {
+            t.kill();
+            t.start();
+        }
+        t.answerUploads(Answer::Accepted);
+        t.syncFromPage(PhoneOrderListType::offline);
+        QCOMPARE(uploads(t).size(), 2);
+        QCOMPARE(sentId(uploads(t).last()), id);
+        QVERIFY(!LocalDatabase::getCartHeaderById(QStringLiteral("pc-1")));
+    }
+
+    // When the cart cannot be kept as a pending phone order, nothing leaves, nothing prints, the
+    // cart stays in the cart and the cashier is told.
+    void nothingLeavesUnlessKept_data() {
+        QTest::addColumn<bool>("throughSave");
+        QTest::newRow("Proceed") << false;
+        QTest::newRow("customer form's Save") << true;
+    }
+    void nothingLeavesUnlessKept() {
+        QFETCH(bool, throughSave);
+        PhoneTill t;
+        t.newPhoneCart(QStringLiteral("pc-1"), {{QStringLiteral("42"), 2}},
+                       throughSave ? QString() : QStringLiteral("0400 000 001"));
+        LocalDatabase::database().executor().sqlite().exec(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON cart_headers "
+            "WHEN NEW.status = 'phone_order_pending' BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+        t.answerUploads(Answer::Accepted);
+        t.proceed();
+        if (throughSave)
+            t.saveCustomer(QStringLiteral("0400 000 001"));
+        QTest::qWait(100);
+        QVERIFY(uploads(t).isEmpty());
+        QVERIFY(t.printer.allBytes().isEmpty());
+        QVERIFY(t.told.saw(OrderProvider::kLocalSaveFailed));
+        QVERIFY(!t.told.saw(PhoneOrderProvider::kSentToPhoneOrders));
+        QCOMPARE(t.order().onlineCartItems().size(), 1);
+        QCOMPARE(t.storedOrderId(QStringLiteral("pc-1")).value_or(QString()), QString());
+    }
+
+    // A server phone order opened from the Online list: without a phone number Proceed opens the
+    // customer form and sends nothing; the form's Save (or Proceed with a number) prints its ticket
+    // and only then lets the order go, with no upload.
+    void serverOrderReleasedAfterItsTicket_data() {
+        QTest::addColumn<bool>("withPhone");
+        QTest::newRow("with a phone number: Proceed") << true;
+        QTest::newRow("without one: the form's Save") << false;
+    }
+    void serverOrderReleasedAfterItsTicket() {
+        QFETCH(bool, withPhone);
+        PhoneTill t;
+        t.backend.setReply(
+            "POST", "/ActivePhoneOrders",
+            testsupport::FakeReply::envelope(
+                1, QStringLiteral("ok"),
+                testsupport::FakeJson{
+                    {"PhoneOrders", {{{"cart_id", "srv-1"}, {"CustomerName", "Ada"}}}}}));
+        t.backend.setReply("POST", "/checkIfPhoneOrderLocked",
+                           testsupport::FakeReply::envelope(1, QStringLiteral("ok")));
+        t.backend.setReply(
+            "POST", "/loadCart",
+            phonetest::serverCartReply(QStringLiteral("srv-1"), {{QStringLiteral("42"), 2}},
+                                       withPhone ? QStringLiteral("0400 000 001") : QString()));
+        t.backend.setReply("POST", "/unlock_cart_phoneorder",
+                           testsupport::FakeReply::envelope(1, QStringLiteral("ok")));
+        qsizetype printedAtRelease = -1;
+        QObject::connect(&t.backend, &testsupport::FakeBackend::requestReceived, &t.backend,
+                         [&t, &printedAtRelease] {
+                             if (t.backend.requests().last().apiPath ==
+                                 QLatin1String("/unlock_cart_phoneorder"))
+                                 printedAtRelease = t.printer.allBytes().size();
+                         });
+        QVERIFY(t.openFromList(PhoneOrderListType::online, QStringLiteral("srv-1")));
+        QTRY_COMPARE(t.order().onlineCartItems().size(), 1);
+        const qsizetype before = t.backend.requests().size();
+        t.proceed();
+        QWidget* form = t.root->window()->findChild<QWidget*>(QStringLiteral("customerForm"));
+        QCOMPARE(form != nullptr, !withPhone);
+        if (!withPhone) {
+            QCOMPARE(t.backend.requests().size(), before);
+            t.saveCustomer(QStringLiteral("0400 000 001"));
+        }
+        QTRY_VERIFY(printedAtRelease >= 0);
+        QVERIFY(printedAtRelease > 0);
+        QVERIFY(uploads(t).isEmpty());
+        QVERIFY(t.told.saw(PhoneOrderProvider::kSentToPhoneOrders));
+    }
+
+    // Sync with lines in the cart is refused whichever list the page shows.
+    void syncRefusedWithLinesInTheCart_data() {
+        QTest::addColumn<PhoneOrderListType>("list");
+        QTest::newRow("Offline list") << PhoneOrderListType::offline;
+        QTest::newRow("Online list") << PhoneOrderListType::online;
+    }
+    void syncRefusedWithLinesInTheCart() {
+        QFETCH(PhoneOrderListType, list);
+        PhoneTill t;
+        t.keptOffline(QStringLiteral("pc-1"), QStringLiteral("0400 000 001"));
+        t.newPhoneCart(QStringLiteral("pc-2"), {{QStringLiteral("43"), 1}});
+        t.backend.setReply(
+            "POST", "/ActivePhoneOrders",
+            testsupport::FakeReply::envelope(
+                1, QStringLiteral("ok"),
+                testsupport::FakeJson{{"PhoneOrders", testsupport::FakeJson::array()}}));
+        t.answerUploads(Answer::Accepted);
+        t.told.texts.clear();
+        t.syncFromPage(list);
+        QVERIFY(t.told.saw(view::PhoneOrdersPage::kClearCartFirst));
+        QVERIFY(uploads(t).isEmpty());
+        QCOMPARE(LocalDatabase::getPendingPhoneOrderCarts().size(), 1);
+    }
+};
+
+POS_TEST_CLASS(TestPhoneOrderIds)
+#include "tst_phone_order_ids.moc"

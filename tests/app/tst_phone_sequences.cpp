@@ -1,0 +1,465 @@
+// Seeded random runs of a cashier's phone orders over the root's own till, the fake back end and a
+// real database file: new carts, edits, Proceed, the customer form's Save, Sync, opening from the
+// Offline, Online and saved-cart lists, connection and offline-mode changes, every kind of answer,
+// the connection lost mid-step, and the till killed and started again. After every step:
+// - the back end holds at most one order per phone cart;
+// - a cart the cashier was told is saved or sent is held with the lines it has now, on the back end
+//   or on this device under an id the back end does not hold otherwise.
+// A failure names its seed and its steps; PHONE_SEQ_SEED=<n> runs that seed alone and
+// PHONE_SEQ_RUNS=<n> sets how many seeds run.
+#include "phone_till.h"
+#include "test_registry.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <map>
+
+using phonetest::Answer;
+using phonetest::PhoneTill;
+using Lines = QList<std::pair<QString, int>>;
+
+namespace {
+
+const Answer kAnswers[] = {Answer::Accepted, Answer::Accepted,    Answer::Dropped,
+                           Answer::TimedOut, Answer::HttpError,   Answer::Unreadable,
+                           Answer::Refused,  Answer::RefusedNoMsg};
+
+// One order the back end holds.
+struct HeldOrder {
+    QString phone;
+    Lines lines;
+};
+
+class Run {
+public:
+    explicit Run(quint32 seed)
+        : m_seed(seed)
+        , m_random(seed) {
+        // Which cart an id belongs to is read where the till keeps it while the upload is out.
+        QObject::connect(&m_till.backend, &testsupport::FakeBackend::requestReceived,
+                         &m_till.backend, [this] { noteIdsOfStoredCarts(); });
+    }
+
+    // Empty when every step kept what must hold; else why, with the seed and the steps.
+    QString play(int steps) {
+        for (int i = 0; i < steps; ++i) {
+            QElapsedTimer took;
+            took.start();
+            step();
+            if (qEnvironmentVariableIsSet("PHONE_SEQ_TRACE"))
+                qInfo().noquote() << m_seed << (m_log.isEmpty() ? QString() : m_log.last())
+                                  << took.elapsed() << "ms";
+            if (!QTest::currentTestFailed())
+                absorbRequests();
+            const QString broken = check();
+            if (!broken.isEmpty() || QTest::currentTestFailed())
+                return QStringLiteral("seed %1: %2\n  steps: %3")
+                    .arg(m_seed)
+                    .arg(broken.isEmpty() ? QStringLiteral("a check failed") : broken)
+                    .arg(m_log.join(QStringLiteral("; ")));
+        }
+        return {};
+    }
+
+private:
+    int pick(int n) { return int(m_random.bounded(n)); }
+    Answer anyAnswer() { return kAnswers[pick(int(std::size(kAnswers)))]; }
+    void log(const QString& text) { m_log << text; }
+
+    QString phoneOf(int cart) const {
+        return QStringLiteral("04000000%1").arg(cart, 2, 10, QChar('0'));
+    }
+    QString idOf(int cart) const { return QStringLiteral("pc-%1").arg(cart); }
+    int cartOfPhone(const QString& phone) const {
+        for (const auto& [cart, p] : m_phones)
+            if (p == phone)
+                return cart;
+        return -1;
+    }
+    // The local phone cart shown in the cart panel, -1 when none.
+    int openCart() {
+        if (!m_till.root)
+            return -1;
+        const std::optional<QString> local = m_till.order().currentLocalCartId();
+        for (const auto& [cart, phone] : m_phones)
+            if (local && *local == idOf(cart) && !m_till.order().onlineCartItems().isEmpty())
+                return cart;
+        return -1;
+    }
+    Lines panelLines() {
+        Lines out;
+        for (const model::OnlineCartItem& line : m_till.order().onlineCartItems())
+            out << std::pair{line.itemId, int(line.qty)};
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // One step among those the cashier can take now.
+    void step() {
+        m_till.closeDialogs();
+        m_till.told.texts.clear();
+        m_stepAnswer.reset();
+        using Step = void (Run::*)();
+        QList<Step> can;
+        const bool inCart = m_till.order().onlineCartItems().size() > 0;
+        QWidget* form = m_till.root->window()->findChild<QWidget*>(QStringLiteral("customerForm"));
+        const bool pending = !LocalDatabase::getPendingPhoneOrderCarts().isEmpty();
+        if (!inCart)
+            can << &Run::newCart << &Run::newCart;
+        if (openCart() >= 0)
+            can << &Run::edit;
+        if (inCart && m_till.order().isPhoneOrder())
+            can << &Run::proceed << &Run::proceed;
+        if (form && form->isVisible())
+            can << &Run::save << &Run::save;
+        if (pending)
+            can << &Run::sync << &Run::openOffline << &Run::openOffline << &Run::resumeSaved;
+        if (!m_held.empty())
+            can << &Run::openOnline;
+        can << &Run::switchLinks << &Run::restart;
+        (this->*can.at(pick(int(can.size()))))();
+    }
+
+    void newCart() {
+        if (!m_till.order().onlineCartItems().isEmpty())
+            return;
+        const int cart = m_nextCart++;
+        m_phones[cart] = phoneOf(cart);
+        Lines lines{{QStringLiteral("4%1").arg(pick(3)), 1 + pick(3)}};
+        if (pick(2))
+            lines << std::pair{QStringLiteral("5%1").arg(pick(3)), 1 + pick(3)};
+        const bool known = pick(2);
+        log(QStringLiteral("new cart %1%2").arg(cart).arg(known ? " with customer" : ""));
+        m_till.newPhoneCart(idOf(cart), lines, known ? phoneOf(cart) : QString());
+    }
+
+    void edit() {
+        const int cart = openCart();
+        if (cart < 0)
+            return;
+        const int qty = 1 + pick(5);
+        log(QStringLiteral("edit cart %1 to %2").arg(cart).arg(qty));
+        m_till.order().updateCartItemQuantityLocally(m_till.order().onlineCartItems().first().rowId,
+                                                     qty);
+        PhoneTill::settle();
+        // The cart keeps every edit as it is made: a cart already saved holds the edit now.
+        if (m_promised.contains(cart) && PhoneTill::storedLines(idOf(cart)) == panelLines())
+            m_promised[cart] = panelLines();
+    }
+
+    // The upload answer of this step, sometimes with the connection lost while it is awaited.
+    void scriptUploads(const char* what) {
+        const Answer a = anyAnswer();
+        m_stepAnswer = a;
+        const bool lose = pick(5) == 0;
+        log(QStringLiteral("%1 (%2%3)")
+                .arg(what, phonetest::answerName(a), lose ? ", connection lost meanwhile" : ""));
+        phonetest::FakeReply reply = phonetest::replyFor(a);
+        if (lose && reply.delay.count() == 0)
+            reply.delay = std::chrono::milliseconds(120);
+        m_till.backend.setReply("POST", "/sync_offline_request_phoneorder", reply);
+        m_loseOnUpload = lose;
+    }
+
+    void proceed() {
+        if (!m_till.root || m_till.order().onlineCartItems().isEmpty() ||
+            !m_till.order().isPhoneOrder())
+            return;
+        const int cart = openCart();
+        const Lines lines = panelLines();
+        scriptUploads("Proceed");
+        if (m_loseOnUpload)
+            loseLinksOnTheNextUpload();
+        m_till.proceed();
+        (void)QTest::qWaitFor([this] { return !m_till.root || !m_till.phone().isBusy(); }, 3000);
+        QTest::qWait(30);
+        afterSend(cart, lines);
+    }
+
+    void save() {
+        if (!m_till.root)
+            return;
+        QWidget* form = m_till.root->window()->findChild<QWidget*>(QStringLiteral("customerForm"));
+        if (!form || !form->isVisible())
+            return;
+        const int cart = openCart();
+        const Lines lines = panelLines();
+        const QString number = cart >= 0 ? phoneOf(cart) : QStringLiteral("0499999999");
+        const QList<QLineEdit*> fields = form->findChildren<QLineEdit*>();
+        QVERIFY(fields.size() >= 4);
+        fields.at(0)->setText(QStringLiteral("Guest"));
+        fields.at(3)->setText(number);
+        const bool lose = pick(5) == 0;
+        m_till.backend.setReply(
+            "POST", "/PhoneCustomerRegisters_posoffline",
+            phonetest::FakeReply::envelope(
+                1, QStringLiteral("Customer saved"),
+                phonetest::FakeJson{{"phone", number.toStdString()}, {"name", "Guest"}})
+                .delayed(std::chrono::milliseconds(lose ? 150 : 0)));
+        scriptUploads(lose ? "Save, connection lost during it" : "Save");
+        if (lose) {
+            m_connected = false;
+            QTimer::singleShot(60, &m_till.links, [this] { m_till.links.report({}); });
+        } else if (m_loseOnUpload)
+            loseLinksOnTheNextUpload();
+        auto* button = form->findChild<QPushButton*>(QStringLiteral("saveButton"));
+        QVERIFY(button);
+        button->click();
+        QTest::qWait(20);
+        (void)QTest::qWaitFor([this] { return !m_till.root || !m_till.phone().isBusy(); }, 3000);
+        QTest::qWait(30);
+        afterSend(cart, lines);
+    }
+
+    // What the cashier was told about the cart that was sent or kept.
+    void afterSend(int cart, const Lines& lines) {
+        PhoneTill::settle();
+        const bool saved = m_till.told.saw(OrderProvider::kPhoneOrderSaved) ||
+                           m_till.told.saw(PhoneOrderProvider::kSentToPhoneOrders);
+        if (saved && cart >= 0)
+            m_promised[cart] = lines;
+        if (saved && cart < 0 && m_serverCart >= 0)
+            m_promised[m_serverCart] = lines;
+        if (saved)
+            log(QStringLiteral("  told saved"));
+        m_serverCart = -1;
+    }
+
+    void loseLinksOnTheNextUpload() {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(&m_till.backend, &testsupport::FakeBackend::requestReceived,
+                                       &m_till.backend, [this, connection] {
+                                           if (m_till.backend.requests().last().apiPath ==
+                                               QLatin1String("/sync_offline_request_phoneorder")) {
+                                               QObject::disconnect(*connection);
+                                               m_connected = false;
+                                               m_till.links.report({});
+                                           }
+                                       });
+        m_guards << connection;
+    }
+    void sync() {
+        if (!m_till.root)
+            return;
+        const bool offlineList = pick(2);
+        scriptUploads(offlineList ? "Sync from the Offline list" : "Sync from the Online list");
+        if (m_loseOnUpload)
+            loseLinksOnTheNextUpload();
+        m_till.backend.setReply("POST", "/ActivePhoneOrders", onlineRows());
+        m_till.syncFromPage(offlineList ? PhoneOrderListType::offline : PhoneOrderListType::online);
+        QTest::qWait(30);
+    }
+
+    phonetest::FakeReply onlineRows() const {
+        phonetest::FakeJson rows = phonetest::FakeJson::array();
+        for (const auto& [id, held] : m_held)
+            rows.push_back({{"cart_id", ("srv-" + held.phone).toStdString()},
+                            {"CustomerName", "Guest"},
+                            {"phone", held.phone.toStdString()},
+                            {"merchant_id", "M-1"},
+                            {"client_id", "cl"}});
+        return phonetest::FakeReply::envelope(1, QStringLiteral("ok"),
+                                              phonetest::FakeJson{{"PhoneOrders", rows}});
+    }
+
+    // One of the phone orders waiting on this device, "" when none.
+    QString anyPending() {
+        const QList<model::CartHeaderSnapshot> pending = LocalDatabase::getPendingPhoneOrderCarts();
+        return pending.isEmpty() ? QString() : pending.at(pick(int(pending.size()))).localCartId;
+    }
+    void openOffline() {
+        if (const QString id = anyPending(); !id.isEmpty()) {
+            log(QStringLiteral("open %1 from the Offline list").arg(id));
+            m_till.openFromList(PhoneOrderListType::offline, id);
+        }
+    }
+    void resumeSaved() {
+        if (const QString id = anyPending(); !id.isEmpty()) {
+            log(QStringLiteral("resume %1 from the saved carts").arg(id));
+            m_till.resumeSaved(id);
+        }
+    }
+
+    void openOnline() {
+        if (!m_till.root || m_held.empty() || m_till.phone().isBusy())
+            return;
+        auto it = m_held.begin();
+        std::advance(it, pick(int(m_held.size())));
+        const HeldOrder held = it->second;
+        const int cart = cartOfPhone(held.phone);
+        log(QStringLiteral("open the server order of cart %1 from the Online list").arg(cart));
+        m_till.backend.setReply("POST", "/ActivePhoneOrders", onlineRows());
+        m_till.backend.setReply("POST", "/checkIfPhoneOrderLocked",
+                                phonetest::FakeReply::envelope(1, QStringLiteral("ok")));
+        m_till.backend.setReply("POST", "/unlock_cart_phoneorder",
+                                phonetest::FakeReply::envelope(1, QStringLiteral("ok")));
+        m_till.backend.setReply("POST", "/loadCart",
+                                phonetest::serverCartReply(QStringLiteral("srv-") + held.phone,
+                                                           held.lines, held.phone));
+        if (m_till.openFromList(PhoneOrderListType::online, QStringLiteral("srv-") + held.phone)) {
+            (void)QTest::qWaitFor([this] { return !m_till.order().onlineCartItems().isEmpty(); },
+                                  1000);
+            if (!m_till.order().onlineCartItems().isEmpty())
+                m_serverCart = cart;
+        }
+    }
+
+    void switchLinks() {
+        if (!m_till.root)
+            return;
+        switch (pick(3)) {
+        case 0:
+            m_connected = !m_connected;
+            log(m_connected ? "connection back" : "connection lost");
+            m_till.setOnline(m_connected);
+            break;
+        case 1:
+            log(m_till.settings->isOfflineMode() ? "offline mode off" : "offline mode on");
+            m_till.setOfflineMode(!m_till.settings->isOfflineMode());
+            break;
+        default:
+            m_connected = true;
+            log("connection back");
+            m_till.setOnline(true);
+        }
+    }
+
+    void restart() {
+        log("the till is killed and started again");
+        m_till.kill();
+        m_till.start();
+        m_till.setOnline(m_connected);
+        m_serverCart = -1;
+    }
+
+    void noteIdsOfStoredCarts() {
+        for (const model::CartHeaderSnapshot& header : LocalDatabase::getCartHeaders())
+            if (header.linkedLocalOrderId && !header.linkedLocalOrderId->isEmpty())
+                m_idCart[*header.linkedLocalOrderId] = header.localCartId;
+    }
+    int cartOfOrder(const QString& id, const QString& phone) const {
+        const auto found = m_idCart.find(id);
+        if (found != m_idCart.end())
+            for (const auto& [cart, p] : m_phones)
+                if (idOf(cart) == found->second)
+                    return cart;
+        return cartOfPhone(phone);
+    }
+
+    // The back end takes in what reached it, as the real one does: a repeated order id is
+    // answered with the order it already holds.
+    void absorbRequests() {
+        const QList<testsupport::RecordedRequest> all = m_till.backend.requests();
+        for (qsizetype i = m_seen; i < all.size(); ++i) {
+            const testsupport::RecordedRequest& r = all.at(i);
+            if (r.apiPath != QLatin1String("/sync_offline_request_phoneorder"))
+                continue;
+            if (!m_stepAnswer || !phonetest::backEndTookIt(*m_stepAnswer))
+                continue;
+            const phonetest::FakeJson body = r.jsonBody();
+            if (!body.is_object() || !body.contains("orders"))
+                continue;
+            for (const auto& order : body["orders"]) {
+                const QString id = order.contains("local_order_id")
+                                       ? QString::fromStdString(order["local_order_id"])
+                                       : QStringLiteral("none-%1").arg(m_unnamed++);
+                if (m_held.count(id))
+                    continue;
+                const int cart = cartOfOrder(id, QString::fromStdString(order["phone_no"]));
+                m_held[id] = HeldOrder{cart >= 0 ? m_phones.at(cart) : QStringLiteral("?"),
+                                       PhoneTill::sentLines(order)};
+            }
+        }
+        m_seen = all.size();
+    }
+
+    static QString linesText(const Lines& lines) {
+        QStringList out;
+        for (const auto& [item, qty] : lines)
+            out << QStringLiteral("%1x%2").arg(qty).arg(item);
+        return out.join(QLatin1Char(','));
+    }
+    QString describeHeld() const {
+        QStringList out;
+        for (const auto& [id, held] : m_held)
+            out << QStringLiteral("[%1 %2: %3]").arg(id.left(8), held.phone, linesText(held.lines));
+        return out.join(QLatin1Char(' '));
+    }
+
+    QString check() {
+        std::map<QString, int> perPhone;
+        for (const auto& [id, held] : m_held)
+            if (++perPhone[held.phone] > 1)
+                return QStringLiteral("the back end holds a second order for %1").arg(held.phone);
+        for (const auto& [cart, lines] : m_promised) {
+            const QString phone = m_phones.at(cart);
+            std::optional<QString> heldId;
+            for (const auto& [id, held] : m_held)
+                if (held.phone == phone)
+                    heldId = id;
+            const auto header = LocalDatabase::getCartHeaderById(idOf(cart));
+            const bool pendingHere =
+                header && header->status == QLatin1String("phone_order_pending");
+            if (heldId && m_held.at(*heldId).lines == lines)
+                continue;
+            if (pendingHere && PhoneTill::storedLines(idOf(cart)) == lines) {
+                const QString linked = header->linkedLocalOrderId.value_or(QString());
+                if (linked.isEmpty() || !m_held.count(linked))
+                    continue;
+                return QStringLiteral("cart %1 waits here with lines its id's order on the back "
+                                      "end does not have")
+                    .arg(cart);
+            }
+            return QStringLiteral("cart %1 was told saved and its lines are lost (told %2; back "
+                                  "end holds %3)")
+                .arg(cart)
+                .arg(linesText(lines), describeHeld());
+        }
+        return {};
+    }
+
+    quint32 m_seed;
+    QRandomGenerator m_random;
+    PhoneTill m_till;
+    QStringList m_log;
+    std::map<int, QString> m_phones;
+    std::map<int, Lines> m_promised;
+    std::map<QString, HeldOrder> m_held;
+    std::map<QString, QString> m_idCart;
+    std::optional<Answer> m_stepAnswer;
+    QList<std::shared_ptr<QMetaObject::Connection>> m_guards;
+    qsizetype m_seen = 0;
+    int m_unnamed = 0;
+    int m_nextCart = 1;
+    int m_serverCart = -1;
+    bool m_connected = true;
+    bool m_loseOnUpload = false;
+};
+
+} // namespace
+
+class TestPhoneSequences : public QObject {
+    Q_OBJECT
+private slots:
+    void holdsAfterEveryStep() {
+        bool ok = false;
+        const quint32 only = qEnvironmentVariableIntValue("PHONE_SEQ_SEED", &ok);
+        const int runs = qEnvironmentVariableIsSet("PHONE_SEQ_RUNS")
+                             ? qEnvironmentVariableIntValue("PHONE_SEQ_RUNS")
+                             : 200;
+        const quint32 first = ok ? only : 1;
+        const quint32 last = ok ? only : quint32(runs);
+        for (quint32 seed = first; seed <= last; ++seed) {
+            Run run(seed);
+            const QString broken = run.play(12);
+            if (!broken.isEmpty())
+                QFAIL(qPrintable(broken));
+        }
+    }
+};
+
+POS_TEST_CLASS(TestPhoneSequences)
+#include "tst_phone_sequences.moc"
