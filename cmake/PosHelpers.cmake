@@ -134,11 +134,13 @@ function(pos_add_layer layer)
   endif()
 endfunction()
 
-# pos_add_test(<name> SOURCES ... [LIBS ...])
+# pos_add_test(<name> SOURCES ... [LIBS ...] [OWN_RUN <class> ...])
 # One executable per area; each source registers its test classes with POS_TEST_CLASS and the
-# shared main runs them all (so a failure anywhere fails the executable).
+# shared main runs them all (so a failure anywhere fails the executable). A class named in OWN_RUN
+# (a long one) runs as a CTest test of its own, <name>_<class>, so that CTest runs it beside the
+# rest of the executable instead of after it.
 function(pos_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;OWN_RUN" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   pos_rerun_automoc_on_new_sources(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE pos_test_support Qt6::Test ${ARG_LIBS})
@@ -147,11 +149,18 @@ function(pos_add_test name)
   # One batch: a test's files share most of their headers and template code, and a second batch
   # compiled them all again.
   set_target_properties(${name} PROPERTIES POS_UNITY_BATCH_SIZE 0)
-  add_test(NAME ${name} COMMAND ${name})
+  set(skipped)
+  set(runs ${name})
+  foreach(class IN LISTS ARG_OWN_RUN)
+    list(APPEND skipped -skip-class ${class})
+    add_test(NAME ${name}_${class} COMMAND ${name} -class ${class})
+    list(APPEND runs ${name}_${class})
+  endforeach()
+  add_test(NAME ${name} COMMAND ${name} ${skipped})
   if(NOT DEFINED POS_TEST_TIMEOUT)
     set(POS_TEST_TIMEOUT 600)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${POS_TEST_TIMEOUT}
+  set_tests_properties(${runs} PROPERTIES TIMEOUT ${POS_TEST_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;POS_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
 endfunction()
 

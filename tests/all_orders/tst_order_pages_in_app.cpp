@@ -348,10 +348,9 @@ private slots:
         // The page shows the order as it came back: its status and the actions of that status.
         QTRY_VERIFY2(OrdersRoot::labelTexts(details->body()).contains(toCapitalCase(after)),
                      qPrintable(OrdersRoot::labelTexts(details->body()).join('|')));
-        QStringList shown;
-        for (const QPushButton* b : details->actionButtons()->buttons())
-            shown << b->text();
-        QCOMPARE(shown, actionsAfter);
+        // Awaited, not read once: where the status stays the same ("Decline cancellation" leaves
+        // the order ready) the label above is true before the reload has been drawn.
+        QTRY_COMPARE(buttonTexts(details->actionButtons()->buttons()), actionsAfter);
         QCOMPARE(r.currentPage(), details);
     }
 

@@ -29,7 +29,7 @@ int registerTestClass(const char* name, TestFactory factory)
 
 } // namespace testsupport
 
-// Usage: <exe> [-class Name] [Qt Test options ...]
+// Usage: <exe> [-class Name] [-skip-class Name ...] [Qt Test options ...]
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -43,13 +43,31 @@ int main(int argc, char** argv)
         onlyClass = args.at(classArg + 1);
         args.remove(classArg, 2);
     }
+    QStringList skipped;
+    for (int at = args.indexOf(QStringLiteral("-skip-class")); at >= 0 && at + 1 < args.size();
+         at = args.indexOf(QStringLiteral("-skip-class"))) {
+        skipped.append(args.at(at + 1));
+        args.remove(at, 2);
+    }
 
     int failures = 0;
+    QStringList named = skipped;
+    if (!onlyClass.isEmpty())
+        named.append(onlyClass);
     for (const auto& entry : testsupport::registry()) {
+        named.removeAll(QLatin1String(entry.name));
         if (!onlyClass.isEmpty() && onlyClass != QLatin1String(entry.name))
+            continue;
+        if (skipped.contains(QLatin1String(entry.name)))
             continue;
         std::unique_ptr<QObject> test(entry.factory());
         failures += QTest::qExec(test.get(), args) != 0 ? 1 : 0;
+    }
+    // A class named but not here (renamed, or a typo in the build's list) would otherwise pass
+    // by running nothing.
+    for (const QString& missing : named) {
+        qCritical("no test class %s in this executable", qPrintable(missing));
+        ++failures;
     }
     return failures == 0 ? 0 : 1;
 }
