@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -297,6 +298,10 @@ private slots:
         QTRY_VERIFY(window->findChild<QPushButton*>(QStringLiteral("proceedButton")) != nullptr);
         if (customer)
             QTRY_VERIFY(window->findChild<QLineEdit*>(QStringLiteral("pointsInput")) != nullptr);
+        // A second change draws the bar anew, in place of what it showed.
+        QPointer<QPushButton> first = window->findChild<QPushButton*>(QStringLiteral("proceedButton"));
+        fillLocalCart(r.root->get<OrderProvider>(), 3);
+        QTRY_VERIFY(first.isNull() || !first->isVisible());
         // The layouts that follow the redraw, however busy the machine.
         QTRY_VERIFY2(inViewBreaks(window, size).isEmpty(),
                      qPrintable(inViewBreaks(window, size).join(QLatin1Char('\n'))));
@@ -310,28 +315,44 @@ private slots:
             if (ui::mustStayInView(widget) && widget->isVisible())
                 marked << widget->objectName();
         QCOMPARE(marked, QStringList{QStringLiteral("proceedButton")});
-        const QRect barRect(bar->mapTo(window, QPoint(0, 0)), bar->size());
-        QVERIFY(window->rect().contains(barRect));
+        // Every control whole in the bar, each once (an old column left in the bar shows them
+        // twice), once the bar has taken the height its new content asks for.
         int controls = 0;
-        for (QWidget* control : bar->findChildren<QWidget*>()) {
-            if (!control->isVisible() ||
-                !(qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control)))
-                continue;
-            ++controls;
-            const QRect placed(control->mapTo(window, QPoint(0, 0)), control->size());
-            QVERIFY2(barRect.contains(placed),
-                     qPrintable(control->objectName() +
-                                QStringLiteral(" at %1,%2 %3x%4 is not whole in the bar at %5,%6 "
-                                               "%7x%8")
-                                    .arg(placed.x())
-                                    .arg(placed.y())
-                                    .arg(placed.width())
-                                    .arg(placed.height())
-                                    .arg(barRect.x())
-                                    .arg(barRect.y())
-                                    .arg(barRect.width())
-                                    .arg(barRect.height())));
-        }
+        const auto barBreaks = [window, bar, &controls] {
+            QStringList out;
+            controls = 0;
+            const QRect barRect(bar->mapTo(window, QPoint(0, 0)), bar->size());
+            if (!window->rect().contains(barRect))
+                out << QStringLiteral("the bar reaches past the window");
+            QStringList shownControls;
+            for (QWidget* control : bar->findChildren<QWidget*>()) {
+                if (!control->isVisible() || !(qobject_cast<QAbstractButton*>(control) ||
+                                               qobject_cast<QLineEdit*>(control)))
+                    continue;
+                ++controls;
+                const auto* button = qobject_cast<const QAbstractButton*>(control);
+                const QString name = control->objectName() + QLatin1Char(' ') +
+                                     (button ? button->text() : QString());
+                if (shownControls.contains(name))
+                    out << name + QStringLiteral(" shown twice");
+                shownControls << name;
+                const QRect placed(control->mapTo(window, QPoint(0, 0)), control->size());
+                if (!barRect.contains(placed))
+                    out << control->objectName() +
+                               QStringLiteral(" at %1,%2 %3x%4 is not whole in the bar at %5,%6 "
+                                              "%7x%8")
+                                   .arg(placed.x())
+                                   .arg(placed.y())
+                                   .arg(placed.width())
+                                   .arg(placed.height())
+                                   .arg(barRect.x())
+                                   .arg(barRect.y())
+                                   .arg(barRect.width())
+                                   .arg(barRect.height());
+            }
+            return out;
+        };
+        QTRY_VERIFY2(barBreaks().isEmpty(), qPrintable(barBreaks().join(QLatin1Char('\n'))));
         QVERIFY(controls >= (customer ? 8 : 6)); // inputs and their buttons, Reset ... Split
         for (const QAbstractScrollArea* area : bar->findChildren<QAbstractScrollArea*>())
             QVERIFY2(!area->verticalScrollBar()->isVisible(), "the bar scrolls");
