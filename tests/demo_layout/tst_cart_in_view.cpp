@@ -136,10 +136,10 @@ private slots:
         const QStringList local =
             QStringList{food, QStringLiteral("voucherInput"), QStringLiteral("voucherButton")} +
             buttons;
-        const QStringList reduced = QStringList{food, QStringLiteral("Earn 25 points with this order"),
-                                                QStringLiteral("Remove points"),
-                                                QStringLiteral("Remove Voucher")} +
-                                    buttons;
+        const QStringList reduced =
+            QStringList{food, QStringLiteral("Earn 25 points with this order"),
+                        QStringLiteral("Remove points"), QStringLiteral("Remove Voucher")} +
+            buttons;
         const QStringList waiter = {food, QStringLiteral("resetButton"),
                                     QStringLiteral("clearCartButton")};
         const QStringList split =
@@ -241,13 +241,13 @@ private slots:
             for (QWidget* widget : cart->findChildren<QWidget*>()) {
                 const auto* button = qobject_cast<const QAbstractButton*>(widget);
                 const auto* label = qobject_cast<const QLabel*>(widget);
-                if (widget->isVisible() && (widget->objectName() == part ||
-                                            (button && button->text() == part) ||
-                                            (label && label->text() == part)))
+                if (widget->isVisible() &&
+                    (widget->objectName() == part || (button && button->text() == part) ||
+                     (label && label->text() == part)))
                     found << widget;
             }
-            QVERIFY2(found.size() == 1, qPrintable(part + QStringLiteral(" shown %1 times")
-                                                              .arg(found.size())));
+            QVERIFY2(found.size() == 1,
+                     qPrintable(part + QStringLiteral(" shown %1 times").arg(found.size())));
             ui::markMustStayInView(found.first());
         }
 
@@ -264,7 +264,6 @@ private slots:
                                        : QStringLiteral("scrolled to the top:\n")) +
                                 breaks.join(QLatin1Char('\n'))));
         }
-
     }
 
     // The retail home's bottom bar: every total and control whole, "Proceed" among them, with
@@ -299,7 +298,8 @@ private slots:
         if (customer)
             QTRY_VERIFY(window->findChild<QLineEdit*>(QStringLiteral("pointsInput")) != nullptr);
         // A second change draws the bar anew, in place of what it showed.
-        QPointer<QPushButton> first = window->findChild<QPushButton*>(QStringLiteral("proceedButton"));
+        QPointer<QPushButton> first =
+            window->findChild<QPushButton*>(QStringLiteral("proceedButton"));
         fillLocalCart(r.root->get<OrderProvider>(), 3);
         QTRY_VERIFY(first.isNull() || !first->isVisible());
         // The layouts that follow the redraw, however busy the machine.
@@ -326,8 +326,8 @@ private slots:
                 out << QStringLiteral("the bar reaches past the window");
             QStringList shownControls;
             for (QWidget* control : bar->findChildren<QWidget*>()) {
-                if (!control->isVisible() || !(qobject_cast<QAbstractButton*>(control) ||
-                                               qobject_cast<QLineEdit*>(control)))
+                if (!control->isVisible() ||
+                    !(qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control)))
                     continue;
                 ++controls;
                 const auto* button = qobject_cast<const QAbstractButton*>(control);

@@ -244,8 +244,9 @@ private slots:
                    inner->setFrameShape(QFrame::NoFrame);
                    auto* content = new QWidget;
                    content->setFixedSize(360, 280);
-                   ui::markMustStayInView(placed(
-                       content, new QPushButton(QStringLiteral("Pay Now")), QRect(10, 10, 200, 48)));
+                   ui::markMustStayInView(placed(content,
+                                                 new QPushButton(QStringLiteral("Pay Now")),
+                                                 QRect(10, 10, 200, 48)));
                    inner->setWidget(content);
                    outer->setWidget(page);
                })
@@ -263,8 +264,9 @@ private slots:
                    inner->setFrameShape(QFrame::NoFrame);
                    auto* content = new QWidget;
                    content->setFixedSize(360, 280);
-                   ui::markMustStayInView(placed(
-                       content, new QPushButton(QStringLiteral("Pay Now")), QRect(10, 10, 200, 48)));
+                   ui::markMustStayInView(placed(content,
+                                                 new QPushButton(QStringLiteral("Pay Now")),
+                                                 QRect(10, 10, 200, 48)));
                    inner->setWidget(content);
                    outer->setWidget(page);
                    outer->verticalScrollBar()->setValue(600);
