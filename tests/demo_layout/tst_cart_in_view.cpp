@@ -19,7 +19,9 @@
 
 #include <QAbstractScrollArea>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -122,19 +124,41 @@ private slots:
         QTest::addColumn<CartKind>("kind");
         QTest::addColumn<int>("lines");
         QTest::addColumn<QStringList>("marked"); // what must show whole, by object name
+        // The rest of the panel's foot, held whole in view as well, by object name or the text
+        // it shows: the top of the totals, the points and voucher controls, the split banner
+        // and the other buttons.
+        QTest::addColumn<QStringList>("foot");
         const QStringList both = {QStringLiteral("totalRow"), QStringLiteral("payNowButton")};
+        const QString food = QStringLiteral("Food Total");
+        const QStringList buttons = {QStringLiteral("resetButton"),
+                                     QStringLiteral("clearCartButton"),
+                                     QStringLiteral("splitPaymentButton")};
+        const QStringList local =
+            QStringList{food, QStringLiteral("voucherInput"), QStringLiteral("voucherButton")} +
+            buttons;
+        const QStringList reduced =
+            QStringList{food, QStringLiteral("Earn 25 points with this order"),
+                        QStringLiteral("Remove points"), QStringLiteral("Remove Voucher")} +
+            buttons;
+        const QStringList waiter = {food, QStringLiteral("resetButton"),
+                                    QStringLiteral("clearCartButton")};
+        const QStringList split =
+            QStringList{food, QStringLiteral("splitBanner"), QStringLiteral("voucherInput")} +
+            buttons;
         for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
             const QByteArray at = QByteArray::number(size.width()) + ' ';
-            QTest::newRow(at + "one line") << size << CartKind::Local << 1 << both;
-            QTest::newRow(at + "three lines") << size << CartKind::Local << 3 << both;
-            QTest::newRow(at + "twelve lines") << size << CartKind::Local << 12 << both;
+            QTest::newRow(at + "one line") << size << CartKind::Local << 1 << both << local;
+            QTest::newRow(at + "three lines") << size << CartKind::Local << 3 << both << local;
+            QTest::newRow(at + "twelve lines") << size << CartKind::Local << 12 << both << local;
             QTest::newRow(at + "voucher and points, one line")
-                << size << CartKind::VoucherTable << 1 << both;
+                << size << CartKind::VoucherTable << 1 << both << reduced;
             QTest::newRow(at + "voucher and points, twelve lines")
-                << size << CartKind::VoucherTable << 12 << both;
-            QTest::newRow(at + "waiter, twelve lines") << size << CartKind::Waiter << 12 << both;
+                << size << CartKind::VoucherTable << 12 << both << reduced;
+            QTest::newRow(at + "waiter, twelve lines")
+                << size << CartKind::Waiter << 12 << both << waiter;
             QTest::newRow(at + "split in progress, twelve lines")
-                << size << CartKind::Split << 12 << QStringList{QStringLiteral("totalRow")};
+                << size << CartKind::Split << 12 << QStringList{QStringLiteral("totalRow")}
+                << split;
         }
     }
 
@@ -143,6 +167,7 @@ private slots:
         QFETCH(CartKind, kind);
         QFETCH(int, lines);
         QFETCH(QStringList, marked);
+        QFETCH(QStringList, foot);
         ordersroot::OrdersRoot r(size.width());
         QWidget* window = r.root->window();
         window->resize(size);
@@ -176,9 +201,23 @@ private slots:
             break;
         }
         QTRY_COMPARE(cart->lineWidgets().size(), lines);
-        // The layouts that follow the redraw, however busy the machine.
-        QTRY_VERIFY2(inViewBreaks(window, size).isEmpty(),
-                     qPrintable(inViewBreaks(window, size).join(QLatin1Char('\n'))));
+        // The lines have the room that is left, at least one whole line of it.
+        const auto* lineArea = cart->findChild<QAbstractScrollArea*>(QStringLiteral("cartScroll"));
+        QVERIFY(lineArea);
+        const auto tallestLine = [cart] {
+            int tallest = 0;
+            for (const view::CartItemWidget* line : cart->lineWidgets())
+                tallest = std::max(tallest, line->height());
+            return tallest;
+        };
+        const int tallest = tallestLine();
+        QTRY_VERIFY2(tallestLine() > 0 && lineArea->viewport()->height() >= tallestLine(),
+                     qPrintable(QStringLiteral("lines shown in %1 px, a line is %2 px")
+                                    .arg(lineArea->viewport()->height())
+                                    .arg(tallest)));
+        // Then, with the lines in the room they have, nothing on the screen is cut or squeezed.
+        QTRY_VERIFY2(demolayout::layoutBreaks(window, size).isEmpty(),
+                     qPrintable(demolayout::layoutBreaks(window, size).join(QLatin1Char('\n'))));
 
         // Every marked widget the panel shows, by name: none may be missing.
         QStringList shown;
@@ -196,6 +235,22 @@ private slots:
                                              .arg(QString::fromLatin1(QTest::currentDataTag())));
         }
 
+        // The rest of the foot is held to the same check as the marked ones.
+        for (const QString& part : foot) {
+            QList<QWidget*> found;
+            for (QWidget* widget : cart->findChildren<QWidget*>()) {
+                const auto* button = qobject_cast<const QAbstractButton*>(widget);
+                const auto* label = qobject_cast<const QLabel*>(widget);
+                if (widget->isVisible() &&
+                    (widget->objectName() == part || (button && button->text() == part) ||
+                     (label && label->text() == part)))
+                    found << widget;
+            }
+            QVERIFY2(found.size() == 1,
+                     qPrintable(part + QStringLiteral(" shown %1 times").arg(found.size())));
+            ui::markMustStayInView(found.first());
+        }
+
         // Whatever is scrolled, to its top or its end, shows them whole.
         const QList<QAbstractScrollArea*> areas = window->findChildren<QAbstractScrollArea*>();
         for (const bool toEnd : {false, true}) {
@@ -209,21 +264,6 @@ private slots:
                                        : QStringLiteral("scrolled to the top:\n")) +
                                 breaks.join(QLatin1Char('\n'))));
         }
-
-        // The lines have the room that is left, at least one whole line of it.
-        const auto* lineArea = cart->findChild<QAbstractScrollArea*>(QStringLiteral("cartScroll"));
-        QVERIFY(lineArea);
-        const auto tallestLine = [cart] {
-            int tallest = 0;
-            for (const view::CartItemWidget* line : cart->lineWidgets())
-                tallest = std::max(tallest, line->height());
-            return tallest;
-        };
-        const int tallest = tallestLine();
-        QTRY_VERIFY2(lineArea->viewport()->height() >= tallestLine(),
-                     qPrintable(QStringLiteral("lines shown in %1 px, a line is %2 px")
-                                    .arg(lineArea->viewport()->height())
-                                    .arg(tallest)));
     }
 
     // The retail home's bottom bar: every total and control whole, "Proceed" among them, with
@@ -257,6 +297,11 @@ private slots:
         QTRY_VERIFY(window->findChild<QPushButton*>(QStringLiteral("proceedButton")) != nullptr);
         if (customer)
             QTRY_VERIFY(window->findChild<QLineEdit*>(QStringLiteral("pointsInput")) != nullptr);
+        // A second change draws the bar anew, in place of what it showed.
+        QPointer<QPushButton> first =
+            window->findChild<QPushButton*>(QStringLiteral("proceedButton"));
+        fillLocalCart(r.root->get<OrderProvider>(), 3);
+        QTRY_VERIFY(first.isNull() || !first->isVisible());
         // The layouts that follow the redraw, however busy the machine.
         QTRY_VERIFY2(inViewBreaks(window, size).isEmpty(),
                      qPrintable(inViewBreaks(window, size).join(QLatin1Char('\n'))));
@@ -264,28 +309,50 @@ private slots:
             window->grab().save(folder + QStringLiteral("/demo_layout/retail %1.png")
                                              .arg(QString::fromLatin1(QTest::currentDataTag())));
         auto* bar = window->findChild<QWidget*>(QStringLiteral("retailBottomBar"));
-        const QRect barRect(bar->mapTo(window, QPoint(0, 0)), bar->size());
-        QVERIFY(window->rect().contains(barRect));
+        // The bar marks the button that takes the cart to payment, and only it.
+        QStringList marked;
+        for (const QWidget* widget : window->findChildren<QWidget*>())
+            if (ui::mustStayInView(widget) && widget->isVisible())
+                marked << widget->objectName();
+        QCOMPARE(marked, QStringList{QStringLiteral("proceedButton")});
+        // Every control whole in the bar, each once (an old column left in the bar shows them
+        // twice), once the bar has taken the height its new content asks for.
         int controls = 0;
-        for (QWidget* control : bar->findChildren<QWidget*>()) {
-            if (!control->isVisible() ||
-                !(qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control)))
-                continue;
-            ++controls;
-            const QRect placed(control->mapTo(window, QPoint(0, 0)), control->size());
-            QVERIFY2(barRect.contains(placed),
-                     qPrintable(control->objectName() +
-                                QStringLiteral(" at %1,%2 %3x%4 is not whole in the bar at %5,%6 "
-                                               "%7x%8")
-                                    .arg(placed.x())
-                                    .arg(placed.y())
-                                    .arg(placed.width())
-                                    .arg(placed.height())
-                                    .arg(barRect.x())
-                                    .arg(barRect.y())
-                                    .arg(barRect.width())
-                                    .arg(barRect.height())));
-        }
+        const auto barBreaks = [window, bar, &controls] {
+            QStringList out;
+            controls = 0;
+            const QRect barRect(bar->mapTo(window, QPoint(0, 0)), bar->size());
+            if (!window->rect().contains(barRect))
+                out << QStringLiteral("the bar reaches past the window");
+            QStringList shownControls;
+            for (QWidget* control : bar->findChildren<QWidget*>()) {
+                if (!control->isVisible() ||
+                    !(qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control)))
+                    continue;
+                ++controls;
+                const auto* button = qobject_cast<const QAbstractButton*>(control);
+                const QString name = control->objectName() + QLatin1Char(' ') +
+                                     (button ? button->text() : QString());
+                if (shownControls.contains(name))
+                    out << name + QStringLiteral(" shown twice");
+                shownControls << name;
+                const QRect placed(control->mapTo(window, QPoint(0, 0)), control->size());
+                if (!barRect.contains(placed))
+                    out << control->objectName() +
+                               QStringLiteral(" at %1,%2 %3x%4 is not whole in the bar at %5,%6 "
+                                              "%7x%8")
+                                   .arg(placed.x())
+                                   .arg(placed.y())
+                                   .arg(placed.width())
+                                   .arg(placed.height())
+                                   .arg(barRect.x())
+                                   .arg(barRect.y())
+                                   .arg(barRect.width())
+                                   .arg(barRect.height());
+            }
+            return out;
+        };
+        QTRY_VERIFY2(barBreaks().isEmpty(), qPrintable(barBreaks().join(QLatin1Char('\n'))));
         QVERIFY(controls >= (customer ? 8 : 6)); // inputs and their buttons, Reset ... Split
         for (const QAbstractScrollArea* area : bar->findChildren<QAbstractScrollArea*>())
             QVERIFY2(!area->verticalScrollBar()->isVisible(), "the bar scrolls");

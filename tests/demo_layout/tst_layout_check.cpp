@@ -214,6 +214,64 @@ private slots:
             << kPhone
             << QStringLiteral("must stay in view, but 3200 of its 7200 px lie outside the "
                               "visible area of its parent QWidget at 0,600 400x60");
+        QTest::newRow("marked, cut at its right side by its bar")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   auto* bar = placed(w, new QWidget, QRect(0, 600, 300, 60));
+                   ui::markMustStayInView(placed(bar, new QPushButton(QStringLiteral("Proceed")),
+                                                 QRect(200, 10, 200, 36)));
+               })
+            << kPhone
+            << QStringLiteral("must stay in view, but 3600 of its 7200 px lie outside the "
+                              "visible area of its parent QWidget at 0,600 300x60");
+        QTest::newRow("marked, cut at its left side by the window")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   ui::markMustStayInView(placed(w, new QPushButton(QStringLiteral("Confirm")),
+                                                 QRect(-50, 10, 200, 48)));
+               })
+            << kPhone
+            << QStringLiteral("must stay in view, but 2400 of its 9600 px lie outside the "
+                              "visible area of the window");
+        // In view where its own scroll area shows it, but that area is scrolled out of the one
+        // holding it.
+        QTest::newRow("marked, in its scroll area scrolled out of the outer one")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   auto* outer = placed(w, new QScrollArea, QRect(0, 0, 400, 600));
+                   outer->setObjectName(QStringLiteral("page"));
+                   outer->setFrameShape(QFrame::NoFrame);
+                   auto* page = new QWidget;
+                   page->setFixedSize(380, 1500);
+                   auto* inner = placed(page, new QScrollArea, QRect(0, 900, 380, 300));
+                   inner->setFrameShape(QFrame::NoFrame);
+                   auto* content = new QWidget;
+                   content->setFixedSize(360, 280);
+                   ui::markMustStayInView(placed(content,
+                                                 new QPushButton(QStringLiteral("Pay Now")),
+                                                 QRect(10, 10, 200, 48)));
+                   inner->setWidget(content);
+                   outer->setWidget(page);
+               })
+            << kPhone
+            << QStringLiteral("QPushButton \"Pay Now\" at 10,910 200x48: must stay in view, but "
+                              "9600 of its 9600 px lie outside the visible area of its scroll "
+                              "area QScrollArea#page");
+        QTest::newRow("marked, in its scroll area scrolled into the outer one")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   auto* outer = placed(w, new QScrollArea, QRect(0, 0, 400, 600));
+                   outer->setFrameShape(QFrame::NoFrame);
+                   auto* page = new QWidget;
+                   page->setFixedSize(380, 1500);
+                   auto* inner = placed(page, new QScrollArea, QRect(0, 900, 380, 300));
+                   inner->setFrameShape(QFrame::NoFrame);
+                   auto* content = new QWidget;
+                   content->setFixedSize(360, 280);
+                   ui::markMustStayInView(placed(content,
+                                                 new QPushButton(QStringLiteral("Pay Now")),
+                                                 QRect(10, 10, 200, 48)));
+                   inner->setWidget(content);
+                   outer->setWidget(page);
+                   outer->verticalScrollBar()->setValue(600);
+               })
+            << kPhone << QString();
         QTest::newRow("marked, squeezed to nothing") << Build([](QWidget* w, QList<QWidget*>*) {
             ui::markMustStayInView(
                 placed(w, new QPushButton(QStringLiteral("Confirm")), QRect(10, 10, 200, 0)));
