@@ -33,6 +33,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <memory>
+
 using carttest::await;
 using carttest::CartFixture;
 using namespace carttest::replies;
@@ -663,21 +665,28 @@ private slots:
         QTest::addColumn<int>("addons");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("struck"); // null: none
-        QTest::newRow("discounted") << 3.5 << 0 << "$7.00"
-                                    << "$9.00";
-        QTest::newRow("not discounted") << 0.0 << 0 << "$9.00" << QString();
-        QTest::newRow("discounted, with add-ons") << 3.5 << 1 << "$10.00"
-                                                  << "$12.00";
-        QTest::newRow("not discounted, with add-ons") << 0.0 << 1 << "$12.00" << QString();
-        QTest::newRow("discounted, two add-on rows") << 3.5 << 2 << "$10.75"
-                                                     << "$12.75";
-        QTest::newRow("not discounted, two add-on rows") << 0.0 << 2 << "$12.75" << QString();
+        QTest::addColumn<bool>("phone"); // the page at phone width: the struck total stays beside
+        for (const bool phone : {false, true}) {
+            const char* size = phone ? "phone" : "desktop";
+            QTest::addRow("%s, discounted", size) << 3.5 << 0 << "$7.00"
+                                                  << "$9.00" << phone;
+            QTest::addRow("%s, not discounted", size) << 0.0 << 0 << "$9.00" << QString() << phone;
+            QTest::addRow("%s, discounted, with add-ons", size) << 3.5 << 1 << "$10.00"
+                                                                << "$12.00" << phone;
+            QTest::addRow("%s, not discounted, with add-ons", size)
+                << 0.0 << 1 << "$12.00" << QString() << phone;
+            QTest::addRow("%s, discounted, two add-on rows", size) << 3.5 << 2 << "$10.75"
+                                                                   << "$12.75" << phone;
+            QTest::addRow("%s, not discounted, two add-on rows", size)
+                << 0.0 << 2 << "$12.75" << QString() << phone;
+        }
     }
     void discountedBillLine() {
         QFETCH(double, discounted);
         QFETCH(int, addons);
         QFETCH(QString, shown);
         QFETCH(QString, struck);
+        QFETCH(bool, phone);
         Screens s(QStringLiteral("cashier"));
         FakeJson line = billLine(4.5, discounted);
         const FakeJson addonRows = FakeJson::array({FakeJson{{"addon_name", "Extra cheese"},
@@ -699,8 +708,11 @@ private slots:
         }
         s.f.backend.setReply("POST", "/loadCart_cashier",
                              cartReply(FakeJson::array({line}), "c-3"));
-        view::ActiveOrdersPage page(s.deps, &s.home);
-        page.resize(1280, 800);
+        std::unique_ptr<view::ActiveOrdersPage> shownPage =
+            phone ? std::make_unique<view::ActiveOrdersPageMobile>(s.deps, &s.home)
+                  : std::make_unique<view::ActiveOrdersPage>(s.deps, &s.home);
+        view::ActiveOrdersPage& page = *shownPage;
+        page.resize(phone ? 400 : 1280, 800);
         openTable3(page);
         view::ActiveOrdersCartItemWidget* shownLine = billLines(&page).first();
         QCOMPARE(shownLine->priceLabel()->text(), shown);
@@ -708,6 +720,12 @@ private slots:
         if (shownLine->struckLabel()) {
             QCOMPARE(shownLine->struckLabel()->text(), struck);
             QVERIFY(shownLine->struckLabel()->styleSheet().contains("line-through"));
+            // One row, at every width: the struck total beside the line's total, not above it.
+            const auto middle = [shownLine](QWidget* label) {
+                return label->mapTo(shownLine, label->rect().center()).y();
+            };
+            QTRY_VERIFY(shownLine->priceLabel()->isVisible());
+            QVERIFY(qAbs(middle(shownLine->struckLabel()) - middle(shownLine->priceLabel())) < 4);
         }
     }
 
