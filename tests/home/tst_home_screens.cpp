@@ -31,6 +31,9 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <memory>
+#include <vector>
+
 using carttest::CartFixture;
 using testsupport::await;
 using testsupport::FakeJson;
@@ -595,20 +598,32 @@ private slots:
     }
 
     // A tile tapped, its choices changed and the dialog closed: the next tile opens with its
-    // own first choices, and so does a search result (the second item found by a search), through
-    // the grid and through the compact list alike.
+    // own first choices, and so does a search result (the first item found, not the category's
+    // first), through the grid and through the compact list alike, and at phone width, where the
+    // details open as a page.
     void nextTileOpensWithItsOwnFirstChoices_data() {
         QTest::addColumn<bool>("compact");
         QTest::addColumn<bool>("searched");
-        QTest::newRow("grid") << false << false;
-        QTest::newRow("compact list") << true << false;
-        QTest::newRow("grid, a search result") << false << true;
-        QTest::newRow("compact list, a search result") << true << true;
+        QTest::addColumn<bool>("phone");
+        QTest::newRow("grid") << false << false << false;
+        QTest::newRow("compact list") << true << false << false;
+        QTest::newRow("grid, a search result") << false << true << false;
+        QTest::newRow("compact list, a search result") << true << true << false;
+        QTest::newRow("phone grid") << false << false << true;
+        QTest::newRow("phone grid, a search result") << false << true << true;
     }
     void nextTileOpensWithItsOwnFirstChoices() {
         QFETCH(bool, compact);
         QFETCH(bool, searched);
+        QFETCH(bool, phone);
         HomeFixture f;
+        // The pages the phone's home pushes, shown as its navigator shows them.
+        std::vector<std::unique_ptr<QWidget>> pushed;
+        f.deps.pushPage = [&pushed](QWidget* page) {
+            pushed.emplace_back(page);
+            page->resize(420, 800);
+            page->show();
+        };
         LocalDatabase::saveCategories(categories(), QStringLiteral("dinein"));
         f.cart.backend.setReply("GET", "/loadItemByCategory", itemsReply(2));
         model::ItemDetailsModel pizza = producttest::pizza();
@@ -626,7 +641,9 @@ private slots:
                                         FakeReply::envelope(1, "ok", details));
         }
         f.settings.setIsOnMaxHomePage(compact);
-        auto* products = f.show(new view::HomeProducts(&f.window, f.deps));
+        auto* products = phone ? f.show(new view::HomeProductsMobile(&f.window, f.deps), 420)
+                               : f.show(new view::HomeProducts(&f.window, f.deps));
+        QCOMPARE(products->isPhone(), phone);
         const auto tap = [&](int index) {
             if (!compact) {
                 products->tapCell(index);
@@ -639,9 +656,12 @@ private slots:
             QTest::mouseClick(card, Qt::LeftButton);
         };
         const auto opened = [](const char* itemId) -> view::ProductDetails* {
-            auto* dialog =
-                qobject_cast<view::ProductDetailsDialog*>(view::ProductHelper::openedDetails());
-            view::ProductDetails* details = dialog ? dialog->host()->details() : nullptr;
+            QWidget* shown = view::ProductHelper::openedDetails();
+            auto* dialog = qobject_cast<view::ProductDetailsDialog*>(shown);
+            auto* page = qobject_cast<view::ProductDetailsMobile*>(shown);
+            view::ProductDetailsHost* host =
+                dialog ? dialog->host() : (page ? page->host() : nullptr);
+            view::ProductDetails* details = host ? host->details() : nullptr;
             return details && details->details().itemId == QString::fromLatin1(itemId) ? details
                                                                                        : nullptr;
         };
@@ -663,6 +683,7 @@ private slots:
         QCOMPARE(f.cart.order().itemDetailsQuantity(), 2);
         view::ProductHelper::closeOpenedDetails({});
         QTRY_VERIFY(!view::ProductHelper::openedDetails());
+        pushed.clear(); // the phone's page popped
 
         if (searched) {
             model::ItemModel found;
@@ -672,7 +693,7 @@ private slots:
             model::ItemModel other = found;
             other.itemId = QStringLiteral("Item7");
             other.itemName = QStringLiteral("Sirloin sauce");
-            f.searchAnswer = {other, found};
+            f.searchAnswer = {found, other};
             view::MySearchBar* bar =
                 compact ? products->compact()->searchBar() : products->searchBar();
             bar->field()->setText(QStringLiteral("sirloin"));
@@ -683,8 +704,11 @@ private slots:
                 QTRY_COMPARE(products->grid()->count(), 2);
             QTest::qWait(50);
         }
-        tap(1);
+        // The search lists Sirloin first, where the category's list has Item0.
+        tap(searched ? 0 : 1);
         QTRY_VERIFY(opened("Item1"));
+        QCOMPARE(queryValue(f.cart.backend.requestsTo("/loadItemDetails").last(), "item_id"),
+                 QStringLiteral("Item1"));
         details = opened("Item1");
         QTRY_VERIFY(details->deals()->chips().at(0)->isChosen());
         QVERIFY(!details->deals()->chips().at(1)->isChosen());

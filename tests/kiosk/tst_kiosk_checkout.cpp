@@ -39,12 +39,14 @@ void approve(OrderBench& b) {
     b.f.settle();
 }
 
-void decline(OrderBench& b) {
+// The card page ends without a payment: declined, or the result path given (cancelled, timed out).
+void decline(OrderBench& b,
+             const QString& result = QStringLiteral("/pos/api/windcaveRespCardDeclined")) {
     cardtest::FakePaymentWindow* window = b.f.lastWindow();
     QVERIFY(window);
-    QVERIFY(window->navigate(b.f.base() + "/pos/api/windcaveRespCardDeclined"));
+    QVERIFY(window->navigate(b.f.base() + result));
     b.f.settle();
-    window->finishLoad(QUrl(b.f.base() + "/pos/api/windcaveRespCardDeclined"));
+    window->finishLoad(QUrl(b.f.base() + result));
     b.f.settle();
 }
 
@@ -328,30 +330,43 @@ private slots:
     // page for the same amount. A new sale is placed instead when the order category changed
     // (either way: dine-in to takeaway and takeaway to dine-in, the cart kept as the prices are
     // the same), when the same cart is now a phone order, and when the total changed (a voucher
-    // of 5.50 added): its card page asks the new total.
+    // of 5.50 added): its card page asks the new total. A card page cancelled or timed out
+    // leaves the order as unpaid as a decline does: the same sale pays it.
     void retryAfterDeclineReusesTheOrder_data() {
         QTest::addColumn<QString>("start"); // the order category the guest started in
         QTest::addColumn<QString>("change"); // "", "takeaway", "dinein", "phone", "voucher"
         QTest::addColumn<int>("orders");
         QTest::addColumn<QString>("secondAmount"); // what the second card page asks
+        // How the first card page ended (null: declined).
+        QTest::addColumn<QString>("result");
         QTest::newRow("same sale") << "dinein"
-                                   << "" << 1 << "25.5";
+                                   << "" << 1 << "25.5" << QString();
         QTest::newRow("same sale, takeaway") << "takeaway"
-                                             << "" << 1 << "25.5";
+                                             << "" << 1 << "25.5" << QString();
         QTest::newRow("dine-in switched to takeaway") << "dinein"
-                                                      << "takeaway" << 2 << "25.5";
+                                                      << "takeaway" << 2 << "25.5" << QString();
         QTest::newRow("takeaway switched to dine-in") << "takeaway"
-                                                      << "dinein" << 2 << "25.5";
+                                                      << "dinein" << 2 << "25.5" << QString();
         QTest::newRow("now a phone order") << "dinein"
-                                           << "phone" << 2 << "25.5";
+                                           << "phone" << 2 << "25.5" << QString();
         QTest::newRow("a voucher added: the new total") << "dinein"
-                                                        << "voucher" << 2 << "20";
+                                                        << "voucher" << 2 << "20" << QString();
+        QTest::newRow("same sale, the card page cancelled")
+            << "dinein"
+            << "" << 1 << "25.5" << QStringLiteral("/pos/api/windcaveRespCancelled");
+        QTest::newRow("same sale, the card page timed out")
+            << "dinein"
+            << "" << 1 << "25.5" << QStringLiteral("/pos/api/winderror");
+        QTest::newRow("switched to takeaway after a cancelled card page")
+            << "dinein"
+            << "takeaway" << 2 << "25.5" << QStringLiteral("/pos/api/windcaveRespCancelled");
     }
     void retryAfterDeclineReusesTheOrder() {
         QFETCH(QString, start);
         QFETCH(QString, change);
         QFETCH(int, orders);
         QFETCH(QString, secondAmount);
+        QFETCH(QString, result);
         OrderBench b;
         b.f.loadTwoLineCart();
         if (start == QLatin1String("takeaway"))
@@ -367,7 +382,10 @@ private slots:
         QCOMPARE(b.f.cardLaunches.first().amount, QStringLiteral("25.5"));
         // As long as a customer takes: whatever the placement started meanwhile has ended.
         QTest::qWait(300);
-        decline(b);
+        if (result.isNull())
+            decline(b);
+        else
+            decline(b, result);
         QTRY_COMPARE(b.top(), static_cast<QWidget*>(checkout));
         QTRY_VERIFY(b.shell->findChildren<view::KioskProcessingScreen*>().isEmpty());
         const int windows = b.f.windows.size();

@@ -33,6 +33,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <memory>
+
 using carttest::await;
 using carttest::CartFixture;
 using namespace carttest::replies;
@@ -559,26 +561,33 @@ private slots:
     // a cashier stays on the screen. So it does when the main cart has lines of its own (the
     // cart's table, Table 1, chosen): the table chosen for the cart goes when no table is
     // occupied any more ("/ActiveTables" code 2), and otherwise only by the free list's rules
-    // (a waiter with lines keeps it, a cashier's free list replaces it).
+    // (a waiter with lines keeps it, a cashier's free list replaces it). A line removed from a
+    // bill of two is not the last: the bill stays on screen with the other line, no table list
+    // is reloaded and the cart's table stays chosen.
     void lastLineRemovedBackToTheGrid_data() {
         QTest::addColumn<QString>("userType");
         QTest::addColumn<bool>("mainCartHasLines");
         QTest::addColumn<int>("activeCode"); // the occupied tables' answer after the removal
         QTest::addColumn<bool>("choiceKept");
-        for (const QString type : {"waiter", "cashier"})
+        QTest::addColumn<int>("lineCount"); // the bill's lines before the removal
+        for (const QString type : {"waiter", "cashier"}) {
             for (const bool lines : {false, true})
                 for (const int code : {1, 2}) {
                     const bool kept = type == QLatin1String("waiter") && lines && code == 1;
                     QTest::addRow("%s, %s, occupied tables: code %d", qPrintable(type),
                                   lines ? "main cart with lines" : "main cart empty", code)
-                        << type << lines << code << kept;
+                        << type << lines << code << kept << 1;
                 }
+            QTest::addRow("%s, main cart with lines, one of two bill lines", qPrintable(type))
+                << type << true << 2 << true << 2;
+        }
     }
     void lastLineRemovedBackToTheGrid() {
         QFETCH(QString, userType);
         QFETCH(bool, mainCartHasLines);
         QFETCH(int, activeCode);
         QFETCH(bool, choiceKept);
+        QFETCH(int, lineCount);
         Screens s(userType);
         const bool cashier = userType == QLatin1String("cashier");
         const QString cartPath =
@@ -596,20 +605,42 @@ private slots:
             }
             QCOMPARE(o.onlineCartItems().size(), 1);
         }
+        FakeJson other = billLine(3.0);
+        other["item_id"] = "6";
+        if (lineCount == 2)
+            s.f.backend.setReply("POST", cartPath,
+                                 cartReply(FakeJson::array({billLine(4.5), other}), "c-3"));
         view::ActiveOrdersPage page(s.deps, &s.home);
         page.resize(1280, 800);
         openTable3(page);
         QVERIFY(page.billView()->isVisible());
+        QCOMPARE(billLines(&page).size(), lineCount);
         QCOMPARE(s.f.tables().selectedInactiveTableName(), QStringLiteral("Table 1"));
         s.f.backend.setReply("POST", "/removeCartItem", FakeReply::envelope(1, "Item deleted"));
         s.f.backend.setReply("POST", "/removeCartItem_cahier_for_waiterorder",
                              FakeReply::envelope(1, "Item deleted"));
-        s.f.backend.setReply("POST", cartPath, FakeReply::envelope(2, "Cart is empty"));
+        s.f.backend.setReply("POST", cartPath,
+                             lineCount == 2 ? cartReply(FakeJson::array({other}), "c-3")
+                                            : FakeReply::envelope(2, "Cart is empty"));
         s.f.backend.setReply("POST", "/ActiveTables",
                              activeCode == 1 ? tablesReply({tableJson("4", "Window 4")})
                                              : FakeReply::envelope(2, "No tables"));
         s.f.backend.clearRequests();
         QTest::mouseClick(billLines(&page).first()->deleteButton(), Qt::LeftButton);
+        if (lineCount == 2) {
+            QTRY_COMPARE(s.f.backend.requestsTo(cartPath).size(), 1);
+            QTRY_VERIFY(!o.isActiveCartDeletionLoading());
+            QTest::qWait(100);
+            QVERIFY(s.f.tables().hasSelectedTable());
+            QVERIFY(page.billView()->isVisible());
+            QCOMPARE(billLines(&page).size(), 1);
+            QCOMPARE(s.f.backend.requestsTo("/ActiveTables").size(), 0);
+            QCOMPARE(s.f.backend.requestsTo("/AvailableTables").size(), 0);
+            QCOMPARE(s.f.tables().selectedInactiveTableName(), QStringLiteral("Table 1"));
+            QCOMPARE(s.f.tables().selectedInactiveTable().id, QStringLiteral("1"));
+            QCOMPARE(o.onlineCartItems().size(), 1);
+            return;
+        }
         QTRY_VERIFY(!s.f.tables().hasSelectedTable());
         QTRY_VERIFY(page.grid()->isVisible());
         QTRY_COMPARE(s.f.backend.requestsTo("/ActiveTables").size(), 1);
@@ -630,34 +661,58 @@ private slots:
     // normal price struck through beside it; both totals count the line's add-ons.
     void discountedBillLine_data() {
         QTest::addColumn<double>("discounted");
-        QTest::addColumn<bool>("addon"); // two add-ons at 1.50
+        // Add-on rows: the first is two at 1.50, the second one at 0.75.
+        QTest::addColumn<int>("addons");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("struck"); // null: none
-        QTest::newRow("discounted") << 3.5 << false << "$7.00"
-                                    << "$9.00";
-        QTest::newRow("not discounted") << 0.0 << false << "$9.00" << QString();
-        QTest::newRow("discounted, with add-ons") << 3.5 << true << "$10.00"
-                                                  << "$12.00";
-        QTest::newRow("not discounted, with add-ons") << 0.0 << true << "$12.00" << QString();
+        QTest::addColumn<bool>("phone"); // the page at phone width: the struck total stays beside
+        for (const bool phone : {false, true}) {
+            const char* size = phone ? "phone" : "desktop";
+            QTest::addRow("%s, discounted", size) << 3.5 << 0 << "$7.00"
+                                                  << "$9.00" << phone;
+            QTest::addRow("%s, not discounted", size) << 0.0 << 0 << "$9.00" << QString() << phone;
+            QTest::addRow("%s, discounted, with add-ons", size) << 3.5 << 1 << "$10.00"
+                                                                << "$12.00" << phone;
+            QTest::addRow("%s, not discounted, with add-ons", size)
+                << 0.0 << 1 << "$12.00" << QString() << phone;
+            QTest::addRow("%s, discounted, two add-on rows", size) << 3.5 << 2 << "$10.75"
+                                                                   << "$12.75" << phone;
+            QTest::addRow("%s, not discounted, two add-on rows", size)
+                << 0.0 << 2 << "$12.75" << QString() << phone;
+        }
     }
     void discountedBillLine() {
         QFETCH(double, discounted);
-        QFETCH(bool, addon);
+        QFETCH(int, addons);
         QFETCH(QString, shown);
         QFETCH(QString, struck);
+        QFETCH(bool, phone);
         Screens s(QStringLiteral("cashier"));
         FakeJson line = billLine(4.5, discounted);
-        if (addon)
-            line["sub_item"] = FakeJson::array({FakeJson{{"addon_name", "Extra cheese"},
-                                                         {"addon_category", "Toppings"},
-                                                         {"addon_qty", "2"},
-                                                         {"addon_price", "1.50"},
-                                                         {"sub_item_id", "5"},
-                                                         {"subcat_id", 2}}});
+        const FakeJson addonRows = FakeJson::array({FakeJson{{"addon_name", "Extra cheese"},
+                                                             {"addon_category", "Toppings"},
+                                                             {"addon_qty", "2"},
+                                                             {"addon_price", "1.50"},
+                                                             {"sub_item_id", "5"},
+                                                             {"subcat_id", 2}},
+                                                    FakeJson{{"addon_name", "Chilli oil"},
+                                                             {"addon_category", "Sauces"},
+                                                             {"addon_qty", "1"},
+                                                             {"addon_price", "0.75"},
+                                                             {"sub_item_id", "9"},
+                                                             {"subcat_id", 3}}});
+        if (addons > 0) {
+            line["sub_item"] = FakeJson::array();
+            for (int i = 0; i < addons; ++i)
+                line["sub_item"].push_back(addonRows[std::size_t(i)]);
+        }
         s.f.backend.setReply("POST", "/loadCart_cashier",
                              cartReply(FakeJson::array({line}), "c-3"));
-        view::ActiveOrdersPage page(s.deps, &s.home);
-        page.resize(1280, 800);
+        std::unique_ptr<view::ActiveOrdersPage> shownPage =
+            phone ? std::make_unique<view::ActiveOrdersPageMobile>(s.deps, &s.home)
+                  : std::make_unique<view::ActiveOrdersPage>(s.deps, &s.home);
+        view::ActiveOrdersPage& page = *shownPage;
+        page.resize(phone ? 400 : 1280, 800);
         openTable3(page);
         view::ActiveOrdersCartItemWidget* shownLine = billLines(&page).first();
         QCOMPARE(shownLine->priceLabel()->text(), shown);
@@ -665,6 +720,12 @@ private slots:
         if (shownLine->struckLabel()) {
             QCOMPARE(shownLine->struckLabel()->text(), struck);
             QVERIFY(shownLine->struckLabel()->styleSheet().contains("line-through"));
+            // One row, at every width: the struck total beside the line's total, not above it.
+            const auto middle = [shownLine](QWidget* label) {
+                return label->mapTo(shownLine, label->rect().center()).y();
+            };
+            QTRY_VERIFY(shownLine->priceLabel()->isVisible());
+            QVERIFY(qAbs(middle(shownLine->struckLabel()) - middle(shownLine->priceLabel())) < 4);
         }
     }
 
