@@ -181,14 +181,18 @@ const ListedPhoneOrders kKeptHere{
 };
 
 // How the address reaches the customer form before its suggestions come.
-enum class AddressEntry { none, keyboardElsewhere, typedInField };
+enum class AddressEntry { none, keyboardElsewhere, typedInField, focusedOnly };
 // What must be in view once the form has settled.
-enum FormView { top = 1, suggestions = 2, save = 4 };
+enum FormView { top = 1, suggestions = 2, save = 4, address = 8 };
+
+// What the cashier does to one order of the list.
+enum class RowAction { tap, enter, space, remove };
 
 } // namespace
 
 Q_DECLARE_METATYPE(ListedPhoneOrders)
 Q_DECLARE_METATYPE(AddressEntry)
+Q_DECLARE_METATYPE(RowAction)
 
 class TestPhoneLayout : public QObject {
     Q_OBJECT
@@ -206,6 +210,7 @@ private slots:
         QTest::newRow("phone 438, online, long names") << 438 << false << kLongNames;
         QTest::newRow("phone 438, kept here, long names") << 438 << true << kKeptHere;
         QTest::newRow("phone 360, online, long names") << 360 << false << kLongNames;
+        QTest::newRow("phone 360, kept here, long names") << 360 << true << kKeptHere;
     }
     void namesAndPhonesWhole() {
         QFETCH(int, width);
@@ -284,6 +289,8 @@ private slots:
             << phone << true << AddressEntry::keyboardElsewhere << int(top);
         QTest::newRow("phone, suggestions, typed in the field")
             << phone << true << AddressEntry::typedInField << int(suggestions);
+        QTest::newRow("small phone, the address field takes the keyboard")
+            << QSize(360, 640) << true << AddressEntry::focusedOnly << int(address);
     }
     void customerFormOpensAtTop() {
         QFETCH(QSize, window);
@@ -323,11 +330,18 @@ private slots:
         if (entry == AddressEntry::keyboardElsewhere) {
             form->firstName()->setFocus();
             form->address()->insert(QStringLiteral("12 Qu"));
+        } else if (entry == AddressEntry::focusedOnly) {
+            // The field has come under the order type before the cashier taps into it.
+            QTest::qWait(100);
+            root->window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(root->window()));
+            QTest::mouseClick(form->address(), Qt::LeftButton);
+            QVERIFY(form->address()->hasFocus());
         } else if (entry == AddressEntry::typedInField) {
             form->address()->setFocus();
             QTest::keyClicks(form->address(), "12 Qu");
         }
-        if (entry != AddressEntry::none)
+        if (entry != AddressEntry::none && entry != AddressEntry::focusedOnly)
             QTRY_COMPARE(form->suggestionRows().size(), 3);
         // The card follows its rows and the form scrolls where it is asked to.
         QTest::qWait(100);
@@ -347,9 +361,125 @@ private slots:
             const QString why = inViewWhy(form->suggestionList());
             QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("suggestions: ") + why));
         }
+        if (inView & address) {
+            // Scrolled to, not only reached: its upper half is in view (the scroll aims at the
+            // text cursor, so the field's lower padding may stay under the edge).
+            QLineEdit* field = form->address();
+            const QString why = inViewWhy(field, QRect(0, 0, field->width(), field->height() / 2));
+            QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("address: ") + why));
+        }
         if (inView & save) {
             const QString why = inViewWhy(form->saveButton());
             QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("Save: ") + why));
+        }
+    }
+
+    // Each order of the list, tapped, or Enter or Space on it, opens that order and no other (a
+    // locked one is only checked, once); its delete button asks about that order and deletes it
+    // from the list it is shown in. The last of three, so that a row counted from the wrong end
+    // or a first row taken for every row shows.
+    void rowActionsReachTheirOrder_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("keptHere");
+        QTest::addColumn<RowAction>("action");
+        QTest::addColumn<int>("index");
+        QTest::newRow("desktop, online, tap") << 1280 << false << RowAction::tap << 2;
+        QTest::newRow("desktop, online, Enter") << 1280 << false << RowAction::enter << 2;
+        QTest::newRow("desktop, online, delete") << 1280 << false << RowAction::remove << 2;
+        QTest::newRow("desktop, kept here, delete") << 1024 << true << RowAction::remove << 1;
+        QTest::newRow("phone, online, tap") << 438 << false << RowAction::tap << 2;
+        QTest::newRow("phone, online, Enter") << 438 << false << RowAction::enter << 2;
+        QTest::newRow("phone, online, Space") << 438 << false << RowAction::space << 1;
+        QTest::newRow("phone, online, delete") << 438 << false << RowAction::remove << 2;
+        QTest::newRow("phone, kept here, delete") << 438 << true << RowAction::remove << 1;
+    }
+    void rowActionsReachTheirOrder() {
+        QFETCH(int, width);
+        QFETCH(bool, keptHere);
+        QFETCH(RowAction, action);
+        QFETCH(int, index);
+        const ListedPhoneOrders orders = keptHere ? kKeptHere : kLongNames;
+        LayoutRig rig;
+        if (keptHere)
+            for (const ListedPhoneOrder& order : orders)
+                keepPhoneOrderOnTill(order);
+        rig.backend.setReply("POST", "/ActivePhoneOrders",
+                             serverPhoneOrders(keptHere ? ListedPhoneOrders{} : orders));
+        rig.backend.setReply("POST", "/checkIfPhoneOrderLocked",
+                             FakeReply::envelope(2, QStringLiteral("locked")));
+        rig.backend.setReply("POST", "/removeCart_phoneorder", FakeReply::envelope(1, "ok"));
+        QVERIFY(rig.start(QSize(width, 800)));
+        app::MyApp* root = rig.root.get();
+        root->navigator().push(app::makePhoneOrdersPage(*root));
+        QPointer<view::PhoneOrdersPage> page =
+            qobject_cast<view::PhoneOrdersPage*>(root->navigator().currentPage());
+        QVERIFY(page);
+        PhoneOrderProvider& provider = root->get<PhoneOrderProvider>();
+        QTRY_VERIFY(!provider.isLoadingPhoneOrders() && page->shownRows().size() == orders.size());
+        QTRY_COMPARE(page->deleteButtons().size(), orders.size());
+        QTest::qWait(50);
+        QList<QWidget*> lines;
+        for (QWidget* w : page->findChildren<QWidget*>(QStringLiteral("phoneOrderRow")))
+            if (w->isVisible())
+                lines << w;
+        std::sort(lines.begin(), lines.end(), [&page](const QWidget* a, const QWidget* b) {
+            return a->mapTo(page, QPoint(0, 0)).y() < b->mapTo(page, QPoint(0, 0)).y();
+        });
+        QCOMPARE(lines.size(), orders.size());
+        const PhoneOrderModel target = page->shownRows().at(index);
+        QWidget* line = lines.at(index);
+        // The row's own delete button, found by where it sits, not by its place in a list.
+        QPushButton* bin = nullptr;
+        for (QPushButton* b : page->deleteButtons())
+            if (line->isAncestorOf(b))
+                bin = b;
+        QVERIFY(bin);
+        switch (action) {
+        case RowAction::tap:
+            QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(8, line->height() / 2));
+            break;
+        case RowAction::enter:
+        case RowAction::space:
+            line->setFocus();
+            QTest::keyClick(line, action == RowAction::enter ? Qt::Key_Return : Qt::Key_Space);
+            break;
+        case RowAction::remove: {
+            QTest::mouseClick(bin, Qt::LeftButton);
+            QWidget* dialog = nullptr;
+            QTRY_VERIFY((dialog = root->window()->findChild<QWidget*>(
+                             QStringLiteral("phoneOrderDeleteDialog"))) &&
+                        dialog->isVisible());
+            bool named = false;
+            for (QLabel* l : dialog->findChildren<QLabel*>())
+                named = named || l->text().contains(QStringLiteral("Cart ID: ") + target.cartId);
+            QVERIFY2(named, "the dialog names the row's cart");
+            dialog->findChild<QPushButton*>(QStringLiteral("acceptButton"))->click();
+            break;
+        }
+        }
+        if (action == RowAction::remove) {
+            QVERIFY(rig.backend.requestsTo("/checkIfPhoneOrderLocked").isEmpty());
+            if (keptHere) {
+                QTRY_VERIFY(!LocalDatabase::getCartHeaderById(target.cartId).has_value());
+                for (const ListedPhoneOrder& other : orders)
+                    if (other.cartId != target.cartId)
+                        QVERIFY(LocalDatabase::getCartHeaderById(other.cartId).has_value());
+                QVERIFY(rig.backend.requestsTo("/removeCart_phoneorder").isEmpty());
+            } else {
+                QTRY_COMPARE(rig.backend.requestsTo("/removeCart_phoneorder").size(), 1);
+                QCOMPARE(
+                    rig.backend.requestsTo("/removeCart_phoneorder").first().queryValue("cart_id"),
+                    target.cartId);
+            }
+        } else {
+            QTRY_COMPARE(rig.backend.requestsTo("/checkIfPhoneOrderLocked").size(), 1);
+            QCOMPARE(
+                rig.backend.requestsTo("/checkIfPhoneOrderLocked").first().queryValue("cart_id"),
+                target.cartId);
+            // One check per tap, however the tap arrives.
+            QTest::qWait(100);
+            QCOMPARE(rig.backend.requestsTo("/checkIfPhoneOrderLocked").size(), 1);
+            QVERIFY(rig.backend.requestsTo("/removeCart_phoneorder").isEmpty());
         }
     }
 };
