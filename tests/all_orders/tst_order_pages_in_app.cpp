@@ -429,6 +429,8 @@ private slots:
         };
         QPointer<view::OrderActionDialog> dialog = tapAccept();
         QVERIFY(dialog);
+        const qsizetype lists = r.backend.requestsTo(allorderstest::kList).size();
+        const qsizetype loads = r.backend.requestsTo(kOnlineDetails).size();
         if (first == u"cancelled") {
             QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
             QTRY_VERIFY(!r.shownDialog());
@@ -442,6 +444,13 @@ private slots:
         QTest::qWait(400);
         QVERIFY(r.printer.connections().isEmpty());
         QCOMPARE(r.backend.requestsTo(kAccept).size(), tried);
+        // A try that did not go through reloads neither the day nor the order, and leaves the
+        // order unviewed in the bell.
+        QCOMPARE(r.backend.requestsTo(allorderstest::kList).size(), lists);
+        QCOMPARE(r.backend.requestsTo(kOnlineDetails).size(), loads);
+        const auto polled = r.root->get<NonPosOrderNotificationProvider>().orders();
+        QCOMPARE(polled.size(), 1);
+        QCOMPARE(polled.first().viewed, QStringLiteral("0"));
 
         if (first == u"cancelled")
             dialog = tapAccept();
