@@ -181,25 +181,38 @@ private slots:
     }
 
     // An accept or a decline from the panel marks the order viewed here, though the refresh
-    // after it fails, and says which of the two went through.
+    // after it fails, and says which of the two went through. A pre-order's accept names its
+    // schedule and sends "0"; its decline still asks for the reason.
     void panelActionMarksTheOrderViewed_data() {
         QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("preOrder");
         QTest::addColumn<QString>("endpoint");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("message");
-        QTest::newRow("accept") << true << allorderstest::kAccept << "15"
+        QTest::newRow("accept") << true << false << allorderstest::kAccept << "15"
                                 << view::NotificationPanelController::kAccepted;
-        QTest::newRow("decline") << false << allorderstest::kOptions << "busy"
+        QTest::newRow("decline") << false << false << allorderstest::kOptions << "busy"
                                  << view::NotificationPanelController::kDeclined;
+        QTest::newRow("accept, pre-order") << true << true << allorderstest::kAccept << "0"
+                                           << view::NotificationPanelController::kAccepted;
+        QTest::newRow("decline, pre-order") << false << true << allorderstest::kOptions << "busy"
+                                            << view::NotificationPanelController::kDeclined;
     }
     void panelActionMarksTheOrderViewed() {
         QFETCH(bool, accept);
+        QFETCH(bool, preOrder);
         QFETCH(QString, endpoint);
         QFETCH(QString, reason);
         QFETCH(QString, message);
         OrdersRoot r;
         r.backend.setReply("POST", kOrdersPoll, unviewedOrders({"61"}));
-        r.backend.setReply("POST", allorderstest::kOnlineDetails, onlineDetails("61"));
+        FakeJson order = onlineOrder("61");
+        if (preOrder) {
+            order["order_data"]["pre_order"] = "1";
+            order["order_data"]["delivery_date"] = "2026-12-24";
+            order["order_data"]["delivery_time"] = "18:30";
+        }
+        r.backend.setReply("POST", allorderstest::kOnlineDetails, detailsAnswer(order));
         r.backend.setReply("POST", endpoint, FakeReply::envelope(1, "ok"));
         auto& poller = r.root->get<NonPosOrderNotificationProvider>();
         view::NotificationPanelRow* row = r.openPanelAt("61");
@@ -210,8 +223,16 @@ private slots:
         QTest::mouseClick(accept ? row->acceptButton() : row->declineButton(), Qt::LeftButton);
         QTRY_VERIFY(r.shownDialog());
         view::OrderActionDialog* dialog = r.shownDialog();
-        QVERIFY(dialog->reasonField());
-        dialog->reasonField()->setText(reason);
+        const bool future = accept && preOrder;
+        QCOMPARE(dialog->futureBox() != nullptr, future);
+        if (future) {
+            QCOMPARE(dialog->futureBox()->text(),
+                     QStringLiteral("This is a Future Order for 2026-12-24 18:30"));
+            QVERIFY(!dialog->reasonField());
+        } else {
+            QVERIFY(dialog->reasonField());
+            dialog->reasonField()->setText(reason);
+        }
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(r.barText(), message);
         const auto sent = r.backend.requestsTo(endpoint);
