@@ -334,6 +334,15 @@ private slots:
         QCOMPARE(details->isMobile(), width < 650);
         QPushButton* action = actionNamed(details->actionButtons()->buttons(), button);
         QVERIFY2(action, qPrintable(buttonTexts(details->actionButtons()->buttons()).join('|')));
+        // The reload runs quietly: no loading popup is seen from the tap to the page redrawn.
+        int popupsSeen = 0;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (const auto* layer : r.root->window()->findChildren<ui::LoadingLayer*>())
+                popupsSeen += layer->isVisible() ? 1 : 0;
+        });
+        watch.start();
         QTest::mouseClick(action, Qt::LeftButton);
         QTRY_VERIFY(r.shownDialog());
         if (QComboBox* picker = r.shownDialog()->picker())
@@ -348,11 +357,17 @@ private slots:
         // The page shows the order as it came back: its status and the actions of that status.
         QTRY_VERIFY2(OrdersRoot::labelTexts(details->body()).contains(toCapitalCase(after)),
                      qPrintable(OrdersRoot::labelTexts(details->body()).join('|')));
-        QStringList shown;
-        for (const QPushButton* b : details->actionButtons()->buttons())
-            shown << b->text();
-        QCOMPARE(shown, actionsAfter);
+        // A status that reads as it did (decline cancellation) is no sign the reload has landed.
+        const auto shownActions = [details] {
+            QStringList shown;
+            for (const QPushButton* b : details->actionButtons()->buttons())
+                shown << b->text();
+            return shown;
+        };
+        QTRY_COMPARE(shownActions(), actionsAfter);
         QCOMPARE(r.currentPage(), details);
+        QTest::qWait(100);
+        QCOMPARE(popupsSeen, 0);
     }
 
     // An accept whose dialog is cancelled, or whose "/AcceptOrder" fails (refused, an error
