@@ -103,6 +103,9 @@ private slots:
                                                         << "none" << typed;
             QTest::newRow(action + "empty to no list") << accept << "empty"
                                                        << "none" << typed;
+            // As many entries as before, other ones: the new list is offered, nothing picked.
+            QTest::newRow(action + "lists to other lists") << accept << "lists"
+                                                           << "other" << (accept ? "30" : "full");
         }
     }
     void statusDialogFollowsASettingsDownload() {
@@ -111,7 +114,13 @@ private slots:
         QFETCH(QString, after);
         QFETCH(QString, sent);
         const auto settingsWith = [](const QString& lists) {
-            FakeJson details = settingsDetails(lists == u"lists");
+            FakeJson details = settingsDetails(lists == u"lists" || lists == u"other");
+            if (lists == u"other") {
+                details["time_list_ready"] =
+                    FakeJson::array({{{"value", "30"}, {"label", "30 min"}}});
+                details["reason_decline"] =
+                    FakeJson::array({{{"value", "full"}, {"label", "Kitchen full"}}});
+            }
             if (lists == u"empty")
                 for (const char* key : {"time_list_ready", "reason_decline", "order_status_list"})
                     details[key] = FakeJson::array();
@@ -149,7 +158,7 @@ private slots:
         r.backend.setReply("GET", QStringLiteral("/getSettings"), settingsWith(after));
         testsupport::await(settings.getSettingDetails({}));
         QVERIFY(dialog);
-        const bool listAfter = after == u"lists";
+        const bool listAfter = after == u"lists" || after == u"other";
         QCOMPARE(dialog->picker() != nullptr, listAfter);
         QCOMPARE(dialog->reasonField() != nullptr, !listAfter);
         QCOMPARE(dialog->fieldLabel()->text(), listAfter ? listLabel : freeLabel);
@@ -159,7 +168,7 @@ private slots:
                          dialog->findChildren<QComboBox*>().size(),
                      qsizetype(1));
         saveRootShot(r, QStringLiteral("status-dialog-after-download-") + QTest::currentDataTag());
-        if (listBefore == listAfter) {
+        if (listBefore == listAfter && after != u"other") {
             // Nothing to follow: the cashier's choice stands as it was made.
             if (listAfter)
                 QCOMPARE(dialog->picker()->currentIndex(), 0);
