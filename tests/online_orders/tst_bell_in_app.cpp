@@ -60,6 +60,7 @@ private slots:
             QTRY_VERIFY(qobject_cast<view::OrderDetailsPage*>(r.currentPage()));
             auto* page = qobject_cast<view::OrderDetailsPage*>(r.currentPage());
             QCOMPARE(page->isMobile(), width < 650);
+            QTRY_VERIFY(page->printButton()->isVisible()); // on the page, not just made
             QTest::mouseClick(page->printButton(), Qt::LeftButton);
         }
         QTRY_VERIFY(r.shownFrame());
