@@ -334,6 +334,15 @@ private slots:
         QCOMPARE(details->isMobile(), width < 650);
         QPushButton* action = actionNamed(details->actionButtons()->buttons(), button);
         QVERIFY2(action, qPrintable(buttonTexts(details->actionButtons()->buttons()).join('|')));
+        // The reload runs quietly: no loading popup is seen from the tap to the page redrawn.
+        int popupsSeen = 0;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (const auto* layer : r.root->window()->findChildren<ui::LoadingLayer*>())
+                popupsSeen += layer->isVisible() ? 1 : 0;
+        });
+        watch.start();
         QTest::mouseClick(action, Qt::LeftButton);
         QTRY_VERIFY(r.shownDialog());
         if (QComboBox* picker = r.shownDialog()->picker())
@@ -352,6 +361,8 @@ private slots:
         // the order ready) the label above is true before the reload has been drawn.
         QTRY_COMPARE(buttonTexts(details->actionButtons()->buttons()), actionsAfter);
         QCOMPARE(r.currentPage(), details);
+        QTest::qWait(100);
+        QCOMPARE(popupsSeen, 0);
     }
 
     // An accept whose dialog is cancelled, or whose "/AcceptOrder" fails (refused, an error
@@ -428,6 +439,8 @@ private slots:
         };
         QPointer<view::OrderActionDialog> dialog = tapAccept();
         QVERIFY(dialog);
+        const qsizetype lists = r.backend.requestsTo(allorderstest::kList).size();
+        const qsizetype loads = r.backend.requestsTo(kOnlineDetails).size();
         if (first == u"cancelled") {
             QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
             QTRY_VERIFY(!r.shownDialog());
@@ -441,6 +454,13 @@ private slots:
         QTest::qWait(400);
         QVERIFY(r.printer.connections().isEmpty());
         QCOMPARE(r.backend.requestsTo(kAccept).size(), tried);
+        // A try that did not go through reloads neither the day nor the order, and leaves the
+        // order unviewed in the bell.
+        QCOMPARE(r.backend.requestsTo(allorderstest::kList).size(), lists);
+        QCOMPARE(r.backend.requestsTo(kOnlineDetails).size(), loads);
+        const auto polled = r.root->get<NonPosOrderNotificationProvider>().orders();
+        QCOMPARE(polled.size(), 1);
+        QCOMPARE(polled.first().viewed, QStringLiteral("0"));
 
         if (first == u"cancelled")
             dialog = tapAccept();

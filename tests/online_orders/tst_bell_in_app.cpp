@@ -60,6 +60,7 @@ private slots:
             QTRY_VERIFY(qobject_cast<view::OrderDetailsPage*>(r.currentPage()));
             auto* page = qobject_cast<view::OrderDetailsPage*>(r.currentPage());
             QCOMPARE(page->isMobile(), width < 650);
+            QTRY_VERIFY(page->printButton()->isVisible()); // on the page, not just made
             QTest::mouseClick(page->printButton(), Qt::LeftButton);
         }
         QTRY_VERIFY(r.shownFrame());
@@ -103,6 +104,9 @@ private slots:
                                                         << "none" << typed;
             QTest::newRow(action + "empty to no list") << accept << "empty"
                                                        << "none" << typed;
+            // As many entries as before, other ones: the new list is offered, nothing picked.
+            QTest::newRow(action + "lists to other lists") << accept << "lists"
+                                                           << "other" << (accept ? "30" : "full");
         }
     }
     void statusDialogFollowsASettingsDownload() {
@@ -111,7 +115,13 @@ private slots:
         QFETCH(QString, after);
         QFETCH(QString, sent);
         const auto settingsWith = [](const QString& lists) {
-            FakeJson details = settingsDetails(lists == u"lists");
+            FakeJson details = settingsDetails(lists == u"lists" || lists == u"other");
+            if (lists == u"other") {
+                details["time_list_ready"] =
+                    FakeJson::array({{{"value", "30"}, {"label", "30 min"}}});
+                details["reason_decline"] =
+                    FakeJson::array({{{"value", "full"}, {"label", "Kitchen full"}}});
+            }
             if (lists == u"empty")
                 for (const char* key : {"time_list_ready", "reason_decline", "order_status_list"})
                     details[key] = FakeJson::array();
@@ -149,7 +159,7 @@ private slots:
         r.backend.setReply("GET", QStringLiteral("/getSettings"), settingsWith(after));
         testsupport::await(settings.getSettingDetails({}));
         QVERIFY(dialog);
-        const bool listAfter = after == u"lists";
+        const bool listAfter = after == u"lists" || after == u"other";
         QCOMPARE(dialog->picker() != nullptr, listAfter);
         QCOMPARE(dialog->reasonField() != nullptr, !listAfter);
         QCOMPARE(dialog->fieldLabel()->text(), listAfter ? listLabel : freeLabel);
@@ -159,7 +169,7 @@ private slots:
                          dialog->findChildren<QComboBox*>().size(),
                      qsizetype(1));
         saveRootShot(r, QStringLiteral("status-dialog-after-download-") + QTest::currentDataTag());
-        if (listBefore == listAfter) {
+        if (listBefore == listAfter && after != u"other") {
             // Nothing to follow: the cashier's choice stands as it was made.
             if (listAfter)
                 QCOMPARE(dialog->picker()->currentIndex(), 0);
@@ -181,25 +191,38 @@ private slots:
     }
 
     // An accept or a decline from the panel marks the order viewed here, though the refresh
-    // after it fails, and says which of the two went through.
+    // after it fails, and says which of the two went through. A pre-order's accept names its
+    // schedule and sends "0"; its decline still asks for the reason.
     void panelActionMarksTheOrderViewed_data() {
         QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("preOrder");
         QTest::addColumn<QString>("endpoint");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("message");
-        QTest::newRow("accept") << true << allorderstest::kAccept << "15"
+        QTest::newRow("accept") << true << false << allorderstest::kAccept << "15"
                                 << view::NotificationPanelController::kAccepted;
-        QTest::newRow("decline") << false << allorderstest::kOptions << "busy"
+        QTest::newRow("decline") << false << false << allorderstest::kOptions << "busy"
                                  << view::NotificationPanelController::kDeclined;
+        QTest::newRow("accept, pre-order") << true << true << allorderstest::kAccept << "0"
+                                           << view::NotificationPanelController::kAccepted;
+        QTest::newRow("decline, pre-order") << false << true << allorderstest::kOptions << "busy"
+                                            << view::NotificationPanelController::kDeclined;
     }
     void panelActionMarksTheOrderViewed() {
         QFETCH(bool, accept);
+        QFETCH(bool, preOrder);
         QFETCH(QString, endpoint);
         QFETCH(QString, reason);
         QFETCH(QString, message);
         OrdersRoot r;
         r.backend.setReply("POST", kOrdersPoll, unviewedOrders({"61"}));
-        r.backend.setReply("POST", allorderstest::kOnlineDetails, onlineDetails("61"));
+        FakeJson order = onlineOrder("61");
+        if (preOrder) {
+            order["order_data"]["pre_order"] = "1";
+            order["order_data"]["delivery_date"] = "2026-12-24";
+            order["order_data"]["delivery_time"] = "18:30";
+        }
+        r.backend.setReply("POST", allorderstest::kOnlineDetails, detailsAnswer(order));
         r.backend.setReply("POST", endpoint, FakeReply::envelope(1, "ok"));
         auto& poller = r.root->get<NonPosOrderNotificationProvider>();
         view::NotificationPanelRow* row = r.openPanelAt("61");
@@ -210,8 +233,16 @@ private slots:
         QTest::mouseClick(accept ? row->acceptButton() : row->declineButton(), Qt::LeftButton);
         QTRY_VERIFY(r.shownDialog());
         view::OrderActionDialog* dialog = r.shownDialog();
-        QVERIFY(dialog->reasonField());
-        dialog->reasonField()->setText(reason);
+        const bool future = accept && preOrder;
+        QCOMPARE(dialog->futureBox() != nullptr, future);
+        if (future) {
+            QCOMPARE(dialog->futureBox()->text(),
+                     QStringLiteral("This is a Future Order for 2026-12-24 18:30"));
+            QVERIFY(!dialog->reasonField());
+        } else {
+            QVERIFY(dialog->reasonField());
+            dialog->reasonField()->setText(reason);
+        }
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(r.barText(), message);
         const auto sent = r.backend.requestsTo(endpoint);
