@@ -37,8 +37,8 @@ const QList<Answer> kUnsettled{Answer::Dropped,    Answer::TimedOut, Answer::Htt
 class TestPhoneOrderIds : public QObject {
     Q_OBJECT
 private slots:
-    // A phone cart whose send got no settling answer is opened again from either list, online or
-    // offline: it is not changed, nothing is sent or printed over it, the cashier is never told a
+    // A phone cart whose send got no settling answer still prints its ticket; opened again from
+    // either list, online or offline, it is not changed, nothing is sent or printed over it, the cashier is never told a
     // change was saved, and Sync then sends what went out under the id that went out.
     void sentUnansweredCartIsNotChanged_data() {
         QTest::addColumn<Answer>("first");
@@ -66,6 +66,8 @@ private slots:
         QVERIFY(!id.isEmpty());
         QCOMPARE(t.storedOrderId(QStringLiteral("pc-1")).value_or(QString()), id);
         QVERIFY(t.order().onlineCartItems().isEmpty());
+        // The kitchen gets its ticket whatever became of the upload.
+        QTRY_VERIFY(!t.printer.allBytes().isEmpty());
         QTest::qWait(50);
         t.closeDialogs();
         const QByteArray printed = t.printer.allBytes();
