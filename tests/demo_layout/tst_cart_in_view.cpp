@@ -276,15 +276,18 @@ private slots:
     void payNowOpensPaymentWithConfirmInView_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("methods"); // the payment methods the dialog shows as tiles
         for (const QSize size : {QSize(1280, 800), QSize(1024, 768), QSize(400, 800)}) {
             const QByteArray at = QByteArray::number(size.width()) + ' ';
-            QTest::newRow(at + "one line") << size << 1;
-            QTest::newRow(at + "twelve lines") << size << 12;
+            QTest::newRow(at + "one line") << size << 1 << 0;
+            QTest::newRow(at + "twelve lines") << size << 12 << 0;
+            QTest::newRow(at + "twelve lines, six payment methods") << size << 12 << 6;
         }
     }
     void payNowOpensPaymentWithConfirmInView() {
         QFETCH(QSize, size);
         QFETCH(int, lines);
+        QFETCH(int, methods);
         const bool phone = size.width() < 600;
         ordersroot::OrdersRoot r(size.width());
         QWidget* window = r.root->window();
@@ -316,6 +319,16 @@ private slots:
         QTRY_VERIFY2(inViewBreaks(window, size).isEmpty(),
                      qPrintable(inViewBreaks(window, size).join(QLatin1Char('\n'))));
 
+        QList<model::PaymentOptionModel> offered;
+        for (int i = 1; i <= methods; ++i) {
+            model::PaymentOptionModel method;
+            method.paymentCode = QStringLiteral("method%1").arg(i);
+            method.paymentName = QStringLiteral("Method %1").arg(i);
+            method.isEnabledOffline = 1;
+            offered << method;
+        }
+        if (!offered.isEmpty())
+            r.root->get<OrderProvider>().setPaymentOptionsList(offered);
         QTest::mouseClick(payNow, Qt::LeftButton);
         QWidget* dialog = nullptr;
         QTRY_VERIFY((dialog = window->findChild<QWidget*>(QStringLiteral("paymentDialog"))) !=
@@ -324,6 +337,9 @@ private slots:
         QPointer<QPushButton> confirm =
             dialog->findChild<QPushButton*>(QStringLiteral("confirmButton"));
         QVERIFY(confirm && confirm->isVisible());
+        if (methods > 0)
+            QTRY_COMPARE(dialog->findChildren<QWidget*>(QStringLiteral("methodTile")).size(),
+                         methods);
         QVERIFY2(ui::mustStayInView(confirm), "Confirm is not marked to stay in view");
         QTRY_VERIFY2(inViewBreaks(window, size).isEmpty(),
                      qPrintable(inViewBreaks(window, size).join(QLatin1Char('\n'))));
