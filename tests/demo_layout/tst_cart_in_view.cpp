@@ -16,6 +16,7 @@
 #include "ui/stay_in_view.h"
 #include "view/cart/cart.h"
 #include "view/cart/cart_item_widget.h"
+#include "view/home/bottom_nav_bar_mobile.h"
 
 #include <QAbstractScrollArea>
 #include <QDir>
@@ -23,8 +24,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -263,6 +266,87 @@ private slots:
                      qPrintable((toEnd ? QStringLiteral("scrolled to the end:\n")
                                        : QStringLiteral("scrolled to the top:\n")) +
                                 breaks.join(QLatin1Char('\n'))));
+        }
+    }
+
+    // "Pay Now" on the cashier's cart, as the window shows it at the two till sizes and at phone
+    // width: the phone's cart is one list, its total and "Pay Now" scrolling with the lines and
+    // whole in view at the list's end, where the desktop's stay fixed below the lines; the
+    // payment dialog it opens keeps "Confirm" marked and whole in view.
+    void payNowOpensPaymentWithConfirmInView_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("methods"); // the payment methods the dialog shows as tiles
+        for (const QSize size : {QSize(1280, 800), QSize(1024, 768), QSize(400, 800)}) {
+            const QByteArray at = QByteArray::number(size.width()) + ' ';
+            QTest::newRow(at + "one line") << size << 1 << 0;
+            QTest::newRow(at + "twelve lines") << size << 12 << 0;
+            QTest::newRow(at + "twelve lines, six payment methods") << size << 12 << 6;
+        }
+    }
+    void payNowOpensPaymentWithConfirmInView() {
+        QFETCH(QSize, size);
+        QFETCH(int, lines);
+        QFETCH(int, methods);
+        const bool phone = size.width() < 600;
+        ordersroot::OrdersRoot r(size.width());
+        QWidget* window = r.root->window();
+        window->resize(size);
+        fillLocalCart(r.root->get<OrderProvider>(), lines);
+        if (phone) {
+            QTRY_VERIFY(window->findChild<view::BottomNavBarMobile*>() != nullptr);
+            auto* bar = window->findChild<view::BottomNavBarMobile*>();
+            QTest::mouseClick(bar->cartTab(), Qt::LeftButton);
+        }
+        view::CartPanelBase* cart = nullptr;
+        QTRY_VERIFY((cart = window->findChild<view::CartPanelBase*>()) != nullptr &&
+                    cart->isVisible());
+        QTRY_COMPARE(cart->lineWidgets().size(), lines);
+        auto* lineArea = cart->findChild<QScrollArea*>(QStringLiteral("cartScroll"));
+        QVERIFY(lineArea && lineArea->widget());
+        QPointer<QWidget> total = cart->findChild<QWidget*>(QStringLiteral("totalRow"));
+        QPointer<QPushButton> payNow = cart->findChild<QPushButton*>(QStringLiteral("payNowButton"));
+        QVERIFY(total && payNow);
+        QCOMPARE(lineArea->widget()->isAncestorOf(total), phone);
+        QCOMPARE(lineArea->widget()->isAncestorOf(payNow), phone);
+        // Scrolled to the end, the total and "Pay Now" are whole in view (held to the check of
+        // the marked ones, as the phone's scrolling list does not mark them).
+        ui::markMustStayInView(total);
+        ui::markMustStayInView(payNow);
+        for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        QTRY_VERIFY2(inViewBreaks(window, size).isEmpty(),
+                     qPrintable(inViewBreaks(window, size).join(QLatin1Char('\n'))));
+
+        QList<model::PaymentOptionModel> offered;
+        for (int i = 1; i <= methods; ++i) {
+            model::PaymentOptionModel method;
+            method.paymentCode = QStringLiteral("method%1").arg(i);
+            method.paymentName = QStringLiteral("Method %1").arg(i);
+            method.isEnabledOffline = 1;
+            offered << method;
+        }
+        if (!offered.isEmpty())
+            r.root->get<OrderProvider>().setPaymentOptionsList(offered);
+        QTest::mouseClick(payNow, Qt::LeftButton);
+        QWidget* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<QWidget*>(QStringLiteral("paymentDialog"))) !=
+                        nullptr &&
+                    dialog->isVisible());
+        QPointer<QPushButton> confirm =
+            dialog->findChild<QPushButton*>(QStringLiteral("confirmButton"));
+        QVERIFY(confirm && confirm->isVisible());
+        if (methods > 0)
+            QTRY_COMPARE(dialog->findChildren<QWidget*>(QStringLiteral("methodTile")).size(),
+                         methods);
+        QVERIFY2(ui::mustStayInView(confirm), "Confirm is not marked to stay in view");
+        QTRY_VERIFY2(inViewBreaks(window, size).isEmpty(),
+                     qPrintable(inViewBreaks(window, size).join(QLatin1Char('\n'))));
+        if (const QString folder = qEnvironmentVariable("POS_TEST_OUTPUT"); !folder.isEmpty()) {
+            QDir().mkpath(folder + QStringLiteral("/demo_layout"));
+            window->grab().save(folder + QStringLiteral("/demo_layout/payment %1.png")
+                                             .arg(QString::fromLatin1(QTest::currentDataTag())));
         }
     }
 

@@ -7,6 +7,7 @@
 #include "data/local_database.h"
 #include "kiosk_root.h"
 #include "providers/app_settings/app_settings_provider.h"
+#include "providers/cart_panel/cart_line_model.h"
 #include "providers/order/order_provider.h"
 #include "providers/table/table_provider.h"
 #include "table_replies.h"
@@ -508,29 +509,43 @@ private slots:
     // line changes neither.
     void billLineUpdateSendsTheTypedAmount_data() {
         QTest::addColumn<double>("discounted"); // 0: not discounted
+        QTest::addColumn<QString>("lineAmount"); // the weighed amount the bill line holds
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("qty");
         QTest::addColumn<QString>("price");
-        QTest::newRow("weighed, 2.5") << 0.0 << "2.5"
+        QTest::addColumn<QString>("message"); // empty: the update is sent
+        QTest::newRow("weighed, 2.5") << 0.0 << QStringLiteral("2") << "2.5"
                                       << "2.5"
-                                      << "10.0|Large|3";
-        QTest::newRow("weighed and discounted, 2.5") << 6.0 << "2.5"
+                                      << "10.0|Large|3" << QString();
+        QTest::newRow("weighed and discounted, 2.5") << 6.0 << QStringLiteral("2") << "2.5"
                                                      << "2.5"
-                                                     << "10.0|Large|3";
-        QTest::newRow("weighed, \" 3 \"") << 0.0 << " 3 "
+                                                     << "10.0|Large|3" << QString();
+        QTest::newRow("weighed, \" 3 \"") << 0.0 << QStringLiteral("2") << " 3 "
                                          << "3.0"
-                                         << "12.0|Large|3";
-        QTest::newRow("weighed and discounted, 0.75") << 6.0 << "0.75"
+                                         << "12.0|Large|3" << QString();
+        QTest::newRow("weighed and discounted, 0.75") << 6.0 << QStringLiteral("2") << "0.75"
                                                       << "0.75"
-                                                      << "3.0|Large|3";
+                                                      << "3.0|Large|3" << QString();
+        // Nothing is sent for an amount of 0, typed or held by the line (it cannot be priced per
+        // unit): the user is told.
+        QTest::newRow("weighed, 0") << 0.0 << QStringLiteral("2") << "0" << QString() << QString()
+                                    << cartline::kQuantityZero;
+        QTest::newRow("weighed line holding 0.00, 2.5")
+            << 0.0 << QStringLiteral("0.00") << "2.5" << QString() << QString()
+            << OrderProvider::kUpdateActiveCountFailed;
+        QTest::newRow("weighed and discounted line holding 0.00, 2.5")
+            << 6.0 << QStringLiteral("0.00") << "2.5" << QString() << QString()
+            << OrderProvider::kUpdateActiveCountFailed;
     }
     void billLineUpdateSendsTheTypedAmount() {
         QFETCH(double, discounted);
+        QFETCH(QString, lineAmount);
         QFETCH(QString, typed);
         QFETCH(QString, qty);
         QFETCH(QString, price);
+        QFETCH(QString, message);
         Screens s(QStringLiteral("cashier"));
-        FakeJson weighed = billLine(8.0, discounted, "2");
+        FakeJson weighed = billLine(8.0, discounted, lineAmount.toStdString());
         weighed["qty"] = 1;
         weighed["size_words"] = "Large";
         weighed["size_id"] = 3;
@@ -546,7 +561,15 @@ private slots:
         QVERIFY(line->quantityEntry() && line->updateButton());
         s.f.backend.clearRequests();
         line->quantityEntry()->setText(typed);
+        s.f.feedback.messages.clear();
         QTest::mouseClick(line->updateButton(), Qt::LeftButton);
+        if (!message.isNull()) {
+            QTRY_VERIFY(!s.f.feedback.messages.isEmpty());
+            QCOMPARE(s.f.feedback.lastMessage(), message);
+            QCoreApplication::processEvents();
+            QCOMPARE(s.f.backend.requestsTo("/addToCart_cashier").size(), 0);
+            return;
+        }
         QTRY_COMPARE(s.f.backend.requestsTo("/addToCart_cashier").size(), 1);
         const testsupport::RecordedRequest sent =
             s.f.backend.requestsTo("/addToCart_cashier").first();
