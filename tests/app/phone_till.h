@@ -80,8 +80,10 @@ inline const char* answerName(Answer a) {
     return "";
 }
 
-// How long the till waits for an upload in these tests; a time-out answer comes later.
-inline constexpr std::chrono::milliseconds kTillTimeout{200};
+// How long the till waits for an upload in these tests; a time-out answer comes later. Long
+// enough that on a busy machine a request that is answered at once still reaches the back end
+// before the till gives up on it.
+inline constexpr std::chrono::milliseconds kTillTimeout{1000};
 
 inline FakeReply replyFor(Answer a) {
     switch (a) {

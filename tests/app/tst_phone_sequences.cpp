@@ -444,14 +444,29 @@ private:
 class TestPhoneSequences : public QObject {
     Q_OBJECT
 private slots:
-    void holdsAfterEveryStep() {
-        bool ok = false;
-        const quint32 only = qEnvironmentVariableIntValue("PHONE_SEQ_SEED", &ok);
+    // Blocks of seeds, each a row of its own, so that no one test function runs for minutes on
+    // a busy machine.
+    void holdsAfterEveryStep_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
         const int runs = qEnvironmentVariableIsSet("PHONE_SEQ_RUNS")
                              ? qEnvironmentVariableIntValue("PHONE_SEQ_RUNS")
                              : 200;
-        const quint32 first = ok ? only : 1;
-        const quint32 last = ok ? only : quint32(runs);
+        constexpr int kBlock = 25;
+        for (int from = 1; from <= runs; from += kBlock) {
+            const int to = std::min(runs, from + kBlock - 1);
+            QTest::addRow("seeds %d-%d", from, to) << from << to;
+        }
+    }
+    void holdsAfterEveryStep() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        bool ok = false;
+        const quint32 only = qEnvironmentVariableIntValue("PHONE_SEQ_SEED", &ok);
+        if (ok && from != 1)
+            QSKIP("one seed replayed, in the first block");
+        const quint32 first = ok ? only : quint32(from);
+        const quint32 last = ok ? only : quint32(to);
         for (quint32 seed = first; seed <= last; ++seed) {
             Run run(seed);
             const QString broken = run.play(12);

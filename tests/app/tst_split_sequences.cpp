@@ -537,20 +537,32 @@ private:
 class TstSplitSequences : public QObject {
     Q_OBJECT
 private slots:
+    // Blocks of seeds, each a row of its own, so that no one test function runs for minutes on
+    // a busy machine.
     void randomRuns_data() {
         QTest::addColumn<int>("width");
-        QTest::newRow("desktop") << 1280;
-        QTest::newRow("phone") << 400;
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("count");
+        const int total = qEnvironmentVariableIsSet("SPLIT_SEQUENCE_RUNS")
+                              ? qEnvironmentVariableIntValue("SPLIT_SEQUENCE_RUNS")
+                              : 150;
+        constexpr int kBlock = 25;
+        for (const auto& [name, width] : {std::pair{"desktop", 1280}, std::pair{"phone", 400}})
+            for (int from = 0; from < total; from += kBlock)
+                QTest::addRow("%s, seeds %d-%d", name, 1000 + from,
+                              1000 + std::min(total, from + kBlock) - 1)
+                    << width << from << std::min(kBlock, total - from);
     }
     void randomRuns() {
         QFETCH(int, width);
+        QFETCH(int, from);
+        QFETCH(int, count);
         const quint32 first = qEnvironmentVariableIntValue("SPLIT_SEQUENCE_SEED");
-        const int runs = first ? 1
-                         : qEnvironmentVariableIsSet("SPLIT_SEQUENCE_RUNS")
-                             ? qEnvironmentVariableIntValue("SPLIT_SEQUENCE_RUNS")
-                             : 150;
+        if (first && from != 0)
+            QSKIP("one seed replayed, in the first block");
+        const int runs = first ? 1 : count;
         for (int i = 0; i < runs; ++i) {
-            const quint32 seed = first ? first : quint32(1000 + i);
+            const quint32 seed = first ? first : quint32(1000 + from + i);
             SplitRoot root(width);
             SplitSequence sequence(seed, root);
             const QString error = sequence.run(24);
