@@ -207,29 +207,44 @@ private slots:
         QCOMPARE(detail.size(), 3u);
     }
 
-    // The first share, paid by card: from its answer on the cart is a split in progress, and
-    // the cart panel offers no "Pay Now" for the whole bill.
-    void firstCardShareMakesTheCartASplit_data() {
+    // The first share, by card or in cash: from its answer on the cart is a split in progress,
+    // and the cart panel offers no "Pay Now" for the whole bill, also when the cart is opened
+    // again from the saved carts after a restart; a plain cart opened after it is no split.
+    void firstShareMakesTheCartASplit_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("width");
-        QTest::newRow("back arrow") << "back arrow" << 1280;
-        QTest::newRow("phone app bar back") << "app bar back" << 400;
-        QTest::newRow("Escape") << "Escape" << 1280;
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("reopened");
+        QTest::newRow("back arrow") << "back arrow" << 1280 << "windcave" << false;
+        QTest::newRow("phone app bar back") << "app bar back" << 400 << "windcave" << false;
+        QTest::newRow("Escape") << "Escape" << 1280 << "windcave" << false;
+        QTest::newRow("cash, back arrow") << "back arrow" << 1280 << "cash" << false;
+        QTest::newRow("cash, phone app bar back") << "app bar back" << 400 << "cash" << false;
+        QTest::newRow("card, reopened after a restart")
+            << "back arrow" << 1280 << "windcave" << true;
+        QTest::newRow("cash, reopened after a restart (phone)")
+            << "app bar back" << 400 << "cash" << true;
     }
-    void firstCardShareMakesTheCartASplit() {
+    void firstShareMakesTheCartASplit() {
         QFETCH(QString, how);
         QFETCH(int, width);
+        QFETCH(QString, code);
+        QFETCH(bool, reopened);
         SplitRoot r(width);
         r.loadOwnCart();
         QPointer<view::SplitBillCheckoutBase> screen = r.openSplit();
         QVERIFY(screen);
         screen->findChild<QPushButton*>(QStringLiteral("peoplePlus"))->click();
         r.settle();
-        QPointer<ShareCardWindow> window = r.payByCard(screen, 1);
-        QVERIFY(window);
-        r.settle();
-        r.leave(screen, how);
-        window->reach(r.base() + QStringLiteral("/pos/api/windverify_cart?token=T"));
+        if (code == QLatin1String("cash")) {
+            QVERIFY(r.payByCash(screen, 1));
+        } else {
+            QPointer<ShareCardWindow> window = r.payByCard(screen, 1);
+            QVERIFY(window);
+            r.settle();
+            r.leave(screen, how);
+            window->reach(r.base() + QStringLiteral("/pos/api/windverify_cart?token=T"));
+        }
         QTRY_COMPARE(payloadOf(kOwnCart).value("split_payments", model::Json::array()).size(), 1u);
         r.settle();
         QVERIFY(screen);
@@ -238,6 +253,10 @@ private slots:
             r.leave(screen, how);
         }
         QTRY_VERIFY(r.launch->done);
+        if (reopened) {
+            r.killAndRestart();
+            QVERIFY(r.order().loadCartLocally(kOwnCart));
+        }
         QVERIFY(r.order().isSplitInProgress());
         view::CartPanelBase* panel = nullptr;
         if (width < 600)
@@ -248,6 +267,21 @@ private slots:
         r.settle();
         QVERIFY(panel->findChild<QWidget*>(QStringLiteral("splitBanner")));
         QVERIFY(!panel->greenButton() || panel->greenButton()->text() != QLatin1String("Pay Now"));
+        if (reopened) {
+            model::CartHeaderSnapshot plain;
+            plain.localCartId = QStringLiteral("own-cart-2");
+            model::CartItem line;
+            line.categoryId = QStringLiteral("7");
+            line.itemId = QStringLiteral("21");
+            line.itemName = QStringLiteral("Item 21");
+            line.price = QStringLiteral("20.00|Regular|1");
+            line.qty = QStringLiteral("1");
+            line.totalPrice = QStringLiteral("20.00");
+            QList<model::CartItem> lines{line};
+            LocalDatabase::saveCartSnapshot(plain, lines);
+            QVERIFY(r.order().loadCartLocally(plain.localCartId));
+            QVERIFY(!r.order().isSplitInProgress());
+        }
     }
 
     // Every unpaid answer of a card share brings the screen's controls back by itself.
