@@ -116,18 +116,39 @@ private slots:
     void screenHeldWhileAShareIsCharged_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("width");
-        QTest::newRow("back arrow") << "back arrow" << 1280;
-        QTest::newRow("phone app bar back") << "app bar back" << 400;
-        QTest::newRow("Escape") << "Escape" << 1280;
-        QTest::newRow("Escape on a phone") << "Escape" << 400;
-        QTest::newRow("window close") << "window close" << 1280;
-        QTest::newRow("window close on a phone") << "window close" << 400;
+        // Where the cashier then asks for a split again: the cart panel's "Split Payment", the
+        // Offline Orders' "Continue" of another saved split, a table's "Continue Split".
+        QTest::addColumn<QString>("again");
+        QTest::newRow("back arrow") << "back arrow" << 1280 << "Split Payment";
+        QTest::newRow("phone app bar back") << "app bar back" << 400 << "Offline Continue";
+        QTest::newRow("Escape") << "Escape" << 1280 << "Continue Split";
+        QTest::newRow("Escape on a phone") << "Escape" << 400 << "Split Payment";
+        QTest::newRow("window close") << "window close" << 1280 << "Offline Continue";
+        QTest::newRow("window close on a phone") << "window close" << 400 << "Continue Split";
     }
     void screenHeldWhileAShareIsCharged() {
         QFETCH(QString, how);
         QFETCH(int, width);
+        QFETCH(QString, again);
         SplitRoot r(width);
         r.backend.setReply("POST", "/payNow_pos", placedReply());
+        // Another cart with a share taken, listed for "Continue".
+        const QString otherCart = QStringLiteral("own-cart-2");
+        {
+            model::CartHeaderSnapshot other;
+            other.localCartId = otherCart;
+            model::CartItem line;
+            line.categoryId = QStringLiteral("7");
+            line.itemId = QStringLiteral("21");
+            line.itemName = QStringLiteral("Item 21");
+            line.price = QStringLiteral("20.00|Regular|1");
+            line.qty = QStringLiteral("1");
+            line.totalPrice = QStringLiteral("20.00");
+            QList<model::CartItem> lines{line};
+            LocalDatabase::saveCartSnapshot(other, lines);
+            QVERIFY(LocalDatabase::saveSplitPaymentToCart(otherCart, shareJson(10.0, 1), "$",
+                                                          "equal", 2, "", 20.0));
+        }
         r.loadOwnCart();
         QPointer<view::SplitBillCheckoutBase> screen = r.openSplit();
         QVERIFY(screen);
@@ -147,13 +168,30 @@ private slots:
         QCOMPARE(r.root->navigator().currentPage(), screen.data());
         QCOMPARE(r.shownMessage(), kHeldWhilePaying);
 
-        // "Split Payment" again opens nothing.
+        // A split asked for again opens nothing and leaves the cart being split as it is.
+        const auto category = r.order().orderCategory();
         view::CartHelper helper(app::cartDeps(*r.root));
-        auto again = apptest::start(helper.openSplitPaymentCheckout(r.host, false, false));
-        QTRY_VERIFY(again->done);
+        std::shared_ptr<apptest::Watched> second;
+        if (again == QLatin1String("Split Payment")) {
+            second = apptest::start(helper.openSplitPaymentCheckout(r.host, false, false));
+        } else if (again == QLatin1String("Offline Continue")) {
+            const auto header = LocalDatabase::getCartHeaderById(otherCart);
+            QVERIFY(header);
+            second = apptest::start(app::drawerPagesDeps(*r.root).continueSplit(r.host, *header));
+        } else {
+            model::TableDetailsModel table;
+            table.id = QStringLiteral("4");
+            table.name = QStringLiteral("Table 4");
+            second = apptest::start(helper.continueTableSplitFromActiveOrders(r.host, table));
+        }
+        QTRY_VERIFY(second->done);
         r.settle();
         QCOMPARE(view::CartHelper::lastSplitScreen(), screen.data());
         QCOMPARE(r.root->navigator().currentPage(), screen.data());
+        QCOMPARE(r.order().currentLocalCartId(), std::optional<QString>(kOwnCart));
+        QCOMPARE(r.order().orderTotalModel().total, std::optional<double>(90.0));
+        QVERIFY(!r.order().isActiveTableCartMode());
+        QCOMPARE(r.order().orderCategory(), category);
 
         window->reach(r.base() + QStringLiteral("/pos/api/windverify_cart?token=T"));
         QTRY_VERIFY(!screen->state().isProcessingPayment());
@@ -169,29 +207,44 @@ private slots:
         QCOMPARE(detail.size(), 3u);
     }
 
-    // The first share, paid by card: from its answer on the cart is a split in progress, and
-    // the cart panel offers no "Pay Now" for the whole bill.
-    void firstCardShareMakesTheCartASplit_data() {
+    // The first share, by card or in cash: from its answer on the cart is a split in progress,
+    // and the cart panel offers no "Pay Now" for the whole bill, also when the cart is opened
+    // again from the saved carts after a restart; a plain cart opened after it is no split.
+    void firstShareMakesTheCartASplit_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("width");
-        QTest::newRow("back arrow") << "back arrow" << 1280;
-        QTest::newRow("phone app bar back") << "app bar back" << 400;
-        QTest::newRow("Escape") << "Escape" << 1280;
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("reopened");
+        QTest::newRow("back arrow") << "back arrow" << 1280 << "windcave" << false;
+        QTest::newRow("phone app bar back") << "app bar back" << 400 << "windcave" << false;
+        QTest::newRow("Escape") << "Escape" << 1280 << "windcave" << false;
+        QTest::newRow("cash, back arrow") << "back arrow" << 1280 << "cash" << false;
+        QTest::newRow("cash, phone app bar back") << "app bar back" << 400 << "cash" << false;
+        QTest::newRow("card, reopened after a restart")
+            << "back arrow" << 1280 << "windcave" << true;
+        QTest::newRow("cash, reopened after a restart (phone)")
+            << "app bar back" << 400 << "cash" << true;
     }
-    void firstCardShareMakesTheCartASplit() {
+    void firstShareMakesTheCartASplit() {
         QFETCH(QString, how);
         QFETCH(int, width);
+        QFETCH(QString, code);
+        QFETCH(bool, reopened);
         SplitRoot r(width);
         r.loadOwnCart();
         QPointer<view::SplitBillCheckoutBase> screen = r.openSplit();
         QVERIFY(screen);
         screen->findChild<QPushButton*>(QStringLiteral("peoplePlus"))->click();
         r.settle();
-        QPointer<ShareCardWindow> window = r.payByCard(screen, 1);
-        QVERIFY(window);
-        r.settle();
-        r.leave(screen, how);
-        window->reach(r.base() + QStringLiteral("/pos/api/windverify_cart?token=T"));
+        if (code == QLatin1String("cash")) {
+            QVERIFY(r.payByCash(screen, 1));
+        } else {
+            QPointer<ShareCardWindow> window = r.payByCard(screen, 1);
+            QVERIFY(window);
+            r.settle();
+            r.leave(screen, how);
+            window->reach(r.base() + QStringLiteral("/pos/api/windverify_cart?token=T"));
+        }
         QTRY_COMPARE(payloadOf(kOwnCart).value("split_payments", model::Json::array()).size(), 1u);
         r.settle();
         QVERIFY(screen);
@@ -200,6 +253,10 @@ private slots:
             r.leave(screen, how);
         }
         QTRY_VERIFY(r.launch->done);
+        if (reopened) {
+            r.killAndRestart();
+            QVERIFY(r.order().loadCartLocally(kOwnCart));
+        }
         QVERIFY(r.order().isSplitInProgress());
         view::CartPanelBase* panel = nullptr;
         if (width < 600)
@@ -210,6 +267,21 @@ private slots:
         r.settle();
         QVERIFY(panel->findChild<QWidget*>(QStringLiteral("splitBanner")));
         QVERIFY(!panel->greenButton() || panel->greenButton()->text() != QLatin1String("Pay Now"));
+        if (reopened) {
+            model::CartHeaderSnapshot plain;
+            plain.localCartId = QStringLiteral("own-cart-2");
+            model::CartItem line;
+            line.categoryId = QStringLiteral("7");
+            line.itemId = QStringLiteral("21");
+            line.itemName = QStringLiteral("Item 21");
+            line.price = QStringLiteral("20.00|Regular|1");
+            line.qty = QStringLiteral("1");
+            line.totalPrice = QStringLiteral("20.00");
+            QList<model::CartItem> lines{line};
+            LocalDatabase::saveCartSnapshot(plain, lines);
+            QVERIFY(r.order().loadCartLocally(plain.localCartId));
+            QVERIFY(!r.order().isSplitInProgress());
+        }
     }
 
     // Every unpaid answer of a card share brings the screen's controls back by itself.
