@@ -162,6 +162,11 @@ function(pos_add_test name)
   endif()
   set_tests_properties(${runs} PROPERTIES TIMEOUT ${POS_TEST_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;POS_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+  # A class run on its own is a long one: on a machine shared with other builds it may take
+  # several times its usual minutes.
+  foreach(class IN LISTS ARG_OWN_RUN)
+    set_tests_properties(${name}_${class} PROPERTIES TIMEOUT 1800)
+  endforeach()
 endfunction()
 
 # Defines `name` as the path of `file` in `dir`, relative to the folder of the test executable

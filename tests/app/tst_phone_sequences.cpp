@@ -452,7 +452,7 @@ private slots:
         const int runs = qEnvironmentVariableIsSet("PHONE_SEQ_RUNS")
                              ? qEnvironmentVariableIntValue("PHONE_SEQ_RUNS")
                              : 200;
-        constexpr int kBlock = 25;
+        constexpr int kBlock = 10;
         for (int from = 1; from <= runs; from += kBlock) {
             const int to = std::min(runs, from + kBlock - 1);
             QTest::addRow("seeds %d-%d", from, to) << from << to;

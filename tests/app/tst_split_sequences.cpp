@@ -546,7 +546,7 @@ private slots:
         const int total = qEnvironmentVariableIsSet("SPLIT_SEQUENCE_RUNS")
                               ? qEnvironmentVariableIntValue("SPLIT_SEQUENCE_RUNS")
                               : 150;
-        constexpr int kBlock = 25;
+        constexpr int kBlock = 10;
         for (const auto& [name, width] : {std::pair{"desktop", 1280}, std::pair{"phone", 400}})
             for (int from = 0; from < total; from += kBlock)
                 QTest::addRow("%s, seeds %d-%d", name, 1000 + from,
