@@ -163,9 +163,11 @@ function(pos_add_test name)
   set_tests_properties(${runs} PROPERTIES TIMEOUT ${POS_TEST_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;POS_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
   # A class run on its own is a long one: on a machine shared with other builds it may take
-  # several times its usual minutes.
+  # several times its usual minutes. Qt Test's own watchdog times a test function over all its
+  # rows (five minutes unless told), so it is told to leave the limit to CTest's.
   foreach(class IN LISTS ARG_OWN_RUN)
     set_tests_properties(${name}_${class} PROPERTIES TIMEOUT 1800)
+    set_property(TEST ${name}_${class} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=1700000")
   endforeach()
 endfunction()
 

@@ -251,14 +251,11 @@ void HostileAnswerTest::realLimits() {
     const QByteArray blanks(256 * 1024, ' ');
     backend.setReply("GET", "/getSettings",
                      FakeReply::endless(head("Connection: close\r\n"), blanks));
-    QElapsedTimer clock;
-    clock.start();
-    const ApiResponse response = QCoro::waitFor(client.get("/getSettings", {}));
+    // An instrumented build reading beside other tests can take the whole 30 s for the 64 MB, so
+    // this request waits longer: what ends it must be the size limit, which the error tells
+    // apart from the time limit.
+    const ApiResponse response = QCoro::waitFor(client.get("/getSettings", {}, 180s));
     QCOMPARE(response.error, TransportError::AnswerTooLarge);
-    // Ended by the size limit, not by the time limit that would have come next (an instrumented
-    // build reading beside other tests takes over 20 s for the 64 MB).
-    QVERIFY2(clock.elapsed() < std::chrono::milliseconds(client.defaultTimeout()).count(),
-             "the size limit did not end the endless answer");
 }
 
 POS_TEST_CLASS(HostileAnswerTest)

@@ -233,13 +233,17 @@ private slots:
         QTRY_VERIFY(!provider.isLoadingPhoneOrders() && page->shownRows().size() == orders.size());
         QCOMPARE(provider.listType(),
                  keptHere ? PhoneOrderListType::offline : PhoneOrderListType::online);
-        QTRY_COMPARE(shownLabels(page, QStringLiteral("phoneOrderName")).size(), orders.size());
-        // The rows settle at the page's width.
+        // The rows settle at the page's width; a list read again meanwhile (the connection
+        // check answering late on a busy machine) rebuilds them, so wait for them shown again.
+        const auto rowsShown = [&page, &orders] {
+            return shownLabels(page, QStringLiteral("phoneOrderName")).size() == orders.size() &&
+                   shownLabels(page, QStringLiteral("phoneOrderPhone")).size() == orders.size();
+        };
+        QTRY_VERIFY(rowsShown());
         QTest::qWait(50);
+        QTRY_VERIFY(rowsShown());
         const QList<QLabel*> names = shownLabels(page, QStringLiteral("phoneOrderName"));
         const QList<QLabel*> phones = shownLabels(page, QStringLiteral("phoneOrderPhone"));
-        QCOMPARE(names.size(), orders.size());
-        QCOMPARE(phones.size(), orders.size());
         // The rows in the list's order, every listed order among them.
         const QList<PhoneOrderModel> rows = page->shownRows();
         for (const ListedPhoneOrder& listed : orders)
@@ -357,21 +361,22 @@ private slots:
             const QString heading = inViewWhy(label);
             QVERIFY2(heading.isEmpty(), qPrintable(QStringLiteral("its label: ") + heading));
         }
-        if (inView & suggestions) {
-            const QString why = inViewWhy(form->suggestionList());
-            QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("suggestions: ") + why));
-        }
+        // The card grows to its rows after a relayout, which a busy machine may run late.
+        QString why;
+        if (inView & suggestions)
+            QTRY_VERIFY2((why = inViewWhy(form->suggestionList())).isEmpty(),
+                         qPrintable(QStringLiteral("suggestions: ") + why));
         if (inView & address) {
             // Scrolled to, not only reached: its upper half is in view (the scroll aims at the
             // text cursor, so the field's lower padding may stay under the edge).
             QLineEdit* field = form->address();
-            const QString why = inViewWhy(field, QRect(0, 0, field->width(), field->height() / 2));
-            QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("address: ") + why));
+            QTRY_VERIFY2(
+                (why = inViewWhy(field, QRect(0, 0, field->width(), field->height() / 2))).isEmpty(),
+                qPrintable(QStringLiteral("address: ") + why));
         }
-        if (inView & save) {
-            const QString why = inViewWhy(form->saveButton());
-            QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("Save: ") + why));
-        }
+        if (inView & save)
+            QTRY_VERIFY2((why = inViewWhy(form->saveButton())).isEmpty(),
+                         qPrintable(QStringLiteral("Save: ") + why));
     }
 
     // Each order of the list, tapped, or Enter or Space on it, opens that order and no other (a

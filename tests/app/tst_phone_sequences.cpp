@@ -444,8 +444,8 @@ private:
 class TestPhoneSequences : public QObject {
     Q_OBJECT
 private slots:
-    // Blocks of seeds, each a row of its own, so that no one test function runs for minutes on
-    // a busy machine.
+    // Blocks of seeds, each a row of its own: a broken seed fails its block, and the other
+    // blocks still run.
     void holdsAfterEveryStep_data() {
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("to");

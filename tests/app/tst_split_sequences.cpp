@@ -537,8 +537,8 @@ private:
 class TstSplitSequences : public QObject {
     Q_OBJECT
 private slots:
-    // Blocks of seeds, each a row of its own, so that no one test function runs for minutes on
-    // a busy machine.
+    // Blocks of seeds, each a row of its own: a broken seed fails its block, and the other
+    // blocks still run.
     void randomRuns_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("from");

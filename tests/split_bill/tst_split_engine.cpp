@@ -210,24 +210,38 @@ private slots:
         QCOMPARE(e.placement.placed.size(), 1);
     }
 
-    // The "Balance" share takes what remains; cash handed above it is change, said as such.
+    // The "Balance" share takes what remains; cash handed above it is change, said as such. A
+    // Balance dialog closed unpaid stores and places nothing and leaves the balance to pay.
     void balanceCashAboveRest_data() {
         QTest::addColumn<Cents>("handed");
         QTest::addColumn<QString>("changeMessage");
-        QTest::newRow("exact") << Cents(1000) << QString();
-        QTest::newRow("25.00 on 10.00") << Cents(2500) << QStringLiteral("Change: $15.00");
+        QTest::addColumn<bool>("closedFirst");
+        QTest::newRow("exact") << Cents(1000) << QString() << false;
+        QTest::newRow("25.00 on 10.00") << Cents(2500) << QStringLiteral("Change: $15.00") << false;
+        QTest::newRow("closed unpaid, then exact") << Cents(1000) << QString() << true;
     }
     void balanceCashAboveRest() {
         QFETCH(Cents, handed);
         QFETCH(QString, changeMessage);
+        QFETCH(bool, closedFirst);
         SplitBillLaunch l = bill(30.0, {line("A", 2, 10.0), line("B", 1, 10.0)});
         l.splitPayments = {record(1, 10), record(2, 10)};
         l.initialPeopleCount = 2;
         Engine e(std::move(l));
         QVERIFY(e->hasBalanceDue());
+        if (closedFirst) {
+            e.dialog.answers.push_back(std::nullopt);
+            testsupport::await(e->collectRemainingBalance());
+            QCOMPARE(e.recorded(), (QList<Cents>{1000, 1000}));
+            QVERIFY(e.store.shares.isEmpty());
+            QVERIFY(!e->isProcessingPayment());
+            QVERIFY(e->hasBalanceDue());
+            QVERIFY(e->canPayBalance());
+            QCOMPARE(e.placement.placed.size(), 0);
+        }
         e.dialog.answers.push_back(Paid{handed, QStringLiteral("cash")});
         testsupport::await(e->collectRemainingBalance());
-        QCOMPARE(e.dialog.dues, QList<Cents>{1000});
+        QCOMPARE(e.dialog.dues, closedFirst ? (QList<Cents>{1000, 1000}) : QList<Cents>{1000});
         QCOMPARE(e.recorded(), (QList<Cents>{1000, 1000, 1000}));
         QCOMPARE(e.store.shares.size(), 1);
         QCOMPARE(split::roundedCents(e.store.shares.first().record["amount"].get<double>()),

@@ -275,6 +275,70 @@ private slots:
         QCOMPARE(header->payloadJson["split_grand_total"].get<double>(), freshTotal);
     }
 
+    // The table's bill could not be read again before placing (every kind of failed answer):
+    // nothing is placed, the shares and the session's total stay, the cashier is told, and the
+    // placement once the bill answers goes out once.
+    void tableReloadFailsPlacesNothing_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("dropped") << "dropped";
+        QTest::newRow("time-out") << "time-out";
+        QTest::newRow("HTTP error status") << "http 500";
+        QTest::newRow("refused") << "refused";
+        QTest::newRow("details not a map") << "details";
+        QTest::newRow("lines not a list") << "item";
+    }
+    void tableReloadFailsPlacesNothing() {
+        QFETCH(QString, failure);
+        PlacementFixture f;
+        openTableCart(f, twoServerLines());
+        f.chooseCash();
+        f.backend.setReply("POST", "/payNow", placed());
+        const auto ctx = await(f.order().prepareSplitPaymentLaunch());
+        QVERIFY(ctx);
+        splittest::ScriptedDialog dialog;
+        splittest::SplitRun run(f, launchOf(f.order(), *ctx), dialog);
+        SplitBillCheckoutStateMixin& s = run.s;
+        testsupport::await(s.payPerson(1));
+        const auto before = LocalDatabase::getCartHeaderById(kSession);
+        QVERIFY(before);
+        using testsupport::FakeReply;
+        FakeReply reply = FakeReply::dropped();
+        if (failure == QLatin1String("time-out")) {
+            f.api.setDefaultTimeout(std::chrono::milliseconds(150));
+            reply = carttest::replies::cartReply(twoServerLines(), "srv-9")
+                        .delayed(std::chrono::milliseconds(3000));
+        } else if (failure == QLatin1String("http 500")) {
+            reply = FakeReply::json({{"code", 1}, {"msg", "ok"}, {"details", nullptr}}, 500);
+        } else if (failure == QLatin1String("refused")) {
+            reply = FakeReply::envelope(0, QStringLiteral("Cart is locked"), nullptr);
+        } else if (failure == QLatin1String("details")) {
+            reply = FakeReply::envelope(1, QStringLiteral("ok"), "not a map");
+        } else if (failure == QLatin1String("item")) {
+            reply = FakeReply::envelope(1, QStringLiteral("ok"),
+                                        {{"cart_id", "srv-9"}, {"data", {{"item", "none"}}}});
+        }
+        f.backend.setReply("POST", "/loadCart_cashier", reply);
+        f.backend.setReply("POST", "/loadCart", reply);
+        testsupport::await(s.payPerson(2));
+        QCOMPARE(f.sent("/payNow"), 0);
+        QVERIFY(!s.isFinalizing());
+        QVERIFY(!f.feedback.lastMessage().isEmpty());
+        const auto header = LocalDatabase::getCartHeaderById(kSession);
+        QVERIFY(header);
+        QCOMPARE(header->payloadJson["split_payments"].size(), 2u);
+        QVERIFY(header->payloadJson.value("split_grand_total", model::Json()) ==
+                before->payloadJson.value("split_grand_total", model::Json()));
+        QVERIFY(f.order().isActiveTableCartMode());
+        QCOMPARE(f.order().currentCartId().value_or(QString()), QStringLiteral("srv-9"));
+
+        // The bill answers again: the order goes out once, for what was paid.
+        f.api.setDefaultTimeout(std::chrono::milliseconds(10000));
+        openTableCart(f, twoServerLines());
+        testsupport::await(s.finalizeOrder());
+        QCOMPARE(f.sent("/payNow"), 1);
+        QVERIFY(!LocalDatabase::getCartHeaderById(kSession));
+    }
+
     // The order goes with the share list; its payment method is the first share not paid by card.
     void primaryCode_data() {
         QTest::addColumn<QStringList>("codes");
