@@ -262,32 +262,39 @@ private:
         return ids[pick(int(ids.size()))];
     }
 
-    std::optional<QString> payCard() {
+    // The open screen and a person whose share can be started now.
+    std::optional<std::pair<view::SplitBillCheckoutBase*, qint64>> nextPayer() {
         view::SplitBillCheckoutBase* s = screen();
         if (!s || cardInFlight())
             return std::nullopt;
         const auto id = payable(s);
         if (!id)
             return std::nullopt;
-        const Cents due = s->state().getDueAmount(*s->state().person(*id));
-        note(QStringLiteral("card for Person %1 (%2)").arg(*id).arg(split::centsText(due)));
-        ShareCardWindow* window = m_r.payByCard(s, *id);
+        return std::pair{s, *id};
+    }
+
+    std::optional<QString> payCard() {
+        const auto payer = nextPayer();
+        if (!payer)
+            return std::nullopt;
+        const auto [s, id] = *payer;
+        const Cents due = s->state().getDueAmount(*s->state().person(id));
+        note(QStringLiteral("card for Person %1 (%2)").arg(id).arg(split::centsText(due)));
+        ShareCardWindow* window = m_r.payByCard(s, id);
         if (!window)
-            return QStringLiteral("no card window for Person %1").arg(*id);
+            return QStringLiteral("no card window for Person %1").arg(id);
         m_card = window;
-        m_cardPerson = QStringLiteral("Person %1").arg(*id);
+        m_cardPerson = QStringLiteral("Person %1").arg(id);
         m_cardDue = due;
         return QString();
     }
 
     std::optional<QString> payCash() {
-        view::SplitBillCheckoutBase* s = screen();
-        if (!s || cardInFlight())
+        const auto payer = nextPayer();
+        if (!payer)
             return std::nullopt;
-        const auto id = payable(s);
-        if (!id)
-            return std::nullopt;
-        return takeCash(s, *id, s->state().getDueAmount(*s->state().person(*id)));
+        const auto [s, id] = *payer;
+        return takeCash(s, id, s->state().getDueAmount(*s->state().person(id)));
     }
 
     std::optional<QString> payBalance() {

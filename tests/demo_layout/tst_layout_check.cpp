@@ -58,6 +58,14 @@ QPushButton* payNowInScroll(QWidget* window, int y, int scrolled, bool marked) {
     return pay;
 }
 
+// A bar at `bar` in the window holding a marked "Proceed" at `button` in the bar.
+Build markedProceedInBar(QRect bar, QRect button) {
+    return [bar, button](QWidget* w, QList<QWidget*>*) {
+        auto* holder = placed(w, new QWidget, bar);
+        ui::markMustStayInView(placed(holder, new QPushButton(QStringLiteral("Proceed")), button));
+    };
+}
+
 } // namespace
 
 class LayoutCheckTest : public QObject {
@@ -206,21 +214,11 @@ private slots:
                               "1000 of its 3000 px lie outside the visible area of the window "
                               "(400x800)");
         QTest::newRow("marked, cut by its bar")
-            << Build([](QWidget* w, QList<QWidget*>*) {
-                   auto* bar = placed(w, new QWidget, QRect(0, 600, 400, 60));
-                   ui::markMustStayInView(placed(bar, new QPushButton(QStringLiteral("Proceed")),
-                                                 QRect(10, 40, 200, 36)));
-               })
-            << kPhone
+            << markedProceedInBar(QRect(0, 600, 400, 60), QRect(10, 40, 200, 36)) << kPhone
             << QStringLiteral("must stay in view, but 3200 of its 7200 px lie outside the "
                               "visible area of its parent QWidget at 0,600 400x60");
         QTest::newRow("marked, cut at its right side by its bar")
-            << Build([](QWidget* w, QList<QWidget*>*) {
-                   auto* bar = placed(w, new QWidget, QRect(0, 600, 300, 60));
-                   ui::markMustStayInView(placed(bar, new QPushButton(QStringLiteral("Proceed")),
-                                                 QRect(200, 10, 200, 36)));
-               })
-            << kPhone
+            << markedProceedInBar(QRect(0, 600, 300, 60), QRect(200, 10, 200, 36)) << kPhone
             << QStringLiteral("must stay in view, but 3600 of its 7200 px lie outside the "
                               "visible area of its parent QWidget at 0,600 300x60");
         QTest::newRow("marked, cut at its left side by the window")
