@@ -409,17 +409,21 @@ private slots:
     }
 
     // What is left once every person paid is collected as the "Balance" share and goes out with
-    // the order's payments, which add up to the bill.
+    // the order's payments, which add up to the bill; cash handed over above it is change.
     void balanceShareGoesWithTheOrder_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("width");
-        QTest::newRow("cash") << "cash" << 1280;
-        QTest::newRow("card") << "windcave" << 1280;
-        QTest::newRow("cash (phone)") << "cash" << 400;
+        QTest::addColumn<QString>("received"); // "" leaves the due in the field
+        QTest::newRow("cash") << "cash" << 1280 << "";
+        QTest::newRow("card") << "windcave" << 1280 << "";
+        QTest::newRow("cash (phone)") << "cash" << 400 << "";
+        QTest::newRow("cash one cent over") << "cash" << 1280 << "30.01";
+        QTest::newRow("cash 50.00 (phone)") << "cash" << 400 << "50.00";
     }
     void balanceShareGoesWithTheOrder() {
         QFETCH(QString, code);
         QFETCH(int, width);
+        QFETCH(QString, received);
         SplitRoot r(width);
         r.backend.setReply("POST", "/payNow_pos", placedReply());
         r.loadOwnCart();
@@ -442,7 +446,9 @@ private slots:
         QVERIFY(r.payByCash(screen, 1));
         QVERIFY(r.payByCash(screen, 2));
         QCOMPARE(screen->state().remaining(), split::Cents(3000));
-        if (code == QLatin1String("cash")) {
+        if (!received.isEmpty()) {
+            QVERIFY(r.confirmShare(screen, 0, code, received));
+        } else if (code == QLatin1String("cash")) {
             QVERIFY(r.payByCash(screen, 0));
         } else {
             QVERIFY(r.confirmShare(screen, 0, code));
