@@ -134,6 +134,8 @@ private slots:
             << "window close" << 400 << "Offline Continue" << true;
         QTest::newRow("back arrow after a share")
             << "back arrow" << 1280 << "Continue Split" << true;
+        QTest::newRow("phone app bar back after a share")
+            << "app bar back" << 400 << "Split Payment" << true;
     }
     void screenHeldWhileAShareIsCharged() {
         QFETCH(QString, how);
