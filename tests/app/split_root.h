@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -211,8 +212,10 @@ struct SplitRoot {
     }
 
     // Pay of that person (or "Pay balance" for person 0), the method's tile and Confirm.
+    // With received, that text in the dialog's received field instead of the due.
     view::SplitPaymentDialog* confirmShare(view::SplitBillCheckoutBase* screen, qint64 person,
-                                           const QString& code) {
+                                           const QString& code,
+                                           const std::optional<QString>& received = {}) {
         const QString name = person == 0 ? QStringLiteral("payBalanceButton")
                                          : QStringLiteral("payButton_%1").arg(person);
         auto* pay = screen->findChild<QPushButton*>(name);
@@ -226,6 +229,12 @@ struct SplitRoot {
             if (tile->property("paymentCode").toString() == code)
                 tile->click();
         settle();
+        if (received) {
+            QLineEdit* field = dialog->receivedField();
+            if (!field)
+                return nullptr;
+            field->setText(*received);
+        }
         dialog->confirmButton()->click();
         return dialog;
     }

@@ -119,17 +119,29 @@ private slots:
         // Where the cashier then asks for a split again: the cart panel's "Split Payment", the
         // Offline Orders' "Continue" of another saved split, a table's "Continue Split".
         QTest::addColumn<QString>("again");
-        QTest::newRow("back arrow") << "back arrow" << 1280 << "Split Payment";
-        QTest::newRow("phone app bar back") << "app bar back" << 400 << "Offline Continue";
-        QTest::newRow("Escape") << "Escape" << 1280 << "Continue Split";
-        QTest::newRow("Escape on a phone") << "Escape" << 400 << "Split Payment";
-        QTest::newRow("window close") << "window close" << 1280 << "Offline Continue";
-        QTest::newRow("window close on a phone") << "window close" << 400 << "Continue Split";
+        // Whether a cash share was taken before the card's: the split is then locked.
+        QTest::addColumn<bool>("afterAShare");
+        QTest::newRow("back arrow") << "back arrow" << 1280 << "Split Payment" << false;
+        QTest::newRow("phone app bar back") << "app bar back" << 400 << "Offline Continue" << false;
+        QTest::newRow("Escape") << "Escape" << 1280 << "Continue Split" << false;
+        QTest::newRow("Escape on a phone") << "Escape" << 400 << "Split Payment" << false;
+        QTest::newRow("window close") << "window close" << 1280 << "Offline Continue" << false;
+        QTest::newRow("window close on a phone")
+            << "window close" << 400 << "Continue Split" << false;
+        QTest::newRow("window close after a share")
+            << "window close" << 1280 << "Split Payment" << true;
+        QTest::newRow("window close after a share on a phone")
+            << "window close" << 400 << "Offline Continue" << true;
+        QTest::newRow("back arrow after a share")
+            << "back arrow" << 1280 << "Continue Split" << true;
+        QTest::newRow("phone app bar back after a share")
+            << "app bar back" << 400 << "Split Payment" << true;
     }
     void screenHeldWhileAShareIsCharged() {
         QFETCH(QString, how);
         QFETCH(int, width);
         QFETCH(QString, again);
+        QFETCH(bool, afterAShare);
         SplitRoot r(width);
         r.backend.setReply("POST", "/payNow_pos", placedReply());
         // Another cart with a share taken, listed for "Continue".
@@ -154,6 +166,8 @@ private slots:
         QVERIFY(screen);
         screen->findChild<QPushButton*>(QStringLiteral("peoplePlus"))->click();
         r.settle();
+        if (afterAShare)
+            QVERIFY(r.payByCash(screen, 1));
         QPointer<ShareCardWindow> window = r.payByCard(screen, 3);
         QVERIFY(window);
         r.settle();
@@ -197,8 +211,9 @@ private slots:
         QTRY_VERIFY(!screen->state().isProcessingPayment());
         r.settle();
         QVERIFY(screen->state().person(3)->paid);
-        QCOMPARE(screen->state().remaining(), split::Cents(6000));
-        QVERIFY(r.payByCash(screen, 1));
+        QCOMPARE(screen->state().remaining(), split::Cents(afterAShare ? 3000 : 6000));
+        if (!afterAShare)
+            QVERIFY(r.payByCash(screen, 1));
         QVERIFY(r.payByCash(screen, 2));
         QTRY_VERIFY(r.launch->done);
         QCOMPARE(r.backend.requestsTo("/payNow_pos").size(), 1);
@@ -396,17 +411,21 @@ private slots:
     }
 
     // What is left once every person paid is collected as the "Balance" share and goes out with
-    // the order's payments, which add up to the bill.
+    // the order's payments, which add up to the bill; cash handed over above it is change.
     void balanceShareGoesWithTheOrder_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("width");
-        QTest::newRow("cash") << "cash" << 1280;
-        QTest::newRow("card") << "windcave" << 1280;
-        QTest::newRow("cash (phone)") << "cash" << 400;
+        QTest::addColumn<QString>("received"); // "" leaves the due in the field
+        QTest::newRow("cash") << "cash" << 1280 << "";
+        QTest::newRow("card") << "windcave" << 1280 << "";
+        QTest::newRow("cash (phone)") << "cash" << 400 << "";
+        QTest::newRow("cash one cent over") << "cash" << 1280 << "30.01";
+        QTest::newRow("cash 50.00 (phone)") << "cash" << 400 << "50.00";
     }
     void balanceShareGoesWithTheOrder() {
         QFETCH(QString, code);
         QFETCH(int, width);
+        QFETCH(QString, received);
         SplitRoot r(width);
         r.backend.setReply("POST", "/payNow_pos", placedReply());
         r.loadOwnCart();
@@ -429,7 +448,9 @@ private slots:
         QVERIFY(r.payByCash(screen, 1));
         QVERIFY(r.payByCash(screen, 2));
         QCOMPARE(screen->state().remaining(), split::Cents(3000));
-        if (code == QLatin1String("cash")) {
+        if (!received.isEmpty()) {
+            QVERIFY(r.confirmShare(screen, 0, code, received));
+        } else if (code == QLatin1String("cash")) {
             QVERIFY(r.payByCash(screen, 0));
         } else {
             QVERIFY(r.confirmShare(screen, 0, code));
