@@ -73,6 +73,23 @@ QStringList buttonTexts(const QList<QPushButton*>& buttons) {
     return texts;
 }
 
+// Taps the action of that label on the page's only card; the dialog it opens.
+view::OrderActionDialog* tapCardAction(OrdersRoot& r, view::AllOrdersPage* page,
+                                       const QString& label) {
+    if (!QTest::qWaitFor([&] { return page->cards().size() == 1; }))
+        return nullptr;
+    QPushButton* action = actionNamed(page->cards().first()->actionButtons(), label);
+    if (!action) {
+        qWarning() << "no" << label << "among"
+                   << buttonTexts(page->cards().first()->actionButtons());
+        return nullptr;
+    }
+    QTest::mouseClick(action, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return r.shownDialog() != nullptr; }))
+        return nullptr;
+    return r.shownDialog();
+}
+
 } // namespace
 
 class TestOrderPagesInApp : public QObject {
@@ -168,12 +185,8 @@ private slots:
         QTRY_VERIFY(r.root->get<SettingProvider>().posSettings().has_value());
         view::AllOrdersPage* page = openDayList(r);
         QVERIFY(page);
-        QTRY_COMPARE(page->cards().size(), 1);
-        QPushButton* action = actionNamed(page->cards().first()->actionButtons(), button);
-        QVERIFY2(action, qPrintable(buttonTexts(page->cards().first()->actionButtons()).join('|')));
-        QTest::mouseClick(action, Qt::LeftButton);
-        QTRY_VERIFY(r.shownDialog());
-        view::OrderActionDialog* dialog = r.shownDialog();
+        view::OrderActionDialog* dialog = tapCardAction(r, page, button);
+        QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), title);
         const QStringList texts = OrdersRoot::labelTexts(dialog);
         QVERIFY2(texts.contains(message), qPrintable(texts.join('|')));
@@ -700,12 +713,8 @@ private slots:
         QTRY_VERIFY(r.root->get<SettingProvider>().posSettings().has_value());
         view::AllOrdersPage* page = openDayList(r);
         QVERIFY(page);
-        QTRY_COMPARE(page->cards().size(), 1);
-        QPushButton* action = actionNamed(page->cards().first()->actionButtons(), button);
-        QVERIFY2(action, qPrintable(buttonTexts(page->cards().first()->actionButtons()).join('|')));
-        QTest::mouseClick(action, Qt::LeftButton);
-        QTRY_VERIFY(r.shownDialog());
-        QPointer<view::OrderActionDialog> dialog = r.shownDialog();
+        QPointer<view::OrderActionDialog> dialog = tapCardAction(r, page, button);
+        QVERIFY(dialog);
         const auto ringsShown = [&dialog] {
             int shown = 0;
             if (!dialog)
