@@ -5,10 +5,12 @@
 #include "orders_root.h"
 #include "test_registry.h"
 
+#include "api/api_client.h"
 #include "app/drawer_pages_wiring.h"
 #include "providers/all_orders/all_orders_provider.h"
 #include "providers/setting/setting_provider.h"
 #include "ui/common_helper.h"
+#include "ui/loading_view.h"
 #include "view/all_orders/all_orders_page.h"
 #include "view/all_orders/order_card.h"
 #include "view/all_orders/order_details_page.h"
@@ -69,6 +71,23 @@ QStringList buttonTexts(const QList<QPushButton*>& buttons) {
     for (const QPushButton* button : buttons)
         texts << button->text();
     return texts;
+}
+
+// Taps the action of that label on the page's only card; the dialog it opens.
+view::OrderActionDialog* tapCardAction(OrdersRoot& r, view::AllOrdersPage* page,
+                                       const QString& label) {
+    if (!QTest::qWaitFor([&] { return page->cards().size() == 1; }))
+        return nullptr;
+    QPushButton* action = actionNamed(page->cards().first()->actionButtons(), label);
+    if (!action) {
+        qWarning() << "no" << label << "among"
+                   << buttonTexts(page->cards().first()->actionButtons());
+        return nullptr;
+    }
+    QTest::mouseClick(action, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return r.shownDialog() != nullptr; }))
+        return nullptr;
+    return r.shownDialog();
 }
 
 } // namespace
@@ -166,12 +185,8 @@ private slots:
         QTRY_VERIFY(r.root->get<SettingProvider>().posSettings().has_value());
         view::AllOrdersPage* page = openDayList(r);
         QVERIFY(page);
-        QTRY_COMPARE(page->cards().size(), 1);
-        QPushButton* action = actionNamed(page->cards().first()->actionButtons(), button);
-        QVERIFY2(action, qPrintable(buttonTexts(page->cards().first()->actionButtons()).join('|')));
-        QTest::mouseClick(action, Qt::LeftButton);
-        QTRY_VERIFY(r.shownDialog());
-        view::OrderActionDialog* dialog = r.shownDialog();
+        view::OrderActionDialog* dialog = tapCardAction(r, page, button);
+        QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), title);
         const QStringList texts = OrdersRoot::labelTexts(dialog);
         QVERIFY2(texts.contains(message), qPrintable(texts.join('|')));
@@ -366,14 +381,15 @@ private slots:
     }
 
     // An accept whose dialog is cancelled, or whose "/AcceptOrder" fails (refused, an error
-    // status, a dropped connection), prints nothing; the accept that goes through afterwards
-    // prints the order once: from the bell's panel, a card of the day's list and the details page.
+    // status, a dropped connection, no answer in time), prints nothing and tells the cashier why;
+    // the accept that goes through afterwards prints the order once: from the bell's panel, a
+    // card of the day's list and the details page.
     void acceptPrintsOnlyWhenItWentThrough_data() {
         QTest::addColumn<QString>("from");
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("first");
         for (const char* from : {"panel", "card", "details"})
-            for (const char* first : {"cancelled", "refused", "status 500", "dropped"})
+            for (const char* first : {"cancelled", "refused", "status 500", "dropped", "timed out"})
                 QTest::newRow(QByteArray(from) + ", " + first) << from << 1280 << first;
         QTest::newRow("phone card, cancelled") << "card" << 400 << "cancelled";
         QTest::newRow("phone details, refused") << "details" << 400 << "refused";
@@ -401,6 +417,10 @@ private slots:
                                    FakeReply::json({{"code", 1}, {"msg", "ok"}}, 500));
         else if (first == u"dropped")
             r.backend.enqueueReply("POST", kAccept, FakeReply::dropped());
+        else if (first == u"timed out") // the back end takes it, but too late to count
+            r.backend.enqueueReply(
+                "POST", kAccept,
+                FakeReply::envelope(1, "ok").delayed(std::chrono::milliseconds(5000)));
         r.backend.setReply("POST", kAccept, FakeReply::envelope(1, "ok"));
         QTRY_VERIFY(r.root->get<SettingProvider>().posSettings().has_value());
 
@@ -445,10 +465,18 @@ private slots:
             QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
             QTRY_VERIFY(!r.shownDialog());
         } else {
+            // Only this try waits for a short while: every other request keeps the client's own.
+            const auto wait = r.root->apiClient().defaultTimeout();
+            if (first == u"timed out")
+                r.root->apiClient().setDefaultTimeout(std::chrono::milliseconds(300));
             QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
             QTRY_VERIFY(!r.backend.requestsTo(kAccept).isEmpty());
             QTRY_VERIFY(dialog && !dialog->isSubmitting());
+            r.root->apiClient().setDefaultTimeout(wait);
             QCOMPARE(r.shownDialog(), dialog.data()); // open for another try
+            const QString told = first == u"refused" ? QStringLiteral("Order already taken")
+                                                     : AllOrdersProvider::kAcceptWentWrong;
+            QTRY_COMPARE(r.barText(), told);
         }
         const qsizetype tried = r.backend.requestsTo(kAccept).size();
         QTest::qWait(400);
@@ -599,6 +627,119 @@ private slots:
         QCOMPARE(texts("metricTitle"), (QStringList{title, QStringLiteral("Sales total")}));
         QCOMPARE(texts("metricValue"), (QStringList{count, sales}));
         QCOMPARE(texts("bannerAmount"), QStringList{QStringLiteral("$19.50")});
+    }
+
+    // The details page names the customer's address, in capital case, for a delivery order,
+    // whether the order or only its header holds it; a pickup order without one shows no
+    // address line. At desktop and at phone width.
+    void customerAddressOnTheDetailsPage_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("onOrder");
+        QTest::addColumn<QString>("onHeader");
+        QTest::addColumn<QString>("shown"); // null: no address line
+        const QString none;
+        for (const int width : {1280, 400}) {
+            const QByteArray at = width < 650 ? ", phone" : ", desktop";
+            QTest::newRow("delivery, on the order" + at)
+                << width << "delivery"
+                << "7 kestrel road, grey lynn"
+                << "1 old mill lane"
+                << "Customer address: 7 Kestrel Road, Grey Lynn";
+            QTest::newRow("delivery, on the header only" + at)
+                << width << "delivery"
+                << ""
+                << "7 kestrel road, grey lynn"
+                << "Customer address: 7 Kestrel Road, Grey Lynn";
+            QTest::newRow("pickup" + at) << width << "pickup"
+                                         << ""
+                                         << "" << none;
+        }
+    }
+    void customerAddressOnTheDetailsPage() {
+        QFETCH(int, width);
+        QFETCH(QString, type);
+        QFETCH(QString, onOrder);
+        QFETCH(QString, onHeader);
+        QFETCH(QString, shown);
+        OrdersRoot r(width);
+        r.backend.setReply("POST", allorderstest::kList,
+                           allorderstest::listReply(
+                               FakeJson::array({allorderstest::listRow("88", "&#36;9.00")}), 9));
+        FakeJson order = onlineOrder(QStringLiteral("88"));
+        order["data"]["trans_type"] = type.toStdString();
+        order["data"]["address"] = onOrder.toStdString();
+        order["order_data"]["delivery_address"] = onHeader.toStdString();
+        order["order_data"]["customer_name"] = "ana ruiz";
+        r.backend.setReply("POST", allorderstest::kDetails, detailsAnswer(order));
+        view::AllOrdersPage* page = openDayList(r);
+        QVERIFY(page);
+        view::OrderDetailsPage* details = openOnlyCard(r, page);
+        QVERIFY(details);
+        QCOMPARE(details->isMobile(), width < 650);
+        const QStringList texts = OrdersRoot::labelTexts(details->body());
+        // The customer's lines are drawn: the address line is the one looked at.
+        QVERIFY2(texts.contains(QStringLiteral("Customer name: Ana Ruiz")),
+                 qPrintable(texts.join('|')));
+        const QStringList addresses = texts.filter(QStringLiteral("address"), Qt::CaseInsensitive);
+        QCOMPARE(addresses, shown.isNull() ? QStringList() : QStringList{shown});
+    }
+
+    // While an accept or a decline is being sent its dialog shows a ring, inside the dialog; it
+    // goes with the answer: the dialog closes when the request went through, and stays without
+    // the ring, ready for another try, when it was refused.
+    void ringWhileTheActionIsOut_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("taken");
+        for (const char* button : {"Accept", "Decline"})
+            for (const bool taken : {true, false})
+                QTest::addRow("%s, %s", button, taken ? "went through" : "refused")
+                    << button << 1280 << taken;
+        QTest::newRow("phone, Decline, refused") << "Decline" << 400 << false;
+    }
+    void ringWhileTheActionIsOut() {
+        QFETCH(QString, button);
+        QFETCH(int, width);
+        QFETCH(bool, taken);
+        OrdersRoot r(width, true);
+        r.backend.setReply("POST", allorderstest::kList,
+                           allorderstest::listReply(
+                               FakeJson::array({allorderstest::listRow("89", "&#36;9.00")}), 9));
+        const QString endpoint = button == u"Accept" ? kAccept : kOptions;
+        const FakeReply answer =
+            taken ? FakeReply::envelope(1, "ok") : FakeReply::envelope(2, "Order already taken");
+        r.backend.setReply("POST", endpoint, answer.delayed(std::chrono::milliseconds(1500)));
+        QTRY_VERIFY(r.root->get<SettingProvider>().posSettings().has_value());
+        view::AllOrdersPage* page = openDayList(r);
+        QVERIFY(page);
+        QPointer<view::OrderActionDialog> dialog = tapCardAction(r, page, button);
+        QVERIFY(dialog);
+        const auto ringsShown = [&dialog] {
+            int shown = 0;
+            if (!dialog)
+                return shown;
+            for (const ui::SmallSpinner* ring : dialog->findChildren<ui::SmallSpinner*>()) {
+                const QRect where(ring->mapTo(dialog.data(), QPoint(0, 0)), ring->size());
+                if (ring->isVisible() && dialog->rect().contains(where))
+                    ++shown;
+            }
+            return shown;
+        };
+        QCOMPARE(ringsShown(), 0);
+        dialog->picker()->setCurrentIndex(0);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(r.backend.requestsTo(endpoint).size(), 1);
+        QVERIFY(dialog->isSubmitting());
+        QCOMPARE(ringsShown(), 1);
+        if (taken) {
+            QTRY_VERIFY(!r.shownDialog());
+            return;
+        }
+        QTRY_VERIFY(dialog && !dialog->isSubmitting());
+        QCOMPARE(r.shownDialog(), dialog.data());
+        QCOMPARE(ringsShown(), 0);
+        QCOMPARE(r.backend.requestsTo(endpoint).size(), 1);
     }
 
     // The banner holds the day's total of both channels on either tab. The page asks for the day

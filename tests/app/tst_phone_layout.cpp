@@ -295,6 +295,10 @@ private slots:
             << phone << true << AddressEntry::typedInField << int(suggestions);
         QTest::newRow("small phone, the address field takes the keyboard")
             << QSize(360, 640) << true << AddressEntry::focusedOnly << int(address);
+        QTest::newRow("phone, the address field takes the keyboard")
+            << phone << true << AddressEntry::focusedOnly << int(address);
+        QTest::newRow("1024x768, the address field takes the keyboard")
+            << small << true << AddressEntry::focusedOnly << (address | save);
     }
     void customerFormOpensAtTop() {
         QFETCH(QSize, window);
@@ -366,14 +370,9 @@ private slots:
         if (inView & suggestions)
             QTRY_VERIFY2((why = inViewWhy(form->suggestionList())).isEmpty(),
                          qPrintable(QStringLiteral("suggestions: ") + why));
-        if (inView & address) {
-            // Scrolled to, not only reached: its upper half is in view (the scroll aims at the
-            // text cursor, so the field's lower padding may stay under the edge).
-            QLineEdit* field = form->address();
-            QTRY_VERIFY2(
-                (why = inViewWhy(field, QRect(0, 0, field->width(), field->height() / 2))).isEmpty(),
-                qPrintable(QStringLiteral("address: ") + why));
-        }
+        if (inView & address)
+            QTRY_VERIFY2((why = inViewWhy(form->address())).isEmpty(),
+                         qPrintable(QStringLiteral("address: ") + why));
         if (inView & save)
             QTRY_VERIFY2((why = inViewWhy(form->saveButton())).isEmpty(),
                          qPrintable(QStringLiteral("Save: ") + why));

@@ -39,24 +39,33 @@ private slots:
         QTest::addColumn<double>("quantity");
         QTest::addColumn<QString>("rowId");
         QTest::addColumn<QString>("message");
-        QTest::newRow("negative") << -2.0 << "x" << OrderProvider::kInvalidQuantity;
+        QTest::addColumn<QString>("held"); // the weighed amount the line holds; null: none
+        const QString none;
+        QTest::newRow("negative") << -2.0 << "x" << OrderProvider::kInvalidQuantity << none;
         QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "x"
-                                  << OrderProvider::kInvalidQuantity;
-        QTest::newRow("not a number")
-            << std::numeric_limits<double>::quiet_NaN() << "x" << OrderProvider::kInvalidQuantity;
-        QTest::newRow("no row id") << 2.5 << "" << OrderProvider::kItemNotFound;
-        QTest::newRow("zero") << 0.0 << "x" << OrderProvider::kCannotMakeZero;
+                                  << OrderProvider::kInvalidQuantity << none;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "x"
+                                      << OrderProvider::kInvalidQuantity << none;
+        QTest::newRow("no row id") << 2.5 << "" << OrderProvider::kItemNotFound << none;
+        QTest::newRow("zero") << 0.0 << "x" << OrderProvider::kCannotMakeZero << none;
+        QTest::newRow("weighed line holding 0.00")
+            << 2.5 << "x" << OrderProvider::kLineHoldsNoAmount << QStringLiteral("0.00");
     }
     void quantityRefusals() {
         QFETCH(double, quantity);
         QFETCH(QString, rowId);
+        QFETCH(QString, held);
         CartFixture f(QStringLiteral("waiter"));
         waiterCart(f);
-        const model::OnlineCartItem line = f.order().onlineCartItems().first();
+        model::OnlineCartItem line = f.order().onlineCartItems().first();
+        if (!held.isNull())
+            line.variablePrice = held;
         f.order().updatingOrderCartQuantityForVariablePriceItem(
             line.categoryId, 0, line.itemId, line, quantity, rowId, QStringLiteral("4"));
+        QFETCH(QString, message);
+        // The refusal of a line that holds no amount comes once the user has been read.
+        QTRY_COMPARE(f.feedback.lastMessage(), message);
         QTest::qWait(50);
-        QTEST(f.feedback.lastMessage(), "message");
         QCOMPARE(f.feedback.sounds.last(), feedback::Sound::Failure);
         QVERIFY(f.backend.requests().isEmpty());
         QVERIFY(!f.order().isCartUpdateCountLoading());

@@ -532,10 +532,10 @@ private slots:
                                     << cartline::kQuantityZero;
         QTest::newRow("weighed line holding 0.00, 2.5")
             << 0.0 << QStringLiteral("0.00") << "2.5" << QString() << QString()
-            << OrderProvider::kUpdateActiveCountFailed;
+            << OrderProvider::kLineHoldsNoAmount;
         QTest::newRow("weighed and discounted line holding 0.00, 2.5")
             << 6.0 << QStringLiteral("0.00") << "2.5" << QString() << QString()
-            << OrderProvider::kUpdateActiveCountFailed;
+            << OrderProvider::kLineHoldsNoAmount;
     }
     void billLineUpdateSendsTheTypedAmount() {
         QFETCH(double, discounted);
@@ -568,6 +568,7 @@ private slots:
             QCOMPARE(s.f.feedback.lastMessage(), message);
             QCoreApplication::processEvents();
             QCOMPARE(s.f.backend.requestsTo("/addToCart_cashier").size(), 0);
+            QVERIFY(!s.f.order().isActiveCartUpdateCountLoading());
             return;
         }
         QTRY_COMPARE(s.f.backend.requestsTo("/addToCart_cashier").size(), 1);

@@ -479,6 +479,9 @@ public:
                        "check internet connectivity & try again.");
     static inline const QString kInvalidQuantity =
         QStringLiteral("Please enter a valid number to update quantity.");
+    static inline const QString kLineHoldsNoAmount =
+        QStringLiteral("This line holds no amount, so a new quantity cannot be priced. Remove it "
+                       "and add the item again.");
     static inline const QString kPriceNotFound = QStringLiteral("Price information not found.");
     static inline const QString kQuantityUpdateFailed =
         QStringLiteral("Unable to update item quantity. Please try again.");

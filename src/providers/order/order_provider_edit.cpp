@@ -284,9 +284,15 @@ QCoro::Task<void> OrderProvider::updateServerLine(QString catId, int index, bool
             priceText = model::numberText(previousItem.normalPrice) + sizePart;
         } else {
             // A shown line without a usable reference amount cannot be priced per unit: it is
-            // refused rather than sent with a price of infinity.
-            if (!(variable > 0))
-                throw std::runtime_error("the line has no variable amount");
+            // refused rather than sent with a price of infinity, and the cashier is told what is
+            // wrong with the line (nothing is wrong with the connection).
+            if (!(variable > 0)) {
+                setFlag(false);
+                m_feedback.playSound(feedback::Sound::Failure);
+                m_feedback.showMsg(kLineHoldsNoAmount);
+                emit changed();
+                co_return;
+            }
             qtyText = model::numberText(quantity);
             if (kind == VariableMain) {
                 const double base = previousItem.discountedPrice != 0 ? previousItem.discountedPrice

@@ -64,6 +64,15 @@ protected:
     }
 };
 
+// Scrolls the whole of `part` into view with a margin. The scroll area's own call aims at a text
+// field's cursor alone, which leaves the lower part of a field under the edge.
+void showWholeFormPart(QScrollArea* scroll, QWidget* part) {
+    constexpr int margin = 10;
+    const QRect area(part->mapTo(scroll->widget(), QPoint(0, 0)), part->size());
+    scroll->ensureVisible(area.center().x(), area.center().y(), area.width() / 2 + margin,
+                          area.height() / 2 + margin);
+}
+
 // The dialog of the form: Escape plays the button sound as it closes it, the close icon sits in
 // the card's top right corner over the form (no row of its own), and the card follows the form's
 // height as its rows come and go.
@@ -400,8 +409,8 @@ QCoro::Task<void> AddCustomerDialogs::open(QWidget* context, QWidget* homeContex
     form->setAutoFillBackground(false);
     QObject::connect(form, &CustomerForm::wantsVisible, scroll, [scroll](QWidget* part) {
         QTimer::singleShot(0, scroll, [scroll, part = QPointer<QWidget>(part)] {
-            if (part)
-                scroll->ensureWidgetVisible(part, 10, 10);
+            if (part && scroll->widget() && scroll->widget()->isAncestorOf(part))
+                showWholeFormPart(scroll, part);
         });
     });
     dialog->content()->addWidget(scroll);
