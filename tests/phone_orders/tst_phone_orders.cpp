@@ -622,8 +622,11 @@ private slots:
             QCOMPARE(p.f.feedback.lastMessage(), cart::kPhoneOrderAwaitsSync);
             QCOMPARE(p.cartShown, 0);
         } else {
-            // As it stood in the cart when its send went out.
+            // As it stood in the cart when its send went out, opened from a list: the category
+            // held and the ready-to-pay switch offered.
             QVERIFY(p.f.order().loadCartLocally(QStringLiteral("lc-1")));
+            p.f.order().toggleEditPhoneOrderSwitch(false);
+            p.f.order().setShowReadyToPaySwitch(true);
             if (action == QLatin1String("Proceed")) {
                 await(p.phone->phoneOrderHandlerOnCartProcessOnTap());
             } else {
@@ -634,6 +637,9 @@ private slots:
             }
             QCOMPARE(p.f.feedback.lastMessage(), PhoneOrderProvider::kSentBeforeUnanswered);
             QCOMPARE(p.customerForms, 0);
+            // The emptied cart is a new one: its category can change and it offers no switch.
+            QVERIFY(p.f.order().editPhoneOrderSwitch());
+            QVERIFY(!p.f.order().showReadyToPaySwitch());
         }
         for (const auto& m : p.f.feedback.messages)
             QVERIFY(m.text != OrderProvider::kPhoneOrderSaved);
