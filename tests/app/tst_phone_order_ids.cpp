@@ -4,6 +4,7 @@
 #include "phone_till.h"
 #include "test_registry.h"
 
+#include "ui/loading_layer.h"
 #include "view/cart/cart.h"
 #include "view/cart/cart_item_widget.h"
 #include "view/home/bottom_nav_bar_mobile.h"
@@ -355,6 +356,9 @@ private slots:
         QTRY_VERIFY(!t.phone().isBusy());
         QTest::qWait(50);
         t.closeDialogs();
+        // Once the answer is in, the screen is the cashier's again.
+        for (const ui::LoadingLayer* layer : window->findChildren<ui::LoadingLayer*>())
+            QVERIFY(!layer->isVisible());
         QCOMPARE(uploads(t).size(), 1);
         QCOMPARE(PhoneTill::sentLines(uploads(t).first().jsonBody()["orders"][0]), before);
         if (answer == Answer::Accepted)
