@@ -447,12 +447,19 @@ private slots:
     // Sync with lines in the cart is refused whichever list the page shows.
     void syncRefusedWithLinesInTheCart_data() {
         QTest::addColumn<PhoneOrderListType>("list");
-        QTest::newRow("Offline list") << PhoneOrderListType::offline;
-        QTest::newRow("Online list") << PhoneOrderListType::online;
+        QTest::addColumn<int>("width");
+        for (int width : {1280, 400}) {
+            const char* at = width < 650 ? "phone" : "desktop";
+            QTest::addRow("Offline list, %s", at) << PhoneOrderListType::offline << width;
+            QTest::addRow("Online list, %s", at) << PhoneOrderListType::online << width;
+        }
     }
     void syncRefusedWithLinesInTheCart() {
         QFETCH(PhoneOrderListType, list);
+        QFETCH(int, width);
         PhoneTill t;
+        t.root->window()->resize(width, 800);
+        PhoneTill::settle();
         t.keptOffline(QStringLiteral("pc-1"), QStringLiteral("0400 000 001"));
         t.newPhoneCart(QStringLiteral("pc-2"), {{QStringLiteral("43"), 1}});
         t.backend.setReply(
@@ -462,7 +469,11 @@ private slots:
                 testsupport::FakeJson{{"PhoneOrders", testsupport::FakeJson::array()}}));
         t.answerUploads(Answer::Accepted);
         t.told.texts.clear();
-        t.syncFromPage(list);
+        view::PhoneOrdersPage* page = t.phonePage(list);
+        QCOMPARE(qobject_cast<view::PhoneOrderPageMobile*>(page) != nullptr, width < 650);
+        apptest::await(page->handleSync());
+        PhoneTill::settle();
+        t.closePages();
         QVERIFY(t.told.saw(view::PhoneOrdersPage::kClearCartFirst));
         QVERIFY(uploads(t).isEmpty());
         QCOMPARE(LocalDatabase::getPendingPhoneOrderCarts().size(), 1);
