@@ -169,9 +169,9 @@ struct PhoneTill {
             SharedPrefHelper::setInitialDataSynced(true);
             for (const char* path : {"/AvailableTables", "/ActiveTables"})
                 backend.setReply("POST", path, FakeReply::envelope(2, QStringLiteral("No tables")));
-            backend.setReply("GET", "/getSettings",
-                             FakeReply::envelope(1, QStringLiteral("ok"),
-                                                 FakeJson{{"currency_code", "$"}}));
+            backend.setReply(
+                "GET", "/getSettings",
+                FakeReply::envelope(1, QStringLiteral("ok"), FakeJson{{"currency_code", "$"}}));
             backend.setReply("POST", "/getallordersexceptposToday/",
                              FakeReply::envelope(6, QStringLiteral("none")));
         }
@@ -227,7 +227,8 @@ struct PhoneTill {
     // A new phone cart of this till: lines stored as the cart engine keeps them, then loaded.
     // `weighed`: that item's line is sold by weight, 1 at 4.50 a unit.
     void newPhoneCart(const QString& id, const QList<std::pair<QString, int>>& lines,
-                      const QString& customerPhone = QString(), const QString& weighed = QString()) {
+                      const QString& customerPhone = QString(),
+                      const QString& weighed = QString()) {
         model::CartHeaderSnapshot header;
         header.localCartId = id;
         header.isPhoneOrder = true;

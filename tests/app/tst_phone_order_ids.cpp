@@ -258,10 +258,10 @@ private slots:
         QCOMPARE(sentId(uploads(t).last()), sentId(uploads(t).first()));
         QCOMPARE(PhoneTill::sentLines(again), PhoneTill::sentLines(sent));
         for (const char* key : {"transaction_type", "phone_no", "address"})
-            QVERIFY2(again[key] == sent[key], qPrintable(QString::fromLatin1(key) + ": " +
-                                                        QString::fromStdString(again[key].dump()) +
-                                                        " / " +
-                                                        QString::fromStdString(sent[key].dump())));
+            QVERIFY2(again[key] == sent[key],
+                     qPrintable(QString::fromLatin1(key) + ": " +
+                                QString::fromStdString(again[key].dump()) + " / " +
+                                QString::fromStdString(sent[key].dump())));
     }
 
     // While Proceed's upload is out, the cart on screen cannot be changed: a line's quantity

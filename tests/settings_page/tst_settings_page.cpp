@@ -322,7 +322,8 @@ private slots:
         QCOMPARE(f.feedback.lastMessage(),
                  refused ? view::Settings::kClearOrProcess : view::Settings::kOnlineEnabled);
         QCOMPARE(LocalDatabase::getCartHeaderById(QStringLiteral("phone-1")).has_value(), refused);
-        QCOMPARE(LocalDatabase::getCartHeaderById(QStringLiteral("phone-sent")).has_value(), refused);
+        QCOMPARE(LocalDatabase::getCartHeaderById(QStringLiteral("phone-sent")).has_value(),
+                 refused);
         QCOMPARE(f.order->onlineCartItems().size(), 1);
         QCOMPARE(f.feedback.openPopups.size(), 0);
     }
