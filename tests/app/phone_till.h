@@ -8,6 +8,7 @@
 #include "app/my_app.h"
 #include "app/phone_order_wiring.h"
 #include "app_fixture.h"
+#include "data/shared_pref_helper.h"
 #include "fake_backend.h"
 #include "fake_printer.h"
 #include "printing/network_print_transport.h"
@@ -153,8 +154,27 @@ struct PhoneTill {
     std::unique_ptr<app::MyApp> root;
     ToldTexts told;
 
-    PhoneTill() {
+    // Signed in: the home with its cart panel, in a window of this width.
+    struct SignedIn {
+        int width = 1280;
+    };
+    std::optional<SignedIn> home;
+
+    explicit PhoneTill(std::optional<SignedIn> signedIn = std::nullopt)
+        : home(signedIn) {
         apptest::await(LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
+        if (home) {
+            apptest::await(LocalDatabase::saveMerchantKey(QStringLiteral("MK-1")));
+            SharedPrefHelper::setIsSignedIn(true);
+            SharedPrefHelper::setInitialDataSynced(true);
+            for (const char* path : {"/AvailableTables", "/ActiveTables"})
+                backend.setReply("POST", path, FakeReply::envelope(2, QStringLiteral("No tables")));
+            backend.setReply(
+                "GET", "/getSettings",
+                FakeReply::envelope(1, QStringLiteral("ok"), FakeJson{{"currency_code", "$"}}));
+            backend.setReply("POST", "/getallordersexceptposToday/",
+                             FakeReply::envelope(6, QStringLiteral("none")));
+        }
         model::PrinterDataModel kitchen;
         kitchen.deviceName = QStringLiteral("Kitchen");
         kitchen.address = testsupport::FakePrinter::host();
@@ -169,7 +189,7 @@ struct PhoneTill {
         apptest::await(settings->load());
         app::RootValues values;
         values.appSettings = settings.get();
-        values.isSignedIn = false;
+        values.isSignedIn = home.has_value();
         values.merchantKey = QStringLiteral("MK-1");
         values.hasInitialConnection = true;
         values.baseAddress = backend.baseAddress();
@@ -181,7 +201,7 @@ struct PhoneTill {
                 target.address, port, std::chrono::milliseconds(1500));
         };
         root = std::make_unique<app::MyApp>(std::move(values));
-        root->window()->resize(1280, 800);
+        root->window()->resize(home ? home->width : 1280, 800);
         root->show();
         order().setPlacementTimeout(kTillTimeout);
         root->get<OfflineSyncProvider>().setRequestTimeout(kTillTimeout);
@@ -205,8 +225,10 @@ struct PhoneTill {
     void setOfflineMode(bool on) { settings->setIsOfflineMode(on); }
 
     // A new phone cart of this till: lines stored as the cart engine keeps them, then loaded.
+    // `weighed`: that item's line is sold by weight, 1 at 4.50 a unit.
     void newPhoneCart(const QString& id, const QList<std::pair<QString, int>>& lines,
-                      const QString& customerPhone = QString()) {
+                      const QString& customerPhone = QString(),
+                      const QString& weighed = QString()) {
         model::CartHeaderSnapshot header;
         header.localCartId = id;
         header.isPhoneOrder = true;
@@ -228,6 +250,8 @@ struct PhoneTill {
             line.totalPrice = QString::number(4.5 * qty, 'f', 2);
             line.localCartId = id;
             line.localLineId = id + QLatin1Char('-') + item;
+            if (item == weighed)
+                line.variablePrice = QStringLiteral("1");
             stored << line;
         }
         LocalDatabase::saveCartSnapshot(header, stored);

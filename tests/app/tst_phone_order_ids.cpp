@@ -4,7 +4,14 @@
 #include "phone_till.h"
 #include "test_registry.h"
 
+#include "ui/loading_layer.h"
+#include "view/cart/cart.h"
+#include "view/cart/cart_item_widget.h"
+#include "view/home/bottom_nav_bar_mobile.h"
+
 #include <SQLiteCpp/Database.h>
+
+#include <QLineEdit>
 
 #include <QTest>
 #include <QTimer>
@@ -27,6 +34,12 @@ QString sentId(const testsupport::RecordedRequest& request) {
     return order.contains("local_order_id")
                ? QString::fromStdString(order["local_order_id"].get<std::string>())
                : QString();
+}
+
+// A tap where a person's finger lands on the window: whatever lies on top there takes it.
+void tapOnWindow(QWidget* window, QWidget* target) {
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      target->mapTo(window, target->rect().center()));
 }
 
 const QList<Answer> kUnsettled{Answer::Dropped,    Answer::TimedOut, Answer::HttpError,
@@ -197,6 +210,164 @@ private slots:
         QVERIFY(!LocalDatabase::getCartHeaderById(QStringLiteral("pc-1")));
     }
 
+    // Delivery chosen on the customer form, then the send fails: the stored pending cart is what
+    // went out, so the Sync that settles it (after a restart too) sends the same order under
+    // the same id.
+    void syncResendsWhatWentOut_data() {
+        QTest::addColumn<Answer>("first");
+        QTest::addColumn<bool>("restart");
+        for (Answer a : {Answer::Dropped, Answer::HttpError})
+            for (bool restart : {false, true})
+                QTest::addRow("%s%s", phonetest::answerName(a), restart ? ", restart" : "")
+                    << a << restart;
+    }
+    void syncResendsWhatWentOut() {
+        QFETCH(Answer, first);
+        QFETCH(bool, restart);
+        PhoneTill t;
+        t.newPhoneCart(QStringLiteral("pc-1"), {{QStringLiteral("42"), 2}});
+        t.proceed();
+        auto* form = t.root->window()->findChild<QWidget*>(QStringLiteral("customerForm"));
+        QVERIFY(form);
+        auto* delivery = form->findChild<QPushButton*>(QStringLiteral("deliverySegment"));
+        QVERIFY(delivery);
+        delivery->click();
+        QCOMPARE(t.order().orderType(), OrderType::delivery);
+        t.answerUploads(first);
+        t.backend.setReply(
+            "POST", "/PhoneCustomerRegisters_posoffline",
+            testsupport::FakeReply::envelope(1, QStringLiteral("Customer saved"),
+                                             testsupport::FakeJson{{"phone", "0400 000 001"}}));
+        PhoneCustomerSave values;
+        values.firstName = QStringLiteral("Ada");
+        values.contact = QStringLiteral("0400 000 001");
+        values.address = QStringLiteral("1 Quay Street");
+        apptest::await(t.phone().onSaveCustomerInfoDialogSaveTap(values));
+        QTRY_COMPARE(uploads(t).size(), 1);
+        QTest::qWait(50);
+        t.closeDialogs();
+        const testsupport::FakeJson sent = uploads(t).first().jsonBody()["orders"][0];
+        if (restart) {
+            t.kill();
+            t.start();
+        }
+        t.answerUploads(Answer::Accepted);
+        t.syncFromPage(PhoneOrderListType::offline);
+        QCOMPARE(uploads(t).size(), 2);
+        const testsupport::FakeJson again = uploads(t).last().jsonBody()["orders"][0];
+        QCOMPARE(sentId(uploads(t).last()), sentId(uploads(t).first()));
+        QCOMPARE(PhoneTill::sentLines(again), PhoneTill::sentLines(sent));
+        for (const char* key : {"transaction_type", "phone_no", "address"})
+            QVERIFY2(again[key] == sent[key],
+                     qPrintable(QString::fromLatin1(key) + ": " +
+                                QString::fromStdString(again[key].dump()) + " / " +
+                                QString::fromStdString(sent[key].dump())));
+    }
+
+    // While Proceed's upload is out, the cart on screen cannot be changed: a line's quantity
+    // typed and updated, or a line deleted, changes neither the cart nor the stored pending
+    // cart, so the back end and the till hold the same lines whatever the answer.
+    void cartHeldWhileTheSendIsOut_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<Answer>("answer");
+        for (int width : {1280, 400})
+            for (const char* edit : {"quantity", "delete"})
+                for (Answer a : {Answer::HttpError, Answer::Accepted})
+                    QTest::addRow("%s, %s, %s", width < 650 ? "phone" : "desktop", edit,
+                                  phonetest::answerName(a))
+                        << width << QString::fromLatin1(edit) << a;
+    }
+    void cartHeldWhileTheSendIsOut() {
+        QFETCH(int, width);
+        QFETCH(QString, edit);
+        QFETCH(Answer, answer);
+        PhoneTill t(PhoneTill::SignedIn{width});
+        QWidget* window = t.root->window();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const Lines before{{QStringLiteral("42"), 2}, {QStringLiteral("43"), 1}};
+        // The weighed dish as the menu holds it: 4.50 a unit.
+        model::ItemDetailsModel weighed;
+        weighed.itemId = QStringLiteral("43");
+        weighed.catId = QStringLiteral("7");
+        weighed.itemName = QStringLiteral("Dish 43");
+        model::Price unit = model::Price::empty();
+        unit.price = QStringLiteral("4.5");
+        unit.size = QStringLiteral("Regular");
+        unit.sizeId = 1;
+        unit.variablePrice = QStringLiteral("1");
+        weighed.prices = QList<model::Price>{unit};
+        LocalDatabase::saveItemDetails(weighed, QStringLiteral("phone"));
+        t.newPhoneCart(QStringLiteral("pc-1"), before, QStringLiteral("0400 000 001"),
+                       QStringLiteral("43"));
+        const auto shownLines = [&t] {
+            QStringList out;
+            for (const model::OnlineCartItem& l : t.order().onlineCartItems())
+                out << l.itemId + QLatin1Char('x') + QString::number(l.qty) + QLatin1Char('/') +
+                           l.variablePrice.value_or(QString());
+            out.sort();
+            return out;
+        };
+        if (width < 650) {
+            view::BottomNavBarMobile* bar = nullptr;
+            QTRY_VERIFY((bar = window->findChild<view::BottomNavBarMobile*>()) != nullptr);
+            tapOnWindow(window, bar->cartTab());
+        }
+        view::CartPanelBase* cart = nullptr;
+        QTRY_VERIFY((cart = window->findChild<view::CartPanelBase*>()) != nullptr &&
+                    cart->isVisible());
+        QTRY_COMPARE(cart->lineWidgets().size(), 2);
+        const QStringList shownBefore = shownLines();
+        auto* proceed = cart->findChild<QPushButton*>(QStringLiteral("payNowButton"));
+        QVERIFY(proceed && proceed->isVisible());
+        t.backend.setReply("POST", "/sync_offline_request_phoneorder",
+                           phonetest::replyFor(answer).delayed(std::chrono::milliseconds(600)));
+        tapOnWindow(window, proceed);
+        QTRY_COMPARE(uploads(t).size(), 1);
+
+        // The cashier changes the cart while the answer is awaited: the weighed line's quantity,
+        // or the other line deleted.
+        view::CartItemWidget* line = nullptr;
+        for (view::CartItemWidget* shown : cart->lineWidgets())
+            if ((shown->findChild<QLineEdit*>(QStringLiteral("quantityEntry")) != nullptr) ==
+                (edit == QLatin1String("quantity")))
+                line = shown;
+        QVERIFY(line);
+        if (edit == QLatin1String("quantity")) {
+            auto* entry = line->findChild<QLineEdit*>(QStringLiteral("quantityEntry"));
+            auto* update = line->findChild<QPushButton*>(QStringLiteral("updateQuantityButton"));
+            QVERIFY(entry && update);
+            tapOnWindow(window, entry);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+            tapOnWindow(window, update);
+        } else {
+            auto* remove = line->findChild<QPushButton*>(QStringLiteral("deleteLineButton"));
+            QVERIFY(remove);
+            tapOnWindow(window, remove);
+        }
+        QTest::qWait(50);
+        PhoneTill::settle();
+        // Only the answer empties the cart; until then it is what went out.
+        if (!t.order().onlineCartItems().isEmpty())
+            QCOMPARE(shownLines(), shownBefore);
+
+        QTRY_VERIFY(!t.phone().isBusy());
+        QTest::qWait(50);
+        t.closeDialogs();
+        // Once the answer is in, the screen is the cashier's again.
+        for (const ui::LoadingLayer* layer : window->findChildren<ui::LoadingLayer*>())
+            QVERIFY(!layer->isVisible());
+        QCOMPARE(uploads(t).size(), 1);
+        QCOMPARE(PhoneTill::sentLines(uploads(t).first().jsonBody()["orders"][0]), before);
+        if (answer == Answer::Accepted)
+            QVERIFY(!LocalDatabase::getCartHeaderById(QStringLiteral("pc-1")));
+        else
+            QCOMPARE(PhoneTill::storedLines(QStringLiteral("pc-1")), before);
+        QVERIFY(t.order().onlineCartItems().isEmpty());
+    }
+
     // When the cart cannot be kept as a pending phone order, nothing leaves, nothing prints, the
     // cart stays in the cart and the cashier is told.
     void nothingLeavesUnlessKept_data() {
@@ -276,12 +447,19 @@ private slots:
     // Sync with lines in the cart is refused whichever list the page shows.
     void syncRefusedWithLinesInTheCart_data() {
         QTest::addColumn<PhoneOrderListType>("list");
-        QTest::newRow("Offline list") << PhoneOrderListType::offline;
-        QTest::newRow("Online list") << PhoneOrderListType::online;
+        QTest::addColumn<int>("width");
+        for (int width : {1280, 400}) {
+            const char* at = width < 650 ? "phone" : "desktop";
+            QTest::addRow("Offline list, %s", at) << PhoneOrderListType::offline << width;
+            QTest::addRow("Online list, %s", at) << PhoneOrderListType::online << width;
+        }
     }
     void syncRefusedWithLinesInTheCart() {
         QFETCH(PhoneOrderListType, list);
+        QFETCH(int, width);
         PhoneTill t;
+        t.root->window()->resize(width, 800);
+        PhoneTill::settle();
         t.keptOffline(QStringLiteral("pc-1"), QStringLiteral("0400 000 001"));
         t.newPhoneCart(QStringLiteral("pc-2"), {{QStringLiteral("43"), 1}});
         t.backend.setReply(
@@ -291,7 +469,11 @@ private slots:
                 testsupport::FakeJson{{"PhoneOrders", testsupport::FakeJson::array()}}));
         t.answerUploads(Answer::Accepted);
         t.told.texts.clear();
-        t.syncFromPage(list);
+        view::PhoneOrdersPage* page = t.phonePage(list);
+        QCOMPARE(qobject_cast<view::PhoneOrderPageMobile*>(page) != nullptr, width < 650);
+        apptest::await(page->handleSync());
+        PhoneTill::settle();
+        t.closePages();
         QVERIFY(t.told.saw(view::PhoneOrdersPage::kClearCartFirst));
         QVERIFY(uploads(t).isEmpty());
         QCOMPARE(LocalDatabase::getPendingPhoneOrderCarts().size(), 1);

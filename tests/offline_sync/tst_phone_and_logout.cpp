@@ -217,6 +217,8 @@ private slots:
             << QStringLiteral("No internet connection. Please sync pending orders or try again "
                               "when online.");
         QTest::newRow("phone carts only") << "phoneOnly" << true << true << QString();
+        QTest::newRow("a phone cart sent unanswered beside one kept here")
+            << "phoneAwaits" << true << true << QString();
         QTest::newRow("everything uploads") << "allGood" << true << true << QString();
         QTest::newRow("orders fail, phone succeeds")
             << "ordersFail" << false << true << QStringLiteral("Orders refused");
@@ -251,6 +253,12 @@ private slots:
             f.links.current = {platform::LinkKind::none};
         } else if (scenario == QLatin1String("phoneOnly")) {
             savePhoneCart(QStringLiteral("p1"));
+        } else if (scenario == QLatin1String("phoneAwaits")) {
+            savePhoneCart(QStringLiteral("p1"));
+            savePhoneCart(QStringLiteral("p2"));
+            LocalDatabase::CartHeaderMeta sent;
+            sent.linkedLocalOrderId = QStringLiteral("order-sent-2");
+            LocalDatabase::updateCartHeaderMeta(QStringLiteral("p2"), sent);
         } else if (scenario == QLatin1String("allGood")) {
             queueOrder(QStringLiteral("a"));
             savePhoneCart(QStringLiteral("p1"));
@@ -284,6 +292,18 @@ private slots:
 
         if (scenario == QLatin1String("phoneOnly"))
             QVERIFY(f.backend.requestsTo(kOrdersPath).isEmpty());
+        if (scenario == QLatin1String("phoneAwaits")) {
+            // Both went in one upload, the one sent before under the id that went out then.
+            const auto uploads = f.backend.requestsTo(kPhonePath);
+            QCOMPARE(uploads.size(), 1);
+            const auto body = uploads.first().jsonBody();
+            QStringList ids;
+            for (const auto& order : body["orders"])
+                ids << QString::fromStdString(order["local_order_id"].get<std::string>());
+            QCOMPARE(ids.size(), 2);
+            QVERIFY(ids.contains(QStringLiteral("order-sent-2")));
+            QVERIFY(!cartExists(QStringLiteral("p1")) && !cartExists(QStringLiteral("p2")));
+        }
         if (scenario == QLatin1String("ordersFail")) {
             QVERIFY(LocalDatabase::hasPendingOrders());
             QVERIFY(!cartExists(QStringLiteral("p1")));

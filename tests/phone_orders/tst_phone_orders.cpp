@@ -575,23 +575,37 @@ private slots:
     // A cart whose send went out without an answer: opening it says it waits for Sync and loads
     // nothing; with it in the cart, Proceed and the customer form's Save, online or queued, send
     // and store nothing over it and say so. The stored cart keeps what went out, under its id.
+    // A till stopped while the send was out leaves the same stored cart and nothing in memory.
     void sentUnansweredCartStoresNothing_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("queued");
-        for (const bool queued : {false, true})
-            for (const char* action : {"open", "Proceed", "Save"})
-                QTest::addRow("%s, %s", action, queued ? "queued" : "online")
-                    << QString::fromLatin1(action) << queued;
+        QTest::addColumn<bool>("stoppedMidSend");
+        for (const bool stopped : {false, true})
+            for (const bool queued : {false, true})
+                for (const char* action : {"open", "Proceed", "Save"})
+                    QTest::addRow("%s, %s%s", action, queued ? "queued" : "online",
+                                  stopped ? ", after a till stopped mid-send" : "")
+                        << QString::fromLatin1(action) << queued << stopped;
     }
     void sentUnansweredCartStoresNothing() {
         QFETCH(QString, action);
         QFETCH(bool, queued);
+        QFETCH(bool, stoppedMidSend);
         PhoneFixture p;
         p.f.customers().setPhoneCustomerOfflineData(phoneCustomer(0));
         p.localPhoneCart(QStringLiteral("lc-1"), true);
-        p.f.backend.enqueueReply("POST", "/sync_offline_request_phoneorder", FakeReply::dropped());
-        QCOMPARE(await(p.f.order().handleWaiterOrderOrPhoneOrderPrint({})),
-                 OrderProvider::PhoneTicketOutcome::KeptPending);
+        if (stoppedMidSend) {
+            LocalDatabase::CartHeaderMeta sent = cart::pendingPhoneOrderMeta();
+            sent.linkedLocalOrderId = QStringLiteral("order-sent-1");
+            LocalDatabase::updateCartHeaderMeta(QStringLiteral("lc-1"), sent);
+            p.f.order().resetLocalCartId();
+            p.f.order().clearCartLocally();
+        } else {
+            p.f.backend.enqueueReply("POST", "/sync_offline_request_phoneorder",
+                                     FakeReply::dropped());
+            QCOMPARE(await(p.f.order().handleWaiterOrderOrPhoneOrderPrint({})),
+                     OrderProvider::PhoneTicketOutcome::KeptPending);
+        }
         const QString sentId =
             LocalDatabase::getCartHeaderById(QStringLiteral("lc-1"))->linkedLocalOrderId.value();
         p.f.offlineMode = queued;
@@ -608,8 +622,11 @@ private slots:
             QCOMPARE(p.f.feedback.lastMessage(), cart::kPhoneOrderAwaitsSync);
             QCOMPARE(p.cartShown, 0);
         } else {
-            // As it stood in the cart when its send went out.
+            // As it stood in the cart when its send went out, opened from a list: the category
+            // held and the ready-to-pay switch offered.
             QVERIFY(p.f.order().loadCartLocally(QStringLiteral("lc-1")));
+            p.f.order().toggleEditPhoneOrderSwitch(false);
+            p.f.order().setShowReadyToPaySwitch(true);
             if (action == QLatin1String("Proceed")) {
                 await(p.phone->phoneOrderHandlerOnCartProcessOnTap());
             } else {
@@ -620,6 +637,9 @@ private slots:
             }
             QCOMPARE(p.f.feedback.lastMessage(), PhoneOrderProvider::kSentBeforeUnanswered);
             QCOMPARE(p.customerForms, 0);
+            // The emptied cart is a new one: its category can change and it offers no switch.
+            QVERIFY(p.f.order().editPhoneOrderSwitch());
+            QVERIFY(!p.f.order().showReadyToPaySwitch());
         }
         for (const auto& m : p.f.feedback.messages)
             QVERIFY(m.text != OrderProvider::kPhoneOrderSaved);

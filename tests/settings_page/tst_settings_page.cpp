@@ -280,6 +280,7 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("refused");
         QTest::newRow("the pending phone order open in the cart") << "phone-1" << true;
+        QTest::newRow("a phone order sent unanswered open in the cart") << "phone-sent" << true;
         QTest::newRow("a new phone cart open") << "new-phone" << false;
         QTest::newRow("another cart open") << "plain" << false;
     }
@@ -295,6 +296,12 @@ private slots:
         header.status = QStringLiteral("phone_order_pending");
         QList<model::CartItem> lines{flatWhiteLine()};
         LocalDatabase::saveCartSnapshot(header, lines);
+        // Its order id went out without an answer that settled it.
+        header.localCartId = QStringLiteral("phone-sent");
+        header.linkedLocalOrderId = QStringLiteral("order-sent-1");
+        lines = {flatWhiteLine()};
+        LocalDatabase::saveCartSnapshot(header, lines);
+        header.linkedLocalOrderId.reset();
         header.localCartId = QStringLiteral("new-phone");
         header.status = QStringLiteral("active");
         lines = {flatWhiteLine()};
@@ -315,6 +322,8 @@ private slots:
         QCOMPARE(f.feedback.lastMessage(),
                  refused ? view::Settings::kClearOrProcess : view::Settings::kOnlineEnabled);
         QCOMPARE(LocalDatabase::getCartHeaderById(QStringLiteral("phone-1")).has_value(), refused);
+        QCOMPARE(LocalDatabase::getCartHeaderById(QStringLiteral("phone-sent")).has_value(),
+                 refused);
         QCOMPARE(f.order->onlineCartItems().size(), 1);
         QCOMPARE(f.feedback.openPopups.size(), 0);
     }

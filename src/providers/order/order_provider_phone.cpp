@@ -34,6 +34,29 @@ QString joined(const QString& first, const QString& last) {
     return (first.trimmed() + QLatin1Char(' ') + last.trimmed()).trimmed();
 }
 
+// The loading popup that holds the screen while a phone cart is stored and sent, as an order
+// being placed holds it: a line changed meanwhile would be stored over the cart that went out.
+// Closed by its own handle once the upload's answer has been applied, or on any other way out;
+// a provider that is gone takes its screen with it.
+class PhoneSendHold {
+public:
+    PhoneSendHold(QPointer<OrderProvider> owner, feedback::UserFeedback& ui)
+        : m_owner(std::move(owner))
+        , m_ui(ui)
+        , m_handle(ui.showLoadingPopup()) {}
+    ~PhoneSendHold() {
+        if (m_owner)
+            m_ui.closeLoadingPopup(m_handle);
+    }
+    PhoneSendHold(const PhoneSendHold&) = delete;
+    PhoneSendHold& operator=(const PhoneSendHold&) = delete;
+
+private:
+    QPointer<OrderProvider> m_owner;
+    feedback::UserFeedback& m_ui;
+    feedback::PopupHandle m_handle;
+};
+
 } // namespace
 
 Json OrderProvider::buildPhoneOrderUpload(const model::UserDetailsModel& user,
@@ -225,6 +248,7 @@ OrderProvider::handleWaiterOrderOrPhoneOrderPrint(PhoneTicketServices services) 
                             m_currentLocalCartId != m_currentCartId;
     PhoneTicketOutcome outcome = PhoneTicketOutcome::Sent;
     if (cashier && !serverCart) {
+        const PhoneSendHold hold(self, m_feedback);
         const QString localCartId = m_currentLocalCartId.value_or(QString());
         // The ticket prints the customer whatever becomes of the upload.
         const model::OnlineCartDetails kept = keptTicketDetails();
