@@ -685,9 +685,10 @@ private slots:
         QCOMPARE(addresses, shown.isNull() ? QStringList() : QStringList{shown});
     }
 
-    // While an accept or a decline is being sent its dialog shows a ring, inside the dialog; it
-    // goes with the answer: the dialog closes when the request went through, and stays without
-    // the ring, ready for another try, when it was refused.
+    // While an accept or a decline is being sent its dialog shows a ring below its inputs and a
+    // white one in Confirm's place of its text, inside the dialog; they go with the answer: the
+    // dialog closes when the request went through, and stays without the rings, ready for
+    // another try, when it was refused.
     void ringWhileTheActionIsOut_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("width");
@@ -715,30 +716,39 @@ private slots:
         QVERIFY(page);
         QPointer<view::OrderActionDialog> dialog = tapCardAction(r, page, button);
         QVERIFY(dialog);
-        const auto ringsShown = [&dialog] {
+        // The rings shown inside `within` (the dialog, or its Confirm button), and whether one
+        // of those is white.
+        const auto ringsShown = [&dialog](const QWidget* within, bool whiteOnly = false) {
             int shown = 0;
             if (!dialog)
                 return shown;
             for (const ui::SmallSpinner* ring : dialog->findChildren<ui::SmallSpinner*>()) {
-                const QRect where(ring->mapTo(dialog.data(), QPoint(0, 0)), ring->size());
-                if (ring->isVisible() && dialog->rect().contains(where))
+                if (!within->isAncestorOf(ring))
+                    continue;
+                const QRect where(ring->mapTo(within, QPoint(0, 0)), ring->size());
+                if (ring->isVisible() && within->rect().contains(where) &&
+                    (!whiteOnly || ring->color() == QColor(Qt::white)))
                     ++shown;
             }
             return shown;
         };
-        QCOMPARE(ringsShown(), 0);
+        QCOMPARE(ringsShown(dialog.data()), 0);
+        QCOMPARE(dialog->confirmButton()->text(), QStringLiteral("Confirm"));
         dialog->picker()->setCurrentIndex(0);
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(r.backend.requestsTo(endpoint).size(), 1);
         QVERIFY(dialog->isSubmitting());
-        QCOMPARE(ringsShown(), 1);
+        QCOMPARE(ringsShown(dialog.data()), 2);
+        QCOMPARE(ringsShown(dialog->confirmButton(), true), 1);
+        QCOMPARE(dialog->confirmButton()->text(), QString());
         if (taken) {
             QTRY_VERIFY(!r.shownDialog());
             return;
         }
         QTRY_VERIFY(dialog && !dialog->isSubmitting());
         QCOMPARE(r.shownDialog(), dialog.data());
-        QCOMPARE(ringsShown(), 0);
+        QCOMPARE(ringsShown(dialog.data()), 0);
+        QCOMPARE(dialog->confirmButton()->text(), QStringLiteral("Confirm"));
         QCOMPARE(r.backend.requestsTo(endpoint).size(), 1);
     }
 

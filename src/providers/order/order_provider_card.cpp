@@ -45,13 +45,15 @@ QString failureText(PaymentUrlKind kind) {
 }
 
 // A kiosk payment's folder holds that one payment's cookies; it goes with its window. The browser
-// may hold its files a little longer than the window, so removal is tried again for a while.
-void removeFolderSoon(const QString& folder, int attemptsLeft = 20) {
+// may hold its files, and write into the folder again, for a while after the window went (its
+// profile is released later), so the folder is removed whenever it is there during that while,
+// not only once.
+void removeFolderSoon(const QString& folder, int attemptsLeft = 40) {
     QDir dir(folder);
-    if (!dir.exists() || dir.removeRecursively())
-        return;
+    const bool removed = !dir.exists() || dir.removeRecursively();
     if (attemptsLeft <= 0) {
-        qCWarning(lcCard) << "a kiosk payment folder could not be removed";
+        if (!removed)
+            qCWarning(lcCard) << "a kiosk payment folder could not be removed";
         return;
     }
     QTimer::singleShot(std::chrono::milliseconds(250), QCoreApplication::instance(),

@@ -160,6 +160,11 @@ OrderActionDialog::OrderActionDialog(OrderDialogSetup setup, QWidget* parent)
     m_confirm = new QPushButton(QStringLiteral("Confirm"));
     const quint32 accent = m_setup.accent ? m_setup.accent : ConstantColors::primaryOrange;
     m_confirm->setStyleSheet(buttonCss(accent, constants::kWhite, accent));
+    m_confirmRing = new ui::SmallSpinner(ui::color(constants::kWhite), 16);
+    auto* ringBox = new QHBoxLayout(m_confirm);
+    ringBox->setContentsMargins(0, 0, 0, 0);
+    ringBox->addWidget(m_confirmRing, 0, Qt::AlignCenter);
+    m_confirmRing->hide();
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_confirm);
     column->addLayout(buttons);
@@ -254,6 +259,7 @@ void OrderActionDialog::setSubmitting(bool on) {
             input->setEnabled(!on);
     m_cancel->setEnabled(!on);
     m_confirm->setText(on ? QString() : QStringLiteral("Confirm"));
+    m_confirmRing->setVisible(on);
     m_spinner->setVisible(on);
     updateConfirm();
 }

@@ -87,6 +87,8 @@ private:
     QLabel* m_fieldLabel = nullptr;
     QWidget* m_reasonHost = nullptr;
     ui::SmallSpinner* m_spinner = nullptr;
+    // White, in Confirm's place of its text while the request is out.
+    ui::SmallSpinner* m_confirmRing = nullptr;
 };
 
 // The four dialogs of the status actions, each an OrderActionDialog set up for its action.
