@@ -100,10 +100,11 @@ public:
     }
 };
 
-// A root over the fake back end, signed in or not, with the links the test reports.
-inline std::unique_ptr<app::MyApp> rootOn(testsupport::FakeBackend& backend,
-                                          AppSettingsProvider& settings, bool signedIn,
-                                          ScriptedLinks& links) {
+// What a root over the fake back end starts with, signed in or not, with the links the test
+// reports.
+inline app::RootValues rootValuesOn(testsupport::FakeBackend& backend,
+                                    AppSettingsProvider& settings, bool signedIn,
+                                    ScriptedLinks& links) {
     app::RootValues values;
     values.appSettings = &settings;
     values.isSignedIn = signedIn;
@@ -112,7 +113,13 @@ inline std::unique_ptr<app::MyApp> rootOn(testsupport::FakeBackend& backend,
     values.baseAddress = backend.baseAddress();
     values.ssl = backend.clientSslConfiguration();
     values.connectivitySource = &links;
-    return std::make_unique<app::MyApp>(std::move(values));
+    return values;
+}
+
+inline std::unique_ptr<app::MyApp> rootOn(testsupport::FakeBackend& backend,
+                                          AppSettingsProvider& settings, bool signedIn,
+                                          ScriptedLinks& links) {
+    return std::make_unique<app::MyApp>(rootValuesOn(backend, settings, signedIn, links));
 }
 
 inline model::UserDetailsModel user(const QString& type) {

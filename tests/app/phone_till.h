@@ -187,14 +187,7 @@ struct PhoneTill {
     void start() {
         settings = std::make_unique<AppSettingsProvider>();
         apptest::await(settings->load());
-        app::RootValues values;
-        values.appSettings = settings.get();
-        values.isSignedIn = home.has_value();
-        values.merchantKey = QStringLiteral("MK-1");
-        values.hasInitialConnection = true;
-        values.baseAddress = backend.baseAddress();
-        values.ssl = backend.clientSslConfiguration();
-        values.connectivitySource = &links;
+        app::RootValues values = apptest::rootValuesOn(backend, *settings, home.has_value(), links);
         const quint16 port = printer.port();
         values.printTransportFactory = [port](const printing::PrintTarget& target) {
             return std::make_unique<printing::NetworkPrintTransport>(
