@@ -136,6 +136,9 @@ private slots:
             << "back arrow" << 1280 << "Continue Split" << true;
         QTest::newRow("phone app bar back after a share")
             << "app bar back" << 400 << "Split Payment" << true;
+        QTest::newRow("Escape after a share") << "Escape" << 1280 << "Offline Continue" << true;
+        QTest::newRow("Escape after a share on a phone")
+            << "Escape" << 400 << "Continue Split" << true;
     }
     void screenHeldWhileAShareIsCharged() {
         QFETCH(QString, how);
@@ -416,16 +419,23 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("received"); // "" leaves the due in the field
-        QTest::newRow("cash") << "cash" << 1280 << "";
-        QTest::newRow("card") << "windcave" << 1280 << "";
-        QTest::newRow("cash (phone)") << "cash" << 400 << "";
-        QTest::newRow("cash one cent over") << "cash" << 1280 << "30.01";
-        QTest::newRow("cash 50.00 (phone)") << "cash" << 400 << "50.00";
+        QTest::addColumn<QString>("change");   // "": no change is told
+        QTest::newRow("cash") << "cash" << 1280 << ""
+                              << "";
+        QTest::newRow("card") << "windcave" << 1280 << ""
+                              << "";
+        QTest::newRow("cash (phone)") << "cash" << 400 << ""
+                                      << "";
+        QTest::newRow("cash one cent over") << "cash" << 1280 << "30.01"
+                                            << "Change: $0.01";
+        QTest::newRow("cash 50.00 (phone)") << "cash" << 400 << "50.00"
+                                            << "Change: $20.00";
     }
     void balanceShareGoesWithTheOrder() {
         QFETCH(QString, code);
         QFETCH(int, width);
         QFETCH(QString, received);
+        QFETCH(QString, change);
         SplitRoot r(width);
         r.backend.setReply("POST", "/payNow_pos", placedReply());
         r.loadOwnCart();
@@ -458,6 +468,11 @@ private slots:
             r.windows.last()->reach(r.base() + QStringLiteral("/pos/api/windverify_cart?token=T"));
         }
         QTRY_VERIFY(r.launch->done);
+        if (change.isEmpty())
+            QVERIFY2(!r.shownMessage().startsWith(QLatin1String("Change")),
+                     qPrintable(r.shownMessage()));
+        else
+            QCOMPARE(r.shownMessage(), change);
         QCOMPARE(r.backend.requestsTo("/payNow_pos").size(), 1);
         const model::Json detail = sentPaymentDetail(r.backend);
         QCOMPARE(detail.size(), 3u);

@@ -284,6 +284,8 @@ private slots:
         QTest::newRow("time-out") << "time-out";
         QTest::newRow("HTTP error status") << "http 500";
         QTest::newRow("refused") << "refused";
+        QTest::newRow("refused without msg") << "refused bare";
+        QTest::newRow("unreadable reply") << "unreadable";
         QTest::newRow("details not a map") << "details";
         QTest::newRow("lines not a list") << "item";
     }
@@ -311,6 +313,10 @@ private slots:
             reply = FakeReply::json({{"code", 1}, {"msg", "ok"}, {"details", nullptr}}, 500);
         } else if (failure == QLatin1String("refused")) {
             reply = FakeReply::envelope(0, QStringLiteral("Cart is locked"), nullptr);
+        } else if (failure == QLatin1String("refused bare")) {
+            reply = FakeReply::envelope(0, QString(), nullptr);
+        } else if (failure == QLatin1String("unreadable")) {
+            reply = FakeReply::raw("<html>502 Bad Gateway</html>", "text/html");
         } else if (failure == QLatin1String("details")) {
             reply = FakeReply::envelope(1, QStringLiteral("ok"), "not a map");
         } else if (failure == QLatin1String("item")) {

@@ -566,9 +566,13 @@ private slots:
         if (!message.isNull()) {
             QTRY_VERIFY(!s.f.feedback.messages.isEmpty());
             QCOMPARE(s.f.feedback.lastMessage(), message);
-            QCoreApplication::processEvents();
+            // A request that still left after the message would reach the back end only after
+            // a few turns of the event loop: the count waits for the page to have settled.
+            QTRY_VERIFY(!s.f.order().isActiveCartUpdateCountLoading());
+            QTest::qWait(300);
             QCOMPARE(s.f.backend.requestsTo("/addToCart_cashier").size(), 0);
             QVERIFY(!s.f.order().isActiveCartUpdateCountLoading());
+            QCOMPARE(s.f.feedback.lastMessage(), message);
             return;
         }
         QTRY_COMPARE(s.f.backend.requestsTo("/addToCart_cashier").size(), 1);

@@ -252,7 +252,8 @@ QCoro::Task<void> OrderProvider::loadCart(LoadCartOptions o) {
         } else {
             closeMainFlags(o.index);
             m_feedback.playSound(feedback::Sound::Failure);
-            m_feedback.showMsg(reply.msg);
+            // A refusal that gives no reason still tells the cashier the cart did not load.
+            m_feedback.showMsg(reply.msg.isEmpty() ? kLoadCartFailed : reply.msg);
         }
     } catch (const std::exception& error) {
         qCWarning(lcCart) << "cart could not be loaded:" << error.what();
