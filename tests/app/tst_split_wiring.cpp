@@ -437,7 +437,9 @@ private slots:
         QFETCH(QString, received);
         QFETCH(QString, change);
         SplitRoot r(width);
-        r.backend.setReply("POST", "/payNow_pos", placedReply());
+        // The order's answer comes late enough for the change to be read before it replaces it.
+        r.backend.setReply("POST", "/payNow_pos",
+                           placedReply().delayed(std::chrono::milliseconds(800)));
         r.loadOwnCart();
         QPointer<view::SplitBillCheckoutBase> screen = r.openSplit();
         QVERIFY(screen);
@@ -460,6 +462,7 @@ private slots:
         QCOMPARE(screen->state().remaining(), split::Cents(3000));
         if (!received.isEmpty()) {
             QVERIFY(r.confirmShare(screen, 0, code, received));
+            QTRY_COMPARE(r.shownMessage(), change);
         } else if (code == QLatin1String("cash")) {
             QVERIFY(r.payByCash(screen, 0));
         } else {
@@ -467,12 +470,10 @@ private slots:
             QTRY_VERIFY(!r.windows.isEmpty() && r.windows.last());
             r.windows.last()->reach(r.base() + QStringLiteral("/pos/api/windverify_cart?token=T"));
         }
-        QTRY_VERIFY(r.launch->done);
         if (change.isEmpty())
             QVERIFY2(!r.shownMessage().startsWith(QLatin1String("Change")),
                      qPrintable(r.shownMessage()));
-        else
-            QCOMPARE(r.shownMessage(), change);
+        QTRY_VERIFY(r.launch->done);
         QCOMPARE(r.backend.requestsTo("/payNow_pos").size(), 1);
         const model::Json detail = sentPaymentDetail(r.backend);
         QCOMPARE(detail.size(), 3u);
