@@ -396,9 +396,12 @@ private slots:
             QVERIFY(clear && clear->isVisible());
             tapOnWindow(window, clear);
             QTest::qWait(50);
-            // Asked whether to clear it, the cashier says yes.
-            if (QPushButton* yes = shownButton(window, QStringLiteral("Yes")))
+            // The cart that went out is not offered for clearing; had it been, the cashier says
+            // yes.
+            QPushButton* yes = shownButton(window, QStringLiteral("Yes"));
+            if (yes)
                 tapOnWindow(window, yes);
+            QVERIFY2(!yes, "asked to clear the cart that is out");
         } else if (edit == QLatin1String("quantity")) {
             auto* entry = line->findChild<QLineEdit*>(QStringLiteral("quantityEntry"));
             auto* update = line->findChild<QPushButton*>(QStringLiteral("updateQuantityButton"));
