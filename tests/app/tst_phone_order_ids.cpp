@@ -5,9 +5,9 @@
 #include "test_registry.h"
 
 #include "ui/loading_layer.h"
-#include "view/checkout/add_customer_dialog.h"
 #include "view/cart/cart.h"
 #include "view/cart/cart_item_widget.h"
+#include "view/checkout/add_customer_dialog.h"
 #include "view/home/bottom_nav_bar_mobile.h"
 
 #include <SQLiteCpp/Database.h>
@@ -372,10 +372,10 @@ private slots:
             QPointer<view::CustomerForm> form;
             QTRY_VERIFY((form = window->findChild<view::CustomerForm*>()) != nullptr &&
                         form->isVisible());
-            t.backend.setReply("POST", "/PhoneCustomerRegisters_posoffline",
-                               testsupport::FakeReply::envelope(
-                                   1, QStringLiteral("Customer saved"),
-                                   testsupport::FakeJson{{"phone", "0400 000 001"}}));
+            t.backend.setReply(
+                "POST", "/PhoneCustomerRegisters_posoffline",
+                testsupport::FakeReply::envelope(1, QStringLiteral("Customer saved"),
+                                                 testsupport::FakeJson{{"phone", "0400 000 001"}}));
             form->firstName()->setText(QStringLiteral("Ada"));
             form->contact()->setText(QStringLiteral("0400 000 001"));
             form->saveButton()->click();
