@@ -299,6 +299,10 @@ private slots:
             << phone << true << AddressEntry::focusedOnly << int(address);
         QTest::newRow("1024x768, the address field takes the keyboard")
             << small << true << AddressEntry::focusedOnly << (address | save);
+        QTest::newRow("1024x480, the address field takes the keyboard")
+            << QSize(1024, 480) << true << AddressEntry::focusedOnly << int(address);
+        QTest::newRow("1024x600, suggestions, typed in the field")
+            << QSize(1024, 600) << true << AddressEntry::typedInField << int(suggestions);
     }
     void customerFormOpensAtTop() {
         QFETCH(QSize, window);

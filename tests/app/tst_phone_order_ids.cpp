@@ -7,6 +7,7 @@
 #include "ui/loading_layer.h"
 #include "view/cart/cart.h"
 #include "view/cart/cart_item_widget.h"
+#include "view/checkout/add_customer_dialog.h"
 #include "view/home/bottom_nav_bar_mobile.h"
 
 #include <SQLiteCpp/Database.h>
@@ -40,6 +41,22 @@ QString sentId(const testsupport::RecordedRequest& request) {
 void tapOnWindow(QWidget* window, QWidget* target) {
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
                       target->mapTo(window, target->rect().center()));
+}
+
+// Whether a loading layer still lies over the window: the screen is not the cashier's.
+bool screenStillHeld(QWidget* window) {
+    for (const ui::LoadingLayer* layer : window->findChildren<ui::LoadingLayer*>())
+        if (layer->isVisible())
+            return true;
+    return false;
+}
+
+// A visible button with this text on the window, or none.
+QPushButton* shownButton(QWidget* window, const QString& text) {
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->isVisible() && button->text() == text)
+            return button;
+    return nullptr;
 }
 
 const QList<Answer> kUnsettled{Answer::Dropped,    Answer::TimedOut, Answer::HttpError,
@@ -148,6 +165,7 @@ private slots:
             // Nothing went out, so nothing goes to the kitchen either.
             QTest::qWait(100);
             QVERIFY(t.printer.allBytes().isEmpty());
+            QVERIFY(!screenStillHeld(t.root->window()));
         } else {
             t.setOfflineMode(true);
             t.proceed();
@@ -264,25 +282,46 @@ private slots:
                                 QString::fromStdString(sent[key].dump())));
     }
 
-    // While Proceed's upload is out, the cart on screen cannot be changed: a line's quantity
-    // typed and updated, or a line deleted, changes neither the cart nor the stored pending
-    // cart, so the back end and the till hold the same lines whatever the answer.
+    // While a phone cart's upload is out, sent by Proceed or by the customer form's Save, the
+    // cart on screen cannot be changed: a line's quantity typed and updated, a line deleted or
+    // the cart cleared changes neither the cart nor the stored pending cart, so the back end and
+    // the till hold the same lines whatever the answer. With two printers the chooser that
+    // follows the answer is the cashier's to tap.
     void cartHeldWhileTheSendIsOut_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("edit");
         QTest::addColumn<Answer>("answer");
+        QTest::addColumn<bool>("throughSave");
+        QTest::addColumn<int>("printers");
+        const auto at = [](int width) { return width < 650 ? "phone" : "desktop"; };
         for (int width : {1280, 400})
-            for (const char* edit : {"quantity", "delete"})
+            for (const char* edit : {"quantity", "delete", "clear"})
                 for (Answer a : {Answer::HttpError, Answer::Accepted})
-                    QTest::addRow("%s, %s, %s", width < 650 ? "phone" : "desktop", edit,
-                                  phonetest::answerName(a))
-                        << width << QString::fromLatin1(edit) << a;
+                    QTest::addRow("%s, %s, %s", at(width), edit, phonetest::answerName(a))
+                        << width << QString::fromLatin1(edit) << a << false << 1;
+        QTest::addRow("desktop, quantity, HTTP 500, customer form's Save")
+            << 1280 << QStringLiteral("quantity") << Answer::HttpError << true << 1;
+        QTest::addRow("phone, delete, accepted, customer form's Save")
+            << 400 << QStringLiteral("delete") << Answer::Accepted << true << 1;
+        QTest::addRow("desktop, quantity, accepted, two printers")
+            << 1280 << QStringLiteral("quantity") << Answer::Accepted << false << 2;
+        QTest::addRow("phone, delete, HTTP 500, two printers")
+            << 400 << QStringLiteral("delete") << Answer::HttpError << false << 2;
     }
     void cartHeldWhileTheSendIsOut() {
         QFETCH(int, width);
         QFETCH(QString, edit);
         QFETCH(Answer, answer);
+        QFETCH(bool, throughSave);
+        QFETCH(int, printers);
         PhoneTill t(PhoneTill::SignedIn{width});
+        if (printers > 1) {
+            model::PrinterDataModel bar;
+            bar.deviceName = QStringLiteral("Bar");
+            bar.address = testsupport::FakePrinter::host();
+            bar.typePrinter = model::MyPrinterType::network;
+            LocalDatabase::savePrinterForASpecificUser(QStringLiteral("31"), bar);
+        }
         QWidget* window = t.root->window();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
@@ -299,7 +338,11 @@ private slots:
         unit.variablePrice = QStringLiteral("1");
         weighed.prices = QList<model::Price>{unit};
         LocalDatabase::saveItemDetails(weighed, QStringLiteral("phone"));
-        t.newPhoneCart(QStringLiteral("pc-1"), before, QStringLiteral("0400 000 001"),
+        // The home's first table loads put away whatever cart is shown: the cart comes after.
+        QTRY_VERIFY(!t.backend.requestsTo(QStringLiteral("/ActiveTables")).isEmpty());
+        PhoneTill::settle();
+        t.newPhoneCart(QStringLiteral("pc-1"), before,
+                       throughSave ? QString() : QStringLiteral("0400 000 001"),
                        QStringLiteral("43"));
         const auto shownLines = [&t] {
             QStringList out;
@@ -324,17 +367,42 @@ private slots:
         t.backend.setReply("POST", "/sync_offline_request_phoneorder",
                            phonetest::replyFor(answer).delayed(std::chrono::milliseconds(600)));
         tapOnWindow(window, proceed);
+        if (throughSave) {
+            // No customer yet: Proceed opens the form, and its Save sends the cart.
+            QPointer<view::CustomerForm> form;
+            QTRY_VERIFY((form = window->findChild<view::CustomerForm*>()) != nullptr &&
+                        form->isVisible());
+            t.backend.setReply(
+                "POST", "/PhoneCustomerRegisters_posoffline",
+                testsupport::FakeReply::envelope(1, QStringLiteral("Customer saved"),
+                                                 testsupport::FakeJson{{"phone", "0400 000 001"}}));
+            form->firstName()->setText(QStringLiteral("Ada"));
+            form->contact()->setText(QStringLiteral("0400 000 001"));
+            form->saveButton()->click();
+            QTRY_VERIFY(!form || !form->isVisible());
+        }
         QTRY_COMPARE(uploads(t).size(), 1);
 
         // The cashier changes the cart while the answer is awaited: the weighed line's quantity,
-        // or the other line deleted.
+        // the other line deleted, or the whole cart cleared.
         view::CartItemWidget* line = nullptr;
         for (view::CartItemWidget* shown : cart->lineWidgets())
             if ((shown->findChild<QLineEdit*>(QStringLiteral("quantityEntry")) != nullptr) ==
                 (edit == QLatin1String("quantity")))
                 line = shown;
         QVERIFY(line);
-        if (edit == QLatin1String("quantity")) {
+        if (edit == QLatin1String("clear")) {
+            auto* clear = cart->findChild<QPushButton*>(QStringLiteral("clearCartButton"));
+            QVERIFY(clear && clear->isVisible());
+            tapOnWindow(window, clear);
+            QTest::qWait(50);
+            // The cart that went out is not offered for clearing; had it been, the cashier says
+            // yes.
+            QPushButton* yes = shownButton(window, QStringLiteral("Yes"));
+            if (yes)
+                tapOnWindow(window, yes);
+            QVERIFY2(!yes, "asked to clear the cart that is out");
+        } else if (edit == QLatin1String("quantity")) {
             auto* entry = line->findChild<QLineEdit*>(QStringLiteral("quantityEntry"));
             auto* update = line->findChild<QPushButton*>(QStringLiteral("updateQuantityButton"));
             QVERIFY(entry && update);
@@ -353,12 +421,31 @@ private slots:
         if (!t.order().onlineCartItems().isEmpty())
             QCOMPARE(shownLines(), shownBefore);
 
+        if (printers > 1) {
+            // The chooser comes up once the answer is in, with nothing over it, and the printer
+            // tapped gets the ticket.
+            QPointer<QWidget> chooser;
+            QTRY_VERIFY((chooser = window->findChild<QWidget*>(
+                             QStringLiteral("sendToPrinterDialog"))) != nullptr &&
+                        chooser->isVisible());
+            QVERIFY(!screenStillHeld(window));
+            QVERIFY(t.printer.allBytes().isEmpty());
+            auto* first = chooser->findChild<QPushButton*>(QStringLiteral("printerButton0"));
+            QVERIFY(first);
+            QTRY_VERIFY(first->isEnabled());
+            tapOnWindow(window, first);
+            QTRY_VERIFY(!t.printer.allBytes().isEmpty());
+            if (chooser) {
+                auto* close = chooser->findChild<QPushButton*>(QStringLiteral("closeButton"));
+                if (close && close->isVisible())
+                    tapOnWindow(window, close);
+            }
+        }
         QTRY_VERIFY(!t.phone().isBusy());
         QTest::qWait(50);
         t.closeDialogs();
         // Once the answer is in, the screen is the cashier's again.
-        for (const ui::LoadingLayer* layer : window->findChildren<ui::LoadingLayer*>())
-            QVERIFY(!layer->isVisible());
+        QVERIFY(!screenStillHeld(window));
         QCOMPARE(uploads(t).size(), 1);
         QCOMPARE(PhoneTill::sentLines(uploads(t).first().jsonBody()["orders"][0]), before);
         if (answer == Answer::Accepted)
@@ -392,6 +479,8 @@ private slots:
         QVERIFY(t.printer.allBytes().isEmpty());
         QVERIFY(t.told.saw(OrderProvider::kLocalSaveFailed));
         QVERIFY(!t.told.saw(PhoneOrderProvider::kSentToPhoneOrders));
+        // The cashier can try again: the screen is not left held.
+        QVERIFY(!screenStillHeld(t.root->window()));
         QCOMPARE(t.order().onlineCartItems().size(), 1);
         QCOMPARE(t.storedOrderId(QStringLiteral("pc-1")).value_or(QString()), QString());
     }
