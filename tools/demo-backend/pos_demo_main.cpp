@@ -178,6 +178,17 @@ private:
         demobackend::savePicture(window, m_options.screenshotDir, name);
     }
 
+    // A page just pushed may not have had its layout run yet (a slow, instrumented build shows
+    // it): its picture and its layout check wait until it has been on screen for a moment.
+    bool shownAWhile(QWidget* page) {
+        if (page != m_seenPage) {
+            m_seenPage = page;
+            m_seenFor.start();
+            return false;
+        }
+        return m_seenFor.elapsed() >= 400;
+    }
+
     void finish(int code) {
         m_timer.stop();
         if (code != 0)
@@ -349,7 +360,7 @@ private:
 
     void enterMerchantKey(app::Home* shown) {
         auto* page = qobject_cast<view::MerchantKeyPageBase*>(shown->currentPage());
-        if (!page || !page->isHydrated() || page == m_keyPageDone)
+        if (!page || !page->isHydrated() || page == m_keyPageDone || !shownAWhile(page))
             return;
         m_keyPageDone = page;
         save(shown->window(), QStringLiteral("1-merchant-key.png"));
@@ -370,6 +381,8 @@ private:
             finish(1);
             return;
         }
+        if (!shownAWhile(page))
+            return;
         m_loginPageDone = page;
         page->usernameField()->lineEdit()->setText(user->username);
         page->passwordField()->lineEdit()->setText(user->password);
@@ -378,6 +391,8 @@ private:
     }
 
     demobackend::DemoBackend& m_backend;
+    QPointer<QWidget> m_seenPage;
+    QElapsedTimer m_seenFor;
     demobackend::DemoPrinterPeer& m_printer;
     DemoOptions m_options;
     bool m_walking = false;
