@@ -62,14 +62,25 @@ QPushButton* shownButton(QWidget* window, const QString& text) {
 const QList<Answer> kUnsettled{Answer::Dropped,    Answer::TimedOut, Answer::HttpError,
                                Answer::Unreadable, Answer::Refused,  Answer::RefusedNoMsg};
 
+// Rows of each answer given, once as it is and once with the till restarted after it.
+void addAnswerAndRestartRows(const char* answerColumn, const QList<Answer>& answers) {
+    QTest::addColumn<Answer>(answerColumn);
+    QTest::addColumn<bool>("restart");
+    for (Answer a : answers)
+        for (bool restart : {false, true})
+            QTest::addRow("%s%s", phonetest::answerName(a), restart ? ", restart" : "")
+                << a << restart;
+}
+
 } // namespace
 
 class TestPhoneOrderIds : public QObject {
     Q_OBJECT
 private slots:
     // A phone cart whose send got no settling answer still prints its ticket; opened again from
-    // either list, online or offline, it is not changed, nothing is sent or printed over it, the cashier is never told a
-    // change was saved, and Sync then sends what went out under the id that went out.
+    // either list, online or offline, it is not changed, nothing is sent or printed over it, the
+    // cashier is never told a change was saved, and Sync then sends what went out under the id that
+    // went out.
     void sentUnansweredCartIsNotChanged_data() {
         QTest::addColumn<Answer>("first");
         QTest::addColumn<bool>("fromSavedCarts");
@@ -198,14 +209,7 @@ private slots:
 
     // A Sync that does not settle keeps each cart's id: the next Sync, after a restart too, sends
     // the same id and the back end keeps one order.
-    void failedSyncKeepsItsId_data() {
-        QTest::addColumn<Answer>("answer");
-        QTest::addColumn<bool>("restart");
-        for (Answer a : kUnsettled)
-            for (bool restart : {false, true})
-                QTest::addRow("%s%s", phonetest::answerName(a), restart ? ", restart" : "")
-                    << a << restart;
-    }
+    void failedSyncKeepsItsId_data() { addAnswerAndRestartRows("answer", kUnsettled); }
     void failedSyncKeepsItsId() {
         QFETCH(Answer, answer);
         QFETCH(bool, restart);
@@ -232,12 +236,7 @@ private slots:
     // went out, so the Sync that settles it (after a restart too) sends the same order under
     // the same id.
     void syncResendsWhatWentOut_data() {
-        QTest::addColumn<Answer>("first");
-        QTest::addColumn<bool>("restart");
-        for (Answer a : {Answer::Dropped, Answer::HttpError})
-            for (bool restart : {false, true})
-                QTest::addRow("%s%s", phonetest::answerName(a), restart ? ", restart" : "")
-                    << a << restart;
+        addAnswerAndRestartRows("first", {Answer::Dropped, Answer::HttpError});
     }
     void syncResendsWhatWentOut() {
         QFETCH(Answer, first);
