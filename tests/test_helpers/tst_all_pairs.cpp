@@ -1,0 +1,173 @@
+#include "all_pairs.h"
+#include "test_registry.h"
+
+#include <QSet>
+#include <QTest>
+
+using testsupport::allPairs;
+using testsupport::PairCase;
+using testsupport::PairConstraint;
+using testsupport::PairDimension;
+
+Q_DECLARE_METATYPE(QList<testsupport::PairDimension>)
+Q_DECLARE_METATYPE(testsupport::PairConstraint)
+
+namespace {
+
+const QList<PairDimension> kOnlineAction{
+    {"action", {"accept", "decline", "ready", "delay", "cancel"}},
+    {"entry", {"bell panel", "list card", "details page"}},
+    {"width", {"desktop", "phone"}},
+    {"kind", {"normal", "pre-order", "delivery", "till order"}},
+    {"answer",
+     {"went through", "cancelled", "refused", "refused without msg", "HTTP 500", "HTTP 404",
+      "dropped", "time-out"}}};
+
+// Every value of the full product, for checking the table against a brute-force count.
+QList<QStringList> product(const QList<PairDimension>& dims) {
+    QList<QStringList> rows{{}};
+    for (const PairDimension& d : dims) {
+        QList<QStringList> next;
+        for (const QStringList& row : rows)
+            for (const QString& v : d.values)
+                next << (QStringList(row) << v);
+        rows = next;
+    }
+    return rows;
+}
+
+QString pairKey(int i, const QString& a, int j, const QString& b) {
+    return QStringLiteral("%1=%2|%3=%4").arg(i).arg(a).arg(j).arg(b);
+}
+
+QSet<QString> pairsIn(const QList<QStringList>& rows) {
+    QSet<QString> out;
+    for (const QStringList& row : rows)
+        for (int i = 0; i < row.size(); ++i)
+            for (int j = i; j < row.size(); ++j)
+                out << pairKey(i, row.at(i), j, row.at(j));
+    return out;
+}
+
+bool tillOrderHasNoActions(const PairCase& c) {
+    return !(c.is("kind", "till order") && !c.is("action", "cancel"));
+}
+
+bool waiterHasNoBell(const PairCase& c) {
+    return !(c.is("user", "waiter") && c.is("entry", "bell panel"));
+}
+
+} // namespace
+
+class TestAllPairs : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Every pair of values (and every single value) that some allowed row can hold is in the
+    // table, no refused row is, and the table is smaller than the full product.
+    void everyPairPresent_data() {
+        QTest::addColumn<QList<PairDimension>>("dims");
+        QTest::addColumn<PairConstraint>("allowed");
+        QTest::newRow("one dimension")
+            << QList<PairDimension>{{"width", {"desktop", "phone"}}} << PairConstraint();
+        QTest::newRow("two dimensions, the full product")
+            << QList<PairDimension>{{"width", {"desktop", "phone"}},
+                                    {"answer", {"ok", "HTTP 500", "dropped"}}}
+            << PairConstraint();
+        QTest::newRow("online order actions") << kOnlineAction << PairConstraint();
+        QTest::newRow("online order actions, a till order has only cancel")
+            << kOnlineAction << PairConstraint(tillOrderHasNoActions);
+        QTest::newRow("a waiter has no bell")
+            << QList<PairDimension>{{"user", {"cashier", "waiter"}},
+                                    {"entry", {"bell panel", "list card", "details page"}},
+                                    {"width", {"desktop", "phone"}},
+                                    {"answer", {"ok", "HTTP 500", "HTTP 404", "dropped"}}}
+            << PairConstraint(waiterHasNoBell);
+    }
+    void everyPairPresent() {
+        QFETCH(QList<PairDimension>, dims);
+        QFETCH(PairConstraint, allowed);
+        const QList<PairCase> cases = allPairs(dims, allowed);
+
+        QList<QStringList> allowedRows;
+        for (const QStringList& row : product(dims)) {
+            QStringList names;
+            for (const PairDimension& d : dims)
+                names << d.name;
+            if (!allowed || allowed(PairCase(names, row)))
+                allowedRows << row;
+        }
+        QList<QStringList> tableRows;
+        for (const PairCase& c : cases) {
+            QVERIFY2(allowedRows.contains(c.values()), qPrintable("refused row: " + c.name()));
+            tableRows << c.values();
+        }
+        const QSet<QString> wanted = pairsIn(allowedRows);
+        const QSet<QString> have = pairsIn(tableRows);
+        for (const QString& pair : wanted)
+            QVERIFY2(have.contains(pair), qPrintable("missing pair " + pair));
+        QCOMPARE(QSet<QStringList>(tableRows.begin(), tableRows.end()).size(), tableRows.size());
+        if (dims.size() > 2)
+            QVERIFY2(
+                cases.size() * 4 < allowedRows.size(),
+                qPrintable(
+                    QStringLiteral("%1 rows of %2").arg(cases.size()).arg(allowedRows.size())));
+    }
+
+    void sameRowsOnEveryRun() {
+        const QList<PairCase> first = allPairs(kOnlineAction, tillOrderHasNoActions);
+        for (int run = 0; run < 3; ++run)
+            QCOMPARE(allPairs(kOnlineAction, tillOrderHasNoActions), first);
+    }
+
+    void fixedRowsComeFirstAndStay() {
+        const QList<QStringList> fixed{
+            {"decline", "details page", "phone", "pre-order", "HTTP 404"},
+            {"accept", "bell panel", "desktop", "normal", "dropped"}};
+        const QList<PairCase> cases = allPairs(kOnlineAction, {}, fixed);
+        QVERIFY(cases.size() > 2);
+        QCOMPARE(cases.at(0).values(), fixed.at(0));
+        QCOMPARE(cases.at(1).values(), fixed.at(1));
+        // The fixed rows' pairs are not asked for again by the generated rows alone, but every
+        // pair is still in the table as a whole.
+        QList<QStringList> rows;
+        for (const PairCase& c : cases)
+            rows << c.values();
+        QCOMPARE(pairsIn(rows), pairsIn(product(kOnlineAction)));
+    }
+
+    void namesReadAsASentence() {
+        const QList<PairCase> cases =
+            allPairs({{"width", {"desktop", "phone"}}, {"answer", {"HTTP 500", "dropped"}}});
+        QStringList names;
+        for (const PairCase& c : cases)
+            names << c.name();
+        QCOMPARE(names,
+                 (QStringList{"width desktop, answer HTTP 500", "width desktop, answer dropped",
+                              "width phone, answer HTTP 500", "width phone, answer dropped"}));
+        const PairCase c = cases.at(2);
+        QCOMPARE(c["width"], QStringLiteral("phone"));
+        QVERIFY(c.is("answer", "HTTP 500"));
+        QVERIFY(!c.is("answer", "dropped"));
+        QCOMPARE(c.index("width"), 1);
+        QCOMPARE(c.index("answer"), 0);
+    }
+
+    // The rows reach a _data() table as a column of cases named by their values.
+    void feedsATable_data() {
+        testsupport::pairRows({{"width", {"desktop", "phone"}},
+                               {"user", {"cashier", "waiter"}},
+                               {"entry", {"bell panel", "list card"}}},
+                              [](const PairCase& c) {
+                                  return !(c.is("user", "waiter") && c.is("entry", "bell panel"));
+                              });
+    }
+    void feedsATable() {
+        QFETCH(PairCase, row);
+        QVERIFY(QString::fromUtf8(QTest::currentDataTag()) == row.name());
+        QVERIFY(!(row.is("user", "waiter") && row.is("entry", "bell panel")));
+    }
+};
+
+POS_TEST_CLASS(TestAllPairs)
+#include "tst_all_pairs.moc"
