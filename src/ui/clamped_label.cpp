@@ -24,11 +24,14 @@ ClampedLabel::ClampedLabel(const QString& text, int maxLines, QWidget* parent)
 }
 
 QStringList ClampedLabel::linesAt(int width) const {
+    width = std::max(1, width);
+    const QFontMetrics metrics(font());
+    // A text that fits is shown as it is, blanks and all.
+    if (metrics.horizontalAdvance(m_full) <= width)
+        return {m_full};
     const QString text = m_full.simplified();
     if (text.isEmpty())
         return {};
-    width = std::max(1, width);
-    const QFontMetrics metrics(font());
     QStringList lines;
     QTextLayout layout(text, font());
     QTextOption option;
