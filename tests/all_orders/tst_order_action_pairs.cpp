@@ -185,6 +185,8 @@ public:
                            FakeReply::envelope(1, QStringLiteral("ok"), settingsDetails(true)));
         r.backend.setReply("POST", kOrdersPoll, FakeReply::envelope(6, QStringLiteral("none")));
         r.backend.clearRequests();
+        r.root->get<NonPosOrderNotificationProvider>().setFilter(
+            NonPosOrderNotificationFilter::unviewed);
         return r;
     }
     void reset() { m_root.reset(); }
@@ -759,6 +761,7 @@ private slots:
         QVERIFY(!tables.jointTables().isEmpty());
         const bool cashierOut = row.is("user out", "cashier");
         if (cashierOut) {
+            // The bell holds an order, and its panel the filter chosen on it.
             r.backend.setReply("POST", kOrdersPoll, unviewedOrders({a}));
             QVERIFY(pollerHolds(r, {a}));
             QVERIFY(poller.isPolling());
@@ -770,19 +773,12 @@ private slots:
                                                           : NonPosOrderNotificationFilter::unviewed;
             QTest::mouseClick(r.bell()->panel()->chip(filter), Qt::LeftButton);
             QCOMPARE(poller.filter(), filter);
-            if (row.is("open", "details from bell")) {
-                QTest::mouseClick(r.bell()->panel()->chip(NonPosOrderNotificationFilter::all),
-                                  Qt::LeftButton);
-                QTRY_VERIFY(r.bell()->panel()->row(a));
-                QTest::mouseClick(r.bell()->panel()->row(a), Qt::LeftButton, {}, QPoint(20, 12));
-                QTRY_VERIFY(qobject_cast<view::OrderDetailsPage*>(r.currentPage()));
-            } else if (!row.is("open", "bell panel")) {
-                r.bell()->closePanel();
-            }
+            r.bell()->closePanel();
         } else {
             QVERIFY(!poller.isPolling());
         }
-        if (!row.is("open", "bell panel") && !row.is("open", "details from bell")) {
+        // The day's list, left open when that is what was open.
+        {
             view::AllOrdersPage* page = openDay(r, {a, b});
             QVERIFY(page);
             QTRY_COMPARE(page->cards().size(), 1);
@@ -792,10 +788,20 @@ private slots:
             } else if (!row.is("open", "all orders")) {
                 r.root->navigator().pop();
             }
-            if (row.is("open", "table list")) {
-                r.root->navigator().push(
-                    app::makeDrawerPage(*r.root, view::DrawerEntry::TableOrders));
-                QTest::qWait(100);
+        }
+        if (row.is("open", "table list")) {
+            r.root->navigator().push(app::makeDrawerPage(*r.root, view::DrawerEntry::TableOrders));
+            QTest::qWait(100);
+        } else if (row.is("open", "bell panel") || row.is("open", "details from bell")) {
+            QTRY_VERIFY(r.bell());
+            QTest::mouseClick(r.bell(), Qt::LeftButton);
+            QTRY_VERIFY(r.bell()->panel() && !poller.isFetching());
+            if (row.is("open", "details from bell")) {
+                QTest::mouseClick(r.bell()->panel()->chip(NonPosOrderNotificationFilter::all),
+                                  Qt::LeftButton);
+                QTRY_VERIFY(r.bell()->panel()->row(a));
+                QTest::mouseClick(r.bell()->panel()->row(a), Qt::LeftButton, {}, QPoint(20, 12));
+                QTRY_VERIFY(qobject_cast<view::OrderDetailsPage*>(r.currentPage()));
             }
         }
         QVERIFY(!orders.todayOrders().isEmpty());
