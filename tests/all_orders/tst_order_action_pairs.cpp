@@ -470,10 +470,10 @@ private slots:
         rowAfter["request_cancel"] = "0";
         r.backend.setReply("POST", allorderstest::kList,
                            allorderstest::listReply(FakeJson::array({rowAfter}), 24.5));
-        const qsizetype lists = r.backend.requestsTo(allorderstest::kList).size();
-        const qsizetype loads = r.backend.requestsTo(allorderstest::kOnlineDetails).size();
-        const qsizetype polls = r.backend.requestsTo(kOrdersPoll).size();
-        BarWatch bars(r);
+        qsizetype lists = r.backend.requestsTo(allorderstest::kList).size();
+        qsizetype loads = r.backend.requestsTo(allorderstest::kOnlineDetails).size();
+        qsizetype polls = r.backend.requestsTo(kOrdersPoll).size();
+        auto bars = std::make_unique<BarWatch>(r);
         const bool wentThrough = row.is("answer", "went through");
         if (row.is("answer", "cancelled")) {
             QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
@@ -491,65 +491,31 @@ private slots:
             r.root->apiClient().setDefaultTimeout(wait);
         }
 
-        // What went out.
-        const auto sent = r.backend.requestsTo(endpoint);
-        QCOMPARE(sent.size(), row.is("answer", "cancelled") ? 0 : 1);
-        QVERIFY(r.backend.requestsTo(accept ? allorderstest::kOptions : allorderstest::kAccept)
-                    .isEmpty());
-        if (!sent.isEmpty()) {
-            QCOMPARE(sent.first().queryValue("order_id"), id);
-            QCOMPARE(sent.first().queryValue("reason"), reason);
-            if (accept) {
-                QVERIFY(!sent.first().hasQuery("cancel_action"));
-                QVERIFY(!sent.first().hasQuery("notes"));
-            } else {
-                QCOMPARE(sent.first().queryValue("cancel_action"), spec.key);
-                QCOMPARE(sent.first().queryValue("notes"),
-                         spec.comments ? QStringLiteral("ring twice") : QString(""));
+        // What went out: `tries` requests, each the same.
+        const auto checkSent = [&](int tries) {
+            const auto sent = r.backend.requestsTo(endpoint);
+            QCOMPARE(sent.size(), qsizetype(tries));
+            QVERIFY(r.backend.requestsTo(accept ? allorderstest::kOptions : allorderstest::kAccept)
+                        .isEmpty());
+            for (const auto& one : sent) {
+                QCOMPARE(one.queryValue("order_id"), id);
+                QCOMPARE(one.queryValue("reason"), reason);
+                if (accept) {
+                    QVERIFY(!one.hasQuery("cancel_action"));
+                    QVERIFY(!one.hasQuery("notes"));
+                } else {
+                    QCOMPARE(one.queryValue("cancel_action"), spec.key);
+                    QCOMPARE(one.queryValue("notes"),
+                             spec.comments ? QStringLiteral("ring twice") : QString(""));
+                }
             }
-        }
+        };
+        const int firstTries = row.is("answer", "cancelled") ? 0 : 1;
+        checkSent(firstTries);
+        if (QTest::currentTestFailed())
+            return;
 
-        if (wentThrough) {
-            if (panel) {
-                const QString told = accept ? view::NotificationPanelController::kAccepted
-                                            : view::NotificationPanelController::kDeclined;
-                QTRY_VERIFY2(bars.texts().contains(told), qPrintable(bars.texts().join('|')));
-                QTRY_VERIFY(r.backend.requestsTo(kOrdersPoll).size() > polls);
-                QCOMPARE(poller.orders().size(), 1);
-                QCOMPARE(poller.orders().first().viewed, QStringLiteral("1"));
-                QCOMPARE(poller.totalNewOrders(), 0);
-                QCOMPARE(bellBadge(r), QString());
-            } else if (details) {
-                // Loaded again, marked viewed; an accept's print loads it once more, unmarked.
-                const auto reloads = [&] {
-                    QList<testsupport::RecordedRequest> marked;
-                    const auto all = r.backend.requestsTo(allorderstest::kOnlineDetails);
-                    for (qsizetype i = loads; i < all.size(); ++i)
-                        if (all[i].queryValue("mark_viewed") == u"1")
-                            marked << all[i];
-                    return marked;
-                };
-                QTRY_COMPARE(reloads().size(), 1);
-                QCOMPARE(reloads().first().queryValue("id"), id);
-                QTRY_VERIFY2(
-                    OrdersRoot::labelTexts(details->body()).contains(toCapitalCase(spec.after)),
-                    qPrintable(OrdersRoot::labelTexts(details->body()).join('|')));
-                QTRY_COMPARE(actionButtonTexts(details->actionButtons()->buttons()),
-                             spec.actionsAfter);
-                QCOMPARE(r.currentPage(), details);
-                QCOMPARE(r.backend.requestsTo(allorderstest::kList).size(), lists);
-            } else {
-                QTRY_COMPARE(r.backend.requestsTo(allorderstest::kList).size(), lists + 1);
-                QCOMPARE(r.currentPage(), page);
-                QTRY_VERIFY(page->cards().size() == 1 &&
-                            page->cards().first()->badge()->text() == toCapitalCase(spec.after));
-            }
-            if (!panel) {
-                // Nothing here marks it viewed: the bell waits for the back end to say so.
-                QCOMPARE(poller.orders().first().viewed, QString(viaBell ? "1" : "0"));
-                QCOMPARE(poller.totalNewOrders(), viaBell ? 0 : 1);
-            }
-        } else {
+        if (!wentThrough) {
             if (!row.is("answer", "cancelled")) {
                 QCOMPARE(r.shownDialog(), dialog.data()); // open for another try
                 QString told = accept ? AllOrdersProvider::kAcceptWentWrong
@@ -559,7 +525,7 @@ private slots:
                 else if (row.is("answer", "refused without msg"))
                     told = accept ? AllOrdersProvider::kAcceptFailed
                                   : AllOrdersProvider::kUpdateFailed;
-                QTRY_COMPARE(bars.texts(), QStringList{told});
+                QTRY_COMPARE(bars->texts(), QStringList{told});
                 if (dialog->picker())
                     QCOMPARE(dialog->picker()->currentIndex(), 0);
                 if (dialog->commentsField())
@@ -577,10 +543,89 @@ private slots:
                          actionButtonTexts(offered));
             else if (page)
                 QCOMPARE(page->cards().first()->badge()->text(), toCapitalCase(spec.before));
+            QCOMPARE(r.printer.connections().size(), printed);
+
+            // The next try goes through: the same dialog after a failed answer, the entry's
+            // button again after Cancel.
+            r.backend.setReply("POST", endpoint, FakeReply::envelope(1, "ok"));
+            if (row.is("answer", "cancelled")) {
+                if (panel) {
+                    QTRY_VERIFY(r.bell() && !r.bell()->controller()->actionLoadingOrderId());
+                    if (!r.bell()->panel())
+                        QTest::mouseClick(r.bell(), Qt::LeftButton);
+                    QTRY_VERIFY(r.bell()->panel() && r.bell()->panel()->row(id) &&
+                                !poller.isFetching());
+                    view::NotificationPanelRow* panelRow = r.bell()->panel()->row(id);
+                    button = accept ? panelRow->acceptButton() : panelRow->declineButton();
+                } else {
+                    button = actionButtonLabelled(details ? details->actionButtons()->buttons()
+                                                          : page->cards().first()->actionButtons(),
+                                                  spec.label);
+                }
+                QVERIFY(button);
+                QTest::mouseClick(button, Qt::LeftButton);
+                QTRY_VERIFY(r.shownDialog());
+                dialog = r.shownDialog();
+                if (dialog->picker())
+                    dialog->picker()->setCurrentIndex(0);
+                if (dialog->commentsField())
+                    dialog->commentsField()->setPlainText(QStringLiteral("  ring twice "));
+                if (panel)
+                    r.backend.setReply("POST", kOrdersPoll, FakeReply::json({{"code", 1}}, 500));
+            }
+            lists = r.backend.requestsTo(allorderstest::kList).size();
+            loads = r.backend.requestsTo(allorderstest::kOnlineDetails).size();
+            polls = r.backend.requestsTo(kOrdersPoll).size();
+            bars = std::make_unique<BarWatch>(r);
+            QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+            QTRY_VERIFY(!r.shownDialog());
+            checkSent(firstTries + 1);
+            if (QTest::currentTestFailed())
+                return;
         }
-        // An accept that went through prints the order once, on the printer set for it; nothing
-        // else prints.
-        const int prints = accept && wentThrough ? 1 : 0;
+
+        // What follows an action that went through, at this entry.
+        if (panel) {
+            const QString told = accept ? view::NotificationPanelController::kAccepted
+                                        : view::NotificationPanelController::kDeclined;
+            QTRY_VERIFY2(bars->texts().contains(told), qPrintable(bars->texts().join('|')));
+            QTRY_VERIFY(r.backend.requestsTo(kOrdersPoll).size() > polls);
+            QCOMPARE(poller.orders().size(), 1);
+            QCOMPARE(poller.orders().first().viewed, QStringLiteral("1"));
+            QCOMPARE(poller.totalNewOrders(), 0);
+            QCOMPARE(bellBadge(r), QString());
+        } else if (details) {
+            // Loaded again, marked viewed; an accept's print loads it once more, unmarked.
+            const auto reloads = [&] {
+                QList<testsupport::RecordedRequest> marked;
+                const auto all = r.backend.requestsTo(allorderstest::kOnlineDetails);
+                for (qsizetype i = loads; i < all.size(); ++i)
+                    if (all[i].queryValue("mark_viewed") == u"1")
+                        marked << all[i];
+                return marked;
+            };
+            QTRY_COMPARE(reloads().size(), 1);
+            QCOMPARE(reloads().first().queryValue("id"), id);
+            QTRY_VERIFY2(
+                OrdersRoot::labelTexts(details->body()).contains(toCapitalCase(spec.after)),
+                qPrintable(OrdersRoot::labelTexts(details->body()).join('|')));
+            QTRY_COMPARE(actionButtonTexts(details->actionButtons()->buttons()), spec.actionsAfter);
+            QCOMPARE(r.currentPage(), details);
+            QCOMPARE(r.backend.requestsTo(allorderstest::kList).size(), lists);
+        } else {
+            QTRY_COMPARE(r.backend.requestsTo(allorderstest::kList).size(), lists + 1);
+            QCOMPARE(r.currentPage(), page);
+            QTRY_VERIFY(page->cards().size() == 1 &&
+                        page->cards().first()->badge()->text() == toCapitalCase(spec.after));
+        }
+        if (!panel) {
+            // Nothing here marks it viewed: the bell waits for the back end to say so.
+            QCOMPARE(poller.orders().first().viewed, QString(viaBell ? "1" : "0"));
+            QCOMPARE(poller.totalNewOrders(), viaBell ? 0 : 1);
+        }
+        // An accept prints the order once, when it went through, on the printer set for it;
+        // nothing else prints.
+        const int prints = accept ? 1 : 0;
         QTRY_COMPARE(r.printer.connections().size(), printed + prints);
         QTest::qWait(200);
         QCOMPARE(r.printer.connections().size(), printed + prints);
