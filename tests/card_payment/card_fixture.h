@@ -29,6 +29,7 @@ public:
         : settings(std::move(s)) {}
 
     void load(const QUrl& url) override { loads << url; }
+    void bringForward() override { ++broughtForward; }
     void close() override {
         ++closeRequests;
         // Closing takes a moment in a real window too.
@@ -56,6 +57,7 @@ public:
     QList<QUrl> loads;
     QList<QUrl> loaded;
     int closeRequests = 0;
+    int broughtForward = 0;
     bool isClosed = false;
 };
 
@@ -81,7 +83,8 @@ public:
         hooks.launchPaymentWebView = [this](OrderProvider::CardPaymentLaunch launch) {
             cardLaunches << launch;
             return order().launchPaymentWebView(launch.amount, launch.order, launch.orderId,
-                                                launch.tableNo);
+                                                launch.tableNo, std::nullopt,
+                                                launch.saleLocalCartId, launch.saleServerCartId);
         };
         order().setPlacementHooks(hooks);
         screens.createWindow =
