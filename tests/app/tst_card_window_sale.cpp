@@ -66,7 +66,7 @@ public:
 inline const QString kSalePaid = card::kPaid;
 // How the till names the open payment of these sales.
 inline const QString kOwnPayment = QStringLiteral("A card payment of $25.50 for order 1001");
-inline const QString kTablePayment = QStringLiteral("A card payment of $20.00 for order 2002");
+inline const QString kTablePayment = QStringLiteral("A card payment of $22.50 for order 2002");
 
 inline FakeJson saleOrderDetail(const QString& orderId, const QString& number,
                                 const QString& total) {
@@ -134,7 +134,7 @@ struct CardTill : phonetest::PhoneTill {
             salePlaced(QStringLiteral("501"), QStringLiteral("1001"), QStringLiteral("25.5")));
         backend.setReply(
             "POST", "/payNow",
-            salePlaced(QStringLiteral("602"), QStringLiteral("2002"), QStringLiteral("20")));
+            salePlaced(QStringLiteral("602"), QStringLiteral("2002"), QStringLiteral("22.5")));
         // The home's first table loads put away whatever cart is shown: the cart comes after.
         (void)QTest::qWaitFor(
             [this] { return !backend.requestsTo(QStringLiteral("/ActiveTables")).isEmpty(); },
@@ -144,7 +144,7 @@ struct CardTill : phonetest::PhoneTill {
 
     QWidget* window() const { return root->window(); }
 
-    // The cashier's own cart (one line of 25.50), or a table's bill (two lines of 10.00).
+    // The cashier's own cart (one line of 25.50), or a table's bill (22.50).
     void loadSale(bool tableBill) {
         table = tableBill;
         if (!tableBill) {
@@ -226,9 +226,13 @@ struct CardTill : phonetest::PhoneTill {
             dialog = pressPayNow();
         if (!dialog)
             return false;
-        for (QPushButton* tile : dialog->methodTiles())
-            if (tile->property("paymentCode").toString() == code)
+        // A tap redraws the tiles: the one found is tapped and nothing more is read.
+        for (QPushButton* tile : dialog->methodTiles()) {
+            if (tile->property("paymentCode").toString() == code) {
                 tapOn(window(), tile);
+                break;
+            }
+        }
         settle();
         if (code != QLatin1String("windcave")) {
             if (auto* total = dialog->findChild<view::AmountBox*>(QStringLiteral("totalDue")))
@@ -236,7 +240,7 @@ struct CardTill : phonetest::PhoneTill {
             settle();
         }
         QPointer<view::PaymentDialog> shown(dialog);
-        const int toldBefore = int(told.texts.size());
+        const QPointer<ui::MessageBar> barBefore = root->qtFeedback().currentMessageBar();
         tapOn(window(), dialog->confirmButton());
         // The placement ends with the dialog gone or a refusal on screen, and nothing held.
         (void)QTest::qWaitFor(
@@ -244,8 +248,9 @@ struct CardTill : phonetest::PhoneTill {
                 for (const ui::LoadingLayer* layer : window()->findChildren<ui::LoadingLayer*>())
                     if (layer->isVisible())
                         return false;
+                ui::MessageBar* bar = root->qtFeedback().currentMessageBar();
                 return !shown || shown->isClosing() || !shown->isVisible() ||
-                       told.texts.size() > toldBefore;
+                       (bar && bar != barBefore.data());
             },
             3000);
         QTest::qWait(50);
@@ -460,7 +465,9 @@ private slots:
             t.settle();
             QVERIFY(t.tapOfflineSwitch());
             if (open) {
-                QVERIFY(t.told.saw(card::kOpenBeforeModeSwitch.arg(t.payment())));
+                QVERIFY2(t.told.saw(card::kOpenBeforeModeSwitch.arg(t.payment())),
+                         qPrintable(t.told.texts.join(" | ") + " / offline " +
+                                    QString::number(t.settings->isOfflineMode())));
                 QVERIFY(!t.settings->isOfflineMode());
                 // Even with the stored switch on, the sale is not completed on the device.
                 t.setOfflineMode(true);
