@@ -115,9 +115,13 @@ public:
         return model::OrderDataModel::fromJson(placementtest::orderDetail(id, total));
     }
 
+    // The card page of an order placed for the cart on screen, as a placement opens it.
     void launch(const QString& amount = QStringLiteral("25.5"),
                 const QString& orderId = QStringLiteral("501")) {
-        await(order().launchPaymentWebView(amount, placedOrder(orderId), orderId, QString()));
+        await(order().launchPaymentWebView(amount, placedOrder(orderId), orderId, QString(),
+                                           std::nullopt,
+                                           order().currentLocalCartId().value_or(QString()),
+                                           order().currentCartId().value_or(QString())));
     }
 
     FakePaymentWindow* lastWindow() const { return windows.isEmpty() ? nullptr : windows.last(); }

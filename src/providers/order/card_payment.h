@@ -92,10 +92,9 @@ struct PaymentLaunch {
     bool isPhoneOrder = false;
     bool kiosk = false;
     QString dataFolder;
-    // The cart the sale came from, so that paying the same cart again reuses this order.
+    // The lines and total of the cart the sale came from, so that paying the same cart again
+    // reuses this order. (Its ids, which a table-list load may reset, are kept apart below.)
     QByteArray cartSignature;
-    // The same without the cart's ids, which a table-list load may reset.
-    QByteArray linesSignature;
     // The order category it was placed in: the same lines sold for another category are
     // another order.
     OrderCategory orderCategory = OrderCategory::dinein;

@@ -1009,8 +1009,8 @@ private:
     std::shared_ptr<card::PaymentLaunch> openCardLaunch(bool ofThisSale) const;
     bool cardLaunchPaysThisSale(const card::PaymentLaunch& launch) const;
     static QString cardPaymentName(const card::PaymentLaunch& launch);
-    // The cart on screen: its lines and total, and (withIds) the ids it is kept under.
-    QByteArray cardCartSignature(bool withIds = true) const;
+    // The cart on screen: its lines and total.
+    QByteArray cardCartSignature() const;
     bool onCardNavigation(const std::shared_ptr<card::PaymentLaunch>& launch, const QUrl& url);
     void onCardResult(const std::shared_ptr<card::PaymentLaunch>& launch,
                       card::PaymentUrlKind kind);

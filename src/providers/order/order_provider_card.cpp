@@ -77,12 +77,8 @@ void OrderProvider::setCardPaymentScreens(card::CardPaymentScreens screens) {
     m_card->screens = std::move(screens);
 }
 
-QByteArray OrderProvider::cardCartSignature(bool withIds) const {
+QByteArray OrderProvider::cardCartSignature() const {
     model::Json sale = model::Json::object();
-    if (withIds) {
-        sale["cart_id"] = m_currentCartId.value_or(QString()).toStdString();
-        sale["local_cart_id"] = m_currentLocalCartId.value_or(QString()).toStdString();
-    }
     model::Json lines = model::Json::array();
     for (const model::OnlineCartItem& line : m_onlineCartItems)
         lines.push_back(line.toJson());
@@ -131,7 +127,6 @@ QCoro::Task<void> OrderProvider::launchPaymentWebView(
     launch->isPhoneOrder = isPhoneOrderLocal.value_or(m_isPhoneOrder);
     launch->kiosk = kiosk;
     launch->cartSignature = cardCartSignature();
-    launch->linesSignature = cardCartSignature(false);
     launch->orderCategory = m_orderCategory;
     launch->localCartId = saleLocalCartId;
     launch->serverCartId = saleServerCartId;
@@ -305,7 +300,7 @@ void OrderProvider::onCardResult(const std::shared_ptr<PaymentLaunch>& launch,
     if (!launch->kiosk && hasNavigator() && m_placementHooks.showOrderSuccess)
         m_placementHooks.showOrderSuccess(QString(), false);
     // The sale's cart goes; a cart started while the window was open stays.
-    if (launch->linesSignature == cardCartSignature(false) && cardLaunchPaysThisSale(*launch)) {
+    if (launch->cartSignature == cardCartSignature() && cardLaunchPaysThisSale(*launch)) {
         if (!launch->localCartId.isEmpty()) {
             cleanupCartAfterOrderCompletion(launch->localCartId);
         } else {
@@ -381,7 +376,7 @@ QCoro::Task<bool> OrderProvider::resumeUnpaidCardPayment(const PlaceOrderOptions
                              : m_selectedPaymentOption.paymentCode.value_or(QString());
     // Only the very same sale pays the order placed for it: the same lines for another order
     // category or as a phone order are a new order.
-    const bool sameSale = m_card->unpaid->linesSignature == cardCartSignature(false) &&
+    const bool sameSale = m_card->unpaid->cartSignature == cardCartSignature() &&
                           cardLaunchPaysThisSale(*m_card->unpaid) &&
                           m_card->unpaid->orderCategory == m_orderCategory &&
                           m_card->unpaid->isPhoneOrder == m_isPhoneOrder;
@@ -421,7 +416,7 @@ bool OrderProvider::cardLaunchPaysThisSale(const PaymentLaunch& launch) const {
     // A cart whose ids were reset by a table-list load is still the sale while it holds what
     // was placed; a cart of its own with the same lines is another sale.
     return !m_onlineCartItems.isEmpty() && localCartId.isEmpty() && serverCartId.isEmpty() &&
-           launch.linesSignature == cardCartSignature(false);
+           launch.cartSignature == cardCartSignature();
 }
 
 QString OrderProvider::cardPaymentName(const PaymentLaunch& launch) {
