@@ -79,7 +79,7 @@ void OrderProvider::setCardPaymentScreens(card::CardPaymentScreens screens) {
 QByteArray OrderProvider::cardCartSignature() const {
     model::Json sale = model::Json::object();
     sale["cart_id"] = m_currentCartId.value_or(QString()).toStdString();
-    sale["local_cart_id"] = m_currentLocalCartId.value_or(QString()).toStdString();
+    sale["local_cart_id"] = m_sale.id().value_or(QString()).toStdString();
     model::Json lines = model::Json::array();
     for (const model::OnlineCartItem& line : m_onlineCartItems)
         lines.push_back(line.toJson());
@@ -121,7 +121,7 @@ QCoro::Task<void> OrderProvider::launchPaymentWebView(QString amount,
     launch->kiosk = kiosk;
     launch->cartSignature = cardCartSignature();
     launch->orderCategory = m_orderCategory;
-    launch->localCartId = m_currentLocalCartId.value_or(QString());
+    launch->localCartId = m_sale.id().value_or(QString());
     launch->classifier = card::PaymentUrlClassifier(m_api.baseAddress());
 
     const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
