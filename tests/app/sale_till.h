@@ -6,6 +6,7 @@
 #include "app/drawer_pages_wiring.h"
 #include "app/home.h"
 #include "app/signed_in_home.h"
+#include "database/tables/orders_table.h"
 #include "phone_till.h"
 #include "providers/order/order_record.h"
 #include "split_root.h"
@@ -132,11 +133,16 @@ struct SaleTill : phonetest::PhoneTill {
     // Pay Now on the cart panel, the method's tile, the whole total received, Confirm; waits
     // for the placement's end. False when no dialog came up.
     bool payNow(const QString& code) {
-        view::CartPanelBase* panel = nullptr;
-        if (!QTest::qWaitFor([&] { return (panel = cartPanel()) != nullptr; }, 3000))
-            return false;
-        auto* pay = panel->findChild<QPushButton*>(QStringLiteral("payNowButton"));
-        if (!pay || !pay->isVisible() || !pay->isEnabled())
+        // The panel redraws on the next turns of the event loop after the cart changed.
+        QPushButton* pay = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    view::CartPanelBase* panel = cartPanel();
+                    pay = panel ? panel->findChild<QPushButton*>(QStringLiteral("payNowButton"))
+                                : nullptr;
+                    return pay && pay->isVisible() && pay->isEnabled();
+                },
+                3000))
             return false;
         pay->click();
         QPointer<view::PaymentDialog> dialog;
