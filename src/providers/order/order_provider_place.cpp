@@ -660,9 +660,7 @@ QCoro::Task<bool> OrderProvider::finishPlacedCartOrder(CartOrder order, Json ans
     }
     checkpoint("synced");
     const bool kiosk = KioskModeStore::isKioskMode();
-    // A kiosk has no tables; their reload would also forget the cart's local id while its card
-    // payment is still open, so a retry could no longer pay this order and the paid cart would
-    // stay on screen.
+    // A kiosk has no tables to reload.
     if (m_tables && !kiosk)
         QCoro::connect(m_tables->getTables(), this, [] {});
     if (!kiosk && options.closePaymentDialog)
