@@ -54,7 +54,7 @@ bool OrderProvider::shouldHandleCartLocally(const model::UserDetailsModel& user)
         return false;
     if (m_isPhoneOrder && m_currentCartId && !m_currentCartId->isEmpty()) {
         // A phone order kept on this device carries its local id as its cart id.
-        if (!(m_currentLocalCartId && *m_currentLocalCartId == *m_currentCartId))
+        if (!(m_sale.id() && *m_sale.id() == *m_currentCartId))
             return false;
     }
     return user.type.toLower() == QLatin1String("cashier");
@@ -80,15 +80,12 @@ void OrderProvider::enableActiveTableCartMode(bool enabled) {
 }
 
 QString OrderProvider::ensureLocalCartId() {
-    if (!m_currentLocalCartId)
-        m_currentLocalCartId = model::uuidV4();
-    return *m_currentLocalCartId;
+    return m_sale.ensure();
 }
 
-void OrderProvider::resetLocalCartId() {
-    if (m_currentLocalCartId)
-        m_inventoryCheckNeeded.remove(*m_currentLocalCartId);
-    m_currentLocalCartId.reset();
+void OrderProvider::releaseLocalCartId(cart::SaleIdentity::Release why) {
+    if (const std::optional<QString> was = m_sale.release(why))
+        m_inventoryCheckNeeded.remove(*was);
 }
 
 // ---- Setters

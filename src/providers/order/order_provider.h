@@ -13,6 +13,7 @@
 #include "model/voucher/voucher_model.h"
 #include "providers/order/local_cart_totals.h"
 #include "providers/order/product_selection.h"
+#include "providers/order/sale_identity.h"
 #include "providers/order/split_launch_context.h"
 #include "utils/enums.h"
 #include "utils/user_feedback.h"
@@ -206,7 +207,7 @@ public:
         return m_loadCartDetailsModel;
     }
     const std::optional<QString>& currentCartId() const { return m_currentCartId; }
-    const std::optional<QString>& currentLocalCartId() const { return m_currentLocalCartId; }
+    const std::optional<QString>& currentLocalCartId() const { return m_sale.id(); }
     const QMap<QString, bool>& inventoryCheckNeeded() const { return m_inventoryCheckNeeded; }
     bool isProcessingAddToCartQueue() const { return m_isProcessingAddToCartQueue; }
     bool isBlockingAddLoaderShown() const { return m_isBlockingAddLoaderShown; }
@@ -229,8 +230,10 @@ public:
     // Why orders queue: "offline_mode", "unknown" (connected) or "connectivity_lost".
     QString queueReason() const;
     void enableActiveTableCartMode(bool enabled);
+    // The sale's local cart id: made once, kept while the cart holds lines (sale_identity.h).
     QString ensureLocalCartId();
-    void resetLocalCartId();
+    // The screen lets go of the sale for the reason given; its inventory-check entry goes too.
+    void releaseLocalCartId(cart::SaleIdentity::Release why);
 
     // ---- Setters (each announces)
 
@@ -574,6 +577,15 @@ public:
             .arg(orderNumber, total);
     }
 
+    // A changed cart whose earlier attempt is not settled yet, paid where the back end cannot be
+    // asked which of the two it holds.
+    static inline const QString kEarlierAttemptUnsettled = QStringLiteral(
+        "This cart changed after a payment attempt whose answer never came. Pay it while online, "
+        "or Sync orders first, so that the earlier attempt is settled.");
+    // The card page of an order whose id the back end has not given.
+    static inline const QString kNoBackEndOrderId = QStringLiteral(
+        "The back end has not given this order's id yet, so the card payment cannot start. "
+        "Sync orders and try again.");
     // What a card payment window is opened with.
     struct CardPaymentLaunch {
         QString amount;
@@ -637,10 +649,9 @@ public:
     struct PhoneTicketServices {
         using PrintOne = std::function<QCoro::Task<void>(model::PrinterDataModel printer)>;
         // Selects the printer and prints the ticket from the copies given.
-        std::function<QCoro::Task<void>(model::PrinterDataModel printer,
-                                        QList<model::OnlineCartItem> lines,
-                                        model::OnlineCartTotal total,
-                                        model::OnlineCartDetails details, QString currencySign)>
+        std::function<QCoro::Task<void>(
+            model::PrinterDataModel printer, QList<model::OnlineCartItem> lines,
+            model::OnlineCartTotal total, model::OnlineCartDetails details, QString currencySign)>
             printTicket;
         // The printer chooser for several printers; completes when it has closed.
         std::function<QCoro::Task<void>(QList<model::PrinterDataModel> printers, PrintOne print)>
@@ -660,7 +671,8 @@ public:
         QStringLiteral("/sync_offline_request_phoneorder");
     // Uploads a cashier's local phone order when online, prints its ticket and clears the cart.
     // One run at a time: a call while one runs is ignored.
-    QCoro::Task<PhoneTicketOutcome> handleWaiterOrderOrPhoneOrderPrint(PhoneTicketServices services);
+    QCoro::Task<PhoneTicketOutcome>
+    handleWaiterOrderOrPhoneOrderPrint(PhoneTicketServices services);
     bool isPhoneTicketRunning() const { return m_phoneTicketRunning; }
 
     // ---- Split bills
@@ -669,16 +681,16 @@ public:
         QStringLiteral("No server cart found for this table. Please reload the cart.");
     static inline const QString kSplitTableCartEmpty =
         QStringLiteral("The table cart is empty. Any split session was cleared.");
-    static inline const QString kSplitZeroTotal = QStringLiteral(
-        "Your total is zero or negative. Please review the cart before splitting.");
+    static inline const QString kSplitZeroTotal =
+        QStringLiteral("Your total is zero or negative. Please review the cart before splitting.");
     static inline const QString kSplitReferenceChanged =
         QStringLiteral("Cart reference changed. Please start split payment again.");
     static inline const QString kSplitServerCartEmpty =
         QStringLiteral("The table cart is empty on the server. The split session was cleared.");
     static inline const QString kSplitServerCartEmptyBeforePlacing =
         QStringLiteral("The table cart is empty on the server. Split session cleared.");
-    static inline const QString kSplitSessionUnreadable = QStringLiteral(
-        "The stored split payments could not be read. Nothing was changed.");
+    static inline const QString kSplitSessionUnreadable =
+        QStringLiteral("The stored split payments could not be read. Nothing was changed.");
 
     // The context a split screen starts or resumes with; none when the split cannot start (the
     // reason has been shown).
@@ -729,8 +741,9 @@ public:
     // The card page of one split share (order_provider_split_card.cpp); completes with true when
     // the share was paid. One answer per launch: a closed window, a dismissed failure or the
     // application closing answer not paid; "Retry Payment" passes on the retried attempt's.
-    QCoro::Task<bool> launchSplitPaymentWebView(QString amount, QString cartRef,
-                                                std::optional<bool> isPhoneOrderLocal = std::nullopt);
+    QCoro::Task<bool>
+    launchSplitPaymentWebView(QString amount, QString cartRef,
+                              std::optional<bool> isPhoneOrderLocal = std::nullopt);
     // ---- Vouchers and loyalty points (order_provider_vouchers.cpp)
 
     static inline const QString kVoucherApplyFailed =
@@ -796,8 +809,7 @@ private:
                                       const QString& computerName, const QString& localOrderId);
     // The customer values of the cart kept for the ticket, before the cart is emptied.
     model::OnlineCartDetails keptTicketDetails() const;
-    QCoro::Task<void> printPhoneTicket(PhoneTicketServices services,
-                                       model::UserDetailsModel user);
+    QCoro::Task<void> printPhoneTicket(PhoneTicketServices services, model::UserDetailsModel user);
 
     // Add queue.
     QCoro::Task<void> processAddToCartQueue();
@@ -860,10 +872,11 @@ private:
     // could never be charged later. True (after the failure sound and the cash-only message) when
     // the method of this code is neither; no code at all is not refused.
     bool refuseMethodUnusableOffline(const QString& code);
-    SplitPaymentLaunchContext splitLaunchContextFromHeader(
-        const std::optional<model::CartHeaderSnapshot>& header, const QString& cartId,
-        const QString& tableNo, const QString& currency, const QList<model::OnlineCartItem>& lines,
-        double cartTotal) const;
+    SplitPaymentLaunchContext
+    splitLaunchContextFromHeader(const std::optional<model::CartHeaderSnapshot>& header,
+                                 const QString& cartId, const QString& tableNo,
+                                 const QString& currency, const QList<model::OnlineCartItem>& lines,
+                                 double cartTotal) const;
     // Before a session that holds paid shares is thrown away, the cashier is asked; false keeps it.
     QCoro::Task<bool> maySplitSessionGo(QString sessionId, QString reason);
     // Deletes the session once the cashier lets it go, then shows `message` when there is one;
@@ -957,7 +970,8 @@ private:
     std::optional<model::VoucherModel> m_appliedVoucher;
     model::LoadCartDetailsModel m_loadCartDetailsModel;
     std::optional<QString> m_currentCartId;
-    std::optional<QString> m_currentLocalCartId;
+    // The only holder of the sale's local cart id.
+    cart::SaleIdentity m_sale;
     QMap<QString, bool> m_inventoryCheckNeeded;
     std::deque<std::function<QCoro::Task<void>()>> m_addToCartQueue;
     bool m_isProcessingAddToCartQueue = false;
@@ -986,6 +1000,9 @@ private:
     QCoro::Task<bool> finishPlacedCartOrder(CartOrder order, model::Json answer,
                                             PlaceOrderOptions options);
     bool hasNavigator() const;
+    // A changed cart paid where the back end cannot say whether its unsettled earlier attempt
+    // was placed: refused, nothing written.
+    void refuseBeforeItsAttemptSettles();
     void checkpoint(const char* point) const;
     placement::RecordSources recordSources() const;
     QString orderTotalsTax() const;

@@ -407,7 +407,7 @@ bool OrderProvider::cardLaunchPaysThisSale(const PaymentLaunch& launch) const {
     // An order of no cart (a one-item order) is no cart's sale.
     if (launch.localCartId.isEmpty() && launch.serverCartId.isEmpty())
         return false;
-    const QString localCartId = m_currentLocalCartId.value_or(QString());
+    const QString localCartId = m_sale.id().value_or(QString());
     if (!launch.localCartId.isEmpty() && launch.localCartId == localCartId)
         return true;
     const QString serverCartId = m_currentCartId.value_or(QString());

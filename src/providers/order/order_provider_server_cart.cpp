@@ -115,16 +115,16 @@ QCoro::Task<void> OrderProvider::loadCart(LoadCartOptions o) {
         if (!self)
             co_return;
         if (!id.isEmpty() && (phone || m_isPhoneOrder) && LocalDatabase::getCartSnapshotBundle(id))
-            m_currentLocalCartId = id;
+            m_sale.adopt(id);
         const QString localId = ensureLocalCartId();
 
         if (shouldHandleCartLocally(user)) {
             std::optional<QString> restoreId;
             if ((phone || m_isPhoneOrder) && !id.isEmpty()) {
-                if (m_currentLocalCartId == id)
+                if (m_sale.id() == id)
                     restoreId = id;
             } else {
-                restoreId = (!id.isEmpty() && m_currentLocalCartId == id) ? id : localId;
+                restoreId = (!id.isEmpty() && m_sale.id() == id) ? id : localId;
             }
             if (restoreId) {
                 const bool restored = loadCartLocally(*restoreId);

@@ -222,7 +222,7 @@ model::CartHeaderSnapshot OrderProvider::buildCartHeaderSnapshot(std::optional<Q
 // ---- Saving
 
 void OrderProvider::persistCartSnapshot() {
-    const QString localId = m_currentLocalCartId.value_or(QString());
+    const QString localId = m_sale.id().value_or(QString());
     if (m_isActiveTableCartMode) {
         // A table's cart lives on the back end; a split-bill copy keeps its paid shares.
         if (!localId.isEmpty() && !LocalDatabase::isSplitSessionLocalCartId(localId))
@@ -230,13 +230,13 @@ void OrderProvider::persistCartSnapshot() {
         return;
     }
     if (m_cartItemList.isEmpty()) {
-        if (m_currentLocalCartId)
+        if (m_sale.id())
             LocalDatabase::deleteCartSnapshot(localId);
         return;
     }
 
     std::optional<model::CartHeaderSnapshot> stored;
-    if (m_currentLocalCartId) {
+    if (m_sale.id()) {
         try {
             stored = LocalDatabase::getCartHeaderById(localId);
         } catch (const std::exception& error) {
@@ -374,7 +374,7 @@ void OrderProvider::restorePointsIntoDetails(bool onlyWhenEmpty) {
 
 void OrderProvider::loadCartFromSnapshot(const model::CartSnapshotBundle& bundle) {
     const model::CartHeaderSnapshot& header = bundle.header;
-    m_currentLocalCartId = header.localCartId;
+    m_sale.adopt(header.localCartId);
 
     m_cartItemList.clear();
     for (const model::CartItem& line : bundle.items)

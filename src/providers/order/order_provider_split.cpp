@@ -268,12 +268,12 @@ QCoro::Task<std::optional<SplitPaymentLaunchContext>> OrderProvider::prepareSpli
             ctx = splitLaunchContextFromHeader(header, sessionId, tableNo, currency,
                                                m_onlineCartItems, total);
         } else {
-            const QString localId = m_currentLocalCartId.value_or(QString());
+            const QString localId = m_sale.id().value_or(QString());
             const double total = m_orderTotalModel.total.value_or(0.0);
             if (total <= 0)
                 co_return std::nullopt;
-            const auto header = localId.isEmpty() ? std::nullopt
-                                                  : LocalDatabase::getCartHeaderById(localId);
+            const auto header =
+                localId.isEmpty() ? std::nullopt : LocalDatabase::getCartHeaderById(localId);
             ctx = splitLaunchContextFromHeader(header, localId, tableNo, currency,
                                                m_onlineCartItems, total);
         }
@@ -314,7 +314,8 @@ QCoro::Task<bool> OrderProvider::loadCartForSplitContinuation(QString sessionId)
     if (!serverCart)
         co_return loadCartLocally(sessionId);
 
-    const QString storedOwner = payloadText(payload, "server_cart_id").value_or(QString()).trimmed();
+    const QString storedOwner =
+        payloadText(payload, "server_cart_id").value_or(QString()).trimmed();
     QString serverCartId = storedOwner;
     if (serverCartId.isEmpty())
         serverCartId = LocalDatabase::serverCartIdFromSplitSessionId(sessionId).value_or(QString());

@@ -119,8 +119,8 @@ bool OrderProvider::shouldShowVoucherPointsFields(const model::UserDetailsModel&
         return false;
     if (m_isPhoneOrder) {
         // A phone order kept on this device carries its local id as its cart id.
-        const bool onServer = m_currentCartId && !m_currentCartId->isEmpty() &&
-                              m_currentCartId != m_currentLocalCartId;
+        const bool onServer =
+            m_currentCartId && !m_currentCartId->isEmpty() && m_currentCartId != m_sale.id();
         if (!onServer)
             return false;
     }
