@@ -433,6 +433,14 @@ void OrderProvider::loadCartFromSnapshot(const model::CartSnapshotBundle& bundle
         m_appliedVoucher = model::VoucherModel::fromJson(voucher);
     else
         m_appliedVoucher.reset();
+    // A discount that no restored voucher or redemption backs is not carried into this cart.
+    if (!m_appliedVoucher) {
+        if (m_orderTotalModel.lessVoucher)
+            m_orderTotalModel.lessVoucher = 0.0;
+        m_orderTotalModel.voucherType.reset();
+    }
+    if (!pointsDiscount())
+        m_orderTotalModel.ptsRedeemAmt.reset();
 
     restoreCustomerInfoFromSnapshot(header);
 
@@ -454,8 +462,26 @@ void OrderProvider::loadCartFromSnapshot(const model::CartSnapshotBundle& bundle
     m_isSplitInProgress =
         payloadValue("is_split_order") == Json(true) && shares.is_array() && !shares.empty();
 
+    // What could not be applied here now goes as it went from the cart on screen: in offline
+    // mode the voucher and the points (their controls are hidden), without a connection the
+    // voucher. A split already under way keeps the bill its shares were cut from.
+    int dropped = kNothingDropped;
+    const bool offlineMode = m_isOfflineMode && m_isOfflineMode();
+    if (!m_isSplitInProgress) {
+        if (offlineMode)
+            dropped = dropDeductionRecords(true, true);
+        else if (!m_connectivity.isConnected())
+            dropped = dropDeductionRecords(true, false);
+    }
+
     refreshLocalCartSummaries();
     restorePointsIntoDetails(true);
+    if (dropped != kNothingDropped && !m_cartItemList.isEmpty()) {
+        scheduleCartPersistence();
+        m_feedback.showMsg(offlineMode ? kDeductionsUnavailableOffline
+                                       : droppedDeductionsText(dropped),
+                           feedback::kCautionOrange);
+    }
     emit changed();
 }
 
