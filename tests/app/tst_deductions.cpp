@@ -6,11 +6,14 @@
 // table's bill keeps its own cart id, a voucher's minimum is checked again as lines go, and a
 // resumed cart of another category brings its menu.
 #include "app/cart_wiring.h"
+#include "app/navigator.h"
 #include "app/connectivity_wiring.h"
 #include "app/drawer_pages_wiring.h"
+#include "database/daos/orders_dao.h"
 #include "model/money.h"
 #include "phone_till.h"
 #include "providers/cat_item/cat_item_provider.h"
+#include "providers/connectivity/connectivity_provider.h"
 #include "providers/table/table_provider.h"
 #include "test_registry.h"
 #include "view/customer/customer_choice.h"
@@ -24,10 +27,13 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 
 using phonetest::PhoneTill;
 using testsupport::FakeJson;
@@ -347,7 +353,10 @@ private slots:
              {"deduction", {"voucher percent", "voucher fixed", "points", "voucher and points"}},
              {"then", {"queue the sale offline", "edit a line then pay", "pay online"}},
              {"width", {"desktop", "phone"}}},
-            {},
+            // The phone-size home has no order category selector.
+            [](const PairCase& c) {
+                return !(c.is("path", "order-type switch") && c.is("width", "phone"));
+            },
             // The issue's own case: 13.00 with both, the switch, queued.
             {{"offline switch", "voucher and points", "queue the sale offline", "desktop"}});
     }
@@ -430,12 +439,18 @@ private slots:
             QVERIFY2(!shown.isEmpty(), "the cart panel shows no total");
         if (!shown.isEmpty())
             QVERIFY2(shown.contains(QString::number(expected, 'f', 2)), qPrintable(shown));
+        if (path == "offline switch") {
+            // What the cashier sees once the switch took the deductions off.
+            t.window()->grab().save(QDir(QCoreApplication::applicationDirPath())
+                                        .filePath(QStringLiteral("deductions-dropped-%1.png")
+                                                      .arg(row["width"])));
+        }
         // The stored cart.
         const QString localId = order.currentLocalCartId().value_or(firstId);
         const std::optional<model::CartHeaderSnapshot> header =
             LocalDatabase::getCartHeaderById(localId);
         QVERIFY(header);
-        QCOMPARE(header->grandTotal.value_or(-1), expected);
+        QCOMPARE(header->grandTotal, expected);
         QCOMPARE(header->payloadJson.contains("voucher"), keepVoucher);
         QCOMPARE(header->payloadJson.contains("redeem_points_offline"), keepPoints);
 
@@ -574,7 +589,7 @@ private slots:
         const auto header =
             LocalDatabase::getCartHeaderById(order.currentLocalCartId().value_or(QString()));
         QVERIFY(header);
-        QCOMPARE(header->grandTotal.value_or(-1), subtotal - voucher);
+        QCOMPARE(header->grandTotal, subtotal - voucher);
         QCOMPARE(header->payloadJson.contains("voucher"), kept);
 
         const bool queued = row.is("then", "queue the sale offline");
@@ -634,6 +649,199 @@ private slots:
                      lowerCaseName(saved) + QStringLiteral("-mains"));
         QTRY_COMPARE(catalogue.selectedCategoryId(),
                      lowerCaseName(saved) + QStringLiteral("-mains"));
+    }
+
+    // Seeded sequences of what a cashier does to a cart with a voucher and points on it; after
+    // every step the total shown, the engine's records, the stored cart and (after a sale) the
+    // order stored agree, and nothing is taken off that nothing backs. A failure names its seed
+    // and its steps.
+    void deductionSequences_data() {
+        QTest::addColumn<quint32>("seed");
+        for (const quint32 seed : {11u, 29u, 47u})
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    }
+    void deductionSequences() {
+        QFETCH(quint32, seed);
+        DeductionTill& t = sharedTill();
+        t.startRow(1280);
+        OrderProvider& order = t.order();
+        std::mt19937 random(seed);
+        QStringList steps;
+        int nextItem = 20;
+        double paidTotal = -1;
+        const auto pick = [&random](int n) { return int(random() % quint32(n)); };
+        const auto failure = [&steps, seed](const char* what) {
+            return QStringLiteral("%1; seed %2; steps: %3")
+                .arg(QString::fromUtf8(what))
+                .arg(seed)
+                .arg(steps.join(QStringLiteral(", ")))
+                .toUtf8();
+        };
+        for (int step = 0; step < 28; ++step) {
+            const bool offlineMode = t.till.settings->isOfflineMode();
+            const bool connected = t.till.root->get<ConnectivityProvider>().isConnected();
+            const bool lines = !order.onlineCartItems().isEmpty();
+            paidTotal = -1;
+            switch (pick(11)) {
+            case 0:
+            case 1: {
+                const QString id = QString::number(nextItem++);
+                const model::ItemModel item = dish(id, pick(2) ? QStringLiteral("10.00")
+                                                               : QStringLiteral("4.00"));
+                steps << QStringLiteral("add ") + item.prices.first().price.value_or(QString());
+                order.addToCartLocally(QStringLiteral("7"), QString(), id, &item,
+                                       order.ensureLocalCartId(), QString(), item.prices.first(),
+                                       QStringLiteral("1"), nullptr, QString());
+                break;
+            }
+            case 2:
+                if (!lines)
+                    continue;
+                steps << QStringLiteral("remove a line");
+                order.removeCartItemLocally(
+                    order.onlineCartItems().at(pick(int(order.onlineCartItems().size()))).rowId);
+                break;
+            case 3: {
+                if (!lines)
+                    continue;
+                const int index = pick(int(order.onlineCartItems().size()));
+                const model::OnlineCartItem line = order.onlineCartItems().at(index);
+                const bool up = line.qty < 2 || pick(2);
+                steps << (up ? QStringLiteral("plus") : QStringLiteral("minus"));
+                apptest::await(order.updatingOrderCartItemCount(QStringLiteral("7"), index, up,
+                                                               line.itemId, line, line.rowId,
+                                                               QString()));
+                break;
+            }
+            case 4: {
+                if (!lines || offlineMode || !connected || order.appliedVoucher())
+                    continue;
+                const QString kind = pick(2) ? QStringLiteral("percent") : QStringLiteral("fixed");
+                const std::optional<double> minimum =
+                    pick(2) ? std::nullopt : std::optional<double>(12.0);
+                const double subtotal = model::roundMoney(cart::cartSubtotal(order.cartItemList()));
+                if (minimum && subtotal < *minimum)
+                    continue; // the back end would refuse it
+                steps << QStringLiteral("voucher ") + kind + (minimum ? " min 12" : "");
+                t.applyVoucher(kind, minimum);
+                break;
+            }
+            case 5: {
+                if (!lines || offlineMode || !connected ||
+                    !order.redeemPointsOfflineData().pointsApply.value_or(QString()).isEmpty())
+                    continue;
+                if (order.orderTotalModel().subtotal.value_or(0.0) < kPointsWorth)
+                    continue; // worth more than the order: the back end would refuse it
+                steps << QStringLiteral("points");
+                t.redeemPoints();
+                break;
+            }
+            case 6:
+                steps << (offlineMode ? QStringLiteral("offline mode off")
+                                      : QStringLiteral("offline switch on"));
+                if (offlineMode)
+                    t.till.setOfflineMode(false);
+                else
+                    t.tapOfflineSwitch(true);
+                break;
+            case 7:
+                steps << (connected ? QStringLiteral("connection lost")
+                                    : QStringLiteral("connection back"));
+                t.till.setOnline(!connected);
+                break;
+            case 8:
+                if (lines) {
+                    steps << QStringLiteral("clear customer");
+                    t.tapClearCustomer();
+                } else {
+                    steps << QStringLiteral("category switch");
+                    t.switchCategory(order.orderCategory() == OrderCategory::dinein
+                                         ? OrderCategory::takeaway
+                                         : OrderCategory::dinein);
+                }
+                break;
+            case 9: {
+                if (!lines)
+                    continue;
+                steps << QStringLiteral("park and resume");
+                const QString id = order.currentLocalCartId().value_or(QString());
+                order.clearCartLocally();
+                t.till.resumeSaved(id);
+                break;
+            }
+            case 10: {
+                if (!lines)
+                    continue;
+                steps << QStringLiteral("pay");
+                LocalDatabase::database().ordersDao().deleteAllOrders();
+                t.till.backend.clearRequests();
+                paidTotal = order.orderTotalModel().total.value_or(-1);
+                const bool voucher = order.appliedVoucher().has_value();
+                const bool points = !order.onlineCartDetails().pointsApply.isEmpty();
+                const bool queued = order.shouldQueueOrders();
+                QVERIFY2(t.pay(), failure("the sale was not placed").constData());
+                const auto rows =
+                    LocalDatabase::database().ordersDao().getOrdersFiltered(std::nullopt);
+                QVERIFY2(rows.size() == 1, failure("not one stored order").constData());
+                const SaleSeen sale = fromJson(rows.front().orderDataJson);
+                QVERIFY2(qFuzzyCompare(sale.grandTotal + 1, paidTotal + 1),
+                         failure("the order's total is not the total shown").constData());
+                QVERIFY2(sale.voucher == (voucher && !queued), failure("voucher keys").constData());
+                QVERIFY2(sale.points == points, failure("points keys").constData());
+                if (sale.points)
+                    QVERIFY2(sale.clientId == kClient, failure("points without their customer").constData());
+                continue;
+            }
+            }
+            PhoneTill::settle();
+            t.till.closePages();
+
+            // What must hold after every step.
+            const double subtotal = model::roundMoney(cart::cartSubtotal(order.cartItemList()));
+            const std::optional<model::VoucherModel>& voucher = order.appliedVoucher();
+            double expectedVoucher = 0;
+            if (voucher) {
+                const bool percent = voucher->voucherType.value_or(QString()).contains(
+                    QLatin1String("percentage"));
+                expectedVoucher = percent ? model::roundMoney(subtotal / 10)
+                                          : std::min(3.0, subtotal);
+                QVERIFY2(!voucher->minOrder || subtotal >= *voucher->minOrder,
+                         failure("a voucher below its minimum").constData());
+            }
+            const bool points = !order.onlineCartDetails().pointsApply.isEmpty();
+            QVERIFY2(points == order.redeemPointsOfflineData().discountAmount.has_value(),
+                     failure("points shown without their record, or the other way").constData());
+            if (t.till.settings->isOfflineMode())
+                QVERIFY2(!voucher && !points, failure("a deduction in offline mode").constData());
+            if (points)
+                QVERIFY2(t.till.customers().selectedCustomer().clientId == kClient,
+                         failure("points without their customer").constData());
+            const double afterVoucher = std::max(0.0, subtotal - expectedVoucher);
+            if (points)
+                QVERIFY2(kPointsWorth <= afterVoucher + 1e-9,
+                         failure("points worth more than they lower").constData());
+            if (order.onlineCartItems().isEmpty())
+                continue;
+            const double expected = model::roundMoney(afterVoucher - (points ? kPointsWorth : 0));
+            QVERIFY2(qFuzzyCompare(order.orderTotalModel().total.value_or(-1) + 1, expected + 1),
+                     failure("the total shown").constData());
+            QVERIFY2(qFuzzyCompare(order.orderTotalModel().lessVoucher.value_or(0) + 1,
+                                   expectedVoucher + 1),
+                     failure("the voucher discount shown").constData());
+            const QString shown = t.shownTotal();
+            QVERIFY2(shown.contains(QString::number(expected, 'f', 2)), failure("the Total label").constData());
+            const auto header =
+                LocalDatabase::getCartHeaderById(order.currentLocalCartId().value_or(QString()));
+            if (header) {
+                QVERIFY2(qFuzzyCompare(header->grandTotal + 1, expected + 1),
+                         failure("the stored cart's total").constData());
+                QVERIFY2(header->payloadJson.contains("voucher") == voucher.has_value(),
+                         failure("the stored cart's voucher").constData());
+                QVERIFY2(header->payloadJson.contains("redeem_points_offline") == points,
+                         failure("the stored cart's points").constData());
+            }
+        }
+        t.till.setOnline(true);
     }
 };
 
