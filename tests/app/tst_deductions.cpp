@@ -179,7 +179,7 @@ struct DeductionTill {
     // Back to an empty cart, online, offline mode off, nothing stored of earlier rows.
     void startRow(int width) {
         till.closePages();
-        till.closeDialogs();
+        closeSuccess();
         till.setOnline(true);
         till.setOfflineMode(false);
         order().clearCartLocally();
@@ -313,8 +313,16 @@ struct DeductionTill {
         order().setSelectedPaymentOptionCode(QStringLiteral("cod"));
         const bool placed = apptest::await(order().placeOrderOfflineCashierOnly({}));
         PhoneTill::settle();
-        till.closeDialogs();
+        closeSuccess();
         return placed;
+    }
+    // The sale's success notice is closed with its "Close", as the cashier closes it.
+    void closeSuccess() {
+        till.closeDialogs();
+        for (QPushButton* button : window()->findChildren<QPushButton*>())
+            if (button->isVisible() && button->text() == QLatin1String("Close"))
+                button->click();
+        PhoneTill::settle();
     }
 
     // The Total the cart panel shows, as text; empty when no total is on screen.
@@ -535,7 +543,7 @@ private slots:
     // stored cart and the sale agree.
     void voucherMinimumCheckedAgain_data() {
         testsupport::pairRows({{"voucher", {"percent", "fixed"}},
-                               {"minimum", {"none", "15.00", "10.00"}},
+                               {"minimum", {"none", "15.00", "18.00"}},
                                {"edit", {"remove a line", "lower a quantity"}},
                                {"then", {"pay online", "queue the sale offline"}}});
     }
@@ -584,7 +592,8 @@ private slots:
         const double voucher = kept ? (row.is("voucher", "percent") ? 1.5 : 3.0) : 0.0;
         QCOMPARE(order.orderTotalModel().lessVoucher.value_or(0), voucher);
         QCOMPARE(order.orderTotalModel().total.value_or(-1), subtotal - voucher);
-        const QString told = OrderProvider::kVoucherBelowMinimum.arg(QStringLiteral("$15.00"));
+        const QString told = OrderProvider::kVoucherBelowMinimum.arg(
+            QStringLiteral("$") + (minimum ? row["minimum"] : QString()));
         QCOMPARE(t.till.told.saw(told), !kept);
         const auto header =
             LocalDatabase::getCartHeaderById(order.currentLocalCartId().value_or(QString()));

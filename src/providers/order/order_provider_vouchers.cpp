@@ -580,11 +580,11 @@ OrderProvider::redeemPointsOfflineCashierOnly(QString points, double subtotal) {
             if (record.discountAmount) {
                 m_orderTotalModel.ptsRedeemAmt = record.discountAmount;
                 refreshLocalCartSummaries();
+                // The stored cart keeps what the screen takes off: a restart or a resume brings
+                // back the same total.
+                if (cartTotalsKeptHere() && !m_cartItemList.isEmpty())
+                    scheduleCartPersistence();
             }
-            // The stored cart keeps what the screen takes off: a restart or a resume brings
-            // back the same total.
-            if (cartTotalsKeptHere() && !m_cartItemList.isEmpty())
-                scheduleCartPersistence();
             applied = record;
             emit changed();
             m_feedback.playSound(feedback::Sound::Success);
