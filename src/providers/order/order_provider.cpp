@@ -75,8 +75,16 @@ QString OrderProvider::queueReason() const {
 }
 
 void OrderProvider::enableActiveTableCartMode(bool enabled) {
+    // A table's cart is priced by the back end: this device's voucher and points stay behind.
+    if (enabled && !m_isActiveTableCartMode)
+        dropDeductions(true, true);
     m_isActiveTableCartMode = enabled;
     emit changed();
+}
+
+void OrderProvider::adoptActiveTableCart() {
+    if (m_activeTableCartId && !m_activeTableCartId->isEmpty())
+        m_currentCartId = m_activeTableCartId;
 }
 
 QString OrderProvider::ensureLocalCartId() {
@@ -176,9 +184,13 @@ QCoro::Task<void> OrderProvider::handleOnCategoryChange(OrderCategory category, 
     togglePhoneOrder(category == OrderCategory::phone, force);
     if (CustomerInfoProvider* customers = CustomerInfoProvider::instance())
         customers->clearSelectedCustomer();
+    handleCheckoutCustomerChanged();
     if (category != OrderCategory::dinein && m_tables)
         m_tables->setTable(TableProvider::kSelectATable);
+    co_await showCatalogueOfCategory(category);
+}
 
+QCoro::Task<void> OrderProvider::showCatalogueOfCategory(OrderCategory category) {
     QPointer<CatItemProvider> catalogue = m_catalogue;
     if (!catalogue)
         co_return;

@@ -207,6 +207,10 @@ public:
         return m_loadCartDetailsModel;
     }
     const std::optional<QString>& currentCartId() const { return m_currentCartId; }
+    // The back end's id of the table bill shown on the table orders page.
+    const std::optional<QString>& activeTableCartId() const { return m_activeTableCartId; }
+    // The table bill shown on the table orders page becomes the main cart's server cart.
+    void adoptActiveTableCart();
     const std::optional<QString>& currentLocalCartId() const { return m_sale.id(); }
     const QMap<QString, bool>& inventoryCheckNeeded() const { return m_inventoryCheckNeeded; }
     bool isProcessingAddToCartQueue() const { return m_isProcessingAddToCartQueue; }
@@ -258,6 +262,8 @@ public:
     // The order category selector's change: the category, the phone flag, the customer, the
     // table choice and the catalogue of the new category.
     QCoro::Task<void> handleOnCategoryChange(OrderCategory category, bool force = false);
+    // The catalogue's categories and items of that order category, with its prices.
+    QCoro::Task<void> showCatalogueOfCategory(OrderCategory category);
     void updateCurrencyFromSettings();
     // The POS settings' currency, else the cart's, else the last one used, else "$"; stored in
     // currencySymbol without announcing.
@@ -793,6 +799,25 @@ public:
     // The connection went: a voucher on the local cart can no longer be checked and goes.
     QCoro::Task<void> clearVoucherDueToOfflineIfNeeded();
 
+    // A deduction the cart no longer carries goes whole: its record, its amount in the totals,
+    // the shown points, the inputs, and (on a cart kept here, with lines) the totals computed
+    // again and the stored cart saved. Returns what went (DroppedDeduction flags); nothing is
+    // announced or said.
+    enum DroppedDeduction { kNothingDropped = 0, kVoucherDropped = 1, kPointsDropped = 2 };
+    int dropDeductions(bool voucher, bool points);
+    // The checkout customer was cleared or replaced: the points redeemed for the one before are
+    // theirs, and go (with a message when the cart has lines).
+    void handleCheckoutCustomerChanged();
+    // "The voucher was removed from the cart." and its kin, for DroppedDeduction flags.
+    static QString droppedDeductionsText(int dropped);
+    static inline const QString kVoucherBelowMinimum =
+        QStringLiteral("The voucher was removed: the order is now below its minimum of %1.");
+    static inline const QString kPointsAboveOrder =
+        QStringLiteral("The redeemed points were removed: they are worth more than the order now.");
+    static inline const QString kDeductionsUnavailableOffline =
+        QStringLiteral("Vouchers and loyalty points are unavailable while Offline mode is "
+                       "active: the cart's were removed.");
+
 signals:
     void changed();
     // A cashier's tap on a free table made it the cart's table: the table orders screen that
@@ -970,6 +995,7 @@ private:
     std::optional<model::VoucherModel> m_appliedVoucher;
     model::LoadCartDetailsModel m_loadCartDetailsModel;
     std::optional<QString> m_currentCartId;
+    std::optional<QString> m_activeTableCartId;
     // The only holder of the sale's local cart id.
     cart::SaleIdentity m_sale;
     QMap<QString, bool> m_inventoryCheckNeeded;
@@ -1055,5 +1081,12 @@ private:
     void forgetVoucher(bool local);
     // No redemption here, in the shown details or in the totals.
     void dropRedemption();
+    // Whether the cart's totals are this device's own (not a table's or a server phone order's).
+    bool cartTotalsKeptHere() const;
+    // dropDeductions without computing the totals again or saving.
+    int dropDeductionRecords(bool voucher, bool points);
+    // Before the totals are computed: a voucher whose minimum the lines no longer reach, and
+    // points worth more than what is left to lower, go (with a message when lines are left).
+    void dropDeductionsTheCartCannotBear();
     QString selectedClientId() const;
 };

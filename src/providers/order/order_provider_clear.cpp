@@ -69,6 +69,7 @@ void OrderProvider::resetCustomer() {
 }
 
 void OrderProvider::resetActiveCartDisplayState() {
+    m_activeTableCartId.reset();
     m_activeTableCartItems.clear();
     m_activeTableOrderTotalModel = model::OrderTotalModel{};
     m_activeTableCartDetails = cart::emptyCartDetails();
@@ -169,6 +170,9 @@ void OrderProvider::clearActiveCartLocally() {
 }
 
 void OrderProvider::handleOfflineModeActivated() {
+    // Offline neither can be checked, and their controls are hidden: what goes must go from the
+    // totals, the next order and the stored cart too, not from the records alone.
+    dropDeductions(true, true);
     resetCheckoutAdjustments();
     resetPaymentChoice();
     emit changed();
