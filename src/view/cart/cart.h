@@ -76,7 +76,9 @@ private:
     // A new panel content: the part above the lines, the lines and the part below them.
     void makeContent();
     void addTop(QVBoxLayout* column, QWidget* content);
-    void addTotals(QVBoxLayout* column, QWidget* content);
+    // `totalColumn`: where the "Total" row goes when not with the rows above it.
+    void addTotals(QVBoxLayout* column, QWidget* content, QVBoxLayout* totalColumn = nullptr,
+                   QWidget* totalContent = nullptr);
     void addVoucherPoints(QVBoxLayout* column, QWidget* content);
     void addButtons(QVBoxLayout* column, QWidget* content);
     // Where each part sits: the layout holding it and its place there.
@@ -86,6 +88,8 @@ private:
     };
     PartPlace totalsPlace() const;
     PartPlace bottomPlace() const;
+    PartPlace totalBoxPlace() const;
+    PartPlace controlsPlace() const;
     void pressRedeem();
     void pressVoucher();
 
@@ -94,8 +98,8 @@ private:
     bool m_phone;
     cartpanel::PayNowFlow* m_flow = nullptr;
     QScrollArea* m_scroll = nullptr;
-    // Desktop: the totals, the inputs and the buttons, below the scrolling lines; they stay
-    // whole at the panel's foot whatever the number of lines.
+    // Desktop: "Total", the split banner and the buttons, below the scrolling lines; they stay
+    // whole at the panel's foot whatever the number of lines and whatever is taken off.
     QWidget* m_footer = nullptr;
     QPointer<QWidget> m_content;
     // While lines are shown: everything above them, the lines, the totals, and the inputs and
@@ -106,6 +110,10 @@ private:
     QVBoxLayout* m_linesColumn = nullptr;
     QWidget* m_totals = nullptr;
     QWidget* m_bottom = nullptr;
+    // Desktop only: the "Total" row, in the foot, apart from the rows above it, which scroll
+    // below the lines with the points and voucher controls (m_controls).
+    QWidget* m_totalBox = nullptr;
+    QWidget* m_controls = nullptr;
     // What the part above the lines shows.
     struct TopLook {
         bool readyToPaySwitch = false;
