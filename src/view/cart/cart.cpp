@@ -45,6 +45,8 @@ const QColor kOrange(0xFF, 0x57, 0x22);
 // off the cart: the parts are drawn a little tighter than on a phone, and the rows above "Total"
 // and the points and voucher controls scroll below the lines.
 constexpr int kDesktopTotalsGap = 3;
+// The panel's height on a 1280 x 800 window and up, where three lines keep their room.
+constexpr int kThreeLinesHeight = 660;
 constexpr int kDesktopGap = 8;
 constexpr int kDesktopControlHeight = 40;
 constexpr int kDesktopButtonHeight = 46;
@@ -269,6 +271,7 @@ void CartPanelBase::makeContent() {
         delete m_bottom;
     }
     m_top = m_lines = m_totals = m_bottom = m_totalBox = m_controls = nullptr;
+    m_controlsInFoot = false;
     m_linesColumn = nullptr;
     m_topLook.reset();
     m_totalsLook.reset();
@@ -316,9 +319,10 @@ CartPanelBase::PartPlace CartPanelBase::totalsPlace() const {
 }
 
 CartPanelBase::PartPlace CartPanelBase::bottomPlace() const {
-    // On desktop after "Total" and the room between it and the buttons.
+    // On desktop after "Total", the controls when they stand there, and the room between them
+    // and the buttons.
     if (m_footer)
-        return {static_cast<QVBoxLayout*>(m_footer->layout()), 2};
+        return {static_cast<QVBoxLayout*>(m_footer->layout()), m_controlsInFoot ? 3 : 2};
     return {static_cast<QVBoxLayout*>(m_content->layout()), 3};
 }
 
@@ -327,7 +331,64 @@ CartPanelBase::PartPlace CartPanelBase::totalBoxPlace() const {
 }
 
 CartPanelBase::PartPlace CartPanelBase::controlsPlace() const {
+    if (m_controlsInFoot)
+        return {static_cast<QVBoxLayout*>(m_footer->layout()), 1};
     return {static_cast<QVBoxLayout*>(m_content->layout()), 3};
+}
+
+void CartPanelBase::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeControlsOnceLaidOut();
+}
+
+void CartPanelBase::placeControlsOnceLaidOut() {
+    // A guess now, from the sizes the parts have; again once the lines are laid out at the
+    // width they have, so that a panel changed and a panel drawn afresh place them alike.
+    placeControls();
+    if (m_placePending || !m_footer)
+        return;
+    m_placePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_placePending = false;
+            placeControls();
+        },
+        Qt::QueuedConnection);
+}
+
+void CartPanelBase::placeControls() {
+    if (!m_footer || !m_controls || !m_content || !m_top || !m_totalBox || !m_bottom)
+        return;
+    // The lines a till of this height keeps whole beside the foot: three on a 1280 x 800 window,
+    // two on a 1024 x 768 one.
+    const int kept = height() >= kThreeLinesHeight ? 3 : 2;
+    int lines = 0;
+    int shown = 0;
+    for (const LineSlot& slot : m_lineSlots) {
+        if (shown == kept || !slot.widget)
+            break;
+        const int width = m_lines->width() > 0 ? m_lines->width() : slot.widget->sizeHint().width();
+        lines += (slot.widget->hasHeightForWidth() ? slot.widget->heightForWidth(width)
+                                                   : slot.widget->sizeHint().height()) +
+                 1;
+        ++shown;
+    }
+    const QMargins content = m_content->layout()->contentsMargins();
+    const QMargins footer = m_footer->layout()->contentsMargins();
+    const int needed = content.top() + m_top->sizeHint().height() + lines + footer.top() +
+                       footer.bottom() + m_totalBox->sizeHint().height() +
+                       m_controls->sizeHint().height() + m_bottom->sizeHint().height();
+    const bool inFoot = needed <= height();
+    if (inFoot == m_controlsInFoot)
+        return;
+    auto* from = static_cast<QVBoxLayout*>(m_controls->parentWidget()->layout());
+    from->removeWidget(m_controls);
+    m_controlsInFoot = inFoot;
+    const PartPlace to = controlsPlace();
+    m_controls->setParent(to.host->parentWidget());
+    to.host->insertWidget(to.at, m_controls);
+    m_controls->show();
 }
 
 void CartPanelBase::rebuild() {
@@ -418,6 +479,7 @@ void CartPanelBase::rebuild() {
         if (m_controls)
             m_controls->show();
     }
+    placeControlsOnceLaidOut();
 }
 
 CartPanelBase::TopLook CartPanelBase::topLook() const {

@@ -66,8 +66,16 @@ public:
 
     void pressPayNow();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void scheduleRebuild();
+    // Desktop: the points and voucher controls stand in the foot under "Total" while the lines
+    // keep their room beside them, and scroll below the lines when they would not.
+    void placeControls();
+    void placeControlsOnceLaidOut();
+    bool m_placePending = false;
     cartpanel::PanelInput input() const;
     QWidget* context() { return m_phone ? this : (m_home ? m_home.data() : this); }
     void addTableHeader(QVBoxLayout* column, QWidget* content);
@@ -114,6 +122,7 @@ private:
     // below the lines with the points and voucher controls (m_controls).
     QWidget* m_totalBox = nullptr;
     QWidget* m_controls = nullptr;
+    bool m_controlsInFoot = false;
     // What the part above the lines shows.
     struct TopLook {
         bool readyToPaySwitch = false;
