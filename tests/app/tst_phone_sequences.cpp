@@ -23,9 +23,9 @@ using Lines = QList<std::pair<QString, int>>;
 
 namespace {
 
-const Answer kAnswers[] = {Answer::Accepted, Answer::Accepted,    Answer::Dropped,
-                           Answer::TimedOut, Answer::HttpError,   Answer::Unreadable,
-                           Answer::Refused,  Answer::RefusedNoMsg};
+const Answer kAnswers[] = {Answer::Accepted,   Answer::Accepted,  Answer::Dropped,
+                           Answer::TimedOut,   Answer::HttpError, Answer::HttpClientError,
+                           Answer::Unreadable, Answer::Refused,   Answer::RefusedNoMsg};
 
 // One order the back end holds.
 struct HeldOrder {

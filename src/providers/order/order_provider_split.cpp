@@ -191,11 +191,51 @@ QCoro::Task<bool> OrderProvider::maySplitSessionGo(QString sessionId, QString re
         co_return true;
     const QString sign =
         payloadText(header->payloadJson, "split_currency_sign").value_or(m_currencySymbol);
-    co_return co_await m_feedback.confirm(
-        QStringLiteral("Delete split payment?"),
-        reason + QStringLiteral(" This split has already collected ") + moneyText(sign, collected) +
-            QStringLiteral(". Delete its record on this device?"),
-        QStringLiteral("Yes"), QStringLiteral("No"));
+    co_return co_await m_feedback.confirm(kSplitRecordTitle,
+                                          reason + QLatin1Char(' ') +
+                                              splitRecordQuestion(moneyText(sign, collected)),
+                                          QStringLiteral("Yes"), QStringLiteral("No"));
+}
+
+QString OrderProvider::splitRecordQuestion(const QString& collected) {
+    return QStringLiteral("This split has already collected ") + collected +
+           QStringLiteral(". Delete its record on this device?");
+}
+
+std::optional<QString> OrderProvider::storedSplitCollected() const {
+    QStringList sessions;
+    if (const QString local = m_currentLocalCartId.value_or(QString()); !local.isEmpty())
+        sessions << local;
+    if (const QString server = m_currentCartId.value_or(QString()).trimmed(); !server.isEmpty())
+        sessions << LocalDatabase::splitSessionIdForServerCart(server);
+    bool found = false;
+    double collected = 0.0;
+    QString sign = m_currencySymbol;
+    for (const QString& id : sessions) {
+        std::optional<model::CartHeaderSnapshot> header;
+        try {
+            header = LocalDatabase::getCartHeaderById(id);
+        } catch (const std::exception& error) {
+            qCWarning(lcCart) << "split record could not be read:" << error.what();
+            continue;
+        }
+        if (!header || !isSplitOrder(*header))
+            continue;
+        try {
+            const auto shares = sharesOf(*header);
+            if (shares.isEmpty())
+                continue;
+            collected += collectedOf(header->payloadJson, shares);
+        } catch (const std::exception&) {
+            // Unreadable shares are still money somebody paid.
+            collected += payloadNumber(header->payloadJson, "split_total_paid").value_or(0.0);
+        }
+        found = true;
+        sign = payloadText(header->payloadJson, "split_currency_sign").value_or(sign);
+    }
+    if (!found)
+        return std::nullopt;
+    return moneyText(sign, collected);
 }
 
 QCoro::Task<bool> OrderProvider::dropSplitSession(QString sessionId, QString reason,

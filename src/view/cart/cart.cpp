@@ -237,7 +237,7 @@ cartpanel::PanelInput CartPanelBase::input() const {
     in.phoneCategory = order.orderCategory() == OrderCategory::phone;
     in.readyToPay = order.readyToPay();
     in.showReadyToPaySwitch = order.showReadyToPaySwitch();
-    in.splitInProgress = order.isSplitInProgress();
+    in.splitInProgress = order.wholeBillRefused();
     in.selectedTableName = m_deps.tables ? m_deps.tables->selectedInactiveTableName() : QString();
     in.pointsApply = order.onlineCartDetails().pointsApply;
     in.voucherType = order.orderTotalModel().voucherType.value_or(QString());
@@ -803,9 +803,7 @@ void CartPanelBase::addButtons(QVBoxLayout* column, QWidget* content) {
         auto* row = new QHBoxLayout(banner);
         auto* text = new QLabel(m_phone ? QStringLiteral("Split in progress \u2014 tap Open to "
                                                          "continue payments.")
-                                        : QStringLiteral("Split payment in progress. "
-                                                         "Complete all remaining payments from the "
-                                                         "Split Payment page."),
+                                        : OrderProvider::kSplitInProgressNotice,
                                 banner);
         text->setWordWrap(true);
         text->setStyleSheet(QStringLiteral("color: #E64A19; font-size: 13px;"));

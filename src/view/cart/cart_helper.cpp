@@ -183,10 +183,21 @@ QCoro::Task<void> CartHelper::resetConfirmationPopup(QWidget* context) {
                                                           kCannotResetMessage);
         co_return;
     }
+    // The reset deletes the record of shares already taken with the cart: it asks what every
+    // other deletion of such a record asks, naming the money.
+    const std::optional<QString> collected =
+        deps.order ? deps.order->storedSplitCollected() : std::nullopt;
     QPointer<ConfirmDialogFrame> frame = newFrame(context, {0.5, 0.5});
     const bool phone = frame->isPhone();
     frame->addIcon(false, phone ? 60 : 75);
-    QLabel* text = frame->addText(kResetQuestion, phone ? 18 : 27, true);
+    if (collected)
+        frame->addText(OrderProvider::kSplitRecordTitle, phone ? 20 : 27, true)
+            ->setObjectName(QStringLiteral("resetSplitTitle"));
+    QLabel* text = frame->addText(collected ? kResetQuestion + QLatin1Char(' ') +
+                                                  OrderProvider::splitRecordQuestion(*collected)
+                                            : kResetQuestion,
+                                  collected ? (phone ? 16 : 20) : (phone ? 18 : 27), !collected);
+    text->setObjectName(QStringLiteral("resetQuestion"));
     if (!phone)
         text->setContentsMargins(frame->parentWidget() ? frame->parentWidget()->width() / 10 : 0, 0,
                                  0, 0);

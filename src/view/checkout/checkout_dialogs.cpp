@@ -77,6 +77,14 @@ QCoro::Task<void> CheckoutDialogs::showPayment(QWidget* context, bool isFromReta
     QWidget* window = context ? context->window() : nullptr;
     if (!window || !keep->order)
         co_return;
+    // Shares of this bill are stored: paying the whole bill again would charge the guests twice
+    // and its placement would throw the record of the shares away. Whatever drew the button that
+    // got here (a panel drawn before the share was stored), the split is the only way on.
+    if (keep->order->wholeBillRefused()) {
+        keep->feedback->playSound(feedback::Sound::Failure);
+        keep->feedback->showMsg(OrderProvider::kSplitInProgressNotice);
+        co_return;
+    }
     // A method chosen at an earlier opening may have no tile in this one (a card in the queued
     // form): every opening starts from the default alone.
     keep->order->dropPaymentChoice();
