@@ -155,14 +155,16 @@ struct SplitRoot {
         apptest::await(settings->load());
         if (home && settings->isRetailMode() != home->retail)
             settings->setIsRetailMode(home->retail);
+        const auto tableLoads = backend.requestsTo("/ActiveTables").size();
         root = apptest::rootOn(backend, *settings, home.has_value(), links);
         root->window()->resize(width, 800);
         root->show();
         if (home) {
             // The home's first loads (tables, payment methods) come first: what follows is the
             // cashier's.
-            QTest::qWaitFor([this] { return !backend.requestsTo("/ActiveTables").isEmpty(); },
-                            5000);
+            if (!settings->isOfflineMode() && !links.current.isEmpty())
+                (void)QTest::qWaitFor(
+                    [&] { return backend.requestsTo("/ActiveTables").size() > tableLoads; }, 5000);
             QTest::qWait(50);
             host = root->window();
         } else {

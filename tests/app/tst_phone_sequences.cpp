@@ -439,7 +439,8 @@ private:
         if (!logout)
             return;
         logout->click();
-        (void)QTest::qWaitFor([] { return !SharedPrefHelper::getIsSignedIn().value_or(false); }, 3000);
+        (void)QTest::qWaitFor([] { return !SharedPrefHelper::getIsSignedIn().value_or(false); },
+                              3000);
         QTest::qWait(50);
         if (SharedPrefHelper::getIsSignedIn().value_or(false)) {
             log("  sign-out refused");

@@ -4,6 +4,7 @@
 #include "all_pairs.h"
 #include "app/checkout_wiring.h"
 #include "app/drawer_pages_wiring.h"
+#include "providers/split_bill/stored_split.h"
 #include "split_root.h"
 #include "test_registry.h"
 #include "view/cart/cart.h"
@@ -62,7 +63,7 @@ QPushButton* homeSplitButton(SplitRoot& r) {
 
 view::SplitBillCheckoutBase* openSplitScreen() {
     view::SplitBillCheckoutBase* screen = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             screen = view::CartHelper::lastSplitScreen();
             return screen && !screen->isFinished() && !screen->state().isProcessingPayment();
@@ -152,7 +153,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QWidget* window = r.root->window();
-        QVERIFY(r.order().wholeBillRefused());
+        QVERIFY(split::wholeBillRefused(r.order()));
         QCOMPARE(r.order().onlineCartItems().size(), 3);
         for (const char* whole : {"Pay Now", "Proceed"})
             QVERIFY2(shownButtons(window, QString::fromLatin1(whole)).isEmpty(),
@@ -183,7 +184,7 @@ private slots:
         SplitRoot::settle();
         view::PaymentDialog* dialog = window->findChild<view::PaymentDialog*>();
         QVERIFY2(!dialog || !dialog->isVisible(), "the whole bill's payment dialog opened");
-        QCOMPARE(r.shownMessage(), OrderProvider::kSplitInProgressNotice);
+        QCOMPARE(r.shownMessage(), split::kSplitInProgressNotice);
         QCOMPARE(int(r.backend.requestsTo("/payNow_pos").size()), ordersBefore);
         QCOMPARE(payloadOf(kOwnCart).value("split_payments", model::Json::array()).size(), 1u);
 
@@ -236,7 +237,7 @@ private slots:
                 return nullptr;
             tapInWindowOf(resets.first());
             view::ConfirmDialogFrame* frame = nullptr;
-            QTest::qWaitFor(
+            (void)QTest::qWaitFor(
                 [&] {
                     frame = window->findChild<view::ConfirmDialogFrame*>();
                     return frame && frame->isVisible();
@@ -256,7 +257,7 @@ private slots:
                            "device?");
         if (shared) {
             QVERIFY2(question.contains(named), qPrintable(question));
-            QVERIFY(question.contains(OrderProvider::kSplitRecordTitle));
+            QVERIFY(question.contains(split::kSplitRecordTitle));
         } else {
             QVERIFY2(!question.contains(QStringLiteral("already collected")), qPrintable(question));
             QVERIFY(question.contains(view::CartHelper::kResetQuestion));
@@ -279,7 +280,7 @@ private slots:
         tapInWindowOf(yes.first());
         QTRY_VERIFY(r.order().onlineCartItems().isEmpty());
         QTRY_VERIFY(!LocalDatabase::getCartHeaderById(kOwnCart));
-        QVERIFY(!r.order().wholeBillRefused());
+        QVERIFY(!split::wholeBillRefused(r.order()));
         QCOMPARE(int(r.backend.requestsTo("/payNow_pos").size()), 0);
     }
 };

@@ -9,16 +9,17 @@
 // placement is out, and a till killed and started again. After every step what must always hold
 // is checked; a run that breaks it prints its seed and its steps.
 #include "app/drawer_pages_wiring.h"
-#include "split_root.h"
-#include "view/connectivity/online_offline_status.h"
 #include "providers/offline_orders/pending_carts_provider.h"
-#include "view/drawer_pages/pending_carts_page.h"
-#include "view/home/bottom_nav_bar_mobile.h"
-#include "view/home/drawer_entries.h"
+#include "providers/split_bill/stored_split.h"
+#include "split_root.h"
 #include "test_registry.h"
 #include "view/cart/cart.h"
 #include "view/cart/confirm_dialog_frame.h"
+#include "view/connectivity/online_offline_status.h"
 #include "view/drawer_pages/drawer_pages_deps.h"
+#include "view/drawer_pages/pending_carts_page.h"
+#include "view/home/bottom_nav_bar_mobile.h"
+#include "view/home/drawer_entries.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -131,12 +132,11 @@ public:
         , m_r(root)
         , m_home(home) {
         // Which answer each placement request got.
-        m_watch = QObject::connect(&m_r.backend, &testsupport::FakeBackend::requestReceived,
-                                   &m_r.backend, [this] {
-                                       if (m_r.backend.requests().last().apiPath ==
-                                           QLatin1String("/payNow_pos"))
-                                           m_answers << m_placement;
-                                   });
+        m_watch = QObject::connect(
+            &m_r.backend, &testsupport::FakeBackend::requestReceived, &m_r.backend, [this] {
+                if (m_r.backend.requests().last().apiPath == QLatin1String("/payNow_pos"))
+                    m_answers << m_placement;
+            });
     }
     ~SplitSequence() { QObject::disconnect(m_watch); }
 
@@ -160,9 +160,7 @@ public:
 private:
     int pick(int n) { return int(m_rng.bounded(quint32(n))); }
     bool phone() const { return m_r.width < 600; }
-    bool queued() const {
-        return m_r.settings->isOfflineMode() || m_r.links.current.isEmpty();
-    }
+    bool queued() const { return m_r.settings->isOfflineMode() || m_r.links.current.isEmpty(); }
     QWidget* window() const { return m_r.root->window(); }
 
     view::SplitBillCheckoutBase* screen() const {
@@ -756,8 +754,7 @@ private:
         QSet<QString> orders;
         for (qsizetype i = 0; i < sent.size(); ++i) {
             const model::Json detail = model::Json::parse(
-                sent[i].queryValue(QStringLiteral("payment_detail")).toStdString(), nullptr,
-                false);
+                sent[i].queryValue(QStringLiteral("payment_detail")).toStdString(), nullptr, false);
             const Cents detailSum = centsOf(detail);
             if (detailSum != kBill)
                 return QStringLiteral("the order was placed with payments of %1, not the bill")
@@ -814,9 +811,9 @@ private:
         } else if (!stored.isEmpty() && !m_r.order().onlineCartItems().isEmpty()) {
             // From the first stored share no home offers the whole bill.
             SplitRoot::settle();
-            const QList<QPushButton*> whole = shown(QStringLiteral("Pay Now")) +
-                                              shown(QStringLiteral("Proceed"));
-            if (!m_r.order().wholeBillRefused() || !whole.isEmpty())
+            const QList<QPushButton*> whole =
+                shown(QStringLiteral("Pay Now")) + shown(QStringLiteral("Proceed"));
+            if (!m_split::wholeBillRefused(r.order()) || !whole.isEmpty())
                 return QStringLiteral("the home offers the whole bill with %1 already taken")
                     .arg(split::centsText(storedSum));
         }

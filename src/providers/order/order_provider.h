@@ -213,16 +213,6 @@ public:
     bool isPhoneOrder() const { return m_isPhoneOrder; }
     bool editPhoneOrderSwitch() const { return m_editPhoneOrderSwitch; }
     bool isSplitInProgress() const { return m_isSplitInProgress; }
-    // What the shares stored on this device for the cart on screen (its own split session and
-    // its table's) have collected, as money text; none when no share is stored. From the first
-    // stored share the whole bill is never offered again.
-    std::optional<QString> storedSplitCollected() const;
-    // A split in progress on screen or in the stored record: no way to pay the whole bill.
-    bool wholeBillRefused() const {
-        return m_isSplitInProgress || storedSplitCollected().has_value();
-    }
-    // The question every deletion of a split record that holds shares asks.
-    static QString splitRecordQuestion(const QString& collected);
     bool readyToPay() const { return m_readyToPay; }
     bool showReadyToPaySwitch() const { return m_showReadyToPaySwitch; }
     OrderType orderType() const { return m_orderType; }
@@ -671,11 +661,6 @@ public:
 
     // ---- Split bills
 
-    static inline const QString kSplitRecordTitle = QStringLiteral("Delete split payment?");
-    // Why the whole bill is not offered while shares of it are stored.
-    static inline const QString kSplitInProgressNotice =
-        QStringLiteral("Split payment in progress. Complete all remaining payments from the "
-                       "Split Payment page.");
     static inline const QString kSplitNoServerCart =
         QStringLiteral("No server cart found for this table. Please reload the cart.");
     static inline const QString kSplitTableCartEmpty =

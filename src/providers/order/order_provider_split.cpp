@@ -4,6 +4,7 @@
 #include "data/local_database.h"
 #include "providers/order/order_provider_internal.h"
 #include "providers/split_bill/split_bill_engine.h"
+#include "providers/split_bill/stored_split.h"
 #include "providers/table/table_provider.h"
 
 #include <exception>
@@ -191,26 +192,31 @@ QCoro::Task<bool> OrderProvider::maySplitSessionGo(QString sessionId, QString re
         co_return true;
     const QString sign =
         payloadText(header->payloadJson, "split_currency_sign").value_or(m_currencySymbol);
-    co_return co_await m_feedback.confirm(kSplitRecordTitle,
-                                          reason + QLatin1Char(' ') +
-                                              splitRecordQuestion(moneyText(sign, collected)),
-                                          QStringLiteral("Yes"), QStringLiteral("No"));
+    co_return co_await m_feedback.confirm(
+        split::kSplitRecordTitle,
+        reason + QLatin1Char(' ') + split::splitRecordQuestion(moneyText(sign, collected)),
+        QStringLiteral("Yes"), QStringLiteral("No"));
 }
 
-QString OrderProvider::splitRecordQuestion(const QString& collected) {
+QString split::splitRecordQuestion(const QString& collected) {
     return QStringLiteral("This split has already collected ") + collected +
            QStringLiteral(". Delete its record on this device?");
 }
 
-std::optional<QString> OrderProvider::storedSplitCollected() const {
+bool split::wholeBillRefused(const OrderProvider& order) {
+    return order.isSplitInProgress() || storedSplitCollected(order).has_value();
+}
+
+std::optional<QString> split::storedSplitCollected(const OrderProvider& order) {
     QStringList sessions;
-    if (const QString local = m_currentLocalCartId.value_or(QString()); !local.isEmpty())
+    if (const QString local = order.currentLocalCartId().value_or(QString()); !local.isEmpty())
         sessions << local;
-    if (const QString server = m_currentCartId.value_or(QString()).trimmed(); !server.isEmpty())
+    if (const QString server = order.currentCartId().value_or(QString()).trimmed();
+        !server.isEmpty())
         sessions << LocalDatabase::splitSessionIdForServerCart(server);
     bool found = false;
     double collected = 0.0;
-    QString sign = m_currencySymbol;
+    QString sign = order.currencySymbol();
     for (const QString& id : sessions) {
         std::optional<model::CartHeaderSnapshot> header;
         try {

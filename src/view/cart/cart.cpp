@@ -8,6 +8,7 @@
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
+#include "providers/split_bill/stored_split.h"
 #include "providers/table/table_provider.h"
 #include "ui/icons.h"
 #include "ui/loading_view.h"
@@ -237,7 +238,7 @@ cartpanel::PanelInput CartPanelBase::input() const {
     in.phoneCategory = order.orderCategory() == OrderCategory::phone;
     in.readyToPay = order.readyToPay();
     in.showReadyToPaySwitch = order.showReadyToPaySwitch();
-    in.splitInProgress = order.wholeBillRefused();
+    in.splitInProgress = split::wholeBillRefused(order);
     in.selectedTableName = m_deps.tables ? m_deps.tables->selectedInactiveTableName() : QString();
     in.pointsApply = order.onlineCartDetails().pointsApply;
     in.voucherType = order.orderTotalModel().voucherType.value_or(QString());
@@ -803,7 +804,7 @@ void CartPanelBase::addButtons(QVBoxLayout* column, QWidget* content) {
         auto* row = new QHBoxLayout(banner);
         auto* text = new QLabel(m_phone ? QStringLiteral("Split in progress \u2014 tap Open to "
                                                          "continue payments.")
-                                        : OrderProvider::kSplitInProgressNotice,
+                                        : split::kSplitInProgressNotice,
                                 banner);
         text->setWordWrap(true);
         text->setStyleSheet(QStringLiteral("color: #E64A19; font-size: 13px;"));

@@ -2,6 +2,7 @@
 
 #include "providers/checkout/payment_rules.h"
 #include "providers/order/order_provider.h"
+#include "providers/split_bill/stored_split.h"
 #include "ui/common_helper.h"
 #include "ui/responsive.h"
 #include "view/checkout/email_receipt_dialog.h"
@@ -80,9 +81,9 @@ QCoro::Task<void> CheckoutDialogs::showPayment(QWidget* context, bool isFromReta
     // Shares of this bill are stored: paying the whole bill again would charge the guests twice
     // and its placement would throw the record of the shares away. Whatever drew the button that
     // got here (a panel drawn before the share was stored), the split is the only way on.
-    if (keep->order->wholeBillRefused()) {
+    if (split::wholeBillRefused(*keep->order)) {
         keep->feedback->playSound(feedback::Sound::Failure);
-        keep->feedback->showMsg(OrderProvider::kSplitInProgressNotice);
+        keep->feedback->showMsg(split::kSplitInProgressNotice);
         co_return;
     }
     // A method chosen at an earlier opening may have no tile in this one (a card in the queued

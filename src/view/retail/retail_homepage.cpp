@@ -6,6 +6,7 @@
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
+#include "providers/split_bill/stored_split.h"
 #include "ui/icons.h"
 #include "ui/responsive.h"
 #include "ui/stay_in_view.h"
@@ -270,7 +271,7 @@ void RetailHomepage::buildActions(QVBoxLayout* column, QWidget* content) {
     in.cartAvailablePoints = order.loadCartDetailsModel().availablePoints;
     in.pointsApply = order.onlineCartDetails().pointsApply;
     in.voucherType = order.orderTotalModel().voucherType.value_or(QString());
-    in.splitInProgress = order.wholeBillRefused();
+    in.splitInProgress = split::wholeBillRefused(order);
     m_actions = retail::decideActions(in);
     if (!in.isLoaded)
         return;
@@ -382,7 +383,7 @@ QWidget* RetailHomepage::splitBanner(QWidget* content) {
     row->setContentsMargins(8, 4, 8, 4);
     row->addWidget(ui::iconLabel(ui::Icon::Lock, QColor(0xE6, 0x4A, 0x19), 16, banner), 0,
                    Qt::AlignTop);
-    auto* text = new QLabel(OrderProvider::kSplitInProgressNotice, banner);
+    auto* text = new QLabel(split::kSplitInProgressNotice, banner);
     text->setObjectName(QStringLiteral("splitBannerText"));
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("color: #E64A19; font-size: 13px;"));
@@ -424,7 +425,7 @@ QCoro::Task<void> RetailHomepage::pressProceed() {
         co_return;
     const retail::ProceedDecision decision = retail::decideProceed(
         !order->onlineCartItems().isEmpty(), user.type, order->orderTotalModel().total.value_or(0),
-        isQueued(), order->wholeBillRefused());
+        isQueued(), split::wholeBillRefused(*order));
     switch (decision.step) {
     case retail::ProceedStep::EmptyCart:
         shown.playSound(feedback::Sound::Failure);
@@ -434,7 +435,7 @@ QCoro::Task<void> RetailHomepage::pressProceed() {
         co_return;
     case retail::ProceedStep::SplitInProgress:
         shown.playSound(feedback::Sound::Failure);
-        shown.showMsg(OrderProvider::kSplitInProgressNotice);
+        shown.showMsg(split::kSplitInProgressNotice);
         co_return;
     case retail::ProceedStep::Pay:
         order->setAmountDue(decision.amountDue);
