@@ -131,8 +131,8 @@ struct SplitRoot {
     std::optional<Home> home;
 
     explicit SplitRoot(int windowWidth = 1280, std::optional<Home> signedInHome = std::nullopt)
-        : home(signedInHome)
-        , width(windowWidth) {
+        : width(windowWidth)
+        , home(signedInHome) {
         apptest::await(LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
         if (home) {
             apptest::await(LocalDatabase::saveMerchantKey(QStringLiteral("MK-1")));

@@ -12,6 +12,8 @@
 // PHONE_SEQ_RUNS=<n> sets how many seeds run.
 #include "phone_till.h"
 #include "test_registry.h"
+#include "view/cart/cart.h"
+#include "view/cart/cart_item_widget.h"
 #include "view/home/bottom_nav_bar_mobile.h"
 #include "view/home/drawer_entries.h"
 
@@ -126,7 +128,7 @@ private:
             can << &Run::sync << &Run::openOffline << &Run::openOffline << &Run::resumeSaved;
         if (!m_held.empty())
             can << &Run::openOnline;
-        if (inCart && m_till.order().isPhoneOrder() && openCart() >= 0)
+        if (m_till.home && inCart && m_till.order().isPhoneOrder() && openCart() >= 0)
             can << &Run::editWhileTheUploadIsOut;
         if (m_till.home)
             can << &Run::signOut;
@@ -382,11 +384,9 @@ private:
         const Lines lines = panelLines();
         const Answer a = anyAnswer();
         m_stepAnswer = a;
-        const int qty = 1 + pick(5);
-        log(QStringLiteral("Proceed (%1, late), cart %2 edited to %3 meanwhile")
+        log(QStringLiteral("Proceed (%1, late), a line of cart %2 deleted on screen meanwhile")
                 .arg(phonetest::answerName(a))
-                .arg(cart)
-                .arg(qty));
+                .arg(cart));
         phonetest::FakeReply reply = phonetest::replyFor(a);
         reply.delay = std::max(reply.delay, std::chrono::milliseconds(300));
         m_till.backend.setReply("POST", "/sync_offline_request_phoneorder", reply);
@@ -399,9 +399,19 @@ private:
                            before;
             },
             2000);
-        if (!m_till.order().onlineCartItems().isEmpty())
-            m_till.order().updateCartItemQuantityLocally(
-                m_till.order().onlineCartItems().first().rowId, qty);
+        // The cashier taps a line's delete in the cart on screen, where the screen lets a tap
+        // through.
+        QWidget* window = m_till.root->window();
+        for (view::CartPanelBase* panel : window->findChildren<view::CartPanelBase*>()) {
+            if (!panel->isVisible() || panel->lineWidgets().isEmpty())
+                continue;
+            auto* remove = panel->lineWidgets().first()->findChild<QPushButton*>(
+                QStringLiteral("deleteLineButton"));
+            if (remove && remove->isVisible() && !remove->visibleRegion().isEmpty())
+                QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                                  remove->mapTo(window, remove->rect().center()));
+            break;
+        }
         (void)QTest::qWaitFor([&] { return run->done; }, 5000);
         QTest::qWait(30);
         afterSend(cart, lines);

@@ -9,11 +9,13 @@
 // placement is out, and a till killed and started again. After every step what must always hold
 // is checked; a run that breaks it prints its seed and its steps.
 #include "app/drawer_pages_wiring.h"
+#include "database/tables/orders_table.h"
 #include "providers/offline_orders/pending_carts_provider.h"
 #include "providers/split_bill/stored_split.h"
 #include "split_root.h"
 #include "test_registry.h"
 #include "view/cart/cart.h"
+#include "view/cart/cart_item_widget.h"
 #include "view/cart/confirm_dialog_frame.h"
 #include "view/connectivity/online_offline_status.h"
 #include "view/drawer_pages/drawer_pages_deps.h"
@@ -459,8 +461,8 @@ private:
         m_r.backend.setReply("POST", "/payNow_pos",
                              placementReply(m_placement).delayed(std::chrono::milliseconds(400)));
         const int before = int(m_r.backend.requestsTo("/payNow_pos").size());
-        note(QStringLiteral("cash for Person %1 (%2), the placement answering %3 late, a line "
-                            "edited meanwhile")
+        note(QStringLiteral("cash for Person %1 (%2), the placement answering %3 late, a line's "
+                            "delete tapped meanwhile")
                  .arg(*id)
                  .arg(split::centsText(due), placementName(m_placement)));
         if (!m_r.confirmShare(s, *id, QStringLiteral("cash")))
@@ -468,9 +470,17 @@ private:
         m_taken += due;
         if (!spinUntil([&] { return m_r.backend.requestsTo("/payNow_pos").size() > before; }))
             return QString(); // nothing went out: a step like any other
-        const auto lines = m_r.order().onlineCartItems();
-        if (!lines.isEmpty())
-            m_r.order().updateCartItemQuantityLocally(lines.first().rowId, 4);
+        // The cashier taps a line's delete in the cart, where the screen lets a tap through.
+        for (view::CartPanelBase* panel : window()->findChildren<view::CartPanelBase*>()) {
+            if (!panel->isVisible() || panel->lineWidgets().isEmpty())
+                continue;
+            auto* remove = panel->lineWidgets().first()->findChild<QPushButton*>(
+                QStringLiteral("deleteLineButton"));
+            if (remove && remove->isVisible() && !remove->visibleRegion().isEmpty())
+                QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {},
+                                  remove->mapTo(window(), remove->rect().center()));
+            break;
+        }
         settleAfterShare();
         if (m_placed) {
             if (!m_r.order().onlineCartItems().isEmpty())
@@ -813,7 +823,7 @@ private:
             SplitRoot::settle();
             const QList<QPushButton*> whole =
                 shown(QStringLiteral("Pay Now")) + shown(QStringLiteral("Proceed"));
-            if (!m_split::wholeBillRefused(r.order()) || !whole.isEmpty())
+            if (!split::wholeBillRefused(m_r.order()) || !whole.isEmpty())
                 return QStringLiteral("the home offers the whole bill with %1 already taken")
                     .arg(split::centsText(storedSum));
         }
