@@ -6,6 +6,7 @@
 #include "app/drawer_pages_wiring.h"
 #include "providers/split_bill/stored_split.h"
 #include "split_root.h"
+#include "test_paths.h"
 #include "test_registry.h"
 #include "view/cart/cart.h"
 #include "view/cart/confirm_dialog_frame.h"
@@ -16,6 +17,7 @@
 #include "view/retail/retail_homepage.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
 
 using namespace splitapp;
@@ -42,6 +44,13 @@ QList<QPushButton*> shownButtons(QWidget* window, const QString& text) {
         if (b->isVisible() && b->text() == text)
             out << b;
     return out;
+}
+
+// Where the homes' pictures go, beside the test.
+QString splitHomesPictures() {
+    const QString folder = testsupport::besideTest("pictures");
+    QDir().mkpath(folder);
+    return folder;
 }
 
 bool phoneWidth(const PairCase& row) {
@@ -175,6 +184,10 @@ private slots:
             if (b->text() == QLatin1String("Open"))
                 open << b;
         QCOMPARE(open.size(), 1);
+        window->grab().save(QDir(splitHomesPictures())
+                                .filePath(QStringLiteral("split-home-%1-%2-%3.png")
+                                              .arg(row["home"], row["width"], row["mode"])
+                                              .replace(QLatin1Char(' '), QLatin1Char('-'))));
 
         // A whole-bill payment asked for all the same: the retail home's Proceed as a button
         // drawn before the share would run it, else the payment dialog the panels open.
@@ -259,6 +272,9 @@ private slots:
         for (QLabel* label : frame->findChildren<QLabel*>())
             texts << label->text();
         const QString question = texts.join(QLatin1Char(' '));
+        window->grab().save(
+            QDir(splitHomesPictures())
+                .filePath(QStringLiteral("split-reset-%1-%2.png").arg(row["width"], row["share"])));
         const QString named =
             QStringLiteral("This split has already collected $45.00. Delete its record on this "
                            "device?");
