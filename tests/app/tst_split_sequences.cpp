@@ -319,7 +319,15 @@ private:
             const view::DrawerPagesDeps pages = app::drawerPagesDeps(*m_r.root);
             m_continued = apptest::start(pages.continueSplit(m_r.host, *listed));
         }
-        if (!spinUntil([this] { return screen() != nullptr; }, 3000))
+        // The launch ends with a screen or with its refusal.
+        spinUntil([this] { return screen() != nullptr; }, 100);
+        spinUntil(
+            [this] {
+                return screen() != nullptr || (!view::CartHelper::isOpeningSplitCheckout() &&
+                                               (!m_continued || m_continued->done));
+            },
+            3000);
+        if (!screen())
             return QString(); // the launch refused: a step like any other
         SplitRoot::settle();
         for (UnknownCharge& unknown : m_unknowns) {
