@@ -191,8 +191,14 @@ private slots:
                     {{"PhoneOrders", FakeJson::array({row("s-2", "Bo"), {{"cart_id", 7}}})}}}})
             << QStringList{"old"} << PhoneOrderProvider::kLoadFailed
             << int(feedback::Sound::Failure);
-        QTest::newRow("status 500")
-            << FakeReply::envelope(1, "ok").delayed({}) << QStringList{} << QString() << -2;
+        QTest::newRow("status 500") << FakeReply::envelope(1, "ok").delayed({}) << QStringList{}
+                                    << QString() << -2;
+        // A client error whose body reads as the list: the status decides, the rows stay.
+        FakeReply clientError = rows(FakeJson::array({row("s-9", "Cy")}));
+        clientError.status = 400;
+        QTest::newRow("status 400 with code 1")
+            << clientError << QStringList{"old"} << PhoneOrderProvider::kLoadFailed
+            << int(feedback::Sound::Failure);
     }
     void listReplies() {
         QFETCH(FakeReply, reply);
@@ -331,12 +337,19 @@ private slots:
     }
 
     // A locked cart whose load then fails is released.
+    void failedLoadReleasesLock_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("HTTP 500 with code 1") << 500;
+        QTest::newRow("HTTP 400 with code 1") << 400;
+    }
     void failedLoadReleasesLock() {
+        QFETCH(int, status);
         PhoneFixture p;
         p.f.backend.setReply("POST", "/checkIfPhoneOrderLocked", FakeReply::envelope(1, "ok"));
         p.f.backend.setReply("POST", "/loadCart", FakeReply::envelope(1, "ok").delayed({}));
-        FakeReply broken = FakeReply::envelope(1, "ok");
-        broken.status = 500;
+        FakeReply broken = carttest::replies::cartReply(
+            FakeJson::array({carttest::replies::serverLine("5", 1, 4)}), "s-1");
+        broken.status = status;
         p.f.backend.setReply("POST", "/loadCart", broken);
         p.f.backend.setReply("POST", "/unlock_cart_phoneorder", FakeReply::envelope(1, "ok"));
         await(p.phone->onPhoneOrderTap(PhoneOrderModel{QStringLiteral("s-1"), "Ada", {}, {}, {}}));
@@ -700,10 +713,16 @@ private slots:
         QTest::addColumn<bool>("sameList");
         FakeReply status500 = FakeReply::envelope(1, "ok");
         status500.status = 500;
-        QTest::newRow("online after offline, status 500") << status500 << false;
-        QTest::newRow("online after offline, not JSON")
-            << FakeReply::raw("<html>busy</html>", "text/html") << false;
-        QTest::newRow("online after online, status 500") << status500 << true;
+        // A client error whose body is a readable list of another cart.
+        FakeReply status400 = rows(FakeJson::array({row("s-7", "Bo")}));
+        status400.status = 400;
+        const FakeReply notJson = FakeReply::raw("<html>busy</html>", "text/html");
+        for (bool same : {false, true}) {
+            const char* lists = same ? "online after online" : "online after offline";
+            QTest::addRow("%s, status 500", lists) << status500 << same;
+            QTest::addRow("%s, status 400 with code 1", lists) << status400 << same;
+            QTest::addRow("%s, not JSON", lists) << notJson << same;
+        }
     }
     void failedLoadOfTheOtherList() {
         QFETCH(FakeReply, reply);

@@ -8,6 +8,7 @@
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
+#include "providers/split_bill/stored_split.h"
 #include "providers/table/table_provider.h"
 #include "ui/clamped_label.h"
 #include "ui/icons.h"
@@ -241,7 +242,7 @@ cartpanel::PanelInput CartPanelBase::input() const {
     in.phoneCategory = order.orderCategory() == OrderCategory::phone;
     in.readyToPay = order.readyToPay();
     in.showReadyToPaySwitch = order.showReadyToPaySwitch();
-    in.splitInProgress = order.isSplitInProgress();
+    in.splitInProgress = split::wholeBillRefused(order);
     in.selectedTableName = m_deps.tables ? m_deps.tables->selectedInactiveTableName() : QString();
     in.pointsApply = order.onlineCartDetails().pointsApply;
     in.voucherType = order.orderTotalModel().voucherType.value_or(QString());
@@ -906,9 +907,7 @@ void CartPanelBase::addButtons(QVBoxLayout* column, QWidget* content) {
         auto* row = new QHBoxLayout(banner);
         auto* text = new QLabel(m_phone ? QStringLiteral("Split in progress \u2014 tap Open to "
                                                          "continue payments.")
-                                        : QStringLiteral("Split payment in progress. "
-                                                         "Complete all remaining payments from the "
-                                                         "Split Payment page."),
+                                        : split::kSplitInProgressNotice,
                                 banner);
         text->setWordWrap(true);
         text->setStyleSheet(QStringLiteral("color: #E64A19; font-size: 13px;"));
