@@ -923,7 +923,13 @@ private:
         return out.join(QLatin1Char(' '));
     }
 
-    view::CartPanelBase* cartPanel() const {
+    // At a phone's width the cart is a tab of its own: the cashier opens it to pay or clear.
+    view::CartPanelBase* cartPanel() {
+        if (auto* bar = qobject_cast<view::BottomNavBarMobile*>(m_till.root->home()->currentPage());
+            bar && bar->shownTab() != 1) {
+            QTest::mouseClick(bar->cartTab(), Qt::LeftButton);
+            settle();
+        }
         for (auto* panel : m_till.root->window()->findChildren<view::CartPanelBase*>())
             if (panel->isVisible())
                 return panel;
@@ -1215,6 +1221,7 @@ private slots:
     void holdsAfterEveryStep_data() {
         QTest::addColumn<int>("width");
         QTest::newRow("desktop") << 1280;
+        QTest::newRow("phone") << 400;
     }
     void holdsAfterEveryStep() {
         QFETCH(int, width);
@@ -1234,7 +1241,7 @@ private slots:
         // found so far.
         const qint64 budgetMs = qEnvironmentVariableIsSet("PLAIN_SEQ_BUDGET_S")
                                     ? qEnvironmentVariableIntValue("PLAIN_SEQ_BUDGET_S") * 1000LL
-                                    : 200000LL;
+                                    : 110000LL;
         QElapsedTimer clock;
         clock.start();
         int runs = 0;
