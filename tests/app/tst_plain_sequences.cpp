@@ -216,7 +216,8 @@ struct PlainCardPage {
     QPointer<splitapp::ShareCardWindow> window;
     int sale = -1;
     PlainLines lines;
-    qint64 amountCents = 0;
+    // What the window was asked to load, kept past the window.
+    QList<QUrl> loads;
     bool paid = false;
 };
 
@@ -380,6 +381,7 @@ public:
         if (open.isEmpty())
             return;
         const int index = open.at(which % open.size());
+        keepPageLoads();
         PlainCardPage& page = m_pages[index];
         const qsizetype before = m_pages.size();
         m_stepSale = page.sale;
@@ -550,6 +552,7 @@ public:
 
     void check() {
         settle();
+        keepPageLoads();
         noteScreen();
         noteStoredOrders(m_current);
         if (!m_broken.isEmpty())
@@ -560,9 +563,7 @@ public:
             if (page.window && !page.window->gone && !page.paid)
                 if (++openPages[page.sale] > 1)
                     return fail(QStringLiteral("sale %1 has two card pages open").arg(page.sale));
-            if (!page.window)
-                continue;
-            for (const QUrl& url : page.window->loads) {
+            for (const QUrl& url : page.loads) {
                 const QString id = QUrlQuery(url).queryItemValue(QStringLiteral("order_id"));
                 bool held = false;
                 for (const auto& [local, o] : m_held)
@@ -875,12 +876,18 @@ private:
             m_current = -1;
     }
 
+    void keepPageLoads() {
+        for (PlainCardPage& page : m_pages)
+            if (page.window)
+                page.loads = page.window->loads;
+    }
+
     void paidByCard(int index) {
         const PlainCardPage& page = m_pages[index];
         qint64 amount = 0;
-        if (page.window && !page.window->loads.isEmpty())
-            amount = plainCents(
-                QUrlQuery(page.window->loads.first()).queryItemValue(QStringLiteral("amount")));
+        if (!page.loads.isEmpty())
+            amount =
+                plainCents(QUrlQuery(page.loads.first()).queryItemValue(QStringLiteral("amount")));
         if (page.sale < 0)
             return fail(QStringLiteral("a card page of no sale was paid"));
         const bool onScreen = m_current == page.sale;
