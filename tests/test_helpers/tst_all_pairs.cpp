@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
+
 using testsupport::allPairs;
 using testsupport::PairCase;
 using testsupport::PairConstraint;
@@ -107,11 +109,14 @@ private slots:
         for (const QString& pair : wanted)
             QVERIFY2(have.contains(pair), qPrintable("missing pair " + pair));
         QCOMPARE(QSet<QStringList>(tableRows.begin(), tableRows.end()).size(), tableRows.size());
+        // Pairs need at least the two largest dimensions' product; a greedy table stays near it.
         if (dims.size() > 2)
             QVERIFY2(
-                cases.size() * 4 < allowedRows.size(),
+                cases.size() * 2 < allowedRows.size(),
                 qPrintable(
                     QStringLiteral("%1 rows of %2").arg(cases.size()).arg(allowedRows.size())));
+        if (dims.first().name == QLatin1String("action"))
+            QVERIFY2(cases.size() <= 48, qPrintable(QString::number(cases.size())));
     }
 
     void sameRowsOnEveryRun() {
@@ -142,10 +147,13 @@ private slots:
         QStringList names;
         for (const PairCase& c : cases)
             names << c.name();
+        names.sort();
         QCOMPARE(names,
                  (QStringList{"width desktop, answer HTTP 500", "width desktop, answer dropped",
                               "width phone, answer HTTP 500", "width phone, answer dropped"}));
-        const PairCase c = cases.at(2);
+        const PairCase c = *std::find_if(cases.begin(), cases.end(), [](const PairCase& x) {
+            return x.name() == QLatin1String("width phone, answer HTTP 500");
+        });
         QCOMPARE(c["width"], QStringLiteral("phone"));
         QVERIFY(c.is("answer", "HTTP 500"));
         QVERIFY(!c.is("answer", "dropped"));

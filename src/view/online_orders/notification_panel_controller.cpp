@@ -222,8 +222,10 @@ NotificationPanelController::runOpenDetails(QPointer<NotificationPanelController
     NonPosOrderNotificationProvider* poller = self->m_deps.poller;
     const NotificationContext context = self->context();
     QPointer<NonPosOrderNotificationProvider> watched(poller);
+    // A sign-out closes the page too: the poller has stopped then, and a refresh would bring the
+    // last user's orders back after it was emptied.
     connect(page, &QObject::destroyed, self, [self, watched, context] {
-        if (self && watched)
+        if (self && watched && watched->isPolling())
             watched->refreshNow(context);
     });
     self->m_deps.pages.pushPage(page);
