@@ -12,7 +12,8 @@
 // - no finished sale can be resumed from Saved carts or stays on screen to be paid again;
 // - every card page names an order the back end holds, and a sale has one card page at a time.
 // A failure prints its seed and its steps. PLAIN_SEQ_SEED=<n> replays a seed, PLAIN_SEQ_RUNS=<n>
-// sets how many runs are drawn, PLAIN_SEQ_STEPS=<n> how long a run may grow.
+// sets how many runs are drawn, PLAIN_SEQ_STEPS=<n> how long a run may grow, PLAIN_SEQ_BUDGET_S=<n>
+// the seconds a width may take (shrinking included), PLAIN_SEQ_TRACE=1 logs every step.
 #include "catalogue_fixture.h"
 #include "phone_till.h"
 #include "split_root.h"
@@ -1029,6 +1030,12 @@ const PlainReply kPlainReplies[] = {
     PlainReply::TimedOut,   PlainReply::Http500,  PlainReply::Http4xx,
     PlainReply::Unreadable, PlainReply::Refused,  PlainReply::RefusedNoMsg};
 rc::Gen<PlainReply> anyPlainReply() {
+    // PLAIN_SEQ_ANSWERS=lost draws only the answers after which the back end holds the order, to
+    // look past what a refusal breaks first.
+    if (qEnvironmentVariable("PLAIN_SEQ_ANSWERS") == QLatin1String("lost"))
+        return rc::gen::elementOf(
+            std::vector<PlainReply>{PlainReply::Accepted, PlainReply::Accepted, PlainReply::Dropped,
+                                    PlainReply::TimedOut, PlainReply::Unreadable});
     return rc::gen::elementOf(
         std::vector<PlainReply>(std::begin(kPlainReplies), std::end(kPlainReplies)));
 }
@@ -1238,7 +1245,7 @@ private slots:
         params.seed = replay ? seed : 2026;
         params.maxSuccess = qEnvironmentVariableIsSet("PLAIN_SEQ_RUNS")
                                 ? qEnvironmentVariableIntValue("PLAIN_SEQ_RUNS")
-                                : 12;
+                                : 25;
         params.maxSize = qEnvironmentVariableIsSet("PLAIN_SEQ_STEPS")
                              ? qEnvironmentVariableIntValue("PLAIN_SEQ_STEPS")
                              : 40;
