@@ -6,6 +6,7 @@
 
 #include "app/drawer_pages_wiring.h"
 #include "app/my_app.h"
+#include "app/navigator.h"
 #include "app/phone_order_wiring.h"
 #include "app_fixture.h"
 #include "data/shared_pref_helper.h"

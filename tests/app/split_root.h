@@ -41,6 +41,7 @@ using testsupport::FakeReply;
 class ShareCardWindow : public card::PaymentWindow {
 public:
     void load(const QUrl& url) override { loads << url; }
+    void bringForward() override { ++broughtForward; }
     void close() override {
         QMetaObject::invokeMethod(
             this, [this] { closeByHand(); }, Qt::QueuedConnection);
@@ -57,6 +58,7 @@ public:
             emit loadFinished(url, true);
     }
     QList<QUrl> loads;
+    int broughtForward = 0;
     bool gone = false;
 };
 

@@ -580,6 +580,10 @@ public:
         model::OrderDataModel order;
         QString orderId;
         QString tableNo;
+        // The sale the order was placed for (its cart's local id, or the server cart's id), as
+        // it was when the order was placed.
+        QString saleLocalCartId;
+        QString saleServerCartId;
     };
     // The screens' side of a sale. Unset members do nothing; an unset hasNavigator counts as a
     // window being there.
@@ -708,7 +712,16 @@ public:
     // failed, which is reported). The outcome comes later, from the addresses the window loads.
     QCoro::Task<void> launchPaymentWebView(QString amount, model::OrderDataModel orderDetail,
                                            QString orderId, QString tableNo,
-                                           std::optional<bool> isPhoneOrderLocal = std::nullopt);
+                                           std::optional<bool> isPhoneOrderLocal = std::nullopt,
+                                           QString saleLocalCartId = {},
+                                           QString saleServerCartId = {});
+    // A card window still open and not paid yet, named as the cashier is told of it ("A card
+    // payment of $25.50 for order 1001"); nothing when no card window is open. Signing out and
+    // switching modes wait for it.
+    std::optional<QString> openCardPayment() const;
+    // Closes every card window and forgets its payment: what it reports afterwards is ignored.
+    // For the end of a session; the cashier is kept from it while a window is open.
+    void closeCardWindows();
     // The card window's data folder in the documents folder: the shared one, or a kiosk
     // payment's own when a suffix is given.
     static QString getWebViewPath(const std::optional<QString>& uniqueSuffix = std::nullopt);
@@ -988,6 +1001,15 @@ private:
 
     // Card payments (order_provider_card.cpp).
     QCoro::Task<bool> resumeUnpaidCardPayment(const PlaceOrderOptions& options);
+    // While the sale on screen is being paid in a card window still open, no other way pays it:
+    // the window comes forward and the cashier is told. Nothing when no such window is open,
+    // else what the placement answers (true for the card, whose payment goes on in the window).
+    std::optional<bool> holdSaleForOpenCardWindow(const QString& method,
+                                                  const std::function<void()>& closePaymentDialog);
+    std::shared_ptr<card::PaymentLaunch> openCardLaunch(bool ofThisSale) const;
+    bool cardLaunchPaysThisSale(const card::PaymentLaunch& launch) const;
+    static QString cardPaymentName(const card::PaymentLaunch& launch);
+    // The cart on screen: its lines and total.
     QByteArray cardCartSignature() const;
     bool onCardNavigation(const std::shared_ptr<card::PaymentLaunch>& launch, const QUrl& url);
     void onCardResult(const std::shared_ptr<card::PaymentLaunch>& launch,

@@ -390,6 +390,12 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
         m_feedback.showMsg(kAddItemsBeforePlacing);
         co_return false;
     }
+    if (const std::optional<bool> held =
+            holdSaleForOpenCardWindow(!m_selectedPaymentOptionCode.isEmpty()
+                                          ? m_selectedPaymentOptionCode
+                                          : m_selectedPaymentOption.paymentCode.value_or(QString()),
+                                      options.closePaymentDialog))
+        co_return *held;
     if (co_await resumeUnpaidCardPayment(options))
         co_return true;
     const QPointer<OrderProvider> self(this);
@@ -586,7 +592,8 @@ QCoro::Task<bool> OrderProvider::finishPlacedCartOrder(CartOrder order, Json ans
             QString amount = m_placedOrderData.data ? m_placedOrderData.data->totalWTax : QString();
             if (amount.isEmpty())
                 amount = model::textForm(order.payload["total_w_tax"]);
-            CardPaymentLaunch launch{amount, m_placedOrderData, m_orderId, options.tableNo};
+            CardPaymentLaunch launch{amount,          m_placedOrderData, m_orderId,
+                                     options.tableNo, order.localCartId, QString()};
             co_await m_placementHooks.launchPaymentWebView(std::move(launch));
             if (!self)
                 co_return true;
@@ -613,6 +620,9 @@ QCoro::Task<bool> OrderProvider::completeOrderLocally(LocalCompletionOptions opt
         m_feedback.showMsg(kAddItemsBeforePlacing);
         co_return false;
     }
+    if (const std::optional<bool> held = holdSaleForOpenCardWindow(
+            options.paymentProviderCode.value_or(QString()), options.closePaymentDialog))
+        co_return *held;
     if (refuseMethodUnusableOffline(options.paymentProviderCode.value_or(QString())))
         co_return false;
     const QPointer<OrderProvider> self(this);

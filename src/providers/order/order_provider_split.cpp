@@ -225,6 +225,9 @@ QCoro::Task<bool> OrderProvider::reloadServerCartForSplit(QString serverCartId, 
 }
 
 QCoro::Task<std::optional<SplitPaymentLaunchContext>> OrderProvider::prepareSplitPaymentLaunch() {
+    // Shares are a way to pay too: not while the bill's card window is still open.
+    if (holdSaleForOpenCardWindow(QString(), {}))
+        co_return std::nullopt;
     const QPointer<OrderProvider> self(this);
     const QString tableNo = resolveTableNoForSplit();
     const QString currency = m_currencySymbol;

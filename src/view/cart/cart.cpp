@@ -9,6 +9,7 @@
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/table/table_provider.h"
+#include "ui/clamped_label.h"
 #include "ui/icons.h"
 #include "ui/loading_view.h"
 #include "ui/scroll_bars.h"
@@ -687,11 +688,13 @@ void CartPanelBase::addVoucherPoints(QVBoxLayout* column, QWidget* content) {
         column->addWidget(divider(content));
     }
     if (m_view.pointsLabel) {
-        auto* label = new QLabel(order.onlineCartItems().isEmpty() || !m_deps.customers
-                                     ? QString()
-                                     : m_deps.customers->selectedCustomer().availablePointsLabel +
-                                           QLatin1Char(' '),
-                                 content);
+        // Worded by the back end: a long one wraps, then shortens, within the cart's width.
+        auto* label = new ui::ClampedLabel(
+            order.onlineCartItems().isEmpty() || !m_deps.customers
+                ? QString()
+                : m_deps.customers->selectedCustomer().availablePointsLabel + QLatin1Char(' '),
+            2, content);
+        label->setObjectName(QStringLiteral("pointsLabel"));
         label->setStyleSheet(QStringLiteral("font-size: 16px;"));
         column->addWidget(label);
     } else {

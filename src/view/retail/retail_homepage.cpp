@@ -6,6 +6,7 @@
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
+#include "ui/clamped_label.h"
 #include "ui/icons.h"
 #include "ui/responsive.h"
 #include "ui/stay_in_view.h"
@@ -60,6 +61,9 @@ QLineEdit* input(const QString& text, const QString& hint, const char* name, QWi
                                         "border-radius: 6px; padding: 0 8px; font-size: 16px; }"));
     return field;
 }
+
+// The most lines the customer's points label takes before it is cut.
+constexpr int kRetailPointsLabelLines = 2;
 
 // A half of the bottom bar: it holds one column, drawn anew on every change.
 QWidget* barHalf(QWidget* parent) {
@@ -278,9 +282,10 @@ void RetailHomepage::buildActions(QVBoxLayout* column, QWidget* content) {
     const QPointer<RetailHomepage> self(this);
 
     if (view.pointsLabel) {
-        m_pointsLabel = new QLabel(m_deps.cart.customers->selectedCustomer().availablePointsLabel +
-                                       QLatin1Char(' '),
-                                   content);
+        // The back end words the label: a long one wraps, then shortens, within its half.
+        m_pointsLabel = new ui::ClampedLabel(
+            m_deps.cart.customers->selectedCustomer().availablePointsLabel + QLatin1Char(' '),
+            kRetailPointsLabelLines, content);
         m_pointsLabel->setObjectName(QStringLiteral("pointsLabel"));
         m_pointsLabel->setStyleSheet(QStringLiteral("color: white; font-size: 16pt;"));
         column->addWidget(m_pointsLabel);
