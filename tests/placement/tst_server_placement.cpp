@@ -1,6 +1,8 @@
 #include "placement_fixture.h"
 #include "test_registry.h"
 
+#include "providers/customer_info/customer_info_provider.h"
+
 #include <QTest>
 
 using namespace placementtest;
@@ -329,7 +331,8 @@ private slots:
                                                {"min_order", 0}}}}
                                  << FakeJson::object();
         QTest::newRow("points") << FakeJson{{"redeem_points_offline",
-                                             {{"points_apply", "100"}, {"discount_amount", 5}}}}
+                                             {{"points_apply", "100"}, {"discount_amount", 5}}},
+                                            {"points_customer", {{"client_id", "41"}}}}
                                 << FakeJson::object();
         QTest::newRow("delivery fee") << FakeJson::object() << FakeJson{{"delivery_fee", 4}};
         QTest::newRow("service fee") << FakeJson::object() << FakeJson{{"service_fee", 1.5}};
@@ -338,7 +341,8 @@ private slots:
         QFETCH(FakeJson, payload);
         QFETCH(FakeJson, adjustments);
         PlacementFixture f;
-        f.offlineMode = true;
+        // The customer the points were redeemed for comes back with them.
+        CustomerInfoProvider customers;
         model::CartHeaderSnapshot header;
         header.payloadJson = payload;
         header.adjustmentsJson = adjustments;
@@ -346,9 +350,11 @@ private slots:
             PlacementFixture::kCartId,
             {carttest::line(QStringLiteral("11"), QStringLiteral("2"), QStringLiteral("20.00"))},
             header);
+        // Resumed while online: a cart resumed offline lets its voucher and points go.
         QVERIFY(f.order().loadCartLocally(PlacementFixture::kCartId));
         const double cartTotal = f.order().orderTotalModel().total.value_or(-1);
         QVERIFY(cartTotal != 20.0); // the cart carries it
+        f.offlineMode = true;
         LocalDatabase::saveDefaultPaymentMethod(
             option(QStringLiteral("cod"), QStringLiteral("Cash"), 1));
 

@@ -65,6 +65,7 @@ QCoro::Task<bool> OrderProvider::placeOrder(QString tableNo, PlaceOrderOptions o
     feedback::UserFeedback& ui = m_feedback;
     const bool phoneOrder = m_isPhoneOrder;
     const QString cartId = m_currentCartId.value_or(QString());
+    const QString saleId = m_sale.id().value_or(QString());
     const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
     if (!self)
         co_return false;
@@ -186,8 +187,11 @@ QCoro::Task<bool> OrderProvider::placeOrder(QString tableNo, PlaceOrderOptions o
         if (card) {
             // The card is charged what was sent for this order.
             if (hasNavigator() && m_placementHooks.launchPaymentWebView) {
-                CardPaymentLaunch launch{totalText, m_placedOrderData, m_orderId,
-                                         tableNo,   QString(),         cartId};
+                // The window belongs to the sale on screen by both its ids: a table-list load
+                // resets the server cart's id, never the sale's own.
+                CardPaymentLaunch launch{totalText, m_placedOrderData,
+                                         m_orderId, tableNo,
+                                         saleId,    cartId};
                 co_await m_placementHooks.launchPaymentWebView(std::move(launch));
                 if (!self)
                     co_return true;
@@ -248,6 +252,7 @@ QCoro::Task<bool> OrderProvider::placeDirectOrder(QString catId, QString cooking
     };
     auto guard = qScopeGuard(closePopup);
     const QString cartId = m_currentCartId.value_or(QString());
+    const QString saleId = m_sale.id().value_or(QString());
     const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
     if (!self)
         co_return false;
