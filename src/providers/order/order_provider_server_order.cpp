@@ -189,9 +189,8 @@ QCoro::Task<bool> OrderProvider::placeOrder(QString tableNo, PlaceOrderOptions o
             if (hasNavigator() && m_placementHooks.launchPaymentWebView) {
                 // The window belongs to the sale on screen by both its ids: a table-list load
                 // resets the server cart's id, never the sale's own.
-                CardPaymentLaunch launch{totalText, m_placedOrderData,
-                                         m_orderId, tableNo,
-                                         saleId,    cartId};
+                CardPaymentLaunch launch{totalText, m_placedOrderData, m_orderId, tableNo, saleId,
+                                         cartId};
                 co_await m_placementHooks.launchPaymentWebView(std::move(launch));
                 if (!self)
                     co_return true;

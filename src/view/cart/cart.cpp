@@ -216,6 +216,10 @@ CartPanelBase::CartPanelBase(CartDeps deps, QWidget* homeContext, bool phone, QW
                 &CartPanelBase::scheduleRebuild);
     if (m_deps.tables)
         connect(m_deps.tables, &TableProvider::changed, this, &CartPanelBase::scheduleRebuild);
+    // The customer's points label is shown here: another customer, or new wording, shows at once.
+    if (m_deps.customers)
+        connect(m_deps.customers, &CustomerInfoProvider::changed, this,
+                &CartPanelBase::scheduleRebuild);
     rebuild();
 }
 
