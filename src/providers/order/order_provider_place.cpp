@@ -518,16 +518,21 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
         reply.hasAnswer() && (reply.status != 200 || (reply.code.has_value() && reply.msgIsText()));
     // The back end read the order and said no, with or without a reason: nothing was made, so
     // nothing of this attempt may reach it later.
-    const bool refused = reply.hasAnswer() && reply.status == 200 && reply.code &&
-                         *reply.code != 1 && reply.json.is_object() &&
-                         (!reply.json.contains("msg") || reply.json["msg"].is_string() ||
-                          reply.json["msg"].is_null());
+    // An HTTP 4xx is the same no, whatever its body says.
+    const bool refusedRequest = reply.hasAnswer() && reply.status >= 400 && reply.status < 500;
+    const bool refused =
+        refusedRequest || (reply.hasAnswer() && reply.status == 200 && reply.code &&
+                           *reply.code != 1 && reply.json.is_object() &&
+                           (!reply.json.contains("msg") || reply.json["msg"].is_string() ||
+                            reply.json["msg"].is_null()));
     if (refused) {
         try {
             if (order->earlierAttempt) {
                 // The earlier attempt is still unsettled: it stays as it went out.
                 Json attempt = *order->earlierAttempt;
-                attempt["last_error"] = model::jsonText(reply.msg);
+                attempt["last_error"] = model::jsonText(
+                    refusedRequest ? QStringLiteral("HTTP ") + QString::number(reply.status)
+                                   : reply.msg);
                 LocalDatabase::recordOrderSyncAttempt(order->localOrderId, attempt);
             } else {
                 LocalDatabase::dropRefusedOrder(order->localOrderId, order->localCartId);
@@ -538,7 +543,7 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
         }
         closePopup();
         ui.playSound(feedback::Sound::Failure);
-        ui.showMsg(reply.msg.isEmpty() ? kPlaceOrderFailed : reply.msg);
+        ui.showMsg(reply.msg.isEmpty() || refusedRequest ? kPlaceOrderFailed : reply.msg);
         emit changed();
         co_return false;
     }
