@@ -603,6 +603,8 @@ QCoro::Task<void> OrderProvider::removeCartItemOnline(int index, QString rowId, 
                 }
                 if (!self)
                     co_return;
+                // The reload ends the table cart's busy state only; the removal raised both.
+                changeDeletionLoadingStatus(index, false);
                 if (m_activeTableCartItems.isEmpty() && m_tables) {
                     m_tables->getTables(false, true, true, true);
                     m_tables->changeHasSelectedTableLoadingStatus(false);
@@ -619,6 +621,8 @@ QCoro::Task<void> OrderProvider::removeCartItemOnline(int index, QString rowId, 
                 }
                 if (!self)
                     co_return;
+                // The reload ends the main cart's busy state only; the removal raised both.
+                changeActiveCartDeletionLoadingStatus(index, false);
                 if (m_onlineCartItems.isEmpty() && m_tables)
                     m_tables->getTables();
             }
