@@ -81,8 +81,10 @@ private slots:
     }
     void retryAfterAnUnpaidCardPage() {
         QFETCH(PairCase, row);
-        if (!m_bench)
+        // A row that failed half-way may leave a sale behind: the next row starts on a fresh one.
+        if (!m_bench || !m_lastRowFinished)
             m_bench = std::make_unique<OrderBench>();
+        m_lastRowFinished = false;
         OrderBench& b = *m_bench;
         // Back to a guest's start: the first page alone, a fresh script, the row's category.
         b.shell->showWelcomeAlone();
@@ -192,11 +194,13 @@ private slots:
         QVERIFY2(docket.contains(sameSale ? "K-1001" : "K-1002") ||
                      docket.contains(sameSale ? "1001" : "1002"),
                  docket.left(400).constData());
+        m_lastRowFinished = true;
     }
 
 private:
     std::unique_ptr<OrderBench> m_bench;
     QElapsedTimer m_elapsed;
+    bool m_lastRowFinished = false;
 };
 
 POS_TEST_CLASS(KioskRetryPairsTest)

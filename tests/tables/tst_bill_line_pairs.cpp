@@ -170,11 +170,12 @@ QPushButton* tableTile(QWidget* grid, const QString& id) {
 // home screen at the row's width, with a fresh script, for every other.
 class SharedTableRoots {
 public:
-    kiosktest::KioskRoot& at(const QString& user, int width) {
+    // A row that failed half-way may leave its root in any state: the next row gets a fresh one.
+    kiosktest::KioskRoot& at(const QString& user, int width, bool lastRowFinished) {
         const QString function = QString::fromLatin1(QTest::currentTestFunction());
         // The signed-in user lives in the one database: a till has one user at a time, so a row
         // for the other user signs a fresh root in (the rows come grouped by user).
-        if (m_function != function || m_user != user) {
+        if (m_function != function || m_user != user || !lastRowFinished) {
             m_root.reset();
             m_root = std::make_unique<kiosktest::KioskRoot>(true, false, width, QString(), user);
             m_function = function;
@@ -245,7 +246,8 @@ private slots:
         const bool cashier = row.is("user", "cashier");
         const bool update = row.is("edit", "update");
         const LineKind& kind = lineKinds().at(row["kind"]);
-        kiosktest::KioskRoot& r = m_roots.at(row["user"], phone ? 400 : 1280);
+        kiosktest::KioskRoot& r = m_roots.at(row["user"], phone ? 400 : 1280, m_lastRowFinished);
+        m_lastRowFinished = false;
         const Bill bill = billOfShape(row["bill"], lineOfKind(kind));
         const FakeReply loaded = cartReply(bill.lines, "c-3");
         r.backend.setReply("POST", "/loadCart", loaded);
@@ -303,11 +305,13 @@ private slots:
         QTRY_VERIFY(!r.root->get<OrderProvider>().isActiveCartDeletionLoading());
         QTRY_VERIFY(!r.root->get<OrderProvider>().isDeletionLoading());
         QTRY_VERIFY(!tables.isLoadingActiveTables() && !tables.isLoadingInactiveTables());
+        m_lastRowFinished = true;
     }
 
 private:
     SharedTableRoots m_roots;
     QElapsedTimer m_elapsed;
+    bool m_lastRowFinished = false;
 };
 
 POS_TEST_CLASS(BillLinePairsTest)
