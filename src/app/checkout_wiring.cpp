@@ -73,7 +73,8 @@ QCoro::Task<void> launchPaymentWebView(QPointer<OrderProvider> order,
                                        OrderProvider::CardPaymentLaunch launch) {
     if (order)
         co_await order->launchPaymentWebView(launch.amount, launch.order, launch.orderId,
-                                             launch.tableNo);
+                                             launch.tableNo, std::nullopt, launch.saleLocalCartId,
+                                             launch.saleServerCartId);
 }
 
 checkout::CheckoutServices orderServices(OrderProvider& provider) {

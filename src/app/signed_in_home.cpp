@@ -15,6 +15,7 @@
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/offline_sync/offline_sync_provider.h"
 #include "providers/online_orders/non_pos_order_notification_provider.h"
+#include "providers/order/card_payment.h"
 #include "providers/order/order_provider.h"
 #include "providers/search/retail_search_provider.h"
 #include "providers/search/search_provider.h"
@@ -97,6 +98,18 @@ QCoro::Task<bool> SignedInHome::logout() {
     MyApp& root = m_root;
     feedback::UserFeedback& feedback = root.feedback();
     feedback.playSound(feedback::Sound::Button);
+    // A card window still open could be paid by a guest after the cashier went: the cashier
+    // finishes or closes it first.
+    const auto refuseOpenCardPayment = [&root, &feedback] {
+        const std::optional<QString> open = root.get<OrderProvider>().openCardPayment();
+        if (!open)
+            return false;
+        feedback.playSound(feedback::Sound::Failure);
+        feedback.showMsg(card::kOpenBeforeSignOut.arg(*open), feedback::kStandardRed, kRefusalTime);
+        return true;
+    };
+    if (refuseOpenCardPayment())
+        co_return false;
     const feedback::PopupHandle popup = feedback.showLoadingPopup();
 
     SyncBeforeLogoutResult result;
@@ -109,6 +122,12 @@ QCoro::Task<bool> SignedInHome::logout() {
     if (!self)
         co_return false;
 
+    // A placement answered while the upload ran may have opened a card window meanwhile.
+    if (result.success && root.get<OrderProvider>().openCardPayment()) {
+        feedback.closeLoadingPopup(popup);
+        refuseOpenCardPayment();
+        co_return false;
+    }
     if (result.success) {
         try {
             SharedPrefHelper::signOut();
@@ -120,6 +139,7 @@ QCoro::Task<bool> SignedInHome::logout() {
                 co_return false;
             qCInfo(lcLogout) << "signed out; merchant key kept:" << !merchantKey.isEmpty();
             OrderProvider& order = root.get<OrderProvider>();
+            order.closeCardWindows();
             order.clearCartLocally();
             order.clearActiveCartLocally();
             order.logout();

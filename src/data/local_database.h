@@ -192,6 +192,9 @@ public:
     static int getPendingOrderCount();
     static bool hasPendingOrders();
     static void deleteAllOrders();
+    // A placement the back end refused made no order: its unsynced row goes, and the cart it was
+    // placed from is an active cart linked to no order again, in one transaction.
+    static void dropRefusedOrder(const QString& localOrderId, const QString& localCartId);
 
     // ---- Catalogue cache ("FromHive" readers read the local database like the others)
 

@@ -95,6 +95,28 @@ bool LocalDatabase::hasPendingOrders() {
     return getPendingOrderCount() > 0;
 }
 
+void LocalDatabase::dropRefusedOrder(const QString& localOrderId, const QString& localCartId) {
+    database().transaction([&] {
+        ordersDao().deleteUnsyncedOrder(localOrderId);
+        if (localCartId.isEmpty())
+            return;
+        CartHeaderMeta meta;
+        // A plain cart is the cashier's to sell again; a split keeps the status that lists it
+        // with the shares it has taken.
+        const std::optional<model::CartHeaderSnapshot> header = getCartHeaderById(localCartId);
+        bool split = false;
+        if (header && header->payloadJson.is_object()) {
+            const auto flag = header->payloadJson.find("is_split_order");
+            split = flag != header->payloadJson.end() && flag->is_boolean() && flag->get<bool>();
+        }
+        if (!split)
+            meta.status = QStringLiteral("active");
+        meta.hasQueuedOrder = false;
+        meta.linkedLocalOrderId = QString();
+        updateCartHeaderMeta(localCartId, meta);
+    });
+}
+
 void LocalDatabase::deleteAllOrders() {
     ordersDao().deleteAllOrders();
 }

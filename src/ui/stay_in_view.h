@@ -18,4 +18,17 @@ inline bool mustStayInView(const QWidget* widget) {
     return widget->property(kMustStayInView).toBool();
 }
 
+// One row of a list a screen builds of widgets inside a scroll area (a cart's line): the layout
+// check fails a list whose rows are in sight but none of them whole, as an item view's rows or a
+// text view's lines are. Item and text views need no mark.
+inline constexpr char kListRow[] = "listRow";
+
+inline void markListRow(QWidget* widget) {
+    widget->setProperty(kListRow, true);
+}
+
+inline bool isListRow(const QWidget* widget) {
+    return widget->property(kListRow).toBool();
+}
+
 } // namespace ui

@@ -6,6 +6,7 @@
 
 #include "app/drawer_pages_wiring.h"
 #include "app/my_app.h"
+#include "app/navigator.h"
 #include "app/phone_order_wiring.h"
 #include "app_fixture.h"
 #include "data/shared_pref_helper.h"
@@ -59,7 +60,17 @@ protected:
 };
 
 // The till's kinds of failed answer, and an answer that settles the order.
-enum class Answer { Accepted, Dropped, TimedOut, HttpError, Unreadable, Refused, RefusedNoMsg };
+enum class Answer {
+    Accepted,
+    Dropped,
+    TimedOut,
+    HttpError,
+    // HTTP 4xx whose body reads as an accepted envelope (code 1): the status decides.
+    HttpClientError,
+    Unreadable,
+    Refused,
+    RefusedNoMsg
+};
 
 inline const char* answerName(Answer a) {
     switch (a) {
@@ -71,6 +82,8 @@ inline const char* answerName(Answer a) {
         return "time-out";
     case Answer::HttpError:
         return "HTTP 500";
+    case Answer::HttpClientError:
+        return "HTTP 400 with code 1";
     case Answer::Unreadable:
         return "unreadable";
     case Answer::Refused:
@@ -97,6 +110,11 @@ inline FakeReply replyFor(Answer a) {
     case Answer::HttpError: {
         FakeReply r = FakeReply::envelope(1, QStringLiteral("ok"));
         r.status = 500;
+        return r;
+    }
+    case Answer::HttpClientError: {
+        FakeReply r = FakeReply::envelope(1, QStringLiteral("ok"));
+        r.status = 400;
         return r;
     }
     case Answer::Unreadable:

@@ -7,6 +7,7 @@
 #include "app/my_app.h"
 #include "app/navigator.h"
 #include "app_fixture.h"
+#include "data/shared_pref_helper.h"
 #include "fake_backend.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/order/card_payment.h"
@@ -41,6 +42,7 @@ using testsupport::FakeReply;
 class ShareCardWindow : public card::PaymentWindow {
 public:
     void load(const QUrl& url) override { loads << url; }
+    void bringForward() override { ++broughtForward; }
     void close() override {
         QMetaObject::invokeMethod(
             this, [this] { closeByHand(); }, Qt::QueuedConnection);
@@ -57,6 +59,7 @@ public:
             emit loadFinished(url, true);
     }
     QList<QUrl> loads;
+    int broughtForward = 0;
     bool gone = false;
 };
 
@@ -123,9 +126,28 @@ struct SplitRoot {
     std::shared_ptr<apptest::Watched> launch;
     int width = 1280;
 
-    explicit SplitRoot(int windowWidth = 1280)
-        : width(windowWidth) {
+    // Signed in: the home the root chooses (restaurant or retail) instead of a page of the test.
+    struct Home {
+        bool retail = false;
+    };
+    std::optional<Home> home;
+
+    explicit SplitRoot(int windowWidth = 1280, std::optional<Home> signedInHome = std::nullopt)
+        : width(windowWidth)
+        , home(signedInHome) {
         apptest::await(LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
+        if (home) {
+            apptest::await(LocalDatabase::saveMerchantKey(QStringLiteral("MK-1")));
+            SharedPrefHelper::setIsSignedIn(true);
+            SharedPrefHelper::setInitialDataSynced(true);
+            for (const char* path : {"/AvailableTables", "/ActiveTables"})
+                backend.setReply("POST", path, FakeReply::envelope(2, QStringLiteral("No tables")));
+            backend.setReply("GET", "/getSettings",
+                             FakeReply::envelope(1, QStringLiteral("ok"),
+                                                 testsupport::FakeJson{{"currency_code", "$"}}));
+            backend.setReply("POST", "/getallordersexceptposToday/",
+                             FakeReply::envelope(6, QStringLiteral("none")));
+        }
         start();
     }
     ~SplitRoot() { stop(); }
@@ -133,17 +155,33 @@ struct SplitRoot {
     void start() {
         settings = std::make_unique<AppSettingsProvider>();
         apptest::await(settings->load());
-        root = apptest::rootOn(backend, *settings, false, links);
+        if (home && settings->isRetailMode() != home->retail)
+            settings->setIsRetailMode(home->retail);
+        const auto tableLoads = backend.requestsTo("/ActiveTables").size();
+        root = apptest::rootOn(backend, *settings, home.has_value(), links);
         root->window()->resize(width, 800);
         root->show();
-        host = new QWidget;
-        root->navigator().push(host);
+        if (home) {
+            // The home's first loads (tables, payment methods) come first: what follows is the
+            // cashier's.
+            if (!settings->isOfflineMode() && !links.current.isEmpty())
+                (void)QTest::qWaitFor(
+                    [&] { return backend.requestsTo("/ActiveTables").size() > tableLoads; }, 5000);
+            QTest::qWait(50);
+            host = root->window();
+        } else {
+            host = new QWidget;
+            root->navigator().push(host);
+        }
         OrderProviderTestAccess::useCardWindows(
             order(), [this](const card::PaymentWindowSettings&) -> card::PaymentWindow* {
                 auto* window = new ShareCardWindow;
                 windows << window;
                 return window;
             });
+        if (home)
+            LocalDatabase::savePaymentOptions(
+                {method(QStringLiteral("cash")), method(QStringLiteral("windcave"))});
         order().setPaymentOptionsList(
             {method(QStringLiteral("cash")), method(QStringLiteral("windcave"))});
     }

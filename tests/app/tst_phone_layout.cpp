@@ -1,6 +1,7 @@
 // The phone orders page and the phone-order customer form as the root builds them, at desktop
 // and phone widths: every order shows its customer's name and phone number whole, and the form
 // opens at its top.
+#include "all_pairs.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
 #include "app/phone_order_wiring.h"
@@ -11,12 +12,14 @@
 #include "providers/location/location_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/phone_order/phone_order_provider.h"
+#include "providers/phone_order/phone_order_search_provider.h"
 #include "sample_cart_line.h"
 #include "test_registry.h"
 #include "view/checkout/add_customer_dialog.h"
 #include "view/phone_order/phone_orders_page.h"
 
 #include <QAbstractScrollArea>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -135,6 +138,16 @@ QString wholeWhy(const QLabel* label, const QString& full) {
     if (label->text() != full)
         return QStringLiteral("shows \"%1\"").arg(label->text());
     const QRect inner = label->contentsRect();
+    // A label that lays its lines out itself (breaking inside a word too long for a line)
+    // answers the height its lines take at its width.
+    if (label->hasHeightForWidth() && !label->wordWrap()) {
+        const int needed = label->heightForWidth(label->width());
+        if (needed > label->height() + 1)
+            return QStringLiteral("needs %1 px of height and has %2")
+                .arg(needed)
+                .arg(label->height());
+        return inViewWhy(label, inner);
+    }
     const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
     const QRect needed =
         label->fontMetrics().boundingRect(QRect(0, 0, inner.width(), 100000), flags, full);
@@ -180,59 +193,80 @@ const ListedPhoneOrders kKeptHere{
      QStringLiteral("021 555 0188")},
 };
 
+// Three orders of a list whose names and numbers are of the lengths named; the first and the
+// last of those lengths, the middle one short, so that a row taken for its neighbour shows. Ids
+// as this till gives its own carts for the list kept here, as the back end's otherwise.
+ListedPhoneOrders ordersOfLengths(const QString& list, const QString& name, const QString& number) {
+    const auto nameOf = [&name](int i) {
+        if (name == QLatin1String("long"))
+            return i == 0 ? QStringLiteral("Mereana Te Whakaaro-Walker of Ōtara")
+                          : QStringLiteral("Tane Parata-Rangihuna Whitcombe");
+        if (name == QLatin1String("very long unbroken"))
+            return i == 0 ? QStringLiteral("MereanaTeWhakaaroWalkerOfŌtaraAndManukauHeights")
+                          : QStringLiteral("TaneParataRangihunaWhitcombeOfPapakuraSouth");
+        return i == 0 ? QStringLiteral("Aroha Ngata") : QStringLiteral("Hemi Walker");
+    };
+    const auto numberOf = [&number](int i) {
+        if (number == QLatin1String("long"))
+            return i == 0 ? QStringLiteral("+64 21 555 0101 ext. 2048")
+                          : QStringLiteral("(09) 555 0170 / 027 555 0170");
+        if (number == QLatin1String("very long unbroken"))
+            return i == 0 ? QStringLiteral("+642155501012048209555017002755501")
+                          : QStringLiteral("0095550170027555017000210210210");
+        return i == 0 ? QStringLiteral("021 555 0101") : QStringLiteral("022 555 0199");
+    };
+    const bool kept = list == QLatin1String("offline");
+    const QStringList ids =
+        kept ? QStringList{QStringLiteral("3f6c1e2a-8b4d-4c8e-9f1a-2b3c4d5e6f70"),
+                           QStringLiteral("b2d7a9c4-1e3f-4a6b-8c5d-7e9f0a1b2c3d"),
+                           QStringLiteral("5e8f0a1b-2c3d-4e5f-8a9b-0c1d2e3f4a5b")}
+             : QStringList{QStringLiteral("PH-1001"), QStringLiteral("PH-1002"),
+                           QStringLiteral("PH-1003")};
+    return {{ids[0], nameOf(0), numberOf(0)},
+            {ids[1], QStringLiteral("Wiremu Tane"), QStringLiteral("027 555 0133")},
+            {ids[2], nameOf(1), numberOf(1)}};
+}
+
+QSize windowOf(const QString& width) {
+    return QSize(width.section(QLatin1Char(' '), 1).toInt(), 800);
+}
+
 // How the address reaches the customer form before its suggestions come.
 enum class AddressEntry { none, keyboardElsewhere, typedInField, focusedOnly };
 // What must be in view once the form has settled.
 enum FormView { top = 1, suggestions = 2, save = 4, address = 8 };
 
-// What the cashier does to one order of the list.
-enum class RowAction { tap, enter, space, remove };
-
 } // namespace
 
 Q_DECLARE_METATYPE(ListedPhoneOrders)
 Q_DECLARE_METATYPE(AddressEntry)
-Q_DECLARE_METATYPE(RowAction)
 
 class TestPhoneLayout : public QObject {
     Q_OBJECT
 private slots:
-    // The phone orders page of the window's size, with the online list or the list kept on this
-    // till: every customer name and phone number shows whole, and every delete button too.
+    // The phone orders page of the window's size, with the list kept on this till, the online
+    // list or a search's results: every customer name and phone number shows whole, however long
+    // (a name or number without a blank too), and every delete button too.
     void namesAndPhonesWhole_data() {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<bool>("keptHere");
-        QTest::addColumn<ListedPhoneOrders>("orders");
-        QTest::newRow("desktop 1280, online") << 1280 << false << kShortNames;
-        QTest::newRow("desktop 1280, online, long names") << 1280 << false << kLongNames;
-        QTest::newRow("desktop 1024, kept here, long names") << 1024 << true << kKeptHere;
-        QTest::newRow("phone 438, online") << 438 << false << kShortNames;
-        QTest::newRow("phone 438, online, long names") << 438 << false << kLongNames;
-        QTest::newRow("phone 438, kept here, long names") << 438 << true << kKeptHere;
-        QTest::newRow("phone 360, online, long names") << 360 << false << kLongNames;
-        QTest::newRow("phone 360, kept here, long names") << 360 << true << kKeptHere;
+        testsupport::pairRows(phoneListDimensions(), {},
+                              {// Picked by hand before: the lists of each width.
+                               {"online", "desktop 1280", "short", "short"},
+                               {"online", "desktop 1280", "long", "long"},
+                               {"offline", "desktop 1024", "long", "long"},
+                               {"online", "phone 438", "short", "short"},
+                               {"online", "phone 438", "long", "long"},
+                               {"offline", "phone 438", "long", "long"},
+                               {"online", "phone 360", "long", "long"},
+                               {"offline", "phone 360", "long", "long"}});
     }
     void namesAndPhonesWhole() {
-        QFETCH(int, width);
-        QFETCH(bool, keptHere);
-        QFETCH(ListedPhoneOrders, orders);
-        LayoutRig rig;
-        if (keptHere)
-            for (const ListedPhoneOrder& order : orders)
-                keepPhoneOrderOnTill(order);
-        rig.backend.setReply("POST", "/ActivePhoneOrders",
-                             serverPhoneOrders(keptHere ? ListedPhoneOrders{} : orders));
-        QVERIFY(rig.start(QSize(width, 800)));
-        app::MyApp* root = rig.root.get();
-        root->navigator().push(app::makePhoneOrdersPage(*root));
-        QPointer<view::PhoneOrdersPage> page =
-            qobject_cast<view::PhoneOrdersPage*>(root->navigator().currentPage());
+        QFETCH(testsupport::PairCase, row);
+        const QString list = row["list"];
+        const ListedPhoneOrders orders = ordersOfLengths(list, row["name"], row["number"]);
+        const QSize window = windowOf(row["width"]);
+        QPointer<view::PhoneOrdersPage> page = openList(list, orders, window);
         QVERIFY(page);
-        QCOMPARE(page->isPhone(), width < 650);
-        PhoneOrderProvider& provider = root->get<PhoneOrderProvider>();
-        QTRY_VERIFY(!provider.isLoadingPhoneOrders() && page->shownRows().size() == orders.size());
-        QCOMPARE(provider.listType(),
-                 keptHere ? PhoneOrderListType::offline : PhoneOrderListType::online);
+        QCOMPARE(page->isPhone(), window.width() < 650);
         // The rows settle at the page's width; a list read again meanwhile (the connection
         // check answering late on a busy machine) rebuilds them, so wait for them shown again.
         const auto rowsShown = [&page, &orders] {
@@ -246,24 +280,27 @@ private slots:
         const QList<QLabel*> phones = shownLabels(page, QStringLiteral("phoneOrderPhone"));
         // The rows in the list's order, every listed order among them.
         const QList<PhoneOrderModel> rows = page->shownRows();
-        for (const ListedPhoneOrder& listed : orders)
-            QVERIFY(std::any_of(rows.begin(), rows.end(), [&listed](const PhoneOrderModel& r) {
-                return r.cartId == listed.cartId && r.customerName == listed.name &&
-                       r.phone == listed.phone;
-            }));
+        QCOMPARE(rows.size(), orders.size());
         for (int i = 0; i < rows.size(); ++i) {
-            const QString name = wholeWhy(names[i], rows[i].customerName);
-            QVERIFY2(name.isEmpty(),
-                     qPrintable(rows[i].customerName + QStringLiteral(": ") + name));
+            QString name;
+            QTRY_VERIFY2((name = wholeWhy(names[i], rows[i].customerName)).isEmpty(),
+                         qPrintable(rows[i].customerName + QStringLiteral(": ") + name));
             const QString phone = rows[i].phone.value_or(QString());
-            const QString number = wholeWhy(phones[i], phone);
-            QVERIFY2(number.isEmpty(), qPrintable(phone + QStringLiteral(": ") + number));
+            QString number;
+            QTRY_VERIFY2((number = wholeWhy(phones[i], phone)).isEmpty(),
+                         qPrintable(phone + QStringLiteral(": ") + number));
         }
         const QList<QPushButton*> bins = page->deleteButtons();
         QCOMPARE(bins.size(), orders.size());
         for (QPushButton* bin : bins) {
             const QString why = inViewWhy(bin);
             QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
+        if (const QString folder = qEnvironmentVariable("POS_TEST_OUTPUT"); !folder.isEmpty()) {
+            QDir().mkpath(folder + QStringLiteral("/phone_layout"));
+            page->window()->grab().save(folder +
+                                        QStringLiteral("/phone_layout/%1.png")
+                                            .arg(QString::fromLatin1(QTest::currentDataTag())));
         }
     }
 
@@ -382,48 +419,47 @@ private slots:
                          qPrintable(QStringLiteral("Save: ") + why));
     }
 
-    // Each order of the list, tapped, or Enter or Space on it, opens that order and no other (a
-    // locked one is only checked, once); its delete button asks about that order and deletes it
-    // from the list it is shown in. The last of three, so that a row counted from the wrong end
-    // or a first row taken for every row shows.
+    // Each order of the list, tapped on a cell or beside its delete button, or Enter or Space
+    // on it, opens that order and no other (one kept here opens into the cart; one of the back
+    // end's is only checked, once, as it is locked); its delete button asks about that order
+    // and, confirmed, deletes it from where it is kept; refused, deletes nothing. The first, the
+    // middle or the last of three, so that a row counted from the wrong end or a first row taken
+    // for every row shows.
     void rowActionsReachTheirOrder_data() {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<bool>("keptHere");
-        QTest::addColumn<RowAction>("action");
-        QTest::addColumn<int>("index");
-        QTest::newRow("desktop, online, tap") << 1280 << false << RowAction::tap << 2;
-        QTest::newRow("desktop, online, Enter") << 1280 << false << RowAction::enter << 2;
-        QTest::newRow("desktop, online, delete") << 1280 << false << RowAction::remove << 2;
-        QTest::newRow("desktop, kept here, delete") << 1024 << true << RowAction::remove << 1;
-        QTest::newRow("phone, online, tap") << 438 << false << RowAction::tap << 2;
-        QTest::newRow("phone, online, Enter") << 438 << false << RowAction::enter << 2;
-        QTest::newRow("phone, online, Space") << 438 << false << RowAction::space << 1;
-        QTest::newRow("phone, online, delete") << 438 << false << RowAction::remove << 2;
-        QTest::newRow("phone, kept here, delete") << 438 << true << RowAction::remove << 1;
+        QList<testsupport::PairDimension> dims = phoneListDimensions();
+        dims.removeLast(); // the number's length: the name's already varies the rows' heights
+        dims[2].name = QStringLiteral("lengths");
+        dims << testsupport::PairDimension{QStringLiteral("action"),
+                                           {QStringLiteral("tap a cell"),
+                                            QStringLiteral("tap beside delete"),
+                                            QStringLiteral("Enter"), QStringLiteral("Space"),
+                                            QStringLiteral("delete"),
+                                            QStringLiteral("delete, then No")}}
+             << testsupport::PairDimension{
+                    QStringLiteral("position"),
+                    {QStringLiteral("first"), QStringLiteral("middle"), QStringLiteral("last")}};
+        testsupport::pairRows(dims, {},
+                              {// Picked by hand before.
+                               {"online", "desktop 1280", "long", "tap a cell", "last"},
+                               {"online", "desktop 1280", "long", "Enter", "last"},
+                               {"online", "desktop 1280", "long", "delete", "last"},
+                               {"offline", "desktop 1024", "long", "delete", "last"},
+                               {"online", "phone 438", "long", "tap a cell", "last"},
+                               {"online", "phone 438", "long", "Enter", "last"},
+                               {"online", "phone 438", "long", "Space", "middle"},
+                               {"online", "phone 438", "long", "delete", "last"},
+                               {"offline", "phone 438", "long", "delete", "last"}});
     }
     void rowActionsReachTheirOrder() {
-        QFETCH(int, width);
-        QFETCH(bool, keptHere);
-        QFETCH(RowAction, action);
-        QFETCH(int, index);
-        const ListedPhoneOrders orders = keptHere ? kKeptHere : kLongNames;
-        LayoutRig rig;
-        if (keptHere)
-            for (const ListedPhoneOrder& order : orders)
-                keepPhoneOrderOnTill(order);
-        rig.backend.setReply("POST", "/ActivePhoneOrders",
-                             serverPhoneOrders(keptHere ? ListedPhoneOrders{} : orders));
-        rig.backend.setReply("POST", "/checkIfPhoneOrderLocked",
-                             FakeReply::envelope(2, QStringLiteral("locked")));
-        rig.backend.setReply("POST", "/removeCart_phoneorder", FakeReply::envelope(1, "ok"));
-        QVERIFY(rig.start(QSize(width, 800)));
-        app::MyApp* root = rig.root.get();
-        root->navigator().push(app::makePhoneOrdersPage(*root));
-        QPointer<view::PhoneOrdersPage> page =
-            qobject_cast<view::PhoneOrdersPage*>(root->navigator().currentPage());
+        QFETCH(testsupport::PairCase, row);
+        const QString list = row["list"];
+        const QString action = row["action"];
+        const bool kept = list == QLatin1String("offline");
+        const ListedPhoneOrders orders = ordersOfLengths(list, row["lengths"], row["lengths"]);
+        const int index = row.index(QStringLiteral("position"));
+        QPointer<view::PhoneOrdersPage> page = openList(list, orders, windowOf(row["width"]));
         QVERIFY(page);
-        PhoneOrderProvider& provider = root->get<PhoneOrderProvider>();
-        QTRY_VERIFY(!provider.isLoadingPhoneOrders() && page->shownRows().size() == orders.size());
+        app::MyApp* root = m_rig->root.get();
         QTRY_COMPARE(page->deleteButtons().size(), orders.size());
         QTest::qWait(50);
         QList<QWidget*> lines;
@@ -436,22 +472,28 @@ private slots:
         QCOMPARE(lines.size(), orders.size());
         const PhoneOrderModel target = page->shownRows().at(index);
         QWidget* line = lines.at(index);
-        // The row's own delete button, found by where it sits, not by its place in a list.
+        // The row's own delete button and name, found by where they sit, not by a list's order.
         QPushButton* bin = nullptr;
         for (QPushButton* b : page->deleteButtons())
             if (line->isAncestorOf(b))
                 bin = b;
         QVERIFY(bin);
-        switch (action) {
-        case RowAction::tap:
-            QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(8, line->height() / 2));
-            break;
-        case RowAction::enter:
-        case RowAction::space:
+        QLabel* name = nullptr;
+        for (QLabel* l : shownLabels(page, QStringLiteral("phoneOrderName")))
+            if (line->isAncestorOf(l))
+                name = l;
+        QVERIFY(name);
+        const bool removing = action.startsWith(QLatin1String("delete"));
+        if (action == QLatin1String("tap a cell")) {
+            QTest::mouseClick(line, Qt::LeftButton, {}, name->mapTo(line, name->rect().center()));
+        } else if (action == QLatin1String("tap beside delete")) {
+            QWidget* cell = bin->parentWidget();
+            QTest::mouseClick(line, Qt::LeftButton, {}, cell->mapTo(line, QPoint(2, 2)));
+        } else if (action == QLatin1String("Enter") || action == QLatin1String("Space")) {
             line->setFocus();
-            QTest::keyClick(line, action == RowAction::enter ? Qt::Key_Return : Qt::Key_Space);
-            break;
-        case RowAction::remove: {
+            QTest::keyClick(line,
+                            action == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Space);
+        } else {
             QTest::mouseClick(bin, Qt::LeftButton);
             QWidget* dialog = nullptr;
             QTRY_VERIFY((dialog = root->window()->findChild<QWidget*>(
@@ -461,35 +503,138 @@ private slots:
             for (QLabel* l : dialog->findChildren<QLabel*>())
                 named = named || l->text().contains(QStringLiteral("Cart ID: ") + target.cartId);
             QVERIFY2(named, "the dialog names the row's cart");
-            dialog->findChild<QPushButton*>(QStringLiteral("acceptButton"))->click();
-            break;
+            const bool yes = action == QLatin1String("delete");
+            dialog
+                ->findChild<QPushButton*>(yes ? QStringLiteral("acceptButton")
+                                              : QStringLiteral("declineButton"))
+                ->click();
+            QTRY_VERIFY(!dialog->isVisible() || !root->window()->findChild<QWidget*>(
+                                                    QStringLiteral("phoneOrderDeleteDialog")));
         }
-        }
-        if (action == RowAction::remove) {
-            QVERIFY(rig.backend.requestsTo("/checkIfPhoneOrderLocked").isEmpty());
-            if (keptHere) {
+        const auto removes = [this] { return m_rig->backend.requestsTo("/removeCart_phoneorder"); };
+        const auto checks = [this] {
+            return m_rig->backend.requestsTo("/checkIfPhoneOrderLocked");
+        };
+        OrderProvider& order = root->get<OrderProvider>();
+        if (action == QLatin1String("delete")) {
+            QVERIFY(checks().isEmpty());
+            if (kept) {
                 QTRY_VERIFY(!LocalDatabase::getCartHeaderById(target.cartId).has_value());
                 for (const ListedPhoneOrder& other : orders)
                     if (other.cartId != target.cartId)
                         QVERIFY(LocalDatabase::getCartHeaderById(other.cartId).has_value());
-                QVERIFY(rig.backend.requestsTo("/removeCart_phoneorder").isEmpty());
+                QVERIFY(removes().isEmpty());
             } else {
-                QTRY_COMPARE(rig.backend.requestsTo("/removeCart_phoneorder").size(), 1);
-                QCOMPARE(
-                    rig.backend.requestsTo("/removeCart_phoneorder").first().queryValue("cart_id"),
-                    target.cartId);
+                QTRY_COMPARE(removes().size(), 1);
+                QCOMPARE(removes().first().queryValue("cart_id"), target.cartId);
             }
+        } else if (removing) {
+            QTest::qWait(100);
+            QVERIFY(removes().isEmpty() && checks().isEmpty());
+            if (kept)
+                for (const ListedPhoneOrder& o : orders)
+                    QVERIFY(LocalDatabase::getCartHeaderById(o.cartId).has_value());
+        } else if (kept) {
+            // Kept here: it opens into the cart without asking the back end.
+            QTRY_VERIFY(order.currentLocalCartId() == target.cartId &&
+                        !order.onlineCartItems().isEmpty());
+            QVERIFY(checks().isEmpty() && removes().isEmpty());
         } else {
-            QTRY_COMPARE(rig.backend.requestsTo("/checkIfPhoneOrderLocked").size(), 1);
-            QCOMPARE(
-                rig.backend.requestsTo("/checkIfPhoneOrderLocked").first().queryValue("cart_id"),
-                target.cartId);
+            QTRY_COMPARE(checks().size(), 1);
+            QCOMPARE(checks().first().queryValue("cart_id"), target.cartId);
             // One check per tap, however the tap arrives.
             QTest::qWait(100);
-            QCOMPARE(rig.backend.requestsTo("/checkIfPhoneOrderLocked").size(), 1);
-            QVERIFY(rig.backend.requestsTo("/removeCart_phoneorder").isEmpty());
+            QCOMPARE(checks().size(), 1);
+            QVERIFY(removes().isEmpty());
         }
     }
+
+    void cleanupTestCase() { m_rig.reset(); }
+
+private:
+    // The list, width and lengths that the phone orders page's rows depend on.
+    static QList<testsupport::PairDimension> phoneListDimensions() {
+        const QStringList lengths{QStringLiteral("short"), QStringLiteral("long"),
+                                  QStringLiteral("very long unbroken")};
+        return {{QStringLiteral("list"),
+                 {QStringLiteral("offline"), QStringLiteral("online"),
+                  QStringLiteral("search results")}},
+                {QStringLiteral("width"),
+                 {QStringLiteral("desktop 1280"), QStringLiteral("desktop 1024"),
+                  QStringLiteral("phone 438"), QStringLiteral("phone 360")}},
+                {QStringLiteral("name"), lengths},
+                {QStringLiteral("number"), lengths}};
+    }
+
+    // One root for every row of a function: the window takes the row's size, and what the row
+    // before left (the page, a search, orders kept here, a cart) goes first.
+    QPointer<view::PhoneOrdersPage> openList(const QString& list, const ListedPhoneOrders& orders,
+                                             QSize window) {
+        if (!m_rig) {
+            m_rig = std::make_unique<LayoutRig>();
+            if (!m_rig->start(window))
+                return nullptr;
+        }
+        app::MyApp* root = m_rig->root.get();
+        while (root->navigator().pop()) {
+        }
+        root->get<PhoneOrderSearchProvider>().stopSearching();
+        root->get<PhoneOrderProvider>().clearPhoneOrdersList();
+        root->get<OrderProvider>().clearCartLocally();
+        for (const model::CartHeaderSnapshot& cart : LocalDatabase::getPendingPhoneOrderCarts())
+            LocalDatabase::deleteCartSnapshot(cart.localCartId);
+        root->window()->resize(window);
+        QTest::qWait(50);
+
+        const bool kept = list == QLatin1String("offline");
+        const bool searched = list == QLatin1String("search results");
+        if (kept)
+            for (const ListedPhoneOrder& order : orders)
+                keepPhoneOrderOnTill(order);
+        m_rig->backend.setReply("POST", "/ActivePhoneOrders",
+                                serverPhoneOrders(kept || searched ? ListedPhoneOrders{} : orders));
+        m_rig->backend.setReply("POST", "/checkIfPhoneOrderLocked",
+                                FakeReply::envelope(2, QStringLiteral("locked")));
+        m_rig->backend.setReply("POST", "/removeCart_phoneorder", FakeReply::envelope(1, "ok"));
+        m_rig->backend.clearRequests();
+        root->navigator().push(app::makePhoneOrdersPage(*root));
+        QPointer<view::PhoneOrdersPage> page =
+            qobject_cast<view::PhoneOrdersPage*>(root->navigator().currentPage());
+        if (!page)
+            return nullptr;
+        PhoneOrderProvider& provider = root->get<PhoneOrderProvider>();
+        // Every order of this row listed, each once, whatever order the list keeps.
+        const auto listsTheseOrders = [&page, &orders] {
+            const QList<PhoneOrderModel> rows = page->shownRows();
+            if (rows.size() != orders.size())
+                return false;
+            for (const ListedPhoneOrder& o : orders)
+                if (std::count_if(rows.begin(), rows.end(), [&o](const PhoneOrderModel& r) {
+                        return r.cartId == o.cartId && r.customerName == o.name &&
+                               r.phone.value_or(QString()) == o.phone;
+                    }) != 1)
+                    return false;
+            return true;
+        };
+        if (!QTest::qWaitFor([&] {
+                return page && !provider.isLoadingPhoneOrders() &&
+                       provider.listType() ==
+                           (kept ? PhoneOrderListType::offline : PhoneOrderListType::online) &&
+                       (searched ? page->shownRows().isEmpty() : listsTheseOrders());
+            }))
+            return nullptr;
+        if (searched) {
+            // The search asks the back end, whose answer holds the orders.
+            m_rig->backend.setReply("POST", "/ActivePhoneOrders", serverPhoneOrders(orders));
+            apptest::await(root->get<PhoneOrderSearchProvider>().searchItems(QStringLiteral("a")));
+            if (!QTest::qWaitFor([&] { return page && listsTheseOrders(); }))
+                return nullptr;
+            m_rig->backend.clearRequests();
+        }
+        return page;
+    }
+
+    std::unique_ptr<LayoutRig> m_rig;
 };
 
 POS_TEST_CLASS(TestPhoneLayout)

@@ -59,8 +59,9 @@ QPushButton* shownButton(QWidget* window, const QString& text) {
     return nullptr;
 }
 
-const QList<Answer> kUnsettled{Answer::Dropped,    Answer::TimedOut, Answer::HttpError,
-                               Answer::Unreadable, Answer::Refused,  Answer::RefusedNoMsg};
+const QList<Answer> kUnsettled{Answer::Dropped,         Answer::TimedOut,   Answer::HttpError,
+                               Answer::HttpClientError, Answer::Unreadable, Answer::Refused,
+                               Answer::RefusedNoMsg};
 
 // Rows of each answer given, once as it is and once with the till restarted after it.
 void addAnswerAndRestartRows(const char* answerColumn, const QList<Answer>& answers) {
@@ -236,7 +237,8 @@ private slots:
     // went out, so the Sync that settles it (after a restart too) sends the same order under
     // the same id.
     void syncResendsWhatWentOut_data() {
-        addAnswerAndRestartRows("first", {Answer::Dropped, Answer::HttpError});
+        addAnswerAndRestartRows("first",
+                                {Answer::Dropped, Answer::HttpError, Answer::HttpClientError});
     }
     void syncResendsWhatWentOut() {
         QFETCH(Answer, first);
@@ -295,7 +297,7 @@ private slots:
         const auto at = [](int width) { return width < 650 ? "phone" : "desktop"; };
         for (int width : {1280, 400})
             for (const char* edit : {"quantity", "delete", "clear"})
-                for (Answer a : {Answer::HttpError, Answer::Accepted})
+                for (Answer a : {Answer::HttpError, Answer::HttpClientError, Answer::Accepted})
                     QTest::addRow("%s, %s, %s", at(width), edit, phonetest::answerName(a))
                         << width << QString::fromLatin1(edit) << a << false << 1;
         QTest::addRow("desktop, quantity, HTTP 500, customer form's Save")

@@ -1,7 +1,10 @@
 // Seeded random runs of a cashier's phone orders over the root's own till, the fake back end and a
 // real database file: new carts, edits, Proceed, the customer form's Save, Sync, opening from the
-// Offline, Online and saved-cart lists, connection and offline-mode changes, every kind of answer,
-// the connection lost mid-step, and the till killed and started again. After every step:
+// Offline, Online and saved-cart lists (also right after a restart), connection and offline-mode
+// changes, table-list loads (the drawer's Table orders opened and left), a line edited while the
+// upload is out, sign-out and sign-in again on a signed-in home, every kind of answer (HTTP 400
+// with a code-1 body among them), the connection lost mid-step, and the till killed and started
+// again. After every step:
 // - the back end holds at most one order per phone cart;
 // - a cart the cashier was told is saved or sent is held with the lines it has now, on the back end
 //   or on this device under an id the back end does not hold otherwise.
@@ -9,6 +12,10 @@
 // PHONE_SEQ_RUNS=<n> sets how many seeds run.
 #include "phone_till.h"
 #include "test_registry.h"
+#include "view/cart/cart.h"
+#include "view/cart/cart_item_widget.h"
+#include "view/home/bottom_nav_bar_mobile.h"
+#include "view/home/drawer_entries.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -23,9 +30,9 @@ using Lines = QList<std::pair<QString, int>>;
 
 namespace {
 
-const Answer kAnswers[] = {Answer::Accepted, Answer::Accepted,    Answer::Dropped,
-                           Answer::TimedOut, Answer::HttpError,   Answer::Unreadable,
-                           Answer::Refused,  Answer::RefusedNoMsg};
+const Answer kAnswers[] = {Answer::Accepted,   Answer::Accepted,  Answer::Dropped,
+                           Answer::TimedOut,   Answer::HttpError, Answer::HttpClientError,
+                           Answer::Unreadable, Answer::Refused,   Answer::RefusedNoMsg};
 
 // One order the back end holds.
 struct HeldOrder {
@@ -35,9 +42,11 @@ struct HeldOrder {
 
 class Run {
 public:
+    // Odd seeds run on the signed-in home, where the drawer signs the cashier out.
     explicit Run(quint32 seed)
         : m_seed(seed)
-        , m_random(seed) {
+        , m_random(seed)
+        , m_till(seed % 2 ? std::optional(PhoneTill::SignedIn{1280}) : std::nullopt) {
         // Which cart an id belongs to is read where the till keeps it while the upload is out.
         QObject::connect(&m_till.backend, &testsupport::FakeBackend::requestReceived,
                          &m_till.backend, [this] { noteIdsOfStoredCarts(); });
@@ -119,7 +128,11 @@ private:
             can << &Run::sync << &Run::openOffline << &Run::openOffline << &Run::resumeSaved;
         if (!m_held.empty())
             can << &Run::openOnline;
-        can << &Run::switchLinks << &Run::restart;
+        if (m_till.home && inCart && m_till.order().isPhoneOrder() && openCart() >= 0)
+            can << &Run::editWhileTheUploadIsOut;
+        if (m_till.home)
+            can << &Run::signOut;
+        can << &Run::switchLinks << &Run::restart << &Run::restartAndResume << &Run::tableLoad;
         (this->*can.at(pick(int(can.size()))))();
     }
 
@@ -330,6 +343,128 @@ private:
     void restart() {
         log("the till is killed and started again");
         m_till.kill();
+        m_till.start();
+        m_till.setOnline(m_connected);
+        m_serverCart = -1;
+    }
+
+    // A restart, then the cashier takes a cart up again from one of the lists.
+    void restartAndResume() {
+        restart();
+        const QString id = anyPending();
+        const int list = pick(3);
+        if (list == 0 && !id.isEmpty()) {
+            log(QStringLiteral("open %1 from the Offline list").arg(id));
+            m_till.openFromList(PhoneOrderListType::offline, id);
+        } else if (list == 1 && !id.isEmpty()) {
+            log(QStringLiteral("resume %1 from the saved carts").arg(id));
+            m_till.resumeSaved(id);
+        } else {
+            openOnline();
+        }
+    }
+
+    // The drawer's Table orders opened and left: the tables are loaded again.
+    void tableLoad() {
+        if (!m_till.root || m_till.phone().isBusy())
+            return;
+        log("Table orders opened and left");
+        QWidget* page = app::makeDrawerPage(*m_till.root, view::DrawerEntry::TableOrders);
+        m_till.root->navigator().push(page);
+        QTest::qWait(80);
+        m_till.root->navigator().close(page);
+        PhoneTill::settle();
+    }
+
+    // Proceed with the upload answered late; meanwhile the cashier changes a line.
+    void editWhileTheUploadIsOut() {
+        const int cart = openCart();
+        if (cart < 0 || !m_till.order().isPhoneOrder())
+            return;
+        const Lines lines = panelLines();
+        const Answer a = anyAnswer();
+        m_stepAnswer = a;
+        log(QStringLiteral("Proceed (%1, late), a line of cart %2 deleted on screen meanwhile")
+                .arg(phonetest::answerName(a))
+                .arg(cart));
+        phonetest::FakeReply reply = phonetest::replyFor(a);
+        reply.delay = std::max(reply.delay, std::chrono::milliseconds(300));
+        m_till.backend.setReply("POST", "/sync_offline_request_phoneorder", reply);
+        const auto before = m_till.backend.requestsTo("/sync_offline_request_phoneorder").size();
+        const auto run = apptest::start(m_till.phone().phoneOrderHandlerOnCartProcessOnTap());
+        (void)QTest::qWaitFor(
+            [&] {
+                return run->done ||
+                       m_till.backend.requestsTo("/sync_offline_request_phoneorder").size() >
+                           before;
+            },
+            2000);
+        // The cashier taps a line's delete in the cart on screen, where the screen lets a tap
+        // through.
+        QWidget* window = m_till.root->window();
+        for (view::CartPanelBase* panel : window->findChildren<view::CartPanelBase*>()) {
+            if (!panel->isVisible() || panel->lineWidgets().isEmpty())
+                continue;
+            auto* remove = panel->lineWidgets().first()->findChild<QPushButton*>(
+                QStringLiteral("deleteLineButton"));
+            if (remove && remove->isVisible() && !remove->visibleRegion().isEmpty())
+                QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                                  remove->mapTo(window, remove->rect().center()));
+            break;
+        }
+        (void)QTest::qWaitFor([&] { return run->done; }, 5000);
+        QTest::qWait(30);
+        afterSend(cart, lines);
+        // A change the till did keep is what the saved cart now holds.
+        if (m_promised.contains(cart) && openCart() == cart &&
+            PhoneTill::storedLines(idOf(cart)) == panelLines())
+            m_promised[cart] = panelLines();
+    }
+
+    // The drawer's Logout. Once it lets the cashier go (after its sync), the cashier signs in
+    // again and the till starts on the same file.
+    void signOut() {
+        if (!m_till.root || !m_till.home || m_till.phone().isBusy())
+            return;
+        scriptUploads("sign-out");
+        QWidget* window = m_till.root->window();
+        view::DrawerHost* host = nullptr;
+        if (auto* shell = window->findChild<view::HomeShell*>(); shell && shell->isVisible())
+            host = shell->drawerHost();
+        else if (auto* bar = window->findChild<view::BottomNavBarMobile*>())
+            host = bar->drawerHost();
+        if (!host)
+            return;
+        host->open();
+        PhoneTill::settle();
+        QPushButton* logout = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (auto* b : window->findChildren<QPushButton*>(QStringLiteral("logoutButton")))
+                    if (b->isVisible())
+                        logout = b;
+                return logout != nullptr;
+            },
+            2000);
+        if (!logout)
+            return;
+        logout->click();
+        (void)QTest::qWaitFor([] { return !SharedPrefHelper::getIsSignedIn().value_or(false); },
+                              3000);
+        QTest::qWait(50);
+        if (SharedPrefHelper::getIsSignedIn().value_or(false)) {
+            log("  sign-out refused");
+            if (host)
+                host->close();
+            PhoneTill::settle();
+            return;
+        }
+        log("  signed out; signed in again");
+        m_till.kill();
+        apptest::await(LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
+        apptest::await(LocalDatabase::saveMerchantKey(QStringLiteral("MK-1")));
+        SharedPrefHelper::setIsSignedIn(true);
+        SharedPrefHelper::setInitialDataSynced(true);
         m_till.start();
         m_till.setOnline(m_connected);
         m_serverCart = -1;

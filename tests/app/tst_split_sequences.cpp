@@ -1,14 +1,27 @@
 // Seeded random runs of a cashier's split bill through the application as its root wires it: the
-// cart panel's "Split Payment" and "Open", the Offline Orders continuation, shares paid in cash
-// and by card with every answer (some arriving late, after other taps), the ways of leaving the
-// screen, resets, mode and people changes, a till killed and started again. After every step
-// what must always hold is checked; a run that breaks it prints its seed and its steps.
+// cart panel's "Split Payment" and "Open" (a panel of the test's, or the signed-in restaurant or
+// retail home the root builds), the Offline Orders continuation and the saved carts, shares paid
+// in cash and by card with every answer (some arriving late, after other taps), the balance in
+// cash or by card, the order's placement answered with every kind of failure (HTTP 500, HTTP 400
+// with a code-1 body, dropped, unreadable, refused), the ways of leaving the screen, resets, mode
+// and people changes, table-list loads (Table orders opened and left, the status bar's Refresh),
+// offline mode and a lost connection with shares stored, sign-out, a cart edit while the
+// placement is out, and a till killed and started again. After every step what must always hold
+// is checked; a run that breaks it prints its seed and its steps.
 #include "app/drawer_pages_wiring.h"
+#include "database/tables/orders_table.h"
+#include "providers/offline_orders/pending_carts_provider.h"
+#include "providers/split_bill/stored_split.h"
 #include "split_root.h"
 #include "test_registry.h"
 #include "view/cart/cart.h"
+#include "view/cart/cart_item_widget.h"
 #include "view/cart/confirm_dialog_frame.h"
+#include "view/connectivity/online_offline_status.h"
 #include "view/drawer_pages/drawer_pages_deps.h"
+#include "view/drawer_pages/pending_carts_page.h"
+#include "view/home/bottom_nav_bar_mobile.h"
+#include "view/home/drawer_entries.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -35,6 +48,59 @@ template <typename Pred> bool spinUntil(Pred done, int ms = 4000) {
     }
     return true;
 }
+
+// What the back end answers the order's placement with.
+enum class Placement { Placed, Dropped, Http500, Http400Code1, Unreadable, Refused };
+const Placement kPlacements[] = {Placement::Placed,     Placement::Placed,  Placement::Placed,
+                                 Placement::Dropped,    Placement::Http500, Placement::Http400Code1,
+                                 Placement::Unreadable, Placement::Refused};
+const char* placementName(Placement p) {
+    switch (p) {
+    case Placement::Placed:
+        return "placed";
+    case Placement::Dropped:
+        return "dropped";
+    case Placement::Http500:
+        return "HTTP 500";
+    case Placement::Http400Code1:
+        return "HTTP 400 with code 1";
+    case Placement::Unreadable:
+        return "unreadable";
+    case Placement::Refused:
+        return "refused";
+    }
+    return "";
+}
+FakeReply placementReply(Placement p) {
+    switch (p) {
+    case Placement::Placed:
+        return placedReply();
+    case Placement::Dropped:
+        return FakeReply::dropped();
+    case Placement::Http500: {
+        FakeReply r = placedReply();
+        r.status = 500;
+        return r;
+    }
+    case Placement::Http400Code1: {
+        FakeReply r = placedReply();
+        r.status = 400;
+        return r;
+    }
+    case Placement::Unreadable:
+        return FakeReply::raw("<html>busy</html>", "text/html");
+    case Placement::Refused:
+        return FakeReply::envelope(0, QStringLiteral("Order not accepted"));
+    }
+    return {};
+}
+// Whether the back end may hold the order after this answer.
+bool mayHoldOrder(Placement p) {
+    return p == Placement::Placed || p == Placement::Dropped || p == Placement::Unreadable;
+}
+
+// Which home the cashier is on.
+enum class HomeKind { TestPanel, Restaurant, Retail };
 
 struct StoredShare {
     qint64 person = 0;
@@ -63,16 +129,25 @@ struct UnknownCharge {
 
 class SplitSequence {
 public:
-    SplitSequence(quint32 seed, SplitRoot& root)
+    SplitSequence(quint32 seed, SplitRoot& root, HomeKind home)
         : m_rng(seed)
-        , m_r(root) {}
+        , m_r(root)
+        , m_home(home) {
+        // Which answer each placement request got.
+        m_watch = QObject::connect(
+            &m_r.backend, &testsupport::FakeBackend::requestReceived, &m_r.backend, [this] {
+                if (m_r.backend.requests().last().apiPath == QLatin1String("/payNow_pos"))
+                    m_answers << m_placement;
+            });
+    }
+    ~SplitSequence() { QObject::disconnect(m_watch); }
 
     // Empty when every step kept what must hold; otherwise what broke.
     QString run(int steps) {
         m_r.backend.setReply("POST", "/payNow_pos", placedReply());
         m_r.loadOwnCart();
         makePanel();
-        for (int i = 0; i < steps && m_placed == 0; ++i) {
+        for (int i = 0; i < steps && !m_placed; ++i) {
             const QString error = step();
             if (!error.isEmpty())
                 return error;
@@ -87,6 +162,8 @@ public:
 private:
     int pick(int n) { return int(m_rng.bounded(quint32(n))); }
     bool phone() const { return m_r.width < 600; }
+    bool queued() const { return m_r.settings->isOfflineMode() || m_r.links.current.isEmpty(); }
+    QWidget* window() const { return m_r.root->window(); }
 
     view::SplitBillCheckoutBase* screen() const {
         QList<view::SplitBillCheckoutBase*> open;
@@ -107,7 +184,16 @@ private:
                !m_r.order().onlineCartItems().isEmpty();
     }
 
+    // The cart the cashier works on: a panel of the test's, or the home's own (at phone width
+    // its cart tab).
     void makePanel() {
+        if (m_home != HomeKind::TestPanel) {
+            if (phone())
+                if (auto* bar = window()->findChild<view::BottomNavBarMobile*>())
+                    bar->cartTab()->click();
+            SplitRoot::settle();
+            return;
+        }
         if (phone())
             m_panel = new view::CartMobile(app::cartDeps(*m_r.root), m_r.host);
         else
@@ -117,23 +203,42 @@ private:
         SplitRoot::settle();
     }
 
+    QList<QPushButton*> shown(const QString& text) const {
+        QList<QPushButton*> out;
+        for (QPushButton* b : window()->findChildren<QPushButton*>())
+            if (b->isVisible() && b->text() == text)
+                out << b;
+        return out;
+    }
+
     QPushButton* panelButton(const QString& what) const {
-        if (!m_panel)
-            return nullptr;
-        if (what == QLatin1String("Split Payment"))
-            return m_panel->findChild<QPushButton*>(QStringLiteral("splitPaymentButton"));
-        if (QWidget* banner = m_panel->findChild<QWidget*>(QStringLiteral("splitBanner")))
-            for (auto* b : banner->findChildren<QPushButton*>())
-                if (b->text() == QLatin1String("Open"))
+        if (what == QLatin1String("Split Payment")) {
+            for (QPushButton* b :
+                 window()->findChildren<QPushButton*>(QStringLiteral("splitPaymentButton")))
+                if (b->isVisible())
                     return b;
+            return nullptr;
+        }
+        for (QWidget* banner : window()->findChildren<QWidget*>(QStringLiteral("splitBanner")))
+            if (banner->isVisible())
+                for (auto* b : banner->findChildren<QPushButton*>())
+                    if (b->text() == QLatin1String("Open"))
+                        return b;
         return nullptr;
+    }
+
+    // The answer the next placement gets, at random.
+    void choosePlacement() {
+        m_placement = kPlacements[pick(int(std::size(kPlacements)))];
+        m_r.backend.setReply("POST", "/payNow_pos", placementReply(m_placement));
+        note(QStringLiteral("  (a placement now answers %1)").arg(placementName(m_placement)));
     }
 
     // ---- the steps
 
     QString step() {
         for (int attempt = 0; attempt < 20; ++attempt) {
-            const int kind = pick(11);
+            const int kind = pick(17);
             std::optional<QString> outcome;
             switch (kind) {
             case 0:
@@ -164,6 +269,22 @@ private:
                 break;
             case 10:
                 outcome = placeByHand();
+                break;
+            case 11:
+                outcome = tableLoad();
+                break;
+            case 12:
+                outcome = switchLinks();
+                break;
+            case 13:
+                outcome = signOut();
+                break;
+            case 14:
+                outcome = resumeSaved();
+                break;
+            case 15:
+            case 16:
+                outcome = payLastShareEditingMeanwhile();
                 break;
             }
             if (outcome)
@@ -198,7 +319,15 @@ private:
             const view::DrawerPagesDeps pages = app::drawerPagesDeps(*m_r.root);
             m_continued = apptest::start(pages.continueSplit(m_r.host, *listed));
         }
-        if (!spinUntil([this] { return screen() != nullptr; }, 3000))
+        // The launch ends with a screen or with its refusal.
+        spinUntil([this] { return screen() != nullptr; }, 100);
+        spinUntil(
+            [this] {
+                return screen() != nullptr || (!view::CartHelper::isOpeningSplitCheckout() &&
+                                               (!m_continued || m_continued->done));
+            },
+            3000);
+        if (!screen())
             return QString(); // the launch refused: a step like any other
         SplitRoot::settle();
         for (UnknownCharge& unknown : m_unknowns) {
@@ -274,10 +403,14 @@ private:
     }
 
     std::optional<QString> payCard() {
+        // The share dialog takes no card while orders queue.
+        if (queued())
+            return std::nullopt;
         const auto payer = nextPayer();
         if (!payer)
             return std::nullopt;
         const auto [s, id] = *payer;
+        choosePlacement();
         const Cents due = s->state().getDueAmount(*s->state().person(id));
         note(QStringLiteral("card for Person %1 (%2)").arg(id).arg(split::centsText(due)));
         ShareCardWindow* window = m_r.payByCard(s, id);
@@ -294,9 +427,11 @@ private:
         if (!payer)
             return std::nullopt;
         const auto [s, id] = *payer;
+        choosePlacement();
         return takeCash(s, id, s->state().getDueAmount(*s->state().person(id)));
     }
 
+    // The balance banner's share, in cash or by card.
     std::optional<QString> payBalance() {
         view::SplitBillCheckoutBase* s = screen();
         if (!s || cardInFlight())
@@ -304,7 +439,167 @@ private:
         auto* button = s->findChild<QPushButton*>(QStringLiteral("payBalanceButton"));
         if (!button || !button->isEnabled())
             return std::nullopt;
-        return takeCash(s, 0, s->state().remaining());
+        choosePlacement();
+        if (queued() || pick(2) == 0)
+            return takeCash(s, 0, s->state().remaining());
+        const Cents due = s->state().remaining();
+        note(QStringLiteral("card for the balance (%1)").arg(split::centsText(due)));
+        ShareCardWindow* window = m_r.payByCard(s, 0);
+        if (!window)
+            return QStringLiteral("no card window for the balance");
+        m_card = window;
+        m_cardPerson = QStringLiteral("Balance");
+        m_cardDue = due;
+        return QString();
+    }
+
+    // The share that completes the bill, its placement answered late; meanwhile the cart is
+    // edited. What was placed is what the split took, and nothing of the sale stays behind.
+    std::optional<QString> payLastShareEditingMeanwhile() {
+        view::SplitBillCheckoutBase* s = screen();
+        if (!s || cardInFlight() || queued())
+            return std::nullopt;
+        const auto id = payable(s);
+        if (!id)
+            return std::nullopt;
+        const Cents due = s->state().getDueAmount(*s->state().person(*id));
+        if (due < s->state().remaining() || s->state().unpaidCount() != 1)
+            return std::nullopt;
+        m_placement = kPlacements[pick(int(std::size(kPlacements)))];
+        m_r.backend.setReply("POST", "/payNow_pos",
+                             placementReply(m_placement).delayed(std::chrono::milliseconds(400)));
+        const int before = int(m_r.backend.requestsTo("/payNow_pos").size());
+        note(QStringLiteral("cash for Person %1 (%2), the placement answering %3 late, a line's "
+                            "delete tapped meanwhile")
+                 .arg(*id)
+                 .arg(split::centsText(due), placementName(m_placement)));
+        if (!m_r.confirmShare(s, *id, QStringLiteral("cash")))
+            return QStringLiteral("cash for Person %1 not taken").arg(*id);
+        m_taken += due;
+        if (!spinUntil([&] { return m_r.backend.requestsTo("/payNow_pos").size() > before; }))
+            return QString(); // nothing went out: a step like any other
+        // The cashier taps a line's delete in the cart, where the screen lets a tap through.
+        for (view::CartPanelBase* panel : window()->findChildren<view::CartPanelBase*>()) {
+            if (!panel->isVisible() || panel->lineWidgets().isEmpty())
+                continue;
+            auto* remove = panel->lineWidgets().first()->findChild<QPushButton*>(
+                QStringLiteral("deleteLineButton"));
+            if (remove && remove->isVisible() && !remove->visibleRegion().isEmpty())
+                QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {},
+                                  remove->mapTo(window(), remove->rect().center()));
+            break;
+        }
+        settleAfterShare();
+        if (m_placed) {
+            if (!m_r.order().onlineCartItems().isEmpty())
+                return QStringLiteral("the placed sale's lines stay in the cart");
+            if (LocalDatabase::getCartHeaderById(kOwnCart))
+                return QStringLiteral("the placed sale stays stored as a cart");
+        }
+        m_r.backend.setReply("POST", "/payNow_pos", placementReply(m_placement));
+        return QString();
+    }
+
+    // A table-list load: the drawer's Table orders opened and left, or the status bar's Refresh.
+    std::optional<QString> tableLoad() {
+        if (screensOpen() > 0)
+            return std::nullopt;
+        view::OnlineOfflineStatus* pill = nullptr;
+        for (auto* p : window()->findChildren<view::OnlineOfflineStatus*>())
+            if (p->isVisible() && p->refreshButton())
+                pill = p;
+        if (pill && pick(2) == 0) {
+            note(QStringLiteral("status bar Refresh"));
+            pill->refreshButton()->click();
+            spinUntil([] { return false; }, 200);
+            return QString();
+        }
+        note(QStringLiteral("Table orders opened and left"));
+        QWidget* page = app::makeDrawerPage(*m_r.root, view::DrawerEntry::TableOrders);
+        m_r.root->navigator().push(page);
+        spinUntil([] { return false; }, 150);
+        m_r.root->navigator().close(page);
+        SplitRoot::settle();
+        return QString();
+    }
+
+    // Offline mode on or off, the connection lost or back.
+    std::optional<QString> switchLinks() {
+        if (cardInFlight())
+            return std::nullopt;
+        if (pick(2) == 0) {
+            const bool on = !m_r.settings->isOfflineMode();
+            note(on ? QStringLiteral("offline mode on") : QStringLiteral("offline mode off"));
+            m_r.settings->setIsOfflineMode(on);
+        } else {
+            const bool lose = !m_r.links.current.isEmpty();
+            note(lose ? QStringLiteral("connection lost") : QStringLiteral("connection back"));
+            m_r.links.report(lose ? QList<platform::LinkKind>{}
+                                  : QList<platform::LinkKind>{platform::LinkKind::wifi});
+        }
+        SplitRoot::settle();
+        return QString();
+    }
+
+    // The drawer's Logout with shares stored: refused, naming the split; nothing is lost.
+    std::optional<QString> signOut() {
+        if (m_home == HomeKind::TestPanel || screensOpen() > 0 || storedShares().isEmpty())
+            return std::nullopt;
+        note(QStringLiteral("sign-out"));
+        view::DrawerHost* host = nullptr;
+        if (auto* shell = window()->findChild<view::HomeShell*>(); shell && shell->isVisible())
+            host = shell->drawerHost();
+        else if (auto* bar = window()->findChild<view::BottomNavBarMobile*>())
+            host = bar->drawerHost();
+        if (!host)
+            return QStringLiteral("no drawer on the home");
+        host->open();
+        SplitRoot::settle();
+        QPushButton* logout = nullptr;
+        spinUntil([&] {
+            for (auto* b : window()->findChildren<QPushButton*>(QStringLiteral("logoutButton")))
+                if (b->isVisible())
+                    logout = b;
+            return logout != nullptr;
+        });
+        if (!logout)
+            return QStringLiteral("no Logout in the drawer");
+        logout->click();
+        if (!spinUntil([this] {
+                return m_r.shownMessage().contains(QLatin1String("split payments in progress"));
+            }))
+            return QStringLiteral("sign-out with a split's shares stored was not refused by "
+                                  "naming the split: \"%1\"")
+                .arg(m_r.shownMessage());
+        if (host)
+            host->close();
+        SplitRoot::settle();
+        return QString();
+    }
+
+    // The saved carts page: a split with shares stored is not resumed from it as a plain cart;
+    // a cart it does offer is resumed.
+    std::optional<QString> resumeSaved() {
+        if (screensOpen() > 0 || cardInFlight())
+            return std::nullopt;
+        const view::DrawerPagesDeps pages = app::drawerPagesDeps(*m_r.root);
+        auto* page = new view::PendingCartsPage(pages);
+        m_r.root->navigator().push(page);
+        SplitRoot::settle();
+        bool offered = false;
+        if (pages.pendingCarts)
+            for (const auto& summary : pages.pendingCarts->summaries())
+                offered = offered || (summary.localCartId == kOwnCart && summary.canResume());
+        note(offered ? QStringLiteral("resumed from the saved carts")
+                     : QStringLiteral("saved carts looked at"));
+        if (offered) {
+            auto resumed = apptest::start(page->handleResume(kOwnCart));
+            spinUntil([&] { return resumed->done; });
+        }
+        m_r.root->navigator().close(page);
+        SplitRoot::settle();
+        makePanel();
+        return QString();
     }
 
     // The due in cash, for a person or (0) the balance.
@@ -326,7 +621,15 @@ private:
             return !s || !s->state().isFinalizing();
         });
         SplitRoot::settle();
-        m_placed = int(m_r.backend.requestsTo("/payNow_pos").size());
+        updatePlaced();
+    }
+
+    // The sale is over once the back end took its order, or it was completed on this device.
+    void updatePlaced() {
+        const bool accepted = m_answers.contains(Placement::Placed);
+        const bool local = !LocalDatabase::getLocalOrders(std::nullopt).isEmpty() &&
+                           !LocalDatabase::getCartHeaderById(kOwnCart);
+        m_placed = accepted || local;
     }
 
     // The card's answer, whenever it comes: paid, declined, cancelled, or the window closed.
@@ -417,7 +720,7 @@ private:
         m_card.clear();
         m_continued.reset();
         m_r.killAndRestart();
-        m_r.backend.setReply("POST", "/payNow_pos", placedReply());
+        m_r.backend.setReply("POST", "/payNow_pos", placementReply(m_placement));
         makePanel();
         // The cashier opens the cart again from the saved carts.
         if (LocalDatabase::getCartHeaderById(kOwnCart) && pick(2) == 0) {
@@ -435,6 +738,7 @@ private:
         auto* place = s->findChild<QPushButton*>(QStringLiteral("placeOrderButton"));
         if (!place || !place->isVisible() || !place->isEnabled())
             return std::nullopt;
+        choosePlacement();
         note(QStringLiteral("Place order"));
         place->click();
         settleAfterShare();
@@ -463,15 +767,27 @@ private:
                 return QStringLiteral("Person %1 paid twice").arg(share.person);
             persons.insert(share.person);
         }
-        if (sent.size() > 1)
-            return QStringLiteral("the order was placed %1 times").arg(sent.size());
-        Cents accounted = storedSum;
-        if (sent.size() == 1) {
-            const Cents detailSum = centsOf(sentPaymentDetail(m_r.backend));
+        // Every attempt goes out with the bill's payments, and the back end and this device hold
+        // at most one order for the sale, whatever became of the attempts.
+        QSet<QString> orders;
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            const model::Json detail = model::Json::parse(
+                sent[i].queryValue(QStringLiteral("payment_detail")).toStdString(), nullptr, false);
+            const Cents detailSum = centsOf(detail);
             if (detailSum != kBill)
                 return QStringLiteral("the order was placed with payments of %1, not the bill")
                     .arg(split::centsText(detailSum));
-            accounted = detailSum;
+            if (i < m_answers.size() && mayHoldOrder(m_answers[i]))
+                orders.insert(sent[i].queryValue(QStringLiteral("local_order_id")));
+        }
+        const QList<db::Order> kept = LocalDatabase::getLocalOrders(std::nullopt);
+        for (const db::Order& row : kept)
+            orders.insert(row.localOrderId.value_or(QStringLiteral("(none)")));
+        if (orders.size() > 1)
+            return QStringLiteral("the sale was placed as %1 orders").arg(orders.size());
+        Cents accounted = storedSum;
+        if (!sent.isEmpty() || !kept.isEmpty()) {
+            accounted = kBill;
         } else if (storedSum > kBill) {
             return QStringLiteral("the shares stored come to %1, more than the bill")
                 .arg(split::centsText(storedSum));
@@ -510,16 +826,13 @@ private:
             if (s->state().totalPaid() != storedSum && sent.isEmpty())
                 return QStringLiteral("the screen shows %1 paid, the shares stored %2")
                     .arg(split::centsText(s->state().totalPaid()), split::centsText(storedSum));
-        } else if (!stored.isEmpty() && ownCartOnScreen()) {
-            // From the first stored share the cart is a split in progress.
-            if (m_panel) {
-                m_panel->update();
-                SplitRoot::settle();
-            }
-            QPushButton* green = m_panel ? m_panel->greenButton() : nullptr;
-            if (!m_r.order().isSplitInProgress() ||
-                (green && green->text() == QLatin1String("Pay Now")))
-                return QStringLiteral("the cart offers Pay Now with %1 already taken")
+        } else if (!stored.isEmpty() && !m_r.order().onlineCartItems().isEmpty()) {
+            // From the first stored share no home offers the whole bill.
+            SplitRoot::settle();
+            const QList<QPushButton*> whole =
+                shown(QStringLiteral("Pay Now")) + shown(QStringLiteral("Proceed"));
+            if (!split::wholeBillRefused(m_r.order()) || !whole.isEmpty())
+                return QStringLiteral("the home offers the whole bill with %1 already taken")
                     .arg(split::centsText(storedSum));
         }
         return QString();
@@ -535,7 +848,11 @@ private:
     Cents m_taken = 0;
     QList<UnknownCharge> m_unknowns;
     std::shared_ptr<apptest::Watched> m_continued;
-    int m_placed = 0;
+    HomeKind m_home;
+    QMetaObject::Connection m_watch;
+    Placement m_placement = Placement::Placed;
+    QList<Placement> m_answers;
+    bool m_placed = false;
     int m_kills = 0;
 };
 
@@ -570,8 +887,12 @@ private slots:
         const int runs = first ? 1 : count;
         for (int i = 0; i < runs; ++i) {
             const quint32 seed = first ? first : quint32(1000 + from + i);
-            SplitRoot root(width);
-            SplitSequence sequence(seed, root);
+            // A panel of the test's, the signed-in restaurant home or the retail home, by seed.
+            const auto home = HomeKind(seed % 3);
+            SplitRoot root(width, home == HomeKind::TestPanel
+                                      ? std::nullopt
+                                      : std::optional(SplitRoot::Home{home == HomeKind::Retail}));
+            SplitSequence sequence(seed, root, home);
             const QString error = sequence.run(24);
             if (!error.isEmpty())
                 QFAIL(

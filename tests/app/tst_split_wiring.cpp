@@ -2,6 +2,7 @@
 // cart's wiring, the card page of a share in a window of its own, the session in the real
 // database, the back end over HTTPS.
 #include "../cart/cart_replies.h"
+#include "all_pairs.h"
 #include "app/cart_wiring.h"
 #include "app/drawer_pages_wiring.h"
 #include "app/my_app.h"
@@ -543,32 +544,27 @@ private slots:
     // A table's split continued from the offline orders while the back end cannot be reached:
     // nothing opens over the cart on screen, nothing is offered for deletion, the session stays.
     void offlineTableContinuationDecidesNothing_data() {
-        QTest::addColumn<QString>("cart"); // what is in the cart: "own", "empty", "table"
-        QTest::addColumn<QString>("failure");
-        QTest::newRow("own cart on screen") << "own"
-                                            << "dropped";
-        QTest::newRow("empty cart") << "empty"
-                                    << "dropped";
-        QTest::newRow("time-out") << "own"
-                                  << "time-out";
-        QTest::newRow("HTTP error status") << "own"
-                                           << "http 500";
-        QTest::newRow("details not a map") << "own"
-                                           << "details";
-        QTest::newRow("data not a map") << "empty"
-                                        << "data";
-        QTest::newRow("lines not a list") << "own"
-                                          << "item";
-        QTest::newRow("table's bill, dropped") << "table"
-                                               << "dropped";
-        QTest::newRow("table's bill, HTTP error status") << "table"
-                                                         << "http 500";
-        QTest::newRow("table's bill, data not a map") << "table"
-                                                      << "data";
+        // cart: what is in the cart ("own", "empty", "table"); failure: the reload's answer.
+        testsupport::pairRows({{"cart", {"own", "empty", "table"}},
+                               {"failure",
+                                {"dropped", "time-out", "http 500", "http 400 with code 1",
+                                 "details", "data", "item"}}},
+                              {},
+                              {{"own", "dropped"},
+                               {"empty", "dropped"},
+                               {"own", "time-out"},
+                               {"own", "http 500"},
+                               {"own", "details"},
+                               {"empty", "data"},
+                               {"own", "item"},
+                               {"table", "dropped"},
+                               {"table", "http 500"},
+                               {"table", "data"}});
     }
     void offlineTableContinuationDecidesNothing() {
-        QFETCH(QString, cart);
-        QFETCH(QString, failure);
+        QFETCH(testsupport::PairCase, row);
+        const QString cart = row["cart"];
+        const QString failure = row["failure"];
         SplitRoot r;
         if (cart == QLatin1String("own"))
             r.loadOwnCart();
@@ -593,6 +589,12 @@ private slots:
                         .delayed(std::chrono::milliseconds(3000));
         } else if (failure == QLatin1String("http 500")) {
             reply = FakeReply::json({{"code", 1}, {"msg", "ok"}, {"details", nullptr}}, 500);
+        } else if (failure == QLatin1String("http 400 with code 1")) {
+            // A body that reads as the table's bill: the status decides.
+            testsupport::FakeJson lines = testsupport::FakeJson::array();
+            lines.push_back(carttest::replies::serverLine("22", 1, 9));
+            reply = carttest::replies::cartReply(lines, "srv-9");
+            reply.status = 400;
         } else if (failure == QLatin1String("details")) {
             reply = FakeReply::envelope(1, QStringLiteral("ok"), "not a map");
         } else if (failure == QLatin1String("data")) {

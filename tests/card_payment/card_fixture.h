@@ -29,6 +29,7 @@ public:
         : settings(std::move(s)) {}
 
     void load(const QUrl& url) override { loads << url; }
+    void bringForward() override { ++broughtForward; }
     void close() override {
         ++closeRequests;
         // Closing takes a moment in a real window too.
@@ -56,6 +57,7 @@ public:
     QList<QUrl> loads;
     QList<QUrl> loaded;
     int closeRequests = 0;
+    int broughtForward = 0;
     bool isClosed = false;
 };
 
@@ -81,7 +83,8 @@ public:
         hooks.launchPaymentWebView = [this](OrderProvider::CardPaymentLaunch launch) {
             cardLaunches << launch;
             return order().launchPaymentWebView(launch.amount, launch.order, launch.orderId,
-                                                launch.tableNo);
+                                                launch.tableNo, std::nullopt,
+                                                launch.saleLocalCartId, launch.saleServerCartId);
         };
         order().setPlacementHooks(hooks);
         screens.createWindow =
@@ -112,9 +115,13 @@ public:
         return model::OrderDataModel::fromJson(placementtest::orderDetail(id, total));
     }
 
+    // The card page of an order placed for the cart on screen, as a placement opens it.
     void launch(const QString& amount = QStringLiteral("25.5"),
                 const QString& orderId = QStringLiteral("501")) {
-        await(order().launchPaymentWebView(amount, placedOrder(orderId), orderId, QString()));
+        await(order().launchPaymentWebView(amount, placedOrder(orderId), orderId, QString(),
+                                           std::nullopt,
+                                           order().currentLocalCartId().value_or(QString()),
+                                           order().currentCartId().value_or(QString())));
     }
 
     FakePaymentWindow* lastWindow() const { return windows.isEmpty() ? nullptr : windows.last(); }

@@ -168,24 +168,30 @@ private slots:
         KioskMode kiosk(true);
         CardFixture f;
         f.launch();
+        // One window per order: while it is open, launching the order again opens no other.
         f.launch();
-        QCOMPARE(f.windows.size(), 2);
+        QCOMPARE(f.windows.size(), 1);
         FakePaymentWindow* first = f.windows[0];
-        FakePaymentWindow* second = f.windows[1];
+        QVERIFY(!first->isClosed);
         QCOMPARE(first->settings.size, QSize(50, 50));
         QCOMPARE(first->settings.position, QPoint(-5000, -5000));
         QVERIFY(first->settings.usePositionAndSize);
         QCOMPARE(QUrlQuery(first->loads.first()).queryItemValue("is_kiosk"), QStringLiteral("1"));
         QVERIFY(f.order().isKioskPaymentWindowOpen());
-        const QString name = QFileInfo(first->settings.dataFolder).fileName();
+        const QString firstFolder = first->settings.dataFolder;
+        const QString name = QFileInfo(firstFolder).fileName();
         QVERIFY2(name.startsWith("payment_webview_kiosk_501_"), qPrintable(name));
         QVERIFY(name.mid(26).toLongLong() > 0);
-        QVERIFY(first->settings.dataFolder != second->settings.dataFolder);
-        QVERIFY(QDir(first->settings.dataFolder).exists());
+        QVERIFY(QDir(firstFolder).exists());
 
-        // A kiosk folder goes with its window; the other stays while its window is open.
-        const QString firstFolder = first->settings.dataFolder;
-        first->closeByHand();
+        // The payment tried again once the first window gave up: a folder of its own, while
+        // the first one goes with its window.
+        QVERIFY(first->navigate(f.base() + "/pos/api/winderror"));
+        QTRY_VERIFY(!f.windows[0] || f.windows[0]->isClosed);
+        f.launch();
+        QCOMPARE(f.windows.size(), 2);
+        FakePaymentWindow* second = f.windows[1];
+        QVERIFY(firstFolder != second->settings.dataFolder);
         QTRY_VERIFY(!QDir(firstFolder).exists());
         QVERIFY(QDir(second->settings.dataFolder).exists());
     }

@@ -30,7 +30,10 @@ struct OrderProviderTestAccess {
         o.m_currentCartId = std::move(id);
     }
     static void setLocalCartId(OrderProvider& o, std::optional<QString> id) {
-        o.m_currentLocalCartId = std::move(id);
+        if (id)
+            o.m_sale.adopt(*id);
+        else
+            o.m_sale.release(cart::SaleIdentity::Release::Cleared);
     }
     static void setPhoneOrder(OrderProvider& o, bool on) { o.m_isPhoneOrder = on; }
     // The cart's loyalty points, which only a server cart load brings.

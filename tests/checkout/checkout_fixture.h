@@ -43,7 +43,10 @@ struct OrderProviderTestAccess {
         o.m_cartItemList = std::move(lines);
     }
     static void setLocalCartId(OrderProvider& o, std::optional<QString> id) {
-        o.m_currentLocalCartId = std::move(id);
+        if (id)
+            o.m_sale.adopt(*id);
+        else
+            o.m_sale.release(cart::SaleIdentity::Release::Cleared);
     }
     static void setServerCart(OrderProvider& o, QString id) { o.m_currentCartId = std::move(id); }
     // The choice as the order placement's selectPaymentOption makes it.

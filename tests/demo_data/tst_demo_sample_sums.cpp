@@ -2,9 +2,11 @@
 // add-ons, less its voucher, points and discount, with its fees, give its totals; the GST is the
 // part of that the shop's prices include; every amount is in the shop's dollars; and the day's
 // orders are dated the day the demo runs.
+#include "all_pairs.h"
 #include "demo_backend.h"
 #include "demo_cashier_cart.h"
 #include "demo_catalogue.h"
+#include "demo_json.h"
 #include "demo_online_orders.h"
 #include "demo_orders.h"
 #include "demo_phone_orders.h"
@@ -16,6 +18,8 @@
 #include "tls_material.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -351,10 +355,17 @@ private slots:
         QFETCH(Json, order);
         QFETCH(Json, listed);
         const QString today = QDate::currentDate().toString(Qt::ISODate);
+        // Read after the list was served: nothing of the day lies ahead of the till's clock.
+        const QString now =
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         for (const Json& created :
              {order["order_data"]["date_created"], order["data"]["date_created"],
-              listed.is_null() ? order["data"]["date_created"] : listed["date_created"]})
+              listed.is_null() ? order["data"]["date_created"] : listed["date_created"]}) {
             QVERIFY2(textOf(created).startsWith(today), qPrintable(textOf(created)));
+            if (!listed.is_null())
+                QVERIFY2(textOf(created) <= now,
+                         qPrintable(textOf(created) + QStringLiteral(" is after ") + now));
+        }
         const QString wanted = textOf(order["order_data"]["delivery_date"]);
         if (textOf(order["order_data"]["pre_order"]) == QLatin1String("1"))
             QVERIFY2(wanted > today, qPrintable(wanted));
@@ -449,6 +460,97 @@ private slots:
                                     {"discount", "2.5"}}}))
             << QString() << QStringLiteral("pickup") << QStringList{"Salt &amp; Pepper Squid"}
             << 12.00 << "Card";
+
+        // Beside the rows above: every kind of order the till places with every payment the
+        // demo offers, each pair at least once.
+        const QList<testsupport::PairCase> cases = testsupport::allPairs(
+            {{QStringLiteral("order"),
+              {QStringLiteral("till dine-in"), QStringLiteral("takeaway"),
+               QStringLiteral("delivery with a fee"), QStringLiteral("phone"),
+               QStringLiteral("table"), QStringLiteral("kiosk"), QStringLiteral("split")}},
+             {QStringLiteral("payment"),
+              {QStringLiteral("cash"), QStringLiteral("eftpos"), QStringLiteral("windcave"),
+               QStringLiteral("cod")}}});
+        const QHash<QString, QString> paymentNames{
+            {QStringLiteral("cash"), QStringLiteral("Cash")},
+            {QStringLiteral("eftpos"), QStringLiteral("EFTPOS")},
+            {QStringLiteral("windcave"), QStringLiteral("Card")},
+            {QStringLiteral("cod"), QStringLiteral("Cash on delivery")}};
+        const QStringList tillNames{"Garlic Bread", "Salt &amp; Pepper Squid"};
+        constexpr double tillFood = 34.00;
+        for (const testsupport::PairCase& c : cases) {
+            const QString pay = c[QStringLiteral("payment")];
+            const QString kind = c[QStringLiteral("order")];
+            Pairs own{{QStringLiteral("payment_provider"), pay}};
+            Json order;
+            QString customer;
+            QString type = QStringLiteral("dinein");
+            QStringList names = tillNames;
+            double total = tillFood;
+            if (kind == QLatin1String("table") || kind == QLatin1String("phone")) {
+                const bool phone = kind == QLatin1String("phone");
+                const QString cartId = phone ? QStringLiteral("PH-1002") : QString();
+                const Json cart = phone ? demo.phoneCart(cartId) : demo.tableCart("5");
+                const Json& bill = cart["data"]["total"];
+                type = phone ? QStringLiteral("delivery") : QStringLiteral("dinein");
+                own += Pairs{{QStringLiteral("transaction_type"), type},
+                             {QStringLiteral("delivery_charge"), textOf(bill["delivery_charges"])},
+                             {QStringLiteral("total_w_tax"), textOf(bill["total"])}};
+                if (phone) {
+                    customer = QStringLiteral("Mereana Walker");
+                    own += Pairs{{QStringLiteral("phone_order"), QStringLiteral("1")},
+                                 {QStringLiteral("cart_id"), cartId},
+                                 {QStringLiteral("customer_name"), customer}};
+                } else {
+                    own += Pairs{
+                        {QStringLiteral("table_number"), QStringLiteral("5")},
+                        {QStringLiteral("voucher_name"), QStringLiteral("LUNCH10")},
+                        {QStringLiteral("voucher_type"), textOf(bill["voucher_type"])},
+                        {QStringLiteral("voucher_amount"), textOf(bill["less_voucher"])},
+                        {QStringLiteral("points_apply"),
+                         textOf(cart["cart_details"]["points_apply"])},
+                        {QStringLiteral("points_amount"), textOf(bill["pts_redeem_amt"])},
+                        {QStringLiteral("discounted_amount"), textOf(bill["discounted_amount"])}};
+                }
+                names.clear();
+                for (const Json& line : cart["data"]["item"])
+                    names << textOf(line["item_name"]);
+                total = amountOf(bill["total"]);
+                order = placed(demo, QStringLiteral("/payNow"), own, Json(), cart["data"]["item"]);
+            } else {
+                Json items = Json::array({bread, squid});
+                if (kind == QLatin1String("takeaway")) {
+                    type = QStringLiteral("pickup");
+                    customer = QStringLiteral("Ada Lovelace");
+                    own += Pairs{{QStringLiteral("customer_name"), customer}};
+                } else if (kind == QLatin1String("delivery with a fee")) {
+                    type = QStringLiteral("delivery");
+                    customer = QStringLiteral("Ada Lovelace");
+                    total += demobackend::kDemoDeliveryFee;
+                    own += Pairs{{QStringLiteral("customer_name"), customer},
+                                 {QStringLiteral("address"), QStringLiteral("7 Kestrel Road")},
+                                 {QStringLiteral("delivery_charge"),
+                                  QString::number(demobackend::kDemoDeliveryFee)}};
+                } else if (kind == QLatin1String("kiosk")) {
+                    // The kiosk's guest orders one dish.
+                    items = Json::array({bread});
+                    names = QStringList{"Garlic Bread"};
+                    total = 6.50;
+                } else if (kind == QLatin1String("split")) {
+                    // Two shares that pay the bill, the first by the chosen method.
+                    const Json shares =
+                        Json::array({{{"amount", 20.0}, {"payment_type", pay.toStdString()}},
+                                     {{"amount", tillFood - 20.0}, {"payment_type", "cash"}}});
+                    own += Pairs{
+                        {QStringLiteral("payment_detail"), QString::fromStdString(shares.dump())}};
+                }
+                own += Pairs{{QStringLiteral("transaction_type"), type},
+                             {QStringLiteral("total_w_tax"), QString::number(total)}};
+                order = placed(demo, QStringLiteral("/payNow_pos"), own, items);
+            }
+            QTest::newRow(qPrintable(c.name()))
+                << order << customer << type << names << total << paymentNames.value(pay);
+        }
     }
     void placedOrderAddsUp() {
         QFETCH(Json, order);
@@ -497,26 +599,39 @@ private slots:
         QTest::addColumn<Pairs>("own");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("names");
+        QTest::addColumn<double>("total");
         QTest::newRow("table bill")
             << QStringLiteral("/payNow")
             << Pairs{{QStringLiteral("table_number"), QStringLiteral("5")}} << QByteArray()
-            << QStringList{"Pepperoni Pizza", "Garlic Bread"};
+            << QStringList{"Pepperoni Pizza", "Garlic Bread"} << -1.0;
         QTest::newRow("phone order")
             << QStringLiteral("/payNow")
             << Pairs{{QStringLiteral("cart_id"), QStringLiteral("PH-1001")},
                      {QStringLiteral("phone_order"), QStringLiteral("1")}}
-            << QByteArray() << QStringList{"Fish &amp; Chips", "Garlic Bread"};
+            << QByteArray() << QStringList{"Fish &amp; Chips", "Garlic Bread"} << 38.50;
         QTest::newRow("till's own lines")
             << QStringLiteral("/payNow_pos")
             << Pairs{{QStringLiteral("local_order_id"), QUuid::createUuid().toString()}}
             << QByteArray(R"({"items":[{"item_id":"1502","qty":"1","price":"6|Glass|15021"}]})")
-            << QStringList{"Homemade Lemonade"};
+            << QStringList{"Homemade Lemonade"} << 6.00;
+        QTest::newRow("fast order")
+            << QStringLiteral("/addtoOrder") << Pairs()
+            << QByteArray("item_id=1103&category_id=11&qty=1&price=14.50%7CRegular%7C11031")
+            << QStringList{"Salt &amp; Pepper Squid"} << 14.50;
+        QTest::newRow("queued order uploaded")
+            << QStringLiteral("/sync_offline_request") << Pairs()
+            << QByteArray(
+                   R"({"orders":[{"local_order_id":"q-41","merchant_id":"501",)"
+                   R"("transaction_type":"pickup","payment_provider":"cash",)"
+                   R"("items":[{"item_id":"1101","qty":"2","price":"6.5|Regular|11011"}]}]})")
+            << QStringList() << 13.00;
     }
     void placedOverTheWire() {
         QFETCH(QString, path);
         QFETCH(Pairs, own);
         QFETCH(QByteArray, body);
         QFETCH(QStringList, names);
+        QFETCH(double, total);
         const demobackend::TlsMaterial tls = demobackend::makeTlsMaterial();
         QVERIFY(tls.valid);
         demobackend::DemoBackend backend(demobackend::DemoMerchant::sample(), tls);
@@ -539,11 +654,49 @@ private slots:
         QVERIFY(QTest::qWaitFor([&reply] { return reply->isFinished(); }, 10000));
         QCOMPARE(reply->error(), QNetworkReply::NoError);
         const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
-        QStringList printed;
-        for (const Json& group : answer["details"]["order_detail"]["order_details"])
-            for (const Json& item : group["item"])
-                printed << textOf(item["name"]);
-        QCOMPARE(printed, names);
+        const bool upload = path == QLatin1String("/sync_offline_request");
+        const QString placedId = textOf(upload ? answer["details"]["orders"][0]["order_id"]
+                                               : answer["details"]["order_id"]);
+        QVERIFY2(!placedId.isEmpty(), answer.dump().c_str());
+        if (!upload) {
+            QStringList printed;
+            for (const Json& group : answer["details"]["order_detail"]["order_details"])
+                for (const Json& item : group["item"])
+                    printed << textOf(item["name"]);
+            QCOMPARE(printed, names);
+        }
+
+        // The day's list then holds it among the till's orders, at the time it was sent.
+        QUrl listUrl(QStringLiteral("https://") + backend.baseAddress() +
+                     QStringLiteral("/pos/api/getallOrderslisttodaybycashier"));
+        QUrlQuery signedIn;
+        for (const auto& [key, value] : demo.signedIn())
+            signedIn.addQueryItem(key, value);
+        listUrl.setQuery(signedIn);
+        QNetworkRequest listRequest(listUrl);
+        listRequest.setSslConfiguration(demobackend::clientSslConfiguration(tls.ca));
+        std::unique_ptr<QNetworkReply> listReply(network.post(listRequest, QByteArray()));
+        QVERIFY(QTest::qWaitFor([&listReply] { return listReply->isFinished(); }, 10000));
+        const Json list = Json::parse(listReply->readAll().toStdString(), nullptr, false);
+        const QDateTime now = QDateTime::currentDateTime();
+        Json row;
+        for (const Json& entry : list["details"]["data"])
+            if (textOf(entry["order_id"]) == placedId)
+                row = entry;
+        QVERIFY2(row.is_object(), qPrintable(placedId + QStringLiteral(" is not listed")));
+        QCOMPARE(textOf(row["mode"]), QStringLiteral("pos"));
+        const QDateTime created = QDateTime::fromString(textOf(row["date_created"]),
+                                                        QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        QVERIFY2(created.isValid() && std::abs(created.secsTo(now)) <= 60,
+                 qPrintable(textOf(row["date_created"])));
+        if (total >= 0)
+            QVERIFY2(std::abs(amountOf(row["total_w_tax"]) - total) < 0.005,
+                     qPrintable(textOf(row["total_w_tax"])));
+        // Listed once, however often the list is asked.
+        int times = 0;
+        for (const Json& entry : list["details"]["data"])
+            times += textOf(entry["order_id"]) == placedId ? 1 : 0;
+        QCOMPARE(times, 1);
     }
 
     // "Total sales today (POS + Online)" is the Online tab's and the POS tab's sales added, as

@@ -2,6 +2,7 @@
 // home over FakeBackend and a real SQLite file), held to the layout check of the demo's pictures:
 // at the two till sizes the total and the button that takes the payment stay whole in view
 // whatever the cart holds and wherever its scrolling parts are scrolled.
+#include "all_pairs.h"
 #include "cart_replies.h"
 #include "layout_check.h"
 #include "orders_root.h"
@@ -17,6 +18,7 @@
 #include "view/cart/cart.h"
 #include "view/cart/cart_item_widget.h"
 #include "view/home/bottom_nav_bar_mobile.h"
+#include "view/retail/retail_cart.h"
 
 #include <QAbstractScrollArea>
 #include <QDir>
@@ -34,15 +36,30 @@ namespace {
 using testsupport::FakeJson;
 using testsupport::FakeReply;
 
-enum class CartKind {
-    Local,        // the cashier's own cart, kept in the local database
-    VoucherTable, // a table's server cart after a voucher, a discount and points, with a customer
-    Waiter,       // the waiter's server cart on a table
-    Split,        // the cashier's cart while a split payment is in progress
+// What the cart's foot holds beside its lines.
+struct Deductions {
+    bool voucherTyped = false;   // a code typed in the voucher input
+    bool voucherApplied = false; // "Less Voucher" and "Remove Voucher"
+    bool customer = false;       // a customer with points: the points input and "Redeem"
+    bool pointsRedeemed = false; // "Points" and "Remove points"
+    bool discount = false;       // the house discount
 };
 
-// `count` lines of the menu in the cashier's local cart, each a different item.
-void fillLocalCart(OrderProvider& order, int count) {
+Deductions deductionsOf(const QString& name) {
+    Deductions d;
+    d.voucherTyped = name == QLatin1String("voucher input");
+    d.voucherApplied = name == QLatin1String("voucher applied");
+    d.customer = name == QLatin1String("points input");
+    d.pointsRedeemed = name == QLatin1String("points redeemed");
+    d.discount = name == QLatin1String("a discount");
+    if (name == QLatin1String("all together"))
+        d.voucherApplied = d.customer = d.pointsRedeemed = d.discount = true;
+    return d;
+}
+
+// `count` lines of the menu in the cashier's local cart, each a different item; `phone`: a
+// phone order kept on the device, with its caller.
+void fillLocalCart(OrderProvider& order, int count, bool phone = false) {
     QList<model::CartItem> lines;
     for (int i = 1; i <= count; ++i) {
         model::CartItem line;
@@ -58,13 +75,19 @@ void fillLocalCart(OrderProvider& order, int count) {
     }
     model::CartHeaderSnapshot header;
     header.localCartId = order.ensureLocalCartId();
+    if (phone) {
+        header.isPhoneOrder = true;
+        header.orderCategory = QStringLiteral("phone");
+        header.customerName = QStringLiteral("Grace Hopper");
+        header.customerPhone = QStringLiteral("021 555 0199");
+        header.customerAddress = QStringLiteral("12 Harbour Street, Wellington");
+    }
     LocalDatabase::saveCartSnapshot(header, lines);
     QVERIFY(order.loadCartLocally(header.localCartId));
 }
 
-// The back end's cart of table 4 with `count` lines; `reduced`: a voucher, points and tax on it,
-// and points to earn and to spend.
-FakeReply serverCart(int count, bool reduced) {
+// The back end's cart of table 4 with `count` lines and what the deductions put on it.
+FakeReply serverCart(int count, const Deductions& d) {
     using carttest::replies::J;
     FakeJson items = FakeJson::array();
     for (int i = 1; i <= count; ++i) {
@@ -77,32 +100,86 @@ FakeReply serverCart(int count, bool reduced) {
     FakeJson total = J(carttest::replies::kTotal);
     total["subtotal"] = 20.0 * count;
     total["total"] = 20.0 * count;
+    const bool reduced = d.voucherApplied || d.pointsRedeemed || d.discount;
     total["taxable_total"] = reduced ? 2.5 : 0.0;
-    total["less_voucher"] = reduced ? 2.0 : 0.0;
-    total["voucher_type"] = reduced ? "SAVE10" : "";
+    total["less_voucher"] = d.voucherApplied ? 2.0 : 0.0;
+    total["voucher_type"] = d.voucherApplied ? "SAVE10" : "";
+    total["discounted_amount"] = d.discount ? 1.8 : 0.0;
     FakeJson cartDetails = cart::emptyCartDetails().toJson();
-    if (reduced) {
+    if (d.pointsRedeemed) {
         cartDetails["points_apply"] = "100";
         cartDetails["points_amount"] = "5.00";
     }
     FakeJson details = {{"cart_id", "c-4"},
                         {"data", {{"item", items}, {"total", total}}},
                         {"cart_details", cartDetails}};
-    if (reduced) {
+    if (reduced || d.customer) {
         details["pts_label_earn"] = "Earn 25 points with this order";
         details["available_points"] = 500;
     }
     return FakeReply::envelope(1, QStringLiteral("ok"), details);
 }
 
-void loadTableCart(ordersroot::OrdersRoot& r, int count, bool reduced) {
-    r.backend.setReply("POST", QStringLiteral("/loadCart"), serverCart(count, reduced));
+model::TableDetailsModel table4() {
     model::TableDetailsModel table;
     table.id = QStringLiteral("4");
     table.name = QStringLiteral("Table 4");
-    r.root->get<TableProvider>().selectInactiveTable(table);
-    testsupport::await(r.root->get<OrderProvider>().loadCart(
-        OrderProvider::LoadCartOptions{.tableNo = QStringLiteral("4")}));
+    return table;
+}
+
+model::CustomerDetailsModel customerWithPoints() {
+    model::CustomerDetailsModel ada;
+    ada.clientId = QStringLiteral("77");
+    ada.firstName = QStringLiteral("Ada");
+    ada.lastName = QStringLiteral("Lovelace");
+    ada.availablePoints = 500;
+    ada.availablePointsLabel = QStringLiteral("Ada has 500 points");
+    return ada;
+}
+
+// The house discount of the till's settings: 10 % off every local cart, or none.
+void setHouseDiscount(bool on) {
+    model::PosSettingsModel settings =
+        LocalDatabase::getPosSettings().value_or(model::PosSettingsModel{});
+    settings.isMerchantOfferActive = on;
+    settings.offerPercentage = on ? 10 : 0;
+    settings.validFrom.reset();
+    settings.validTo.reset();
+    settings.offerPrice = 0;
+    LocalDatabase::savePosSettings(settings);
+}
+
+// The voucher and the points the back end prices for a local cart.
+void priceLocalDeductions(testsupport::FakeBackend& backend) {
+    backend.setReply("POST", QStringLiteral("/applyVoucher_offline"),
+                     FakeReply::envelope(1, QStringLiteral("Voucher is valid"),
+                                         {{"can_use", 1},
+                                          {"discount_amount", "2.00"},
+                                          {"voucher",
+                                           {{"voucher_id", 41},
+                                            {"merchant_id", 7},
+                                            {"voucher_name", "SAVE10"},
+                                            {"voucher_type", "percentage"},
+                                            {"amount", 10},
+                                            {"min_order", 0}}}}));
+    backend.setReply(
+        "POST", QStringLiteral("/applyRedeemPoints_posoffline"),
+        FakeReply::envelope(
+            1, QStringLiteral("Points redeemed"),
+            {{"can_apply", true}, {"redeem_value_one_point", 0.05}, {"discount_amount", 5}}));
+}
+
+// How many of the widgets lie whole in what the scroll area shows.
+template <typename Line>
+int wholeLines(const QAbstractScrollArea* area, const QList<Line*>& lines) {
+    const QWidget* viewport = area->viewport();
+    int whole = 0;
+    for (const Line* line : lines) {
+        const QRect placed(line->mapTo(viewport, QPoint(0, 0)), line->size());
+        if (line->isVisible() && viewport->rect().contains(placed))
+            ++whole;
+    }
+    return whole;
 }
 
 QStringList inViewBreaks(QWidget* window, QSize size) {
@@ -116,157 +193,269 @@ QStringList inViewBreaks(QWidget* window, QSize size) {
 
 } // namespace
 
-Q_DECLARE_METATYPE(CartKind)
-
 class CartInViewTest : public QObject {
     Q_OBJECT
 
+    // One root for every row of the cart foot's table; each row changes its state.
+    std::unique_ptr<ordersroot::OrdersRoot> m_shared;
+
 private slots:
-    void totalAndPayNowStayInView_data() {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<CartKind>("kind");
-        QTest::addColumn<int>("lines");
-        QTest::addColumn<QStringList>("marked"); // what must show whole, by object name
-        // The rest of the panel's foot, held whole in view as well, by object name or the text
-        // it shows: the top of the totals, the points and voucher controls, the split banner
-        // and the other buttons.
-        QTest::addColumn<QStringList>("foot");
-        const QStringList both = {QStringLiteral("totalRow"), QStringLiteral("payNowButton")};
-        const QString food = QStringLiteral("Food Total");
-        const QStringList buttons = {QStringLiteral("resetButton"),
-                                     QStringLiteral("clearCartButton"),
-                                     QStringLiteral("splitPaymentButton")};
-        const QStringList local =
-            QStringList{food, QStringLiteral("voucherInput"), QStringLiteral("voucherButton")} +
-            buttons;
-        const QStringList reduced =
-            QStringList{food, QStringLiteral("Earn 25 points with this order"),
-                        QStringLiteral("Remove points"), QStringLiteral("Remove Voucher")} +
-            buttons;
-        const QStringList waiter = {food, QStringLiteral("resetButton"),
-                                    QStringLiteral("clearCartButton")};
-        const QStringList split =
-            QStringList{food, QStringLiteral("splitBanner"), QStringLiteral("voucherInput")} +
-            buttons;
-        for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
-            const QByteArray at = QByteArray::number(size.width()) + ' ';
-            QTest::newRow(at + "one line") << size << CartKind::Local << 1 << both << local;
-            QTest::newRow(at + "three lines") << size << CartKind::Local << 3 << both << local;
-            QTest::newRow(at + "twelve lines") << size << CartKind::Local << 12 << both << local;
-            QTest::newRow(at + "voucher and points, one line")
-                << size << CartKind::VoucherTable << 1 << both << reduced;
-            QTest::newRow(at + "voucher and points, twelve lines")
-                << size << CartKind::VoucherTable << 12 << both << reduced;
-            QTest::newRow(at + "waiter, twelve lines")
-                << size << CartKind::Waiter << 12 << both << waiter;
-            QTest::newRow(at + "split in progress, twelve lines")
-                << size << CartKind::Split << 12 << QStringList{QStringLiteral("totalRow")}
-                << split;
+    void init() {
+        // Another function's rows build roots of their own: one root at a time.
+        if (QLatin1String(QTest::currentTestFunction()) != QLatin1String("cartFootInView"))
+            m_shared.reset();
+    }
+    void cleanupTestCase() { m_shared.reset(); }
+
+    // The cart's foot at the till sizes and at phone width, whatever the cart is and whatever is
+    // taken off it: the total and the button that takes the cart on stay whole in view, no
+    // control of the foot is cut, and on the desktop the lines keep room for whole lines beside
+    // them (two at 1024 x 768, three at 1280 x 800).
+    void cartFootInView_data() {
+        const QList<testsupport::PairDimension> dimensions = {
+            {QStringLiteral("cart"),
+             {QStringLiteral("own cart"), QStringLiteral("table's bill"),
+              QStringLiteral("phone order"), QStringLiteral("waiter's cart"),
+              QStringLiteral("split in progress"), QStringLiteral("retail")}},
+            {QStringLiteral("deductions"),
+             {QStringLiteral("none"), QStringLiteral("voucher input"),
+              QStringLiteral("voucher applied"), QStringLiteral("points input"),
+              QStringLiteral("points redeemed"), QStringLiteral("a discount"),
+              QStringLiteral("all together")}},
+            {QStringLiteral("lines"),
+             {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("12")}},
+            {QStringLiteral("size"),
+             {QStringLiteral("1280x800"), QStringLiteral("1024x768"), QStringLiteral("400x800")}},
+        };
+        // The retail home has no phone-sized twin.
+        const auto allowed = [](const testsupport::PairCase& c) {
+            return !(c.is(QStringLiteral("cart"), QStringLiteral("retail")) &&
+                     c.is(QStringLiteral("size"), QStringLiteral("400x800")));
+        };
+        // Picked by hand before: each kind of cart at the two till sizes, and the table's bill
+        // taken over from Table orders with a voucher, a discount and points, whose lines once
+        // had room for half of one.
+        QList<QStringList> fixed;
+        for (const QString& size : {QStringLiteral("1280x800"), QStringLiteral("1024x768")}) {
+            for (const QString& lines :
+                 {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("12")})
+                fixed << QStringList{QStringLiteral("own cart"), QStringLiteral("none"), lines,
+                                     size};
+            for (const QString& lines :
+                 {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("12")})
+                fixed << QStringList{QStringLiteral("table's bill"), QStringLiteral("all together"),
+                                     lines, size};
+            fixed << QStringList{QStringLiteral("waiter's cart"), QStringLiteral("none"),
+                                 QStringLiteral("12"), size};
+            fixed << QStringList{QStringLiteral("split in progress"), QStringLiteral("none"),
+                                 QStringLiteral("12"), size};
         }
+        testsupport::pairRows(dimensions, allowed, fixed);
     }
 
-    void totalAndPayNowStayInView() {
-        QFETCH(QSize, size);
-        QFETCH(CartKind, kind);
-        QFETCH(int, lines);
-        QFETCH(QStringList, marked);
-        QFETCH(QStringList, foot);
-        ordersroot::OrdersRoot r(size.width());
+    void cartFootInView() {
+        QFETCH(testsupport::PairCase, row);
+        const QStringList wh = row[QStringLiteral("size")].split(QLatin1Char('x'));
+        const QSize size(wh.at(0).toInt(), wh.at(1).toInt());
+        const bool phone = size.width() < 600;
+        const int lines = row[QStringLiteral("lines")].toInt();
+        const QString kind = row[QStringLiteral("cart")];
+        const Deductions d = deductionsOf(row[QStringLiteral("deductions")]);
+        const bool retail = kind == QLatin1String("retail");
+        const bool waiter = kind == QLatin1String("waiter's cart");
+        const bool onServer = kind == QLatin1String("table's bill") || waiter;
+
+        if (!m_shared)
+            m_shared = std::make_unique<ordersroot::OrdersRoot>(size.width());
+        ordersroot::OrdersRoot& r = *m_shared;
         QWidget* window = r.root->window();
-        window->resize(size);
-        QTRY_VERIFY(window->findChild<view::Cart*>() != nullptr);
-        auto* cart = window->findChild<view::Cart*>();
         OrderProvider& order = r.root->get<OrderProvider>();
-        switch (kind) {
-        case CartKind::Local:
-        case CartKind::Split:
-            fillLocalCart(order, lines);
-            if (kind == CartKind::Split)
+        TableProvider& tables = r.root->get<TableProvider>();
+        CustomerInfoProvider& customers = r.root->get<CustomerInfoProvider>();
+
+        // The state the row names, from what the last row left.
+        order.setSplitInProgress(false);
+        order.clearCartLocallyForWaiter();
+        order.clearCartLocally();
+        order.enableActiveTableCartMode(false);
+        testsupport::await(order.handleOnCategoryChange(OrderCategory::dinein, true));
+        tables.clearTableSelection();
+        customers.clearSelectedCustomer();
+        order.setVoucherController(QString());
+        order.setPointsController(QString());
+        const model::UserDetailsModel user =
+            apptest::user(waiter ? QStringLiteral("waiter") : QStringLiteral("cashier"));
+        testsupport::await(LocalDatabase::saveUserDetails(user));
+        testsupport::await(r.settings.setUserDetails(user));
+        r.settings.setIsRetailMode(retail);
+        setHouseDiscount(d.discount && !onServer);
+        window->resize(size);
+
+        if (d.customer)
+            customers.setSelectedCustomer(customerWithPoints());
+        if (onServer) {
+            r.backend.setReply("POST", QStringLiteral("/loadCart"), serverCart(lines, d));
+            if (waiter) {
+                tables.selectInactiveTable(table4());
+                testsupport::await(
+                    order.loadCart(OrderProvider::LoadCartOptions{.tableNo = QStringLiteral("4")}));
+            } else {
+                // "Proceed" on the table's bill in Table orders.
+                QVERIFY(tables.setTableForProceedingAlreadyAddedCartFromActiveOrdersPage(table4()));
+            }
+        } else {
+            const bool phoneOrder = kind == QLatin1String("phone order");
+            if (phoneOrder)
+                testsupport::await(order.handleOnCategoryChange(OrderCategory::phone, true));
+            fillLocalCart(order, lines, phoneOrder);
+            priceLocalDeductions(r.backend);
+            const double subtotal = order.orderTotalModel().subtotal.value_or(0);
+            if (d.voucherApplied) {
+                order.setVoucherController(QStringLiteral("SAVE10"));
+                testsupport::await(order.applyVoucherOfflineCashierOnly(subtotal));
+            }
+            if (d.pointsRedeemed)
+                testsupport::await(
+                    order.redeemPointsOfflineCashierOnly(QStringLiteral("100"), subtotal));
+            if (kind == QLatin1String("split in progress"))
                 order.setSplitInProgress(true);
-            break;
-        case CartKind::VoucherTable: {
-            model::CustomerDetailsModel ada;
-            ada.clientId = QStringLiteral("77");
-            ada.firstName = QStringLiteral("Ada");
-            ada.lastName = QStringLiteral("Lovelace");
-            ada.availablePoints = 500;
-            ada.availablePointsLabel = QStringLiteral("Ada has 500 points");
-            r.root->get<CustomerInfoProvider>().setSelectedCustomer(ada);
-            order.enableActiveTableCartMode(true); // the table's cart lives on the back end
-            loadTableCart(r, lines, true);
-            break;
         }
-        case CartKind::Waiter:
-            testsupport::await(
-                LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("waiter"))));
-            testsupport::await(r.settings.setUserDetails(apptest::user(QStringLiteral("waiter"))));
-            loadTableCart(r, lines, false);
-            break;
-        }
-        QTRY_COMPARE(cart->lineWidgets().size(), lines);
-        // The lines have the room that is left, at least one whole line of it.
-        const auto* lineArea = cart->findChild<QAbstractScrollArea*>(QStringLiteral("cartScroll"));
-        QVERIFY(lineArea);
-        const auto tallestLine = [cart] {
-            int tallest = 0;
-            for (const view::CartItemWidget* line : cart->lineWidgets())
-                tallest = std::max(tallest, line->height());
-            return tallest;
+        if (d.voucherTyped)
+            order.setVoucherController(QStringLiteral("SUMMER-WEEKEND-2026"));
+        QTRY_COMPARE(order.onlineCartItems().size(), qsizetype(lines));
+
+        // The panel that shows the cart at this size.
+        QWidget* panel = nullptr;
+        QAbstractScrollArea* lineArea = nullptr;
+        QList<QWidget*> lineWidgets;
+        QWidget* total = nullptr;
+        QWidget* action = nullptr;
+        const auto find = [&] {
+            panel = nullptr;
+            lineWidgets.clear();
+            if (retail) {
+                auto* list = window->findChild<view::RetailCart*>();
+                if (!list || !list->isVisible())
+                    return false;
+                panel = list;
+                for (auto* line : list->lineWidgets())
+                    lineWidgets << line;
+                lineArea = list->findChild<QAbstractScrollArea*>();
+                total = window->findChild<QWidget*>(QStringLiteral("retailTotalValue"));
+                action = window->findChild<QPushButton*>(QStringLiteral("proceedButton"));
+            } else {
+                if (phone) {
+                    bool shown = false;
+                    for (auto* each : window->findChildren<view::CartMobile*>())
+                        shown |= each->isVisible();
+                    auto* bar = window->findChild<view::BottomNavBarMobile*>();
+                    if (!shown && bar && bar->isVisible())
+                        QTest::mouseClick(bar->cartTab(), Qt::LeftButton);
+                }
+                view::CartPanelBase* cart = nullptr;
+                for (auto* each : window->findChildren<view::CartPanelBase*>())
+                    if (each->isVisible() && each->isPhone() == phone)
+                        cart = each;
+                if (!cart)
+                    return false;
+                panel = cart;
+                for (auto* line : cart->lineWidgets())
+                    lineWidgets << line;
+                lineArea = cart->findChild<QAbstractScrollArea*>(QStringLiteral("cartScroll"));
+                total = cart->findChild<QWidget*>(QStringLiteral("totalRow"));
+                // A split in progress is taken on from its banner.
+                action = order.isSplitInProgress()
+                             ? cart->findChild<QWidget*>(QStringLiteral("splitBanner"))
+                             : cart->greenButton();
+            }
+            return lineWidgets.size() == lines && lineArea && total && action &&
+                   total->isVisible() && action->isVisible();
         };
-        const int tallest = tallestLine();
-        QTRY_VERIFY2(tallestLine() > 0 && lineArea->viewport()->height() >= tallestLine(),
-                     qPrintable(QStringLiteral("lines shown in %1 px, a line is %2 px")
-                                    .arg(lineArea->viewport()->height())
-                                    .arg(tallest)));
-        // Then, with the lines in the room they have, nothing on the screen is cut or squeezed.
+        QTRY_VERIFY2(find(), qPrintable(row.name()));
+
+        // Nothing on the screen is cut or squeezed, the lines among them.
         QTRY_VERIFY2(demolayout::layoutBreaks(window, size).isEmpty(),
                      qPrintable(demolayout::layoutBreaks(window, size).join(QLatin1Char('\n'))));
-
-        // Every marked widget the panel shows, by name: none may be missing.
-        QStringList shown;
-        for (const QWidget* widget : window->findChildren<QWidget*>())
-            if (ui::mustStayInView(widget) && widget->isVisible())
-                shown << widget->objectName();
-        shown.sort();
-        QStringList wanted = marked;
-        wanted.sort();
-        QCOMPARE(shown, wanted);
-
         if (const QString folder = qEnvironmentVariable("POS_TEST_OUTPUT"); !folder.isEmpty()) {
             QDir().mkpath(folder + QStringLiteral("/demo_layout"));
-            window->grab().save(folder + QStringLiteral("/demo_layout/cart %1.png")
+            window->grab().save(folder + QStringLiteral("/demo_layout/cart foot %1.png")
                                              .arg(QString::fromLatin1(QTest::currentDataTag())));
         }
 
-        // The rest of the foot is held to the same check as the marked ones.
-        for (const QString& part : foot) {
-            QList<QWidget*> found;
-            for (QWidget* widget : cart->findChildren<QWidget*>()) {
-                const auto* button = qobject_cast<const QAbstractButton*>(widget);
-                const auto* label = qobject_cast<const QLabel*>(widget);
-                if (widget->isVisible() &&
-                    (widget->objectName() == part || (button && button->text() == part) ||
-                     (label && label->text() == part)))
-                    found << widget;
-            }
-            QVERIFY2(found.size() == 1,
-                     qPrintable(part + QStringLiteral(" shown %1 times").arg(found.size())));
-            ui::markMustStayInView(found.first());
+        // The lines keep room for whole lines beside the foot, before anything is scrolled.
+        if (!phone) {
+            const int wanted = std::min(lines, size.width() >= 1280 ? 3 : 2);
+            QTRY_VERIFY2(wholeLines(lineArea, lineWidgets) >= wanted,
+                         qPrintable(QStringLiteral("%1 whole lines in %2 px, %3 wanted")
+                                        .arg(wholeLines(lineArea, lineWidgets))
+                                        .arg(lineArea->viewport()->height())
+                                        .arg(wanted)));
         }
 
-        // Whatever is scrolled, to its top or its end, shows them whole.
-        const QList<QAbstractScrollArea*> areas = window->findChildren<QAbstractScrollArea*>();
-        for (const bool toEnd : {false, true}) {
-            for (QAbstractScrollArea* area : areas)
-                area->verticalScrollBar()->setValue(toEnd ? area->verticalScrollBar()->maximum()
-                                                          : 0);
-            QCoreApplication::processEvents();
-            const QStringList breaks = inViewBreaks(window, size);
-            QVERIFY2(breaks.isEmpty(),
-                     qPrintable((toEnd ? QStringLiteral("scrolled to the end:\n")
-                                       : QStringLiteral("scrolled to the top:\n")) +
-                                breaks.join(QLatin1Char('\n'))));
+        // The screen marks the total and the action itself (a phone's, scrolling with the lines,
+        // are looked at below).
+        if (!phone) {
+            QStringList marked;
+            for (const QWidget* widget : window->findChildren<QWidget*>())
+                if (ui::mustStayInView(widget) && widget->isVisible())
+                    marked << widget->objectName();
+            marked.sort();
+            const QStringList wanted =
+                retail ? QStringList{QStringLiteral("proceedButton")}
+                : order.isSplitInProgress()
+                    ? QStringList{QStringLiteral("totalRow")}
+                    : QStringList{QStringLiteral("payNowButton"), QStringLiteral("totalRow")};
+            QCOMPARE(marked, wanted);
         }
+
+        // The total, the action and every control and amount of the foot stay whole, whatever
+        // is scrolled to its top or its end (on a phone, where they scroll with the lines, at
+        // the end).
+        QList<QPointer<QWidget>> markedHere;
+        const auto mark = [&markedHere](QWidget* widget) {
+            if (!ui::mustStayInView(widget))
+                markedHere << widget;
+            ui::markMustStayInView(widget);
+        };
+        mark(total);
+        mark(action);
+        if (!phone) {
+            const QWidget* foot =
+                retail ? window->findChild<QWidget*>(QStringLiteral("retailBottomBar"))
+                       : panel->findChild<QWidget*>(QStringLiteral("cartFooter"));
+            QVERIFY(foot);
+            for (QWidget* part : foot->findChildren<QWidget*>())
+                if (part->isVisible() &&
+                    (qobject_cast<QAbstractButton*>(part) || qobject_cast<QLineEdit*>(part) ||
+                     qobject_cast<QLabel*>(part)))
+                    mark(part);
+        }
+        for (const bool toEnd : {false, true}) {
+            if (phone && !toEnd)
+                continue;
+            // Scrolled again on each look: a layout that lands late moves the end, and a part
+            // drawn anew brings scroll areas of its own.
+            QStringList seen;
+            const auto scrolled = [&seen, toEnd, window, size] {
+                for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>())
+                    area->verticalScrollBar()->setValue(toEnd ? area->verticalScrollBar()->maximum()
+                                                              : 0);
+                QCoreApplication::processEvents();
+                // A part drawn anew is laid out before it is painted: look at it as painted.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                seen = inViewBreaks(window, size);
+                return seen.isEmpty();
+            };
+            QTRY_VERIFY2(scrolled(), qPrintable((toEnd ? QStringLiteral("scrolled to the end:\n")
+                                                       : QStringLiteral("scrolled to the top:\n")) +
+                                                seen.join(QLatin1Char('\n'))));
+        }
+        for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>())
+            area->verticalScrollBar()->setValue(0);
+        // The next row holds the screen to what it marks itself.
+        for (const QPointer<QWidget>& widget : markedHere)
+            if (widget)
+                widget->setProperty(ui::kMustStayInView, false);
     }
 
     // "Pay Now" on the cashier's cart, as the window shows it at the two till sizes and at phone
@@ -305,7 +494,8 @@ private slots:
         auto* lineArea = cart->findChild<QScrollArea*>(QStringLiteral("cartScroll"));
         QVERIFY(lineArea && lineArea->widget());
         QPointer<QWidget> total = cart->findChild<QWidget*>(QStringLiteral("totalRow"));
-        QPointer<QPushButton> payNow = cart->findChild<QPushButton*>(QStringLiteral("payNowButton"));
+        QPointer<QPushButton> payNow =
+            cart->findChild<QPushButton*>(QStringLiteral("payNowButton"));
         QVERIFY(total && payNow);
         QCOMPARE(lineArea->widget()->isAncestorOf(total), phone);
         QCOMPARE(lineArea->widget()->isAncestorOf(payNow), phone);

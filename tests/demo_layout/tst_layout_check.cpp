@@ -7,10 +7,14 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -64,6 +68,101 @@ Build markedProceedInBar(QRect bar, QRect button) {
         auto* holder = placed(w, new QWidget, bar);
         ui::markMustStayInView(placed(holder, new QPushButton(QStringLiteral("Proceed")), button));
     };
+}
+
+// A list of `count` rows, each `rowHeight` px tall, placed at `where` in `parent`.
+QListWidget* listOfRows(QWidget* parent, const QRect& where, int count, int rowHeight) {
+    auto* list = placed(parent, new QListWidget, where);
+    list->setObjectName(QStringLiteral("orders"));
+    list->setFrameShape(QFrame::NoFrame);
+    for (int i = 1; i <= count; ++i) {
+        auto* item = new QListWidgetItem(QStringLiteral("Order %1").arg(i), list);
+        item->setSizeHint(QSize(100, rowHeight));
+    }
+    return list;
+}
+
+// A scroll area at `where` whose content stacks `count` rows of `rowHeight` px under a header
+// `above` px tall, each row marked as one (or not).
+QScrollArea* scrollOfRows(QWidget* parent, const QRect& where, int above, int count, int rowHeight,
+                          bool marked) {
+    auto* area = placed(parent, new QScrollArea, where);
+    area->setObjectName(QStringLiteral("lines"));
+    area->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    content->setFixedSize(where.width() - 20, above + count * rowHeight);
+    for (int i = 0; i < count; ++i) {
+        auto* row = placed(content, new QWidget, QRect(0, above + i * rowHeight, 300, rowHeight));
+        if (marked)
+            ui::markListRow(row);
+    }
+    area->setWidget(content);
+    return area;
+}
+
+// A marked "Pay Now" in a scroll container of one kind inside a scroll container of another
+// kind, the outer one scrolled by `outerScrolled`: 0 leaves the inner one out of sight.
+enum class Nesting { ListInScrollArea, ScrollAreaInList, ScrollAreaInTextView, TableInScrollArea };
+
+QAbstractScrollArea* nested(QWidget* w, Nesting nesting, int outerScrolled) {
+    auto* pay = new QPushButton(QStringLiteral("Pay Now"));
+    ui::markMustStayInView(pay);
+    switch (nesting) {
+    case Nesting::ListInScrollArea: {
+        auto* outer = placed(w, new QScrollArea, QRect(0, 0, 400, 600));
+        outer->setObjectName(QStringLiteral("page"));
+        outer->setFrameShape(QFrame::NoFrame);
+        auto* page = new QWidget;
+        page->setFixedSize(380, 1500);
+        QListWidget* list = listOfRows(page, QRect(0, 900, 380, 300), 4, 60);
+        list->setItemWidget(list->item(0), pay);
+        outer->setWidget(page);
+        outer->verticalScrollBar()->setValue(outerScrolled);
+        return outer;
+    }
+    case Nesting::TableInScrollArea: {
+        auto* outer = placed(w, new QScrollArea, QRect(0, 0, 400, 600));
+        outer->setObjectName(QStringLiteral("page"));
+        outer->setFrameShape(QFrame::NoFrame);
+        auto* page = new QWidget;
+        page->setFixedSize(380, 1500);
+        auto* table = placed(page, new QTableWidget(4, 2), QRect(0, 900, 380, 300));
+        table->setCellWidget(0, 0, pay);
+        table->setColumnWidth(0, 220);
+        table->setRowHeight(0, 60);
+        outer->setWidget(page);
+        outer->verticalScrollBar()->setValue(outerScrolled);
+        return outer;
+    }
+    case Nesting::ScrollAreaInList: {
+        QListWidget* outer = listOfRows(w, QRect(0, 0, 400, 600), 30, 60);
+        outer->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        auto* holder = new QScrollArea;
+        holder->setFrameShape(QFrame::NoFrame);
+        auto* content = new QWidget;
+        content->setFixedSize(360, 58);
+        placed(content, pay, QRect(10, 5, 200, 48));
+        holder->setWidget(content);
+        outer->setItemWidget(outer->item(15), holder);
+        outer->verticalScrollBar()->setValue(outerScrolled);
+        return outer;
+    }
+    case Nesting::ScrollAreaInTextView: {
+        auto* outer = placed(w, new QPlainTextEdit, QRect(0, 0, 400, 600));
+        outer->setObjectName(QStringLiteral("notes"));
+        // What a text view's viewport holds stays where it is put as the text scrolls: the inner
+        // area is put where scrolling the page by that much would have taken it.
+        auto* inner =
+            placed(outer->viewport(), new QScrollArea, QRect(0, 700 - outerScrolled, 380, 200));
+        inner->setFrameShape(QFrame::NoFrame);
+        auto* content = new QWidget;
+        content->setFixedSize(360, 180);
+        placed(content, pay, QRect(10, 10, 200, 48));
+        inner->setWidget(content);
+        return outer;
+    }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -268,6 +367,124 @@ private slots:
                    inner->setWidget(content);
                    outer->setWidget(page);
                    outer->verticalScrollBar()->setValue(600);
+               })
+            << kPhone << QString();
+        // The same, the two scroll containers of other kinds: a list's row, a table's cell, a
+        // scroll area in a list's row or in a text view.
+        const struct {
+            const char* name;
+            Nesting nesting;
+            int scrolled;
+            const char* breaks;
+        } nestings[] = {
+            {"marked, in a list's row, the list out of the page", Nesting::ListInScrollArea, 0,
+             "\"Pay Now\" at 0,900 380x60: must stay in view, but 22800 of its 22800 px lie "
+             "outside the visible area of its scroll area QScrollArea#page"},
+            {"marked, in a list's row, the list scrolled into the page", Nesting::ListInScrollArea,
+             700, ""},
+            {"marked, in a table's cell, the table out of the page", Nesting::TableInScrollArea, 0,
+             "lie outside the visible area of its scroll area QScrollArea#page"},
+            {"marked, in a table's cell, the table scrolled into the page",
+             Nesting::TableInScrollArea, 700, ""},
+            {"marked, in a scroll area in a list's row, the row out of the list",
+             Nesting::ScrollAreaInList, 0,
+             "lie outside the visible area of its scroll area QListWidget#orders"},
+            {"marked, in a scroll area in a list's row, the row scrolled into the list",
+             Nesting::ScrollAreaInList, 700, ""},
+            {"marked, in a scroll area in a text view, below the text view's fold",
+             Nesting::ScrollAreaInTextView, 0,
+             "lie outside the visible area of its scroll area QPlainTextEdit#notes"},
+            {"marked, in a scroll area in a text view, in its view", Nesting::ScrollAreaInTextView,
+             400, ""},
+        };
+        for (const auto& each : nestings) {
+            const Nesting nesting = each.nesting;
+            const int scrolled = each.scrolled;
+            QTest::newRow(each.name) << Build([nesting, scrolled](QWidget* w, QList<QWidget*>*) {
+                nested(w, nesting, scrolled);
+            }) << kPhone << QString::fromLatin1(each.breaks);
+        }
+        // A scroll container of any kind whose rows are in sight shows at least one whole.
+        QTest::newRow("list with its rows whole") << Build([](QWidget* w, QList<QWidget*>*) {
+            listOfRows(w, QRect(0, 0, 400, 300), 10, 40);
+        }) << kPhone << QString();
+        QTest::newRow("list lower than its rows")
+            << Build(
+                   [](QWidget* w, QList<QWidget*>*) { listOfRows(w, QRect(0, 0, 400, 50), 3, 80); })
+            << kPhone
+            << QStringLiteral("QListWidget#orders at 0,0 400x50: shows none of its 3 rows "
+                              "whole (1 in sight, cut to the 50 px it shows; a row is "
+                              "80 px)");
+        QTest::newRow("list squeezed to nothing") << Build([](QWidget* w, QList<QWidget*>*) {
+            listOfRows(w, QRect(0, 0, 400, 0), 3, 40);
+        }) << kPhone << QStringLiteral("shows none of its 3 rows, its view squeezed to 400x0");
+        QTest::newRow("list cut by the page around it")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   auto* outer = placed(w, new QScrollArea, QRect(0, 0, 400, 600));
+                   outer->setFrameShape(QFrame::NoFrame);
+                   auto* page = new QWidget;
+                   page->setFixedSize(380, 1500);
+                   listOfRows(page, QRect(0, 570, 380, 200), 5, 40);
+                   outer->setWidget(page);
+               })
+            << kPhone
+            << QStringLiteral("QListWidget#orders at 0,570 380x200: shows none of its 5 rows "
+                              "whole (1 in sight, cut to the 30 px it shows");
+        QTest::newRow("table lower than its one row") << Build([](QWidget* w, QList<QWidget*>*) {
+            auto* table = placed(w, new QTableWidget(1, 2), QRect(0, 0, 400, 70));
+            table->setRowHeight(0, 80);
+        }) << kPhone << QStringLiteral("shows none of its 1 rows whole");
+        QTest::newRow("table with its rows whole") << Build([](QWidget* w, QList<QWidget*>*) {
+            placed(w, new QTableWidget(3, 2), QRect(0, 0, 400, 300));
+        }) << kPhone << QString();
+        QTest::newRow("text view lower than a line") << Build([](QWidget* w, QList<QWidget*>*) {
+            placed(w, new QPlainTextEdit(QStringLiteral("Table 4 asks for the bill")),
+                   QRect(0, 0, 400, 14));
+        }) << kPhone << QStringLiteral("QPlainTextEdit at 0,0 400x14: shows none of its 1 rows");
+        QTest::newRow("rich text view lower than a line")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   placed(w, new QTextEdit(QStringLiteral("<b>Table 4</b> asks for the bill")),
+                          QRect(0, 0, 400, 14));
+               })
+            << kPhone << QStringLiteral("QTextEdit at 0,0 400x14: shows none of its 1 rows");
+        QTest::newRow("text view with its lines whole") << Build([](QWidget* w, QList<QWidget*>*) {
+            placed(w, new QTextEdit(kLongText), QRect(0, 0, 300, 200));
+        }) << kPhone << QString();
+        QTest::newRow("rows lower than the scroll area holding them")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   scrollOfRows(w, QRect(0, 0, 400, 60), 0, 5, 80, true);
+               })
+            << kPhone
+            << QStringLiteral("QScrollArea#lines at 0,0 400x60: shows none of its 5 rows whole "
+                              "(1 in sight, cut to the 60 px it shows; a row is 80 px)");
+        QTest::newRow("rows under a header, the first cut")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   scrollOfRows(w, QRect(0, 0, 400, 200), 150, 5, 80, true);
+               })
+            << kPhone << QStringLiteral("QScrollArea#lines at 0,0 400x200: shows none of its 5");
+        QTest::newRow("rows under a header, scrolled to the end")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   QScrollArea* area = scrollOfRows(w, QRect(0, 0, 400, 200), 150, 5, 80, true);
+                   area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+               })
+            << kPhone << QString();
+        QTest::newRow("rows under a header that fills the view")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   scrollOfRows(w, QRect(0, 0, 400, 100), 200, 3, 80, true);
+               })
+            << kPhone
+            << QStringLiteral("QScrollArea#lines at 0,0 400x100: shows none of its 3 rows, the "
+                              "first lies 100 px below the 100 px it shows");
+        QTest::newRow("rows scrolled away above what shows")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   QScrollArea* area = scrollOfRows(w, QRect(0, 0, 400, 100), 0, 2, 80, true);
+                   area->widget()->setFixedHeight(600);
+                   area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+               })
+            << kPhone << QString();
+        QTest::newRow("widgets not marked as rows, none whole")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   scrollOfRows(w, QRect(0, 0, 400, 60), 0, 5, 80, false);
                })
             << kPhone << QString();
         QTest::newRow("marked, squeezed to nothing") << Build([](QWidget* w, QList<QWidget*>*) {

@@ -27,7 +27,9 @@
 #include "providers/bottom_bar/bottom_bar_provider.h"
 #include "providers/cat_item/cat_item_provider.h"
 #include "providers/data_sync/data_sync_progress.h"
+#include "providers/offline_sync/offline_sync_provider.h"
 #include "providers/order/order_provider.h"
+#include "providers/phone_order/phone_order_provider.h"
 #include "providers/search/retail_search_provider.h"
 #include "providers/search/search_provider.h"
 #include "providers/table/table_provider.h"
@@ -589,6 +591,59 @@ private slots:
         if (shown.elapsed() < 3900)
             QVERIFY(feedback.currentMessageBar());
         QTRY_VERIFY_WITH_TIMEOUT(!feedback.currentMessageBar(), 2000);
+    }
+
+    // A kept phone order open in the cart is the cashier's to send or put away: the refusal says
+    // which, and once it is put away the logout uploads it and signs out.
+    void refusedOverAnOpenKeptPhoneOrderSaysWhatToDo() {
+        SignedInRoot r;
+        model::CartHeaderSnapshot header;
+        header.localCartId = QStringLiteral("kept-phone-1");
+        header.status = QStringLiteral("phone_order_pending");
+        header.isPhoneOrder = true;
+        header.orderCategory = QStringLiteral("phone");
+        header.customerName = QStringLiteral("Rangi Parata");
+        header.customerPhone = QStringLiteral("021 555 0199");
+        model::CartItem line;
+        line.categoryId = QStringLiteral("7");
+        line.itemId = QStringLiteral("101");
+        line.itemName = QStringLiteral("Flat white");
+        line.price = QStringLiteral("5.50|Regular|1");
+        line.qty = QStringLiteral("1");
+        line.discount = QStringLiteral("0.00");
+        line.totalPrice = QStringLiteral("5.50");
+        line.localLineId = QStringLiteral("kept-line-1");
+        QList<model::CartItem> lines{line};
+        LocalDatabase::saveCartSnapshot(header, lines);
+        r.backend.setReply("POST", QStringLiteral("/sync_offline_request_phoneorder"),
+                           FakeReply::envelope(1, QStringLiteral("ok")));
+        r.settle();
+        auto& order = r.root->get<OrderProvider>();
+        PhoneOrderModel row;
+        row.cartId = header.localCartId;
+        row.customerName = *header.customerName;
+        QCoro::connect(r.root->get<PhoneOrderProvider>().onPhoneOrderTap(row), r.root.get(), [] {});
+        QTRY_VERIFY(order.currentLocalCartId() == header.localCartId &&
+                    !order.onlineCartItems().isEmpty());
+        r.backend.clearRequests();
+
+        QVERIFY(!await(r.root->home()->signedInHome().logout()));
+        auto& feedback = r.root->qtFeedback();
+        QTRY_VERIFY(feedback.currentMessageBar());
+        QCOMPARE(feedback.currentMessageBar()->text(), OfflineSyncProvider::kOpenPhoneOrderRefusal);
+        QCOMPARE(feedback.currentMessageBar()->background(), QColor::fromRgba(0xFFF44336));
+        QCOMPARE(r.visiblePopups(), 0);
+        QCOMPARE(SharedPrefHelper::getIsSignedIn(), std::optional<bool>(true));
+        QVERIFY(LocalDatabase::getCartHeaderById(header.localCartId).has_value());
+        QVERIFY(r.backend.requestsTo(QStringLiteral("/sync_offline_request_phoneorder")).isEmpty());
+        saveShot(r.root->window(), QStringLiteral("logout-refused-open-phone-order"));
+
+        // Done as it says: the cart cleared, the kept order goes up with the logout.
+        order.clearCartLocally();
+        QVERIFY(await(r.root->home()->signedInHome().logout()));
+        QCOMPARE(r.backend.requestsTo(QStringLiteral("/sync_offline_request_phoneorder")).size(),
+                 1);
+        QVERIFY(!LocalDatabase::hasPendingPhoneOrders());
     }
 
     // A pending-work check that fails outright refuses like any other: the standard text in red

@@ -9,16 +9,16 @@
 #include "test_paths.h"
 #include "test_registry.h"
 
+#include "providers/offline_orders/offline_orders_provider.h"
 #include "providers/offline_sync/offline_sync_provider.h"
 #include "providers/phone_order/phone_order_provider.h"
 #include "providers/phone_order/phone_order_search_provider.h"
-#include "providers/offline_orders/offline_orders_provider.h"
 #include "view/cart/confirm_dialog_frame.h"
 #include "view/phone_order/phone_orders_page.h"
 
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QPushButton>
 
 #include <QFile>
 #include <QTest>
@@ -55,7 +55,8 @@ model::PhoneCustomerOfflineModel phoneCustomer(std::optional<double> fee) {
 
 // The cart engine and the phone orders' state object over one fixture.
 struct PhoneFixture {
-    explicit PhoneFixture(const QString& user = QStringLiteral("cashier")) : f(user) {
+    explicit PhoneFixture(const QString& user = QStringLiteral("cashier"))
+        : f(user) {
         PhoneOrderProvider::Services s;
         s.api = &f.api;
         s.feedback = &f.feedback;
@@ -122,18 +123,18 @@ private slots:
         QTest::newRow("list") << "/ActivePhoneOrders" << list;
         QTest::newRow("search") << "search" << (QStringList(list) << "search");
         QTest::newRow("lock") << "/checkIfPhoneOrderLocked"
-                              << QStringList{"pos_keys",  "merchant_id", "pos_user_id",
-                                             "cart_id",   "device_id",   "device_uiid",
+                              << QStringList{"pos_keys",        "merchant_id",  "pos_user_id",
+                                             "cart_id",         "device_id",    "device_uiid",
                                              "device_platform", "code_version", "lang"};
-        const QStringList release{"pos_keys",    "merchant_id",     "pos_user_id",
-                                  "device_id",   "device_uiid",     "device_platform",
-                                  "code_version", "lang",           "cart_id"};
+        const QStringList release{"pos_keys",     "merchant_id", "pos_user_id",
+                                  "device_id",    "device_uiid", "device_platform",
+                                  "code_version", "lang",        "cart_id"};
         QTest::newRow("release") << "/unlock_cart_phoneorder" << release;
         QTest::newRow("delete") << "/removeCart_phoneorder" << release;
         QTest::newRow("upload") << "/sync_offline_request_phoneorder"
-                                << QStringList{"device_id",   "device_uiid", "device_platform",
-                                               "code_version", "lang",       "pos_keys",
-                                               "merchant_id", "pos_user_id"};
+                                << QStringList{"device_id",    "device_uiid", "device_platform",
+                                               "code_version", "lang",        "pos_keys",
+                                               "merchant_id",  "pos_user_id"};
     }
     void queryKeys() {
         QFETCH(QString, path);
@@ -183,16 +184,21 @@ private slots:
                                 << int(feedback::Sound::Failure);
         // A row that does not read fails the load and keeps the rows shown before.
         QTest::newRow("numeric cart_id")
-            << FakeReply::json(FakeJson{{"code", 1},
-                                        {"msg", "ok"},
-                                        {"details",
-                                         {{"PhoneOrders",
-                                           FakeJson::array({row("s-2", "Bo"),
-                                                            {{"cart_id", 7}}})}}}})
+            << FakeReply::json(FakeJson{
+                   {"code", 1},
+                   {"msg", "ok"},
+                   {"details",
+                    {{"PhoneOrders", FakeJson::array({row("s-2", "Bo"), {{"cart_id", 7}}})}}}})
             << QStringList{"old"} << PhoneOrderProvider::kLoadFailed
             << int(feedback::Sound::Failure);
         QTest::newRow("status 500") << FakeReply::envelope(1, "ok").delayed({}) << QStringList{}
                                     << QString() << -2;
+        // A client error whose body reads as the list: the status decides, the rows stay.
+        FakeReply clientError = rows(FakeJson::array({row("s-9", "Cy")}));
+        clientError.status = 400;
+        QTest::newRow("status 400 with code 1")
+            << clientError << QStringList{"old"} << PhoneOrderProvider::kLoadFailed
+            << int(feedback::Sound::Failure);
     }
     void listReplies() {
         QFETCH(FakeReply, reply);
@@ -319,9 +325,10 @@ private slots:
         QCOMPARE(p.f.order().onlineCartItems().size(), 1);
 
         p.f.backend.setReply("POST", "/checkIfPhoneOrderLocked", FakeReply::envelope(1, "ok"));
-        p.f.backend.setReply("POST", "/loadCart",
-                             carttest::replies::cartReply(
-                                 FakeJson::array({carttest::replies::serverLine("5", 1, 4)}), "s-1"));
+        p.f.backend.setReply(
+            "POST", "/loadCart",
+            carttest::replies::cartReply(
+                FakeJson::array({carttest::replies::serverLine("5", 1, 4)}), "s-1"));
         p.f.feedback.confirmAnswers = {true};
         await(p.phone->onPhoneOrderTap(PhoneOrderModel{QStringLiteral("s-1"), "Ada", {}, {}, {}}));
         QVERIFY(LocalDatabase::getCartHeaderById(QStringLiteral("pend")).has_value());
@@ -330,12 +337,19 @@ private slots:
     }
 
     // A locked cart whose load then fails is released.
+    void failedLoadReleasesLock_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("HTTP 500 with code 1") << 500;
+        QTest::newRow("HTTP 400 with code 1") << 400;
+    }
     void failedLoadReleasesLock() {
+        QFETCH(int, status);
         PhoneFixture p;
         p.f.backend.setReply("POST", "/checkIfPhoneOrderLocked", FakeReply::envelope(1, "ok"));
         p.f.backend.setReply("POST", "/loadCart", FakeReply::envelope(1, "ok").delayed({}));
-        FakeReply broken = FakeReply::envelope(1, "ok");
-        broken.status = 500;
+        FakeReply broken = carttest::replies::cartReply(
+            FakeJson::array({carttest::replies::serverLine("5", 1, 4)}), "s-1");
+        broken.status = status;
         p.f.backend.setReply("POST", "/loadCart", broken);
         p.f.backend.setReply("POST", "/unlock_cart_phoneorder", FakeReply::envelope(1, "ok"));
         await(p.phone->onPhoneOrderTap(PhoneOrderModel{QStringLiteral("s-1"), "Ada", {}, {}, {}}));
@@ -408,11 +422,17 @@ private slots:
         QTest::addColumn<QString>("delivery");
         QTest::addColumn<QString>("tax");
         QTest::newRow("phone customer, fee 5, tax on")
-            << true << std::optional<double>(5) << true << "Ada Lovelace" << "5" << "10";
+            << true << std::optional<double>(5) << true << "Ada Lovelace"
+            << "5"
+            << "10";
         QTest::newRow("phone customer without fee, tax off")
-            << true << std::optional<double>() << false << "Ada Lovelace" << "0" << "0";
+            << true << std::optional<double>() << false << "Ada Lovelace"
+            << "0"
+            << "0";
         QTest::newRow("selected customer")
-            << false << std::optional<double>() << false << "Grace Hopper" << "0" << "0";
+            << false << std::optional<double>() << false << "Grace Hopper"
+            << "0"
+            << "0";
     }
     void uploadSources() {
         QFETCH(bool, phoneCustomer);
@@ -451,8 +471,8 @@ private slots:
         PhoneFixture p;
         printtest::PrintingFixture pf;
         LocalDatabase::savePrinterForASpecificUser(
-            QStringLiteral("u-3"), pf.addPrinter(QStringLiteral("Kitchen"),
-                                                  testsupport::FakePrinter::Behaviour::Accept));
+            QStringLiteral("u-3"),
+            pf.addPrinter(QStringLiteral("Kitchen"), testsupport::FakePrinter::Behaviour::Accept));
         p.f.customers().setPhoneCustomerOfflineData(phoneCustomer(5));
         p.localPhoneCart();
         p.f.order().changeOrderType(OrderType::delivery);
@@ -471,7 +491,7 @@ private slots:
         QCOMPARE(outcome, OrderProvider::PhoneTicketOutcome::Sent);
         const QString actual = goldenBody(p.f.backend.lastRequest().jsonBody());
         QFile golden(testsupport::besideTest(POS_PHONE_GOLDEN_DIR) +
-                      QStringLiteral("/phone-order-upload.json"));
+                     QStringLiteral("/phone-order-upload.json"));
         if (qEnvironmentVariableIsSet("POS_UPDATE_GOLDEN")) {
             QVERIFY(golden.open(QIODevice::WriteOnly));
             golden.write(actual.toUtf8());
@@ -598,7 +618,7 @@ private slots:
             LocalDatabase::CartHeaderMeta sent = cart::pendingPhoneOrderMeta();
             sent.linkedLocalOrderId = QStringLiteral("order-sent-1");
             LocalDatabase::updateCartHeaderMeta(QStringLiteral("lc-1"), sent);
-            p.f.order().resetLocalCartId();
+            p.f.order().releaseLocalCartId(cart::SaleIdentity::Release::PutAway);
             p.f.order().clearCartLocally();
         } else {
             p.f.backend.enqueueReply("POST", "/sync_offline_request_phoneorder",
@@ -693,10 +713,16 @@ private slots:
         QTest::addColumn<bool>("sameList");
         FakeReply status500 = FakeReply::envelope(1, "ok");
         status500.status = 500;
-        QTest::newRow("online after offline, status 500") << status500 << false;
-        QTest::newRow("online after offline, not JSON")
-            << FakeReply::raw("<html>busy</html>", "text/html") << false;
-        QTest::newRow("online after online, status 500") << status500 << true;
+        // A client error whose body is a readable list of another cart.
+        FakeReply status400 = rows(FakeJson::array({row("s-7", "Bo")}));
+        status400.status = 400;
+        const FakeReply notJson = FakeReply::raw("<html>busy</html>", "text/html");
+        for (bool same : {false, true}) {
+            const char* lists = same ? "online after online" : "online after offline";
+            QTest::addRow("%s, status 500", lists) << status500 << same;
+            QTest::addRow("%s, status 400 with code 1", lists) << status400 << same;
+            QTest::addRow("%s, not JSON", lists) << notJson << same;
+        }
     }
     void failedLoadOfTheOtherList() {
         QFETCH(FakeReply, reply);
@@ -873,8 +899,8 @@ private slots:
         }
         p.f.backend.setReply("POST", "/loadCart", cart);
         Access::setPhoneOrder(p.f.order(), true);
-        await(p.f.order().loadCart(OrderProvider::LoadCartOptions{
-            .cartId = QStringLiteral("s-1"), .isPhoneOrderLocal = true}));
+        await(p.f.order().loadCart(OrderProvider::LoadCartOptions{.cartId = QStringLiteral("s-1"),
+                                                                  .isPhoneOrderLocal = true}));
         QCOMPARE(p.f.order().onlineCartItems().size(), 1);
         model::LoadCartDetailsModel details = p.f.order().loadCartDetailsModel();
         QVERIFY(details.cartDetails);
@@ -963,8 +989,8 @@ private slots:
         p.f.backend.setReply("POST", "/sync_offline_request_phoneorder",
                              FakeReply::envelope(1, "Phone orders synced successfully")
                                  .delayed(std::chrono::milliseconds(300)));
-        view::PhoneOrdersPage page({p.phone.get(), &search, &p.f.order(), &offline, &sync,
-                                    &p.f.feedback, {}, {}});
+        view::PhoneOrdersPage page(
+            {p.phone.get(), &search, &p.f.order(), &offline, &sync, &p.f.feedback, {}, {}});
         auto first = page.handleSync();
         await(page.handleSync());
         await(std::move(first));
@@ -1064,8 +1090,8 @@ private slots:
         meta.status = QStringLiteral("phone_order_pending");
         LocalDatabase::updateCartHeaderMeta(QStringLiteral("lc-6"), meta);
         await(search.searchItems(QStringLiteral("Ada")));
-        view::PhoneOrdersPage page({p.phone.get(), &search, &p.f.order(), &offline, &sync,
-                                    &p.f.feedback, {}, {}});
+        view::PhoneOrdersPage page(
+            {p.phone.get(), &search, &p.f.order(), &offline, &sync, &p.f.feedback, {}, {}});
         QTRY_VERIFY(!p.phone->isLoadingPhoneOrders() && p.f.backend.requests().size() >= 1);
         QCOMPARE(p.phone->listType(), PhoneOrderListType::offline);
         QCOMPARE(page.shownRows().size(), 1);

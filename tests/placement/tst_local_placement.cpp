@@ -58,7 +58,7 @@ private slots:
                                                        << "Thanks";
         QTest::newRow("code 1 with broken details") << "placed with broken details" << true << ""
                                                     << "Thanks";
-        QTest::newRow("code 2") << "refused" << false << "Card declined"
+        QTest::newRow("code 2") << "refused" << false << ""
                                 << "Card declined";
         QTest::newRow("500") << "500" << false << "HTTP 500" << failed;
         QTest::newRow("dropped") << "dropped" << false << "*" << failed;
@@ -89,6 +89,18 @@ private slots:
         QVERIFY(f.feedback.openPopups.isEmpty());
         QCOMPARE(f.feedback.lastMessage(), message);
         const QList<db::Order> rows = f.rows();
+        if (kind == QLatin1String("refused")) {
+            // A refusal made no order: nothing is left for an upload, and the cart stays, linked
+            // to no order, for another attempt.
+            QVERIFY(rows.isEmpty());
+            QCOMPARE(f.feedback.sounds.last(), feedback::Sound::Failure);
+            QVERIFY(f.header());
+            QCOMPARE(f.header()->linkedLocalOrderId.value_or(QString()), QString());
+            QCOMPARE(f.header()->status, QStringLiteral("active"));
+            QCOMPARE(f.order().onlineCartItems().size(), 2);
+            QCOMPARE(f.paymentDialogsClosed, 0);
+            return;
+        }
         QCOMPARE(rows.size(), 1);
         const db::Order& row = rows.first();
         QCOMPARE(row.orderDataJson["pos_keys"], model::Json(""));
@@ -176,6 +188,8 @@ private slots:
         newOrder["order_number"] = "1002";
         newOrder["order_id"] = "502";
         newOrder["order_detail"] = orderDetail(QStringLiteral("502"), QStringLiteral("20"));
+        // The order the back end made for this card sale names the card.
+        newOrder["order_detail"]["order_data"]["payment_type_raw"] = "windcave";
         QTest::newRow("the earlier order") << placed() << false << "1001" << false;
         QTest::newRow("no order details")
             << placed(QStringLiteral("ok"), true, false) << false << "1001" << false;

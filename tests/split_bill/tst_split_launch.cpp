@@ -283,6 +283,7 @@ private slots:
         QTest::newRow("dropped") << "dropped";
         QTest::newRow("time-out") << "time-out";
         QTest::newRow("HTTP error status") << "http 500";
+        QTest::newRow("HTTP 400 with code 1") << "http 400 with code 1";
         QTest::newRow("refused") << "refused";
         QTest::newRow("refused without msg") << "refused bare";
         QTest::newRow("unreadable reply") << "unreadable";
@@ -311,6 +312,10 @@ private slots:
                         .delayed(std::chrono::milliseconds(3000));
         } else if (failure == QLatin1String("http 500")) {
             reply = FakeReply::json({{"code", 1}, {"msg", "ok"}, {"details", nullptr}}, 500);
+        } else if (failure == QLatin1String("http 400 with code 1")) {
+            // A body that reads as the table's bill: the status decides.
+            reply = carttest::replies::cartReply(twoServerLines(), "srv-9");
+            reply.status = 400;
         } else if (failure == QLatin1String("refused")) {
             reply = FakeReply::envelope(0, QStringLiteral("Cart is locked"), nullptr);
         } else if (failure == QLatin1String("refused bare")) {
@@ -384,12 +389,22 @@ private slots:
 
     // A placement the back end refused leaves the paid split to "Place order"; the retry makes
     // no second order.
+    void refusedPlacementRetriedOnce_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("HTTP 500") << 500;
+        QTest::newRow("HTTP 400 with code 1") << 400;
+    }
     void refusedPlacementRetriedOnce() {
+        QFETCH(int, status);
         PlacementFixture f;
         f.loadTwoLineCart();
         f.chooseCash();
-        f.backend.setReply("POST", "/payNow_pos",
-                           testsupport::FakeReply::json(testsupport::FakeJson::object(), 500));
+        // The 400's body reads as the order placed: the status decides.
+        testsupport::FakeReply failed =
+            status == 400 ? placed()
+                          : testsupport::FakeReply::json(testsupport::FakeJson::object());
+        failed.status = status;
+        f.backend.setReply("POST", "/payNow_pos", failed);
         const auto ctx = await(f.order().prepareSplitPaymentLaunch());
         QVERIFY(ctx);
         splittest::ScriptedDialog dialog;

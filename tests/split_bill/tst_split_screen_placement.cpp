@@ -85,12 +85,13 @@ private slots:
         QTest::newRow("table total rose")
             << "rose" << "Not fully paid against current bill total ($32.50)." << 0;
         QTest::newRow("500, then Place order") << "500" << QString() << 1;
+        QTest::newRow("400 with code 1, then Place order") << "400" << QString() << 1;
     }
     void placedFromTheScreen() {
         QFETCH(QString, situation);
         QFETCH(QString, banner);
         QFETCH(int, ordersAfterPlaceOrder);
-        const bool table = situation != QLatin1String("500");
+        const bool table = situation != QLatin1String("500") && situation != QLatin1String("400");
         const QString path = table ? QStringLiteral("/payNow") : QStringLiteral("/payNow_pos");
         PlacementFixture f;
         if (table)
@@ -98,9 +99,13 @@ private slots:
         else
             f.loadTwoLineCart();
         f.chooseCash();
-        f.backend.setReply("POST", path,
-                           table ? placed()
-                                 : FakeReply::json(testsupport::FakeJson::object(), 500));
+        FakeReply failed = FakeReply::json(testsupport::FakeJson::object(), 500);
+        if (situation == QLatin1String("400")) {
+            // A body that reads as the order placed: the status decides.
+            failed = placed();
+            failed.status = 400;
+        }
+        f.backend.setReply("POST", path, table ? placed() : failed);
         const auto ctx = await(f.order().prepareSplitPaymentLaunch());
         QVERIFY(ctx);
         split::SplitBillLaunch launch = splittest::launchOf(f.order(), *ctx);

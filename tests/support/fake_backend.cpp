@@ -295,7 +295,10 @@ void FakeBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
         recorded.form = decodeFormPairs(recorded.body);
     m_requests.append(recorded);
 
-    const FakeReply reply = replyFor(recorded.method, recorded.path);
+    std::optional<FakeReply> decided;
+    if (m_answerer)
+        decided = m_answerer(recorded);
+    const FakeReply reply = decided ? *decided : replyFor(recorded.method, recorded.path);
     // The answer is written straight to the connection, so that it can wait or never come.
     QPointer<QTcpSocket> socket = responder.socket();
     if (reply.delay.count() <= 0) {

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -110,6 +111,10 @@ public:
     void setReplyForPath(const QByteArray& method, const QString& path, const FakeReply& reply);
     void enqueueReplyForPath(const QByteArray& method, const QString& path, const FakeReply& reply);
     void clearReplies();
+    // A back end that decides from what was sent: asked first for every request; an answer it
+    // gives goes out in place of the scripted one, nothing leaves the request to the scripts.
+    using Answerer = std::function<std::optional<FakeReply>(const RecordedRequest&)>;
+    void setAnswerer(Answerer answerer) { m_answerer = std::move(answerer); }
 
     QList<RecordedRequest> requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QString& apiPath) const;
@@ -132,6 +137,7 @@ private:
     quint16 m_port = 0;
     QHash<QString, Route> m_routes;
     QList<RecordedRequest> m_requests;
+    Answerer m_answerer;
 };
 
 // Decodes "k=v&k=v" as a form-reading server does: "+" is a blank, %XX is a byte, text is UTF-8.

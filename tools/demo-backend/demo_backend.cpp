@@ -192,10 +192,23 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
     const Pairs query = decodeFormPairs(url.query(QUrl::FullyEncoded).toLatin1());
     const auto method = request.method();
     const QString root = QLatin1String(kApiRoot);
+    const std::size_t heldBefore = m_sync->heldOrders().size();
     if (path.startsWith(root) && method == QHttpServerRequest::Method::Post &&
         m_sync->handle(path.mid(root.size()), m_merchant, query, request.body(),
-                       responder.socket()))
+                       responder.socket())) {
+        // What an upload made is the day's as much as what was placed online.
+        const Json& held = m_sync->heldOrders();
+        for (std::size_t i = heldBefore; i < held.size(); ++i) {
+            m_placedOrderIds.append(
+                QString::fromStdString(held[i].value("order_id", std::string())));
+            m_onlineOrders->recordPlaced(demoUploadedOrder(
+                held[i].value("order", Json::object()),
+                QString::fromStdString(held[i].value("order_id", std::string())),
+                QString::fromStdString(held[i].value("order_number", std::string())),
+                &m_catalogue));
+        }
         return;
+    }
 
     if (method == QHttpServerRequest::Method::Get &&
         answerCardPayment(m_merchant, path, query, responder.socket()))
@@ -246,9 +259,10 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
     else if (path == root + QStringLiteral("/inventorychk") &&
              method == QHttpServerRequest::Method::Post)
         answer = answerInventoryCheck(m_merchant, query, decodeFormPairs(request.body()));
-    else if (const auto orders = answerOrders(
-                 m_merchant, path.mid(root.size()), query, request.body(),
-                 QStringLiteral("https://") + baseAddress(), &m_catalogue, keptCartLines);
+    else if (const auto orders =
+                 answerOrders(m_merchant, path.mid(root.size()), query, request.body(),
+                              QStringLiteral("https://") + baseAddress(), &m_catalogue,
+                              keptCartLines, m_onlineOrders.get());
              path.startsWith(root) && method == QHttpServerRequest::Method::Post && orders)
         answer = *orders;
     else if (const auto catalogue =
@@ -279,6 +293,15 @@ void DemoBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
 
     if (path == root + QStringLiteral("/loadCart"))
         m_vouchers->decorateLoadCart(query, answer.body);
+    static const QStringList placements{QStringLiteral("/payNow"), QStringLiteral("/payNow_pos"),
+                                        QStringLiteral("/addtoOrder")};
+    if (placements.contains(path.mid(root.size())) && answer.body.value("code", 0) == 1 &&
+        answer.body["details"].is_object()) {
+        const QString id =
+            QString::fromStdString(answer.body["details"].value("order_id", std::string()));
+        if (!id.isEmpty() && !m_placedOrderIds.contains(id))
+            m_placedOrderIds.append(id);
+    }
     // The path only: the query carries the credentials.
     qInfo().noquote() << QStringLiteral("[demo back end]") << path << answer.status;
     writeResponse(responder.socket(), answer.status, "application/json; charset=utf-8",

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -77,6 +78,9 @@ public:
     DemoTableCarts& tableCarts() const { return *m_tableCarts; }
     // The day's online and till orders.
     DemoOnlineOrders& onlineOrders() const { return *m_onlineOrders; }
+    // The ids of the orders the till made here (placed, or uploaded from its queue), in the
+    // order they were made.
+    const QStringList& placedOrderIds() const { return m_placedOrderIds; }
     // Fails or delays the category request on demand.
     DemoCategoryFault& categoryFault() const { return *m_categoryFault; }
 
@@ -92,6 +96,7 @@ private:
     std::unique_ptr<DemoOnlineOrders> m_onlineOrders;
     std::unique_ptr<DemoPhoneOrders> m_phoneOrders;
     DemoCategoryFault* m_categoryFault = nullptr;
+    QStringList m_placedOrderIds;
     quint16 m_port = 0;
 };
 

@@ -4,6 +4,10 @@
 #include "demo_printing.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -117,11 +121,25 @@ Line line(const char* id, const char* name, const char* qty, double price, const
     return l;
 }
 
-// Today's date with that time of day ("hh:mm"), as the back end dates an order: the sample day is
-// the day the demo runs.
-QString todayAt(const QString& time) {
-    return QDate::currentDate().toString(Qt::ISODate) + QLatin1Char(' ') + time +
-           QStringLiteral(":00");
+// How the back end writes an order's time.
+QString demoStamp(const QDateTime& when) {
+    return when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// The sample day is written as a morning that ends at 11:50; each order is placed that long
+// before the moment the demo is asked, so the day is the day the demo runs and none of it lies
+// ahead of the till's clock. Shortly after midnight the morning is squeezed into the minutes the
+// day has had, in the same order.
+QString sampleTimeAt(const QString& time) {
+    static const QTime kMorningEnds(11, 50);
+    constexpr qint64 kMorningSpan = 3 * 60 * 60;
+    const QDateTime now = QDateTime::currentDateTime();
+    qint64 before =
+        std::max<qint64>(0, QTime::fromString(time, QStringLiteral("hh:mm")).secsTo(kMorningEnds));
+    const qint64 dayHad = now.date().startOfDay().secsTo(now);
+    if (dayHad < kMorningSpan)
+        before = before * dayHad / kMorningSpan;
+    return demoStamp(now.addSecs(-before));
 }
 
 // An order of the day with what every order has; the caller adds the rest.
@@ -131,7 +149,7 @@ Order order(QString id, const char* number, const char* customer, const char* ti
     o.id = std::move(id);
     o.number = QString::fromUtf8(number);
     o.customer = QString::fromUtf8(customer);
-    o.time = todayAt(QString::fromLatin1(time));
+    o.time = sampleTimeAt(QString::fromLatin1(time));
     o.status = QString::fromUtf8(status);
     o.transType = QString::fromUtf8(transType);
     o.payment = QString::fromUtf8(payment);
@@ -391,7 +409,7 @@ QString DemoOnlineOrders::addNewOrder() {
     o.id = QString::number(50601 + n);
     o.number = QStringLiteral("W-23%1").arg(n + 1, 2, 10, QLatin1Char('0'));
     o.customer = QString::fromUtf8(kCustomers[n % 6]);
-    o.time = todayAt(QStringLiteral("12:%1").arg(5 + n * 3, 2, 10, QLatin1Char('0')));
+    o.time = demoStamp(QDateTime::currentDateTime());
     // Wanted as soon as it can be made, on the day it was placed.
     o.deliveryDate = o.time.left(10);
     o.status = QStringLiteral("pending");
@@ -404,6 +422,18 @@ QString DemoOnlineOrders::addNewOrder() {
     o.viewed = false;
     m_orders.prepend(o);
     return o.id;
+}
+
+void DemoOnlineOrders::recordPlaced(Order order) {
+    order.web = false;
+    if (order.time.isEmpty())
+        order.time = demoStamp(QDateTime::currentDateTime());
+    for (Order& known : m_orders)
+        if (known.id == order.id) {
+            known = std::move(order);
+            return;
+        }
+    m_orders.prepend(std::move(order));
 }
 
 std::optional<DemoAnswer> DemoOnlineOrders::answer(const DemoMerchant& merchant,

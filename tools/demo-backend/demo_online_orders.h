@@ -78,6 +78,9 @@ public:
     // The day as it stands, and a day taken earlier put back: a walk that moves orders on
     // leaves the day as it found it.
     QList<Order> day() const { return m_orders; }
+    // An order the till placed or uploaded, listed with the day's POS orders from now on (the
+    // same id again replaces it): a back end lists what it was sent, when it was sent.
+    void recordPlaced(Order order);
     void setDay(QList<Order> day) { m_orders = std::move(day); }
 
 private:

@@ -181,6 +181,23 @@ Json placedAnswer(const Order& order) {
 
 } // namespace
 
+DemoOnlineOrders::Order demoUploadedOrder(const Json& payload, const QString& id,
+                                          const QString& number, const DemoCatalogue* catalogue) {
+    Pairs fields;
+    if (payload.is_object())
+        for (const auto& [key, value] : payload.items())
+            if (!value.is_structured())
+                fields.append({QString::fromStdString(key), textOf(value)});
+    const Json items = payload.is_object() ? payload.value("items", Json::array()) : Json::array();
+    Order o = newOrder(fields, tillLines(items.is_array() ? items : Json::array(), catalogue,
+                                         valueOf(fields, QStringLiteral("transaction_type"))));
+    // The number drawn for it stays free: the upload numbered it.
+    --nextOrderNumber();
+    o.id = id;
+    o.number = number;
+    return o;
+}
+
 Json demoOrderDetail(const DemoOnlineOrders::Order& order) {
     Json record = demoOrderRecord(order);
     // Dated as the till's receipts date an order.
@@ -225,7 +242,7 @@ void refuseNextPayNow() {
 std::optional<DemoAnswer> answerOrders(const DemoMerchant& merchant, const QString& apiPath,
                                        const Pairs& query, const QByteArray& body,
                                        const QString& logoHost, const DemoCatalogue* catalogue,
-                                       const Json& keptCartLines) {
+                                       const Json& keptCartLines, DemoOnlineOrders* day) {
     static const QStringList paths{QStringLiteral("/loadPaymentListOption"),
                                    QStringLiteral("/payNow_pos"), QStringLiteral("/payNow"),
                                    QStringLiteral("/addtoOrder"),
@@ -268,8 +285,11 @@ std::optional<DemoAnswer> answerOrders(const DemoMerchant& merchant, const QStri
             logSplitShares(apiPath, parsed["payment_detail"].get<std::string>());
         const QString localId = valueOf(query, QStringLiteral("local_order_id"));
         auto& orders = ordersByLocalId();
-        if (!orders.contains(localId))
+        if (!orders.contains(localId)) {
             orders.insert(localId, newOrder(query, tillLines(parsed["items"], catalogue, type)));
+            if (day)
+                day->recordPlaced(orders.value(localId));
+        }
         return DemoAnswer{200, placedAnswer(orders.value(localId))};
     }
     if (apiPath == QLatin1String("/payNow")) {
@@ -281,7 +301,10 @@ std::optional<DemoAnswer> answerOrders(const DemoMerchant& merchant, const QStri
         if (const QString detail = valueOf(query, QStringLiteral("payment_detail"));
             !detail.isEmpty())
             logSplitShares(apiPath, detail.toStdString());
-        return DemoAnswer{200, placedAnswer(newOrder(query, keptLines(keptCartLines)))};
+        const Order made = newOrder(query, keptLines(keptCartLines));
+        if (day)
+            day->recordPlaced(made);
+        return DemoAnswer{200, placedAnswer(made)};
     }
     // "/addtoOrder": one line, priced from its descriptor.
     const QString price = valueOf(form, QStringLiteral("price")).section(QLatin1Char('|'), 0, 0);
@@ -290,8 +313,10 @@ std::optional<DemoAnswer> answerOrders(const DemoMerchant& merchant, const QStri
     Json line = Json::object();
     for (const auto& [key, value] : form)
         line[key.toStdString()] = value.toStdString();
-    return DemoAnswer{
-        200, placedAnswer(newOrder(query, tillLines(Json::array({line}), catalogue, type)))};
+    const Order made = newOrder(query, tillLines(Json::array({line}), catalogue, type));
+    if (day)
+        day->recordPlaced(made);
+    return DemoAnswer{200, placedAnswer(made)};
 }
 
 } // namespace demobackend

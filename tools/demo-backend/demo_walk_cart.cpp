@@ -5,8 +5,10 @@
 #include "app/cart_wiring.h"
 #include "app/my_app.h"
 #include "data/local_database.h"
+#include "demo_vouchers.h"
 #include "demo_walk_common.h"
 #include "providers/app_settings/app_settings_provider.h"
+#include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/price_override/price_override_provider.h"
 #include "providers/table/table_provider.h"
@@ -93,8 +95,45 @@ QCoro::Task<bool> walkHomeCart(app::MyApp* root, QString folder) {
     ok &= applied.has_value();
     const QString voucher = QStringLiteral("cart-voucher");
     ok &= co_await homeCartAtTillSizes(root, folder, voucher);
+
+    // The same cart with the loyal customer's points redeemed beside the voucher: the foot at
+    // its fullest still leaves the lines room for whole lines.
+    CustomerInfoProvider& customers = root->get<CustomerInfoProvider>();
+    model::CustomerDetailsModel ada;
+    ada.clientId = DemoVouchers::kLoyalCustomerId;
+    ada.firstName = QStringLiteral("Ada");
+    ada.lastName = QStringLiteral("Lovelace");
+    ada.availablePoints = DemoVouchers::kLoyalCustomerPoints;
+    ada.availablePointsLabel = QStringLiteral("Ada has %1 points").arg(ada.availablePoints);
+    customers.setSelectedCustomer(ada);
+    const QString points = QStringLiteral("100");
+    const double afterVoucher = order.orderTotalModel().subtotal.value_or(0);
+    const auto redeemed = co_await order.redeemPointsOfflineCashierOnly(points, afterVoucher);
+    if (!redeemed)
+        std::fprintf(stderr, "demo: the points were not redeemed on the home's cart\n");
+    ok &= redeemed.has_value();
+    const QString voucherPoints = QStringLiteral("cart-voucher-points");
+    ok &= co_await homeCartAtTillSizes(root, folder, voucherPoints);
+    co_await order.removeRedeemPoints();
     co_await order.removeVoucher();
+    customers.clearSelectedCustomer();
     order.clearCartLocally();
+
+    // Table 5's bill (its voucher and points) taken into the cart as "Proceed" on Table orders
+    // takes it.
+    TableProvider& tables = root->get<TableProvider>();
+    model::TableDetailsModel table5;
+    table5.id = QStringLiteral("5");
+    table5.name = QStringLiteral("Table 5");
+    tables.setTableForProceedingAlreadyAddedCartFromActiveOrdersPage(table5);
+    const std::function<bool()> billInCart = [&order] {
+        return !order.onlineCartItems().isEmpty() && !order.isAdditionLoading();
+    };
+    ok &= co_await walkWaitFor(billInCart, 5000, "table 5's bill in the cart");
+    const QString tableBill = QStringLiteral("cart-table-bill");
+    ok &= co_await homeCartAtTillSizes(root, folder, tableBill);
+    order.clearCartLocally();
+    tables.clearTableSelection();
     QWidget* window = root->window();
     walkAskSize(window, QSize(1280, 800));
     co_await walkSettled(window, QSize(1280, 800));

@@ -84,7 +84,8 @@ QCoro::Task<view::AllOrdersPage*> openAllOrders(QPointer<app::Home> home) {
     co_return page.data();
 }
 
-QCoro::Task<bool> walkAt(QPointer<app::Home> home, int width, QString form, QString folder) {
+QCoro::Task<bool> walkAt(QPointer<app::Home> home, DemoBackend* backend, int width, QString form,
+                         QString folder) {
     if (!co_await homeAt(home, width))
         co_return false;
     app::Navigator& navigator = home->root().navigator();
@@ -104,6 +105,15 @@ QCoro::Task<bool> walkAt(QPointer<app::Home> home, int width, QString form, QStr
     ok &= page && !page->cards().isEmpty() && savePicture(window, folder, name("all-orders-pos"));
     if (!page)
         co_return false;
+    // "POS orders today" counts what the till placed through the back end so far in this run.
+    for (const QString& placed : backend->placedOrderIds())
+        if (!cardOf(page, placed)) {
+            std::fprintf(stderr,
+                         "demo: the order %s the till placed is not among the POS orders "
+                         "of the day (%d listed)\n",
+                         qPrintable(placed), int(page->cards().size()));
+            ok = false;
+        }
     page->tabs()->setCurrentIndex(0);
     co_await walkSettled(window);
 
@@ -134,8 +144,7 @@ QCoro::Task<bool> walkAt(QPointer<app::Home> home, int width, QString form, QStr
     }
 
     co_await page->openOrderDetails(DemoOnlineOrders::pendingOrderId());
-    auto* details =
-        home ? qobject_cast<view::OrderDetailsPage*>(navigator.currentPage()) : nullptr;
+    auto* details = home ? qobject_cast<view::OrderDetailsPage*>(navigator.currentPage()) : nullptr;
     if (!details || details->isMobile() != (width < 650)) {
         std::fprintf(stderr, "demo: the order's details did not open\n");
         co_return false;
@@ -182,11 +191,11 @@ QCoro::Task<bool> acceptWaitingOrder(QPointer<app::Home> home, DemoPrinterPeer* 
     co_return ok && home;
 }
 
-QCoro::Task<bool> walkOnlineOrders(QPointer<app::Home> home, DemoBackend* backend, DemoPrinterPeer* printer,
-                       QString folder) {
+QCoro::Task<bool> walkOnlineOrders(QPointer<app::Home> home, DemoBackend* backend,
+                                   DemoPrinterPeer* printer, QString folder) {
     const DemoDayKept kept(backend->onlineOrders());
-    bool ok = co_await walkAt(home, 1280, QStringLiteral("desktop"), folder);
-    ok = ok && co_await walkAt(home, 438, QStringLiteral("phone"), folder);
+    bool ok = co_await walkAt(home, backend, 1280, QStringLiteral("desktop"), folder);
+    ok = ok && co_await walkAt(home, backend, 438, QStringLiteral("phone"), folder);
     ok = ok && home && co_await homeAt(home, 1280);
     ok = ok && co_await acceptWaitingOrder(home, printer, folder);
     if (home)

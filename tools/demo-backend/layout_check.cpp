@@ -3,20 +3,30 @@
 #include "ui/stay_in_view.h"
 #include "ui/styles.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QTableView>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QToolButton>
+#include <QTreeView>
 #include <QWidget>
 
 namespace demolayout {
@@ -232,13 +242,14 @@ QString textOf(const QWidget* widget) {
     return QString();
 }
 
-// Inside a scroll area the viewport decides what shows: a child may reach past it by design.
-bool scrolledWithin(const QWidget* widget, const QWidget* window) {
+// The nearest scroll container (a scroll area, an item or text view ...) whose viewport holds the
+// widget, if any: its viewport decides what shows, and a child may reach past it by design.
+const QAbstractScrollArea* scrolledBy(const QWidget* widget, const QWidget* window) {
     for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
         if (const auto* area = qobject_cast<const QAbstractScrollArea*>(up->parentWidget()))
             if (area->viewport() == up)
-                return true;
-    return false;
+                return area;
+    return nullptr;
 }
 
 QString sizeText(QSize size) {
@@ -280,6 +291,179 @@ void checkStaysInView(const QWidget* widget, const QWidget* window, QStringList&
     }
 }
 
+// What of a scroll container's viewport shows in the window: the viewport inside every
+// ancestor's rectangle; empty when none of it does.
+QRect seenOfViewport(const QAbstractScrollArea* area, const QWidget* window) {
+    const QWidget* viewport = area->viewport();
+    QRect seen(viewport->mapTo(window, QPoint(0, 0)), viewport->size());
+    for (const QWidget* up = viewport->parentWidget(); up && !seen.isEmpty();
+         up = up->parentWidget()) {
+        seen &= QRect(up == window ? QPoint(0, 0) : up->mapTo(window, QPoint(0, 0)), up->size());
+        if (up == window)
+            break;
+    }
+    return seen;
+}
+
+// Caps the rows looked at in a long list or text: the first ones decide what a picture shows.
+constexpr int kRowsLooked = 2000;
+
+// The rows of an item view (a list, table or tree), as it places them, in window coordinates.
+QList<QRect> itemViewRows(const QAbstractItemView* view, const QWidget* window) {
+    QList<QRect> rows;
+    const QAbstractItemModel* model = view->model();
+    if (!model)
+        return rows;
+    const QPoint origin = view->viewport()->mapTo(window, QPoint(0, 0));
+    const QModelIndex root = view->rootIndex();
+    const auto* table = qobject_cast<const QTableView*>(view);
+    const auto* tree = qobject_cast<const QTreeView*>(view);
+    const auto* list = qobject_cast<const QListView*>(view);
+    int first = -1;
+    int last = -1;
+    for (int column = 0; column < model->columnCount(root); ++column) {
+        const bool hidden = (table && table->isColumnHidden(column)) ||
+                            (tree && tree->isColumnHidden(column)) ||
+                            (list && column != list->modelColumn());
+        if (hidden)
+            continue;
+        if (first < 0)
+            first = column;
+        last = column;
+    }
+    if (first < 0)
+        return rows;
+    const auto rowRect = [&](const QModelIndex& index) {
+        QRect rect = view->visualRect(index);
+        if (last != first)
+            rect |= view->visualRect(index.siblingAtColumn(last));
+        return rect.translated(origin);
+    };
+    if (tree) {
+        // Every row the tree shows, children of expanded rows included, in the order drawn.
+        for (QModelIndex at = model->index(0, first, root);
+             at.isValid() && rows.size() < kRowsLooked; at = tree->indexBelow(at))
+            if (!tree->isRowHidden(at.row(), at.parent()))
+                rows << rowRect(at);
+        return rows;
+    }
+    for (int row = 0; row < model->rowCount(root) && rows.size() < kRowsLooked; ++row) {
+        if ((table && table->isRowHidden(row)) || (list && list->isRowHidden(row)))
+            continue;
+        rows << rowRect(model->index(row, first, root));
+    }
+    return rows;
+}
+
+// The lines of a text view's text, each across the view's width, in window coordinates.
+template <typename TextView> QList<QRect> textLines(const TextView* view, const QWidget* window) {
+    QList<QRect> rows;
+    QTextDocument* document = view->document();
+    if (!document || document->isEmpty())
+        return rows;
+    const QPoint origin = view->viewport()->mapTo(window, QPoint(0, 0));
+    for (QTextBlock block = document->begin(); block.isValid() && rows.size() < kRowsLooked;
+         block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (!block.isVisible() || !layout)
+            continue;
+        for (int line = 0; line < layout->lineCount() && rows.size() < kRowsLooked; ++line) {
+            QTextCursor cursor(document);
+            cursor.setPosition(block.position() + layout->lineAt(line).textStart());
+            const QRect at = view->cursorRect(cursor);
+            rows << QRect(0, at.top(), view->viewport()->width(), at.height()).translated(origin);
+        }
+    }
+    return rows;
+}
+
+// The rows of a scroll container that the screen builds of widgets (ui::markListRow).
+QList<QRect> markedRows(const QAbstractScrollArea* area, const QWidget* window) {
+    QList<QRect> rows;
+    for (const QWidget* child : area->viewport()->findChildren<QWidget*>()) {
+        if (!ui::isListRow(child) || !child->isVisibleTo(window) ||
+            scrolledBy(child, window) != area)
+            continue;
+        rows << QRect(child->mapTo(window, QPoint(0, 0)), child->size());
+        if (rows.size() >= kRowsLooked)
+            break;
+    }
+    return rows;
+}
+
+// Whole in what shows: inside it, or, for a row wider than the view (a table, a long text line),
+// inside it from top to bottom.
+bool wholeIn(const QRect& row, const QRect& seen) {
+    if (row.isEmpty())
+        return false;
+    if (seen.contains(row))
+        return true;
+    return row.width() > seen.width() && row.top() >= seen.top() && row.bottom() <= seen.bottom() &&
+           row.intersects(seen);
+}
+
+// A list, table, tree or text view, or a scroll area of rows, whose rows are in sight while
+// none of them shows whole: a person sees only pieces of what it lists.
+void checkRows(const QAbstractScrollArea* area, const QWidget* window, QStringList& out) {
+    QList<QRect> rows;
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(area))
+        rows = itemViewRows(view, window);
+    else if (const auto* text = qobject_cast<const QTextEdit*>(area))
+        rows = textLines(text, window);
+    else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(area))
+        rows = textLines(plain, window);
+    else
+        rows = markedRows(area, window);
+    if (rows.isEmpty())
+        return;
+    const QSize view = area->viewport()->size();
+    if (view.width() <= 0 || view.height() <= 0) {
+        out << describe(area, window, QString()) +
+                   QStringLiteral(": shows none of its %1 rows, its view squeezed to %2")
+                       .arg(rows.size())
+                       .arg(sizeText(view));
+        return;
+    }
+    const QRect seen = seenOfViewport(area, window);
+    if (seen.isEmpty())
+        return; // nothing of it is in the picture
+    int inSight = 0;
+    int tallest = 0;
+    for (const QRect& row : rows) {
+        if (wholeIn(row, seen))
+            return;
+        if (row.intersects(seen)) {
+            ++inSight;
+            tallest = std::max(tallest, row.height());
+        }
+    }
+    if (inSight == 0) {
+        // What shows of it holds no row. Scrolled away, they are a scroll away; but a list that
+        // is not scrolled at all and shows none of them, all lying below what it shows, gave
+        // its room to what stands above them.
+        const QScrollBar* bar = area->verticalScrollBar();
+        const bool atTop = !bar || bar->value() == bar->minimum();
+        const bool allBelow = std::all_of(rows.cbegin(), rows.cend(), [&seen](const QRect& row) {
+            return row.top() > seen.bottom();
+        });
+        if (atTop && allBelow)
+            out << describe(area, window, QString()) +
+                       QStringLiteral(": shows none of its %1 rows, the first lies %2 px below the "
+                                      "%3 px it shows")
+                           .arg(rows.size())
+                           .arg(rows.first().top() - seen.bottom() - 1)
+                           .arg(seen.height());
+        return;
+    }
+    out << describe(area, window, QString()) +
+               QStringLiteral(": shows none of its %1 rows whole (%2 in sight, cut to the %3 px "
+                              "it shows; a row is %4 px)")
+                   .arg(rows.size())
+                   .arg(inSight)
+                   .arg(seen.height())
+                   .arg(tallest);
+}
+
 void checkWindow(QWidget* window, QStringList& out) {
     const QRect bounds = window->rect();
     const QList<QWidget*> children = window->findChildren<QWidget*>();
@@ -292,6 +476,8 @@ void checkWindow(QWidget* window, QStringList& out) {
         const bool marked = ui::mustStayInView(child);
         if (marked)
             checkStaysInView(child, window, out);
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(child))
+            checkRows(area, window, out);
         if (child->width() <= 0 || child->height() <= 0)
             continue;
         if (const auto* label = qobject_cast<const QLabel*>(child))
@@ -313,7 +499,7 @@ void checkWindow(QWidget* window, QStringList& out) {
         if (past.contains(parent))
             continue;
         const QRect placed(child->mapTo(window, QPoint(0, 0)), child->size());
-        if (!scrolledWithin(child, window) && !bounds.contains(placed))
+        if (!scrolledBy(child, window) && !bounds.contains(placed))
             out << describe(child, window, textOf(child)) +
                        QStringLiteral(": reaches past the window (%1)")
                            .arg(sizeText(bounds.size()));

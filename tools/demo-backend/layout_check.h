@@ -18,7 +18,12 @@ namespace demolayout {
 // - a window drawn over it (a dialog, a menu) larger than the window;
 // - a widget its screen marked as one that must stay in view (ui::markMustStayInView) with any
 //   part of it outside the visible area of its scroll area, of a parent or of the window, or
-//   squeezed to nothing.
+//   squeezed to nothing;
+// - a scroll container of any kind (a scroll area, a list, table or tree view, a text view)
+//   whose rows are in sight but none of them whole, or squeezed to nothing while it has rows:
+//   an item view's rows, a text view's lines, the widgets a scroll area's content marks as its
+//   rows (ui::markListRow).
+// What a scroll container's viewport shows is its own: a widget reaching past it is not cut.
 // A text the code cut on purpose with an ellipsis counts by what it shows; it must keep a few
 // characters before the ellipsis, or the cut left nothing to read. A text drawn shrunk to its
 // width (ui::FitLabel) counts at the size it is drawn. Each entry names the widget (its class,

@@ -207,6 +207,14 @@ OrdersDao::watchOrdersFiltered(std::optional<bool> synced, std::optional<QDateTi
         [this, synced, start, end] { return getOrdersFiltered(synced, start, end); }, parent);
 }
 
+int OrdersDao::deleteUnsyncedOrder(const QString& localOrderId) {
+    const int n =
+        m_db.orders().deleteWhere("\"local_order_id\" = ? AND \"synced\" = 0", localOrderId);
+    if (n > 0)
+        written(kOrdersTable);
+    return n;
+}
+
 int OrdersDao::deleteAllOrders() {
     const int n = m_db.orders().deleteAll();
     written(kOrdersTable);

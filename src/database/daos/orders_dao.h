@@ -82,6 +82,8 @@ public:
                                                      std::optional<QDateTime> end,
                                                      QObject* parent = nullptr);
     int deleteAllOrders();
+    // Deletes the order of that local id while it is unsynced; the number of rows deleted.
+    int deleteUnsyncedOrder(const QString& localOrderId);
 };
 
 } // namespace db

@@ -5,9 +5,9 @@
 #include "database/daos/cart_dao.h"
 #include "database/daos/orders_dao.h"
 #include "model/iso_date.h"
+#include "model/uuid.h"
 #include "platform/connectivity_source.h"
 #include "platform/device_info.h"
-#include "model/uuid.h"
 #include "providers/offline_sync/phone_order_payload.h"
 #include "providers/order/order_provider.h"
 #include "utils/log_redactor.h"
@@ -673,6 +673,17 @@ QCoro::Task<SyncBeforeLogoutResult> OfflineSyncProvider::syncAllPendingBeforeLog
             QStringLiteral("There ") + count +
                 QStringLiteral(" with split payments in progress. Please complete or cancel them "
                                "before logging out.")};
+    }
+    // No upload takes the phone order open in the cart, and logout would wipe it: the cashier
+    // is told to send it or put it away rather than to try again.
+    if (m_cartPanel) {
+        if (const std::optional<QString> open = m_cartPanel->currentLocalCartId(); open) {
+            const std::optional<model::CartHeaderSnapshot> header =
+                LocalDatabase::getCartHeaderById(*open);
+            if (header && header->isPhoneOrder && !header->synced &&
+                header->status == QLatin1String("phone_order_pending"))
+                co_return SyncBeforeLogoutResult{false, true, kOpenPhoneOrderRefusal};
+        }
     }
     const bool ordersPending = LocalDatabase::hasPendingOrders();
     if (!ordersPending && !LocalDatabase::hasPendingPhoneOrders())

@@ -79,6 +79,11 @@ public:
     void setCartPanel(const OrderProvider* order) { m_cartPanel = order; }
 
     static constexpr std::chrono::milliseconds kDefaultTimeout{60000};
+    // Logout refused because a kept phone order is open in the cart: no upload may take it from
+    // under the cashier, so the cashier sends it or puts it away first.
+    static inline const QString kOpenPhoneOrderRefusal = QStringLiteral(
+        "A phone order is open in the cart and has not been sent. Send it with Proceed, or clear "
+        "the cart to keep it in Phone orders, then log out.");
 
 signals:
     void changed();

@@ -32,6 +32,16 @@ inline const QString kCouldNotOpen =
     QStringLiteral("Could not open Windcave payment. Please try again.");
 inline const QString kAmountRefused =
     QStringLiteral("The order total must be above 0 to pay by card.");
+// While a card window is still open and unpaid, %1 names its payment ("A card payment of $25.50
+// for order 1001"): the sale it pays takes no other payment, and the cashier stays signed in and
+// in the mode the window was opened in.
+inline const QString kStillOpen = QStringLiteral(
+    "%1 is still open. Finish it in its window or close the window before taking another payment.");
+inline const QString kAlreadyOpen = QStringLiteral("%1 is already open in its window.");
+inline const QString kOpenBeforeSignOut =
+    QStringLiteral("%1 is still open. Finish it or close its window before signing out.");
+inline const QString kOpenBeforeModeSwitch =
+    QStringLiteral("%1 is still open. Finish it or close its window before switching modes.");
 inline const QString kSplitCardPagePath = QStringLiteral("/paywind-custom.php");
 inline const QString kSharedFolder = QStringLiteral("payment_webview");
 inline const QString kKioskFolderPrefix = QStringLiteral("payment_webview_kiosk_");
@@ -82,18 +92,28 @@ struct PaymentLaunch {
     bool isPhoneOrder = false;
     bool kiosk = false;
     QString dataFolder;
-    // The cart the sale came from, so that paying the same cart again reuses this order.
+    // The lines and total of the cart the sale came from, so that paying the same cart again
+    // reuses this order. (Its ids, which a table-list load may reset, are kept apart below.)
     QByteArray cartSignature;
     // The order category it was placed in: the same lines sold for another category are
     // another order.
     OrderCategory orderCategory = OrderCategory::dinein;
+    // The sale it pays: the cart's local id, or the server cart's id for a cart kept on the
+    // back end, as they were when the order was placed.
     QString localCartId;
+    QString serverCartId;
+    QString currency;
     PaymentUrlClassifier classifier{QString()};
     QPointer<PaymentWindow> window;
+    // From the first step of the launch until its window is there or the launch failed.
+    bool opening = false;
     // The first result decides; a later one (a redirect of it) is ignored.
     bool handled = false;
     QTimer closeTimer;
     QTimer kioskTimer;
+
+    // Its window is there (or on its way) and no result came yet: the guest may still pay in it.
+    bool isOpen() const { return !handled && (opening || window); }
 };
 
 // One launch of a split share's card page. Its attempts (a first one, then one per "Retry

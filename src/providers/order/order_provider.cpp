@@ -54,7 +54,7 @@ bool OrderProvider::shouldHandleCartLocally(const model::UserDetailsModel& user)
         return false;
     if (m_isPhoneOrder && m_currentCartId && !m_currentCartId->isEmpty()) {
         // A phone order kept on this device carries its local id as its cart id.
-        if (!(m_currentLocalCartId && *m_currentLocalCartId == *m_currentCartId))
+        if (!(m_sale.id() && *m_sale.id() == *m_currentCartId))
             return false;
     }
     return user.type.toLower() == QLatin1String("cashier");
@@ -75,20 +75,25 @@ QString OrderProvider::queueReason() const {
 }
 
 void OrderProvider::enableActiveTableCartMode(bool enabled) {
+    // A table's cart is priced by the back end: this device's voucher and points stay behind.
+    if (enabled && !m_isActiveTableCartMode)
+        dropDeductions(true, true);
     m_isActiveTableCartMode = enabled;
     emit changed();
 }
 
-QString OrderProvider::ensureLocalCartId() {
-    if (!m_currentLocalCartId)
-        m_currentLocalCartId = model::uuidV4();
-    return *m_currentLocalCartId;
+void OrderProvider::adoptActiveTableCart() {
+    if (m_activeTableCartId && !m_activeTableCartId->isEmpty())
+        m_currentCartId = m_activeTableCartId;
 }
 
-void OrderProvider::resetLocalCartId() {
-    if (m_currentLocalCartId)
-        m_inventoryCheckNeeded.remove(*m_currentLocalCartId);
-    m_currentLocalCartId.reset();
+QString OrderProvider::ensureLocalCartId() {
+    return m_sale.ensure();
+}
+
+void OrderProvider::releaseLocalCartId(cart::SaleIdentity::Release why) {
+    if (const std::optional<QString> was = m_sale.release(why))
+        m_inventoryCheckNeeded.remove(*was);
 }
 
 // ---- Setters
@@ -179,9 +184,13 @@ QCoro::Task<void> OrderProvider::handleOnCategoryChange(OrderCategory category, 
     togglePhoneOrder(category == OrderCategory::phone, force);
     if (CustomerInfoProvider* customers = CustomerInfoProvider::instance())
         customers->clearSelectedCustomer();
+    handleCheckoutCustomerChanged();
     if (category != OrderCategory::dinein && m_tables)
         m_tables->setTable(TableProvider::kSelectATable);
+    co_await showCatalogueOfCategory(category);
+}
 
+QCoro::Task<void> OrderProvider::showCatalogueOfCategory(OrderCategory category) {
     QPointer<CatItemProvider> catalogue = m_catalogue;
     if (!catalogue)
         co_return;

@@ -13,6 +13,7 @@
 #include "model/voucher/voucher_model.h"
 #include "providers/order/local_cart_totals.h"
 #include "providers/order/product_selection.h"
+#include "providers/order/sale_identity.h"
 #include "providers/order/split_launch_context.h"
 #include "utils/enums.h"
 #include "utils/user_feedback.h"
@@ -206,7 +207,11 @@ public:
         return m_loadCartDetailsModel;
     }
     const std::optional<QString>& currentCartId() const { return m_currentCartId; }
-    const std::optional<QString>& currentLocalCartId() const { return m_currentLocalCartId; }
+    // The back end's id of the table bill shown on the table orders page.
+    const std::optional<QString>& activeTableCartId() const { return m_activeTableCartId; }
+    // The table bill shown on the table orders page becomes the main cart's server cart.
+    void adoptActiveTableCart();
+    const std::optional<QString>& currentLocalCartId() const { return m_sale.id(); }
     const QMap<QString, bool>& inventoryCheckNeeded() const { return m_inventoryCheckNeeded; }
     bool isProcessingAddToCartQueue() const { return m_isProcessingAddToCartQueue; }
     bool isBlockingAddLoaderShown() const { return m_isBlockingAddLoaderShown; }
@@ -229,8 +234,10 @@ public:
     // Why orders queue: "offline_mode", "unknown" (connected) or "connectivity_lost".
     QString queueReason() const;
     void enableActiveTableCartMode(bool enabled);
+    // The sale's local cart id: made once, kept while the cart holds lines (sale_identity.h).
     QString ensureLocalCartId();
-    void resetLocalCartId();
+    // The screen lets go of the sale for the reason given; its inventory-check entry goes too.
+    void releaseLocalCartId(cart::SaleIdentity::Release why);
 
     // ---- Setters (each announces)
 
@@ -255,6 +262,8 @@ public:
     // The order category selector's change: the category, the phone flag, the customer, the
     // table choice and the catalogue of the new category.
     QCoro::Task<void> handleOnCategoryChange(OrderCategory category, bool force = false);
+    // The catalogue's categories and items of that order category, with its prices.
+    QCoro::Task<void> showCatalogueOfCategory(OrderCategory category);
     void updateCurrencyFromSettings();
     // The POS settings' currency, else the cart's, else the last one used, else "$"; stored in
     // currencySymbol without announcing.
@@ -574,12 +583,25 @@ public:
             .arg(orderNumber, total);
     }
 
+    // A changed cart whose earlier attempt is not settled yet, paid where the back end cannot be
+    // asked which of the two it holds.
+    static inline const QString kEarlierAttemptUnsettled = QStringLiteral(
+        "This cart changed after a payment attempt whose answer never came. Pay it while online, "
+        "or Sync orders first, so that the earlier attempt is settled.");
+    // The card page of an order whose id the back end has not given.
+    static inline const QString kNoBackEndOrderId = QStringLiteral(
+        "The back end has not given this order's id yet, so the card payment cannot start. "
+        "Sync orders and try again.");
     // What a card payment window is opened with.
     struct CardPaymentLaunch {
         QString amount;
         model::OrderDataModel order;
         QString orderId;
         QString tableNo;
+        // The sale the order was placed for (its cart's local id, or the server cart's id), as
+        // it was when the order was placed.
+        QString saleLocalCartId;
+        QString saleServerCartId;
     };
     // The screens' side of a sale. Unset members do nothing; an unset hasNavigator counts as a
     // window being there.
@@ -633,10 +655,9 @@ public:
     struct PhoneTicketServices {
         using PrintOne = std::function<QCoro::Task<void>(model::PrinterDataModel printer)>;
         // Selects the printer and prints the ticket from the copies given.
-        std::function<QCoro::Task<void>(model::PrinterDataModel printer,
-                                        QList<model::OnlineCartItem> lines,
-                                        model::OnlineCartTotal total,
-                                        model::OnlineCartDetails details, QString currencySign)>
+        std::function<QCoro::Task<void>(
+            model::PrinterDataModel printer, QList<model::OnlineCartItem> lines,
+            model::OnlineCartTotal total, model::OnlineCartDetails details, QString currencySign)>
             printTicket;
         // The printer chooser for several printers; completes when it has closed.
         std::function<QCoro::Task<void>(QList<model::PrinterDataModel> printers, PrintOne print)>
@@ -656,7 +677,8 @@ public:
         QStringLiteral("/sync_offline_request_phoneorder");
     // Uploads a cashier's local phone order when online, prints its ticket and clears the cart.
     // One run at a time: a call while one runs is ignored.
-    QCoro::Task<PhoneTicketOutcome> handleWaiterOrderOrPhoneOrderPrint(PhoneTicketServices services);
+    QCoro::Task<PhoneTicketOutcome>
+    handleWaiterOrderOrPhoneOrderPrint(PhoneTicketServices services);
     bool isPhoneTicketRunning() const { return m_phoneTicketRunning; }
 
     // ---- Split bills
@@ -665,16 +687,16 @@ public:
         QStringLiteral("No server cart found for this table. Please reload the cart.");
     static inline const QString kSplitTableCartEmpty =
         QStringLiteral("The table cart is empty. Any split session was cleared.");
-    static inline const QString kSplitZeroTotal = QStringLiteral(
-        "Your total is zero or negative. Please review the cart before splitting.");
+    static inline const QString kSplitZeroTotal =
+        QStringLiteral("Your total is zero or negative. Please review the cart before splitting.");
     static inline const QString kSplitReferenceChanged =
         QStringLiteral("Cart reference changed. Please start split payment again.");
     static inline const QString kSplitServerCartEmpty =
         QStringLiteral("The table cart is empty on the server. The split session was cleared.");
     static inline const QString kSplitServerCartEmptyBeforePlacing =
         QStringLiteral("The table cart is empty on the server. Split session cleared.");
-    static inline const QString kSplitSessionUnreadable = QStringLiteral(
-        "The stored split payments could not be read. Nothing was changed.");
+    static inline const QString kSplitSessionUnreadable =
+        QStringLiteral("The stored split payments could not be read. Nothing was changed.");
 
     // The context a split screen starts or resumes with; none when the split cannot start (the
     // reason has been shown).
@@ -708,7 +730,16 @@ public:
     // failed, which is reported). The outcome comes later, from the addresses the window loads.
     QCoro::Task<void> launchPaymentWebView(QString amount, model::OrderDataModel orderDetail,
                                            QString orderId, QString tableNo,
-                                           std::optional<bool> isPhoneOrderLocal = std::nullopt);
+                                           std::optional<bool> isPhoneOrderLocal = std::nullopt,
+                                           QString saleLocalCartId = {},
+                                           QString saleServerCartId = {});
+    // A card window still open and not paid yet, named as the cashier is told of it ("A card
+    // payment of $25.50 for order 1001"); nothing when no card window is open. Signing out and
+    // switching modes wait for it.
+    std::optional<QString> openCardPayment() const;
+    // Closes every card window and forgets its payment: what it reports afterwards is ignored.
+    // For the end of a session; the cashier is kept from it while a window is open.
+    void closeCardWindows();
     // The card window's data folder in the documents folder: the shared one, or a kiosk
     // payment's own when a suffix is given.
     static QString getWebViewPath(const std::optional<QString>& uniqueSuffix = std::nullopt);
@@ -716,8 +747,9 @@ public:
     // The card page of one split share (order_provider_split_card.cpp); completes with true when
     // the share was paid. One answer per launch: a closed window, a dismissed failure or the
     // application closing answer not paid; "Retry Payment" passes on the retried attempt's.
-    QCoro::Task<bool> launchSplitPaymentWebView(QString amount, QString cartRef,
-                                                std::optional<bool> isPhoneOrderLocal = std::nullopt);
+    QCoro::Task<bool>
+    launchSplitPaymentWebView(QString amount, QString cartRef,
+                              std::optional<bool> isPhoneOrderLocal = std::nullopt);
     // ---- Vouchers and loyalty points (order_provider_vouchers.cpp)
 
     static inline const QString kVoucherApplyFailed =
@@ -767,6 +799,25 @@ public:
     // The connection went: a voucher on the local cart can no longer be checked and goes.
     QCoro::Task<void> clearVoucherDueToOfflineIfNeeded();
 
+    // A deduction the cart no longer carries goes whole: its record, its amount in the totals,
+    // the shown points, the inputs, and (on a cart kept here, with lines) the totals computed
+    // again and the stored cart saved. Returns what went (DroppedDeduction flags); nothing is
+    // announced or said.
+    enum DroppedDeduction { kNothingDropped = 0, kVoucherDropped = 1, kPointsDropped = 2 };
+    int dropDeductions(bool voucher, bool points);
+    // The checkout customer was cleared or replaced: the points redeemed for the one before are
+    // theirs, and go (with a message when the cart has lines).
+    void handleCheckoutCustomerChanged();
+    // "The voucher was removed from the cart." and its kin, for DroppedDeduction flags.
+    static QString droppedDeductionsText(int dropped);
+    static inline const QString kVoucherBelowMinimum =
+        QStringLiteral("The voucher was removed: the order is now below its minimum of %1.");
+    static inline const QString kPointsAboveOrder =
+        QStringLiteral("The redeemed points were removed: they are worth more than the order now.");
+    static inline const QString kDeductionsUnavailableOffline =
+        QStringLiteral("Vouchers and loyalty points are unavailable while Offline mode is "
+                       "active: the cart's were removed.");
+
 signals:
     void changed();
     // A cashier's tap on a free table made it the cart's table: the table orders screen that
@@ -783,8 +834,7 @@ private:
                                       const QString& computerName, const QString& localOrderId);
     // The customer values of the cart kept for the ticket, before the cart is emptied.
     model::OnlineCartDetails keptTicketDetails() const;
-    QCoro::Task<void> printPhoneTicket(PhoneTicketServices services,
-                                       model::UserDetailsModel user);
+    QCoro::Task<void> printPhoneTicket(PhoneTicketServices services, model::UserDetailsModel user);
 
     // Add queue.
     QCoro::Task<void> processAddToCartQueue();
@@ -847,10 +897,11 @@ private:
     // could never be charged later. True (after the failure sound and the cash-only message) when
     // the method of this code is neither; no code at all is not refused.
     bool refuseMethodUnusableOffline(const QString& code);
-    SplitPaymentLaunchContext splitLaunchContextFromHeader(
-        const std::optional<model::CartHeaderSnapshot>& header, const QString& cartId,
-        const QString& tableNo, const QString& currency, const QList<model::OnlineCartItem>& lines,
-        double cartTotal) const;
+    SplitPaymentLaunchContext
+    splitLaunchContextFromHeader(const std::optional<model::CartHeaderSnapshot>& header,
+                                 const QString& cartId, const QString& tableNo,
+                                 const QString& currency, const QList<model::OnlineCartItem>& lines,
+                                 double cartTotal) const;
     // Before a session that holds paid shares is thrown away, the cashier is asked; false keeps it.
     QCoro::Task<bool> maySplitSessionGo(QString sessionId, QString reason);
     // Deletes the session once the cashier lets it go, then shows `message` when there is one;
@@ -944,7 +995,9 @@ private:
     std::optional<model::VoucherModel> m_appliedVoucher;
     model::LoadCartDetailsModel m_loadCartDetailsModel;
     std::optional<QString> m_currentCartId;
-    std::optional<QString> m_currentLocalCartId;
+    std::optional<QString> m_activeTableCartId;
+    // The only holder of the sale's local cart id.
+    cart::SaleIdentity m_sale;
     QMap<QString, bool> m_inventoryCheckNeeded;
     std::deque<std::function<QCoro::Task<void>()>> m_addToCartQueue;
     bool m_isProcessingAddToCartQueue = false;
@@ -973,6 +1026,9 @@ private:
     QCoro::Task<bool> finishPlacedCartOrder(CartOrder order, model::Json answer,
                                             PlaceOrderOptions options);
     bool hasNavigator() const;
+    // A changed cart paid where the back end cannot say whether its unsettled earlier attempt
+    // was placed: refused, nothing written.
+    void refuseBeforeItsAttemptSettles();
     void checkpoint(const char* point) const;
     placement::RecordSources recordSources() const;
     QString orderTotalsTax() const;
@@ -988,6 +1044,15 @@ private:
 
     // Card payments (order_provider_card.cpp).
     QCoro::Task<bool> resumeUnpaidCardPayment(const PlaceOrderOptions& options);
+    // While the sale on screen is being paid in a card window still open, no other way pays it:
+    // the window comes forward and the cashier is told. Nothing when no such window is open,
+    // else what the placement answers (true for the card, whose payment goes on in the window).
+    std::optional<bool> holdSaleForOpenCardWindow(const QString& method,
+                                                  const std::function<void()>& closePaymentDialog);
+    std::shared_ptr<card::PaymentLaunch> openCardLaunch(bool ofThisSale) const;
+    bool cardLaunchPaysThisSale(const card::PaymentLaunch& launch) const;
+    static QString cardPaymentName(const card::PaymentLaunch& launch);
+    // The cart on screen: its lines and total.
     QByteArray cardCartSignature() const;
     bool onCardNavigation(const std::shared_ptr<card::PaymentLaunch>& launch, const QUrl& url);
     void onCardResult(const std::shared_ptr<card::PaymentLaunch>& launch,
@@ -1016,5 +1081,12 @@ private:
     void forgetVoucher(bool local);
     // No redemption here, in the shown details or in the totals.
     void dropRedemption();
+    // Whether the cart's totals are this device's own (not a table's or a server phone order's).
+    bool cartTotalsKeptHere() const;
+    // dropDeductions without computing the totals again or saving.
+    int dropDeductionRecords(bool voucher, bool points);
+    // Before the totals are computed: a voucher whose minimum the lines no longer reach, and
+    // points worth more than what is left to lower, go (with a message when lines are left).
+    void dropDeductionsTheCartCannotBear();
     QString selectedClientId() const;
 };

@@ -646,11 +646,9 @@ bool OrderProvider::addToCartLocally(const QString& catId, const QString& cookin
                                      const model::Price& price, const QString& quantityText,
                                      const model::ItemDetailsModel* details,
                                      const QString& tableNo) {
-    const QString cartId = (m_currentLocalCartId && !m_currentLocalCartId->isEmpty())
-                               ? *m_currentLocalCartId
-                               : localCartId;
-    if (!m_currentLocalCartId || m_currentLocalCartId->isEmpty())
-        m_currentLocalCartId = cartId;
+    const QString cartId = (m_sale.id() && !m_sale.id()->isEmpty()) ? *m_sale.id() : localCartId;
+    if (!m_sale.id() || m_sale.id()->isEmpty())
+        m_sale.adopt(cartId);
     const QMap<QString, int> countsBefore = m_orderCartItemCount;
     QString lineId;
     bool stored = false;

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -78,8 +79,6 @@ void OrderProvider::setCardPaymentScreens(card::CardPaymentScreens screens) {
 
 QByteArray OrderProvider::cardCartSignature() const {
     model::Json sale = model::Json::object();
-    sale["cart_id"] = m_currentCartId.value_or(QString()).toStdString();
-    sale["local_cart_id"] = m_currentLocalCartId.value_or(QString()).toStdString();
     model::Json lines = model::Json::array();
     for (const model::OnlineCartItem& line : m_onlineCartItems)
         lines.push_back(line.toJson());
@@ -98,10 +97,9 @@ void OrderProvider::reportCardLaunchFailure(bool kiosk, const QString& message) 
     m_feedback.playSound(feedback::Sound::Failure);
 }
 
-QCoro::Task<void> OrderProvider::launchPaymentWebView(QString amount,
-                                                      model::OrderDataModel orderDetail,
-                                                      QString orderId, QString tableNo,
-                                                      std::optional<bool> isPhoneOrderLocal) {
+QCoro::Task<void> OrderProvider::launchPaymentWebView(
+    QString amount, model::OrderDataModel orderDetail, QString orderId, QString tableNo,
+    std::optional<bool> isPhoneOrderLocal, QString saleLocalCartId, QString saleServerCartId) {
     const QPointer<OrderProvider> self(this);
     if (!m_card)
         m_card = std::make_shared<card::CardPayments>();
@@ -112,6 +110,15 @@ QCoro::Task<void> OrderProvider::launchPaymentWebView(QString amount,
         reportCardLaunchFailure(kiosk, card::kAmountRefused);
         co_return;
     }
+    // One window per order: an order whose window is still open is paid there.
+    for (const std::shared_ptr<PaymentLaunch>& open : m_card->live) {
+        if (open->isOpen() && open->orderId == orderId) {
+            qCInfo(lcCard) << "card payment window of this order already open";
+            if (open->window && !open->kiosk)
+                open->window->bringForward();
+            co_return;
+        }
+    }
     auto launch = std::make_shared<PaymentLaunch>();
     launch->amount = amount;
     launch->order = std::move(orderDetail);
@@ -121,8 +128,18 @@ QCoro::Task<void> OrderProvider::launchPaymentWebView(QString amount,
     launch->kiosk = kiosk;
     launch->cartSignature = cardCartSignature();
     launch->orderCategory = m_orderCategory;
-    launch->localCartId = m_currentLocalCartId.value_or(QString());
+    launch->localCartId = saleLocalCartId;
+    launch->serverCartId = saleServerCartId;
+    launch->currency = resolveCurrency();
     launch->classifier = card::PaymentUrlClassifier(m_api.baseAddress());
+    // Open from now on: no other way pays the sale while its window is on its way.
+    launch->opening = true;
+    m_card->live.push_back(launch);
+    auto unregister = qScopeGuard([card = m_card, launch] {
+        launch->opening = false;
+        if (!launch->window)
+            std::erase(card->live, launch);
+    });
 
     const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
     if (!self)
@@ -186,7 +203,6 @@ QCoro::Task<void> OrderProvider::launchPaymentWebView(QString amount,
     }
 
     launch->window = window;
-    m_card->live.push_back(launch);
     m_card->unpaid = launch;
     const std::weak_ptr<PaymentLaunch> weak = launch;
     window->setNavigationFilter([self, weak](const QUrl& url) {
@@ -284,7 +300,7 @@ void OrderProvider::onCardResult(const std::shared_ptr<PaymentLaunch>& launch,
     if (!launch->kiosk && hasNavigator() && m_placementHooks.showOrderSuccess)
         m_placementHooks.showOrderSuccess(QString(), false);
     // The sale's cart goes; a cart started while the window was open stays.
-    if (cardCartSignature() == launch->cartSignature) {
+    if (launch->cartSignature == cardCartSignature() && cardLaunchPaysThisSale(*launch)) {
         if (!launch->localCartId.isEmpty()) {
             cleanupCartAfterOrderCompletion(launch->localCartId);
         } else {
@@ -315,10 +331,11 @@ void OrderProvider::cardPaymentFailed(const std::shared_ptr<PaymentLaunch>& laun
             const std::shared_ptr<PaymentLaunch> again = launch;
             retry = [self, again] {
                 if (self)
-                    QCoro::connect(self->launchPaymentWebView(again->amount, again->order,
-                                                              again->orderId, again->tableNo,
-                                                              again->isPhoneOrder),
-                                   self.data(), [] {});
+                    QCoro::connect(
+                        self->launchPaymentWebView(again->amount, again->order, again->orderId,
+                                                   again->tableNo, again->isPhoneOrder,
+                                                   again->localCartId, again->serverCartId),
+                        self.data(), [] {});
             };
         }
         m_card->screens.showPaymentError(message, std::move(retry), std::move(back));
@@ -360,6 +377,7 @@ QCoro::Task<bool> OrderProvider::resumeUnpaidCardPayment(const PlaceOrderOptions
     // Only the very same sale pays the order placed for it: the same lines for another order
     // category or as a phone order are a new order.
     const bool sameSale = m_card->unpaid->cartSignature == cardCartSignature() &&
+                          cardLaunchPaysThisSale(*m_card->unpaid) &&
                           m_card->unpaid->orderCategory == m_orderCategory &&
                           m_card->unpaid->isPhoneOrder == m_isPhoneOrder;
     if (code != kCardCode || !sameSale || !hasNavigator() || !m_placementHooks.launchPaymentWebView)
@@ -369,9 +387,100 @@ QCoro::Task<bool> OrderProvider::resumeUnpaidCardPayment(const PlaceOrderOptions
     qCInfo(lcCard) << "paying the unpaid card order again";
     if (!KioskModeStore::isKioskMode() && options.closePaymentDialog)
         options.closePaymentDialog();
-    CardPaymentLaunch launch{unpaid->amount, unpaid->order, unpaid->orderId, unpaid->tableNo};
+    CardPaymentLaunch launch{unpaid->amount,  unpaid->order,       unpaid->orderId,
+                             unpaid->tableNo, unpaid->localCartId, unpaid->serverCartId};
     co_await m_placementHooks.launchPaymentWebView(std::move(launch));
     co_return true;
+}
+
+std::shared_ptr<PaymentLaunch> OrderProvider::openCardLaunch(bool ofThisSale) const {
+    if (!m_card)
+        return {};
+    for (auto it = m_card->live.rbegin(); it != m_card->live.rend(); ++it) {
+        if ((*it)->isOpen() && (!ofThisSale || cardLaunchPaysThisSale(**it)))
+            return *it;
+    }
+    return {};
+}
+
+bool OrderProvider::cardLaunchPaysThisSale(const PaymentLaunch& launch) const {
+    // An order of no cart (a one-item order) is no cart's sale.
+    if (launch.localCartId.isEmpty() && launch.serverCartId.isEmpty())
+        return false;
+    const QString localCartId = m_sale.id().value_or(QString());
+    if (!launch.localCartId.isEmpty() && launch.localCartId == localCartId)
+        return true;
+    const QString serverCartId = m_currentCartId.value_or(QString());
+    if (!launch.serverCartId.isEmpty() && launch.serverCartId == serverCartId)
+        return true;
+    // A cart whose ids were reset by a table-list load is still the sale while it holds what
+    // was placed; a cart of its own with the same lines is another sale.
+    return !m_onlineCartItems.isEmpty() && localCartId.isEmpty() && serverCartId.isEmpty() &&
+           launch.cartSignature == cardCartSignature();
+}
+
+QString OrderProvider::cardPaymentName(const PaymentLaunch& launch) {
+    QString number = launch.order.orderData ? launch.order.orderData->orderNumber : QString();
+    if (number.isEmpty())
+        number = launch.orderId;
+    const double amount = cart::parseToDouble(launch.amount).value_or(0.0);
+    return QStringLiteral("A card payment of %1 for order %2")
+        .arg(launch.currency + model::fixedDecimals(amount, 2), number);
+}
+
+std::optional<QString> OrderProvider::openCardPayment() const {
+    if (const std::shared_ptr<PaymentLaunch> launch = openCardLaunch(false))
+        return cardPaymentName(*launch);
+    if (m_card) {
+        for (const std::shared_ptr<card::SplitCardAttempt>& attempt : m_card->splitLive) {
+            if (attempt->handled || !attempt->window || !attempt->launch)
+                continue;
+            const double amount = cart::parseToDouble(attempt->launch->amount).value_or(0.0);
+            return QStringLiteral("A card payment of %1 for a split share")
+                .arg(m_currencySymbol + model::fixedDecimals(amount, 2));
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<bool>
+OrderProvider::holdSaleForOpenCardWindow(const QString& method,
+                                         const std::function<void()>& closePaymentDialog) {
+    const std::shared_ptr<PaymentLaunch> open = openCardLaunch(true);
+    if (!open)
+        return std::nullopt;
+    qCInfo(lcCard) << "the sale's card payment window is still open; no other payment taken";
+    if (open->window && !open->kiosk)
+        open->window->bringForward();
+    const QString name = cardPaymentName(*open);
+    if (method == kCardCode) {
+        // The payment the cashier asked for is the one in the window.
+        if (!KioskModeStore::isKioskMode() && closePaymentDialog)
+            closePaymentDialog();
+        m_feedback.showMsg(card::kAlreadyOpen.arg(name), feedback::kCautionOrange);
+        return true;
+    }
+    m_feedback.playSound(feedback::Sound::Failure);
+    m_feedback.showMsg(card::kStillOpen.arg(name));
+    return false;
+}
+
+void OrderProvider::closeCardWindows() {
+    if (!m_card)
+        return;
+    for (const std::shared_ptr<PaymentLaunch>& launch : m_card->live) {
+        // Nothing it reports counts any more: not a payment, not a failure dialog.
+        launch->handled = true;
+        launch->opening = false;
+        launch->kioskTimer.stop();
+        if (launch->window)
+            launch->window->close();
+    }
+    m_card->unpaid.reset();
+    for (const std::shared_ptr<card::SplitCardAttempt>& attempt : m_card->splitLive) {
+        if (attempt->window)
+            attempt->window->close();
+    }
 }
 
 void OrderProvider::startKioskPayment() {

@@ -69,6 +69,7 @@ void OrderProvider::resetCustomer() {
 }
 
 void OrderProvider::resetActiveCartDisplayState() {
+    m_activeTableCartId.reset();
     m_activeTableCartItems.clear();
     m_activeTableOrderTotalModel = model::OrderTotalModel{};
     m_activeTableCartDetails = cart::emptyCartDetails();
@@ -80,7 +81,7 @@ void OrderProvider::clearCartLocally() {
     m_onlineCartItems.clear();
     m_cartItemList.clear();
     m_currentCartId.reset();
-    resetLocalCartId();
+    releaseLocalCartId(cart::SaleIdentity::Release::Cleared);
     m_isActiveTableCartMode = false;
     m_isSplitInProgress = false;
     changeOrderType(OrderType::pickup);
@@ -100,7 +101,7 @@ void OrderProvider::clearCartLocally() {
 }
 
 void OrderProvider::clearCartLocallyForWaiter() {
-    const QString localId = m_currentLocalCartId.value_or(QString());
+    const QString localId = m_sale.id().value_or(QString());
     if (!localId.isEmpty()) {
         try {
             LocalDatabase::deleteCartSnapshot(localId);
@@ -109,7 +110,7 @@ void OrderProvider::clearCartLocallyForWaiter() {
         }
     }
     m_currentCartId.reset();
-    resetLocalCartId();
+    releaseLocalCartId(cart::SaleIdentity::Release::Cleared);
     m_onlineCartItems.clear();
     // The lines go too: they belong to the cart just cleared, and the next local save must not
     // bring them back.
@@ -158,14 +159,20 @@ void OrderProvider::clearVariablesAfterOrderPlacement() {
 }
 
 void OrderProvider::clearActiveCartLocally() {
-    m_currentCartId.reset();
-    resetLocalCartId();
+    // A table-list load drops the server cart, the table bill and the payment choice; the sale
+    // on screen keeps who it is (a phone order kept here carries its local id as its cart id),
+    // so a retry still goes out as the same order and its stored copy is the one paid.
+    if (!m_sale.names(m_currentCartId))
+        m_currentCartId.reset();
     resetActiveCartDisplayState();
     resetPaymentChoice();
     emit changed();
 }
 
 void OrderProvider::handleOfflineModeActivated() {
+    // Offline neither can be checked, and their controls are hidden: what goes must go from the
+    // totals, the next order and the stored cart too, not from the records alone.
+    dropDeductions(true, true);
     resetCheckoutAdjustments();
     resetPaymentChoice();
     emit changed();
@@ -176,7 +183,7 @@ void OrderProvider::handleOfflineModeActivated() {
 QCoro::Task<bool> OrderProvider::resetCart(QString tableNo) {
     const QString serverCartId = m_currentCartId.value_or(QString()).trimmed();
     // Taken now: reloading a cleared server cart forgets the local id.
-    const QString localId = m_currentLocalCartId.value_or(QString());
+    const QString localId = m_sale.id().value_or(QString());
     // The window may close (and take this object) while the user or the back end is awaited.
     const QPointer<OrderProvider> self(this);
     const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
@@ -195,7 +202,7 @@ QCoro::Task<bool> OrderProvider::resetCart(QString tableNo) {
     clearVariablesForNewItem();
     clearVariablesAfterOrderPlacement();
     m_currentCartId.reset();
-    resetLocalCartId();
+    releaseLocalCartId(cart::SaleIdentity::Release::Cleared);
     m_isActiveTableCartMode = false;
     if (!serverCartId.isEmpty())
         LocalDatabase::deleteSplitSessionForServerCart(serverCartId);

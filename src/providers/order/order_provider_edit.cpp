@@ -355,11 +355,13 @@ QCoro::Task<void> OrderProvider::updateServerLine(QString catId, int index, bool
         } else if (!reply.msgIsText() || !reply.code) {
             throw std::runtime_error("the reply did not read");
         } else if (*reply.code == 1) {
+            // A table bill's id stays with the bill; the main cart's with the main cart.
+            std::optional<QString>& cartId = active ? m_activeTableCartId : m_currentCartId;
             if (reply.details.is_object() && reply.details.contains("cart_id") &&
                 !reply.details["cart_id"].is_null())
-                m_currentCartId = model::textForm(reply.details["cart_id"]);
+                cartId = model::textForm(reply.details["cart_id"]);
             else
-                m_currentCartId = m_currentCartId.value_or(QString());
+                cartId = cartId.value_or(QString());
             m_feedback.playSound(feedback::Sound::Success);
             m_feedback.showMsg(kCartUpdated, feedback::kSuccessGreen);
             if (active)
@@ -534,7 +536,8 @@ QCoro::Task<void> OrderProvider::removeCartItemOnline(int index, QString rowId, 
         co_return;
     }
     const bool phone = m_isPhoneOrder;
-    const QString cartId = m_currentCartId.value_or(QString());
+    const QString cartId =
+        (isFromActiveOrdersPage ? m_activeTableCartId : m_currentCartId).value_or(QString());
     changeDeletionLoadingStatus(index, true);
     changeActiveCartDeletionLoadingStatus(index, true);
     const auto fail = [&](const QString& message) {

@@ -115,9 +115,9 @@ Json OrderProvider::buildPhoneOrderUpload(const model::UserDetailsModel& user,
         model::jsonText(amountText(totalOf(shown.taxableTotal, cart.taxableTotal)));
     order["delivery_charge"] = model::jsonText(amountText(delivery));
     order["delivery_instruction"] = model::jsonText(details.deliveryInstruction.trimmed());
-    order["address"] = model::jsonText(placement::firstNonEmpty(
-        {phoneField(&model::PhoneCustomerOfflineModel::address), details.address,
-         selected.street}));
+    order["address"] = model::jsonText(
+        placement::firstNonEmpty({phoneField(&model::PhoneCustomerOfflineModel::address),
+                                  details.address, selected.street}));
     const std::optional<QString> typedName =
         !selectedFirst.trimmed().isEmpty() && !selectedLast.trimmed().isEmpty()
             ? std::optional(joined(selectedFirst, selectedLast))
@@ -125,12 +125,12 @@ Json OrderProvider::buildPhoneOrderUpload(const model::UserDetailsModel& user,
     order["customer_name"] = model::jsonText(placement::firstNonEmpty(
         {typedName, phoneField(&model::PhoneCustomerOfflineModel::name),
          joined(selected.firstName, selected.lastName), details.clientName}));
-    order["customer_email"] = model::jsonText(placement::firstNonEmpty(
-        {phoneField(&model::PhoneCustomerOfflineModel::email), selected.emailAddress,
-         details.email}));
-    order["phone_no"] = model::jsonText(placement::firstNonEmpty(
-        {phoneField(&model::PhoneCustomerOfflineModel::phone), selected.contactPhone,
-         details.contactPhone}));
+    order["customer_email"] = model::jsonText(
+        placement::firstNonEmpty({phoneField(&model::PhoneCustomerOfflineModel::email),
+                                  selected.emailAddress, details.email}));
+    order["phone_no"] = model::jsonText(
+        placement::firstNonEmpty({phoneField(&model::PhoneCustomerOfflineModel::phone),
+                                  selected.contactPhone, details.contactPhone}));
     Json items = Json::array();
     for (const model::OnlineCartItem& line : m_onlineCartItems)
         items.push_back(placement::buildPayNowItem(line, user.merchantId));
@@ -186,9 +186,9 @@ QCoro::Task<bool> OrderProvider::syncPhoneOrderToServer(model::UserDetailsModel 
     if (!accepted)
         qCWarning(lcCart).noquote()
             << "Phone order upload refused: " +
-                   (reply.hasAnswer() ? (reply.msg.isEmpty() ? QStringLiteral("Unknown error")
-                                                             : reply.msg)
-                                      : reply.errorText);
+                   (reply.hasAnswer()
+                        ? (reply.msg.isEmpty() ? QStringLiteral("Unknown error") : reply.msg)
+                        : reply.errorText);
     co_return accepted;
 }
 
@@ -212,9 +212,9 @@ model::OnlineCartDetails OrderProvider::keptTicketDetails() const {
     kept.phones = placement::firstNonEmpty(
         {now.phones, loadedField(&model::OnlineCartDetails::phones),
          phoneField(&model::PhoneCustomerOfflineModel::phone), resolveCustomerPhone()});
-    kept.email = placement::firstNonEmpty(
-        {now.email, loadedField(&model::OnlineCartDetails::email),
-         phoneField(&model::PhoneCustomerOfflineModel::email), resolveCustomerEmail()});
+    kept.email = placement::firstNonEmpty({now.email, loadedField(&model::OnlineCartDetails::email),
+                                           phoneField(&model::PhoneCustomerOfflineModel::email),
+                                           resolveCustomerEmail()});
     kept.address = placement::firstNonEmpty(
         {now.address, loadedField(&model::OnlineCartDetails::address),
          phoneField(&model::PhoneCustomerOfflineModel::address), resolveCustomerAddress()});
@@ -244,12 +244,12 @@ OrderProvider::handleWaiterOrderOrPhoneOrderPrint(PhoneTicketServices services) 
     // Judged once the user is read: the connection may have gone meanwhile.
     const bool online = !m_isOfflineMode() && m_connectivity.isConnected();
     const bool cashier = user.isCashier();
-    const bool serverCart = m_currentCartId && !m_currentCartId->isEmpty() &&
-                            m_currentLocalCartId != m_currentCartId;
+    const bool serverCart =
+        m_currentCartId && !m_currentCartId->isEmpty() && m_sale.id() != m_currentCartId;
     PhoneTicketOutcome outcome = PhoneTicketOutcome::Sent;
     if (cashier && !serverCart) {
         const PhoneSendHold hold(self, m_feedback);
-        const QString localCartId = m_currentLocalCartId.value_or(QString());
+        const QString localCartId = m_sale.id().value_or(QString());
         // The ticket prints the customer whatever becomes of the upload.
         const model::OnlineCartDetails kept = keptTicketDetails();
         m_onlineCartDetailsLocalVar = kept;
@@ -280,7 +280,7 @@ OrderProvider::handleWaiterOrderOrPhoneOrderPrint(PhoneTicketServices services) 
         if (!online) {
             // The connection went while the customer was saved: kept as queued mode keeps it.
             // Nothing went out, so nothing goes to the kitchen either.
-            resetLocalCartId();
+            releaseLocalCartId(cart::SaleIdentity::Release::PutAway);
             clearCartLocallyForWaiter();
             clearCartLocally();
             co_return PhoneTicketOutcome::KeptPending;
@@ -294,7 +294,7 @@ OrderProvider::handleWaiterOrderOrPhoneOrderPrint(PhoneTicketServices services) 
             } catch (const std::exception& error) {
                 qCWarning(lcCart) << "uploaded phone cart not deleted:" << error.what();
             }
-            resetLocalCartId();
+            releaseLocalCartId(cart::SaleIdentity::Release::Settled);
             if (CustomerInfoProvider* customers = CustomerInfoProvider::instance()) {
                 customers->setPhoneCustomerOfflineData(std::nullopt);
                 customers->clearSelectedCustomer();
@@ -305,7 +305,7 @@ OrderProvider::handleWaiterOrderOrPhoneOrderPrint(PhoneTicketServices services) 
             qCWarning(lcCart) << "Failed to sync phone order to server, but continuing with print";
             // The clearing below only forgets the stored pending cart here.
             outcome = PhoneTicketOutcome::KeptPending;
-            resetLocalCartId();
+            releaseLocalCartId(cart::SaleIdentity::Release::PutAway);
         }
     }
     m_feedback.playSound(feedback::Sound::Success);
@@ -322,12 +322,11 @@ namespace {
 // A named coroutine holds its own copies of what it prints, whatever becomes of the caller.
 QCoro::Task<void> sendPhoneTicket(decltype(OrderProvider::PhoneTicketServices::printTicket) print,
                                   model::PrinterDataModel printer,
-                                  QList<model::OnlineCartItem> lines,
-                                  model::OnlineCartTotal total, model::OnlineCartDetails details,
-                                  QString sign) {
+                                  QList<model::OnlineCartItem> lines, model::OnlineCartTotal total,
+                                  model::OnlineCartDetails details, QString sign) {
     if (print)
-        co_await print(std::move(printer), std::move(lines), std::move(total),
-                       std::move(details), std::move(sign));
+        co_await print(std::move(printer), std::move(lines), std::move(total), std::move(details),
+                       std::move(sign));
 }
 
 } // namespace
@@ -352,13 +351,13 @@ QCoro::Task<void> OrderProvider::printPhoneTicket(PhoneTicketServices services,
     const QString sign = currencySymbol();
     auto print = services.printTicket;
     PhoneTicketServices::PrintOne printOne = [print, lines, total, details,
-                                               sign](model::PrinterDataModel printer) {
+                                              sign](model::PrinterDataModel printer) {
         return sendPhoneTicket(print, std::move(printer), lines, total, details, sign);
     };
     if (printers.isEmpty()) {
         if (services.noPrinterNotice)
-            co_await services.noPrinterNotice(QStringLiteral(
-                "No saved printers found. Please add a printer."));
+            co_await services.noPrinterNotice(
+                QStringLiteral("No saved printers found. Please add a printer."));
     } else if (printers.size() == 1) {
         co_await printOne(printers.first());
     } else if (services.choosePrinter) {

@@ -41,8 +41,17 @@ const char* const kAppendedKeys[] = {"currency_sign", "server_response", "server
                                      "last_error",    "last_error_at",   "queued_order",
                                      "queued_reason", "queued_at"};
 
-// Nothing when an answer describes the order sent (the same total under "order_detail"), else
-// the message that names the order the back end made from an earlier form of the cart.
+QString sentMethod(const Json& payload) {
+    return payload.is_object() && payload.contains("payment_provider")
+               ? model::textForm(payload["payment_provider"])
+               : QString();
+}
+
+// Nothing when an answer describes the order sent (the same total under "order_detail", paid
+// with the method sent), else the message that names the order the back end made from an
+// earlier form of the cart. A total alone cannot tell a card attempt from a cash retry of the
+// same lines: an answer that names no method is this sale's only when the earlier attempt went
+// with this sale's method.
 std::optional<QString> earlierOrderAnswered(const Json& sent, const Json& earlierAttempt,
                                             const QString& localOrderId, const QString& currency,
                                             const Json& details) {
@@ -53,7 +62,11 @@ std::optional<QString> earlierOrderAnswered(const Json& sent, const Json& earlie
     };
     const std::optional<double> answered = placement::answeredTotal(details);
     const std::optional<double> total = amount(sent);
-    if (answered && total && model::roundMoney(*answered) == model::roundMoney(*total))
+    const std::optional<QString> method = placement::answeredMethod(details);
+    const bool sameMethod =
+        method ? *method == sentMethod(sent) : sentMethod(earlierAttempt) == sentMethod(sent);
+    if (answered && total && model::roundMoney(*answered) == model::roundMoney(*total) &&
+        sameMethod)
         return std::nullopt;
     QString number;
     for (const char* key : {"order_number", "order_id"}) {
@@ -103,6 +116,20 @@ Json storedAnswer(const db::Order& row) {
     return it == payload.end() ? Json() : *it;
 }
 
+std::optional<QString> answeredMethod(const Json& details) {
+    if (!details.is_object() || !details.contains("order_detail"))
+        return std::nullopt;
+    try {
+        const model::OrderDataModel record =
+            model::OrderDataModel::fromJson(details["order_detail"]);
+        if (!record.orderData || record.orderData->paymentTypeRaw.trimmed().isEmpty())
+            return std::nullopt;
+        return record.orderData->paymentTypeRaw.trimmed();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 std::optional<double> answeredTotal(const Json& details) {
     if (!details.is_object() || !details.contains("order_detail"))
         return std::nullopt;
@@ -118,6 +145,12 @@ std::optional<double> answeredTotal(const Json& details) {
 }
 
 } // namespace placement
+
+void OrderProvider::refuseBeforeItsAttemptSettles() {
+    m_feedback.playSound(feedback::Sound::Failure);
+    m_feedback.showMsg(kEarlierAttemptUnsettled);
+    emit changed();
+}
 
 bool OrderProvider::hasNavigator() const {
     return !m_placementHooks.hasNavigator || m_placementHooks.hasNavigator();
@@ -203,7 +236,7 @@ void OrderProvider::cleanupCartAfterOrderCompletion(const QString& localCartId) 
     clearVariablesForNewItem();
     clearVariablesAfterOrderPlacement();
     m_currentCartId.reset();
-    resetLocalCartId();
+    releaseLocalCartId(cart::SaleIdentity::Release::Settled);
     m_isActiveTableCartMode = false;
     emit changed();
 }
@@ -390,6 +423,12 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
         m_feedback.showMsg(kAddItemsBeforePlacing);
         co_return false;
     }
+    if (const std::optional<bool> held =
+            holdSaleForOpenCardWindow(!m_selectedPaymentOptionCode.isEmpty()
+                                          ? m_selectedPaymentOptionCode
+                                          : m_selectedPaymentOption.paymentCode.value_or(QString()),
+                                      options.closePaymentDialog))
+        co_return *held;
     if (co_await resumeUnpaidCardPayment(options))
         co_return true;
     const QPointer<OrderProvider> self(this);
@@ -418,7 +457,14 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
                                           std::nullopt, options.tableNo, false);
         if (!self || !order)
             co_return false;
-        if (!order->placedBefore) {
+        if (queued && order->earlierAttempt) {
+            closePopup();
+            refuseBeforeItsAttemptSettles();
+            co_return false;
+        }
+        // A changed cart goes out under its earlier attempt's id, and that attempt stays stored
+        // as it went out until an answer tells which of the two the back end holds.
+        if (!order->placedBefore && !order->earlierAttempt) {
             LocalDatabase::CartHeaderMeta meta;
             meta.status = queued ? QStringLiteral("queued") : QStringLiteral("pending");
             if (queued)
@@ -470,6 +516,32 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
 
     const bool readable =
         reply.hasAnswer() && (reply.status != 200 || (reply.code.has_value() && reply.msgIsText()));
+    // The back end read the order and said no, with or without a reason: nothing was made, so
+    // nothing of this attempt may reach it later.
+    const bool refused = reply.hasAnswer() && reply.status == 200 && reply.code &&
+                         *reply.code != 1 && reply.json.is_object() &&
+                         (!reply.json.contains("msg") || reply.json["msg"].is_string() ||
+                          reply.json["msg"].is_null());
+    if (refused) {
+        try {
+            if (order->earlierAttempt) {
+                // The earlier attempt is still unsettled: it stays as it went out.
+                Json attempt = *order->earlierAttempt;
+                attempt["last_error"] = model::jsonText(reply.msg);
+                LocalDatabase::recordOrderSyncAttempt(order->localOrderId, attempt);
+            } else {
+                LocalDatabase::dropRefusedOrder(order->localOrderId, order->localCartId);
+            }
+        } catch (const std::exception& e) {
+            qCWarning(lcCart).noquote()
+                << QStringLiteral("refused order not dropped: ") + QString::fromUtf8(e.what());
+        }
+        closePopup();
+        ui.playSound(feedback::Sound::Failure);
+        ui.showMsg(reply.msg.isEmpty() ? kPlaceOrderFailed : reply.msg);
+        emit changed();
+        co_return false;
+    }
     // The cart changed after an attempt whose answer was lost, and went under that attempt's id:
     // an answer that is not this cart's order is the earlier one, and this cart was not placed.
     std::optional<QString> earlier;
@@ -501,7 +573,7 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
             reply.hasAnswer() ? QStringLiteral("The answer could not be read.") : reply.errorText;
     }
     try {
-        Json attempt = order->written;
+        Json attempt = order->earlierAttempt ? *order->earlierAttempt : order->written;
         attempt["last_error"] = model::jsonText(lastError);
         LocalDatabase::recordOrderSyncAttempt(order->localOrderId, attempt);
     } catch (const std::exception& e) {
@@ -520,13 +592,35 @@ QCoro::Task<bool> OrderProvider::finishPlacedCartOrder(CartOrder order, Json ans
     const QPointer<OrderProvider> self(this);
     const Json details =
         answer.is_object() && answer.contains("details") ? answer["details"] : Json();
-    auto detailText = [&](const char* key) {
-        return details.is_object() && details.contains(key) && !details[key].is_null()
-                   ? model::textForm(details[key])
-                   : nowMillisText();
+    auto answered = [&](const char* key) -> std::optional<QString> {
+        if (!details.is_object() || !details.contains(key) || details[key].is_null())
+            return std::nullopt;
+        const QString text = model::textForm(details[key]).trimmed();
+        return text.isEmpty() ? std::nullopt : std::optional(text);
     };
-    m_orderNumber = detailText("order_number");
-    m_orderId = detailText("order_id");
+    // A sale finished from its stored order takes the ids that order holds: the back end's,
+    // which the upload that settled it wrote, or the ones the device gave it.
+    std::optional<QString> orderId = answered("order_id");
+    std::optional<QString> orderNumber = answered("order_number");
+    if (order.placedBefore) {
+        if (!orderId && !order.placedBefore->orderId.isEmpty())
+            orderId = order.placedBefore->orderId;
+        if (!orderNumber && !order.placedBefore->orderNumber.isEmpty())
+            orderNumber = order.placedBefore->orderNumber;
+    }
+    // The back end's own id: not one the device made for a queued order.
+    const bool backEndOrderId = orderId && !orderId->startsWith(QLatin1String("local_"));
+    const QString provider = model::textForm(order.payload.value("payment_provider", Json("")));
+    const bool cardPage = !options.skipWindcaveLaunch && provider == QLatin1String("windcave");
+    if (cardPage && !backEndOrderId) {
+        // A card page for an id the back end never gave would take a payment against no order.
+        m_feedback.playSound(feedback::Sound::Failure);
+        m_feedback.showMsg(kNoBackEndOrderId);
+        emit changed();
+        co_return false;
+    }
+    m_orderNumber = orderNumber.value_or(nowMillisText());
+    m_orderId = orderId.value_or(nowMillisText());
     m_onlineCartItemsLocalVar = m_onlineCartItems;
     // A success without readable order details still gets a printable record of this order,
     // carrying the back end's id and number, never the record of an earlier sale.
@@ -572,21 +666,19 @@ QCoro::Task<bool> OrderProvider::finishPlacedCartOrder(CartOrder order, Json ans
     }
     checkpoint("synced");
     const bool kiosk = KioskModeStore::isKioskMode();
-    // A kiosk has no tables; their reload would also forget the cart's local id while its card
-    // payment is still open, so a retry could no longer pay this order and the paid cart would
-    // stay on screen.
+    // A kiosk has no tables to reload.
     if (m_tables && !kiosk)
         QCoro::connect(m_tables->getTables(), this, [] {});
     if (!kiosk && options.closePaymentDialog)
         options.closePaymentDialog();
 
-    const QString provider = model::textForm(order.payload.value("payment_provider", Json("")));
-    if (!options.skipWindcaveLaunch && provider == QLatin1String("windcave")) {
+    if (cardPage) {
         if (hasNavigator() && m_placementHooks.launchPaymentWebView) {
             QString amount = m_placedOrderData.data ? m_placedOrderData.data->totalWTax : QString();
             if (amount.isEmpty())
                 amount = model::textForm(order.payload["total_w_tax"]);
-            CardPaymentLaunch launch{amount, m_placedOrderData, m_orderId, options.tableNo};
+            CardPaymentLaunch launch{amount,          m_placedOrderData, m_orderId,
+                                     options.tableNo, order.localCartId, QString()};
             co_await m_placementHooks.launchPaymentWebView(std::move(launch));
             if (!self)
                 co_return true;
@@ -613,6 +705,9 @@ QCoro::Task<bool> OrderProvider::completeOrderLocally(LocalCompletionOptions opt
         m_feedback.showMsg(kAddItemsBeforePlacing);
         co_return false;
     }
+    if (const std::optional<bool> held = holdSaleForOpenCardWindow(
+            options.paymentProviderCode.value_or(QString()), options.closePaymentDialog))
+        co_return *held;
     if (refuseMethodUnusableOffline(options.paymentProviderCode.value_or(QString())))
         co_return false;
     const QPointer<OrderProvider> self(this);
@@ -663,11 +758,16 @@ QCoro::Task<bool> OrderProvider::completeOrderLocally(LocalCompletionOptions opt
             clearVariablesForNewItem();
             clearVariablesAfterOrderPlacement();
             m_currentCartId.reset();
-            m_currentLocalCartId.reset();
+            releaseLocalCartId(cart::SaleIdentity::Release::PutAway);
             emit changed();
             co_return true;
         }
 
+        if (order->earlierAttempt) {
+            closePopup();
+            refuseBeforeItsAttemptSettles();
+            co_return false;
+        }
         // The record is built first: a build that fails leaves no row behind for a sale the
         // cashier is told did not happen.
         model::OrderDataModel record = buildOrderDataModelFromLocalPayload(

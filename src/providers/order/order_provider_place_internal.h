@@ -37,6 +37,9 @@ bool sameSale(const model::Json& stored, const model::Json& fresh);
 // The back end's answer kept with a synced order, or null.
 model::Json storedAnswer(const db::Order& row);
 
+// The method ("payment_type_raw") of the order under an answer's "order_detail", when it names one.
+std::optional<QString> answeredMethod(const model::Json& details);
+
 // The "total_w_tax" of the order under an answer's "order_detail", when it has a readable one.
 std::optional<double> answeredTotal(const model::Json& details);
 

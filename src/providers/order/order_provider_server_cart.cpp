@@ -115,16 +115,16 @@ QCoro::Task<void> OrderProvider::loadCart(LoadCartOptions o) {
         if (!self)
             co_return;
         if (!id.isEmpty() && (phone || m_isPhoneOrder) && LocalDatabase::getCartSnapshotBundle(id))
-            m_currentLocalCartId = id;
+            m_sale.adopt(id);
         const QString localId = ensureLocalCartId();
 
         if (shouldHandleCartLocally(user)) {
             std::optional<QString> restoreId;
             if ((phone || m_isPhoneOrder) && !id.isEmpty()) {
-                if (m_currentLocalCartId == id)
+                if (m_sale.id() == id)
                     restoreId = id;
             } else {
-                restoreId = (!id.isEmpty() && m_currentLocalCartId == id) ? id : localId;
+                restoreId = (!id.isEmpty() && m_sale.id() == id) ? id : localId;
             }
             if (restoreId) {
                 const bool restored = loadCartLocally(*restoreId);
@@ -271,7 +271,8 @@ QCoro::Task<void> OrderProvider::loadCart(LoadCartOptions o) {
 
 QCoro::Task<void> OrderProvider::loadActiveTableCart(LoadCartOptions o) {
     const bool phone = o.isPhoneOrderLocal.value_or(m_isPhoneOrder);
-    const QString id = m_currentCartId.value_or(QString());
+    // The bill's own id: the main cart's server id names another cart.
+    const QString id = m_activeTableCartId.value_or(QString());
     const quint64 generation = ++m_loadActiveCartGeneration;
     if (o.shouldShowLoading) {
         changeActiveCartLoadingStatus(true);
@@ -320,9 +321,11 @@ QCoro::Task<void> OrderProvider::loadActiveTableCart(LoadCartOptions o) {
                 model::readObject(reply.details, "cart_details"));
             model::OnlineCartTotal::fromJson(total); // must read strictly too
 
-            m_loadCartDetailsModel = details;
+            // The bill is kept apart from the main cart: its id and details reach the main
+            // cart only when the table is taken there (adoptActiveTableCart), so that a sale
+            // on the main screen never goes out as this table's cart.
             if (details.cartId && !details.cartId->isEmpty())
-                m_currentCartId = *details.cartId;
+                m_activeTableCartId = *details.cartId;
             m_activeTableOrderTotalModel = lenientTotal;
             updateCurrencyFromSettings();
             applyLines(m_activeTableCartItems, lines, o.updatedCount, o.removedItem, o.rowId);
@@ -362,7 +365,7 @@ QCoro::Task<void> OrderProvider::loadActiveTableCart(LoadCartOptions o) {
         } else {
             closeTableFlags(o.index);
             m_feedback.playSound(feedback::Sound::Failure);
-            m_feedback.showMsg(reply.msg);
+            m_feedback.showMsg(reply.msg.trimmed().isEmpty() ? kLoadActiveCartFailed : reply.msg);
         }
     } catch (const std::exception& error) {
         qCWarning(lcCart) << "table cart could not be loaded:" << error.what();

@@ -75,6 +75,9 @@ QCoro::Task<bool> OrderProvider::placeOrder(QString tableNo, PlaceOrderOptions o
         ui.showMsg(kSelectPaymentMethod);
         co_return false;
     }
+    if (const std::optional<bool> held =
+            holdSaleForOpenCardWindow(provider, options.closePaymentDialog))
+        co_return *held;
     if (co_await resumeUnpaidCardPayment(options))
         co_return true;
     const model::OrderTotalModel& t = m_orderTotalModel;
@@ -183,7 +186,8 @@ QCoro::Task<bool> OrderProvider::placeOrder(QString tableNo, PlaceOrderOptions o
         if (card) {
             // The card is charged what was sent for this order.
             if (hasNavigator() && m_placementHooks.launchPaymentWebView) {
-                CardPaymentLaunch launch{totalText, m_placedOrderData, m_orderId, tableNo};
+                CardPaymentLaunch launch{totalText, m_placedOrderData, m_orderId,
+                                         tableNo,   QString(),         cartId};
                 co_await m_placementHooks.launchPaymentWebView(std::move(launch));
                 if (!self)
                     co_return true;
@@ -457,7 +461,9 @@ QCoro::Task<bool> OrderProvider::placeDirectOrder(QString catId, QString cooking
                         m_placedOrderData.data ? m_placedOrderData.data->totalWTax : QString();
                     if (amount.isEmpty())
                         amount = QStringLiteral("0.0");
-                    CardPaymentLaunch launch{amount, m_placedOrderData, m_orderId, QString()};
+                    // A one-item order of its own: no cart on screen is its sale.
+                    CardPaymentLaunch launch{amount,    m_placedOrderData, m_orderId,
+                                             QString(), QString(),         QString()};
                     co_await m_placementHooks.launchPaymentWebView(std::move(launch));
                     if (!self)
                         co_return true;

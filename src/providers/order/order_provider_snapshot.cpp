@@ -16,9 +16,9 @@ using model::Json;
 
 // The payload keys a save writes; every other key belongs to another writer (the split-bill
 // shares, for one) and is kept as stored.
-const std::array<const char*, 8> kOwnPayloadKeys = {
-    "order_type", "order_category",        "is_phone_order", "order_total",
-    "voucher",    "redeem_points_offline", "redeem_points",  "customer"};
+const std::array<const char*, 9> kOwnPayloadKeys = {
+    "order_type",    "order_category",        "is_phone_order", "order_total",    "voucher",
+    "redeem_points", "redeem_points_offline", "customer",       "points_customer"};
 
 bool isOwnPayloadKey(const std::string& key) {
     for (const char* own : kOwnPayloadKeys) {
@@ -172,6 +172,12 @@ Json OrderProvider::buildOwnPayload() const {
                                {"phone", nullable(resolveCustomerPhone())},
                                {"email", nullable(resolveCustomerEmail())},
                                {"address", nullable(resolveCustomerAddress())}};
+    // Redeemed points are debited from the customer they were redeemed for: a resumed cart
+    // brings that customer back with them.
+    const CustomerInfoProvider* customers = CustomerInfoProvider::instance();
+    if ((m_redeemPointsOfflineData.pointsApply || m_redeemPointsData.pointsApply) && customers &&
+        !customers->selectedCustomer().clientId.isEmpty())
+        payload["points_customer"] = customers->selectedCustomer().toJson();
     return payload;
 }
 
@@ -222,7 +228,7 @@ model::CartHeaderSnapshot OrderProvider::buildCartHeaderSnapshot(std::optional<Q
 // ---- Saving
 
 void OrderProvider::persistCartSnapshot() {
-    const QString localId = m_currentLocalCartId.value_or(QString());
+    const QString localId = m_sale.id().value_or(QString());
     if (m_isActiveTableCartMode) {
         // A table's cart lives on the back end; a split-bill copy keeps its paid shares.
         if (!localId.isEmpty() && !LocalDatabase::isSplitSessionLocalCartId(localId))
@@ -230,13 +236,13 @@ void OrderProvider::persistCartSnapshot() {
         return;
     }
     if (m_cartItemList.isEmpty()) {
-        if (m_currentLocalCartId)
+        if (m_sale.id())
             LocalDatabase::deleteCartSnapshot(localId);
         return;
     }
 
     std::optional<model::CartHeaderSnapshot> stored;
-    if (m_currentLocalCartId) {
+    if (m_sale.id()) {
         try {
             stored = LocalDatabase::getCartHeaderById(localId);
         } catch (const std::exception& error) {
@@ -374,7 +380,7 @@ void OrderProvider::restorePointsIntoDetails(bool onlyWhenEmpty) {
 
 void OrderProvider::loadCartFromSnapshot(const model::CartSnapshotBundle& bundle) {
     const model::CartHeaderSnapshot& header = bundle.header;
-    m_currentLocalCartId = header.localCartId;
+    m_sale.adopt(header.localCartId);
 
     m_cartItemList.clear();
     for (const model::CartItem& line : bundle.items)
@@ -433,8 +439,40 @@ void OrderProvider::loadCartFromSnapshot(const model::CartSnapshotBundle& bundle
         m_appliedVoucher = model::VoucherModel::fromJson(voucher);
     else
         m_appliedVoucher.reset();
+    // A discount that no restored voucher or redemption backs is not carried into this cart.
+    if (!m_appliedVoucher) {
+        if (m_orderTotalModel.lessVoucher)
+            m_orderTotalModel.lessVoucher = 0.0;
+        m_orderTotalModel.voucherType.reset();
+    }
+    if (!pointsDiscount())
+        m_orderTotalModel.ptsRedeemAmt.reset();
 
     restoreCustomerInfoFromSnapshot(header);
+    // Points come back only with the customer they were redeemed for (a split under way keeps
+    // the bill its shares were cut from).
+    int dropped = kNothingDropped;
+    const bool splitUnderWay = payloadValue("is_split_order") == Json(true);
+    if (!splitUnderWay && (pointsDiscount() || m_redeemPointsOfflineData.pointsApply ||
+                           m_redeemPointsData.pointsApply)) {
+        bool ownerBack = false;
+        const Json owner = payloadValue("points_customer");
+        if (CustomerInfoProvider* customers = CustomerInfoProvider::instance();
+            customers && owner.is_object()) {
+            try {
+                const model::CustomerDetailsModel customer =
+                    model::CustomerDetailsModel::fromJson(owner);
+                if (!customer.clientId.isEmpty()) {
+                    customers->setSelectedCustomer(customer);
+                    ownerBack = true;
+                }
+            } catch (const std::exception& error) {
+                qCWarning(lcCart) << "the points' customer did not read:" << error.what();
+            }
+        }
+        if (!ownerBack)
+            dropped |= dropDeductionRecords(false, true);
+    }
 
     // A fee the cart was saved with stays charged only when no phone customer carries it now;
     // a fee that comes with a customer goes when the customer goes.
@@ -454,8 +492,25 @@ void OrderProvider::loadCartFromSnapshot(const model::CartSnapshotBundle& bundle
     m_isSplitInProgress =
         payloadValue("is_split_order") == Json(true) && shares.is_array() && !shares.empty();
 
+    // What could not be applied here now goes as it went from the cart on screen: in offline
+    // mode the voucher and the points (their controls are hidden), without a connection the
+    // voucher. A split already under way keeps the bill its shares were cut from.
+    const bool offlineMode = m_isOfflineMode && m_isOfflineMode();
+    if (!m_isSplitInProgress) {
+        if (offlineMode)
+            dropped |= dropDeductionRecords(true, true);
+        else if (!m_connectivity.isConnected())
+            dropped |= dropDeductionRecords(true, false);
+    }
+
     refreshLocalCartSummaries();
     restorePointsIntoDetails(true);
+    if (dropped != kNothingDropped && !m_cartItemList.isEmpty()) {
+        scheduleCartPersistence();
+        m_feedback.showMsg(offlineMode ? kDeductionsUnavailableOffline
+                                       : droppedDeductionsText(dropped),
+                           feedback::kCautionOrange);
+    }
     emit changed();
 }
 

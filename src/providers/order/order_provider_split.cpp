@@ -4,6 +4,7 @@
 #include "data/local_database.h"
 #include "providers/order/order_provider_internal.h"
 #include "providers/split_bill/split_bill_engine.h"
+#include "providers/split_bill/stored_split.h"
 #include "providers/table/table_provider.h"
 
 #include <exception>
@@ -192,10 +193,55 @@ QCoro::Task<bool> OrderProvider::maySplitSessionGo(QString sessionId, QString re
     const QString sign =
         payloadText(header->payloadJson, "split_currency_sign").value_or(m_currencySymbol);
     co_return co_await m_feedback.confirm(
-        QStringLiteral("Delete split payment?"),
-        reason + QStringLiteral(" This split has already collected ") + moneyText(sign, collected) +
-            QStringLiteral(". Delete its record on this device?"),
+        split::kSplitRecordTitle,
+        reason + QLatin1Char(' ') + split::splitRecordQuestion(moneyText(sign, collected)),
         QStringLiteral("Yes"), QStringLiteral("No"));
+}
+
+QString split::splitRecordQuestion(const QString& collected) {
+    return QStringLiteral("This split has already collected ") + collected +
+           QStringLiteral(". Delete its record on this device?");
+}
+
+bool split::wholeBillRefused(const OrderProvider& order) {
+    return order.isSplitInProgress() || storedSplitCollected(order).has_value();
+}
+
+std::optional<QString> split::storedSplitCollected(const OrderProvider& order) {
+    QStringList sessions;
+    if (const QString local = order.currentLocalCartId().value_or(QString()); !local.isEmpty())
+        sessions << local;
+    if (const QString server = order.currentCartId().value_or(QString()).trimmed();
+        !server.isEmpty())
+        sessions << LocalDatabase::splitSessionIdForServerCart(server);
+    bool found = false;
+    double collected = 0.0;
+    QString sign = order.currencySymbol();
+    for (const QString& id : sessions) {
+        std::optional<model::CartHeaderSnapshot> header;
+        try {
+            header = LocalDatabase::getCartHeaderById(id);
+        } catch (const std::exception& error) {
+            qCWarning(lcCart) << "split record could not be read:" << error.what();
+            continue;
+        }
+        if (!header || !isSplitOrder(*header))
+            continue;
+        try {
+            const auto shares = sharesOf(*header);
+            if (shares.isEmpty())
+                continue;
+            collected += collectedOf(header->payloadJson, shares);
+        } catch (const std::exception&) {
+            // Unreadable shares are still money somebody paid.
+            collected += payloadNumber(header->payloadJson, "split_total_paid").value_or(0.0);
+        }
+        found = true;
+        sign = payloadText(header->payloadJson, "split_currency_sign").value_or(sign);
+    }
+    if (!found)
+        return std::nullopt;
+    return moneyText(sign, collected);
 }
 
 QCoro::Task<bool> OrderProvider::dropSplitSession(QString sessionId, QString reason,
@@ -225,6 +271,9 @@ QCoro::Task<bool> OrderProvider::reloadServerCartForSplit(QString serverCartId, 
 }
 
 QCoro::Task<std::optional<SplitPaymentLaunchContext>> OrderProvider::prepareSplitPaymentLaunch() {
+    // Shares are a way to pay too: not while the bill's card window is still open.
+    if (holdSaleForOpenCardWindow(QString(), {}))
+        co_return std::nullopt;
     const QPointer<OrderProvider> self(this);
     const QString tableNo = resolveTableNoForSplit();
     const QString currency = m_currencySymbol;
@@ -265,12 +314,12 @@ QCoro::Task<std::optional<SplitPaymentLaunchContext>> OrderProvider::prepareSpli
             ctx = splitLaunchContextFromHeader(header, sessionId, tableNo, currency,
                                                m_onlineCartItems, total);
         } else {
-            const QString localId = m_currentLocalCartId.value_or(QString());
+            const QString localId = m_sale.id().value_or(QString());
             const double total = m_orderTotalModel.total.value_or(0.0);
             if (total <= 0)
                 co_return std::nullopt;
-            const auto header = localId.isEmpty() ? std::nullopt
-                                                  : LocalDatabase::getCartHeaderById(localId);
+            const auto header =
+                localId.isEmpty() ? std::nullopt : LocalDatabase::getCartHeaderById(localId);
             ctx = splitLaunchContextFromHeader(header, localId, tableNo, currency,
                                                m_onlineCartItems, total);
         }
@@ -311,7 +360,8 @@ QCoro::Task<bool> OrderProvider::loadCartForSplitContinuation(QString sessionId)
     if (!serverCart)
         co_return loadCartLocally(sessionId);
 
-    const QString storedOwner = payloadText(payload, "server_cart_id").value_or(QString()).trimmed();
+    const QString storedOwner =
+        payloadText(payload, "server_cart_id").value_or(QString()).trimmed();
     QString serverCartId = storedOwner;
     if (serverCartId.isEmpty())
         serverCartId = LocalDatabase::serverCartIdFromSplitSessionId(sessionId).value_or(QString());

@@ -51,6 +51,7 @@ cart::LocalCartTotalsInput OrderProvider::localCartTotalsInput() const {
 }
 
 void OrderProvider::refreshLocalCartSummaries() {
+    dropDeductionsTheCartCannotBear();
     const cart::LocalCartTotals t = cart::computeLocalCartTotals(localCartTotalsInput());
     const QString currency = resolveCurrencyForLocalCart();
     const QString rate = t.rateText();

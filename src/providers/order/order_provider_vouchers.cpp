@@ -119,8 +119,8 @@ bool OrderProvider::shouldShowVoucherPointsFields(const model::UserDetailsModel&
         return false;
     if (m_isPhoneOrder) {
         // A phone order kept on this device carries its local id as its cart id.
-        const bool onServer = m_currentCartId && !m_currentCartId->isEmpty() &&
-                              m_currentCartId != m_currentLocalCartId;
+        const bool onServer =
+            m_currentCartId && !m_currentCartId->isEmpty() && m_currentCartId != m_sale.id();
         if (!onServer)
             return false;
     }
@@ -213,6 +213,117 @@ void OrderProvider::dropRedemption() {
         details->pointsApply.clear();
         details->pointsAmount.clear();
     }
+}
+
+// ---- Dropped deductions
+
+bool OrderProvider::cartTotalsKeptHere() const {
+    if (m_isActiveTableCartMode)
+        return false;
+    const QString serverId = m_currentCartId.value_or(QString()).trimmed();
+    return serverId.isEmpty() || serverId == m_sale.id().value_or(QString());
+}
+
+int OrderProvider::dropDeductionRecords(bool voucher, bool points) {
+    // A server cart's totals and shown points are the back end's copy: only this device's own
+    // records go there.
+    const bool here = cartTotalsKeptHere();
+    int dropped = kNothingDropped;
+    if (voucher) {
+        const bool had = m_appliedVoucher ||
+                         (here && (m_orderTotalModel.lessVoucher.value_or(0.0) > 0 ||
+                                   !m_orderTotalModel.voucherType.value_or(QString()).isEmpty()));
+        m_appliedVoucher.reset();
+        if (here) {
+            if (m_orderTotalModel.lessVoucher)
+                m_orderTotalModel.lessVoucher = 0.0;
+            m_orderTotalModel.voucherType.reset();
+        }
+        if (had) {
+            m_voucherController.clear();
+            dropped |= kVoucherDropped;
+        }
+    }
+    if (points) {
+        bool had = m_redeemPointsData.pointsApply || m_redeemPointsData.pointsAmount ||
+                   m_redeemPointsOfflineData.pointsApply ||
+                   m_redeemPointsOfflineData.discountAmount;
+        if (here) {
+            had = had || !m_onlineCartDetails.pointsApply.isEmpty() ||
+                  !m_onlineCartDetails.pointsAmount.isEmpty() ||
+                  m_orderTotalModel.ptsRedeemAmt.value_or(0.0) > 0;
+            dropRedemption();
+            m_orderTotalModel.ptsRedeemAmt.reset();
+        } else {
+            m_redeemPointsData = model::RedeemPointsModel{};
+            m_redeemPointsOfflineData = model::RedeemPointsModelOfflineCashierOnly{};
+        }
+        if (had) {
+            m_pointsController.clear();
+            dropped |= kPointsDropped;
+        }
+    }
+    return dropped;
+}
+
+int OrderProvider::dropDeductions(bool voucher, bool points) {
+    const int dropped = dropDeductionRecords(voucher, points);
+    if (dropped != kNothingDropped && cartTotalsKeptHere() && !m_cartItemList.isEmpty()) {
+        refreshLocalCartSummaries();
+        scheduleCartPersistence();
+    }
+    return dropped;
+}
+
+void OrderProvider::dropDeductionsTheCartCannotBear() {
+    if (!cartTotalsKeptHere())
+        return;
+    const double subtotal = model::roundMoney(cart::cartSubtotal(m_cartItemList));
+    const bool lines = !m_cartItemList.isEmpty();
+    int dropped = kNothingDropped;
+    // The back end priced the voucher for a cart that reached its minimum; one that no longer
+    // does is not entitled to it, whatever its kind.
+    if (m_appliedVoucher && m_appliedVoucher->minOrder && *m_appliedVoucher->minOrder > 0 &&
+        subtotal < *m_appliedVoucher->minOrder) {
+        const double minimum = *m_appliedVoucher->minOrder;
+        dropped |= dropDeductionRecords(true, false);
+        if (lines) {
+            m_feedback.showMsg(
+                kVoucherBelowMinimum.arg(resolveCurrency() + model::fixedDecimals(minimum, 2)));
+        }
+    }
+    // Points are debited from the customer at their full worth: they may lower the order by no
+    // less than that.
+    const cart::LocalCartTotals t = cart::computeLocalCartTotals(localCartTotalsInput());
+    if (t.points > 0 && t.points > t.afterOffer) {
+        dropped |= dropDeductionRecords(false, true);
+        if (lines)
+            m_feedback.showMsg(kPointsAboveOrder);
+    }
+    // The stored cart follows at once, so that no restore brings back what went.
+    if (dropped != kNothingDropped && lines)
+        scheduleCartPersistence();
+}
+
+void OrderProvider::handleCheckoutCustomerChanged() {
+    const int dropped = dropDeductions(false, true);
+    if (dropped == kNothingDropped)
+        return;
+    if (!m_onlineCartItems.isEmpty())
+        m_feedback.showMsg(droppedDeductionsText(dropped), feedback::kCautionOrange);
+    emit changed();
+}
+
+QString OrderProvider::droppedDeductionsText(int dropped) {
+    const bool voucher = dropped & kVoucherDropped;
+    const bool points = dropped & kPointsDropped;
+    if (voucher && points)
+        return QStringLiteral("The voucher and the redeemed points were removed from the cart.");
+    if (voucher)
+        return QStringLiteral("The voucher was removed from the cart.");
+    if (points)
+        return QStringLiteral("The redeemed points were removed from the cart.");
+    return QString();
 }
 
 // ---- Vouchers
@@ -469,6 +580,10 @@ OrderProvider::redeemPointsOfflineCashierOnly(QString points, double subtotal) {
             if (record.discountAmount) {
                 m_orderTotalModel.ptsRedeemAmt = record.discountAmount;
                 refreshLocalCartSummaries();
+                // The stored cart keeps what the screen takes off: a restart or a resume brings
+                // back the same total.
+                if (cartTotalsKeptHere() && !m_cartItemList.isEmpty())
+                    scheduleCartPersistence();
             }
             applied = record;
             emit changed();

@@ -35,6 +35,9 @@ public:
     bool allowNavigation(const QUrl& url) const { return !m_filter || m_filter(url); }
 
     virtual void load(const QUrl& url) = 0;
+    // Shows the window above the till's own, restored when it was minimised: the payment it
+    // holds is the one the cashier must finish.
+    virtual void bringForward() = 0;
     // Closes the window; closed() follows once it and its storage are released.
     virtual void close() = 0;
 

@@ -25,7 +25,7 @@ QString devicePart(const model::UserDetailsModel& user) {
 // The keys every request starts with, then the device values.
 api::Params listQuery(const model::UserDetailsModel& user) {
     const QString device = devicePart(user);
-    return {{"pos_keys", user.posKey},      {"merchant_id", user.merchantId},
+    return {{"pos_keys", user.posKey},       {"merchant_id", user.merchantId},
             {"pos_user_id", user.posUserId}, {"device_id", device},
             {"device_uiid", device},         {"device_platform", "windows"},
             {"code_version", "2.3"},         {"phone_order", "1"}};
@@ -33,25 +33,35 @@ api::Params listQuery(const model::UserDetailsModel& user) {
 
 api::Params lockQuery(const model::UserDetailsModel& user, const QString& cartId) {
     const QString device = devicePart(user);
-    return {{"pos_keys", user.posKey},    {"merchant_id", user.merchantId},
-            {"pos_user_id", user.posUserId}, {"cart_id", cartId},
-            {"device_id", device},        {"device_uiid", device},
-            {"device_platform", "windows"}, {"code_version", "2.3"},
+    return {{"pos_keys", user.posKey},
+            {"merchant_id", user.merchantId},
+            {"pos_user_id", user.posUserId},
+            {"cart_id", cartId},
+            {"device_id", device},
+            {"device_uiid", device},
+            {"device_platform", "windows"},
+            {"code_version", "2.3"},
             {"lang", "en"}};
 }
 
 api::Params releaseQuery(const model::UserDetailsModel& user, const QString& cartId) {
     const QString device = devicePart(user);
-    return {{"pos_keys", user.posKey},      {"merchant_id", user.merchantId},
-            {"pos_user_id", user.posUserId}, {"device_id", device},
-            {"device_uiid", device},         {"device_platform", "windows"},
-            {"code_version", "2.3"},         {"lang", "en"},
+    return {{"pos_keys", user.posKey},
+            {"merchant_id", user.merchantId},
+            {"pos_user_id", user.posUserId},
+            {"device_id", device},
+            {"device_uiid", device},
+            {"device_platform", "windows"},
+            {"code_version", "2.3"},
+            {"lang", "en"},
             {"cart_id", cartId}};
 }
 
 // A run flag that clears itself however the run ends.
 struct Busy {
-    explicit Busy(QPointer<PhoneOrderProvider> owner, bool& flag) : self(owner), f(&flag) {
+    explicit Busy(QPointer<PhoneOrderProvider> owner, bool& flag)
+        : self(owner)
+        , f(&flag) {
         flag = true;
     }
     ~Busy() {
@@ -66,7 +76,8 @@ struct Busy {
 // it, or when the run ends on any other path.
 class LoadingPopup {
 public:
-    explicit LoadingPopup(feedback::UserFeedback* ui) : m_ui(ui) {
+    explicit LoadingPopup(feedback::UserFeedback* ui)
+        : m_ui(ui) {
         if (ui)
             m_handle = ui->showLoadingPopup();
     }
@@ -211,7 +222,8 @@ PhoneOrderProvider::getPhoneOrders(std::optional<PhoneOrderListType> given) {
     QList<PhoneOrderModel> rows;
     if (type == PhoneOrderListType::offline) {
         try {
-            for (const model::CartHeaderSnapshot& header : LocalDatabase::getPendingPhoneOrderCarts())
+            for (const model::CartHeaderSnapshot& header :
+                 LocalDatabase::getPendingPhoneOrderCarts())
                 rows.append(PhoneOrderModel::fromCartHeaderSnapshot(header, user.merchantId));
             m_hasPendingPhoneOrders = !rows.isEmpty();
             finish(rows);
@@ -228,8 +240,8 @@ PhoneOrderProvider::getPhoneOrders(std::optional<PhoneOrderListType> given) {
         co_return rows;
     }
     try {
-        const api::ApiResponse reply =
-            co_await m_services.api->postQuery(QStringLiteral("/ActivePhoneOrders"), listQuery(user));
+        const api::ApiResponse reply = co_await m_services.api->postQuery(
+            QStringLiteral("/ActivePhoneOrders"), listQuery(user));
         if (!self)
             co_return {};
         if (!reply.hasAnswer())
@@ -238,7 +250,8 @@ PhoneOrderProvider::getPhoneOrders(std::optional<PhoneOrderListType> given) {
             throw std::runtime_error("status " + std::to_string(reply.status));
         if (!reply.msgIsText() || !reply.code)
             throw std::runtime_error("the reply did not read");
-        if (*reply.code == 1 && reply.details.is_object() && reply.details.contains("PhoneOrders")) {
+        if (*reply.code == 1 && reply.details.is_object() &&
+            reply.details.contains("PhoneOrders")) {
             // Every row is read before any is shown: a row that does not read keeps the list.
             rows = readPhoneOrderRows(reply.details);
             finish(rows);
@@ -446,7 +459,7 @@ QCoro::Task<void> PhoneOrderProvider::open(PhoneOrderModel row) {
             }
         }
         if (pendingPhone)
-            order->resetLocalCartId();
+            order->releaseLocalCartId(cart::SaleIdentity::Release::PutAway);
         order->clearCartLocallyForWaiter();
         order->clearCartLocally();
         if (m_services.tables)
@@ -493,7 +506,7 @@ bool PhoneOrderProvider::refuseSentUnanswered() {
     if (!local || !cart::phoneOrderAwaitsSync(*local))
         return false;
     // The stored cart is what went out: it is only put away here, Sync settles it.
-    order->resetLocalCartId();
+    order->releaseLocalCartId(cart::SaleIdentity::Release::PutAway);
     order->clearCartLocallyForWaiter();
     order->clearCartLocally();
     if (m_services.customers)

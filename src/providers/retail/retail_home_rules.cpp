@@ -74,17 +74,20 @@ ActionView decideActions(const ActionInput& in) {
             view.voucherRow = cartpanel::VoucherRow::VoucherInput;
     }
     view.resetAndClear = in.hasLines;
-    view.proceed = in.hasLines;
+    view.proceed = in.hasLines && !in.splitInProgress;
     view.splitPayment = in.hasLines && cartpanel::isCashier(in.userType);
+    view.splitBanner = in.splitInProgress;
     return view;
 }
 
 ProceedDecision decideProceed(bool hasLines, const QString& storedUserType, double total,
-                              bool queued) {
+                              bool queued, bool splitInProgress) {
     if (!hasLines)
         return {ProceedStep::EmptyCart};
     if (!cartpanel::isCashier(storedUserType))
         return {ProceedStep::NotCashier};
+    if (splitInProgress)
+        return {ProceedStep::SplitInProgress};
     if (total > 0)
         return {ProceedStep::Pay, total, queued};
     return {ProceedStep::NegativeTotal};

@@ -44,6 +44,8 @@ struct ActionInput {
     qint64 cartAvailablePoints = 0;
     QString pointsApply;
     QString voucherType;
+    // Shares of the bill are stored: the whole bill is not offered.
+    bool splitInProgress = false;
 };
 
 struct ActionView {
@@ -53,19 +55,21 @@ struct ActionView {
     bool resetAndClear = false;
     bool proceed = false;
     bool splitPayment = false;
+    bool splitBanner = false;
     friend bool operator==(const ActionView&, const ActionView&) = default;
 };
 ActionView decideActions(const ActionInput& in);
 
-enum class ProceedStep { EmptyCart, NotCashier, Pay, NegativeTotal };
+enum class ProceedStep { EmptyCart, NotCashier, Pay, NegativeTotal, SplitInProgress };
 struct ProceedDecision {
     ProceedStep step = ProceedStep::EmptyCart;
     double amountDue = 0;       // Pay: the whole total
     bool isOfflineMode = false; // Pay: the payment dialog offers the offline methods only
 };
-// storedUserType: the type of the user stored on this device, read at the tap.
+// storedUserType: the type of the user stored on this device, read at the tap. A button drawn
+// before a share of the bill was stored is refused at its tap.
 ProceedDecision decideProceed(bool hasLines, const QString& storedUserType, double total,
-                              bool queued);
+                              bool queued, bool splitInProgress = false);
 
 // ---- Customer panel
 

@@ -379,6 +379,7 @@ void TableProvider::prepareActiveTableForSplitCheckout(const TableDetailsModel& 
         if (m_order->orderCategory() != OrderCategory::dinein)
             m_order->handleOnCategoryChange(OrderCategory::dinein, true);
         m_order->enableActiveTableCartMode(true);
+        m_order->adoptActiveTableCart();
     }
     emit changed();
 }

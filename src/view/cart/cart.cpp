@@ -8,7 +8,9 @@
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
+#include "providers/split_bill/stored_split.h"
 #include "providers/table/table_provider.h"
+#include "ui/clamped_label.h"
 #include "ui/icons.h"
 #include "ui/loading_view.h"
 #include "ui/scroll_bars.h"
@@ -40,9 +42,13 @@ namespace {
 
 const QColor kOrange(0xFF, 0x57, 0x22);
 
-// The desktop panel's foot holds the totals, the inputs and the buttons whole at a till's
-// 1024 x 768 beside at least one line: they are drawn a little tighter than on a phone.
+// The desktop panel's foot holds "Total" and the buttons whole at a till's 1024 x 768 beside
+// the lines, which keep room for two whole lines there and three at 1280 x 800 whatever is taken
+// off the cart: the parts are drawn a little tighter than on a phone, and the rows above "Total"
+// and the points and voucher controls scroll below the lines.
 constexpr int kDesktopTotalsGap = 3;
+// The panel's height on a 1280 x 800 window and up, where three lines keep their room.
+constexpr int kThreeLinesHeight = 660;
 constexpr int kDesktopGap = 8;
 constexpr int kDesktopControlHeight = 40;
 constexpr int kDesktopButtonHeight = 46;
@@ -188,9 +194,8 @@ CartPanelBase::CartPanelBase(CartDeps deps, QWidget* homeContext, bool phone, QW
         ui::useThinScrollBars(m_scroll);
         m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         column->addWidget(m_scroll);
-        // The totals down to "Total", the points and voucher controls, the split banner and the
-        // buttons stay whole in view however many lines the cart holds; the room the lines do
-        // not need opens between the totals and the controls.
+        // "Total", the split banner and the buttons stay whole in view however many lines the
+        // cart holds; the room the lines do not need opens between "Total" and the buttons.
         m_footer = new QWidget(this);
         m_footer->setObjectName(QStringLiteral("cartFooter"));
         m_footer->setAttribute(Qt::WA_StyledBackground);
@@ -237,7 +242,7 @@ cartpanel::PanelInput CartPanelBase::input() const {
     in.phoneCategory = order.orderCategory() == OrderCategory::phone;
     in.readyToPay = order.readyToPay();
     in.showReadyToPaySwitch = order.showReadyToPaySwitch();
-    in.splitInProgress = order.isSplitInProgress();
+    in.splitInProgress = split::wholeBillRefused(order);
     in.selectedTableName = m_deps.tables ? m_deps.tables->selectedInactiveTableName() : QString();
     in.pointsApply = order.onlineCartDetails().pointsApply;
     in.voucherType = order.orderTotalModel().voucherType.value_or(QString());
@@ -264,10 +269,11 @@ void CartPanelBase::makeContent() {
     m_lineSlots.clear(); // their widgets go with the old content
     if (m_footer) {
         // Outside the scrolling content: they go by themselves.
-        delete m_totals;
+        delete m_totalBox;
         delete m_bottom;
     }
-    m_top = m_lines = m_totals = m_bottom = nullptr;
+    m_top = m_lines = m_totals = m_bottom = m_totalBox = m_controls = nullptr;
+    m_controlsInFoot = false;
     m_linesColumn = nullptr;
     m_topLook.reset();
     m_totalsLook.reset();
@@ -288,10 +294,14 @@ void CartPanelBase::makeContent() {
         column->addWidget(m_top);
         column->addWidget(m_lines);
         if (m_footer) {
-            m_totals = stackBox(m_footer);
+            m_totals = stackBox(content);
+            m_controls = stackBox(content);
+            column->addWidget(m_totals);
+            column->addWidget(m_controls);
+            m_totalBox = stackBox(m_footer);
             m_bottom = stackBox(m_footer);
             auto* footer = static_cast<QVBoxLayout*>(m_footer->layout());
-            footer->insertWidget(0, m_totals);
+            footer->insertWidget(0, m_totalBox);
             footer->addWidget(m_bottom);
         } else {
             m_totals = stackBox(content);
@@ -307,16 +317,80 @@ void CartPanelBase::makeContent() {
 }
 
 CartPanelBase::PartPlace CartPanelBase::totalsPlace() const {
-    if (m_footer)
-        return {static_cast<QVBoxLayout*>(m_footer->layout()), 0};
     return {static_cast<QVBoxLayout*>(m_content->layout()), 2};
 }
 
 CartPanelBase::PartPlace CartPanelBase::bottomPlace() const {
-    // On desktop after the totals and the room between them and the controls.
+    // On desktop after "Total", the controls when they stand there, and the room between them
+    // and the buttons.
     if (m_footer)
-        return {static_cast<QVBoxLayout*>(m_footer->layout()), 2};
+        return {static_cast<QVBoxLayout*>(m_footer->layout()), m_controlsInFoot ? 3 : 2};
     return {static_cast<QVBoxLayout*>(m_content->layout()), 3};
+}
+
+CartPanelBase::PartPlace CartPanelBase::totalBoxPlace() const {
+    return {static_cast<QVBoxLayout*>(m_footer->layout()), 0};
+}
+
+CartPanelBase::PartPlace CartPanelBase::controlsPlace() const {
+    if (m_controlsInFoot)
+        return {static_cast<QVBoxLayout*>(m_footer->layout()), 1};
+    return {static_cast<QVBoxLayout*>(m_content->layout()), 3};
+}
+
+void CartPanelBase::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeControlsOnceLaidOut();
+}
+
+void CartPanelBase::placeControlsOnceLaidOut() {
+    // A guess now, from the sizes the parts have; again once the lines are laid out at the
+    // width they have, so that a panel changed and a panel drawn afresh place them alike.
+    placeControls();
+    if (m_placePending || !m_footer)
+        return;
+    m_placePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_placePending = false;
+            placeControls();
+        },
+        Qt::QueuedConnection);
+}
+
+void CartPanelBase::placeControls() {
+    if (!m_footer || !m_controls || !m_content || !m_top || !m_totalBox || !m_bottom)
+        return;
+    // The lines a till of this height keeps whole beside the foot: three on a 1280 x 800 window,
+    // two on a 1024 x 768 one.
+    const int kept = height() >= kThreeLinesHeight ? 3 : 2;
+    int lines = 0;
+    int shown = 0;
+    for (const LineSlot& slot : m_lineSlots) {
+        if (shown == kept || !slot.widget)
+            break;
+        const int width = m_lines->width() > 0 ? m_lines->width() : slot.widget->sizeHint().width();
+        lines += (slot.widget->hasHeightForWidth() ? slot.widget->heightForWidth(width)
+                                                   : slot.widget->sizeHint().height()) +
+                 1;
+        ++shown;
+    }
+    const QMargins content = m_content->layout()->contentsMargins();
+    const QMargins footer = m_footer->layout()->contentsMargins();
+    const int needed = content.top() + m_top->sizeHint().height() + lines + footer.top() +
+                       footer.bottom() + m_totalBox->sizeHint().height() +
+                       m_controls->sizeHint().height() + m_bottom->sizeHint().height();
+    const bool inFoot = needed <= height();
+    if (inFoot == m_controlsInFoot)
+        return;
+    auto* from = static_cast<QVBoxLayout*>(m_controls->parentWidget()->layout());
+    from->removeWidget(m_controls);
+    m_controlsInFoot = inFoot;
+    const PartPlace to = controlsPlace();
+    m_controls->setParent(to.host->parentWidget());
+    to.host->insertWidget(to.at, m_controls);
+    m_controls->show();
 }
 
 void CartPanelBase::rebuild() {
@@ -366,7 +440,12 @@ void CartPanelBase::rebuild() {
         } else {
             newTotals = true;
             QVBoxLayout* column = replace(m_totals, totalsPlace());
-            addTotals(column, m_totals);
+            if (m_footer) {
+                QVBoxLayout* totalColumn = replace(m_totalBox, totalBoxPlace());
+                addTotals(column, m_totals, totalColumn, m_totalBox);
+            } else {
+                addTotals(column, m_totals);
+            }
         }
     }
 
@@ -376,7 +455,13 @@ void CartPanelBase::rebuild() {
         m_green = m_reset = m_clear = m_redeem = m_voucher = nullptr;
         m_pointsInput = m_voucherInput = nullptr;
         QVBoxLayout* column = replace(m_bottom, bottomPlace());
-        addVoucherPoints(column, m_bottom);
+        if (m_footer) {
+            QVBoxLayout* controls = replace(m_controls, controlsPlace());
+            addVoucherPoints(controls, m_controls);
+            column->addSpacing(kDesktopGap);
+        } else {
+            addVoucherPoints(column, m_bottom);
+        }
         addButtons(column, m_bottom);
         if (m_phone)
             column->addSpacing(20);
@@ -386,10 +471,17 @@ void CartPanelBase::rebuild() {
     // the new parts are complete now, so they are shown now, with everything in them.
     if (newTop)
         m_top->show();
-    if (newTotals)
+    if (newTotals) {
         m_totals->show();
-    if (newBottom)
+        if (m_totalBox)
+            m_totalBox->show();
+    }
+    if (newBottom) {
         m_bottom->show();
+        if (m_controls)
+            m_controls->show();
+    }
+    placeControlsOnceLaidOut();
 }
 
 CartPanelBase::TopLook CartPanelBase::topLook() const {
@@ -451,7 +543,8 @@ void CartPanelBase::addTop(QVBoxLayout* column, QWidget* content) {
         column->addSpacing(20);
     }
     addTableHeader(column, content);
-    column->addSpacing(m_view.gapAboveLines);
+    column->addSpacing(m_phone ? m_view.gapAboveLines
+                               : std::min(m_view.gapAboveLines, kDesktopGap));
 }
 
 bool CartPanelBase::onlyQuantityDiffers(const LineLook& shown, const LineLook& wanted) {
@@ -514,6 +607,7 @@ void CartPanelBase::syncLines() {
         } else {
             slot.widget = new CartItemWidget(line, home, i, slot.look.total, slot.look.fullTotal,
                                              m_deps, m_phone, m_lines);
+            ui::markListRow(slot.widget);
             slot.divider = divider(m_lines);
         }
         wanted.emplace_back(slot.widget, false);
@@ -606,7 +700,9 @@ void addCartLines(
         }
         if (line.itemId.isEmpty())
             continue;
-        column->addWidget(make(line, i));
+        QWidget* row = make(line, i);
+        ui::markListRow(row);
+        column->addWidget(row);
         column->addWidget(divider(content));
     }
 }
@@ -624,7 +720,8 @@ bool CartPanelBase::sameTotalsRows(const std::optional<QList<cartpanel::TotalsRo
     return true;
 }
 
-void CartPanelBase::addTotals(QVBoxLayout* column, QWidget* content) {
+void CartPanelBase::addTotals(QVBoxLayout* column, QWidget* content, QVBoxLayout* totalColumn,
+                              QWidget* totalContent) {
     m_totalValues.clear();
     const int gap = m_phone ? 10 : kDesktopTotalsGap;
     column->addSpacing(m_phone ? 10 : kDesktopTotalsGap);
@@ -638,6 +735,11 @@ void CartPanelBase::addTotals(QVBoxLayout* column, QWidget* content) {
         }
         const bool total = row.kind == cartpanel::TotalsRow::Total;
         const int size = total ? (m_phone ? 18 : 20) : (m_phone ? 18 : 16);
+        if (total && totalColumn) {
+            column = totalColumn;
+            content = totalContent;
+            column->addSpacing(gap);
+        }
         QWidget* holder = content;
         QHBoxLayout* line = nullptr;
         if (total) {
@@ -687,11 +789,13 @@ void CartPanelBase::addVoucherPoints(QVBoxLayout* column, QWidget* content) {
         column->addWidget(divider(content));
     }
     if (m_view.pointsLabel) {
-        auto* label = new QLabel(order.onlineCartItems().isEmpty() || !m_deps.customers
-                                     ? QString()
-                                     : m_deps.customers->selectedCustomer().availablePointsLabel +
-                                           QLatin1Char(' '),
-                                 content);
+        // Worded by the back end: a long one wraps, then shortens, within the cart's width.
+        auto* label = new ui::ClampedLabel(
+            order.onlineCartItems().isEmpty() || !m_deps.customers
+                ? QString()
+                : m_deps.customers->selectedCustomer().availablePointsLabel + QLatin1Char(' '),
+            2, content);
+        label->setObjectName(QStringLiteral("pointsLabel"));
         label->setStyleSheet(QStringLiteral("font-size: 16px;"));
         column->addWidget(label);
     } else {
@@ -803,9 +907,7 @@ void CartPanelBase::addButtons(QVBoxLayout* column, QWidget* content) {
         auto* row = new QHBoxLayout(banner);
         auto* text = new QLabel(m_phone ? QStringLiteral("Split in progress \u2014 tap Open to "
                                                          "continue payments.")
-                                        : QStringLiteral("Split payment in progress. "
-                                                         "Complete all remaining payments from the "
-                                                         "Split Payment page."),
+                                        : split::kSplitInProgressNotice,
                                 banner);
         text->setWordWrap(true);
         text->setStyleSheet(QStringLiteral("color: #E64A19; font-size: 13px;"));

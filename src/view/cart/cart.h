@@ -66,8 +66,16 @@ public:
 
     void pressPayNow();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void scheduleRebuild();
+    // Desktop: the points and voucher controls stand in the foot under "Total" while the lines
+    // keep their room beside them, and scroll below the lines when they would not.
+    void placeControls();
+    void placeControlsOnceLaidOut();
+    bool m_placePending = false;
     cartpanel::PanelInput input() const;
     QWidget* context() { return m_phone ? this : (m_home ? m_home.data() : this); }
     void addTableHeader(QVBoxLayout* column, QWidget* content);
@@ -76,7 +84,9 @@ private:
     // A new panel content: the part above the lines, the lines and the part below them.
     void makeContent();
     void addTop(QVBoxLayout* column, QWidget* content);
-    void addTotals(QVBoxLayout* column, QWidget* content);
+    // `totalColumn`: where the "Total" row goes when not with the rows above it.
+    void addTotals(QVBoxLayout* column, QWidget* content, QVBoxLayout* totalColumn = nullptr,
+                   QWidget* totalContent = nullptr);
     void addVoucherPoints(QVBoxLayout* column, QWidget* content);
     void addButtons(QVBoxLayout* column, QWidget* content);
     // Where each part sits: the layout holding it and its place there.
@@ -86,6 +96,8 @@ private:
     };
     PartPlace totalsPlace() const;
     PartPlace bottomPlace() const;
+    PartPlace totalBoxPlace() const;
+    PartPlace controlsPlace() const;
     void pressRedeem();
     void pressVoucher();
 
@@ -94,8 +106,8 @@ private:
     bool m_phone;
     cartpanel::PayNowFlow* m_flow = nullptr;
     QScrollArea* m_scroll = nullptr;
-    // Desktop: the totals, the inputs and the buttons, below the scrolling lines; they stay
-    // whole at the panel's foot whatever the number of lines.
+    // Desktop: "Total", the split banner and the buttons, below the scrolling lines; they stay
+    // whole at the panel's foot whatever the number of lines and whatever is taken off.
     QWidget* m_footer = nullptr;
     QPointer<QWidget> m_content;
     // While lines are shown: everything above them, the lines, the totals, and the inputs and
@@ -106,6 +118,11 @@ private:
     QVBoxLayout* m_linesColumn = nullptr;
     QWidget* m_totals = nullptr;
     QWidget* m_bottom = nullptr;
+    // Desktop only: the "Total" row, in the foot, apart from the rows above it, which scroll
+    // below the lines with the points and voucher controls (m_controls).
+    QWidget* m_totalBox = nullptr;
+    QWidget* m_controls = nullptr;
+    bool m_controlsInFoot = false;
     // What the part above the lines shows.
     struct TopLook {
         bool readyToPaySwitch = false;

@@ -4,6 +4,7 @@
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/price_override/price_override_provider.h"
+#include "providers/split_bill/stored_split.h"
 #include "providers/table/table_provider.h"
 #include "utils/user_feedback.h"
 #include "view/cart/table_dropdown.h"
@@ -183,10 +184,21 @@ QCoro::Task<void> CartHelper::resetConfirmationPopup(QWidget* context) {
                                                           kCannotResetMessage);
         co_return;
     }
+    // The reset deletes the record of shares already taken with the cart: it asks what every
+    // other deletion of such a record asks, naming the money.
+    const std::optional<QString> collected =
+        deps.order ? split::storedSplitCollected(*deps.order) : std::nullopt;
     QPointer<ConfirmDialogFrame> frame = newFrame(context, {0.5, 0.5});
     const bool phone = frame->isPhone();
     frame->addIcon(false, phone ? 60 : 75);
-    QLabel* text = frame->addText(kResetQuestion, phone ? 18 : 27, true);
+    if (collected)
+        frame->addText(split::kSplitRecordTitle, phone ? 20 : 27, true)
+            ->setObjectName(QStringLiteral("resetSplitTitle"));
+    QLabel* text = frame->addText(collected ? kResetQuestion + QLatin1Char(' ') +
+                                                  split::splitRecordQuestion(*collected)
+                                            : kResetQuestion,
+                                  collected ? (phone ? 16 : 20) : (phone ? 18 : 27), !collected);
+    text->setObjectName(QStringLiteral("resetQuestion"));
     if (!phone)
         text->setContentsMargins(frame->parentWidget() ? frame->parentWidget()->width() / 10 : 0, 0,
                                  0, 0);

@@ -205,7 +205,9 @@ void CartItemWidget::build(double lineTotal, double fullLineTotal, bool phone) {
         m_deps.appSettings ? m_deps.appSettings->userDetails().type : QString();
     auto* outer = new LineRow(this);
     const int side = m_tableBill ? 10 : (phone ? 10 : 20);
-    outer->setContentsMargins(side, 20, side, 20);
+    // The desktop cart keeps room for several lines beside its foot: its lines sit closer.
+    const int above = m_tableBill || phone ? 20 : 8;
+    outer->setContentsMargins(side, above, side, above);
     outer->setSpacing(13);
     outer->addWidget(buildPhoto(), 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "providers/checkout/payment_rules.h"
 #include "providers/order/order_provider.h"
+#include "providers/split_bill/stored_split.h"
 #include "ui/common_helper.h"
 #include "ui/responsive.h"
 #include "view/checkout/email_receipt_dialog.h"
@@ -77,6 +78,14 @@ QCoro::Task<void> CheckoutDialogs::showPayment(QWidget* context, bool isFromReta
     QWidget* window = context ? context->window() : nullptr;
     if (!window || !keep->order)
         co_return;
+    // Shares of this bill are stored: paying the whole bill again would charge the guests twice
+    // and its placement would throw the record of the shares away. Whatever drew the button that
+    // got here (a panel drawn before the share was stored), the split is the only way on.
+    if (split::wholeBillRefused(*keep->order)) {
+        keep->feedback->playSound(feedback::Sound::Failure);
+        keep->feedback->showMsg(split::kSplitInProgressNotice);
+        co_return;
+    }
     // A method chosen at an earlier opening may have no tile in this one (a card in the queued
     // form): every opening starts from the default alone.
     keep->order->dropPaymentChoice();

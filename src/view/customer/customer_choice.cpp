@@ -41,10 +41,13 @@ void chooseCartCustomer(const CartDeps& deps, const model::CustomerDetailsModel&
         refuse(deps);
         return;
     }
+    const bool another = customers->selectedCustomer().clientId != customer.clientId;
     customers->setCustomerFirstName(customer.firstName);
     customers->setCustomerLastName(customer.lastName);
     customers->setCustomerEmail(customer.emailAddress);
     customers->setSelectedCustomer(customer);
+    if (another)
+        order.handleCheckoutCustomerChanged();
     if (change == retail::CustomerChange::ApplyAndReload)
         order.loadCart();
 }
@@ -64,6 +67,7 @@ void clearCartCustomer(const CartDeps& deps) {
         return;
     case retail::CustomerChange::Apply:
         customers->clearSelectedCustomer();
+        order.handleCheckoutCustomerChanged();
         return;
     }
 }

@@ -42,6 +42,16 @@ void PaymentWebWindow::load(const QUrl& url) {
         m_view->load(url);
 }
 
+void PaymentWebWindow::bringForward() {
+    QWidget* window = widget();
+    if (m_closed || !window)
+        return;
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void PaymentWebWindow::close() {
     if (m_view)
         m_view->hide();
@@ -61,8 +71,8 @@ void PaymentWebWindow::tearDown() {
 
 card::PaymentWindowFactory paymentWebWindowFactory(QList<QSslCertificate> authorities,
                                                    QString modulePath) {
-    return [authorities, modulePath](
-               const card::PaymentWindowSettings& settings) -> card::PaymentWindow* {
+    return [authorities,
+            modulePath](const card::PaymentWindowSettings& settings) -> card::PaymentWindow* {
         return new PaymentWebWindow(cardWebViewMaker(modulePath), settings, authorities);
     };
 }

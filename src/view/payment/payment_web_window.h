@@ -25,6 +25,7 @@ public:
     ~PaymentWebWindow() override;
 
     void load(const QUrl& url) override;
+    void bringForward() override;
     void close() override;
 
     // The top-level window; its web view and profile are among its children.

@@ -6,6 +6,7 @@
 #include "providers/order/order_provider.h"
 #include "providers/phone_order/phone_order_provider.h"
 #include "providers/phone_order/phone_order_search_provider.h"
+#include "ui/clamped_label.h"
 #include "ui/icons.h"
 #include "ui/loading_view.h"
 #include "ui/scroll_bars.h"
@@ -40,7 +41,7 @@ constexpr auto kOrange = "#FF9800";
 // A cell of the table; a wrapping one shows all of its text on as many lines as it takes.
 QLabel* cell(const QString& text, bool header, bool large, const QString& background,
              bool wrap = false) {
-    QLabel* label = wrap ? static_cast<QLabel*>(new ui::LinesLabel(text, 0))
+    QLabel* label = wrap ? static_cast<QLabel*>(new ui::WholeTextLabel(text))
                          : static_cast<QLabel*>(new ui::ElidingLabel(text));
     label->setAlignment(Qt::AlignCenter);
     label->setMinimumHeight(header ? 48 : 52);
@@ -56,7 +57,7 @@ QLabel* cell(const QString& text, bool header, bool large, const QString& backgr
 }
 
 QLabel* phoneLine(const QString& text, int size, const char* color, int weight, bool wrap) {
-    QLabel* label = wrap ? static_cast<QLabel*>(new ui::LinesLabel(text, 0))
+    QLabel* label = wrap ? static_cast<QLabel*>(new ui::WholeTextLabel(text))
                          : static_cast<QLabel*>(new ui::ElidingLabel(text));
     label->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: %2px; font-weight: %3;"
                                         " background: transparent; }")

@@ -6,6 +6,8 @@
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
+#include "providers/split_bill/stored_split.h"
+#include "ui/clamped_label.h"
 #include "ui/icons.h"
 #include "ui/responsive.h"
 #include "ui/stay_in_view.h"
@@ -60,6 +62,9 @@ QLineEdit* input(const QString& text, const QString& hint, const char* name, QWi
                                         "border-radius: 6px; padding: 0 8px; font-size: 16px; }"));
     return field;
 }
+
+// The most lines the customer's points label takes before it is cut.
+constexpr int kRetailPointsLabelLines = 2;
 
 // A half of the bottom bar: it holds one column, drawn anew on every change.
 QWidget* barHalf(QWidget* parent) {
@@ -248,7 +253,7 @@ void RetailHomepage::buildTotals(QVBoxLayout* column, QWidget* content) {
 }
 
 void RetailHomepage::buildActions(QVBoxLayout* column, QWidget* content) {
-    m_proceed = m_reset = m_clear = m_split = m_redeem = m_voucher = nullptr;
+    m_proceed = m_reset = m_clear = m_split = m_redeem = m_voucher = m_splitOpen = nullptr;
     m_removePoints = m_removeVoucher = nullptr;
     m_pointsInput = m_voucherInput = nullptr;
     m_pointsLabel = nullptr;
@@ -270,6 +275,7 @@ void RetailHomepage::buildActions(QVBoxLayout* column, QWidget* content) {
     in.cartAvailablePoints = order.loadCartDetailsModel().availablePoints;
     in.pointsApply = order.onlineCartDetails().pointsApply;
     in.voucherType = order.orderTotalModel().voucherType.value_or(QString());
+    in.splitInProgress = split::wholeBillRefused(order);
     m_actions = retail::decideActions(in);
     if (!in.isLoaded)
         return;
@@ -278,9 +284,10 @@ void RetailHomepage::buildActions(QVBoxLayout* column, QWidget* content) {
     const QPointer<RetailHomepage> self(this);
 
     if (view.pointsLabel) {
-        m_pointsLabel = new QLabel(m_deps.cart.customers->selectedCustomer().availablePointsLabel +
-                                       QLatin1Char(' '),
-                                   content);
+        // The back end words the label: a long one wraps, then shortens, within its half.
+        m_pointsLabel = new ui::ClampedLabel(
+            m_deps.cart.customers->selectedCustomer().availablePointsLabel + QLatin1Char(' '),
+            kRetailPointsLabelLines, content);
         m_pointsLabel->setObjectName(QStringLiteral("pointsLabel"));
         m_pointsLabel->setStyleSheet(QStringLiteral("color: white; font-size: 16pt;"));
         column->addWidget(m_pointsLabel);
@@ -328,6 +335,8 @@ void RetailHomepage::buildActions(QVBoxLayout* column, QWidget* content) {
         row->addWidget(m_voucher);
         column->addLayout(row);
     }
+    if (view.splitBanner)
+        column->addWidget(splitBanner(content));
     if (view.resetAndClear) {
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
@@ -367,6 +376,39 @@ void RetailHomepage::buildActions(QVBoxLayout* column, QWidget* content) {
     }
 }
 
+// The cart panel's banner on the black bar: the bill is being paid in shares, and "Open" goes on
+// with them.
+QWidget* RetailHomepage::splitBanner(QWidget* content) {
+    auto* banner = new QWidget(content);
+    banner->setObjectName(QStringLiteral("splitBanner"));
+    banner->setAttribute(Qt::WA_StyledBackground);
+    banner->setStyleSheet(QStringLiteral("#splitBanner { background: #FFF3E0; border: 1px solid "
+                                         "#E64A19; border-radius: 8px; }"));
+    auto* row = new QHBoxLayout(banner);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->addWidget(ui::iconLabel(ui::Icon::Lock, QColor(0xE6, 0x4A, 0x19), 16, banner), 0,
+                   Qt::AlignTop);
+    auto* text = new QLabel(split::kSplitInProgressNotice, banner);
+    text->setObjectName(QStringLiteral("splitBannerText"));
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color: #E64A19; font-size: 13px;"));
+    row->addWidget(text, 1);
+    m_splitOpen = new QPushButton(QStringLiteral("Open"), banner);
+    m_splitOpen->setObjectName(QStringLiteral("splitBannerOpen"));
+    m_splitOpen->setFlat(true);
+    m_splitOpen->setCursor(Qt::PointingHandCursor);
+    m_splitOpen->setStyleSheet(QStringLiteral("QPushButton { color: #E64A19; font-size: 14px; "
+                                              "font-weight: 600; border: none; padding: 0 6px; }"));
+    const CartDeps d = m_deps.cart;
+    const QPointer<RetailHomepage> self(this);
+    connect(m_splitOpen, &QPushButton::clicked, this, [d, self] {
+        if (self && d.openSplitPaymentCheckout)
+            d.openSplitPaymentCheckout(self.data());
+    });
+    row->addWidget(m_splitOpen);
+    return banner;
+}
+
 QCoro::Task<void> RetailHomepage::pressProceed() {
     const QPointer<RetailHomepage> self(this);
     feedback::UserFeedback& shown = *m_deps.cart.feedback;
@@ -386,15 +428,19 @@ QCoro::Task<void> RetailHomepage::pressProceed() {
     }
     if (!self)
         co_return;
-    const retail::ProceedDecision decision =
-        retail::decideProceed(!order->onlineCartItems().isEmpty(), user.type,
-                              order->orderTotalModel().total.value_or(0), isQueued());
+    const retail::ProceedDecision decision = retail::decideProceed(
+        !order->onlineCartItems().isEmpty(), user.type, order->orderTotalModel().total.value_or(0),
+        isQueued(), split::wholeBillRefused(*order));
     switch (decision.step) {
     case retail::ProceedStep::EmptyCart:
         shown.playSound(feedback::Sound::Failure);
         shown.showMsg(retail::kAddItems);
         co_return;
     case retail::ProceedStep::NotCashier:
+        co_return;
+    case retail::ProceedStep::SplitInProgress:
+        shown.playSound(feedback::Sound::Failure);
+        shown.showMsg(split::kSplitInProgressNotice);
         co_return;
     case retail::ProceedStep::Pay:
         order->setAmountDue(decision.amountDue);

@@ -38,6 +38,8 @@ public:
     QPushButton* resetButton() const { return m_reset; }
     QPushButton* clearCartButton() const { return m_clear; }
     QPushButton* splitButton() const { return m_split; }
+    // "Open" of the split banner, shown while shares of the bill are stored.
+    QPushButton* splitOpenButton() const { return m_splitOpen; }
     QPushButton* redeemButton() const { return m_redeem; }
     QPushButton* voucherButton() const { return m_voucher; }
     QPushButton* removePointsButton() const { return m_removePoints; }
@@ -62,6 +64,7 @@ private:
     void scheduleBottomBar();
     void buildTotals(QVBoxLayout* column, QWidget* content);
     void buildActions(QVBoxLayout* column, QWidget* content);
+    QWidget* splitBanner(QWidget* content);
 
     RetailDeps m_deps;
     bool m_fromLogin;
@@ -82,6 +85,7 @@ private:
     QPushButton* m_reset = nullptr;
     QPushButton* m_clear = nullptr;
     QPushButton* m_split = nullptr;
+    QPushButton* m_splitOpen = nullptr;
     QPushButton* m_redeem = nullptr;
     QPushButton* m_voucher = nullptr;
     QPushButton* m_removePoints = nullptr;

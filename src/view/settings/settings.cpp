@@ -6,6 +6,7 @@
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/cat_item/cat_item_provider.h"
 #include "providers/offline_sync/offline_sync_provider.h"
+#include "providers/order/card_payment.h"
 #include "providers/order/order_provider.h"
 #include "providers/printer/printer_provider.h"
 #include "providers/table/table_provider.h"
@@ -545,6 +546,17 @@ QCoro::Task<void> Settings::handleOfflineModeToggle(bool value) {
         if (self && feedback)
             feedback->playSound(feedback::Sound::Button);
     };
+
+    // The card window was opened in this mode and its sale is paid in it: the mode stays until
+    // the window is finished or closed.
+    if (const std::optional<QString> open =
+            m_deps.order ? m_deps.order->openCardPayment() : std::nullopt) {
+        if (feedback) {
+            feedback->playSound(feedback::Sound::Failure);
+            feedback->showMsg(card::kOpenBeforeModeSwitch.arg(*open));
+        }
+        co_return;
+    }
 
     if (!value) {
         const bool pendingOrders = LocalDatabase::hasPendingOrders();

@@ -128,7 +128,7 @@ void ActiveOrdersCheckoutButton::refresh() {
     const OrderProvider* order = m_deps.cart.order;
     if (!order)
         return;
-    const QString cartId = order->currentCartId().value_or(QString()).trimmed();
+    const QString cartId = order->activeTableCartId().value_or(QString()).trimmed();
     const QString key = tables::SplitCheck::keyFor(cartId);
     m_check.ask(key);
     show(tables::checkoutButtonState(order->isActiveCartLoading(), m_isContinuingSplit,

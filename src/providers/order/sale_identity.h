@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace cart {
+
+// Who the sale on screen is: the local cart id its lines are kept under, and through the cart
+// header the local order id its payment went out with. The id is made once, when the cart first
+// needs one, and stays while the cart holds lines; reloading a table list, switching a mode or
+// loading another view of the cart cannot reach it. It goes only in the ways named below, so a
+// retry after a lost answer always goes out as the same sale.
+class SaleIdentity {
+public:
+    // Why the screen lets go of the sale.
+    enum class Release {
+        // The back end or the local queue settled the sale: it was placed, paid or completed.
+        Settled,
+        // The cashier cleared or reset the cart, or signed out: its lines are gone.
+        Cleared,
+        // The cart left the screen with its stored copy kept (a pending phone order, a saved
+        // cart put aside for another): the stored copy keeps the id, the screen forgets it.
+        PutAway,
+    };
+
+    const std::optional<QString>& id() const { return m_id; }
+    // The id, made now when the cart has none.
+    QString ensure();
+    // A stored cart is brought back onto the screen (resumed, reopened, loaded for a split or a
+    // phone order): the sale is that cart's.
+    void adopt(const QString& id);
+    // Forgets the id for one of the reasons above; what it was, when there was one.
+    std::optional<QString> release(Release why);
+    // Whether `other` names this sale's own cart (a local phone order carries it as its cart id).
+    bool names(const std::optional<QString>& other) const {
+        return m_id && other && !other->isEmpty() && *m_id == *other;
+    }
+
+private:
+    std::optional<QString> m_id;
+};
+
+} // namespace cart

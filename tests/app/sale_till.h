@@ -1,0 +1,265 @@
+#pragma once
+
+// A cashier's plain sale at the signed-in root: the cart panel's Pay Now and its payment dialog,
+// the drawer's table pages, the status bar's Refresh, the Offline orders page's Sync and the
+// sign-out, over the fake back end and the card page in a window the test plays.
+#include "app/drawer_pages_wiring.h"
+#include "app/home.h"
+#include "app/signed_in_home.h"
+#include "database/tables/orders_table.h"
+#include "phone_till.h"
+#include "providers/order/order_record.h"
+#include "split_root.h"
+#include "view/cart/cart.h"
+#include "view/checkout/payment_dialog.h"
+#include "view/drawer_pages/offline_orders_page.h"
+#include "view/home/drawer_entries.h"
+
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace saletest {
+
+using phonetest::Answer;
+using testsupport::FakeJson;
+using testsupport::FakeReply;
+
+inline const QString kSaleCart = QStringLiteral("own-1");
+
+// The kinds of answer a placement can get that do not settle it, and the back end's own order.
+inline FakeReply lostAnswer(const QString& kind) {
+    if (kind == QLatin1String("dropped"))
+        return FakeReply::dropped();
+    if (kind == QLatin1String("time-out"))
+        return splitapp::placedReply().delayed(phonetest::kTillTimeout * 3);
+    if (kind == QLatin1String("HTTP 500")) {
+        FakeReply r = FakeReply::envelope(0, QStringLiteral("Server error"));
+        r.status = 500;
+        return r;
+    }
+    if (kind == QLatin1String("HTTP 4xx, code-1 body")) {
+        FakeReply r = splitapp::placedReply();
+        r.status = 409;
+        return r;
+    }
+    return FakeReply::raw("<html>busy</html>", "text/html");
+}
+inline const QStringList kLostAnswers{
+    QStringLiteral("dropped"), QStringLiteral("time-out"), QStringLiteral("HTTP 500"),
+    QStringLiteral("HTTP 4xx, code-1 body"), QStringLiteral("unreadable")};
+
+struct SaleTill : phonetest::PhoneTill {
+    QList<QPointer<splitapp::ShareCardWindow>> windows;
+
+    SaleTill()
+        : PhoneTill(SignedIn{1280}) {
+        afterStart();
+        backend.setReply("POST", "/sync_offline_request",
+                         FakeReply::envelope(1, QStringLiteral("Synced")));
+        // The home's first table loads come before the cart, as on a till just started.
+        QTRY_VERIFY(!backend.requestsTo(QStringLiteral("/ActiveTables")).isEmpty());
+        settle();
+    }
+
+    void afterStart() {
+        OrderProviderTestAccess::useCardWindows(
+            order(), [this](const card::PaymentWindowSettings&) -> card::PaymentWindow* {
+                auto* window = new splitapp::ShareCardWindow;
+                windows << window;
+                return window;
+            });
+        order().setPaymentOptionsList({splitapp::method(QStringLiteral("cash")),
+                                       splitapp::method(QStringLiteral("windcave"))});
+    }
+    // The till starts again on the same file. Unless told otherwise, the home's first table
+    // loads have gone out when it returns.
+    void restart(bool waitForTheFirstLoads = true) {
+        const qsizetype before = backend.requestsTo(QStringLiteral("/ActiveTables")).size();
+        kill();
+        windows.clear();
+        start();
+        afterStart();
+        if (waitForTheFirstLoads)
+            QTRY_VERIFY(backend.requestsTo(QStringLiteral("/ActiveTables")).size() > before);
+        settle();
+    }
+
+    // The cashier's own cart on screen: 2 x 10.00 and 1 x 5.50, 25.50 in all.
+    void newSaleCart() {
+        model::CartHeaderSnapshot header;
+        header.localCartId = kSaleCart;
+        header.orderCategory = QStringLiteral("dinein");
+        header.status = QStringLiteral("active");
+        QList<model::CartItem> lines;
+        for (const auto& [id, qty, total] :
+             {std::tuple{"21", "2", "20.00"}, std::tuple{"22", "1", "5.50"}}) {
+            model::CartItem l;
+            l.categoryId = QStringLiteral("7");
+            l.itemId = QString::fromLatin1(id);
+            l.itemName = QStringLiteral("Dish ") + l.itemId;
+            l.price = (QString::fromLatin1(id) == QLatin1String("21") ? QStringLiteral("10.00")
+                                                                      : QStringLiteral("5.50")) +
+                      QStringLiteral("|Regular|1");
+            l.qty = QString::fromLatin1(qty);
+            l.totalPrice = QString::fromLatin1(total);
+            l.localCartId = kSaleCart;
+            l.localLineId = kSaleCart + QLatin1Char('-') + l.itemId;
+            lines << l;
+        }
+        LocalDatabase::saveCartSnapshot(header, lines);
+        QVERIFY(order().loadCartLocally(kSaleCart));
+        settle();
+    }
+
+    view::CartPanelBase* cartPanel() const {
+        for (auto* panel : root->window()->findChildren<view::CartPanelBase*>())
+            if (panel->isVisible())
+                return panel;
+        return nullptr;
+    }
+    view::PaymentDialog* paymentDialog() const {
+        for (auto* dialog : root->window()->findChildren<view::PaymentDialog*>())
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+    void closePaymentDialogs() {
+        for (auto* dialog : root->window()->findChildren<view::PaymentDialog*>())
+            if (dialog->isVisible() && dialog->closeButton())
+                dialog->closeButton()->click();
+        settle();
+    }
+
+    // Pay Now on the cart panel, the method's tile, the whole total received, Confirm; waits
+    // for the placement's end. False when no dialog came up.
+    bool payNow(const QString& code) {
+        // The panel redraws on the next turns of the event loop after the cart changed.
+        QPushButton* pay = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    view::CartPanelBase* panel = cartPanel();
+                    pay = panel ? panel->findChild<QPushButton*>(QStringLiteral("payNowButton"))
+                                : nullptr;
+                    return pay && pay->isVisible() && pay->isEnabled();
+                },
+                3000))
+            return false;
+        pay->click();
+        QPointer<view::PaymentDialog> dialog;
+        if (!QTest::qWaitFor([&] { return (dialog = paymentDialog()) != nullptr; }, 3000))
+            return false;
+        settle();
+        for (QPushButton* tile : dialog->methodTiles())
+            if (tile->property("paymentCode").toString() == code)
+                tile->click();
+        settle();
+        const double total = order().orderTotalModel().total.value_or(0.0);
+        dialog->receivedField()->setText(QString::number(total, 'f', 2));
+        settle();
+        dialog->confirmButton()->click();
+        (void)QTest::qWaitFor([&] { return !dialog || !dialog->isPlacing(); }, 8000);
+        QTest::qWait(30);
+        settle();
+        return true;
+    }
+
+    // A table-list load as the cashier starts one.
+    void loadTables(const QString& entry) {
+        const qsizetype before = backend.requestsTo(QStringLiteral("/ActiveTables")).size();
+        if (entry == QLatin1String("drawer Table orders") ||
+            entry == QLatin1String("drawer Add table")) {
+            QWidget* page = app::makeDrawerPage(*root, entry == QLatin1String("drawer Add table")
+                                                           ? view::DrawerEntry::AddTable
+                                                           : view::DrawerEntry::TableOrders);
+            root->navigator().push(page);
+            QTest::qWait(50);
+            settle();
+            closePages();
+        } else if (entry == QLatin1String("status bar Refresh")) {
+            QToolButton* refresh = nullptr;
+            for (auto* b : root->window()->findChildren<QToolButton*>())
+                if (b->isVisible() && b->toolTip() == QLatin1String("Refresh local data"))
+                    refresh = b;
+            QVERIFY2(refresh, "no Refresh on the status bar");
+            refresh->click();
+        } else if (entry == QLatin1String("home first load")) {
+            // The stored cart is on screen as the restarted home makes its first loads.
+            restart(false);
+            QVERIFY(order().loadCartLocally(kSaleCart));
+        }
+        QTRY_VERIFY(backend.requestsTo(QStringLiteral("/ActiveTables")).size() > before);
+        QTest::qWait(50);
+        settle();
+    }
+
+    // The ids every order that reached the back end went out with: "/payNow_pos" and every
+    // order of every upload.
+    QStringList sentOrderIds() const {
+        QStringList ids;
+        for (const auto& r : backend.requestsTo(QStringLiteral("/payNow_pos")))
+            ids << r.queryValue(QStringLiteral("local_order_id"));
+        for (const auto& r : backend.requestsTo(QStringLiteral("/sync_offline_request")))
+            for (const auto& o : r.jsonBody()["orders"])
+                ids << QString::fromStdString(o.value("local_order_id", std::string()));
+        return ids;
+    }
+    QStringList sentCartIds() const {
+        QStringList ids;
+        for (const auto& r : backend.requestsTo(QStringLiteral("/payNow_pos")))
+            ids << r.queryValue(QStringLiteral("local_cart_id"));
+        return ids;
+    }
+
+    void syncFromOfflineOrders() {
+        auto* page = new view::OfflineOrdersPage(app::drawerPagesDeps(*root));
+        root->navigator().push(page);
+        settle();
+        apptest::await(page->handleSync());
+        settle();
+        closePages();
+    }
+    bool signOut() { return apptest::await(root->home()->signedInHome().logout()); }
+
+    // Carts the saved carts page offers to resume.
+    static QStringList resumableCarts() {
+        QStringList out;
+        for (const auto& h : LocalDatabase::getCartHeaders())
+            if (h.status == QLatin1String("active") && h.itemCount > 0 && !h.hasQueuedOrder)
+                out << h.localCartId;
+        return out;
+    }
+    static QList<db::Order> unsyncedRows() { return LocalDatabase::getLocalOrders(false); }
+};
+
+} // namespace saletest
+
+namespace saletest {
+
+// The back end's answer with its order: ids, and under "order_detail" the order as it made it,
+// for this total and paid with this method.
+inline FakeReply orderAnswer(const QString& orderId, const QString& number, const QString& total,
+                             const QString& method) {
+    FakeJson payload = FakeJson::object();
+    payload["payment_provider"] = method.toStdString();
+    payload["grand_total"] = total.toStdString();
+    payload["total_w_tax"] = total.toStdString();
+    placement::RecordSources none;
+    none.now = QDateTime(QDate(2026, 12, 17), QTime(9, 0));
+    FakeJson detail =
+        placement::buildOrderRecordFromLocalPayload(payload, {}, orderId, QStringLiteral("$"), none)
+            .toJson();
+    detail["data"]["json_details"] = detail["data"]["json_details"].dump();
+    if (method.isEmpty()) {
+        detail["order_data"]["payment_type_raw"] = "";
+        detail["order_data"]["payment_type"] = "";
+    } else {
+        detail["order_data"]["payment_type_raw"] = method.toStdString();
+    }
+    FakeJson details = FakeJson::object();
+    details["order_number"] = number.toStdString();
+    details["order_id"] = orderId.toStdString();
+    details["order_detail"] = detail;
+    return FakeReply::envelope(1, QStringLiteral("Order placed"), details);
+}
+
+} // namespace saletest

@@ -1,0 +1,590 @@
+// One card window per sale, tried as a cashier would through the till's own screens: the cart's
+// Pay Now, the payment dialog, the card window as the placement opens it, the drawer's sign-out
+// and the offline switch of the Settings page. While the window is open and unpaid no other way
+// pays the sale, and the cashier can neither sign out nor switch modes.
+#include "../cart/cart_replies.h"
+#include "all_pairs.h"
+#include "phone_till.h"
+#include "split_root.h"
+#include "test_registry.h"
+
+#include "app/home.h"
+#include "app/navigator.h"
+#include "database/tables/orders_table.h"
+#include "providers/order/card_payment.h"
+#include "providers/order/order_record.h"
+#include "ui/loading_layer.h"
+#include "view/cart/cart.h"
+#include "view/checkout/amount_box.h"
+#include "view/checkout/payment_dialog.h"
+#include "view/home/bottom_nav_bar_mobile.h"
+#include "view/home/drawer_entries.h"
+#include "view/home/sidebar_drawer.h"
+#include "view/settings/settings.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
+#include <QUrlQuery>
+
+namespace cardsale {
+
+using testsupport::FakeJson;
+using testsupport::FakeReply;
+using testsupport::PairCase;
+
+// The gateway's page as the test plays it: reached addresses, closed by hand, brought forward.
+class SaleCardWindow : public card::PaymentWindow {
+public:
+    void load(const QUrl& url) override { loads << url; }
+    void bringForward() override { ++broughtForward; }
+    void close() override {
+        QMetaObject::invokeMethod(
+            this, [this] { closeByHand(); }, Qt::QueuedConnection);
+    }
+    void closeByHand() {
+        if (gone)
+            return;
+        gone = true;
+        emit closed();
+    }
+    void reach(const QString& address) {
+        const QUrl url(address);
+        if (allowNavigation(url))
+            emit loadFinished(url, true);
+    }
+    QString orderId() const {
+        return loads.isEmpty() ? QString() : QUrlQuery(loads.first()).queryItemValue("order_id");
+    }
+    QList<QUrl> loads;
+    int broughtForward = 0;
+    bool gone = false;
+};
+
+inline const QString kSalePaid = card::kPaid;
+// How the till names the open payment of these sales.
+inline const QString kOwnPayment = QStringLiteral("A card payment of $25.50 for order 1001");
+inline const QString kTablePayment = QStringLiteral("A card payment of $22.50 for order 2002");
+
+inline FakeJson saleOrderDetail(const QString& orderId, const QString& number,
+                                const QString& total) {
+    FakeJson payload = FakeJson::object();
+    payload["payment_provider"] = "windcave";
+    payload["grand_total"] = total.toStdString();
+    payload["total_w_tax"] = total.toStdString();
+    placement::RecordSources none;
+    none.now = QDateTime(QDate(2026, 12, 17), QTime(12, 0));
+    FakeJson json =
+        placement::buildOrderRecordFromLocalPayload(payload, {}, orderId, QStringLiteral("$"), none)
+            .toJson();
+    json["order_data"]["order_number"] = number.toStdString();
+    json["data"]["json_details"] = json["data"]["json_details"].dump();
+    return json;
+}
+
+inline FakeReply salePlaced(const QString& orderId, const QString& number, const QString& total) {
+    FakeJson details = FakeJson::object();
+    details["order_number"] = number.toStdString();
+    details["order_id"] = orderId.toStdString();
+    details["order_detail"] = saleOrderDetail(orderId, number, total);
+    return FakeReply::envelope(1, QStringLiteral("Order placed"), details);
+}
+
+// The window as the cashier sees it, under POS_TEST_OUTPUT when it is set.
+inline void savePicture(QWidget* window, const QString& name) {
+    const QString folder = qEnvironmentVariable("POS_TEST_OUTPUT");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QString file = name;
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    window->grab().save(
+        QDir(folder).filePath(QStringLiteral("card-window-") + file + QStringLiteral(".png")));
+}
+
+inline void tapOn(QWidget* window, QWidget* target) {
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      target->mapTo(window, target->rect().center()));
+}
+
+// A cashier's till at a width, its card windows played by the test.
+struct CardTill : phonetest::PhoneTill {
+    QList<QPointer<SaleCardWindow>> windows;
+    // The most windows open at one moment, as seen after each step.
+    int mostOpen = 0;
+    // Windows a guest paid in.
+    int windowsPaid = 0;
+    bool table = false;
+
+    explicit CardTill(int width)
+        : PhoneTill(SignedIn{width}) {
+        OrderProviderTestAccess::useCardWindows(
+            order(), [this](const card::PaymentWindowSettings&) -> card::PaymentWindow* {
+                auto* window = new SaleCardWindow;
+                windows << window;
+                return window;
+            });
+        order().setPaymentOptionsList({splitapp::method(QStringLiteral("cash")),
+                                       splitapp::method(QStringLiteral("windcave")),
+                                       splitapp::method(QStringLiteral("eftpos"))});
+        backend.setReply(
+            "POST", "/payNow_pos",
+            salePlaced(QStringLiteral("501"), QStringLiteral("1001"), QStringLiteral("25.5")));
+        backend.setReply(
+            "POST", "/payNow",
+            salePlaced(QStringLiteral("602"), QStringLiteral("2002"), QStringLiteral("22.5")));
+        // The home's first table loads put away whatever cart is shown: the cart comes after.
+        (void)QTest::qWaitFor(
+            [this] { return !backend.requestsTo(QStringLiteral("/ActiveTables")).isEmpty(); },
+            3000);
+        settle();
+    }
+
+    QWidget* window() const { return root->window(); }
+
+    // The cashier's own cart (one line of 25.50), or a table's bill (22.50).
+    void loadSale(bool tableBill) {
+        table = tableBill;
+        if (!tableBill) {
+            model::CartHeaderSnapshot header;
+            header.localCartId = QStringLiteral("own-sale-1");
+            model::CartItem line;
+            line.categoryId = QStringLiteral("7");
+            line.itemId = QStringLiteral("11");
+            line.itemName = QStringLiteral("Item 11");
+            line.price = QStringLiteral("25.50|Regular|1");
+            line.qty = QStringLiteral("1");
+            line.totalPrice = QStringLiteral("25.50");
+            QList<model::CartItem> lines{line};
+            LocalDatabase::saveCartSnapshot(header, lines);
+            QVERIFY(order().loadCartLocally(header.localCartId));
+        } else {
+            FakeJson lines = FakeJson::array();
+            lines.push_back(carttest::replies::serverLine("21", 2, 10));
+            backend.setReply("POST", "/loadCart", carttest::replies::cartReply(lines, "srv-7"));
+            backend.setReply("POST", "/loadCart_cashier",
+                             carttest::replies::cartReply(lines, "srv-7"));
+            order().enableActiveTableCartMode(true);
+            OrderProvider::LoadCartOptions load;
+            load.cartId = QStringLiteral("srv-7");
+            apptest::await(order().loadCart(load));
+        }
+        settle();
+        QVERIFY(!order().onlineCartItems().isEmpty());
+    }
+
+    QString payment() const { return table ? kTablePayment : kOwnPayment; }
+    QString placePath() const {
+        return table ? QStringLiteral("/payNow") : QStringLiteral("/payNow_pos");
+    }
+
+    int openWindows() const {
+        int n = 0;
+        for (const auto& w : windows)
+            n += w && !w->gone ? 1 : 0;
+        return n;
+    }
+    void note() {
+        settle();
+        mostOpen = std::max(mostOpen, openWindows());
+    }
+
+    view::PaymentDialog* paymentDialog() const {
+        for (auto* dialog : window()->findChildren<view::PaymentDialog*>())
+            if (dialog->isVisible() && !dialog->isClosing())
+                return dialog;
+        return nullptr;
+    }
+
+    // Pay Now on the cart (on a phone the cart's tab first); the payment dialog it opened, if
+    // any.
+    view::PaymentDialog* pressPayNow() {
+        if (auto* bar = window()->findChild<view::BottomNavBarMobile*>(); bar && bar->isVisible())
+            tapOn(window(), bar->cartTab());
+        settle();
+        view::CartPanelBase* cart = nullptr;
+        for (auto* panel : window()->findChildren<view::CartPanelBase*>())
+            if (panel->isVisible())
+                cart = panel;
+        if (!cart)
+            return nullptr;
+        auto* payNow = cart->findChild<QPushButton*>(QStringLiteral("payNowButton"));
+        if (!payNow || !payNow->isVisible())
+            return nullptr;
+        tapOn(window(), payNow);
+        (void)QTest::qWaitFor([this] { return paymentDialog() != nullptr; }, 1500);
+        return paymentDialog();
+    }
+
+    // A method on the payment dialog (the one on screen, else Pay Now's) and Confirm; for cash
+    // the total is tapped in as received. False when no dialog came.
+    bool payBy(const QString& code) {
+        view::PaymentDialog* dialog = paymentDialog();
+        if (!dialog)
+            dialog = pressPayNow();
+        if (!dialog)
+            return false;
+        // A tap redraws the tiles: the one found is tapped and nothing more is read.
+        for (QPushButton* tile : dialog->methodTiles()) {
+            if (tile->property("paymentCode").toString() == code) {
+                tapOn(window(), tile);
+                break;
+            }
+        }
+        settle();
+        if (code != QLatin1String("windcave")) {
+            if (auto* total = dialog->findChild<view::AmountBox*>(QStringLiteral("totalDue")))
+                tapOn(window(), total);
+            settle();
+        }
+        QPointer<view::PaymentDialog> shown(dialog);
+        const QPointer<ui::MessageBar> barBefore = root->qtFeedback().currentMessageBar();
+        tapOn(window(), dialog->confirmButton());
+        // The placement ends with the dialog gone or a refusal on screen, and nothing held.
+        (void)QTest::qWaitFor(
+            [&] {
+                for (const ui::LoadingLayer* layer : window()->findChildren<ui::LoadingLayer*>())
+                    if (layer->isVisible())
+                        return false;
+                ui::MessageBar* bar = root->qtFeedback().currentMessageBar();
+                return !shown || shown->isClosing() || !shown->isVisible() ||
+                       (bar && bar != barBefore.data());
+            },
+            3000);
+        QTest::qWait(50);
+        note();
+        return true;
+    }
+
+    // The card window of the sale, opened through Pay Now.
+    SaleCardWindow* openCardWindow() {
+        const int before = int(windows.size());
+        if (!payBy(QStringLiteral("windcave")))
+            return nullptr;
+        if (!QTest::qWaitFor([&] { return windows.size() > before && windows.last(); }, 5000))
+            return nullptr;
+        note();
+        return windows.last();
+    }
+
+    SaleCardWindow* openWindow() const {
+        for (const auto& w : windows)
+            if (w && !w->gone)
+                return w;
+        return nullptr;
+    }
+
+    QString base() const { return QStringLiteral("https://") + backend.baseAddress(); }
+
+    // The guest pays in every card window still open.
+    void guestPaysEveryOpenWindow() {
+        for (const auto& w : windows) {
+            if (!w || w->gone)
+                continue;
+            ++windowsPaid;
+            w->reach(base() + QStringLiteral("/pos/api/windverify?token=T"));
+            QTest::qWait(30);
+            settle();
+        }
+        QTest::qWait(200);
+        closeDialogs();
+        note();
+    }
+
+    // The error dialog after a window closed unpaid: the cashier taps "Retry Payment", which
+    // for a cancelled card goes back to the payment dialog.
+    void answerErrorDialog() {
+        QPushButton* retry = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (QPushButton* b : window()->findChildren<QPushButton*>())
+                    if (b->isVisible() && b->text() == QLatin1String("Retry Payment"))
+                        retry = b;
+                return retry != nullptr;
+            },
+            2000);
+        if (retry)
+            tapOn(window(), retry);
+        settle();
+    }
+
+    // Orders the back end made for another method than the card, and sales completed on the
+    // device: money taken without the card.
+    int otherPayments() const {
+        int n = 0;
+        for (const auto& r : backend.requests())
+            if ((r.apiPath == QLatin1String("/payNow_pos") ||
+                 r.apiPath == QLatin1String("/payNow")) &&
+                r.queryValue(QStringLiteral("payment_provider")) != QLatin1String("windcave"))
+                ++n;
+        for (const db::Order& row : LocalDatabase::getLocalOrders(false))
+            if (row.orderDataJson.value("payment_provider", model::Json("")) != "windcave")
+                ++n;
+        return n;
+    }
+    int placements() const { return int(backend.requestsTo(placePath()).size()); }
+
+    // The drawer of the home, opened with its menu button.
+    view::SidebarDrawer* openDrawer() {
+        QWidget* page = root->home()->currentPage();
+        QToolButton* menu = nullptr;
+        if (auto* shell = qobject_cast<view::HomeShell*>(page))
+            menu = shell->menuButton();
+        else if (auto* bar = qobject_cast<view::BottomNavBarMobile*>(page))
+            menu = bar->menuButton();
+        if (!menu)
+            return nullptr;
+        QTest::mouseClick(menu, Qt::LeftButton);
+        settle();
+        for (auto* drawer : page->findChildren<view::SidebarDrawer*>())
+            if (drawer->isVisible())
+                return drawer;
+        return nullptr;
+    }
+
+    // Settings from the drawer, its offline switch tapped, and back to the home; the page as it
+    // was then is pictured under `picture` when one is given.
+    bool tapOfflineSwitch(const QString& picture = QString()) {
+        view::SidebarDrawer* drawer = openDrawer();
+        if (!drawer || !drawer->item(view::DrawerEntry::Settings))
+            return false;
+        QTest::mouseClick(drawer->item(view::DrawerEntry::Settings), Qt::LeftButton);
+        settle();
+        auto* page = qobject_cast<view::Settings*>(root->navigator().currentPage());
+        if (!page || !page->offlineSwitch())
+            return false;
+        QTest::mouseClick(page->offlineSwitch(), Qt::LeftButton);
+        QTest::qWait(100);
+        settle();
+        if (!picture.isEmpty())
+            savePicture(window(), picture);
+        closePages();
+        return true;
+    }
+
+    bool signOutFromDrawer() {
+        view::SidebarDrawer* drawer = openDrawer();
+        if (!drawer || !drawer->logoutButton())
+            return false;
+        QTest::mouseClick(drawer->logoutButton(), Qt::LeftButton);
+        (void)QTest::qWaitFor(
+            [this] { return signedOut() || root->qtFeedback().currentMessageBar(); }, 3000);
+        QTest::qWait(100);
+        settle();
+        return true;
+    }
+    bool signedOut() const {
+        return root->home()->currentScreen() == app::FirstScreen::Login ||
+               root->home()->currentScreen() == app::FirstScreen::LoginMobile;
+    }
+};
+
+const QList<testsupport::PairDimension> kSecondWayDims{
+    {QStringLiteral("second way"),
+     {QStringLiteral("Pay Now by card"), QStringLiteral("Pay Now by cash"),
+      QStringLiteral("Pay Now by another method"),
+      QStringLiteral("local completion with the offline switch")}},
+    {QStringLiteral("width"), {QStringLiteral("desktop"), QStringLiteral("phone")}},
+    {QStringLiteral("cart"), {QStringLiteral("own cart"), QStringLiteral("a table's bill")}},
+    {QStringLiteral("window"),
+     {QStringLiteral("open"), QStringLiteral("brought forward"), QStringLiteral("closed unpaid"),
+      QStringLiteral("paid")}},
+};
+
+const QList<testsupport::PairDimension> kLeaveDims{
+    {QStringLiteral("entry"),
+     {QStringLiteral("drawer sign-out"), QStringLiteral("offline switch in Settings")}},
+    {QStringLiteral("width"), {QStringLiteral("desktop"), QStringLiteral("phone")}},
+    {QStringLiteral("window"),
+     {QStringLiteral("open"), QStringLiteral("brought forward"), QStringLiteral("closed unpaid"),
+      QStringLiteral("paid")}},
+};
+
+// Brings the first window to the state the row names. "brought forward": an earlier Pay Now by
+// card already brought it forward once.
+inline void putWindowIn(CardTill& t, SaleCardWindow* first, const QString& state) {
+    if (state == QLatin1String("brought forward")) {
+        QVERIFY(t.payBy(QStringLiteral("windcave")));
+    } else if (state == QLatin1String("closed unpaid")) {
+        first->closeByHand();
+        t.settle();
+        t.answerErrorDialog();
+    } else if (state == QLatin1String("paid")) {
+        first->reach(t.base() + QStringLiteral("/pos/api/windverify?token=T"));
+        ++t.windowsPaid;
+        QTRY_VERIFY(t.order().onlineCartItems().isEmpty());
+        QTest::qWait(150);
+        t.closeDialogs();
+    }
+    t.note();
+}
+
+} // namespace cardsale
+
+using namespace cardsale;
+
+class TstCardWindowSale : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A second way to pay a sale whose card window is open brings that window forward or is
+    // refused, naming the open payment: no second window, no second order, and the guest can
+    // pay once. Once the window is closed unpaid the sale is paid again in one way; once paid
+    // there is nothing left to pay.
+    void oneWayToPayWhileTheCardWindowIsOpen_data() { testsupport::pairRows(kSecondWayDims); }
+    void oneWayToPayWhileTheCardWindowIsOpen() {
+        QFETCH(PairCase, row);
+        CardTill t(row.is("width", "phone") ? 400 : 1280);
+        t.loadSale(row.is("cart", "a table's bill"));
+        QPointer<SaleCardWindow> first = t.openCardWindow();
+        QVERIFY2(first, "the first Pay Now by card opened no window");
+        QCOMPARE(t.placements(), 1);
+        const QString orderId = first->orderId();
+        QVERIFY(!orderId.isEmpty());
+        const QString state = row["window"];
+        putWindowIn(t, first, state);
+        if (QTest::currentTestFailed())
+            return;
+        const bool open =
+            state == QLatin1String("open") || state == QLatin1String("brought forward");
+        const int forwardBefore = first ? first->broughtForward : 0;
+        const int windowsBefore = int(t.windows.size());
+        t.told.texts.clear();
+
+        const QString way = row["second way"];
+        if (way == QLatin1String("Pay Now by card")) {
+            t.payBy(QStringLiteral("windcave"));
+        } else if (way == QLatin1String("Pay Now by cash")) {
+            t.payBy(QStringLiteral("cash"));
+        } else if (way == QLatin1String("Pay Now by another method")) {
+            t.payBy(QStringLiteral("eftpos"));
+        } else {
+            if (auto* dialog = t.paymentDialog())
+                dialog->dismiss();
+            t.settle();
+            QVERIFY(t.tapOfflineSwitch());
+            if (open && !t.settings->isOfflineMode()) {
+                QVERIFY2(t.told.saw(card::kOpenBeforeModeSwitch.arg(t.payment())),
+                         qPrintable(t.told.texts.join(" | ")));
+                // Even with the stored switch on, the sale is not completed on the device.
+                t.setOfflineMode(true);
+            } else {
+                QVERIFY(t.settings->isOfflineMode());
+            }
+            t.payBy(QStringLiteral("cash"));
+        }
+        t.note();
+        QTest::qWait(100);
+        t.note();
+        // What the second way left, read before the guest pays in whatever window is open.
+        const int windowsAfter = int(t.windows.size());
+        const bool firstOpen = first && !first->gone;
+        const int forwardAfter = first ? first->broughtForward : 0;
+        const int placementsAfter = t.placements();
+        const int otherAfter = t.otherPayments();
+        const bool cartKept = !t.order().onlineCartItems().isEmpty();
+        const QString named = way == QLatin1String("Pay Now by card")
+                                  ? card::kAlreadyOpen.arg(t.payment())
+                                  : card::kStillOpen.arg(t.payment());
+        const bool namedShown = t.told.saw(named);
+        if (open && namedShown)
+            savePicture(t.window(), row.name());
+        if (t.settings->isOfflineMode())
+            t.setOfflineMode(false);
+        t.guestPaysEveryOpenWindow();
+
+        // The sale was paid once, by a card window or by another method, never both, and never
+        // in two windows at one time.
+        QCOMPARE(t.windowsPaid + t.otherPayments(), 1);
+        QCOMPARE(t.mostOpen, 1);
+        QTRY_VERIFY(t.order().onlineCartItems().isEmpty());
+        if (open) {
+            // Brought forward and named; one window for one order, nothing else taken.
+            QCOMPARE(windowsAfter, windowsBefore);
+            QVERIFY(firstOpen);
+            QVERIFY2(forwardAfter > forwardBefore, "the open window was not brought forward");
+            QCOMPARE(placementsAfter, 1);
+            QCOMPARE(otherAfter, 0);
+            QVERIFY2(namedShown, qPrintable(t.told.texts.join(" | ")));
+            QVERIFY(cartKept);
+        } else if (state == QLatin1String("closed unpaid") &&
+                   way == QLatin1String("Pay Now by card")) {
+            // The same order in a new window.
+            QCOMPARE(windowsAfter, windowsBefore + 1);
+            QCOMPARE(t.windows.last() ? t.windows.last()->orderId() : orderId, orderId);
+            QCOMPARE(placementsAfter, 1);
+        } else if (state == QLatin1String("paid")) {
+            QCOMPARE(windowsAfter, windowsBefore);
+            QCOMPARE(placementsAfter, 1);
+            QCOMPARE(otherAfter, 0);
+        }
+    }
+
+    // Signing out and the offline switch wait for an open card window, naming its payment; a
+    // window can never be paid after its cashier signed out.
+    void signOutAndModeSwitchWaitForTheCardWindow_data() {
+        // The refusal as the phone's drawer shows it.
+        testsupport::pairRows(kLeaveDims, {}, {{"drawer sign-out", "phone", "open"}});
+    }
+    void signOutAndModeSwitchWaitForTheCardWindow() {
+        QFETCH(PairCase, row);
+        CardTill t(row.is("width", "phone") ? 400 : 1280);
+        t.loadSale(false);
+        QPointer<SaleCardWindow> first = t.openCardWindow();
+        QVERIFY(first);
+        const QString state = row["window"];
+        putWindowIn(t, first, state);
+        if (QTest::currentTestFailed())
+            return;
+        if (auto* dialog = t.paymentDialog())
+            dialog->dismiss();
+        t.settle();
+        const bool open =
+            state == QLatin1String("open") || state == QLatin1String("brought forward");
+        t.told.texts.clear();
+
+        if (row.is("entry", "drawer sign-out")) {
+            QVERIFY(t.signOutFromDrawer());
+            if (open) {
+                QVERIFY2(!t.signedOut(), "signed out over an open card window");
+                QCOMPARE(SharedPrefHelper::getIsSignedIn(), std::optional<bool>(true));
+                QVERIFY2(t.told.saw(card::kOpenBeforeSignOut.arg(kOwnPayment)),
+                         qPrintable(t.told.texts.join(" | ")));
+                savePicture(t.window(), row.name());
+            } else {
+                QTRY_VERIFY(t.signedOut());
+            }
+        } else {
+            QVERIFY(t.tapOfflineSwitch(open ? row.name() : QString()));
+            if (open) {
+                QVERIFY2(!t.settings->isOfflineMode(), "offline mode on over an open card window");
+                QVERIFY2(t.told.saw(card::kOpenBeforeModeSwitch.arg(kOwnPayment)),
+                         qPrintable(t.told.texts.join(" | ")));
+            } else {
+                QVERIFY(t.settings->isOfflineMode());
+            }
+        }
+        t.note();
+        // Signed out, no window is left to pay in; signed in, the open one still takes the
+        // guest's card, once.
+        if (t.signedOut()) {
+            QTRY_COMPARE(t.openWindows(), 0);
+            t.told.texts.clear();
+            for (const auto& w : t.windows)
+                if (w)
+                    w->reach(t.base() + QStringLiteral("/pos/api/windverify?token=T"));
+            QTest::qWait(200);
+            QVERIFY(!t.told.saw(kSalePaid));
+        } else if (open) {
+            QCOMPARE(t.openWindows(), 1);
+            t.guestPaysEveryOpenWindow();
+            QCOMPARE(t.windowsPaid, 1);
+        }
+        QCOMPARE(t.mostOpen, 1);
+    }
+};
+
+POS_TEST_CLASS(TstCardWindowSale)
+#include "tst_card_window_sale.moc"

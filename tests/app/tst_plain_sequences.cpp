@@ -1,0 +1,1303 @@
+// Generated runs of a cashier's plain sales over the root's own till, a real database file and a
+// back end that keeps the orders it is sent: lines added, removed and changed, voucher and points,
+// Pay Now by cash or card with every kind of answer, the card page paid, declined, left open or
+// closed, a second Pay Now while it is open, the table lists loaded from the drawer and the status
+// bar, the offline switch, Sync, Saved carts, Clear, signing out and in, and the till killed and
+// started again. RapidCheck draws the steps and shrinks a failing run to the fewest steps that
+// still fail. After every step:
+// - the back end holds at most one order per sale, and a finished sale's order has the lines the
+//   cashier last paid;
+// - the money taken for a sale equals the orders made for it, in the way it was taken;
+// - nothing reaches the back end for a sale the cashier was told failed or cleared;
+// - no finished sale can be resumed from Saved carts or stays on screen to be paid again;
+// - every card page names an order the back end holds, and a sale has one card page at a time.
+// A failure prints its seed and its steps. PLAIN_SEQ_SEED=<n> replays a seed, PLAIN_SEQ_RUNS=<n>
+// sets how many runs are drawn, PLAIN_SEQ_STEPS=<n> how long a run may grow, PLAIN_SEQ_BUDGET_S=<n>
+// the seconds a width may take (shrinking included), PLAIN_SEQ_TRACE=1 logs every step.
+#include "catalogue_fixture.h"
+#include "phone_till.h"
+#include "split_root.h"
+#include "test_registry.h"
+
+#include "app/connectivity_wiring.h"
+#include "app/drawer_pages_wiring.h"
+#include "app/first_screen.h"
+#include "app/home.h"
+#include "app/signed_in_home.h"
+#include "database/tables/orders_table.h"
+#include "model/item_model.h"
+#include "providers/table/table_provider.h"
+#include "ui/custom_input.h"
+#include "view/cart/cart.h"
+#include "view/cart/confirm_dialog_frame.h"
+#include "view/checkout/payment_dialog.h"
+#include "view/connectivity/online_offline_status.h"
+#include "view/drawer_pages/offline_orders_page.h"
+#include "view/home/bottom_nav_bar_mobile.h"
+#include "view/home/sidebar_drawer.h"
+#include "view/login/login_page.h"
+#include "view/settings/settings.h"
+
+#include <rapidcheck.h>
+#include <rapidcheck/state.h>
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QTest>
+#include <QToolButton>
+#include <QUrlQuery>
+
+#include <map>
+#include <sstream>
+
+using phonetest::Answer;
+using phonetest::PhoneTill;
+using testsupport::FakeJson;
+using testsupport::FakeReply;
+
+namespace {
+
+using PlainLines = QList<std::pair<QString, int>>;
+
+// The answers a till meets: Answer's kinds, and an HTTP 4xx whose body says code 1.
+enum class PlainReply {
+    Accepted,
+    Dropped,
+    TimedOut,
+    Http500,
+    Http4xx,
+    Unreadable,
+    Refused,
+    RefusedNoMsg
+};
+const char* plainReplyName(PlainReply r);
+// How RapidCheck names a drawn answer.
+void showValue(PlainReply r, std::ostream& os) {
+    os << plainReplyName(r);
+}
+
+const char* plainReplyName(PlainReply r) {
+    switch (r) {
+    case PlainReply::Accepted:
+        return "accepted";
+    case PlainReply::Dropped:
+        return "dropped";
+    case PlainReply::TimedOut:
+        return "time-out";
+    case PlainReply::Http500:
+        return "HTTP 500";
+    case PlainReply::Http4xx:
+        return "HTTP 422 with a code-1 body";
+    case PlainReply::Unreadable:
+        return "unreadable";
+    case PlainReply::Refused:
+        return "refused";
+    case PlainReply::RefusedNoMsg:
+        return "refused without msg";
+    }
+    return "";
+}
+
+// Whether the back end made the order although the answer did not say so (the worst case of
+// each kind for a second order).
+bool plainBackEndTakes(PlainReply r) {
+    return r == PlainReply::Accepted || r == PlainReply::Dropped || r == PlainReply::TimedOut ||
+           r == PlainReply::Unreadable;
+}
+
+// The answer on the wire; `accepted` is the body the back end gives when it took the order.
+FakeReply plainWire(PlainReply r, const FakeReply& accepted) {
+    switch (r) {
+    case PlainReply::Accepted:
+        return accepted;
+    case PlainReply::Dropped:
+        return phonetest::replyFor(Answer::Dropped);
+    case PlainReply::TimedOut:
+        return accepted.delayed(phonetest::kTillTimeout * 3);
+    case PlainReply::Http500:
+        return phonetest::replyFor(Answer::HttpError);
+    case PlainReply::Http4xx: {
+        FakeReply out = FakeReply::envelope(1, QStringLiteral("ok"));
+        out.status = 422;
+        return out;
+    }
+    case PlainReply::Unreadable:
+        return phonetest::replyFor(Answer::Unreadable);
+    case PlainReply::Refused:
+        return phonetest::replyFor(Answer::Refused);
+    case PlainReply::RefusedNoMsg:
+        return phonetest::replyFor(Answer::RefusedNoMsg);
+    }
+    return accepted;
+}
+
+qint64 plainCents(const QString& text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? qRound64(value * 100) : -1;
+}
+
+QString plainMoney(qint64 cents) {
+    return QString::number(double(cents) / 100.0, 'f', 2);
+}
+
+QString plainLinesText(const PlainLines& lines) {
+    QStringList out;
+    for (const auto& [item, qty] : lines)
+        out << QStringLiteral("%1x%2").arg(qty).arg(item);
+    return out.isEmpty() ? QStringLiteral("none") : out.join(QLatin1Char(','));
+}
+
+PlainLines plainPayloadLines(const FakeJson& items) {
+    PlainLines out;
+    if (!items.is_array())
+        return out;
+    for (const auto& item : items) {
+        const auto text = [&item](const char* key) {
+            const auto it = item.find(key);
+            if (it == item.end())
+                return QString();
+            return it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                   : QString::fromStdString(it->dump());
+        };
+        out << std::pair{text("item_id"), text("qty").toInt()};
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+template <class T> QString plainTextOf(const T& value) {
+    if constexpr (std::is_same_v<T, QString>)
+        return value;
+    else
+        return value.value_or(QString());
+}
+
+QString plainJsonText(const FakeJson& object, const char* key) {
+    if (!object.is_object())
+        return QString();
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return QString();
+    return it->is_string() ? QString::fromStdString(it->get<std::string>())
+                           : QString::fromStdString(it->dump());
+}
+
+// What the cashier sells: three dishes of the menu.
+struct PlainDish {
+    const char* id;
+    const char* price;
+};
+constexpr PlainDish kPlainDishes[] = {{"61", "4.50"}, {"62", "12.00"}, {"63", "7.25"}};
+
+// One sale as the cashier sees it: from the first line on screen until it is paid or cleared.
+struct PlainSale {
+    enum class End { Open, Finished, Cleared };
+    End end = End::Open;
+    qint64 takenCents = 0;
+    QStringList takenBy; // "card" or "cash", one per payment
+    PlainLines paidLines;
+};
+
+// An order the back end holds.
+struct PlainBackEndOrder {
+    QString localOrderId;
+    QString localCartId;
+    QString orderId;
+    PlainLines lines;
+    qint64 totalCents = 0;
+    QString provider;
+    QString via;
+    int sale = -1;
+};
+
+// One card page, for the sale it was opened for.
+struct PlainCardPage {
+    QPointer<splitapp::ShareCardWindow> window;
+    int sale = -1;
+    PlainLines lines;
+    // What the window was asked to load, kept past the window.
+    QList<QUrl> loads;
+    bool paid = false;
+};
+
+// The till and the back end behind it, one run of steps.
+class PlainRun {
+public:
+    explicit PlainRun(int width)
+        : m_till(PhoneTill::SignedIn{width}) {
+        m_till.backend.setAnswerer(
+            [this](const testsupport::RecordedRequest& r) { return answer(r); });
+        scriptQuietReplies();
+        afterStart();
+    }
+    ~PlainRun() { m_till.backend.setAnswerer({}); }
+
+    // The first broken rule, empty while all hold.
+    QString broken() const { return m_broken; }
+    void fail(const QString& why) {
+        if (m_broken.isEmpty())
+            m_broken = why;
+    }
+
+    // ---- the steps
+
+    void addLine(int dish) {
+        closeDialogs();
+        const PlainDish& d = kPlainDishes[dish % 3];
+        model::ItemModel item;
+        item.itemId = QString::fromLatin1(d.id);
+        item.catId = QStringLiteral("7");
+        item.itemName = QStringLiteral("Dish ") + item.itemId;
+        model::Price price = model::Price::empty();
+        price.price = QString::fromLatin1(d.price);
+        price.size = QStringLiteral("Regular");
+        price.sizeId = 1;
+        item.prices = QList<model::Price>{price};
+        apptest::await(order().retailAddToCart(item.catId, item, item.itemId));
+        settle();
+    }
+
+    void removeLine(int which) {
+        closeDialogs();
+        const auto lines = order().onlineCartItems();
+        if (lines.isEmpty())
+            return;
+        order().removeCartItemLocally(lines.at(which % lines.size()).rowId);
+        settle();
+    }
+
+    void changeQuantity(int which, int qty) {
+        closeDialogs();
+        const auto lines = order().onlineCartItems();
+        if (lines.isEmpty())
+            return;
+        order().updateCartItemQuantityLocally(lines.at(which % lines.size()).rowId, qty);
+        settle();
+    }
+
+    void voucher(bool apply) {
+        closeDialogs();
+        if (order().onlineCartItems().isEmpty())
+            return;
+        if (apply) {
+            order().setVoucherController(QStringLiteral("TENOFF"));
+            const double subtotal = order().orderTotalModel().subtotal.value_or(0.0);
+            apptest::await(order().applyVoucherOfflineCashierOnly(subtotal));
+        } else {
+            apptest::await(order().removeVoucher());
+        }
+        settle();
+    }
+
+    void points(bool redeem) {
+        closeDialogs();
+        if (order().onlineCartItems().isEmpty())
+            return;
+        if (redeem) {
+            model::CustomerDetailsModel aroha;
+            aroha.clientId = QStringLiteral("41");
+            aroha.firstName = QStringLiteral("Aroha");
+            aroha.availablePoints = 500;
+            aroha.availablePointsLabel = QStringLiteral("Available points: 500");
+            m_till.customers().setSelectedCustomer(aroha);
+            const double subtotal = order().orderTotalModel().subtotal.value_or(0.0);
+            apptest::await(order().redeemPointsOfflineCashierOnly(QStringLiteral("100"), subtotal));
+        } else {
+            apptest::await(order().removeRedeemPoints());
+        }
+        settle();
+    }
+
+    // "Pay Now" in the cart panel, the method's tile, the amount and Confirm.
+    void payNow(bool card, PlainReply reply) {
+        closeDialogs();
+        m_payAnswer = reply;
+        view::CartPanelBase* panel = cartPanel();
+        QPushButton* pay =
+            panel ? panel->findChild<QPushButton*>(QStringLiteral("payNowButton")) : nullptr;
+        if (!pay || !pay->isVisible() || !pay->isEnabled()) {
+            m_note = QStringLiteral("no Pay Now");
+            return;
+        }
+        const int sale = m_current;
+        const PlainLines lines = screenLines();
+        const qint64 due = qRound64(order().orderTotalModel().total.value_or(0.0) * 100);
+        const qsizetype windowsBefore = m_pages.size();
+        m_stepSale = sale;
+        const auto leave = qScopeGuard([this] { m_stepSale = -1; });
+        QTest::mouseClick(pay, Qt::LeftButton);
+        view::PaymentDialog* dialog = nullptr;
+        if (!QTest::qWaitFor([&] { return (dialog = paymentDialog()) != nullptr; }, 2000)) {
+            m_note = QStringLiteral("no payment dialog");
+            return; // refused before the dialog (a window brought forward, a message)
+        }
+        (void)QTest::qWaitFor([&] { return !dialog->methodTiles().isEmpty(); }, 2000);
+        const QString code = card ? QStringLiteral("windcave") : QStringLiteral("cash");
+        bool chosen = false;
+        for (QPushButton* tile : dialog->methodTiles())
+            if (tile->property("paymentCode").toString() == code) {
+                tile->click();
+                chosen = true;
+            }
+        if (!chosen) {
+            m_note = QStringLiteral("no tile for ") + code;
+            return;
+        }
+        settle();
+        if (!card && dialog->receivedField())
+            dialog->receivedField()->setText(plainMoney(due));
+        QPointer<view::PaymentDialog> open(dialog);
+        dialog->confirmButton()->click();
+        QTest::qWait(20);
+        (void)QTest::qWaitFor([&] { return !open || !open->isPlacing(); },
+                              int(phonetest::kTillTimeout.count()) * 4);
+        QTest::qWait(30);
+        settle();
+        m_note = m_till.told.texts.join(QStringLiteral(" | "));
+        if (m_pages.size() > windowsBefore) {
+            m_note += QStringLiteral(" [card page opened]");
+            for (qsizetype i = windowsBefore; i < m_pages.size(); ++i) {
+                m_pages[i].sale = sale;
+                m_pages[i].lines = lines;
+            }
+            return;
+        }
+        noteStoredOrders(sale);
+        if (sale >= 0 && screenLines().isEmpty() && !lines.isEmpty()) {
+            // The cart went: the sale is over, paid in cash.
+            finish(sale, due, QStringLiteral("cash"), lines);
+        }
+    }
+
+    // The card page's answer: paid, declined, closed by hand; "Retry Payment" or not after a
+    // refusal.
+    void cardAnswer(int which, int outcome, bool retry) {
+        closeDialogs();
+        QList<int> open;
+        for (int i = 0; i < m_pages.size(); ++i)
+            if (m_pages[i].window && !m_pages[i].window->gone)
+                open << i;
+        if (open.isEmpty())
+            return;
+        const int index = open.at(which % open.size());
+        keepPageLoads();
+        PlainCardPage& page = m_pages[index];
+        const qsizetype before = m_pages.size();
+        m_stepSale = page.sale;
+        static const char* const kPaths[] = {"/pos/api/windverify?token=T",
+                                             "/pos/api/windcaveRespCardDeclined",
+                                             "/pos/api/winderror", nullptr};
+        if (kPaths[outcome % 4])
+            page.window->reach(m_till.backend.baseAddress().prepend(QStringLiteral("https://")) +
+                               QString::fromLatin1(kPaths[outcome % 4]));
+        else
+            page.window->closeByHand();
+        QTest::qWait(30);
+        settle();
+        if (outcome % 4 == 0) {
+            m_pages[index].paid = true;
+            paidByCard(index);
+        } else if (view::ConfirmDialogFrame* error = errorDialog()) {
+            // "Retry Payment" is the first button; dismissing goes back to the payment dialog.
+            if (retry) {
+                for (QPushButton* b : error->findChildren<QPushButton*>())
+                    if (b->text() == QLatin1String("Retry Payment"))
+                        b->click();
+            } else {
+                error->finish(true);
+            }
+            QTest::qWait(30);
+            settle();
+        }
+        for (qsizetype i = before; i < m_pages.size(); ++i) {
+            m_pages[i].sale = m_pages[index].sale;
+            m_pages[i].lines = m_pages[index].lines;
+        }
+        m_stepSale = -1;
+    }
+
+    // The table lists load: Table orders opened from the drawer and left, or the status bar's
+    // Refresh.
+    void tableLists(bool fromDrawer) {
+        closeDialogs();
+        if (fromDrawer) {
+            view::SidebarDrawer* drawer = openDrawer();
+            if (!drawer)
+                return;
+            QTest::mouseClick(drawer->item(view::DrawerEntry::TableOrders), Qt::LeftButton);
+            settle();
+            waitTables();
+            m_till.closePages();
+        } else {
+            for (auto* status : m_till.root->window()->findChildren<view::OnlineOfflineStatus*>())
+                if (status->isVisible() && status->refreshButton() &&
+                    status->refreshButton()->isVisible()) {
+                    QTest::mouseClick(status->refreshButton(), Qt::LeftButton);
+                    break;
+                }
+            QTest::qWait(50);
+            settle();
+            waitTables();
+        }
+    }
+
+    // The settings page's offline switch.
+    void offlineSwitch() {
+        closeDialogs();
+        auto* page = qobject_cast<view::Settings*>(app::buildSettingsPage(*m_till.root));
+        if (!page)
+            return;
+        m_till.root->navigator().push(page);
+        settle();
+        if (page->offlineSwitch()) {
+            m_syncAnswer = PlainReply::Accepted;
+            QTest::mouseClick(page->offlineSwitch(), Qt::LeftButton);
+            (void)QTest::qWaitFor([&] { return !page->isOfflineToggleBusy(); }, 5000);
+            QTest::qWait(30);
+        }
+        m_till.closePages();
+    }
+
+    // The Offline orders page's Sync.
+    void sync(PlainReply reply) {
+        closeDialogs();
+        m_syncAnswer = reply;
+        auto* page = new view::OfflineOrdersPage(app::drawerPagesDeps(*m_till.root));
+        m_till.root->navigator().push(page);
+        settle();
+        apptest::await(page->handleSync());
+        QTest::qWait(30);
+        m_till.closePages();
+    }
+
+    // Resume on the saved carts page, of one of the carts it offers.
+    void resume(int which) {
+        closeDialogs();
+        const QStringList offered = resumable();
+        if (offered.isEmpty())
+            return;
+        m_till.resumeSaved(offered.at(which % offered.size()));
+        settle();
+    }
+
+    // The cart panel's Clear, confirmed.
+    void clear() {
+        closeDialogs();
+        view::CartPanelBase* panel = cartPanel();
+        QPushButton* button =
+            panel ? panel->findChild<QPushButton*>(QStringLiteral("clearCartButton")) : nullptr;
+        if (!button || !button->isVisible() || order().onlineCartItems().isEmpty())
+            return;
+        const int sale = m_current;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::qWait(30);
+        if (QPushButton* yes = shownButton(QStringLiteral("Yes")))
+            yes->click();
+        QTest::qWait(30);
+        settle();
+        if (sale >= 0 && order().onlineCartItems().isEmpty()) {
+            PlainSale& s = m_sales[sale];
+            if (s.end == PlainSale::End::Open)
+                s.end = PlainSale::End::Cleared;
+            m_current = -1;
+        }
+    }
+
+    // The drawer's Logout (which uploads what waits), then the login page again.
+    void signOutAndIn(PlainReply uploads) {
+        closeDialogs();
+        m_syncAnswer = uploads;
+        view::SidebarDrawer* drawer = openDrawer();
+        if (!drawer || !drawer->logoutButton())
+            return;
+        QTest::mouseClick(drawer->logoutButton(), Qt::LeftButton);
+        const auto signedOut = [this] {
+            const auto screen = m_till.root->home()->currentScreen();
+            return screen == app::FirstScreen::Login || screen == app::FirstScreen::LoginMobile;
+        };
+        (void)QTest::qWaitFor(signedOut, int(phonetest::kTillTimeout.count()) * 5);
+        QTest::qWait(30);
+        settle();
+        if (!signedOut())
+            return;
+        m_current = -1;
+        for (const PlainCardPage& page : m_pages)
+            if (page.window && !page.window->gone && !page.paid)
+                fail(QStringLiteral("the card page of sale %1 stays open after signing out")
+                         .arg(page.sale));
+        auto* login = qobject_cast<view::LoginPageBase*>(m_till.root->home()->currentPage());
+        if (!login) {
+            fail(QStringLiteral("no login page after signing out"));
+            return;
+        }
+        login->usernameField()->lineEdit()->setText(QStringLiteral("robin"));
+        login->passwordField()->lineEdit()->setText(QStringLiteral("secret"));
+        QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+        if (!QTest::qWaitFor([this] { return cartPanel() != nullptr; }, 8000))
+            fail(QStringLiteral("the home did not come back after signing in"));
+        afterStart();
+    }
+
+    // The till dies between two taps and starts again on the same file.
+    void killAndRestart() {
+        closeDialogs();
+        m_till.kill();
+        m_till.start();
+        m_current = -1;
+        afterStart();
+    }
+
+    // ---- what must always hold
+
+    void check() {
+        settle();
+        keepPageLoads();
+        noteScreen();
+        noteStoredOrders(m_current);
+        if (!m_broken.isEmpty())
+            return;
+        // Every card page names an order the back end holds; one page at a time per sale.
+        std::map<int, int> openPages;
+        for (const PlainCardPage& page : m_pages) {
+            if (page.window && !page.window->gone && !page.paid)
+                if (++openPages[page.sale] > 1)
+                    return fail(QStringLiteral("sale %1 has two card pages open").arg(page.sale));
+            for (const QUrl& url : page.loads) {
+                const QString id = QUrlQuery(url).queryItemValue(QStringLiteral("order_id"));
+                bool held = false;
+                for (const auto& [local, o] : m_held)
+                    held = held || (o.orderId == id && !id.isEmpty());
+                if (!held)
+                    return fail(
+                        QStringLiteral("a card page of sale %1 names order \"%2\", which the "
+                                       "back end does not hold")
+                            .arg(page.sale)
+                            .arg(id));
+            }
+        }
+        // The orders made for each sale: on the back end, or recorded here to be uploaded.
+        std::map<int, QList<PlainBackEndOrder>> made;
+        std::map<int, int> onBackEnd;
+        for (const auto& [local, o] : m_held) {
+            if (o.sale < 0)
+                return fail(QStringLiteral("the back end holds order %1 (%2, %3) of no sale")
+                                .arg(o.orderId, plainLinesText(o.lines), o.via));
+            made[o.sale] << o;
+            if (++onBackEnd[o.sale] > 1)
+                return fail(QStringLiteral("the back end holds %1 orders for sale %2: %3")
+                                .arg(onBackEnd[o.sale])
+                                .arg(o.sale)
+                                .arg(describe(made[o.sale])));
+        }
+        for (const db::Order& row : LocalDatabase::getLocalOrders(false)) {
+            const QString local = plainTextOf(row.localOrderId);
+            if (m_held.count(local))
+                continue;
+            const int sale = saleOf(local, plainTextOf(row.localCartId));
+            const FakeJson& payload = row.orderDataJson;
+            if (sale < 0 || m_sales[sale].end != PlainSale::End::Finished)
+                continue; // an attempt the cashier was told failed: it must never go out
+            PlainBackEndOrder o;
+            o.localOrderId = local;
+            o.lines = plainPayloadLines(payload.is_object() ? payload.value("items", FakeJson())
+                                                            : FakeJson());
+            o.totalCents = plainCents(plainJsonText(payload, "grand_total"));
+            o.provider = plainJsonText(payload, "payment_provider");
+            o.via = QStringLiteral("waiting here for upload");
+            o.sale = sale;
+            made[sale] << o;
+        }
+        for (const auto& [id, sale] : m_sales) {
+            if (sale.end != PlainSale::End::Finished)
+                continue;
+            const QList<PlainBackEndOrder> orders = made[id];
+            if (orders.size() != 1)
+                return fail(QStringLiteral("sale %1 was paid (%2 taken) and %3 orders were made "
+                                           "for it: %4")
+                                .arg(id)
+                                .arg(plainMoney(sale.takenCents))
+                                .arg(orders.size())
+                                .arg(describe(orders)));
+            const PlainBackEndOrder& o = orders.first();
+            if (o.totalCents != sale.takenCents)
+                return fail(QStringLiteral("sale %1: %2 was taken (%3), its order is for %4 (%5)")
+                                .arg(id)
+                                .arg(plainMoney(sale.takenCents),
+                                     sale.takenBy.join(QLatin1Char('+')), plainMoney(o.totalCents),
+                                     describe(orders)));
+            if (o.lines != sale.paidLines)
+                return fail(QStringLiteral("sale %1 was paid for %2, its order holds %3")
+                                .arg(id)
+                                .arg(plainLinesText(sale.paidLines), plainLinesText(o.lines)));
+            const bool byCard = sale.takenBy.contains(QStringLiteral("card"));
+            if (byCard != (o.provider == QLatin1String("windcave")))
+                return fail(QStringLiteral("sale %1 was paid by %2, its order says \"%3\"")
+                                .arg(id)
+                                .arg(sale.takenBy.join(QLatin1Char('+')), o.provider));
+        }
+        // No finished sale can be paid again.
+        for (const QString& id : resumable()) {
+            const int sale = saleOf(QString(), id);
+            if (sale >= 0 && m_sales[sale].end == PlainSale::End::Finished)
+                return fail(
+                    QStringLiteral("the paid sale %1 can be resumed from Saved carts").arg(sale));
+        }
+    }
+
+    int salesSeen() const { return int(m_sales.size()); }
+    // What the last step came to, for the trace.
+    QString takeNote() {
+        const QString out = QStringLiteral("sale %1, lines %2, orders %3 %4; told: %5")
+                                .arg(m_current)
+                                .arg(plainLinesText(screenLines()))
+                                .arg(m_held.size())
+                                .arg(m_note, m_till.told.texts.join(QStringLiteral(" | ")));
+        m_note.clear();
+        return out;
+    }
+
+private:
+    OrderProvider& order() { return m_till.order(); }
+    static void settle() { PhoneTill::settle(); }
+
+    // What the back end answers besides the orders: the sign-in, the menu after it, the methods,
+    // the voucher and the points.
+    void scriptQuietReplies() {
+        testsupport::FakeBackend& b = m_till.backend;
+        b.setReply("POST", "/loadPaymentListOption",
+                   FakeReply::envelope(
+                       1, QStringLiteral("ok"),
+                       FakeJson{{"data", FakeJson::array({FakeJson{{"payment_code", "cash"},
+                                                                   {"payment_name", "Cash"},
+                                                                   {"is_enabled_offline", 1}},
+                                                          FakeJson{{"payment_code", "windcave"},
+                                                                   {"payment_name", "Card"},
+                                                                   {"is_enabled_offline", 0}}})}}));
+        b.setReply("POST", "/inventorychk", FakeReply::envelope(1, QStringLiteral("ok")));
+        b.setReply("POST", "/login",
+                   FakeReply::envelope(1, QStringLiteral("Login successful"),
+                                       apptest::user(QStringLiteral("cashier")).toJson()));
+        // The menu that the first download after a sign-in takes.
+        b.setReply("GET", "/loadCategory",
+                   cataloguetest::dataReply(FakeJson::array(
+                       {cataloguetest::categoryJson("7", QStringLiteral("Dishes"))})));
+        b.setReply("GET", "/loadItemByCategory",
+                   cataloguetest::dataReply(FakeJson::array(
+                       {cataloguetest::itemJson("61", QStringLiteral("Dish 61"))})));
+        b.setReply("GET", "/getAllCategory", cataloguetest::dataReply(FakeJson::array()));
+        b.setReply("POST", "/applyVoucher_offline",
+                   FakeReply::envelope(1, QStringLiteral("Voucher applied"),
+                                       FakeJson{{"voucher",
+                                                 {{"voucher_id", "9"},
+                                                  {"merchant_id", "M-1"},
+                                                  {"voucher_name", "TENOFF"},
+                                                  {"voucher_type", "percentage"},
+                                                  {"amount", 10},
+                                                  {"min_order", "0"}}},
+                                                {"discount_amount", "1.00"},
+                                                {"can_use", 1}}));
+        b.setReply("POST", "/applyRedeemPoints_posoffline",
+                   FakeReply::envelope(1, QStringLiteral("Points applied"),
+                                       FakeJson{{"can_apply", true},
+                                                {"discount_amount", 1.0},
+                                                {"redeem_value_one_point", 0.01},
+                                                {"points_apply", "100"}}));
+    }
+
+    // After a start or a sign-in: the card page the test plays, the home's first table loads.
+    void afterStart() {
+        OrderProviderTestAccess::useCardWindows(
+            order(), [this](const card::PaymentWindowSettings&) -> card::PaymentWindow* {
+                auto* window = new splitapp::ShareCardWindow;
+                PlainCardPage page;
+                page.window = window;
+                m_pages.append(page);
+                return window;
+            });
+        (void)QTest::qWaitFor(
+            [this] {
+                return !m_till.backend.requestsTo(QStringLiteral("/ActiveTables")).isEmpty();
+            },
+            3000);
+        waitTables();
+        settle();
+    }
+
+    void waitTables() {
+        (void)QTest::qWaitFor(
+            [this] {
+                const auto& t = m_till.root->get<TableProvider>();
+                return !t.isLoadingActiveTables() && !t.isLoadingInactiveTables();
+            },
+            3000);
+        settle();
+    }
+
+    // The back end: it keeps every order it takes, under the local order id it came with, and
+    // answers a repeated id with the order it already holds.
+    std::optional<FakeReply> answer(const testsupport::RecordedRequest& r) {
+        if (r.apiPath == QLatin1String("/payNow_pos")) {
+            QString local = r.queryValue(QStringLiteral("local_order_id"));
+            if (local.isEmpty())
+                local = QStringLiteral("none-%1").arg(m_unnamed++);
+            const QString cart = r.queryValue(QStringLiteral("local_cart_id"));
+            if (m_stepSale >= 0) {
+                m_orderSale.emplace(local, m_stepSale);
+                if (!cart.isEmpty())
+                    m_cartSale.emplace(cart, m_stepSale);
+            }
+            FakeJson details = FakeJson::object();
+            if (plainBackEndTakes(m_payAnswer)) {
+                FakeJson query = FakeJson::object();
+                for (const auto& [k, v] : r.query)
+                    query[k.toStdString()] = v.toStdString();
+                const FakeJson body = r.jsonBody();
+                const PlainBackEndOrder& o =
+                    take(local, cart, query,
+                         body.is_object() ? body.value("items", FakeJson()) : FakeJson(),
+                         QStringLiteral("Pay Now"));
+                details["order_id"] = o.orderId.toStdString();
+                details["order_number"] = ("N" + o.orderId).toStdString();
+            }
+            return plainWire(m_payAnswer,
+                             FakeReply::envelope(1, QStringLiteral("Order placed"), details));
+        }
+        if (r.apiPath == QLatin1String("/sync_offline_request")) {
+            const FakeJson body = r.jsonBody();
+            FakeJson results = FakeJson::array();
+            if (plainBackEndTakes(m_syncAnswer) && body.is_object() && body.contains("orders"))
+                for (const auto& sent : body["orders"]) {
+                    const QString local = plainJsonText(sent, "local_order_id");
+                    const PlainBackEndOrder& o =
+                        take(local, plainJsonText(sent, "local_cart_id"), sent,
+                             sent.value("items", FakeJson()), QStringLiteral("an upload"));
+                    results.push_back({{"local_order_id", local.toStdString()},
+                                       {"order_id", o.orderId.toStdString()},
+                                       {"order_number", ("N" + o.orderId).toStdString()}});
+                }
+            return plainWire(m_syncAnswer, FakeReply::envelope(1, QStringLiteral("Orders synced"),
+                                                               FakeJson{{"orders", results}}));
+        }
+        return std::nullopt;
+    }
+
+    const PlainBackEndOrder& take(const QString& local, const QString& cart, const FakeJson& fields,
+                                  const FakeJson& items, const QString& via) {
+        auto found = m_held.find(local);
+        if (found != m_held.end())
+            return found->second;
+        PlainBackEndOrder o;
+        o.localOrderId = local;
+        o.localCartId = cart;
+        o.orderId = QString::number(700 + int(m_held.size()));
+        o.lines = plainPayloadLines(items);
+        o.totalCents = plainCents(plainJsonText(fields, "grand_total"));
+        o.provider = plainJsonText(fields, "payment_provider");
+        o.via = via;
+        o.sale = saleOf(local, cart);
+        if (o.sale >= 0) {
+            const PlainSale& s = m_sales[o.sale];
+            if (via != QLatin1String("Pay Now") && s.end != PlainSale::End::Finished)
+                fail(QStringLiteral("%1 made an order (%2, %3) for sale %4, which the cashier "
+                                    "was told %5")
+                         .arg(via, plainLinesText(o.lines), plainMoney(o.totalCents))
+                         .arg(o.sale)
+                         .arg(s.end == PlainSale::End::Cleared ? QStringLiteral("was cleared")
+                                                               : QStringLiteral("was not paid")));
+        }
+        return m_held.emplace(local, o).first->second;
+    }
+
+    int saleOf(const QString& localOrderId, const QString& localCartId) const {
+        if (!localOrderId.isEmpty())
+            if (auto it = m_orderSale.find(localOrderId); it != m_orderSale.end())
+                return it->second;
+        if (!localCartId.isEmpty())
+            if (auto it = m_cartSale.find(localCartId); it != m_cartSale.end())
+                return it->second;
+        return -1;
+    }
+
+    // The sale on screen: the same lines under a new id are still the same sale.
+    void noteScreen() {
+        const PlainLines lines = screenLines();
+        const std::optional<QString> id = order().currentLocalCartId();
+        if (lines.isEmpty()) {
+            m_current = -1;
+            return;
+        }
+        const bool currentOpen = m_current >= 0 && m_sales[m_current].end == PlainSale::End::Open;
+        if (id && m_cartSale.count(*id)) {
+            const int known = m_cartSale.at(*id);
+            const PlainSale& k = m_sales[known];
+            if (k.end == PlainSale::End::Open) {
+                m_current = known;
+            } else if (k.end == PlainSale::End::Finished && k.paidLines == lines) {
+                fail(QStringLiteral("the paid sale %1 is on screen to be paid again (%2)")
+                         .arg(known)
+                         .arg(plainLinesText(lines)));
+                m_current = known;
+            } else if (!currentOpen) {
+                // New lines under the id of a sale that is over: a sale of their own.
+                m_current = m_nextSale++;
+                m_sales[m_current] = PlainSale{};
+            }
+        } else if (!currentOpen) {
+            m_current = m_nextSale++;
+            m_sales[m_current] = PlainSale{};
+        }
+        if (id)
+            m_cartSale[*id] = m_current;
+    }
+
+    // An order recorded here during a step belongs to the sale of its cart, or of the step.
+    void noteStoredOrders(int stepSale) {
+        for (const db::Order& row : LocalDatabase::getLocalOrders(std::nullopt)) {
+            const QString local = plainTextOf(row.localOrderId);
+            if (local.isEmpty() || m_orderSale.count(local))
+                continue;
+            int sale = saleOf(QString(), plainTextOf(row.localCartId));
+            if (sale < 0)
+                sale = stepSale;
+            if (sale >= 0)
+                m_orderSale[local] = sale;
+        }
+    }
+
+    void finish(int sale, qint64 cents, const QString& how, const PlainLines& lines) {
+        PlainSale& s = m_sales[sale];
+        s.takenCents += cents;
+        s.takenBy << how;
+        if (s.end != PlainSale::End::Finished)
+            s.paidLines = lines;
+        s.end = PlainSale::End::Finished;
+        if (m_current == sale)
+            m_current = -1;
+    }
+
+    void keepPageLoads() {
+        for (PlainCardPage& page : m_pages)
+            if (page.window)
+                page.loads = page.window->loads;
+    }
+
+    void paidByCard(int index) {
+        const PlainCardPage& page = m_pages[index];
+        qint64 amount = 0;
+        if (!page.loads.isEmpty())
+            amount =
+                plainCents(QUrlQuery(page.loads.first()).queryItemValue(QStringLiteral("amount")));
+        if (page.sale < 0)
+            return fail(QStringLiteral("a card page of no sale was paid"));
+        const bool onScreen = m_current == page.sale;
+        finish(page.sale, amount, QStringLiteral("card"), page.lines);
+        if (onScreen && !screenLines().isEmpty()) {
+            if (screenLines() == page.lines)
+                return fail(QStringLiteral("sale %1 was paid by card and stays on screen to be "
+                                           "paid again")
+                                .arg(page.sale));
+            // Lines changed while the page was open: what is left is a sale of its own.
+            m_current = m_nextSale++;
+            m_sales[m_current] = PlainSale{};
+            if (const auto id = order().currentLocalCartId())
+                m_cartSale[*id] = m_current;
+        }
+    }
+
+    QStringList resumable() const {
+        QStringList out;
+        for (const model::CartHeaderSnapshot& h : LocalDatabase::getCartHeaders())
+            if (h.status == QLatin1String("active") && h.itemCount > 0 && !h.hasQueuedOrder)
+                out << h.localCartId;
+        return out;
+    }
+
+    PlainLines screenLines() {
+        PlainLines out;
+        for (const model::OnlineCartItem& line : order().onlineCartItems())
+            out << std::pair{line.itemId, int(line.qty)};
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    QString describe(const QList<PlainBackEndOrder>& orders) const {
+        QStringList out;
+        for (const PlainBackEndOrder& o : orders)
+            out << QStringLiteral("[%1 %2 %3 %4 by %5]")
+                       .arg(o.orderId.isEmpty() ? o.localOrderId.left(8) : o.orderId,
+                            plainLinesText(o.lines), plainMoney(o.totalCents), o.provider, o.via);
+        return out.join(QLatin1Char(' '));
+    }
+
+    // At a phone's width the cart is a tab of its own: the cashier opens it to pay or clear.
+    view::CartPanelBase* cartPanel() {
+        if (auto* bar = qobject_cast<view::BottomNavBarMobile*>(m_till.root->home()->currentPage());
+            bar && bar->shownTab() != 1) {
+            QTest::mouseClick(bar->cartTab(), Qt::LeftButton);
+            settle();
+        }
+        for (auto* panel : m_till.root->window()->findChildren<view::CartPanelBase*>())
+            if (panel->isVisible())
+                return panel;
+        return nullptr;
+    }
+    view::PaymentDialog* paymentDialog() const {
+        for (auto* d : m_till.root->window()->findChildren<view::PaymentDialog*>())
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    }
+    view::ConfirmDialogFrame* errorDialog() const {
+        for (auto* f : m_till.root->window()->findChildren<view::ConfirmDialogFrame*>())
+            if (f->isVisible() && !f->isFinished())
+                return f;
+        return nullptr;
+    }
+    QPushButton* shownButton(const QString& text) const {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (QPushButton* b : window->findChildren<QPushButton*>())
+                if (b->isVisible() && b->text() == text)
+                    return b;
+        return nullptr;
+    }
+    view::SidebarDrawer* openDrawer() {
+        QWidget* page = m_till.root->home()->currentPage();
+        if (auto* shell = qobject_cast<view::HomeShell*>(page)) {
+            QTest::mouseClick(shell->menuButton(), Qt::LeftButton);
+            settle();
+            return shell->drawer();
+        }
+        if (auto* bar = qobject_cast<view::BottomNavBarMobile*>(page)) {
+            QTest::mouseClick(bar->menuButton(), Qt::LeftButton);
+            settle();
+            return bar->drawer();
+        }
+        return nullptr;
+    }
+
+    // Dialogs left from the step before are closed as a cashier closes them; pages go back to
+    // the home.
+    void closeDialogs() {
+        m_till.closeDialogs();
+        for (int i = 0; i < 4; ++i) {
+            if (view::ConfirmDialogFrame* frame = errorDialog())
+                frame->finish(true);
+            if (view::PaymentDialog* dialog = paymentDialog(); dialog && !dialog->isPlacing())
+                if (dialog->closeButton())
+                    dialog->closeButton()->click();
+            settle();
+        }
+        m_till.closePages();
+        if (qEnvironmentVariableIsSet("PLAIN_SEQ_TRACE"))
+            qInfo().noquote() << "plain step: before it, lines" << plainLinesText(screenLines())
+                              << "told:" << m_till.told.texts.join(QStringLiteral(" | "));
+        m_till.told.texts.clear();
+    }
+
+    PhoneTill m_till;
+    std::map<int, PlainSale> m_sales;
+    std::map<QString, PlainBackEndOrder> m_held;
+    std::map<QString, int> m_orderSale;
+    std::map<QString, int> m_cartSale;
+    QList<PlainCardPage> m_pages;
+    PlainReply m_payAnswer = PlainReply::Accepted;
+    PlainReply m_syncAnswer = PlainReply::Accepted;
+    int m_current = -1;
+    int m_nextSale = 1;
+    int m_stepSale = -1;
+    int m_unnamed = 0;
+    QString m_broken;
+    QString m_note;
+};
+
+// ---- RapidCheck's commands: each a step the cashier may take at any moment; one that has
+// nothing to act on does nothing, so that a shrunk run stays a run a cashier could make.
+
+// What the drawing knows of the till: enough to offer the steps that have something to act on.
+// The till itself decides what happens; a step it does not take is one the cashier could not
+// take either.
+struct PlainModel {
+    int lines = 0;
+    int cardPages = 0;
+    bool offline = false;
+};
+using PlainCommand = rc::state::Command<PlainModel, PlainRun>;
+
+const PlainReply kPlainReplies[] = {
+    PlainReply::Accepted,   PlainReply::Accepted, PlainReply::Dropped,
+    PlainReply::TimedOut,   PlainReply::Http500,  PlainReply::Http4xx,
+    PlainReply::Unreadable, PlainReply::Refused,  PlainReply::RefusedNoMsg};
+rc::Gen<PlainReply> anyPlainReply() {
+    // PLAIN_SEQ_ANSWERS=lost draws only the answers after which the back end holds the order, to
+    // look past what a refusal breaks first.
+    if (qEnvironmentVariable("PLAIN_SEQ_ANSWERS") == QLatin1String("lost"))
+        return rc::gen::elementOf(
+            std::vector<PlainReply>{PlainReply::Accepted, PlainReply::Accepted, PlainReply::Dropped,
+                                    PlainReply::TimedOut, PlainReply::Unreadable});
+    return rc::gen::elementOf(
+        std::vector<PlainReply>(std::begin(kPlainReplies), std::end(kPlainReplies)));
+}
+
+// Runs the step, then what must hold. PLAIN_SEQ_TRACE=1 logs each step and its time.
+// The rule the last failing run broke, and its steps: RapidCheck runs its smallest failing case
+// once more to describe it, and that run may come after the time is up.
+QString& plainLastFailure() {
+    static QString text;
+    return text;
+}
+QStringList& plainRunSteps() {
+    static QStringList steps;
+    return steps;
+}
+
+template <class Step> void plainStep(PlainRun& run, const PlainCommand& command, Step step) {
+    static const bool trace = qEnvironmentVariableIsSet("PLAIN_SEQ_TRACE");
+    {
+        std::ostringstream shown;
+        command.show(shown);
+        plainRunSteps() << QString::fromStdString(shown.str());
+    }
+    QElapsedTimer took;
+    took.start();
+    step();
+    if (trace) {
+        std::ostringstream shown;
+        command.show(shown);
+        qInfo().noquote() << "plain step:" << QString::fromStdString(shown.str()) << took.elapsed()
+                          << "ms:" << run.takeNote();
+    }
+    run.check();
+    if (!run.broken().isEmpty()) {
+        plainLastFailure() = run.broken() + QStringLiteral("\n  after: ") +
+                             plainRunSteps().join(QStringLiteral("\n         "));
+        RC_FAIL(run.broken().toStdString());
+    }
+}
+
+struct PlainAddLine : PlainCommand {
+    int dish = *rc::gen::inRange(0, 3);
+    void apply(PlainModel& m) const override { ++m.lines; }
+    void run(const PlainModel&, PlainRun& r) const override {
+        plainStep(r, *this, [&] { r.addLine(dish); });
+    }
+    void show(std::ostream& os) const override { os << "add dish " << kPlainDishes[dish].id; }
+};
+struct PlainRemoveLine : PlainCommand {
+    int which = *rc::gen::inRange(0, 3);
+    void checkPreconditions(const PlainModel& m) const override { RC_PRE(m.lines > 0); }
+    void apply(PlainModel& m) const override { --m.lines; }
+    void run(const PlainModel&, PlainRun& r) const override {
+        plainStep(r, *this, [&] { r.removeLine(which); });
+    }
+    void show(std::ostream& os) const override { os << "remove line " << which + 1; }
+};
+struct PlainChangeQuantity : PlainCommand {
+    int which = *rc::gen::inRange(0, 3);
+    int qty = *rc::gen::inRange(1, 4);
+    void checkPreconditions(const PlainModel& m) const override { RC_PRE(m.lines > 0); }
+    void run(const PlainModel&, PlainRun& r) const override {
+        plainStep(r, *this, [&] { r.changeQuantity(which, qty); });
+    }
+    void show(std::ostream& os) const override {
+        os << "line " << which + 1 << " quantity to " << qty;
+    }
+};
+struct PlainVoucher : PlainCommand {
+    bool on = *rc::gen::arbitrary<bool>();
+    void checkPreconditions(const PlainModel& m) const override { RC_PRE(m.lines > 0); }
+    void run(const PlainModel&, PlainRun& r) const override {
+        plainStep(r, *this, [&] { r.voucher(on); });
+    }
+    void show(std::ostream& os) const override {
+        os << (on ? "apply voucher TENOFF" : "remove the voucher");
+    }
+};
+struct PlainPoints : PlainCommand {
+    bool on = *rc::gen::arbitrary<bool>();
+    void checkPreconditions(const PlainModel& m) const override { RC_PRE(m.lines > 0); }
+    void run(const PlainModel&, PlainRun& r) const override {
+        plainStep(r, *this, [&] { r.points(on); });
+    }
+    void show(std::ostream& os) const override {
+        os << (on ? "redeem 100 points" : "undo the points");
+    }
+};
+struct PlainPayNow : PlainCommand {
+    bool card = *rc::gen::arbitrary<bool>();
+    PlainReply reply = *anyPlainReply();
+    void checkPreconditions(const PlainModel& m) const override { RC_PRE(m.lines > 0); }
+    void apply(PlainModel& m) const override {
+        if (m.offline && !card)
+            m.lines = 0;
+        else if (!m.offline && card && plainBackEndTakes(reply))
+            ++m.cardPages;
+        else if (!m.offline && reply == PlainReply::Accepted)
+            m.lines = 0;
+    }
+    void run(const PlainModel&, PlainRun& r) const override {
+        plainStep(r, *this, [&] { r.payNow(card, reply); });
+    }
+    void show(std::ostream& os) const override {
+        os << "Pay Now by " << (card ? "card" : "cash") << " (" << plainReplyName(reply) << ")";
+    }
+};
+struct PlainCardAnswer : PlainCommand {
+    int which = *rc::gen::inRange(0, 2);
+    int outcome = *rc::gen::inRange(0, 4);
+    bool retry = *rc::gen::arbitrary<bool>();
+    void checkPreconditions(const PlainModel& m) const override { RC_PRE(m.cardPages > 0); }
+    void apply(PlainModel& m) const override {
+        if (outcome == 0)
+            m.lines = 0;
+        if (outcome != 2 || !retry)
+            --m.cardPages;
+    }
+    void run(const PlainModel&, PlainRun& r) const override {
+        plainStep(r, *this, [&] { r.cardAnswer(which, outcome, retry); });
+    }
+    void show(std::ostream& os) const override {
+        static const char* const kOutcomes[] = {"paid", "declined", "not processed (time-out)",
+                                                "closed by hand"};
+        os << "card page " << which + 1 << " " << kOutcomes[outcome];
+        if (outcome != 0)
+            os << (retry ? ", Retry Payment" : ", error dismissed");
+    }
+};
+struct PlainTableLists : PlainCommand {
+    bool fromDrawer = *rc::gen::arbitrary<bool>();
+    void run(const PlainModel&, PlainRun& r) const override {
+        plainStep(r, *this, [&] { r.tableLists(fromDrawer); });
+    }
+    void show(std::ostream& os) const override {
+        os << (fromDrawer ? "Table orders opened from the drawer and left"
+                          : "the status bar's Refresh");
+    }
+};
+struct PlainOfflineSwitch : PlainCommand {
+    void apply(PlainModel& m) const override { m.offline = !m.offline; }
+    void run(const PlainModel&, PlainRun& r) const override {
+        plainStep(r, *this, [&] { r.offlineSwitch(); });
+    }
+    void show(std::ostream& os) const override { os << "the offline switch"; }
+};
+struct PlainSync : PlainCommand {
+    PlainReply reply = *anyPlainReply();
+    void run(const PlainModel&, PlainRun& r) const override {
+        plainStep(r, *this, [&] { r.sync(reply); });
+    }
+    void show(std::ostream& os) const override { os << "Sync (" << plainReplyName(reply) << ")"; }
+};
+struct PlainResume : PlainCommand {
+    int which = *rc::gen::inRange(0, 3);
+    void apply(PlainModel& m) const override { m.lines = std::max(m.lines, 1); }
+    void run(const PlainModel&, PlainRun& r) const override {
+        plainStep(r, *this, [&] { r.resume(which); });
+    }
+    void show(std::ostream& os) const override { os << "resume saved cart " << which + 1; }
+};
+struct PlainClear : PlainCommand {
+    void checkPreconditions(const PlainModel& m) const override { RC_PRE(m.lines > 0); }
+    void apply(PlainModel& m) const override { m.lines = 0; }
+    void run(const PlainModel&, PlainRun& r) const override {
+        plainStep(r, *this, [&] { r.clear(); });
+    }
+    void show(std::ostream& os) const override { os << "Clear"; }
+};
+struct PlainSignOutAndIn : PlainCommand {
+    PlainReply reply = *anyPlainReply();
+    void apply(PlainModel& m) const override { m.lines = 0; }
+    void run(const PlainModel&, PlainRun& r) const override {
+        plainStep(r, *this, [&] { r.signOutAndIn(reply); });
+    }
+    void show(std::ostream& os) const override {
+        os << "sign out (uploads " << plainReplyName(reply) << ") and in";
+    }
+};
+struct PlainKillAndRestart : PlainCommand {
+    void apply(PlainModel& m) const override {
+        m.lines = 0;
+        m.cardPages = 0;
+    }
+    void run(const PlainModel&, PlainRun& r) const override {
+        plainStep(r, *this, [&] { r.killAndRestart(); });
+    }
+    void show(std::ostream& os) const override { os << "the till is killed and started again"; }
+};
+
+} // namespace
+
+class TestPlainSequences : public QObject {
+    Q_OBJECT
+private slots:
+    // One RapidCheck search per window width: its runs, then the shrinking of the first failure.
+    void holdsAfterEveryStep_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("desktop") << 1280;
+        QTest::newRow("phone") << 400;
+    }
+    void holdsAfterEveryStep() {
+        QFETCH(int, width);
+        bool replay = false;
+        const quint64 seed = qEnvironmentVariableIntValue("PLAIN_SEQ_SEED", &replay);
+        rc::detail::TestParams params;
+        params.seed = replay ? seed : 2026;
+        params.maxSuccess = qEnvironmentVariableIsSet("PLAIN_SEQ_RUNS")
+                                ? qEnvironmentVariableIntValue("PLAIN_SEQ_RUNS")
+                                : 25;
+        params.maxSize = qEnvironmentVariableIsSet("PLAIN_SEQ_STEPS")
+                             ? qEnvironmentVariableIntValue("PLAIN_SEQ_STEPS")
+                             : 40;
+        params.maxDiscardRatio = 10;
+        // The whole search, shrinking included, keeps to a few minutes: once the time is up,
+        // each further run passes at once, so the shrinking settles on the shortest failure
+        // found so far.
+        const qint64 budgetMs = qEnvironmentVariableIsSet("PLAIN_SEQ_BUDGET_S")
+                                    ? qEnvironmentVariableIntValue("PLAIN_SEQ_BUDGET_S") * 1000LL
+                                    : 110000LL;
+        QElapsedTimer clock;
+        clock.start();
+        int runs = 0;
+        int skipped = 0;
+        const auto property = [&] {
+            if (clock.elapsed() > budgetMs) {
+                ++skipped;
+                return;
+            }
+            ++runs;
+            plainRunSteps().clear();
+            if (qEnvironmentVariableIsSet("PLAIN_SEQ_TRACE"))
+                qInfo().noquote() << "plain run" << runs;
+            PlainRun run(width);
+            rc::state::check(
+                PlainModel{}, run,
+                rc::state::gen::execOneOfWithArgs<
+                    PlainAddLine, PlainAddLine, PlainRemoveLine, PlainChangeQuantity, PlainVoucher,
+                    PlainPoints, PlainPayNow, PlainPayNow, PlainPayNow, PlainCardAnswer,
+                    PlainCardAnswer, PlainCardAnswer, PlainTableLists, PlainTableLists,
+                    PlainOfflineSwitch, PlainSync, PlainSync, PlainResume, PlainClear,
+                    PlainSignOutAndIn, PlainKillAndRestart>());
+        };
+        rc::detail::TestMetadata metadata;
+        metadata.id = "plain sales";
+        metadata.description = "plain sales";
+        const rc::detail::TestResult result =
+            rc::detail::checkProperty(rc::detail::toProperty(property), metadata, params);
+        std::ostringstream told;
+        rc::detail::printResultMessage(result, told);
+        qInfo().noquote() << QStringLiteral("plain sales: %1 runs in %2 s (%3 after the time "
+                                            "was up)")
+                                 .arg(runs)
+                                 .arg(clock.elapsed() / 1000)
+                                 .arg(skipped);
+        if (!result.is<rc::detail::SuccessResult>())
+            QFAIL(qPrintable(
+                QStringLiteral("seed %1 (PLAIN_SEQ_SEED=%1 to replay):\n").arg(params.seed) +
+                QString::fromStdString(told.str()) + QStringLiteral("\nThe last failing run: ") +
+                plainLastFailure()));
+    }
+};
+
+POS_TEST_CLASS(TestPlainSequences)
+#include "tst_plain_sequences.moc"

@@ -1,0 +1,402 @@
+// A plain sale keeps one identity from its first Pay Now until it is settled: the cart's local id
+// and the order id it went out under survive table-list loads and restarts, a retry goes out as
+// the same order, a changed cart waits for its unsettled attempt on every path, a refused sale
+// is never uploaded later, and a sale finished from a stored order takes the back end's ids.
+#include "sale_till.h"
+#include "test_registry.h"
+
+#include "all_pairs.h"
+
+#include <QTest>
+#include <QUrlQuery>
+
+using saletest::kLostAnswers;
+using saletest::kSaleCart;
+using saletest::SaleTill;
+using testsupport::FakeJson;
+using testsupport::FakeReply;
+using testsupport::PairCase;
+
+namespace {
+
+const QStringList kTableEntries{
+    QStringLiteral("drawer Table orders"), QStringLiteral("drawer Add table"),
+    QStringLiteral("status bar Refresh"), QStringLiteral("home first load")};
+
+QString methodCode(const PairCase& row) {
+    return row.is(QStringLiteral("method"), QStringLiteral("card")) ? QStringLiteral("windcave")
+                                                                    : QStringLiteral("cash");
+}
+
+// The card page of the last window, paid.
+bool payLastCardWindow(SaleTill& t) {
+    if (!QTest::qWaitFor([&t] { return !t.windows.isEmpty() && t.windows.last(); }, 3000))
+        return false;
+    splitapp::ShareCardWindow* window = t.windows.last();
+    window->reach(QStringLiteral("https://") + t.backend.baseAddress() +
+                  QStringLiteral("/pos/api/windverify"));
+    QTest::qWait(300);
+    SaleTill::settle();
+    t.closeDialogs();
+    return true;
+}
+
+QString orderIdOfCardPage(const splitapp::ShareCardWindow* window) {
+    if (!window || window->loads.isEmpty())
+        return QString();
+    return QUrlQuery(window->loads.first()).queryItemValue(QStringLiteral("order_id"));
+}
+
+// The cart after the cashier's change: the 5.50 line deleted (25.50 becomes 20.00), or the
+// 10.00 line's quantity 2 becomes 1 (15.50).
+void changeTheCart(SaleTill& t, const QString& change) {
+    OrderProvider& o = t.order();
+    QVERIFY(!o.cartItemList().isEmpty());
+    for (const model::CartItem& line : o.cartItemList()) {
+        if (change == QLatin1String("line removed") && line.itemId == QLatin1String("22"))
+            QVERIFY(o.removeCartItemLocally(line.localLineId));
+        if (change == QLatin1String("quantity changed") && line.itemId == QLatin1String("21"))
+            QVERIFY(o.updateCartItemQuantityLocally(line.localLineId, 1));
+    }
+    SaleTill::settle();
+}
+
+} // namespace
+
+class TestSaleIdentity : public QObject {
+    Q_OBJECT
+private slots:
+    // A Pay Now whose answer never settled it, a table list loaded (the drawer's Table orders or
+    // Add table, the status bar's Refresh, the home's first load after a restart), then Pay Now
+    // again: the retry goes out under the same cart and order id, and neither Sync nor the
+    // sign-out sync sends a second order for the sale.
+    void tableLoadKeepsTheSale_data() {
+        testsupport::pairRows({{"method", {"cash", "card"}},
+                               {"answer", kLostAnswers},
+                               {"entry", kTableEntries},
+                               {"restart", {"no", "yes"}},
+                               {"then", {"Sync", "sign-out sync"}}},
+                              [](const PairCase& c) {
+                                  return !c.is("entry", "home first load") ||
+                                         c.is("restart", "yes");
+                              });
+    }
+    void tableLoadKeepsTheSale() {
+        QFETCH(PairCase, row);
+        SaleTill t;
+        t.newSaleCart();
+        t.backend.setReply("POST", "/payNow_pos", saletest::lostAnswer(row["answer"]));
+        QVERIFY(t.payNow(methodCode(row)));
+        t.closePaymentDialogs();
+        QCOMPARE(t.backend.requestsTo(QStringLiteral("/payNow_pos")).size(), 1);
+        QVERIFY(t.windows.isEmpty());
+
+        t.loadTables(row["entry"]);
+        if (row.is("restart", "yes")) {
+            if (!row.is("entry", "home first load"))
+                t.restart();
+            // The stored cart back on screen, as the Offline orders page brings it back.
+            QVERIFY(t.order().loadCartLocally(kSaleCart));
+        }
+        QCOMPARE(t.order().currentLocalCartId().value_or(QString()), kSaleCart);
+
+        t.backend.setReply("POST", "/payNow_pos", splitapp::placedReply());
+        QVERIFY(t.payNow(methodCode(row)));
+        if (row.is("method", "card"))
+            QVERIFY(payLastCardWindow(t));
+        t.closeDialogs();
+        QVERIFY(t.order().onlineCartItems().isEmpty());
+
+        if (row.is("then", "Sync"))
+            t.syncFromOfflineOrders();
+        else
+            QVERIFY(t.signOut());
+
+        QStringList ids = t.sentOrderIds();
+        QVERIFY2(!ids.isEmpty() && ids.count(ids.first()) == ids.size(),
+                 qPrintable(ids.join(QLatin1Char(' '))));
+        const QStringList carts = t.sentCartIds();
+        QCOMPARE(carts.count(kSaleCart), carts.size());
+        QVERIFY(SaleTill::unsyncedRows().isEmpty());
+        QCOMPARE(SaleTill::resumableCarts(), QStringList());
+    }
+
+    // A table list loaded while the cart holds lines, the cart then changed, and the sale paid:
+    // the sale leaves nothing to resume on the Saved carts page, and it went out as the cart it
+    // was.
+    void paidSaleLeavesNothingResumable_data() {
+        testsupport::pairRows({{"entry", kTableEntries},
+                               {"change", {"line removed", "quantity changed"}},
+                               {"method", {"cash", "card"}}});
+    }
+    void paidSaleLeavesNothingResumable() {
+        QFETCH(PairCase, row);
+        SaleTill t;
+        t.newSaleCart();
+        t.loadTables(row["entry"]);
+        if (row.is("entry", "home first load"))
+            QVERIFY(t.order().loadCartLocally(kSaleCart));
+        changeTheCart(t, row["change"]);
+        t.backend.setReply("POST", "/payNow_pos", splitapp::placedReply());
+        QVERIFY(t.payNow(methodCode(row)));
+        if (row.is("method", "card"))
+            QVERIFY(payLastCardWindow(t));
+        t.closeDialogs();
+        QVERIFY(t.order().onlineCartItems().isEmpty());
+        QCOMPARE(t.sentCartIds(), QStringList{kSaleCart});
+        QCOMPARE(SaleTill::resumableCarts(), QStringList());
+    }
+
+    // A phone order kept offline, reopened from the Offline list, a table list loaded: Proceed
+    // sends it under its own cart, changed or not, and nothing of it stays pending.
+    void reopenedPhoneOrderKeepsItsCart_data() {
+        testsupport::pairRows(
+            {{"entry", {"drawer Table orders", "drawer Add table", "status bar Refresh"}},
+             {"edit", {"none", "quantity changed"}}});
+    }
+    void reopenedPhoneOrderKeepsItsCart() {
+        QFETCH(PairCase, row);
+        SaleTill t;
+        t.keptOffline(QStringLiteral("pc-1"), QStringLiteral("0400 000 001"));
+        QVERIFY(t.openFromList(PhoneOrderListType::offline, QStringLiteral("pc-1")));
+        QTRY_COMPARE(t.order().onlineCartItems().size(), 1);
+        t.loadTables(row["entry"]);
+        if (row.is("edit", "quantity changed"))
+            QVERIFY(t.order().updateCartItemQuantityLocally(
+                t.order().cartItemList().first().localLineId, 3));
+        t.answerUploads(phonetest::Answer::Accepted);
+        t.told.texts.clear();
+        t.proceed();
+        t.closeDialogs();
+        QVERIFY2(!t.told.saw(OrderProvider::kLocalSaveFailed), qPrintable(t.told.texts.join('|')));
+        QTRY_COMPARE(
+            t.backend.requestsTo(QStringLiteral("/sync_offline_request_phoneorder")).size(), 1);
+        QCOMPARE(LocalDatabase::getPendingPhoneOrderCarts().size(), 0);
+        QVERIFY(!LocalDatabase::getCartHeaderById(QStringLiteral("pc-1")));
+    }
+
+    // A refusal the back end could explain (status 200, a code other than 1, with or without a
+    // "msg") made nothing: the attempt is not left for Sync or the sign-out sync to send, whether
+    // the cashier then clears the cart or keeps it, after a restart too.
+    void readableRefusalIsNeverQueued_data() {
+        testsupport::pairRows(
+            {{"refusal", {"code 0 with msg", "code 2 without msg", "code 2 with empty msg"}},
+             {"method", {"cash", "card"}},
+             {"after", {"cart cleared", "cart kept"}},
+             {"then", {"Sync", "sign-out sync"}},
+             {"restart", {"no", "yes"}}});
+    }
+    void readableRefusalIsNeverQueued() {
+        QFETCH(PairCase, row);
+        SaleTill t;
+        t.newSaleCart();
+        FakeReply refusal;
+        if (row.is("refusal", "code 0 with msg"))
+            refusal = FakeReply::envelope(0, QStringLiteral("Item 22 is sold out"));
+        else if (row.is("refusal", "code 2 with empty msg"))
+            refusal = FakeReply::envelope(2, QString());
+        else
+            refusal = FakeReply::json(FakeJson{{"code", 2}, {"details", nullptr}});
+        t.backend.setReply("POST", "/payNow_pos", refusal);
+        t.told.texts.clear();
+        QVERIFY(t.payNow(methodCode(row)));
+        t.closePaymentDialogs();
+        QCOMPARE(t.backend.requestsTo(QStringLiteral("/payNow_pos")).size(), 1);
+        if (row.is("refusal", "code 0 with msg"))
+            QVERIFY2(t.told.saw(QStringLiteral("Item 22 is sold out")),
+                     qPrintable(t.told.texts.join('|')));
+        QVERIFY(t.windows.isEmpty());
+        QCOMPARE(t.order().onlineCartItems().size(), 2);
+        QVERIFY(SaleTill::unsyncedRows().isEmpty());
+
+        if (row.is("after", "cart cleared")) {
+            apptest::await(t.order().resetCart(QString()));
+            SaleTill::settle();
+        }
+        if (row.is("restart", "yes"))
+            t.restart();
+        if (row.is("then", "Sync"))
+            t.syncFromOfflineOrders();
+        else
+            QVERIFY(t.signOut());
+        QCOMPARE(t.sentOrderIds().size(), 1);
+        QVERIFY(SaleTill::unsyncedRows().isEmpty());
+    }
+
+    // The cart changed after an attempt whose answer never came, then paid while the sale is
+    // kept on this device (offline switch or no connection): refused, nothing recorded over the
+    // attempt, which Sync later sends as it went out.
+    void changedCartWaitsForItsAttempt_data() {
+        testsupport::pairRows({{"method", {"cash", "card"}},
+                               {"answer", kLostAnswers},
+                               {"change", {"line removed", "quantity changed"}},
+                               {"offline", {"offline switch", "connection lost"}},
+                               {"path", {"Pay Now", "queued placement"}},
+                               {"restart", {"no", "yes"}}});
+    }
+    void changedCartWaitsForItsAttempt() {
+        QFETCH(PairCase, row);
+        SaleTill t;
+        t.newSaleCart();
+        t.backend.setReply("POST", "/payNow_pos", saletest::lostAnswer(row["answer"]));
+        QVERIFY(t.payNow(methodCode(row)));
+        t.closePaymentDialogs();
+        const QList<db::Order> before = SaleTill::unsyncedRows();
+        QCOMPARE(before.size(), 1);
+        const QString attempt = before.first().localOrderId.value_or(QString());
+        if (row.is("restart", "yes")) {
+            t.restart();
+            QVERIFY(t.order().loadCartLocally(kSaleCart));
+        }
+        changeTheCart(t, row["change"]);
+        if (row.is("offline", "offline switch"))
+            t.setOfflineMode(true);
+        else
+            t.setOnline(false);
+        t.told.texts.clear();
+        if (row.is("path", "Pay Now")) {
+            QVERIFY(t.payNow(QStringLiteral("cash")));
+        } else {
+            t.order().selectPaymentOption(0, splitapp::method(QStringLiteral("cash")));
+            QVERIFY(!apptest::await(t.order().placeOrderOfflineCashierOnly({})));
+        }
+        SaleTill::settle();
+        QVERIFY2(t.told.saw(OrderProvider::kEarlierAttemptUnsettled),
+                 qPrintable(t.told.texts.join('|')));
+        t.closePaymentDialogs();
+        // The attempt stays as it went out; the changed cart stays on screen.
+        const QList<db::Order> after = LocalDatabase::getLocalOrders(std::nullopt);
+        QCOMPARE(after.size(), 1);
+        QCOMPARE(after.first().localOrderId.value_or(QString()), attempt);
+        QVERIFY(!after.first().synced);
+        QCOMPARE(model::textForm(after.first().orderDataJson["total_w_tax"]),
+                 QStringLiteral("25.5"));
+        QCOMPARE(after.first().orderDataJson["items"].size(), std::size_t(2));
+        QVERIFY(!t.order().onlineCartItems().isEmpty());
+
+        // Sync sends the attempt as it went out.
+        t.setOfflineMode(false);
+        t.setOnline(true);
+        t.syncFromOfflineOrders();
+        const auto uploads = t.backend.requestsTo(QStringLiteral("/sync_offline_request"));
+        QCOMPARE(uploads.size(), 1);
+        const FakeJson sent = uploads.first().jsonBody()["orders"];
+        QCOMPARE(sent.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(sent[0]["local_order_id"].get<std::string>()), attempt);
+        QCOMPARE(QString::fromStdString(sent[0]["total_w_tax"].get<std::string>()),
+                 QStringLiteral("25.5"));
+    }
+
+    // A lost attempt uploaded by Sync, whose answer names the back end's order: the retry of
+    // the same sale finishes as that order. The card page names the back end's order id, a cash
+    // receipt its number; when the upload's answer named no order, the card page does not open.
+    void storedOrderFinishesWithItsIds_data() {
+        testsupport::pairRows(
+            {{"method", {"cash", "card"}},
+             {"answer", kLostAnswers},
+             {"sync answer", {"an entry per order", "ids of the batch", "no ids"}},
+             {"restart", {"no", "yes"}}});
+    }
+    void storedOrderFinishesWithItsIds() {
+        QFETCH(PairCase, row);
+        SaleTill t;
+        t.newSaleCart();
+        t.backend.setReply("POST", "/payNow_pos", saletest::lostAnswer(row["answer"]));
+        QVERIFY(t.payNow(methodCode(row)));
+        t.closePaymentDialogs();
+        const QString attempt = SaleTill::unsyncedRows().value(0).localOrderId.value_or(QString());
+        QVERIFY(!attempt.isEmpty());
+
+        FakeJson details = FakeJson::object();
+        if (row.is("sync answer", "an entry per order"))
+            details["orders"] = FakeJson::array({{{"local_order_id", attempt.toStdString()},
+                                                  {"order_id", "777"},
+                                                  {"order_number", "1777"}}});
+        else if (row.is("sync answer", "ids of the batch"))
+            details = FakeJson{{"order_id", "777"}, {"order_number", "1777"}};
+        t.backend.setReply("POST", "/sync_offline_request",
+                           FakeReply::envelope(1, QStringLiteral("Synced"), details));
+        t.syncFromOfflineOrders();
+        QVERIFY(SaleTill::unsyncedRows().isEmpty());
+        if (row.is("restart", "yes"))
+            t.restart();
+        QVERIFY(t.order().loadCartLocally(kSaleCart));
+        SaleTill::settle();
+
+        const qsizetype placed = t.backend.requestsTo(QStringLiteral("/payNow_pos")).size();
+        t.told.texts.clear();
+        QVERIFY(t.payNow(methodCode(row)));
+        // Nothing goes out again for a sale the back end has.
+        QCOMPARE(t.backend.requestsTo(QStringLiteral("/payNow_pos")).size(), placed);
+        const bool named = !row.is("sync answer", "no ids");
+        if (row.is("method", "card")) {
+            if (named) {
+                QTRY_VERIFY(!t.windows.isEmpty());
+                QCOMPARE(orderIdOfCardPage(t.windows.last()), QStringLiteral("777"));
+            } else {
+                QTest::qWait(100);
+                QVERIFY(t.windows.isEmpty());
+                QVERIFY2(t.told.saw(OrderProvider::kNoBackEndOrderId),
+                         qPrintable(t.told.texts.join('|')));
+            }
+        } else {
+            QVERIFY(t.order().onlineCartItems().isEmpty());
+            const QString number =
+                named ? QStringLiteral("1777") : QStringLiteral("offline-") + attempt;
+            QCOMPARE(t.order().orderNumber(), number);
+            if (named) {
+                QVERIFY(t.order().placedOrderData().orderData);
+                QCOMPARE(t.order().placedOrderData().orderData->orderId, QStringLiteral("777"));
+            }
+        }
+    }
+
+    // A lost card attempt, then cash: when the back end answers with the order it made for the
+    // card attempt (same total, the card named or no method named), the cash sale is not
+    // finished as that order; an answer that is this cash sale's own order finishes it.
+    void cashAfterALostCardAnswer_data() {
+        testsupport::pairRows(
+            {{"answer", kLostAnswers},
+             {"back end's order",
+              {"the card order", "the card order, no method named", "a cash order"}}});
+    }
+    void cashAfterALostCardAnswer() {
+        QFETCH(PairCase, row);
+        SaleTill t;
+        t.newSaleCart();
+        t.backend.setReply("POST", "/payNow_pos", saletest::lostAnswer(row["answer"]));
+        QVERIFY(t.payNow(QStringLiteral("windcave")));
+        t.closePaymentDialogs();
+        const bool ownOrder = row.is("back end's order", "a cash order");
+        t.backend.setReply("POST", "/payNow_pos",
+                           saletest::orderAnswer(QStringLiteral("501"), QStringLiteral("1001"),
+                                                 QStringLiteral("25.5"),
+                                                 ownOrder
+                                                     ? QStringLiteral("cash")
+                                                     : (row.is("back end's order", "the card order")
+                                                            ? QStringLiteral("windcave")
+                                                            : QString())));
+        t.told.texts.clear();
+        QVERIFY(t.payNow(QStringLiteral("cash")));
+        const auto sent = t.backend.requestsTo(QStringLiteral("/payNow_pos"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[1].queryValue(QStringLiteral("local_order_id")),
+                 sent[0].queryValue(QStringLiteral("local_order_id")));
+        QVERIFY(t.windows.isEmpty());
+        if (ownOrder) {
+            QVERIFY(t.order().onlineCartItems().isEmpty());
+            return;
+        }
+        QCOMPARE(t.order().onlineCartItems().size(), 2);
+        bool toldTheOrder = false;
+        for (const QString& text : t.told.texts)
+            toldTheOrder = toldTheOrder || text.contains(QStringLiteral("1001"));
+        QVERIFY2(toldTheOrder, qPrintable(t.told.texts.join('|')));
+        const QList<db::Order> rows = LocalDatabase::getLocalOrders(std::nullopt);
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(!rows.first().synced);
+    }
+};
+
+POS_TEST_CLASS(TestSaleIdentity)
+#include "tst_sale_identity.moc"
