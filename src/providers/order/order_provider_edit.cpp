@@ -624,8 +624,6 @@ QCoro::Task<void> OrderProvider::removeCartItemOnline(int index, QString rowId, 
                 }
                 if (!self)
                     co_return;
-                // The reload ends the main cart's busy state only; the removal raised both.
-                changeActiveCartDeletionLoadingStatus(index, false);
                 if (m_onlineCartItems.isEmpty() && m_tables)
                     m_tables->getTables();
             }
