@@ -1,3 +1,4 @@
+#include "all_pairs.h"
 #include "cart_fixture.h"
 #include "constants/constant_colors.h"
 #include "database/schema/executor.h"
@@ -601,21 +602,30 @@ private slots:
     // own first choices, and so does a search result (the first item found, not the category's
     // first), through the grid and through the compact list alike, and at phone width, where the
     // details open as a page.
+    // Whatever the first item was left holding, the next one opened (another item, or the same
+    // one again) starts with its own first choices.
     void nextTileOpensWithItsOwnFirstChoices_data() {
-        QTest::addColumn<bool>("compact");
-        QTest::addColumn<bool>("searched");
-        QTest::addColumn<bool>("phone");
-        QTest::newRow("grid") << false << false << false;
-        QTest::newRow("compact list") << true << false << false;
-        QTest::newRow("grid, a search result") << false << true << false;
-        QTest::newRow("compact list, a search result") << true << true << false;
-        QTest::newRow("phone grid") << false << false << true;
-        QTest::newRow("phone grid, a search result") << false << true << true;
+        testsupport::pairRows({{"list", {"grid", "compact list"}},
+                               {"found", {"browsing", "search result"}},
+                               {"which", {"another item", "the same item again"}},
+                               {"width", {"desktop", "phone"}}},
+                              // The phone's home has no compact list.
+                              [](const testsupport::PairCase& c) {
+                                  return !(c.is("list", "compact list") && c.is("width", "phone"));
+                              },
+                              {{"grid", "browsing", "another item", "desktop"},
+                               {"compact list", "browsing", "another item", "desktop"},
+                               {"grid", "search result", "another item", "desktop"},
+                               {"compact list", "search result", "another item", "desktop"},
+                               {"grid", "browsing", "another item", "phone"},
+                               {"grid", "search result", "another item", "phone"}});
     }
     void nextTileOpensWithItsOwnFirstChoices() {
-        QFETCH(bool, compact);
-        QFETCH(bool, searched);
-        QFETCH(bool, phone);
+        QFETCH(testsupport::PairCase, row);
+        const bool compact = row.is("list", "compact list");
+        const bool searched = row.is("found", "search result");
+        const bool phone = row.is("width", "phone");
+        const bool same = row.is("which", "the same item again");
         HomeFixture f;
         // The pages the phone's home pushes, shown as its navigator shows them.
         std::vector<std::unique_ptr<QWidget>> pushed;
@@ -634,7 +644,7 @@ private slots:
         steak.prices = QList<model::Price>{producttest::entry("20.00", "200g", 1),
                                            producttest::entry("28.00", "300g", 2)};
         steak.cookingRef = model::Json{{"0", "Rare"}, {"1", "Well done"}};
-        for (const model::ItemDetailsModel& item : {pizza, steak}) {
+        for (const model::ItemDetailsModel& item : {pizza, same ? pizza : steak}) {
             FakeJson details = FakeJson::object();
             details["data"] = item.toJson();
             f.cart.backend.enqueueReply("GET", "/loadItemDetails",
@@ -675,6 +685,8 @@ private slots:
         QTRY_VERIFY(opened("Item0"));
         view::ProductDetails* details = opened("Item0");
         QTRY_VERIFY(details->deals()->chips().at(0)->isChosen());
+        const QString firstCookingRef = f.cart.order().selectedItemCookingRef();
+        const double firstPrice = f.cart.order().cartItemPrice();
         QTest::mouseClick(details->deals()->chips().at(1), Qt::LeftButton);
         QTest::mouseClick(details->choiceCell(-1, 1), Qt::LeftButton);
         QTest::mouseClick(details->choiceCell(0, 0), Qt::LeftButton);
@@ -687,7 +699,7 @@ private slots:
 
         if (searched) {
             model::ItemModel found;
-            found.itemId = QStringLiteral("Item1");
+            found.itemId = same ? QStringLiteral("Item0") : QStringLiteral("Item1");
             found.catId = QStringLiteral("1");
             found.itemName = QStringLiteral("Sirloin");
             model::ItemModel other = found;
@@ -705,19 +717,21 @@ private slots:
             QTest::qWait(50);
         }
         // The search lists Sirloin first, where the category's list has Item0.
-        tap(searched ? 0 : 1);
-        QTRY_VERIFY(opened("Item1"));
+        const char* nextId = same ? "Item0" : "Item1";
+        tap(searched || same ? 0 : 1);
+        QTRY_VERIFY(opened(nextId));
         QCOMPARE(queryValue(f.cart.backend.requestsTo("/loadItemDetails").last(), "item_id"),
-                 QStringLiteral("Item1"));
-        details = opened("Item1");
+                 QString::fromLatin1(nextId));
+        details = opened(nextId);
         QTRY_VERIFY(details->deals()->chips().at(0)->isChosen());
         QVERIFY(!details->deals()->chips().at(1)->isChosen());
-        QCOMPARE(f.cart.order().selectedItemCookingRef(), QStringLiteral("Rare"));
+        QCOMPARE(f.cart.order().selectedItemCookingRef(),
+                 same ? firstCookingRef : QStringLiteral("Rare"));
         QVERIFY(details->isCellMarked(-1, 0));
         QVERIFY(!details->isCellMarked(-1, 1));
         QCOMPARE(f.cart.order().itemDetailsQuantity(), 1);
         QVERIFY(f.cart.order().selectedAddonItemsIndexes().isEmpty());
-        QCOMPARE(f.cart.order().cartItemPrice(), 20.0);
+        QCOMPARE(f.cart.order().cartItemPrice(), same ? firstPrice : 20.0);
         view::ProductHelper::closeOpenedDetails({});
     }
 

@@ -606,6 +606,8 @@ QCoro::Task<void> OrderProvider::removeCartItemOnline(int index, QString rowId, 
                 }
                 if (!self)
                     co_return;
+                // The reload ends the table cart's busy state only; the removal raised both.
+                changeDeletionLoadingStatus(index, false);
                 if (m_activeTableCartItems.isEmpty() && m_tables) {
                     m_tables->getTables(false, true, true, true);
                     m_tables->changeHasSelectedTableLoadingStatus(false);
