@@ -36,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 
 #include <map>
 
@@ -292,7 +293,7 @@ private slots:
              {"kind", {"normal", "pre-order", "delivery", "till order"}},
              {"answer",
               {"went through", "cancelled", "refused with msg", "refused without msg", "HTTP 500",
-               "HTTP 4xx code 1", "dropped", "time-out"}}},
+               "HTTP 4xx code 1", "HTTP 4xx code 2", "unreadable reply", "dropped", "time-out"}}},
             [onPanel](const PairCase& c) {
                 // The panel offers Accept and Decline of online orders only; a till order offers
                 // nothing, so no answer can come.
@@ -371,6 +372,12 @@ private slots:
         else if (row.is("answer", "HTTP 4xx code 1"))
             r.backend.setReply("POST", endpoint,
                                FakeReply::json({{"code", 1}, {"msg", "ok"}}, 422));
+        else if (row.is("answer", "HTTP 4xx code 2"))
+            r.backend.setReply("POST", endpoint,
+                               FakeReply::json({{"code", 2}, {"msg", "Not allowed"}}, 403));
+        else if (row.is("answer", "unreadable reply"))
+            r.backend.setReply("POST", endpoint,
+                               FakeReply::raw("<html>Bad gateway</html>", "text/html", 200));
         else if (row.is("answer", "dropped"))
             r.backend.setReply("POST", endpoint, FakeReply::dropped());
         else if (row.is("answer", "time-out")) // taken, but too late to count
@@ -646,6 +653,9 @@ private slots:
              {"pre-order for another day", {"none", "online", "till"}},
              {"plain", {"none", "one each", "several"}},
              {"amounts", {"sign reference", "sign and blank", "thousands"}},
+             // Every order of a tab is of this kind: anything but a till mode is online.
+             {"online kind", {"web", "app", "kiosk"}},
+             {"till kind", {"pos", "upper-case POS", "phone order"}},
              {"width", {"desktop", "phone"}}},
             [](const PairCase& c) {
                 // A day with no order at all keeps the sign of the day before: not this table's.
@@ -653,8 +663,10 @@ private slots:
                          c.is("pre-order for another day", "none") && c.is("plain", "none"));
             },
             {// Kept from the hand-picked table: two online orders and one till order.
-             {"online", "none", "none", "none", "one each", "sign reference", "desktop"},
-             {"till", "none", "none", "none", "one each", "sign reference", "phone"}});
+             {"online", "none", "none", "none", "one each", "sign reference", "web", "pos",
+              "desktop"},
+             {"till", "none", "none", "none", "one each", "sign reference", "web", "pos",
+              "phone"}});
     }
     void tabsAddUpToTheBanner() {
         QFETCH(PairCase, row);
@@ -701,8 +713,15 @@ private slots:
         for (const Placed& p : placed) {
             const QByteArray id = QByteArray::number(7000 + ++made);
             ids << QString::fromLatin1(id);
+            const QString tillKind = row["till kind"];
+            const std::string mode = p.online ? row["online kind"].toStdString()
+                                     : tillKind == u"upper-case POS" ? std::string("POS")
+                                                                     : std::string("pos");
             FakeJson json = allorderstest::listRow(id.data(), amountText(p.cents).toUtf8().data(),
-                                                   p.online ? "web" : "pos", p.status);
+                                                   mode.c_str(), p.status);
+            // A phone order is taken at the till.
+            if (!p.online && tillKind == u"phone order")
+                json["is_phone_order"] = "1";
             if (p.preOrder) {
                 json["pre_order"] = "1";
                 json["delivery_date"] =
@@ -763,16 +782,21 @@ private slots:
               {"home", "bell panel", "all orders", "details from bell", "details from list",
                "table list"}},
              {"filter", {"unviewed", "viewed", "all"}},
-             {"width", {"desktop", "phone"}}},
+             {"width", {"desktop", "phone"}},
+             {"via", {"direct call", "drawer Logout"}}},
             [](const PairCase& c) {
+                // The home's drawer is reached from the home, not from a page above it.
+                if (c.is("via", "drawer Logout") && !c.is("open", "home") &&
+                    !c.is("open", "bell panel"))
+                    return false;
                 // A waiter has no bell.
                 return !(c.is("user out", "waiter") &&
                          (c.is("open", "bell panel") || c.is("open", "details from bell") ||
                           !c.is("filter", "unviewed")));
             },
             {// Kept from the hand-picked table: the day's list dropped for the next cashier.
-             {"cashier", "cashier", "all orders", "unviewed", "desktop"},
-             {"cashier", "cashier", "all orders", "unviewed", "phone"}});
+             {"cashier", "cashier", "all orders", "unviewed", "desktop", "direct call"},
+             {"cashier", "cashier", "all orders", "unviewed", "phone", "direct call"}});
     }
     void signOutLeavesNothingOfTheDay() {
         QFETCH(PairCase, row);
@@ -852,9 +876,32 @@ private slots:
         QVERIFY(!orders.todayOrders().isEmpty());
         QVERIFY(cashierOut == !poller.orders().isEmpty());
 
-        // Out.
-        const bool out = testsupport::await(r.root->home()->signedInHome().logout());
-        QVERIFY(out);
+        // Out: by the call itself, or by the Logout of the drawer the home opens from its menu.
+        if (row.is("via", "drawer Logout")) {
+            QWidget* home = r.root->home()->currentPage();
+            view::DrawerHost* host = nullptr;
+            QToolButton* menu = nullptr;
+            if (auto* shell = qobject_cast<view::HomeShell*>(home)) {
+                host = shell->drawerHost();
+                menu = shell->menuButton();
+            } else if (auto* bar = qobject_cast<view::BottomNavBarMobile*>(home)) {
+                host = bar->drawerHost();
+                menu = bar->menuButton();
+            }
+            QVERIFY(host && menu);
+            if (r.bell() && r.bell()->panel())
+                r.bell()->closePanel();
+            QTest::mouseClick(menu, Qt::LeftButton);
+            QTRY_VERIFY(host->isOpen());
+            // The drawer the app builds for this width, with its own Logout.
+            QCOMPARE(qobject_cast<view::SidebarDrawerMobile*>(host->drawer()) != nullptr, phone);
+            QPushButton* logout = host->drawer()->logoutButton();
+            QVERIFY(logout);
+            QTRY_VERIFY(logout->isVisible());
+            QTest::mouseClick(logout, Qt::LeftButton);
+        } else {
+            QVERIFY(testsupport::await(r.root->home()->signedInHome().logout()));
+        }
         QTRY_VERIFY(r.root->home()->currentScreen() == app::FirstScreen::Login ||
                     r.root->home()->currentScreen() == app::FirstScreen::LoginMobile);
         const qsizetype polls = r.backend.requestsTo(kOrdersPoll).size();
