@@ -500,8 +500,9 @@ private slots:
             {QStringLiteral("windcave"), QStringLiteral("Card")},
             {QStringLiteral("cod"), QStringLiteral("Cash on delivery")}};
         const QStringList tillNames{"Garlic Bread", "Salt &amp; Pepper Squid"};
-        // The squid beside the bread, by line kind: one at its price; weighed, 1.5 of it less a
-        // line discount of 1.50 (21.75 - 1.50); two with add-ons (34.00 with the bread).
+        // The squid beside the bread, by line kind: one at its price; weighed, half of one less a
+        // line discount of 1.00 (7.25 - 1.00, under a whole one); two with add-ons (34.00 with
+        // the bread).
         const Json plainSquid = {{"item_id", "1103"},
                                  {"category_id", "11"},
                                  {"qty", "1"},
@@ -509,15 +510,15 @@ private slots:
                                  {"discount", "0.00"}};
         const Json weighedSquid = {{"item_id", "1103"},
                                    {"category_id", "11"},
-                                   {"qty", "1.5"},
+                                   {"qty", "0.5"},
                                    {"price", "14.5|Regular|11031"},
-                                   {"discount", "1.50"}};
+                                   {"discount", "1.00"}};
         for (const testsupport::PairCase& c : cases) {
             const QString pay = c[QStringLiteral("payment")];
             const QString kind = c[QStringLiteral("order")];
             const int lineKind = c.index(QStringLiteral("lines"));
             const Json& second = lineKind == 0 ? plainSquid : lineKind == 1 ? weighedSquid : squid;
-            const double tillFood = lineKind == 0 ? 21.00 : lineKind == 1 ? 26.75 : 34.00;
+            const double tillFood = lineKind == 0 ? 21.00 : lineKind == 1 ? 12.75 : 34.00;
             Pairs own{{QStringLiteral("payment_provider"), pay}};
             Json order;
             QString customer;
