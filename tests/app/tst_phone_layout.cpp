@@ -461,11 +461,16 @@ private slots:
         QVERIFY(page);
         app::MyApp* root = m_rig->root.get();
         QTRY_COMPARE(page->deleteButtons().size(), orders.size());
-        QTest::qWait(50);
-        QList<QWidget*> lines;
-        for (QWidget* w : page->findChildren<QWidget*>(QStringLiteral("phoneOrderRow")))
-            if (w->isVisible())
-                lines << w;
+        // A slow build (the sanitizer's) shows the rows a while after their buttons are made.
+        const auto shownRows = [&page] {
+            QList<QWidget*> shown;
+            for (QWidget* w : page->findChildren<QWidget*>(QStringLiteral("phoneOrderRow")))
+                if (w->isVisible())
+                    shown << w;
+            return shown;
+        };
+        QTRY_COMPARE(shownRows().size(), orders.size());
+        QList<QWidget*> lines = shownRows();
         std::sort(lines.begin(), lines.end(), [&page](const QWidget* a, const QWidget* b) {
             return a->mapTo(page, QPoint(0, 0)).y() < b->mapTo(page, QPoint(0, 0)).y();
         });
