@@ -525,8 +525,16 @@ private slots:
                         QVERIFY(LocalDatabase::getCartHeaderById(other.cartId).has_value());
                 QVERIFY(removes().isEmpty());
             } else {
+                // A search's row is the back end's, whichever list lies under the search.
                 QTRY_COMPARE(removes().size(), 1);
                 QCOMPARE(removes().first().queryValue("cart_id"), target.cartId);
+                if (list == QLatin1String("search results over the offline list"))
+                    QVERIFY(LocalDatabase::getCartHeaderById(
+                                ordersOfLengths(QStringLiteral("offline"), QStringLiteral("short"),
+                                                QStringLiteral("short"))
+                                    .first()
+                                    .cartId)
+                                .has_value());
             }
         } else if (removing) {
             QTest::qWait(100);
@@ -558,7 +566,8 @@ private:
                                   QStringLiteral("very long unbroken")};
         return {{QStringLiteral("list"),
                  {QStringLiteral("offline"), QStringLiteral("online"),
-                  QStringLiteral("search results")}},
+                  QStringLiteral("search results over the online list"),
+                  QStringLiteral("search results over the offline list")}},
                 {QStringLiteral("width"),
                  {QStringLiteral("desktop 1280"), QStringLiteral("desktop 1024"),
                   QStringLiteral("phone 438"), QStringLiteral("phone 360")}},
@@ -587,10 +596,19 @@ private:
         QTest::qWait(50);
 
         const bool kept = list == QLatin1String("offline");
-        const bool searched = list == QLatin1String("search results");
+        const bool searched = list.startsWith(QLatin1String("search results"));
+        // Under a search over the till's own list, that list holds an order the search does not.
+        const bool keptUnder = list == QLatin1String("search results over the offline list");
+        const ListedPhoneOrders under =
+            keptUnder ? ordersOfLengths(QStringLiteral("offline"), QStringLiteral("short"),
+                                        QStringLiteral("short"))
+                            .mid(0, 1)
+                      : ListedPhoneOrders{};
         if (kept)
             for (const ListedPhoneOrder& order : orders)
                 keepPhoneOrderOnTill(order);
+        for (const ListedPhoneOrder& order : under)
+            keepPhoneOrderOnTill(order);
         m_rig->backend.setReply("POST", "/ActivePhoneOrders",
                                 serverPhoneOrders(kept || searched ? ListedPhoneOrders{} : orders));
         m_rig->backend.setReply("POST", "/checkIfPhoneOrderLocked",
@@ -618,9 +636,9 @@ private:
         };
         if (!QTest::qWaitFor([&] {
                 return page && !provider.isLoadingPhoneOrders() &&
-                       provider.listType() ==
-                           (kept ? PhoneOrderListType::offline : PhoneOrderListType::online) &&
-                       (searched ? page->shownRows().isEmpty() : listsTheseOrders());
+                       provider.listType() == (kept || keptUnder ? PhoneOrderListType::offline
+                                                                 : PhoneOrderListType::online) &&
+                       (searched ? page->shownRows().size() == under.size() : listsTheseOrders());
             }))
             return nullptr;
         if (searched) {
