@@ -37,16 +37,12 @@ inline FakeReply lostAnswer(const QString& kind) {
         r.status = 500;
         return r;
     }
-    if (kind == QLatin1String("HTTP 4xx, code-1 body")) {
-        FakeReply r = splitapp::placedReply();
-        r.status = 409;
-        return r;
-    }
     return FakeReply::raw("<html>busy</html>", "text/html");
 }
-inline const QStringList kLostAnswers{
-    QStringLiteral("dropped"), QStringLiteral("time-out"), QStringLiteral("HTTP 500"),
-    QStringLiteral("HTTP 4xx, code-1 body"), QStringLiteral("unreadable")};
+// A client error (HTTP 4xx) is no lost answer: the back end turned the request away, whatever its
+// body says, so it is among the refusals.
+inline const QStringList kLostAnswers{QStringLiteral("dropped"), QStringLiteral("time-out"),
+                                      QStringLiteral("HTTP 500"), QStringLiteral("unreadable")};
 
 struct SaleTill : phonetest::PhoneTill {
     QList<QPointer<splitapp::ShareCardWindow>> windows;

@@ -49,6 +49,7 @@
 #include <QUrlQuery>
 
 #include <map>
+#include <set>
 #include <sstream>
 
 using phonetest::Answer;
@@ -749,6 +750,10 @@ private:
                     m_cartSale.emplace(cart, m_stepSale);
             }
             FakeJson details = FakeJson::object();
+            // Refused outright: nothing was made, and nothing of the attempt may go out later.
+            if (m_payAnswer == PlainReply::Refused || m_payAnswer == PlainReply::RefusedNoMsg ||
+                m_payAnswer == PlainReply::Http4xx)
+                m_refusedAttempts.insert(local);
             if (plainBackEndTakes(m_payAnswer)) {
                 FakeJson query = FakeJson::object();
                 for (const auto& [k, v] : r.query)
@@ -799,7 +804,11 @@ private:
         o.sale = saleOf(local, cart);
         if (o.sale >= 0) {
             const PlainSale& s = m_sales[o.sale];
-            if (via != QLatin1String("Pay Now") && s.end != PlainSale::End::Finished)
+            // A sale still open after a lost answer is in doubt: its attempt may have made the
+            // order, so the upload under the same local order id settles it. A refused attempt,
+            // or a sale the cashier cleared, never goes out.
+            const bool inDoubt = s.end == PlainSale::End::Open && !m_refusedAttempts.count(local);
+            if (via != QLatin1String("Pay Now") && s.end != PlainSale::End::Finished && !inDoubt)
                 fail(QStringLiteral("%1 made an order (%2, %3) for sale %4, which the cashier "
                                     "was told %5")
                          .arg(via, plainLinesText(o.lines), plainMoney(o.totalCents))
@@ -1008,6 +1017,7 @@ private:
     int m_nextSale = 1;
     int m_stepSale = -1;
     int m_unnamed = 0;
+    std::set<QString> m_refusedAttempts;
     QString m_broken;
     QString m_note;
 };

@@ -179,12 +179,13 @@ private slots:
     // "msg") made nothing: the attempt is not left for Sync or the sign-out sync to send, whether
     // the cashier then clears the cart or keeps it, after a restart too.
     void readableRefusalIsNeverQueued_data() {
-        testsupport::pairRows(
-            {{"refusal", {"code 0 with msg", "code 2 without msg", "code 2 with empty msg"}},
-             {"method", {"cash", "card"}},
-             {"after", {"cart cleared", "cart kept"}},
-             {"then", {"Sync", "sign-out sync"}},
-             {"restart", {"no", "yes"}}});
+        testsupport::pairRows({{"refusal",
+                                {"code 0 with msg", "code 2 without msg", "code 2 with empty msg",
+                                 "HTTP 409 with a code-1 body", "HTTP 422 with a code-1 body"}},
+                               {"method", {"cash", "card"}},
+                               {"after", {"cart cleared", "cart kept"}},
+                               {"then", {"Sync", "sign-out sync"}},
+                               {"restart", {"no", "yes"}}});
     }
     void readableRefusalIsNeverQueued() {
         QFETCH(PairCase, row);
@@ -195,7 +196,10 @@ private slots:
             refusal = FakeReply::envelope(0, QStringLiteral("Item 22 is sold out"));
         else if (row.is("refusal", "code 2 with empty msg"))
             refusal = FakeReply::envelope(2, QString());
-        else
+        else if (row.index("refusal") >= 3) {
+            refusal = splitapp::placedReply();
+            refusal.status = row.is("refusal", "HTTP 409 with a code-1 body") ? 409 : 422;
+        } else
             refusal = FakeReply::json(FakeJson{{"code", 2}, {"details", nullptr}});
         t.backend.setReply("POST", "/payNow_pos", refusal);
         t.told.texts.clear();
