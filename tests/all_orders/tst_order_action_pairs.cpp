@@ -316,7 +316,7 @@ private slots:
     }
     void statusActionAndWhatFollows() {
         QFETCH(PairCase, row);
-        const ActionSpec& spec = actionSpecs().at(row["action"]);
+        const ActionSpec& act = actionSpecs().at(row["action"]);
         const bool phone = row.is("width", "phone");
         const bool till = row.is("kind", "till order");
         const bool preOrder = row.is("kind", "pre-order");
@@ -324,7 +324,7 @@ private slots:
         const bool panel = row.is("entry", "bell panel");
         // Opening the details from the bell marks the order viewed, here and on the back end.
         const bool viaBell = row.is("entry", "details via bell");
-        const bool accept = spec.key == u"accept";
+        const bool accept = act.key == u"accept";
         const QString endpoint = accept ? allorderstest::kAccept : allorderstest::kOptions;
         OrdersRoot& r = m_shared.at(phone ? 400 : 1280);
         QVERIFY2(r.printer.isReady(), qPrintable(r.printer.error()));
@@ -333,8 +333,8 @@ private slots:
         const QString id = QStringLiteral("6%1").arg(++made, 3, 10, QLatin1Char('0'));
 
         FakeJson row1 = allorderstest::listRow(id.toUtf8().data(), "&#36;24.50",
-                                               till ? "pos" : "web", spec.before);
-        row1["request_cancel"] = spec.cancelAsked;
+                                               till ? "pos" : "web", act.before);
+        row1["request_cancel"] = act.cancelAsked;
         row1["trans_type"] = delivery ? "delivery" : "pickup";
         if (preOrder) {
             row1["pre_order"] = "1";
@@ -353,15 +353,14 @@ private slots:
         };
         r.backend.setReply("POST", allorderstest::kList,
                            allorderstest::listReply(FakeJson::array({row1}), 24.5));
-        r.backend.setReply("POST", allorderstest::kDetails, orderIn(spec.before, spec.cancelAsked));
+        r.backend.setReply("POST", allorderstest::kDetails, orderIn(act.before, act.cancelAsked));
         // The panel reads the order as it is before its dialog; a details page reads it again
         // after the action.
         r.backend.setReply("POST", allorderstest::kOnlineDetails,
-                           panel ? orderIn(spec.before, spec.cancelAsked)
-                                 : orderIn(spec.after, "0"));
+                           panel ? orderIn(act.before, act.cancelAsked) : orderIn(act.after, "0"));
         if (viaBell)
             r.backend.enqueueReply("POST", allorderstest::kOnlineDetails,
-                                   orderIn(spec.before, spec.cancelAsked));
+                                   orderIn(act.before, act.cancelAsked));
         if (row.is("answer", "refused with msg"))
             r.backend.setReply("POST", endpoint, FakeReply::envelope(2, "Order already taken"));
         else if (row.is("answer", "refused without msg"))
@@ -416,7 +415,7 @@ private slots:
             QCOMPARE(details->isMobile(), phone);
             QCOMPARE(poller.orders().first().viewed, QStringLiteral("1"));
             offered = details->actionButtons()->buttons();
-            button = actionButtonLabelled(offered, spec.label);
+            button = actionButtonLabelled(offered, act.label);
         } else {
             page = openDay(r, {id});
             QVERIFY(page);
@@ -431,7 +430,7 @@ private slots:
                 QCOMPARE(details->isMobile(), phone);
                 offered = details->actionButtons()->buttons();
             }
-            button = actionButtonLabelled(offered, spec.label);
+            button = actionButtonLabelled(offered, act.label);
         }
         if (till) {
             // Its status would offer the action on an online order; a till order offers none.
@@ -451,7 +450,7 @@ private slots:
         if (future)
             QCOMPARE(dialog->futureBox()->text(),
                      QStringLiteral("This is a Future Order for 2026-12-24 18:30"));
-        if (spec.key == u"food_is_done") {
+        if (act.key == u"food_is_done") {
             const QString told = delivery ? QStringLiteral("We will notify the customer and driver "
                                                            "that food is ready")
                                           : QStringLiteral("We will notify the customer that food "
@@ -459,11 +458,11 @@ private slots:
             QVERIFY2(OrdersRoot::labelTexts(dialog).contains(told),
                      qPrintable(OrdersRoot::labelTexts(dialog).join('|')));
         }
-        const QString reason = future ? QStringLiteral("0") : spec.reason;
+        const QString reason = future ? QStringLiteral("0") : act.reason;
         QCOMPARE(dialog->picker() != nullptr, !reason.isEmpty() && !future);
         if (dialog->picker())
             dialog->picker()->setCurrentIndex(0);
-        QCOMPARE(dialog->commentsField() != nullptr, spec.comments);
+        QCOMPARE(dialog->commentsField() != nullptr, act.comments);
         if (dialog->commentsField())
             dialog->commentsField()->setPlainText(QStringLiteral("  ring twice "));
 
@@ -473,7 +472,7 @@ private slots:
             r.backend.setReply("POST", kOrdersPoll, FakeReply::json({{"code", 1}}, 500));
         // The day as the back end lists it after the action.
         FakeJson rowAfter = row1;
-        rowAfter["status"] = spec.after;
+        rowAfter["status"] = act.after;
         rowAfter["request_cancel"] = "0";
         r.backend.setReply("POST", allorderstest::kList,
                            allorderstest::listReply(FakeJson::array({rowAfter}), 24.5));
@@ -511,9 +510,9 @@ private slots:
                     QVERIFY(!one.hasQuery("cancel_action"));
                     QVERIFY(!one.hasQuery("notes"));
                 } else {
-                    QCOMPARE(one.queryValue("cancel_action"), spec.key);
+                    QCOMPARE(one.queryValue("cancel_action"), act.key);
                     QCOMPARE(one.queryValue("notes"),
-                             spec.comments ? QStringLiteral("ring twice") : QString(""));
+                             act.comments ? QStringLiteral("ring twice") : QString(""));
                 }
             }
         };
@@ -549,7 +548,7 @@ private slots:
                 QCOMPARE(actionButtonTexts(details->actionButtons()->buttons()),
                          actionButtonTexts(offered));
             else if (page)
-                QCOMPARE(page->cards().first()->badge()->text(), toCapitalCase(spec.before));
+                QCOMPARE(page->cards().first()->badge()->text(), toCapitalCase(act.before));
             QCOMPARE(r.printer.connections().size(), printed);
 
             // The next try goes through: the same dialog after a failed answer, the entry's
@@ -567,7 +566,7 @@ private slots:
                 } else {
                     button = actionButtonLabelled(details ? details->actionButtons()->buttons()
                                                           : page->cards().first()->actionButtons(),
-                                                  spec.label);
+                                                  act.label);
                 }
                 QVERIFY(button);
                 QTest::mouseClick(button, Qt::LeftButton);
@@ -615,17 +614,16 @@ private slots:
             };
             QTRY_COMPARE(reloads().size(), 1);
             QCOMPARE(reloads().first().queryValue("id"), id);
-            QTRY_VERIFY2(
-                OrdersRoot::labelTexts(details->body()).contains(toCapitalCase(spec.after)),
-                qPrintable(OrdersRoot::labelTexts(details->body()).join('|')));
-            QTRY_COMPARE(actionButtonTexts(details->actionButtons()->buttons()), spec.actionsAfter);
+            QTRY_VERIFY2(OrdersRoot::labelTexts(details->body()).contains(toCapitalCase(act.after)),
+                         qPrintable(OrdersRoot::labelTexts(details->body()).join('|')));
+            QTRY_COMPARE(actionButtonTexts(details->actionButtons()->buttons()), act.actionsAfter);
             QCOMPARE(r.currentPage(), details);
             QCOMPARE(r.backend.requestsTo(allorderstest::kList).size(), lists);
         } else {
             QTRY_COMPARE(r.backend.requestsTo(allorderstest::kList).size(), lists + 1);
             QCOMPARE(r.currentPage(), page);
             QTRY_VERIFY(page->cards().size() == 1 &&
-                        page->cards().first()->badge()->text() == toCapitalCase(spec.after));
+                        page->cards().first()->badge()->text() == toCapitalCase(act.after));
         }
         if (!panel) {
             // Nothing here marks it viewed: the bell waits for the back end to say so.

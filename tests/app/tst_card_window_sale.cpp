@@ -35,32 +35,12 @@ using testsupport::FakeJson;
 using testsupport::FakeReply;
 using testsupport::PairCase;
 
-// The gateway's page as the test plays it: reached addresses, closed by hand, brought forward.
-class SaleCardWindow : public card::PaymentWindow {
+// The gateway's page as the split tests play it, which also names the order it was opened for.
+class SaleCardWindow : public splitapp::ShareCardWindow {
 public:
-    void load(const QUrl& url) override { loads << url; }
-    void bringForward() override { ++broughtForward; }
-    void close() override {
-        QMetaObject::invokeMethod(
-            this, [this] { closeByHand(); }, Qt::QueuedConnection);
-    }
-    void closeByHand() {
-        if (gone)
-            return;
-        gone = true;
-        emit closed();
-    }
-    void reach(const QString& address) {
-        const QUrl url(address);
-        if (allowNavigation(url))
-            emit loadFinished(url, true);
-    }
     QString orderId() const {
         return loads.isEmpty() ? QString() : QUrlQuery(loads.first()).queryItemValue("order_id");
     }
-    QList<QUrl> loads;
-    int broughtForward = 0;
-    bool gone = false;
 };
 
 inline const QString kSalePaid = card::kPaid;

@@ -115,8 +115,7 @@ private slots:
         QFETCH(bool, answer);
         PlacementFixture f;
         openTableCart(f, testsupport::FakeJson::array());
-        LocalDatabase::saveSplitPaymentToCart(kSession, share(12.5, 1), "$", "equal", 2, "4",
-                                              40);
+        LocalDatabase::saveSplitPaymentToCart(kSession, share(12.5, 1), "$", "equal", 2, "4", 40);
         f.feedback.confirmAnswers = {answer};
         QVERIFY(!await(f.order().prepareSplitPaymentLaunch()));
         QCOMPARE(f.feedback.confirmations.size(), 1);
@@ -142,7 +141,8 @@ private slots:
         LocalDatabase::saveSplitPaymentToCart(kSession, share(3, 1), "$", "equal", 2, "4", 40);
         auto h = *LocalDatabase::getCartHeaderById(kSession);
         h.payloadJson["server_cart_id"] = "other";
-        QList<model::CartItem> none = {carttest::line(QStringLiteral("11"), QStringLiteral("1"), QStringLiteral("1.00"))};
+        QList<model::CartItem> none = {
+            carttest::line(QStringLiteral("11"), QStringLiteral("1"), QStringLiteral("1.00"))};
         LocalDatabase::saveCartSnapshot(h, none);
         f.feedback.confirmAnswers = {false};
         QVERIFY(!await(f.order().prepareSplitPaymentLaunch()));
@@ -363,9 +363,10 @@ private slots:
         QFETCH(QString, primary);
         PlacementFixture f;
         f.loadTwoLineCart();
-        f.order().setPaymentOptionsList({option(QStringLiteral("cash"), QStringLiteral("Cash")),
-                                         option(QStringLiteral("eftpos"), QStringLiteral("Eftpos")),
-                                         option(QStringLiteral("windcave"), QStringLiteral("Card"))});
+        f.order().setPaymentOptionsList(
+            {option(QStringLiteral("cash"), QStringLiteral("Cash")),
+             option(QStringLiteral("eftpos"), QStringLiteral("Eftpos")),
+             option(QStringLiteral("windcave"), QStringLiteral("Card"))});
         f.chooseCash();
         f.backend.setReply("POST", "/payNow_pos", placed());
         const auto ctx = await(f.order().prepareSplitPaymentLaunch());
@@ -419,7 +420,12 @@ private slots:
         testsupport::await(s.finalizeOrder());
         const auto sent = f.backend.requestsTo("/payNow_pos");
         QCOMPARE(sent.size(), 2);
-        QCOMPARE(sent[1].queryValue("local_order_id"), sent[0].queryValue("local_order_id"));
+        // A server error may have made the order: the retry goes under its id. A client error
+        // made nothing and left no row, so the retry is a first attempt of its own.
+        if (status == 400)
+            QVERIFY(!sent[1].queryValue("local_order_id").isEmpty());
+        else
+            QCOMPARE(sent[1].queryValue("local_order_id"), sent[0].queryValue("local_order_id"));
         QCOMPARE(sent[1].queryValue("payment_detail"), sent[0].queryValue("payment_detail"));
         QCOMPARE(f.rows().size(), 1);
         QVERIFY(f.rows().first().synced);
@@ -444,7 +450,8 @@ private slots:
         items.push_back(carttest::replies::serverLine("11", 1, price));
         testsupport::FakeJson details = testsupport::FakeJson::object();
         details["cart_id"] = "srv-9";
-        details["data"] = {{"item", items}, {"total", carttest::replies::J(carttest::replies::kTotal)}};
+        details["data"] = {{"item", items},
+                           {"total", carttest::replies::J(carttest::replies::kTotal)}};
         details["data"]["total"]["total"] = price;
         details["cart_details"] = cart::emptyCartDetails().toJson();
         const auto reply = testsupport::FakeReply::envelope(1, "ok", details);
@@ -480,8 +487,7 @@ private slots:
         QFETCH(bool, resumes);
         QFETCH(QString, message);
         PlacementFixture f;
-        LocalDatabase::saveSplitPaymentToCart(kSession, share(12.5, 1), "$", "equal", 2, "4",
-                                              22.5);
+        LocalDatabase::saveSplitPaymentToCart(kSession, share(12.5, 1), "$", "equal", 2, "4", 22.5);
         const auto items = empty ? testsupport::FakeJson::array() : twoServerLines();
         const auto reply = carttest::replies::cartReply(items, servedId.toStdString());
         f.backend.setReply("POST", "/loadCart_cashier", reply);
@@ -553,11 +559,11 @@ private slots:
 
     void localContinuation() {
         PlacementFixture f;
-        f.storeCart(PlacementFixture::kCartId,
-                    {carttest::line(QStringLiteral("11"), QStringLiteral("2"),
-                                    QStringLiteral("20.00"))});
-        LocalDatabase::saveSplitPaymentToCart(PlacementFixture::kCartId, share(5, 1), "$",
-                                              "equal", 2, "", 20);
+        f.storeCart(
+            PlacementFixture::kCartId,
+            {carttest::line(QStringLiteral("11"), QStringLiteral("2"), QStringLiteral("20.00"))});
+        LocalDatabase::saveSplitPaymentToCart(PlacementFixture::kCartId, share(5, 1), "$", "equal",
+                                              2, "", 20);
         QVERIFY(await(f.order().loadCartForSplitContinuation(PlacementFixture::kCartId)));
         QVERIFY(!f.order().isActiveTableCartMode());
         QCOMPARE(f.order().currentLocalCartId(), std::optional<QString>(PlacementFixture::kCartId));

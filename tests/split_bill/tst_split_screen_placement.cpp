@@ -18,7 +18,8 @@ struct PlacingScreen {
     std::shared_ptr<split::LocalSplitSessionStore> store =
         std::make_shared<split::LocalSplitSessionStore>();
     std::shared_ptr<split::OrderSplitPlacement> placement;
-    std::shared_ptr<splittest::ScriptedDialog> dialog = std::make_shared<splittest::ScriptedDialog>();
+    std::shared_ptr<splittest::ScriptedDialog> dialog =
+        std::make_shared<splittest::ScriptedDialog>();
     std::unique_ptr<view::SplitBillCheckoutScreen> screen;
 
     PlacingScreen(PlacementFixture& f, split::SplitBillLaunch launch)
@@ -80,10 +81,11 @@ private slots:
         QTest::addColumn<QString>("banner"); // empty: none
         QTest::addColumn<int>("ordersAfterPlaceOrder");
         QTest::newRow("table total dropped")
-            << "dropped" << "Collected $22.50 exceeds current bill $10.00. Please review the cart."
-            << 0;
+            << "dropped"
+            << "Collected $22.50 exceeds current bill $10.00. Please review the cart." << 0;
         QTest::newRow("table total rose")
-            << "rose" << "Not fully paid against current bill total ($32.50)." << 0;
+            << "rose"
+            << "Not fully paid against current bill total ($32.50)." << 0;
         QTest::newRow("500, then Place order") << "500" << QString() << 1;
         QTest::newRow("400 with code 1, then Place order") << "400" << QString() << 1;
     }
@@ -140,7 +142,13 @@ private slots:
             QCOMPARE(finished.size(), 0);
             QVERIFY(LocalDatabase::getCartHeaderById(splittest::kSession));
         } else {
-            QCOMPARE(sent[1].queryValue("local_order_id"), sent[0].queryValue("local_order_id"));
+            // A server error may have made the order: the retry goes under its id. A client error
+            // made nothing and left no row, so the retry is a first attempt of its own.
+            if (situation == QLatin1String("500"))
+                QCOMPARE(sent[1].queryValue("local_order_id"),
+                         sent[0].queryValue("local_order_id"));
+            else
+                QVERIFY(!sent[1].queryValue("local_order_id").isEmpty());
             QTRY_COMPARE(finished.size(), 1);
             QVERIFY(!LocalDatabase::getCartHeaderById(PlacementFixture::kCartId));
         }
