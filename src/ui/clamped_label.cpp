@@ -56,11 +56,25 @@ QStringList ClampedLabel::linesAt(int width) const {
     return lines;
 }
 
+namespace {
+
+// The width left for text in a label `width` wide, and the height `lines` lines take in it: both
+// kinds of wrapping label measure themselves alike.
+int clampedTextRoom(const QLabel& label, int width) {
+    const QMargins m = label.contentsMargins();
+    return width - m.left() - m.right() - 2 * label.margin();
+}
+
+int clampedHeightOfLines(const QLabel& label, qsizetype lines) {
+    const QMargins m = label.contentsMargins();
+    return int(std::max<qsizetype>(1, lines)) * QFontMetrics(label.font()).lineSpacing() + m.top() +
+           m.bottom() + 2 * label.margin();
+}
+
+} // namespace
+
 int ClampedLabel::heightForWidth(int width) const {
-    const QMargins m = contentsMargins();
-    const int room = width - m.left() - m.right() - 2 * margin();
-    const qsizetype lines = std::max<qsizetype>(1, linesAt(room).size());
-    return int(lines) * QFontMetrics(font()).lineSpacing() + m.top() + m.bottom() + 2 * margin();
+    return clampedHeightOfLines(*this, linesAt(clampedTextRoom(*this, width)).size());
 }
 
 QSize ClampedLabel::sizeHint() const {
@@ -135,10 +149,7 @@ QStringList WholeTextLabel::linesAt(int width) const {
 }
 
 int WholeTextLabel::heightForWidth(int width) const {
-    const QMargins m = contentsMargins();
-    const int room = width - m.left() - m.right() - 2 * margin();
-    const qsizetype lines = std::max<qsizetype>(1, linesAt(room).size());
-    return int(lines) * QFontMetrics(font()).lineSpacing() + m.top() + m.bottom() + 2 * margin();
+    return clampedHeightOfLines(*this, linesAt(clampedTextRoom(*this, width)).size());
 }
 
 QSize WholeTextLabel::sizeHint() const {
