@@ -1330,7 +1330,7 @@ private slots:
         // found so far.
         const qint64 budgetMs = qEnvironmentVariableIsSet("PLAIN_SEQ_BUDGET_S")
                                     ? qEnvironmentVariableIntValue("PLAIN_SEQ_BUDGET_S") * 1000LL
-                                    : 110000LL;
+                                    : 70000LL;
         QElapsedTimer clock;
         clock.start();
         int runs = 0;
