@@ -588,7 +588,9 @@ private slots:
         if (panel) {
             const QString told = accept ? view::NotificationPanelController::kAccepted
                                         : view::NotificationPanelController::kDeclined;
-            QTRY_VERIFY2(bars->texts().contains(told), qPrintable(bars->texts().join('|')));
+            // The accept's print runs first; on a loaded machine its answer may take a while.
+            QTRY_VERIFY2_WITH_TIMEOUT(bars->texts().contains(told),
+                                      qPrintable(bars->texts().join('|')), 30000);
             QTRY_VERIFY(r.backend.requestsTo(kOrdersPoll).size() > polls);
             QCOMPARE(poller.orders().size(), 1);
             QCOMPARE(poller.orders().first().viewed, QStringLiteral("1"));

@@ -6,9 +6,9 @@
 // table's bill keeps its own cart id, a voucher's minimum is checked again as lines go, and a
 // resumed cart of another category brings its menu.
 #include "app/cart_wiring.h"
-#include "app/navigator.h"
 #include "app/connectivity_wiring.h"
 #include "app/drawer_pages_wiring.h"
+#include "app/navigator.h"
 #include "database/daos/orders_dao.h"
 #include "model/money.h"
 #include "phone_till.h"
@@ -45,6 +45,8 @@ namespace deductiontest {
 const QString kClient = QStringLiteral("C-7");
 const QString kTableCart = QStringLiteral("T-9");
 constexpr double kPointsWorth = 5.0;
+// Points redeemed on 20.00 that one line's removal leaves worth more than the 10.00 left.
+constexpr double kPointsAboveHalf = 15.0;
 
 FakeReply placedAnswer() {
     FakeJson details = FakeJson::object();
@@ -72,10 +74,10 @@ FakeReply voucherAnswer(const QString& kind, double discount, std::optional<doub
     return FakeReply::envelope(1, QStringLiteral("Voucher is valid"), details);
 }
 
-FakeReply pointsAnswer() {
+FakeReply pointsAnswer(double worth = kPointsWorth) {
     FakeJson details = FakeJson::object();
     details["can_apply"] = true;
-    details["discount_amount"] = kPointsWorth;
+    details["discount_amount"] = worth;
     details["redeem_value_one_point"] = 0.05;
     return FakeReply::envelope(1, QStringLiteral("Points redeemed"), details);
 }
@@ -197,13 +199,15 @@ struct DeductionTill {
 
     // Two dishes at 10.00 through the cart engine's own add.
     void addLines() {
-        for (const QString& id : {QStringLiteral("11"), QStringLiteral("12")}) {
-            const model::ItemModel item = dish(id, QStringLiteral("10.00"));
-            QVERIFY(order().addToCartLocally(
-                QStringLiteral("7"), QString(), id, &item, order().ensureLocalCartId(), QString(),
-                item.prices.first(), QStringLiteral("1"), nullptr, QString()));
-        }
+        for (const QString& id : {QStringLiteral("11"), QStringLiteral("12")})
+            addDish(id);
         PhoneTill::settle();
+    }
+    void addDish(const QString& id) {
+        const model::ItemModel item = dish(id, QStringLiteral("10.00"));
+        QVERIFY(order().addToCartLocally(
+            QStringLiteral("7"), QString(), id, &item, order().ensureLocalCartId(), QString(),
+            item.prices.first(), QStringLiteral("1"), nullptr, QString()));
     }
     void removeAllLines() {
         while (!order().onlineCartItems().isEmpty())
@@ -221,7 +225,8 @@ struct DeductionTill {
         QVERIFY(apptest::await(order().applyVoucherOfflineCashierOnly(subtotal)).has_value());
         PhoneTill::settle();
     }
-    void redeemPoints() {
+    void redeemPoints(double worth = kPointsWorth) {
+        till.backend.setReply("POST", "/applyRedeemPoints_posoffline", pointsAnswer(worth));
         model::CustomerDetailsModel customer;
         customer.clientId = kClient;
         customer.firstName = QStringLiteral("Ana");
@@ -357,8 +362,11 @@ private slots:
     void droppedDeductionGoesEverywhere_data() {
         testsupport::pairRows(
             {{"path",
-              {"offline switch", "order-type switch", "customer cleared", "table load", "resume"}},
-             {"deduction", {"voucher percent", "voucher fixed", "points", "voucher and points"}},
+              {"offline switch", "order-type switch", "customer cleared", "another customer chosen",
+               "table load", "resume", "resume with no connection", "resume online with points"}},
+             {"deduction",
+              {"voucher percent", "voucher fixed", "points", "voucher and points",
+               "points worth more than the cart after an edit"}},
              {"then", {"queue the sale offline", "edit a line then pay", "pay online"}},
              {"width", {"desktop", "phone"}}},
             // The phone-size home has no order category selector.
@@ -375,7 +383,9 @@ private slots:
         OrderProvider& order = t.order();
         const QString path = row["path"];
         const bool hasVoucher = row["deduction"].startsWith(QLatin1String("voucher"));
-        const bool hasPoints = row["deduction"].contains(QLatin1String("points"));
+        const bool pointsAbove =
+            row.is("deduction", "points worth more than the cart after an edit");
+        const bool hasPoints = !pointsAbove && row["deduction"].contains(QLatin1String("points"));
         const QString voucherKind =
             row["deduction"].contains(QLatin1String("fixed")) ? "fixed" : "percent";
 
@@ -385,6 +395,19 @@ private slots:
             t.applyVoucher(voucherKind);
         if (hasPoints)
             t.redeemPoints();
+        if (pointsAbove) {
+            // 15.00 of points on 20.00; a line goes and 10.00 is left: the points go with a word.
+            t.redeemPoints(kPointsAboveHalf);
+            QVERIFY(!order.onlineCartDetails().pointsApply.isEmpty());
+            t.till.told.texts.clear();
+            QVERIFY(order.removeCartItemLocally(order.onlineCartItems().last().rowId));
+            PhoneTill::settle();
+            QVERIFY(t.till.told.saw(OrderProvider::kPointsAboveOrder));
+            QVERIFY(order.onlineCartDetails().pointsApply.isEmpty());
+            QCOMPARE(order.orderTotalModel().total.value_or(-1), 10.0);
+            t.addDish(QStringLiteral("12"));
+            PhoneTill::settle();
+        }
         const double before = 20.0 - (hasVoucher ? (voucherKind == "percent" ? 2.0 : 3.0) : 0.0) -
                               (hasPoints ? kPointsWorth : 0.0);
         QCOMPARE(order.orderTotalModel().total.value_or(-1), before);
@@ -400,6 +423,16 @@ private slots:
             t.removeAllLines();
             t.tapClearCustomer();
             t.addLines();
+        } else if (path == "another customer chosen") {
+            t.removeAllLines();
+            model::CustomerDetailsModel other;
+            other.clientId = QStringLiteral("C-8");
+            other.firstName = QStringLiteral("Ben");
+            other.lastName = QStringLiteral("Ortiz");
+            other.emailAddress = QStringLiteral("ben@shop.test");
+            view::chooseCartCustomer(app::cartDeps(*t.till.root), other); // what the search runs
+            PhoneTill::settle();
+            t.addLines();
         } else if (path == "table load") {
             t.lookAtTableBill(tableBill());
         } else if (path == "resume") {
@@ -407,12 +440,23 @@ private slots:
             t.tapOfflineSwitch(true);
             t.till.resumeSaved(firstId);
             QCOMPARE(order.onlineCartItems().size(), 2);
+        } else if (path == "resume with no connection" || path == "resume online with points") {
+            order.clearCartLocally();
+            if (path == "resume with no connection")
+                t.till.setOnline(false); // offline mode stays off
+            t.till.resumeSaved(firstId);
+            QCOMPARE(order.onlineCartItems().size(), 2);
         }
 
         // What follows.
         const QString then = row["then"];
         const bool offlineMode = t.till.settings->isOfflineMode();
-        bool queued = offlineMode;
+        const bool connectionLost = path == "resume with no connection";
+        bool queued = offlineMode || connectionLost;
+        if (connectionLost && then == "pay online") {
+            t.till.setOnline(true); // the connection is back
+            queued = false;
+        }
         if (then == "queue the sale offline") {
             if (!offlineMode)
                 t.till.setOnline(false); // the connection goes
@@ -429,10 +473,13 @@ private slots:
 
         // What is still taken off: a voucher survives what leaves the cart kept here and online;
         // points only what keeps their customer.
-        const bool keepVoucher =
-            hasVoucher && !queued &&
-            (path == "order-type switch" || path == "customer cleared" || path == "table load");
-        const bool keepPoints = hasPoints && path == "table load";
+        const bool keepVoucher = hasVoucher && !queued &&
+                                 (path == "order-type switch" || path == "customer cleared" ||
+                                  path == "another customer chosen" || path == "table load" ||
+                                  path == "resume online with points");
+        const bool keepPoints =
+            hasPoints && (path == "table load" || path == "resume with no connection" ||
+                          path == "resume online with points");
         const double base = then == "edit a line then pay" ? 30.0 : 20.0;
         const double voucher = keepVoucher ? (voucherKind == "percent" ? base / 10 : 3.0) : 0.0;
         const double expected = base - voucher - (keepPoints ? kPointsWorth : 0.0);
@@ -449,9 +496,9 @@ private slots:
             QVERIFY2(shown.contains(QString::number(expected, 'f', 2)), qPrintable(shown));
         if (path == "offline switch") {
             // What the cashier sees once the switch took the deductions off.
-            t.window()->grab().save(QDir(QCoreApplication::applicationDirPath())
-                                        .filePath(QStringLiteral("deductions-dropped-%1.png")
-                                                      .arg(row["width"])));
+            t.window()->grab().save(
+                QDir(QCoreApplication::applicationDirPath())
+                    .filePath(QStringLiteral("deductions-dropped-%1.png").arg(row["width"])));
         }
         // The stored cart.
         const QString localId = order.currentLocalCartId().value_or(firstId);
@@ -543,7 +590,7 @@ private slots:
     // stored cart and the sale agree.
     void voucherMinimumCheckedAgain_data() {
         testsupport::pairRows({{"voucher", {"percent", "fixed"}},
-                               {"minimum", {"none", "15.00", "18.00"}},
+                               {"minimum", {"none", "15.00", "15.01", "18.00"}},
                                {"edit", {"remove a line", "lower a quantity"}},
                                {"then", {"pay online", "queue the sale offline"}}});
     }
@@ -695,8 +742,8 @@ private slots:
             case 0:
             case 1: {
                 const QString id = QString::number(nextItem++);
-                const model::ItemModel item = dish(id, pick(2) ? QStringLiteral("10.00")
-                                                               : QStringLiteral("4.00"));
+                const model::ItemModel item =
+                    dish(id, pick(2) ? QStringLiteral("10.00") : QStringLiteral("4.00"));
                 steps << QStringLiteral("add ") + item.prices.first().price.value_or(QString());
                 order.addToCartLocally(QStringLiteral("7"), QString(), id, &item,
                                        order.ensureLocalCartId(), QString(), item.prices.first(),
@@ -717,9 +764,8 @@ private slots:
                 const model::OnlineCartItem line = order.onlineCartItems().at(index);
                 const bool up = line.qty < 2 || pick(2);
                 steps << (up ? QStringLiteral("plus") : QStringLiteral("minus"));
-                apptest::await(order.updatingOrderCartItemCount(QStringLiteral("7"), index, up,
-                                                               line.itemId, line, line.rowId,
-                                                               QString()));
+                apptest::await(order.updatingOrderCartItemCount(
+                    QStringLiteral("7"), index, up, line.itemId, line, line.rowId, QString()));
                 break;
             }
             case 4: {
@@ -798,7 +844,8 @@ private slots:
                 QVERIFY2(sale.voucher == (voucher && !queued), failure("voucher keys").constData());
                 QVERIFY2(sale.points == points, failure("points keys").constData());
                 if (sale.points)
-                    QVERIFY2(sale.clientId == kClient, failure("points without their customer").constData());
+                    QVERIFY2(sale.clientId == kClient,
+                             failure("points without their customer").constData());
                 continue;
             }
             }
@@ -810,10 +857,10 @@ private slots:
             const std::optional<model::VoucherModel>& voucher = order.appliedVoucher();
             double expectedVoucher = 0;
             if (voucher) {
-                const bool percent = voucher->voucherType.value_or(QString()).contains(
-                    QLatin1String("percentage"));
-                expectedVoucher = percent ? model::roundMoney(subtotal / 10)
-                                          : std::min(3.0, subtotal);
+                const bool percent =
+                    voucher->voucherType.value_or(QString()).contains(QLatin1String("percentage"));
+                expectedVoucher =
+                    percent ? model::roundMoney(subtotal / 10) : std::min(3.0, subtotal);
                 QVERIFY2(!voucher->minOrder || subtotal >= *voucher->minOrder,
                          failure("a voucher below its minimum").constData());
             }
@@ -838,7 +885,8 @@ private slots:
                                    expectedVoucher + 1),
                      failure("the voucher discount shown").constData());
             const QString shown = t.shownTotal();
-            QVERIFY2(shown.contains(QString::number(expected, 'f', 2)), failure("the Total label").constData());
+            QVERIFY2(shown.contains(QString::number(expected, 'f', 2)),
+                     failure("the Total label").constData());
             const auto header =
                 LocalDatabase::getCartHeaderById(order.currentLocalCartId().value_or(QString()));
             if (header) {

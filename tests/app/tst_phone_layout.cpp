@@ -461,11 +461,16 @@ private slots:
         QVERIFY(page);
         app::MyApp* root = m_rig->root.get();
         QTRY_COMPARE(page->deleteButtons().size(), orders.size());
-        QTest::qWait(50);
-        QList<QWidget*> lines;
-        for (QWidget* w : page->findChildren<QWidget*>(QStringLiteral("phoneOrderRow")))
-            if (w->isVisible())
-                lines << w;
+        // A slow build (the sanitizer's) shows the rows a while after their buttons are made.
+        const auto shownRows = [&page] {
+            QList<QWidget*> shown;
+            for (QWidget* w : page->findChildren<QWidget*>(QStringLiteral("phoneOrderRow")))
+                if (w->isVisible())
+                    shown << w;
+            return shown;
+        };
+        QTRY_COMPARE(shownRows().size(), orders.size());
+        QList<QWidget*> lines = shownRows();
         std::sort(lines.begin(), lines.end(), [&page](const QWidget* a, const QWidget* b) {
             return a->mapTo(page, QPoint(0, 0)).y() < b->mapTo(page, QPoint(0, 0)).y();
         });
@@ -525,8 +530,16 @@ private slots:
                         QVERIFY(LocalDatabase::getCartHeaderById(other.cartId).has_value());
                 QVERIFY(removes().isEmpty());
             } else {
+                // A search's row is the back end's, whichever list lies under the search.
                 QTRY_COMPARE(removes().size(), 1);
                 QCOMPARE(removes().first().queryValue("cart_id"), target.cartId);
+                if (list == QLatin1String("search results over the offline list"))
+                    QVERIFY(LocalDatabase::getCartHeaderById(
+                                ordersOfLengths(QStringLiteral("offline"), QStringLiteral("short"),
+                                                QStringLiteral("short"))
+                                    .first()
+                                    .cartId)
+                                .has_value());
             }
         } else if (removing) {
             QTest::qWait(100);
@@ -558,7 +571,8 @@ private:
                                   QStringLiteral("very long unbroken")};
         return {{QStringLiteral("list"),
                  {QStringLiteral("offline"), QStringLiteral("online"),
-                  QStringLiteral("search results")}},
+                  QStringLiteral("search results over the online list"),
+                  QStringLiteral("search results over the offline list")}},
                 {QStringLiteral("width"),
                  {QStringLiteral("desktop 1280"), QStringLiteral("desktop 1024"),
                   QStringLiteral("phone 438"), QStringLiteral("phone 360")}},
@@ -587,10 +601,19 @@ private:
         QTest::qWait(50);
 
         const bool kept = list == QLatin1String("offline");
-        const bool searched = list == QLatin1String("search results");
+        const bool searched = list.startsWith(QLatin1String("search results"));
+        // Under a search over the till's own list, that list holds an order the search does not.
+        const bool keptUnder = list == QLatin1String("search results over the offline list");
+        const ListedPhoneOrders under =
+            keptUnder ? ordersOfLengths(QStringLiteral("offline"), QStringLiteral("short"),
+                                        QStringLiteral("short"))
+                            .mid(0, 1)
+                      : ListedPhoneOrders{};
         if (kept)
             for (const ListedPhoneOrder& order : orders)
                 keepPhoneOrderOnTill(order);
+        for (const ListedPhoneOrder& order : under)
+            keepPhoneOrderOnTill(order);
         m_rig->backend.setReply("POST", "/ActivePhoneOrders",
                                 serverPhoneOrders(kept || searched ? ListedPhoneOrders{} : orders));
         m_rig->backend.setReply("POST", "/checkIfPhoneOrderLocked",
@@ -618,9 +641,9 @@ private:
         };
         if (!QTest::qWaitFor([&] {
                 return page && !provider.isLoadingPhoneOrders() &&
-                       provider.listType() ==
-                           (kept ? PhoneOrderListType::offline : PhoneOrderListType::online) &&
-                       (searched ? page->shownRows().isEmpty() : listsTheseOrders());
+                       provider.listType() == (kept || keptUnder ? PhoneOrderListType::offline
+                                                                 : PhoneOrderListType::online) &&
+                       (searched ? page->shownRows().size() == under.size() : listsTheseOrders());
             }))
             return nullptr;
         if (searched) {

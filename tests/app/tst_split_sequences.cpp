@@ -543,7 +543,9 @@ private:
 
     // The drawer's Logout with shares stored: refused, naming the split; nothing is lost.
     std::optional<QString> signOut() {
-        if (m_home == HomeKind::TestPanel || screensOpen() > 0 || storedShares().isEmpty())
+        // The drawer offers Logout only while the till has a connection.
+        if (m_home == HomeKind::TestPanel || screensOpen() > 0 || storedShares().isEmpty() ||
+            m_r.links.current.isEmpty())
             return std::nullopt;
         note(QStringLiteral("sign-out"));
         view::DrawerHost* host = nullptr;

@@ -462,25 +462,63 @@ private slots:
             << 12.00 << "Card";
 
         // Beside the rows above: every kind of order the till places with every payment the
-        // demo offers, each pair at least once.
+        // demo offers, every kind of line and every delivery charge, each pair at least once.
+        const QString noFee = QStringLiteral("not delivered");
+        const QString freeDelivery = QStringLiteral("free, charge 0");
+        const QString plainLines = QStringLiteral("plain");
         const QList<testsupport::PairCase> cases = testsupport::allPairs(
             {{QStringLiteral("order"),
               {QStringLiteral("till dine-in"), QStringLiteral("takeaway"),
-               QStringLiteral("delivery with a fee"), QStringLiteral("phone"),
-               QStringLiteral("table"), QStringLiteral("kiosk"), QStringLiteral("split")}},
+               QStringLiteral("delivery"), QStringLiteral("phone"), QStringLiteral("table"),
+               QStringLiteral("kiosk"), QStringLiteral("split")}},
              {QStringLiteral("payment"),
               {QStringLiteral("cash"), QStringLiteral("eftpos"), QStringLiteral("windcave"),
-               QStringLiteral("cod")}}});
+               QStringLiteral("cod")}},
+             {QStringLiteral("lines"),
+              {plainLines, QStringLiteral("weighed, fractional quantity and a discount"),
+               QStringLiteral("add-ons with quantities")}},
+             {QStringLiteral("delivery fee"), {noFee, QStringLiteral("a fee"), freeDelivery}}},
+            [noFee, plainLines](const testsupport::PairCase& c) {
+                const QString kind = c[QStringLiteral("order")];
+                const bool delivered =
+                    kind == QLatin1String("delivery") || kind == QLatin1String("phone");
+                if (delivered != !c.is(QStringLiteral("delivery fee"), noFee))
+                    return false;
+                // A phone order's charge is the one its cart holds.
+                if (kind == QLatin1String("phone") &&
+                    !c.is(QStringLiteral("delivery fee"), QStringLiteral("a fee")))
+                    return false;
+                // The back end's own carts and the kiosk's one dish bring their own lines.
+                const bool ownLines = kind == QLatin1String("phone") ||
+                                      kind == QLatin1String("table") ||
+                                      kind == QLatin1String("kiosk");
+                return !ownLines || c.is(QStringLiteral("lines"), plainLines);
+            });
         const QHash<QString, QString> paymentNames{
             {QStringLiteral("cash"), QStringLiteral("Cash")},
             {QStringLiteral("eftpos"), QStringLiteral("EFTPOS")},
             {QStringLiteral("windcave"), QStringLiteral("Card")},
             {QStringLiteral("cod"), QStringLiteral("Cash on delivery")}};
         const QStringList tillNames{"Garlic Bread", "Salt &amp; Pepper Squid"};
-        constexpr double tillFood = 34.00;
+        // The squid beside the bread, by line kind: one at its price; weighed, half of one less a
+        // line discount of 1.00 (7.25 - 1.00, under a whole one); two with add-ons (34.00 with
+        // the bread).
+        const Json plainSquid = {{"item_id", "1103"},
+                                 {"category_id", "11"},
+                                 {"qty", "1"},
+                                 {"price", "14.5|Regular|11031"},
+                                 {"discount", "0.00"}};
+        const Json weighedSquid = {{"item_id", "1103"},
+                                   {"category_id", "11"},
+                                   {"qty", "0.5"},
+                                   {"price", "14.5|Regular|11031"},
+                                   {"discount", "1.00"}};
         for (const testsupport::PairCase& c : cases) {
             const QString pay = c[QStringLiteral("payment")];
             const QString kind = c[QStringLiteral("order")];
+            const int lineKind = c.index(QStringLiteral("lines"));
+            const Json& second = lineKind == 0 ? plainSquid : lineKind == 1 ? weighedSquid : squid;
+            const double tillFood = lineKind == 0 ? 21.00 : lineKind == 1 ? 12.75 : 34.00;
             Pairs own{{QStringLiteral("payment_provider"), pay}};
             Json order;
             QString customer;
@@ -518,19 +556,21 @@ private slots:
                 total = amountOf(bill["total"]);
                 order = placed(demo, QStringLiteral("/payNow"), own, Json(), cart["data"]["item"]);
             } else {
-                Json items = Json::array({bread, squid});
+                Json items = Json::array({bread, second});
                 if (kind == QLatin1String("takeaway")) {
                     type = QStringLiteral("pickup");
                     customer = QStringLiteral("Ada Lovelace");
                     own += Pairs{{QStringLiteral("customer_name"), customer}};
-                } else if (kind == QLatin1String("delivery with a fee")) {
+                } else if (kind == QLatin1String("delivery")) {
                     type = QStringLiteral("delivery");
                     customer = QStringLiteral("Ada Lovelace");
-                    total += demobackend::kDemoDeliveryFee;
+                    const double fee = c.is(QStringLiteral("delivery fee"), freeDelivery)
+                                           ? 0.0
+                                           : demobackend::kDemoDeliveryFee;
+                    total += fee;
                     own += Pairs{{QStringLiteral("customer_name"), customer},
                                  {QStringLiteral("address"), QStringLiteral("7 Kestrel Road")},
-                                 {QStringLiteral("delivery_charge"),
-                                  QString::number(demobackend::kDemoDeliveryFee)}};
+                                 {QStringLiteral("delivery_charge"), QString::number(fee)}};
                 } else if (kind == QLatin1String("kiosk")) {
                     // The kiosk's guest orders one dish.
                     items = Json::array({bread});

@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -102,7 +103,13 @@ QScrollArea* scrollOfRows(QWidget* parent, const QRect& where, int above, int co
 
 // A marked "Pay Now" in a scroll container of one kind inside a scroll container of another
 // kind, the outer one scrolled by `outerScrolled`: 0 leaves the inner one out of sight.
-enum class Nesting { ListInScrollArea, ScrollAreaInList, ScrollAreaInTextView, TableInScrollArea };
+enum class Nesting {
+    ListInScrollArea,
+    ScrollAreaInList,
+    ScrollAreaInTextView,
+    TableInScrollArea,
+    TreeInScrollArea
+};
 
 QAbstractScrollArea* nested(QWidget* w, Nesting nesting, int outerScrolled) {
     auto* pay = new QPushButton(QStringLiteral("Pay Now"));
@@ -130,6 +137,20 @@ QAbstractScrollArea* nested(QWidget* w, Nesting nesting, int outerScrolled) {
         table->setCellWidget(0, 0, pay);
         table->setColumnWidth(0, 220);
         table->setRowHeight(0, 60);
+        outer->setWidget(page);
+        outer->verticalScrollBar()->setValue(outerScrolled);
+        return outer;
+    }
+    case Nesting::TreeInScrollArea: {
+        auto* outer = placed(w, new QScrollArea, QRect(0, 0, 400, 600));
+        outer->setObjectName(QStringLiteral("page"));
+        outer->setFrameShape(QFrame::NoFrame);
+        auto* page = new QWidget;
+        page->setFixedSize(380, 1500);
+        auto* tree = placed(page, new QTreeWidget, QRect(0, 900, 380, 300));
+        for (int i = 0; i < 4; ++i)
+            tree->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("Order %1").arg(i)}));
+        tree->setItemWidget(tree->topLevelItem(0), 0, pay);
         outer->setWidget(page);
         outer->verticalScrollBar()->setValue(outerScrolled);
         return outer;
@@ -386,6 +407,10 @@ private slots:
              "lie outside the visible area of its scroll area QScrollArea#page"},
             {"marked, in a table's cell, the table scrolled into the page",
              Nesting::TableInScrollArea, 700, ""},
+            {"marked, in a tree's row, the tree out of the page", Nesting::TreeInScrollArea, 0,
+             "lie outside the visible area of its scroll area QScrollArea#page"},
+            {"marked, in a tree's row, the tree scrolled into the page", Nesting::TreeInScrollArea,
+             700, ""},
             {"marked, in a scroll area in a list's row, the row out of the list",
              Nesting::ScrollAreaInList, 0,
              "lie outside the visible area of its scroll area QListWidget#orders"},
@@ -437,6 +462,20 @@ private slots:
         QTest::newRow("table with its rows whole") << Build([](QWidget* w, QList<QWidget*>*) {
             placed(w, new QTableWidget(3, 2), QRect(0, 0, 400, 300));
         }) << kPhone << QString();
+        // A tree's rows, its top rows' children among them, as a list's.
+        QTest::newRow("tree lower than its rows") << Build([](QWidget* w, QList<QWidget*>*) {
+            auto* tree = placed(w, new QTreeWidget, QRect(0, 0, 400, 14));
+            tree->setHeaderHidden(true);
+            auto* top = new QTreeWidgetItem({QStringLiteral("Table 4")});
+            top->addChild(new QTreeWidgetItem({QStringLiteral("Garlic Bread")}));
+            tree->addTopLevelItem(top);
+            top->setExpanded(true);
+        }) << kPhone << QStringLiteral("QTreeWidget at 0,0 400x14: shows none of its 2 rows");
+        QTest::newRow("tree with its rows whole") << Build([](QWidget* w, QList<QWidget*>*) {
+            auto* tree = placed(w, new QTreeWidget, QRect(0, 0, 400, 300));
+            for (int i = 0; i < 3; ++i)
+                tree->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("Order %1").arg(i)}));
+        }) << kPhone << QString();
         QTest::newRow("text view lower than a line") << Build([](QWidget* w, QList<QWidget*>*) {
             placed(w, new QPlainTextEdit(QStringLiteral("Table 4 asks for the bill")),
                    QRect(0, 0, 400, 14));
@@ -447,6 +486,24 @@ private slots:
                           QRect(0, 0, 400, 14));
                })
             << kPhone << QStringLiteral("QTextEdit at 0,0 400x14: shows none of its 1 rows");
+        // Several paragraphs, scrolled to the last: every paragraph's lines count, not the first's.
+        QTest::newRow("text view of paragraphs, scrolled to the last, lower than a line")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   auto* text = placed(
+                       w, new QPlainTextEdit(QStringLiteral("Table 4\nasks for\nthe bill\nnow")),
+                       QRect(0, 0, 400, 14));
+                   text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+               })
+            << kPhone << QStringLiteral("QPlainTextEdit at 0,0 400x14: shows none of its 4 rows");
+        QTest::newRow("rich text view of paragraphs, scrolled to the last, lower than a line")
+            << Build([](QWidget* w, QList<QWidget*>*) {
+                   auto* text = placed(w,
+                                       new QTextEdit(QStringLiteral(
+                                           "<p>Table 4</p><p>asks for</p><p>the bill</p>")),
+                                       QRect(0, 0, 400, 14));
+                   text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+               })
+            << kPhone << QStringLiteral("QTextEdit at 0,0 400x14: shows none of its 3 rows");
         QTest::newRow("text view with its lines whole") << Build([](QWidget* w, QList<QWidget*>*) {
             placed(w, new QTextEdit(kLongText), QRect(0, 0, 300, 200));
         }) << kPhone << QString();

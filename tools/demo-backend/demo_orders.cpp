@@ -84,7 +84,9 @@ QList<Line> tillLines(const Json& items, const DemoCatalogue* catalogue, const Q
         if (l.qty.isEmpty())
             l.qty = QStringLiteral("1");
         const QStringList price = textOf(item.value("price", Json())).split(QLatin1Char('|'));
-        const double qty = std::max(l.qty.toDouble(), 1.0);
+        // A line discount is spread over the quantity sold, a weighed half included.
+        const double typed = l.qty.toDouble();
+        const double qty = typed > 0 ? typed : 1.0;
         l.unitPrice =
             cents(price.value(0).toDouble() - demoNumber(item.value("discount", Json())) / qty);
         l.size = price.value(1);
