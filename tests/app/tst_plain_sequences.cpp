@@ -5,8 +5,9 @@
 // bar, the offline switch, Sync, Saved carts, Clear, signing out and in, and the till killed and
 // started again. RapidCheck draws the steps and shrinks a failing run to the fewest steps that
 // still fail. After every step:
-// - the back end holds at most one order per sale, and a finished sale's order has the lines the
-//   cashier last paid;
+// - the back end holds at most one order per sale that carries money (a card order no page paid
+//   carries none: after a decline the cashier may pay another way), and a finished sale's order
+//   has the lines the cashier last paid;
 // - the money taken for a sale equals the orders made for it, in the way it was taken;
 // - nothing reaches the back end for a sale the cashier was told failed or cleared;
 // - no finished sale can be resumed from Saved carts or stays on screen to be paid again;
@@ -578,13 +579,18 @@ public:
                             .arg(id));
             }
         }
-        // The orders made for each sale: on the back end, or recorded here to be uploaded.
+        // The orders made for each sale: on the back end, or recorded here to be uploaded. A
+        // card order stays placed and unpaid until a page pays it; after a decline or a lost
+        // answer the cashier may take another method or change the cart, which is a new order.
+        // Such an order carries no money and is not counted beside it.
         std::map<int, QList<PlainBackEndOrder>> made;
         std::map<int, int> onBackEnd;
         for (const auto& [local, o] : m_held) {
             if (o.sale < 0)
                 return fail(QStringLiteral("the back end holds order %1 (%2, %3) of no sale")
                                 .arg(o.orderId, plainLinesText(o.lines), o.via));
+            if (o.provider == QLatin1String("windcave") && !m_paidCardOrders.contains(o.orderId))
+                continue;
             made[o.sale] << o;
             if (++onBackEnd[o.sale] > 1)
                 return fail(QStringLiteral("the back end holds %1 orders for sale %2: %3")
@@ -901,6 +907,9 @@ private:
         if (page.sale < 0)
             return fail(QStringLiteral("a card page of no sale was paid"));
         const bool onScreen = m_current == page.sale;
+        if (!page.loads.isEmpty())
+            m_paidCardOrders.insert(
+                QUrlQuery(page.loads.first()).queryItemValue(QStringLiteral("order_id")));
         finish(page.sale, amount, QStringLiteral("card"), page.lines);
         if (onScreen && !screenLines().isEmpty()) {
             if (screenLines() == page.lines)
@@ -1008,6 +1017,8 @@ private:
     PhoneTill m_till;
     std::map<int, PlainSale> m_sales;
     std::map<QString, PlainBackEndOrder> m_held;
+    // The back end's ids of the card orders a page paid.
+    QSet<QString> m_paidCardOrders;
     std::map<QString, int> m_orderSale;
     std::map<QString, int> m_cartSale;
     QList<PlainCardPage> m_pages;
