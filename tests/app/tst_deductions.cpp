@@ -16,6 +16,7 @@
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/table/table_provider.h"
 #include "test_registry.h"
+#include "view/cart/active_orders_cart_item_widget.h"
 #include "view/customer/customer_choice.h"
 #include "view/home/drawer_entries.h"
 #include "view/home/order_category_widget.h"
@@ -32,6 +33,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -82,8 +84,9 @@ FakeReply pointsAnswer(double worth = kPointsWorth) {
     return FakeReply::envelope(1, QStringLiteral("Points redeemed"), details);
 }
 
-// A table's bill as "/loadCart_cashier" answers it: one line, under the back end's cart id.
-FakeReply tableBill() {
+// A table's bill as "/loadCart_cashier" answers it: one line, under the back end's cart id; with
+// `weighed`, a weighed line beside it (its amount is what "Update" changes).
+FakeReply tableBill(bool weighed = false) {
     FakeJson line = FakeJson::parse(
         R"({"item_id":"5","row_id":"r5","item_name":"Soup","qty":2,"normal_price":4.5,)"
         R"("discounted_price":4.5,"sub_item":[]})");
@@ -91,6 +94,11 @@ FakeReply tableBill() {
     details["cart_id"] = kTableCart.toStdString();
     details["data"] = FakeJson::object();
     details["data"]["item"] = FakeJson::array({line});
+    if (weighed)
+        details["data"]["item"].push_back(FakeJson::parse(
+            R"({"item_id":"6","row_id":"r6","item_name":"Prawns","qty":1,"normal_price":8,)"
+            R"("discounted_price":8,"variable_price":"2","size_words":"Large","size_id":3,)"
+            R"("category_id":"7","sub_item":[]})"));
     details["data"]["total"] = FakeJson::parse(
         R"({"subtotal":9,"taxable_total":0,"delivery_charges":0,"total":9,"tax":"0",)"
         R"("tax_label":"GST","tax_amt":"0","curr":"&#36;","mid":"9","discounted_amount":0,)"
@@ -291,8 +299,10 @@ struct DeductionTill {
         PhoneTill::settle();
     }
 
-    // Table orders opened from the drawer, the occupied table tapped, its bill shown, then left.
-    void lookAtTableBill(FakeReply answer, bool waitForLines = true) {
+    // Table orders opened from the drawer, the occupied table tapped, its bill shown, `edit` done
+    // on the page (when given), then left.
+    void lookAtTableBill(FakeReply answer, bool waitForLines = true,
+                         const std::function<void(view::ActiveOrdersPage*)>& edit = {}) {
         till.backend.setReply("POST", "/ActiveTables", tableList());
         till.backend.setReply("POST", "/loadCart_cashier", std::move(answer));
         QWidget* opened = app::makeDrawerPage(*till.root, view::DrawerEntry::TableOrders);
@@ -311,6 +321,8 @@ struct DeductionTill {
             QTRY_VERIFY(!order().activeTableCartItems().isEmpty());
         QTRY_VERIFY(!order().isActiveCartLoading());
         PhoneTill::settle();
+        if (edit)
+            edit(page);
         till.closePages();
     }
 
@@ -532,14 +544,23 @@ private slots:
         t.till.setOnline(true);
     }
 
-    // A table's bill looked at on Table orders stays the table's, whatever the answer: a local
-    // sale afterwards goes out under no table cart, and a refusal always says something.
+    // A table's bill looked at on Table orders stays the table's, whatever the answer and
+    // whatever the cashier changes on it there: a local sale afterwards goes out under no table
+    // cart and under its own local ids, and a refusal always says something.
     void tableBillStaysApart_data() {
         testsupport::pairRows({{"answer",
                                 {"accepted", "HTTP 500", "HTTP 404 with code 1", "dropped",
                                  "unreadable", "refused", "refused, no msg"}},
                                {"main cart", {"local lines", "empty"}},
-                               {"width", {"desktop", "phone"}}});
+                               // An edit on the bill: a weighed line's "Update", a line's delete
+                               // (the bill's lines have no +/-).
+                               {"edit on the bill", {"none", "Update", "delete"}},
+                               {"width", {"desktop", "phone"}}},
+                              // Only a bill on screen can be edited.
+                              [](const PairCase& c) {
+                                  return c.is("edit on the bill", "none") ||
+                                         c.is("answer", "accepted");
+                              });
     }
     void tableBillStaysApart() {
         QFETCH(PairCase, row);
@@ -549,8 +570,10 @@ private slots:
         const bool lines = row.is("main cart", "local lines");
         if (lines)
             t.addLines();
+        const QString ownId = order.currentLocalCartId().value_or(QString());
         const QString answer = row["answer"];
-        FakeReply reply = tableBill();
+        const QString edit = row["edit on the bill"];
+        FakeReply reply = tableBill(edit != "none");
         if (answer == "HTTP 500") {
             reply.status = 500;
         } else if (answer == "HTTP 404 with code 1") {
@@ -564,11 +587,45 @@ private slots:
         } else if (answer == "refused, no msg") {
             reply = FakeReply::envelope(0, QString());
         }
-        t.lookAtTableBill(reply, answer == "accepted");
+        // The back end names the bill's cart in its answer to an edit, as it does on a load.
+        const FakeReply edited = FakeReply::envelope(
+            1, QStringLiteral("done"), FakeJson{{"cart_id", kTableCart.toStdString()}});
+        t.till.backend.setReply("POST", "/addToCart_cashier", edited);
+        t.till.backend.setReply("POST", "/removeCartItem_cahier_for_waiterorder", edited);
+        const auto editBill = [&t, &edit](view::ActiveOrdersPage* page) {
+            const QString path = edit == "Update"
+                                     ? QStringLiteral("/addToCart_cashier")
+                                     : QStringLiteral("/removeCartItem_cahier_for_waiterorder");
+            view::CartItemWidget* line = nullptr;
+            for (auto* shown : page->findChildren<view::ActiveOrdersCartItemWidget*>())
+                if (edit == "delete" || shown->updateButton())
+                    line = shown;
+            QVERIFY2(line, "no line of the bill to edit");
+            if (edit == "Update") {
+                line->quantityEntry()->setText(QStringLiteral("2.5"));
+                QTest::mouseClick(line->updateButton(), Qt::LeftButton);
+            } else {
+                QTest::mouseClick(line->deleteButton(), Qt::LeftButton);
+            }
+            QTRY_COMPARE(t.till.backend.requestsTo(path).size(), 1);
+            QTRY_VERIFY(!t.order().isActiveCartUpdateCountLoading());
+            QTRY_VERIFY(!t.order().isActiveCartDeletionLoading());
+            QTRY_VERIFY(!t.order().isActiveCartLoading());
+            PhoneTill::settle();
+        };
+        if (edit == "none")
+            t.lookAtTableBill(reply, answer == "accepted");
+        else
+            t.lookAtTableBill(reply, true, editBill);
+        if (QTest::currentTestFailed())
+            return;
 
-        QVERIFY(!order.currentCartId() || order.currentCartId()->isEmpty());
+        QVERIFY2(!order.currentCartId() || order.currentCartId()->isEmpty(),
+                 qPrintable(order.currentCartId().value_or(QString())));
         QCOMPARE(order.activeTableCartId().value_or(QString()),
                  answer == "accepted" ? kTableCart : QString());
+        if (lines)
+            QCOMPARE(order.currentLocalCartId().value_or(QString()), ownId);
         if (answer == "refused")
             QVERIFY(t.till.told.saw(QStringLiteral("Table is locked")));
         else if (answer != "accepted")
@@ -580,8 +637,18 @@ private slots:
             QVERIFY(t.pay());
             const auto sent = t.till.backend.requestsTo("/payNow_pos");
             QCOMPARE(sent.size(), 1);
-            QVERIFY(!sent.first().hasQuery(QStringLiteral("cart_id")));
+            QVERIFY2(!sent.first().hasQuery(QStringLiteral("cart_id")),
+                     qPrintable(sent.first().queryValue(QStringLiteral("cart_id"))));
             QVERIFY(sent.first().queryValue(QStringLiteral("table_number")) != "3");
+            QCOMPARE(sent.first().queryValue(QStringLiteral("local_cart_id")), ownId);
+            const auto rows = LocalDatabase::database().ordersDao().getOrdersFiltered(std::nullopt);
+            QCOMPARE(rows.size(), size_t(1));
+            const SaleSeen stored = fromJson(rows.front().orderDataJson);
+            QVERIFY2(stored.cartId.isEmpty() || stored.cartId != kTableCart,
+                     qPrintable(stored.cartId));
+            QCOMPARE(
+                model::textForm(rows.front().orderDataJson.value("local_cart_id", model::Json())),
+                ownId);
         }
     }
 
