@@ -70,6 +70,12 @@ QString splitRecordOf(const PairCase& row) {
     return tableBillRow(row) ? kTableSession : kOwnCart;
 }
 
+// The shares stored in a split's record; none when there is no record.
+size_t sharesStoredIn(const QString& record) {
+    const model::Json payload = payloadOf(record);
+    return payload.is_object() ? payload.value("split_payments", model::Json::array()).size() : 0u;
+}
+
 // Table 3's bill as the back end answers it, under the cart id "srv-9": `lines` lines of 30.00.
 FakeReply splitHomesTableBill(int lines) {
     testsupport::FakeJson items = testsupport::FakeJson::array();
@@ -106,6 +112,31 @@ FakeReply splitHomesTableBill(int lines) {
     return FakeReply::envelope(1, QStringLiteral("ok"), details);
 }
 
+// The drawer's Table orders as the root builds it, with table 3's bill open on it.
+view::ActiveOrdersPage* openTable3OnTableOrders(SplitRoot& r) {
+    QWidget* opened = app::makeDrawerPage(*r.root, view::DrawerEntry::TableOrders);
+    r.root->navigator().push(opened);
+    auto* page = qobject_cast<view::ActiveOrdersPage*>(opened);
+    if (!page)
+        return nullptr;
+    QPushButton* tile = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QPushButton* b : page->grid()->findChildren<QPushButton*>())
+                if (b->property("tableId").toString() == QLatin1String("3"))
+                    tile = b;
+            return tile != nullptr;
+        },
+        5000);
+    if (!tile)
+        return nullptr;
+    QTest::mouseClick(tile, Qt::LeftButton);
+    (void)QTest::qWaitFor(
+        [&] { return page->checkoutButton() && page->checkoutButton()->isEnabled(); }, 5000);
+    SplitRoot::settle();
+    return page;
+}
+
 // The cart the row is about on the home: the device's own three lines, or table 3's bill
 // (three lines of 30.00) taken over through the drawer's Table orders and its Proceed.
 void loadCartOfRow(SplitRoot& r, const PairCase& row) {
@@ -124,20 +155,10 @@ void loadCartOfRow(SplitRoot& r, const PairCase& row) {
                                                {"tables", testsupport::FakeJson::array({table})}}));
     r.backend.setReply("POST", "/loadCart_cashier", splitHomesTableBill(3));
     r.backend.setReply("POST", "/loadCart", splitHomesTableBill(3));
-    QWidget* opened = app::makeDrawerPage(*r.root, view::DrawerEntry::TableOrders);
-    r.root->navigator().push(opened);
-    auto* page = qobject_cast<view::ActiveOrdersPage*>(opened);
+    view::ActiveOrdersPage* page = openTable3OnTableOrders(r);
     QVERIFY(page);
-    QPushButton* tile = nullptr;
-    QTRY_VERIFY([&] {
-        for (QPushButton* b : page->grid()->findChildren<QPushButton*>())
-            if (b->property("tableId").toString() == QLatin1String("3"))
-                tile = b;
-        return tile != nullptr;
-    }());
-    QTest::mouseClick(tile, Qt::LeftButton);
-    QTRY_VERIFY(page->checkoutButton() && page->checkoutButton()->isEnabled() &&
-                page->checkoutButton()->text() == QLatin1String("Proceed"));
+    QWidget* opened = page;
+    QTRY_COMPARE(page->checkoutButton()->text(), QStringLiteral("Proceed"));
     QTest::mouseClick(page->checkoutButton(), Qt::LeftButton);
     QTRY_COMPARE(r.order().onlineCartItems().size(), 3);
     QTRY_VERIFY(r.root->navigator().currentPage() != opened);
@@ -464,6 +485,99 @@ private slots:
         QTRY_VERIFY(!LocalDatabase::getCartHeaderById(record));
         QCOMPARE(int(r.backend.requestsTo("/clearCart").size()), table ? 1 : 0);
         QVERIFY(!split::wholeBillRefused(r.order()));
+        QCOMPARE(int(r.backend.requestsTo("/payNow_pos").size()), 0);
+    }
+
+    // A table's split under way (only its people counted, or a share taken in cash or by card)
+    // is continued from Table orders with the page's own "Continue Split", whatever the main cart
+    // holds then: the split of that table's bill opens where it stood, and the device's own cart
+    // is still stored when the split screen is left.
+    void tableOrdersContinuesTheTablesSplit_data() {
+        // "no share": the first person's card was being charged when the till died; no share is
+        // stored, only the note of the charge.
+        testsupport::pairRows(
+            {{"split", {"no share", "a cash share", "a card share"}},
+             {"width", {"desktop", "phone"}},
+             {"main cart", {"empty after a restart", "own cart after a restart"}}});
+    }
+    void tableOrdersContinuesTheTablesSplit() {
+        QFETCH(PairCase, row);
+        SplitRoot r(phoneWidth(row) ? 400 : 1280, SplitRoot::Home{false});
+        const PairCase table({"cart", "width"}, {"a table's bill", row["width"]});
+        loadCartOfRow(r, table);
+        if (QTest::currentTestFailed())
+            return;
+        showCartOf(r, row);
+        QPushButton* splitButton = nullptr;
+        QTRY_VERIFY((splitButton = homeSplitButton(r)) != nullptr);
+        tapInWindowOf(splitButton);
+        QPointer<view::SplitBillCheckoutBase> screen = openSplitScreen();
+        QVERIFY(screen);
+        const bool share = !row.is("split", "no share");
+        screen->findChild<QPushButton*>(QStringLiteral("peoplePlus"))->click();
+        SplitRoot::settle();
+        QCOMPARE(screen->state().peopleCount(), 3);
+        if (share) {
+            if (row.is("split", "a card share")) {
+                QPointer<ShareCardWindow> window = r.payByCard(screen, 1);
+                QVERIFY(window);
+                window->reach(r.base() + QStringLiteral("/pos/api/windverify_cart?token=T"));
+            } else {
+                QVERIFY(r.payByCash(screen, 1));
+            }
+            QTRY_VERIFY(screen && !screen->state().isProcessingPayment());
+            QTRY_COMPARE(sharesStoredIn(kTableSession), 1u);
+            r.leave(screen, phoneWidth(row) ? QStringLiteral("app bar back")
+                                            : QStringLiteral("back arrow"));
+            QTRY_VERIFY(!screen || screen->isFinished());
+        } else {
+            QVERIFY(r.payByCard(screen, 1));
+            QTRY_VERIFY(LocalDatabase::getCartHeaderById(kTableSession));
+            QCOMPARE(sharesStoredIn(kTableSession), 0u);
+        }
+
+        r.killAndRestart();
+        const bool own = row.is("main cart", "own cart after a restart");
+        if (own) {
+            r.loadOwnCart();
+            QCOMPARE(r.order().currentLocalCartId().value_or(QString()), kOwnCart);
+        } else {
+            QVERIFY(r.order().onlineCartItems().isEmpty());
+        }
+        view::ActiveOrdersPage* page = openTable3OnTableOrders(r);
+        QVERIFY(page);
+        QTRY_COMPARE(page->checkoutButton()->text(), QStringLiteral("Continue Split"));
+        page->window()->grab().save(
+            QDir(splitHomesPictures())
+                .filePath(QStringLiteral("table-orders-continue-split-%1-%2.png")
+                              .arg(row["width"], row["split"])
+                              .replace(QLatin1Char(' '), QLatin1Char('-'))));
+        QTest::mouseClick(page->checkoutButton(), Qt::LeftButton);
+        QPointer<view::SplitBillCheckoutBase> again = openSplitScreen();
+        QVERIFY(again);
+        QCOMPARE(r.order().currentCartId().value_or(QString()), QStringLiteral("srv-9"));
+        if (share)
+            QCOMPARE(again->state().peopleCount(), 3); // a count is kept once money is taken
+        QCOMPARE(again->state().totalPaid(), split::Cents(share ? 3000 : 0));
+        QCOMPARE(bool(again->state().person(1)->paid), share);
+        again->window()->grab().save(
+            QDir(splitHomesPictures())
+                .filePath(QStringLiteral("table-split-continued-%1-%2.png")
+                              .arg(row["width"], row["split"])
+                              .replace(QLatin1Char(' '), QLatin1Char('-'))));
+        r.leave(again,
+                phoneWidth(row) ? QStringLiteral("app bar back") : QStringLiteral("back arrow"));
+        QTRY_VERIFY(!again || again->isFinished());
+        SplitRoot::settle();
+        // Left, the table's bill goes from the main cart; the device's own cart is still stored
+        // and the table's record stays for the rest of its split.
+        QTRY_VERIFY(!r.order().isActiveTableCartMode());
+        if (own) {
+            const auto stored = LocalDatabase::getCartSnapshotBundle(kOwnCart);
+            QVERIFY(stored);
+            QCOMPARE(stored->items.size(), 3);
+        }
+        QCOMPARE(sharesStoredIn(kTableSession), share ? 1u : 0u);
         QCOMPARE(int(r.backend.requestsTo("/payNow_pos").size()), 0);
     }
 };
