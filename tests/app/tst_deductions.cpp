@@ -16,11 +16,15 @@
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/table/table_provider.h"
 #include "test_registry.h"
+#include "ui/confirm_dialog.h"
 #include "view/cart/active_orders_cart_item_widget.h"
+#include "view/cart/cart_helper.h"
 #include "view/customer/customer_choice.h"
 #include "view/home/drawer_entries.h"
 #include "view/home/order_category_widget.h"
 #include "view/settings/settings.h"
+#include "view/split_bill/split_bill_screen.h"
+#include "view/split_bill/split_share_dialog.h"
 #include "view/table/active_orders_page.h"
 #include "view/table/table_grid_view.h"
 
@@ -351,6 +355,45 @@ struct DeductionTill {
     }
 };
 
+// The split screen opened last, once it waits for the cashier.
+view::SplitBillCheckoutBase* shownSplitScreen() {
+    view::SplitBillCheckoutBase* screen = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            screen = view::CartHelper::lastSplitScreen();
+            return screen && !screen->isFinished() && !screen->state().isProcessingPayment();
+        },
+        5000);
+    PhoneTill::settle();
+    return screen;
+}
+
+// That person's "Pay Now" on the split screen, paid in cash with the due as received.
+bool payShareInCash(DeductionTill& t, view::SplitBillCheckoutBase* screen, int person) {
+    auto* pay = screen->findChild<QPushButton*>(QStringLiteral("payButton_%1").arg(person));
+    if (!pay || !pay->isEnabled())
+        return false;
+    pay->click();
+    view::SplitPaymentDialog* dialog = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+                for (auto* shown :
+                     t.till.root->navigator().findChildren<view::SplitPaymentDialog*>())
+                    if (!shown->isClosing())
+                        dialog = shown;
+                return dialog != nullptr;
+            },
+            3000))
+        return false;
+    for (QPushButton* tile : dialog->methodTiles())
+        if (tile->property("paymentCode").toString() == QLatin1String("cash"))
+            tile->click();
+    PhoneTill::settle();
+    dialog->confirmButton()->click();
+    PhoneTill::settle();
+    return true;
+}
+
 std::unique_ptr<DeductionTill> s_deductionTill;
 
 DeductionTill& sharedTill() {
@@ -650,6 +693,154 @@ private slots:
                 model::textForm(rows.front().orderDataJson.value("local_cart_id", model::Json())),
                 ownId);
         }
+    }
+
+    // This device's voucher and points are its own cart's: a table taken into table mode from
+    // Table orders (its Proceed, its Continue Split) or from Offline Orders' Continue carries
+    // none of them, on screen or in what is sent for the bill. They go from the device's cart as
+    // the table comes in, from its stored record too: a Proceed discards that cart after asking,
+    // a continued split leaves it stored at its full price.
+    void tableTakenCarriesNoOwnDeduction_data() {
+        testsupport::pairRows(
+            {{"deduction", {"voucher", "points", "voucher and points"}},
+             {"taken by",
+              {"Table orders Proceed", "Table orders Continue Split", "Offline Orders Continue"}},
+             {"width", {"desktop", "phone"}}});
+    }
+    void tableTakenCarriesNoOwnDeduction() {
+        QFETCH(PairCase, row);
+        DeductionTill& t = sharedTill();
+        t.startRow(row.is("width", "phone") ? 420 : 1280);
+        OrderProvider& order = t.order();
+        const QString session = LocalDatabase::splitSessionIdForServerCart(kTableCart);
+        LocalDatabase::deleteSplitSession(session);
+        model::PaymentOptionModel cash;
+        cash.paymentCode = QStringLiteral("cash");
+        cash.paymentName = QStringLiteral("cash");
+        cash.paymentLogo = QString();
+        cash.isEnabledOffline = 1;
+        order.setPaymentOptionsList({cash});
+
+        // The device's own cart: 20.00 with its deductions.
+        t.addLines();
+        const QString ownId = order.currentLocalCartId().value_or(QString());
+        const bool voucher = row["deduction"].contains(QLatin1String("voucher"));
+        const bool points = row["deduction"].contains(QLatin1String("points"));
+        if (voucher)
+            t.applyVoucher(QStringLiteral("percent"));
+        if (points)
+            t.redeemPoints();
+        QCOMPARE(order.orderTotalModel().total.value_or(-1),
+                 20.0 - (voucher ? 2.0 : 0.0) - (points ? kPointsWorth : 0.0));
+        PhoneTill::settle();
+
+        // Table 3's bill of 9.00; a continued split has 4.50 of it taken in cash.
+        const QString taken = row["taken by"];
+        const bool split = taken != "Table orders Proceed";
+        t.till.backend.setReply("POST", "/ActiveTables", tableList());
+        t.till.backend.setReply("POST", "/loadCart_cashier", tableBill());
+        t.till.backend.setReply("POST", "/loadCart", tableBill());
+        t.till.backend.setReply("POST", "/payNow", placedAnswer());
+        if (split) {
+            const model::Json share = {{"person_id", 1},
+                                       {"person_name", "Person 1"},
+                                       {"amount", 4.5},
+                                       {"payment_type", "cash"},
+                                       {"paid_at", "2026-12-16T12:00:00.000"}};
+            QVERIFY(
+                LocalDatabase::saveSplitPaymentToCart(session, share, "$", "equal", 2, "3", 9.0));
+        }
+        std::shared_ptr<apptest::Watched> continued;
+        if (taken == "Offline Orders Continue") {
+            const auto header = LocalDatabase::getCartHeaderById(session);
+            QVERIFY(header);
+            continued = apptest::start(
+                app::drawerPagesDeps(*t.till.root).continueSplit(t.window(), *header));
+        } else {
+            QWidget* opened = app::makeDrawerPage(*t.till.root, view::DrawerEntry::TableOrders);
+            t.till.root->navigator().push(opened);
+            auto* page = qobject_cast<view::ActiveOrdersPage*>(opened);
+            QVERIFY(page);
+            QPushButton* tile = nullptr;
+            QTRY_VERIFY([&] {
+                for (QPushButton* b : page->grid()->findChildren<QPushButton*>())
+                    if (b->property("tableId").toString() == QLatin1String("3"))
+                        tile = b;
+                return tile != nullptr;
+            }());
+            QTest::mouseClick(tile, Qt::LeftButton);
+            QTRY_VERIFY(page->checkoutButton() && page->checkoutButton()->isEnabled() &&
+                        page->checkoutButton()->text() ==
+                            (split ? QLatin1String("Continue Split") : QLatin1String("Proceed")));
+            QTest::mouseClick(page->checkoutButton(), Qt::LeftButton);
+            if (!split) {
+                // Asked whether the cart on screen goes, the cashier says yes.
+                (void)QTest::qWaitFor(
+                    [&order] {
+                        for (QWidget* window : QApplication::topLevelWidgets())
+                            if (auto* ask = qobject_cast<ui::ConfirmDialog*>(window);
+                                ask && ask->isVisible())
+                                ask->accept();
+                        return order.isActiveTableCartMode();
+                    },
+                    5000);
+            }
+        }
+        QPointer<view::SplitBillCheckoutBase> screen;
+        if (split) {
+            screen = shownSplitScreen();
+            QVERIFY(screen);
+            QCOMPARE(screen->state().remaining(), split::Cents(450));
+        }
+        QTRY_VERIFY(order.isActiveTableCartMode());
+        QTRY_COMPARE(order.onlineCartItems().size(), 1);
+        PhoneTill::settle();
+
+        // The bill: the back end's total, nothing of this device's taken off it.
+        QCOMPARE(order.currentCartId().value_or(QString()), kTableCart);
+        QCOMPARE(order.orderTotalModel().total.value_or(-1), 9.0);
+        QCOMPARE(order.orderTotalModel().lessVoucher.value_or(0), 0.0);
+        QVERIFY(!order.appliedVoucher());
+        QVERIFY(order.onlineCartDetails().pointsApply.isEmpty());
+        QVERIFY(!order.redeemPointsOfflineData().discountAmount);
+
+        // The device's own cart.
+        const auto own = LocalDatabase::getCartHeaderById(ownId);
+        if (split) {
+            QVERIFY(own);
+            QCOMPARE(own->grandTotal, 20.0);
+            QVERIFY(!own->payloadJson.contains("voucher"));
+            QVERIFY(!own->payloadJson.contains("redeem_points_offline"));
+            QCOMPARE(PhoneTill::storedLines(ownId).size(), 2);
+        } else {
+            QVERIFY2(!own, "the cart discarded for the table is still stored");
+        }
+
+        // What is sent for the bill.
+        if (split) {
+            QVERIFY(payShareInCash(t, screen, 2));
+        } else {
+            QVERIFY(t.pay());
+        }
+        // A table's split goes out as the table's order.
+        const char* placed = split ? "/payNow" : "/payNow_pos";
+        QTRY_COMPARE(t.till.backend.requestsTo(placed).size(), 1);
+        const auto request = t.till.backend.requestsTo(placed).first();
+        const SaleSeen sent = fromRequest(request);
+        QCOMPARE(sent.grandTotal, 9.0);
+        QVERIFY(!sent.voucher);
+        QVERIFY(!sent.points);
+        QCOMPARE(sent.cartId, kTableCart);
+        (void)QTest::qWaitFor(
+            [&] {
+                t.closeSuccess();
+                return !screen || screen->isFinished();
+            },
+            5000);
+        QVERIFY(!screen || screen->isFinished());
+        if (continued)
+            QTRY_VERIFY(continued->done);
+        t.till.closePages();
     }
 
     // A voucher with a minimum order is taken off only while the lines reach it, whatever its
