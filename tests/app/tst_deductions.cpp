@@ -687,8 +687,7 @@ private slots:
             const auto rows = LocalDatabase::database().ordersDao().getOrdersFiltered(std::nullopt);
             QCOMPARE(rows.size(), size_t(1));
             const SaleSeen stored = fromJson(rows.front().orderDataJson);
-            QVERIFY2(stored.cartId.isEmpty() || stored.cartId != kTableCart,
-                     qPrintable(stored.cartId));
+            QVERIFY2(stored.cartId != kTableCart, qPrintable(stored.cartId));
             QCOMPARE(
                 model::textForm(rows.front().orderDataJson.value("local_cart_id", model::Json())),
                 ownId);
