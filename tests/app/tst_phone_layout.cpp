@@ -241,8 +241,8 @@ QString nameOfWidth(const QFont& font, int target, const QString& pattern) {
         for (const QString& tail : std::as_const(tails)) {
             const QString name = base + tail;
             const int width = metrics.horizontalAdvance(name);
-            if (width <= target && (width > bestWidth ||
-                                    (width == bestWidth && name.size() > best.size()))) {
+            if (width <= target &&
+                (width > bestWidth || (width == bestWidth && name.size() > best.size()))) {
                 best = name;
                 bestWidth = width;
             }
@@ -252,20 +252,21 @@ QString nameOfWidth(const QFont& font, int target, const QString& pattern) {
 }
 
 // The name lengths measured from the name's room: a character under the point where its line
-// wraps, at it (as wide as the room) and a character over it.
-const QStringList kWrapLengths{QStringLiteral("a character under the wrap"),
-                               QStringLiteral("at the wrap"),
-                               QStringLiteral("a character over the wrap")};
+// wraps, at it (as wide as the room), a pixel over it and a character over it.
+const QStringList kWrapLengths{
+    QStringLiteral("a character under the wrap"), QStringLiteral("at the wrap"),
+    QStringLiteral("a pixel over the wrap"), QStringLiteral("a character over the wrap")};
 
 // The first and the last order's names at the wrap length named, for a name `room` pixels wide.
 QStringList namesAtTheWrap(const QString& length, const QFont& font, int room) {
     QStringList out;
-    for (const QString& pattern : {QStringLiteral("Mereana Te Whakaaro-Walker of Otara Heights "),
-                                   QStringLiteral("Tane Parata-Rangihuna Whitcombe of Papakura ")}) {
-        QString name = nameOfWidth(font, room, pattern);
+    for (const QString& pattern :
+         {QStringLiteral("Mereana Te Whakaaro-Walker of Otara Heights "),
+          QStringLiteral("Tane Parata-Rangihuna Whitcombe of Papakura ")}) {
+        QString name = nameOfWidth(font, length == kWrapLengths.at(2) ? room + 1 : room, pattern);
         if (length == kWrapLengths.at(0))
             name.chop(1);
-        else if (length == kWrapLengths.at(2))
+        else if (length == kWrapLengths.at(3))
             name += QLatin1Char('W');
         out << name.trimmed();
     }
@@ -349,15 +350,18 @@ private slots:
         QVERIFY(page);
         if (kWrapLengths.contains(row["name"])) {
             // The names' room at this width, read from the list as shown, gives their lengths.
-            QTRY_COMPARE(shownLabels(page, QStringLiteral("phoneOrderName")).size(),
-                         orders.size());
+            QTRY_COMPARE(shownLabels(page, QStringLiteral("phoneOrderName")).size(), orders.size());
             QTest::qWait(50);
             const QLabel* first = shownLabels(page, QStringLiteral("phoneOrderName")).first();
             const int room = first->contentsRect().width() - 2 * first->margin();
             const QStringList names = namesAtTheWrap(row["name"], first->font(), room);
             const int wide = first->fontMetrics().horizontalAdvance(names.first());
-            if (row.is("name", "at the wrap"))
-                QVERIFY2(wide == room, qPrintable(QStringLiteral("%1 px for %2").arg(wide).arg(room)));
+            // As wide as the room, or a pixel wider, where the row asks for it.
+            if (row.is("name", "at the wrap") || row.is("name", "a pixel over the wrap")) {
+                const int wanted = row.is("name", "at the wrap") ? room : room + 1;
+                QVERIFY2(wide == wanted,
+                         qPrintable(QStringLiteral("%1 px for %2").arg(wide).arg(wanted)));
+            }
             orders = ordersOfLengths(list, row["name"], row["number"], names);
             page = openList(list, orders, window);
             QVERIFY(page);
