@@ -333,7 +333,7 @@ private slots:
     void statusActionAndWhatFollows_data() {
         const QStringList onPanel = {"accept", "decline"};
         // A fault may show only where an action, a kind of order and an entry at a width meet
-        // (an accept of a pre-order from a phone's list card): every triple of those is held.
+        // (an accept of a pre-order from a phone's list card): every such meeting is held.
         testsupport::strongerRows(
             {{"action", actionNames()},
              {"entry", {"bell panel", "list card", "details page", "details via bell"}},
@@ -342,7 +342,7 @@ private slots:
              {"answer",
               {"went through", "cancelled", "refused with msg", "refused without msg", "HTTP 500",
                "HTTP 4xx code 1", "HTTP 4xx code 2", "unreadable reply", "dropped", "time-out"}}},
-            {3, {"action", "kind", "entry", "width"}},
+            {4, {"action", "kind", "entry", "width"}},
             [onPanel](const PairCase& c) {
                 // The panel offers Accept and Decline of online orders only; a till order offers
                 // nothing, so no answer can come.
@@ -599,8 +599,9 @@ private slots:
             QTest::qWait(150);
             QCOMPARE(r.backend.requestsTo(allorderstest::kList).size(), lists);
             QCOMPARE(r.backend.requestsTo(allorderstest::kOnlineDetails).size(), loads);
-            QCOMPARE(poller.orders().first().viewed, QString(viaBell ? "1" : "0"));
-            QCOMPARE(poller.totalNewOrders(), viaBell ? 0 : 1);
+            // The bell's own look after opening may still be on its way.
+            QTRY_COMPARE(poller.orders().first().viewed, QString(viaBell ? "1" : "0"));
+            QTRY_COMPARE(poller.totalNewOrders(), viaBell ? 0 : 1);
             QCOMPARE(bellBadge(r), viaBell ? QString() : QStringLiteral("1"));
             if (details)
                 QCOMPARE(actionButtonTexts(details->actionButtons()->buttons()),
@@ -685,8 +686,9 @@ private slots:
         }
         if (!panel) {
             // Nothing here marks it viewed: the bell waits for the back end to say so.
-            QCOMPARE(poller.orders().first().viewed, QString(viaBell ? "1" : "0"));
-            QCOMPARE(poller.totalNewOrders(), viaBell ? 0 : 1);
+            // The bell's own look after opening may still be on its way.
+            QTRY_COMPARE(poller.orders().first().viewed, QString(viaBell ? "1" : "0"));
+            QTRY_COMPARE(poller.totalNewOrders(), viaBell ? 0 : 1);
         }
         // An accept prints the order once, when it went through, on the printer set for it;
         // nothing else prints.

@@ -1,5 +1,7 @@
 #include "all_pairs.h"
 
+#include "test_registry.h"
+
 #include <QSet>
 #include <QTest>
 
@@ -232,8 +234,10 @@ QList<PairCase> allPairs(const QList<PairDimension>& dimensions, const PairConst
 
 void addPairRows(const QList<PairCase>& cases, const char* column) {
     QTest::addColumn<PairCase>(column);
-    for (const PairCase& c : cases)
-        QTest::newRow(qPrintable(c.name())) << c;
+    // A class the build splits over several runs takes its share of the rows in each.
+    for (int i = 0; i < cases.size(); ++i)
+        if (inThisPart(i))
+            QTest::newRow(qPrintable(cases.at(i).name())) << cases.at(i);
 }
 
 void pairRows(const QList<PairDimension>& dimensions, const PairConstraint& allowed,

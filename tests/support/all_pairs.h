@@ -84,7 +84,7 @@ QList<PairCase> allPairs(const QList<PairDimension>& dimensions, const PairConst
                          const QList<QStringList>& fixed = {}, const Strength& strength = {});
 
 // Adds the column `column` (default "row") of PairCase and one row per case, named by
-// PairCase::name().
+// PairCase::name(); in a run given a part of its class (POS_TEST_PART), the rows of that part.
 void addPairRows(const QList<PairCase>& cases, const char* column = "row");
 
 // allPairs() then addPairRows(), for a _data() function.
