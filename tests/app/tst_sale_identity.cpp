@@ -41,6 +41,21 @@ bool payLastCardWindow(SaleTill& t) {
     return true;
 }
 
+// Sync from the Offline orders page, the back end answering that it holds the attempt as order
+// 777 (number 1777): by an entry per order, by the ids of the batch, or with no ids at all.
+void uploadWithAnswer(SaleTill& t, const QString& attempt, const QString& answer) {
+    FakeJson details = FakeJson::object();
+    if (answer == QLatin1String("an entry per order"))
+        details["orders"] = FakeJson::array({{{"local_order_id", attempt.toStdString()},
+                                              {"order_id", "777"},
+                                              {"order_number", "1777"}}});
+    else if (answer == QLatin1String("ids of the batch"))
+        details = FakeJson{{"order_id", "777"}, {"order_number", "1777"}};
+    t.backend.setReply("POST", "/sync_offline_request",
+                       FakeReply::envelope(1, QStringLiteral("Synced"), details));
+    t.syncFromOfflineOrders();
+}
+
 QString orderIdOfCardPage(const splitapp::ShareCardWindow* window) {
     if (!window || window->loads.isEmpty())
         return QString();
@@ -311,16 +326,7 @@ private slots:
         const QString attempt = SaleTill::unsyncedRows().value(0).localOrderId.value_or(QString());
         QVERIFY(!attempt.isEmpty());
 
-        FakeJson details = FakeJson::object();
-        if (row.is("sync answer", "an entry per order"))
-            details["orders"] = FakeJson::array({{{"local_order_id", attempt.toStdString()},
-                                                  {"order_id", "777"},
-                                                  {"order_number", "1777"}}});
-        else if (row.is("sync answer", "ids of the batch"))
-            details = FakeJson{{"order_id", "777"}, {"order_number", "1777"}};
-        t.backend.setReply("POST", "/sync_offline_request",
-                           FakeReply::envelope(1, QStringLiteral("Synced"), details));
-        t.syncFromOfflineOrders();
+        uploadWithAnswer(t, attempt, row["sync answer"]);
         QVERIFY(SaleTill::unsyncedRows().isEmpty());
         if (row.is("restart", "yes"))
             t.restart();
@@ -395,16 +401,7 @@ private slots:
             }
             attempt = SaleTill::unsyncedRows().value(0).localOrderId.value_or(QString());
             QVERIFY(!attempt.isEmpty());
-            FakeJson details = FakeJson::object();
-            if (row.is("sync answer", "an entry per order"))
-                details["orders"] = FakeJson::array({{{"local_order_id", attempt.toStdString()},
-                                                      {"order_id", "777"},
-                                                      {"order_number", "1777"}}});
-            else if (row.is("sync answer", "ids of the batch"))
-                details = FakeJson{{"order_id", "777"}, {"order_number", "1777"}};
-            t.backend.setReply("POST", "/sync_offline_request",
-                               FakeReply::envelope(1, QStringLiteral("Synced"), details));
-            t.syncFromOfflineOrders();
+            uploadWithAnswer(t, attempt, row["sync answer"]);
             QVERIFY(SaleTill::unsyncedRows().isEmpty());
         } else {
             number = QStringLiteral("1001");
