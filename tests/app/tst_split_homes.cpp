@@ -207,23 +207,36 @@ view::SplitBillCheckoutBase* openSplitScreen() {
 // by the time it is continued: the split cannot go on (more was taken than the bill now is), and
 // the bill stays on the home of a till that has just started, with the record of 45.00 only in
 // the database.
-void takeFirstShare(SplitRoot& r, const PairCase& row) {
-    loadCartOfRow(r, row);
+// The cart of `loaded` on the home, shown as `shown` asks, and the split screen opened from the
+// home's "Split Payment"; null when a step failed.
+QPointer<view::SplitBillCheckoutBase> openSplitFromHome(SplitRoot& r, const PairCase& loaded,
+                                                        const PairCase& shown) {
+    loadCartOfRow(r, loaded);
     if (QTest::currentTestFailed())
-        return;
-    showCartOf(r, row);
+        return nullptr;
+    showCartOf(r, shown);
     QPushButton* split = nullptr;
-    QTRY_VERIFY((split = homeSplitButton(r)) != nullptr);
+    if (!QTest::qWaitFor([&] { return (split = homeSplitButton(r)) != nullptr; }, 5000))
+        return nullptr;
     tapInWindowOf(split);
-    QPointer<view::SplitBillCheckoutBase> screen = openSplitScreen();
+    return openSplitScreen();
+}
+
+// Person 1's share paid in cash, or by card with the page reaching its paid address.
+bool payFirstShare(SplitRoot& r, view::SplitBillCheckoutBase* screen, bool card) {
+    if (!card)
+        return r.payByCash(screen, 1);
+    QPointer<ShareCardWindow> window = r.payByCard(screen, 1);
+    if (!window)
+        return false;
+    window->reach(r.base() + QStringLiteral("/pos/api/windverify_cart?token=T"));
+    return true;
+}
+
+void takeFirstShare(SplitRoot& r, const PairCase& row) {
+    QPointer<view::SplitBillCheckoutBase> screen = openSplitFromHome(r, row, row);
     QVERIFY(screen);
-    if (row.is("share", "card")) {
-        QPointer<ShareCardWindow> window = r.payByCard(screen, 1);
-        QVERIFY(window);
-        window->reach(r.base() + QStringLiteral("/pos/api/windverify_cart?token=T"));
-    } else {
-        QVERIFY(r.payByCash(screen, 1));
-    }
+    QVERIFY(payFirstShare(r, screen, row.is("share", "card")));
     QTRY_COMPARE(payloadOf(splitRecordOf(row)).value("split_payments", model::Json::array()).size(),
                  1u);
     QTRY_VERIFY(screen && !screen->state().isProcessingPayment());
@@ -504,27 +517,14 @@ private slots:
         QFETCH(PairCase, row);
         SplitRoot r(phoneWidth(row) ? 400 : 1280, SplitRoot::Home{false});
         const PairCase table({"cart", "width"}, {"a table's bill", row["width"]});
-        loadCartOfRow(r, table);
-        if (QTest::currentTestFailed())
-            return;
-        showCartOf(r, row);
-        QPushButton* splitButton = nullptr;
-        QTRY_VERIFY((splitButton = homeSplitButton(r)) != nullptr);
-        tapInWindowOf(splitButton);
-        QPointer<view::SplitBillCheckoutBase> screen = openSplitScreen();
+        QPointer<view::SplitBillCheckoutBase> screen = openSplitFromHome(r, table, row);
         QVERIFY(screen);
         const bool share = !row.is("split", "no share");
         screen->findChild<QPushButton*>(QStringLiteral("peoplePlus"))->click();
         SplitRoot::settle();
         QCOMPARE(screen->state().peopleCount(), 3);
         if (share) {
-            if (row.is("split", "a card share")) {
-                QPointer<ShareCardWindow> window = r.payByCard(screen, 1);
-                QVERIFY(window);
-                window->reach(r.base() + QStringLiteral("/pos/api/windverify_cart?token=T"));
-            } else {
-                QVERIFY(r.payByCash(screen, 1));
-            }
+            QVERIFY(payFirstShare(r, screen, row.is("split", "a card share")));
             QTRY_VERIFY(screen && !screen->state().isProcessingPayment());
             QTRY_COMPARE(sharesStoredIn(kTableSession), 1u);
             r.leave(screen, phoneWidth(row) ? QStringLiteral("app bar back")
