@@ -48,6 +48,29 @@ using testsupport::PairCase;
 
 namespace deductiontest {
 
+// Table orders opened from the drawer and table 3 tapped; null when the page or the table did not
+// come up.
+view::ActiveOrdersPage* tapTableThree(app::MyApp& root) {
+    QWidget* opened = app::makeDrawerPage(root, view::DrawerEntry::TableOrders);
+    root.navigator().push(opened);
+    auto* page = qobject_cast<view::ActiveOrdersPage*>(opened);
+    if (!page)
+        return nullptr;
+    QPushButton* tile = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            for (QPushButton* b : page->grid()->findChildren<QPushButton*>())
+                if (b->property("tableId").toString() == QLatin1String("3"))
+                    tile = b;
+            return tile != nullptr;
+        },
+        5000);
+    if (!shown)
+        return nullptr;
+    QTest::mouseClick(tile, Qt::LeftButton);
+    return page;
+}
+
 const QString kClient = QStringLiteral("C-7");
 const QString kTableCart = QStringLiteral("T-9");
 constexpr double kPointsWorth = 5.0;
@@ -309,18 +332,8 @@ struct DeductionTill {
                          const std::function<void(view::ActiveOrdersPage*)>& edit = {}) {
         till.backend.setReply("POST", "/ActiveTables", tableList());
         till.backend.setReply("POST", "/loadCart_cashier", std::move(answer));
-        QWidget* opened = app::makeDrawerPage(*till.root, view::DrawerEntry::TableOrders);
-        till.root->navigator().push(opened);
-        auto* page = qobject_cast<view::ActiveOrdersPage*>(opened);
+        view::ActiveOrdersPage* page = tapTableThree(*till.root);
         QVERIFY(page);
-        QPushButton* tile = nullptr;
-        QTRY_VERIFY([&] {
-            for (QPushButton* b : page->grid()->findChildren<QPushButton*>())
-                if (b->property("tableId").toString() == QLatin1String("3"))
-                    tile = b;
-            return tile != nullptr;
-        }());
-        QTest::mouseClick(tile, Qt::LeftButton);
         if (waitForLines)
             QTRY_VERIFY(!order().activeTableCartItems().isEmpty());
         QTRY_VERIFY(!order().isActiveCartLoading());
@@ -756,18 +769,8 @@ private slots:
             continued = apptest::start(
                 app::drawerPagesDeps(*t.till.root).continueSplit(t.window(), *header));
         } else {
-            QWidget* opened = app::makeDrawerPage(*t.till.root, view::DrawerEntry::TableOrders);
-            t.till.root->navigator().push(opened);
-            auto* page = qobject_cast<view::ActiveOrdersPage*>(opened);
+            view::ActiveOrdersPage* page = tapTableThree(*t.till.root);
             QVERIFY(page);
-            QPushButton* tile = nullptr;
-            QTRY_VERIFY([&] {
-                for (QPushButton* b : page->grid()->findChildren<QPushButton*>())
-                    if (b->property("tableId").toString() == QLatin1String("3"))
-                        tile = b;
-                return tile != nullptr;
-            }());
-            QTest::mouseClick(tile, Qt::LeftButton);
             QTRY_VERIFY(page->checkoutButton() && page->checkoutButton()->isEnabled() &&
                         page->checkoutButton()->text() ==
                             (split ? QLatin1String("Continue Split") : QLatin1String("Proceed")));
