@@ -288,17 +288,21 @@ private slots:
         QCOMPARE(f.order().orderNumber(), QStringLiteral("1001"));
         QVERIFY(!f.header());
 
-        // A changed cart is a new sale with its own id.
+        // The same cart changed after its cash order reached the back end: that order stands,
+        // and the changed cart is not placed beside it as a second order of the sale.
         f.storeCart(
             PlacementFixture::kCartId,
             {carttest::line(QStringLiteral("11"), QStringLiteral("3"), QStringLiteral("30.00"))},
             header);
         QVERIFY(f.order().loadCartLocally(PlacementFixture::kCartId));
         f.chooseCash();
-        QVERIFY(f.placeLocal());
-        QCOMPARE(f.sent("/payNow_pos"), 2);
-        QCOMPARE(f.rows().size(), 2);
-        QVERIFY(f.backend.requestsTo("/payNow_pos")[1].queryValue("local_order_id") != first);
+        QVERIFY(!f.placeLocal());
+        QCOMPARE(f.sent("/payNow_pos"), 1);
+        QCOMPARE(f.rows().size(), 1);
+        QCOMPARE(f.feedback.lastMessage(), OrderProvider::earlierOrderStands(
+                                               QStringLiteral("1001"), QStringLiteral("$25.50")));
+        QCOMPARE(f.feedback.sounds.last(), feedback::Sound::Failure);
+        QVERIFY(!f.order().onlineCartItems().isEmpty());
     }
 
     void withoutAWindowTheSaleStillEnds() {
