@@ -75,7 +75,8 @@ private slots:
                                {"answer", kLostAnswers},
                                {"entry", kTableEntries},
                                {"restart", {"no", "yes"}},
-                               {"then", {"Sync", "sign-out sync"}}},
+                               {"then", {"Sync", "sign-out sync"}},
+                               {"retry category", {"same", "another"}}},
                               [](const PairCase& c) {
                                   return !c.is("entry", "home first load") ||
                                          c.is("restart", "yes");
@@ -99,13 +100,46 @@ private slots:
             QVERIFY(t.order().loadCartLocally(kSaleCart));
         }
         QCOMPARE(t.order().currentLocalCartId().value_or(QString()), kSaleCart);
+        const QString attempt = SaleTill::unsyncedRows().value(0).localOrderId.value_or(QString());
+        QVERIFY(!attempt.isEmpty());
 
-        t.backend.setReply("POST", "/payNow_pos", splitapp::placedReply());
+        // The same lines sold for another category (as the kiosk's order type or the cart's
+        // table choice change it under a cart that holds lines) are another sale: the back end's
+        // answer for the lost attempt does not finish it.
+        const bool anotherCategory = row.is("retry category", "another");
+        if (anotherCategory) {
+            apptest::await(t.order().handleOnCategoryChange(OrderCategory::takeaway, true));
+            SaleTill::settle();
+            QCOMPARE(t.order().currentLocalCartId().value_or(QString()), kSaleCart);
+            t.backend.setReply("POST", "/payNow_pos",
+                               saletest::orderAnswer(QStringLiteral("501"), QStringLiteral("1001"),
+                                                     QStringLiteral("25.5"), methodCode(row)));
+        } else {
+            t.backend.setReply("POST", "/payNow_pos", splitapp::placedReply());
+        }
+        t.told.texts.clear();
         QVERIFY(t.payNow(methodCode(row)));
-        if (row.is("method", "card"))
-            QVERIFY(payLastCardWindow(t));
-        t.closeDialogs();
-        QVERIFY(t.order().onlineCartItems().isEmpty());
+        if (anotherCategory) {
+            QTest::qWait(100);
+            t.closePaymentDialogs();
+            QVERIFY(t.windows.isEmpty());
+            QCOMPARE(t.order().onlineCartItems().size(), 2);
+            QVERIFY2(t.told.saw(OrderProvider::earlierOrderStands(QStringLiteral("1001"),
+                                                                  QStringLiteral("$25.50"))),
+                     qPrintable(t.told.texts.join('|')));
+            // The lost attempt stays as it went out, for Sync to settle.
+            const QList<db::Order> rows = LocalDatabase::getLocalOrders(std::nullopt);
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.first().localOrderId.value_or(QString()), attempt);
+            QVERIFY(!rows.first().synced);
+            QCOMPARE(model::textForm(rows.first().orderDataJson["transaction_type"]),
+                     QStringLiteral("dinein"));
+        } else {
+            if (row.is("method", "card"))
+                QVERIFY(payLastCardWindow(t));
+            t.closeDialogs();
+            QVERIFY(t.order().onlineCartItems().isEmpty());
+        }
 
         if (row.is("then", "Sync"))
             t.syncFromOfflineOrders();
@@ -115,10 +149,12 @@ private slots:
         QStringList ids = t.sentOrderIds();
         QVERIFY2(!ids.isEmpty() && ids.count(ids.first()) == ids.size(),
                  qPrintable(ids.join(QLatin1Char(' '))));
+        QCOMPARE(ids.first(), attempt);
         const QStringList carts = t.sentCartIds();
         QCOMPARE(carts.count(kSaleCart), carts.size());
         QVERIFY(SaleTill::unsyncedRows().isEmpty());
-        QCOMPARE(SaleTill::resumableCarts(), QStringList());
+        if (!anotherCategory)
+            QCOMPARE(SaleTill::resumableCarts(), QStringList());
     }
 
     // A table list loaded while the cart holds lines, the cart then changed, and the sale paid:
