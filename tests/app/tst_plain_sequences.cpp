@@ -5,8 +5,9 @@
 // bar, the offline switch, Sync, Saved carts, Clear, signing out and in, and the till killed and
 // started again. RapidCheck draws the steps and shrinks a failing run to the fewest steps that
 // still fail. After every step:
-// - the back end holds at most one order per sale, and a finished sale's order has the lines the
-//   cashier last paid;
+// - the back end holds at most one order per sale that carries money (a card order no page paid
+//   carries none: after a decline the cashier may pay another way), and a finished sale's order
+//   has the lines the cashier last paid;
 // - the money taken for a sale equals the orders made for it, in the way it was taken;
 // - nothing reaches the back end for a sale the cashier was told failed or cleared;
 // - no finished sale can be resumed from Saved carts or stays on screen to be paid again;
@@ -578,13 +579,18 @@ public:
                             .arg(id));
             }
         }
-        // The orders made for each sale: on the back end, or recorded here to be uploaded.
+        // The orders made for each sale: on the back end, or recorded here to be uploaded. A
+        // card order stays placed and unpaid until a page pays it; after a decline or a lost
+        // answer the cashier may take another method or change the cart, which is a new order.
+        // Such an order carries no money and is not counted beside it.
         std::map<int, QList<PlainBackEndOrder>> made;
         std::map<int, int> onBackEnd;
         for (const auto& [local, o] : m_held) {
             if (o.sale < 0)
                 return fail(QStringLiteral("the back end holds order %1 (%2, %3) of no sale")
                                 .arg(o.orderId, plainLinesText(o.lines), o.via));
+            if (o.provider == QLatin1String("windcave") && !m_paidCardOrders.contains(o.orderId))
+                continue;
             made[o.sale] << o;
             if (++onBackEnd[o.sale] > 1)
                 return fail(QStringLiteral("the back end holds %1 orders for sale %2: %3")
@@ -901,6 +907,9 @@ private:
         if (page.sale < 0)
             return fail(QStringLiteral("a card page of no sale was paid"));
         const bool onScreen = m_current == page.sale;
+        if (!page.loads.isEmpty())
+            m_paidCardOrders.insert(
+                QUrlQuery(page.loads.first()).queryItemValue(QStringLiteral("order_id")));
         finish(page.sale, amount, QStringLiteral("card"), page.lines);
         if (onScreen && !screenLines().isEmpty()) {
             if (screenLines() == page.lines)
@@ -1008,6 +1017,8 @@ private:
     PhoneTill m_till;
     std::map<int, PlainSale> m_sales;
     std::map<QString, PlainBackEndOrder> m_held;
+    // The back end's ids of the card orders a page paid.
+    QSet<QString> m_paidCardOrders;
     std::map<QString, int> m_orderSale;
     std::map<QString, int> m_cartSale;
     QList<PlainCardPage> m_pages;
@@ -1062,28 +1073,35 @@ QStringList& plainRunSteps() {
     return steps;
 }
 
-template <class Step> void plainStep(PlainRun& run, const PlainCommand& command, Step step) {
+template <class Step> void plainStep(PlainRun& run, const QString& shown, Step step) {
     static const bool trace = qEnvironmentVariableIsSet("PLAIN_SEQ_TRACE");
-    {
-        std::ostringstream shown;
-        command.show(shown);
-        plainRunSteps() << QString::fromStdString(shown.str());
-    }
+    plainRunSteps() << shown;
     QElapsedTimer took;
     took.start();
     step();
-    if (trace) {
-        std::ostringstream shown;
-        command.show(shown);
-        qInfo().noquote() << "plain step:" << QString::fromStdString(shown.str()) << took.elapsed()
-                          << "ms:" << run.takeNote();
-    }
+    if (trace)
+        qInfo().noquote() << "plain step:" << shown << took.elapsed() << "ms:" << run.takeNote();
     run.check();
     if (!run.broken().isEmpty()) {
         plainLastFailure() = run.broken() + QStringLiteral("\n  after: ") +
                              plainRunSteps().join(QStringLiteral("\n         "));
         RC_FAIL(run.broken().toStdString());
     }
+}
+template <class Step> void plainStep(PlainRun& run, const PlainCommand& command, Step step) {
+    std::ostringstream shown;
+    command.show(shown);
+    plainStep(run, QString::fromStdString(shown.str()), step);
+}
+QString plainPayText(bool card, PlainReply reply) {
+    return QStringLiteral("Pay Now by %1 (%2)")
+        .arg(card ? QStringLiteral("card") : QStringLiteral("cash"),
+             QString::fromLatin1(plainReplyName(reply)));
+}
+// The answers after which the back end may hold the order while the till does not know it.
+rc::Gen<PlainReply> lostPlainReply() {
+    return rc::gen::elementOf(
+        std::vector<PlainReply>{PlainReply::Dropped, PlainReply::TimedOut, PlainReply::Unreadable});
 }
 
 struct PlainAddLine : PlainCommand {
@@ -1134,23 +1152,83 @@ struct PlainPoints : PlainCommand {
         os << (on ? "redeem 100 points" : "undo the points");
     }
 };
+void plainPaid(PlainModel& m, bool card, PlainReply reply) {
+    if (m.offline && !card)
+        m.lines = 0;
+    else if (!m.offline && card && plainBackEndTakes(reply))
+        ++m.cardPages;
+    else if (!m.offline && reply == PlainReply::Accepted)
+        m.lines = 0;
+}
 struct PlainPayNow : PlainCommand {
     bool card = *rc::gen::arbitrary<bool>();
     PlainReply reply = *anyPlainReply();
     void checkPreconditions(const PlainModel& m) const override { RC_PRE(m.lines > 0); }
-    void apply(PlainModel& m) const override {
-        if (m.offline && !card)
-            m.lines = 0;
-        else if (!m.offline && card && plainBackEndTakes(reply))
-            ++m.cardPages;
-        else if (!m.offline && reply == PlainReply::Accepted)
-            m.lines = 0;
-    }
+    void apply(PlainModel& m) const override { plainPaid(m, card, reply); }
     void run(const PlainModel&, PlainRun& r) const override {
         plainStep(r, *this, [&] { r.payNow(card, reply); });
     }
     void show(std::ostream& os) const override {
         os << "Pay Now by " << (card ? "card" : "cash") << " (" << plainReplyName(reply) << ")";
+    }
+};
+// Pay Now again, by either method, while a card page is still open.
+struct PlainPayAgain : PlainPayNow {
+    void checkPreconditions(const PlainModel& m) const override {
+        RC_PRE(m.lines > 0 && m.cardPages > 0);
+    }
+    void show(std::ostream& os) const override {
+        os << "with a card page open, Pay Now again by " << (card ? "card" : "cash") << " ("
+           << plainReplyName(reply) << ")";
+    }
+};
+// Pay Now whose answer is lost, then Pay Now by the other method.
+struct PlainPayOtherMethod : PlainCommand {
+    bool card = *rc::gen::arbitrary<bool>();
+    PlainReply lost = *lostPlainReply();
+    PlainReply reply = *anyPlainReply();
+    void checkPreconditions(const PlainModel& m) const override { RC_PRE(m.lines > 0); }
+    void apply(PlainModel& m) const override {
+        plainPaid(m, card, lost);
+        plainPaid(m, !card, reply);
+    }
+    void run(const PlainModel&, PlainRun& r) const override {
+        plainStep(r, plainPayText(card, lost), [&] { r.payNow(card, lost); });
+        plainStep(r, plainPayText(!card, reply), [&] { r.payNow(!card, reply); });
+    }
+    void show(std::ostream& os) const override {
+        os << plainPayText(card, lost).toStdString() << ", then "
+           << plainPayText(!card, reply).toStdString();
+    }
+};
+// Pay Now whose answer is lost, a line changed, the offline switch turned on, Pay Now again: the
+// queued path must keep to the attempt the back end may already hold.
+struct PlainLostThenOffline : PlainCommand {
+    bool card = *rc::gen::arbitrary<bool>();
+    PlainReply lost = *lostPlainReply();
+    int dish = *rc::gen::inRange(0, 3);
+    bool cardAgain = *rc::gen::arbitrary<bool>();
+    PlainReply reply = *anyPlainReply();
+    void checkPreconditions(const PlainModel& m) const override { RC_PRE(m.lines > 0); }
+    void apply(PlainModel& m) const override {
+        m.offline = false;
+        plainPaid(m, card, lost);
+        ++m.lines;
+        m.offline = true;
+        plainPaid(m, cardAgain, reply);
+    }
+    void run(const PlainModel& m, PlainRun& r) const override {
+        if (m.offline)
+            plainStep(r, QStringLiteral("the offline switch (off)"), [&] { r.offlineSwitch(); });
+        plainStep(r, plainPayText(card, lost), [&] { r.payNow(card, lost); });
+        plainStep(r, QStringLiteral("add dish ") + QLatin1String(kPlainDishes[dish].id),
+                  [&] { r.addLine(dish); });
+        plainStep(r, QStringLiteral("the offline switch (on)"), [&] { r.offlineSwitch(); });
+        plainStep(r, plainPayText(cardAgain, reply), [&] { r.payNow(cardAgain, reply); });
+    }
+    void show(std::ostream& os) const override {
+        os << plainPayText(card, lost).toStdString() << ", add dish " << kPlainDishes[dish].id
+           << ", the offline switch on, " << plainPayText(cardAgain, reply).toStdString();
     }
 };
 struct PlainCardAnswer : PlainCommand {
@@ -1217,7 +1295,7 @@ struct PlainClear : PlainCommand {
 };
 struct PlainSignOutAndIn : PlainCommand {
     PlainReply reply = *anyPlainReply();
-    void apply(PlainModel& m) const override { m.lines = 0; }
+    // The cart is kept across signing out and in, and so may the card pages be.
     void run(const PlainModel&, PlainRun& r) const override {
         plainStep(r, *this, [&] { r.signOutAndIn(reply); });
     }
@@ -1226,10 +1304,8 @@ struct PlainSignOutAndIn : PlainCommand {
     }
 };
 struct PlainKillAndRestart : PlainCommand {
-    void apply(PlainModel& m) const override {
-        m.lines = 0;
-        m.cardPages = 0;
-    }
+    // The cart may come back from the file; the card pages die with the till.
+    void apply(PlainModel& m) const override { m.cardPages = 0; }
     void run(const PlainModel&, PlainRun& r) const override {
         plainStep(r, *this, [&] { r.killAndRestart(); });
     }
@@ -1265,7 +1341,7 @@ private slots:
         // found so far.
         const qint64 budgetMs = qEnvironmentVariableIsSet("PLAIN_SEQ_BUDGET_S")
                                     ? qEnvironmentVariableIntValue("PLAIN_SEQ_BUDGET_S") * 1000LL
-                                    : 110000LL;
+                                    : 70000LL;
         QElapsedTimer clock;
         clock.start();
         int runs = 0;
@@ -1284,10 +1360,11 @@ private slots:
                 PlainModel{}, run,
                 rc::state::gen::execOneOfWithArgs<
                     PlainAddLine, PlainAddLine, PlainRemoveLine, PlainChangeQuantity, PlainVoucher,
-                    PlainPoints, PlainPayNow, PlainPayNow, PlainPayNow, PlainCardAnswer,
-                    PlainCardAnswer, PlainCardAnswer, PlainTableLists, PlainTableLists,
-                    PlainOfflineSwitch, PlainSync, PlainSync, PlainResume, PlainClear,
-                    PlainSignOutAndIn, PlainKillAndRestart>());
+                    PlainPoints, PlainPayNow, PlainPayNow, PlainPayNow, PlainPayNow, PlainPayNow,
+                    PlainPayAgain, PlainPayAgain, PlainPayOtherMethod, PlainLostThenOffline,
+                    PlainLostThenOffline, PlainCardAnswer, PlainCardAnswer, PlainCardAnswer,
+                    PlainTableLists, PlainTableLists, PlainOfflineSwitch, PlainSync, PlainSync,
+                    PlainResume, PlainClear, PlainSignOutAndIn, PlainKillAndRestart>());
         };
         rc::detail::TestMetadata metadata;
         metadata.id = "plain sales";

@@ -465,6 +465,96 @@ private slots:
         }
     }
 
+    // A lost attempt uploaded by Sync, then the cart changed and paid again. A cash order the
+    // back end holds counts as paid: the changed cart is refused naming it, on every way to pay,
+    // and nothing goes out or is stored for it. A card order stays unpaid until its page pays
+    // it, as after a decline: the changed cart goes out as a new order of its own.
+    void changedCartAfterItsAttemptWasUploaded_data() {
+        testsupport::pairRows(
+            {{"method", {"cash", "card"}},
+             {"answer", kLostAnswers},
+             {"sync answer", {"an entry per order", "ids of the batch", "no ids"}},
+             {"change", {"line removed", "quantity changed"}},
+             {"retry",
+              {"Pay Now cash", "Pay Now card", "offline switch, Pay Now cash",
+               "connection lost, Pay Now cash"}},
+             {"restart", {"no", "yes"}}});
+    }
+    void changedCartAfterItsAttemptWasUploaded() {
+        QFETCH(PairCase, row);
+        SaleTill t;
+        t.newSaleCart();
+        t.backend.setReply("POST", "/payNow_pos", saletest::lostAnswer(row["answer"]));
+        QVERIFY(t.payNow(methodCode(row)));
+        t.closePaymentDialogs();
+        const QString attempt = SaleTill::unsyncedRows().value(0).localOrderId.value_or(QString());
+        QVERIFY(!attempt.isEmpty());
+        FakeJson details = FakeJson::object();
+        if (row.is("sync answer", "an entry per order"))
+            details["orders"] = FakeJson::array({{{"local_order_id", attempt.toStdString()},
+                                                  {"order_id", "777"},
+                                                  {"order_number", "1777"}}});
+        else if (row.is("sync answer", "ids of the batch"))
+            details = FakeJson{{"order_id", "777"}, {"order_number", "1777"}};
+        t.backend.setReply("POST", "/sync_offline_request",
+                           FakeReply::envelope(1, QStringLiteral("Synced"), details));
+        t.syncFromOfflineOrders();
+        QVERIFY(SaleTill::unsyncedRows().isEmpty());
+        if (row.is("restart", "yes")) {
+            t.restart();
+            QVERIFY(t.order().loadCartLocally(kSaleCart));
+        }
+        changeTheCart(t, row["change"]);
+        const QString retry = row["retry"];
+        const bool online = retry.startsWith(QLatin1String("Pay Now"));
+        if (retry.startsWith(QLatin1String("offline switch")))
+            t.setOfflineMode(true);
+        else if (retry.startsWith(QLatin1String("connection lost")))
+            t.setOnline(false);
+        const QStringList sentBefore = t.sentOrderIds();
+        const qsizetype windows = t.windows.size();
+        t.told.texts.clear();
+        QVERIFY(t.payNow(retry.endsWith(QLatin1String("card")) ? QStringLiteral("windcave")
+                                                               : QStringLiteral("cash")));
+        SaleTill::settle();
+        const QList<db::Order> rows = LocalDatabase::getLocalOrders(std::nullopt);
+        const QStringList sentNow = t.sentOrderIds().mid(sentBefore.size());
+
+        if (row.is("method", "card")) {
+            // The changed cart is a sale of its own, under an id of its own.
+            const QStringList retried =
+                online ? sentNow
+                       : QStringList{SaleTill::unsyncedRows().value(0).localOrderId.value_or(
+                             QString())};
+            QCOMPARE(retried.size(), 1);
+            QVERIFY(!retried.first().isEmpty());
+            QVERIFY(retried.first() != attempt);
+            return;
+        }
+        const auto refusal = [&] {
+            for (const QString& text : t.told.texts)
+                if (text.startsWith(QLatin1String("This cart was already placed as order ")) &&
+                    text.contains(QLatin1String("25.50")) &&
+                    (row.is("sync answer", "no ids") || text.contains(QLatin1String("1777"))))
+                    return true;
+            return false;
+        };
+        QVERIFY2(refusal(), qPrintable(t.told.texts.join('|')));
+        QVERIFY2(sentNow.isEmpty(), qPrintable(sentNow.join(',')));
+        QCOMPARE(t.windows.size(), windows);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().localOrderId.value_or(QString()), attempt);
+        QVERIFY(rows.first().synced);
+        QVERIFY(!t.order().onlineCartItems().isEmpty());
+
+        // Nothing of the changed cart waits for an upload either.
+        t.closePaymentDialogs();
+        t.setOfflineMode(false);
+        t.setOnline(true);
+        t.syncFromOfflineOrders();
+        QCOMPARE(t.sentOrderIds().size(), sentBefore.size());
+    }
+
     // A lost card attempt, then cash: when the back end answers with the order it made for the
     // card attempt (same total, the card named or no method named), the cash sale is not
     // finished as that order; an answer that is this cash sale's own order finishes it.

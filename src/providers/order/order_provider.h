@@ -1029,6 +1029,9 @@ private:
     // A changed cart paid where the back end cannot say whether its unsettled earlier attempt
     // was placed: refused, nothing written.
     void refuseBeforeItsAttemptSettles();
+    // A changed cart whose earlier form the back end already holds as an order: refused with
+    // that order named, nothing written or sent.
+    void refuseOverPlacedEarlier(const QString& message);
     void checkpoint(const char* point) const;
     placement::RecordSources recordSources() const;
     QString orderTotalsTax() const;

@@ -88,6 +88,25 @@ std::optional<QString> earlierOrderAnswered(const Json& sent, const Json& earlie
                                              currency + model::fixedDecimals(earlierTotal, 2));
 }
 
+// What the cashier is told when the cart changed after its earlier form reached the back end:
+// the order that stands, by the number the back end gave it, and its total.
+QString placedEarlierText(const db::Order& row, const QString& currency) {
+    QString number = row.orderNumber;
+    if (number.isEmpty())
+        number = row.orderId;
+    if (number.isEmpty())
+        number = row.localOrderId.value_or(QString());
+    const Json answer = placement::storedAnswer(row);
+    std::optional<double> total =
+        answer.is_object() && answer.contains("details")
+            ? placement::answeredTotal(answer["details"])
+            : std::nullopt;
+    if (!total)
+        total = cart::parseToDouble(row.totalWTax);
+    return OrderProvider::earlierOrderStands(number,
+                                             currency + model::fixedDecimals(total.value_or(0.0), 2));
+}
+
 // The sale's customer goes with the sale: the chosen one and the phone-order one.
 void clearSaleCustomer() {
     if (CustomerInfoProvider* customers = CustomerInfoProvider::instance()) {
@@ -156,6 +175,12 @@ std::optional<double> answeredTotal(const Json& details) {
 void OrderProvider::refuseBeforeItsAttemptSettles() {
     m_feedback.playSound(feedback::Sound::Failure);
     m_feedback.showMsg(kEarlierAttemptUnsettled);
+    emit changed();
+}
+
+void OrderProvider::refuseOverPlacedEarlier(const QString& message) {
+    m_feedback.playSound(feedback::Sound::Failure);
+    m_feedback.showMsg(message);
     emit changed();
 }
 
@@ -391,8 +416,14 @@ OrderProvider::prepareCartOrder(bool queued, bool isRetail, std::optional<Json> 
         build(linked);
         if (sameSaleAsRow())
             order.placedBefore = row;
-        else
+        else if (sentMethod(row->orderDataJson) == QLatin1String("windcave"))
+            // A card order stays placed and unpaid until its page pays it: after a decline the
+            // cashier may take another method or change the cart, which is a new order.
             build(model::uuidV4());
+        else
+            // A cash order the back end holds counts as paid: another beside it would be a
+            // second order for one sale.
+            order.placedEarlier = placedEarlierText(*row, order.currency);
     } else {
         build(model::uuidV4());
     }
@@ -464,6 +495,11 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
                                           std::nullopt, options.tableNo, false);
         if (!self || !order)
             co_return false;
+        if (order->placedEarlier) {
+            closePopup();
+            refuseOverPlacedEarlier(*order->placedEarlier);
+            co_return false;
+        }
         if (queued && order->earlierAttempt) {
             closePopup();
             refuseBeforeItsAttemptSettles();
@@ -737,6 +773,11 @@ QCoro::Task<bool> OrderProvider::completeOrderLocally(LocalCompletionOptions opt
                                       options.paymentProviderCode, options.tableNo, true);
         if (!self || !order)
             co_return false;
+        if (order->placedEarlier) {
+            closePopup();
+            refuseOverPlacedEarlier(*order->placedEarlier);
+            co_return false;
+        }
         const bool phoneWithoutPayment =
             (m_isPhoneOrder || m_orderCategory == OrderCategory::phone) &&
             options.paymentProviderCode.value_or(QString()).isEmpty();

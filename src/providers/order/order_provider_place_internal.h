@@ -26,6 +26,9 @@ struct OrderProvider::CartOrder {
     // The stored copy of an earlier attempt under the same local order id whose answer never
     // came, when the cart changed since: the back end may answer with the order it made then.
     std::optional<model::Json> earlierAttempt;
+    // The back end already holds an order made from an earlier form of this cart (its attempt
+    // was uploaded after its answer was lost): the changed cart is not placed beside it.
+    std::optional<QString> placedEarlier;
 };
 
 namespace placement {
