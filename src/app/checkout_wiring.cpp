@@ -146,6 +146,10 @@ void installPlacementScreens(MyApp& root) {
             .paymentErrorPopup(&app->navigator(), std::move(retry), std::move(dismiss), message);
     };
     card.openPaymentDialog = [app] {
+        // A payment error dialog still open when the window goes is dismissed by its own
+        // destruction: no screen opens on a window that is going.
+        if (!app->window())
+            return;
         const view::CartDeps deps = cartDeps(*app);
         QWidget* window = &app->navigator();
         if (deps.openPaymentDialog && window->isVisible())

@@ -1,6 +1,7 @@
 // An online order's status actions, the day's tiles and the sign-out through the application's
 // root, with cases chosen by the all-pairs generator: every value of each dimension meets every
 // value of every other one in some row. One root per test function, reset between rows.
+#include "../platform/fake_audio_effect.h"
 #include "all_orders_fixture.h"
 #include "all_pairs.h"
 #include "catalogue_fixture.h"
@@ -94,6 +95,37 @@ const std::map<QString, ActionSpec>& actionSpecs() {
           kRunning}},
     };
     return specs;
+}
+
+// What each action's dialog says: its title, the line under it and the label of its reason.
+struct DialogWording {
+    QString title;
+    QString message;
+    QString field; // "" when the dialog asks for no reason
+};
+
+DialogWording dialogWording(const QString& action, bool delivery) {
+    static const std::map<QString, DialogWording> wordings = {
+        {"accept", {"Accept order", "Estimated preparation time", "Time"}},
+        {"decline", {"Decline order", "Reason for declining?", "Reason"}},
+        {"food is done", {"Food is done", "We will notify the customer that food is ready", ""}},
+        {"cancel", {"Cancel order", "Reason for cancelling?", "Reason"}},
+        {"delay",
+         {"Delay order",
+          "How much additional time do you need? We will notify the customer about the delay",
+          "Additional time"}},
+        {"change status",
+         {"Change order status", "Manually change the order status", "New status"}},
+        {"complete", {"Complete order", "This will set the order to complete", ""}},
+        {"approve cancellation",
+         {"Approve cancellation", "You are about to approve the cancellation", ""}},
+        {"decline cancellation", {"Decline cancellation", "Reason for declining?", "Reason"}},
+    };
+    DialogWording wording = wordings.at(action);
+    if (action == u"food is done" && delivery)
+        wording.message =
+            QStringLiteral("We will notify the customer and driver that food is ready");
+    return wording;
 }
 
 QStringList actionNames() {
@@ -241,6 +273,20 @@ view::AllOrdersPage* openDay(OrdersRoot& r, const QStringList& ids) {
     return list;
 }
 
+// Whether the sound `name` was started and has neither ended nor been stopped since.
+bool soundPlaying(const testsupport::AudioRecord& record, const char* name) {
+    const QString sound = QString::fromLatin1(name);
+    bool playing = false;
+    for (const QString& event : record.events) {
+        if (event == QStringLiteral("play ") + sound)
+            playing = true;
+        else if (event.startsWith(QStringLiteral("play ")) || event == "stop " + sound ||
+                 event == "end " + sound)
+            playing = false; // a new sound on the channel stops the one before it
+    }
+    return playing;
+}
+
 // Signs in through the login page as a user of that type; waits for the home at that width.
 void signIn(OrdersRoot& r, const QString& type, bool phone) {
     r.backend.setReply(
@@ -286,7 +332,9 @@ private slots:
     // often, what prints, what the list, the details page and the bell show afterwards.
     void statusActionAndWhatFollows_data() {
         const QStringList onPanel = {"accept", "decline"};
-        testsupport::pairRows(
+        // A fault may show only where an action, a kind of order and an entry at a width meet
+        // (an accept of a pre-order from a phone's list card): every such meeting is held.
+        testsupport::strongerRows(
             {{"action", actionNames()},
              {"entry", {"bell panel", "list card", "details page", "details via bell"}},
              {"width", {"desktop", "phone"}},
@@ -294,6 +342,7 @@ private slots:
              {"answer",
               {"went through", "cancelled", "refused with msg", "refused without msg", "HTTP 500",
                "HTTP 4xx code 1", "HTTP 4xx code 2", "unreadable reply", "dropped", "time-out"}}},
+            {4, {"action", "kind", "entry", "width"}},
             [onPanel](const PairCase& c) {
                 // The panel offers Accept and Decline of online orders only; a till order offers
                 // nothing, so no answer can come.
@@ -447,16 +496,25 @@ private slots:
         QPointer<view::OrderActionDialog> dialog = r.shownDialog();
         const bool future = accept && preOrder;
         QCOMPARE(dialog->futureBox() != nullptr, future);
-        if (future)
-            QCOMPARE(dialog->futureBox()->text(),
-                     QStringLiteral("This is a Future Order for 2026-12-24 18:30"));
-        if (act.key == u"food_is_done") {
-            const QString told = delivery ? QStringLiteral("We will notify the customer and driver "
-                                                           "that food is ready")
-                                          : QStringLiteral("We will notify the customer that food "
-                                                           "is ready");
-            QVERIFY2(OrdersRoot::labelTexts(dialog).contains(told),
-                     qPrintable(OrdersRoot::labelTexts(dialog).join('|')));
+        // Every row: the dialog's own words, a pre-order's box in place of the accept's question.
+        {
+            const DialogWording words = dialogWording(row["action"], delivery);
+            QStringList wanted{words.title};
+            if (future)
+                wanted << QStringLiteral("This is a Future Order for 2026-12-24 18:30");
+            else {
+                wanted << words.message;
+                if (!words.field.isEmpty())
+                    wanted << words.field;
+                if (act.comments)
+                    wanted << QStringLiteral("Additional comments (optional)");
+            }
+            QStringList shown;
+            for (const QString& text : OrdersRoot::labelTexts(dialog))
+                if (!text.isEmpty())
+                    shown << text;
+            QCOMPARE(shown, wanted);
+            QCOMPARE(dialog->windowTitle(), words.title);
         }
         const QString reason = future ? QStringLiteral("0") : act.reason;
         QCOMPARE(dialog->picker() != nullptr, !reason.isEmpty() && !future);
@@ -541,8 +599,9 @@ private slots:
             QTest::qWait(150);
             QCOMPARE(r.backend.requestsTo(allorderstest::kList).size(), lists);
             QCOMPARE(r.backend.requestsTo(allorderstest::kOnlineDetails).size(), loads);
-            QCOMPARE(poller.orders().first().viewed, QString(viaBell ? "1" : "0"));
-            QCOMPARE(poller.totalNewOrders(), viaBell ? 0 : 1);
+            // The bell's own look after opening may still be on its way.
+            QTRY_COMPARE(poller.orders().first().viewed, QString(viaBell ? "1" : "0"));
+            QTRY_COMPARE(poller.totalNewOrders(), viaBell ? 0 : 1);
             QCOMPARE(bellBadge(r), viaBell ? QString() : QStringLiteral("1"));
             if (details)
                 QCOMPARE(actionButtonTexts(details->actionButtons()->buttons()),
@@ -627,8 +686,9 @@ private slots:
         }
         if (!panel) {
             // Nothing here marks it viewed: the bell waits for the back end to say so.
-            QCOMPARE(poller.orders().first().viewed, QString(viaBell ? "1" : "0"));
-            QCOMPARE(poller.totalNewOrders(), viaBell ? 0 : 1);
+            // The bell's own look after opening may still be on its way.
+            QTRY_COMPARE(poller.orders().first().viewed, QString(viaBell ? "1" : "0"));
+            QTRY_COMPARE(poller.totalNewOrders(), viaBell ? 0 : 1);
         }
         // An accept prints the order once, when it went through, on the printer set for it;
         // nothing else prints.
@@ -783,8 +843,13 @@ private slots:
                "table list"}},
              {"filter", {"unviewed", "viewed", "all"}},
              {"width", {"desktop", "phone"}},
-             {"via", {"direct call", "drawer Logout"}}},
+             {"via", {"direct call", "drawer Logout"}},
+             {"bell sound", {"quiet", "reminder playing"}}},
             [](const PairCase& c) {
+                // Only a cashier's bell reminds, and only of an order nobody has looked at.
+                if ((c.is("user out", "waiter") || c.is("open", "details from bell")) &&
+                    c.is("bell sound", "reminder playing"))
+                    return false;
                 // The home's drawer is reached from the home, not from a page above it.
                 if (c.is("via", "drawer Logout") && !c.is("open", "home") &&
                     !c.is("open", "bell panel"))
@@ -795,8 +860,8 @@ private slots:
                           !c.is("filter", "unviewed")));
             },
             {// Kept from the hand-picked table: the day's list dropped for the next cashier.
-             {"cashier", "cashier", "all orders", "unviewed", "desktop", "direct call"},
-             {"cashier", "cashier", "all orders", "unviewed", "phone", "direct call"}});
+             {"cashier", "cashier", "all orders", "unviewed", "desktop", "direct call", "quiet"},
+             {"cashier", "cashier", "all orders", "unviewed", "phone", "direct call", "quiet"}});
     }
     void signOutLeavesNothingOfTheDay() {
         QFETCH(PairCase, row);
@@ -829,6 +894,12 @@ private slots:
         testsupport::await(tables.getTables());
         QVERIFY(!tables.jointTables().isEmpty());
         const bool cashierOut = row.is("user out", "cashier");
+        // The sounds of this row, the bell's reminder among them; a sound left playing stays on
+        // until it is stopped.
+        testsupport::FakeAudio audio;
+        audio.record.endAfter = std::chrono::milliseconds(1000);
+        const bool reminding = row.is("bell sound", "reminder playing");
+        QElapsedTimer sounding;
         if (cashierOut) {
             // The bell holds an order, and its panel the filter chosen on it.
             r.backend.setReply("POST", kOrdersPoll, unviewedOrders({a}));
@@ -876,6 +947,24 @@ private slots:
         QVERIFY(!orders.todayOrders().isEmpty());
         QVERIFY(cashierOut == !poller.orders().isEmpty());
 
+        // The order left unattended past its reminder: the bell's next look sounds the reminder,
+        // which plays on until something stops it.
+        if (reminding) {
+            static qint64 shift = 0;
+            shift = 3600;
+            poller.setClock([] { return QDateTime::currentDateTime().addSecs(shift); });
+            sounding.start();
+            for (int attempt = 0; attempt < 40 && !poller.finalReminderFired(); ++attempt) {
+                testsupport::await(poller.refreshNow());
+                if (!poller.finalReminderFired())
+                    QTest::qWait(50);
+            }
+            shift = 0;
+            QVERIFY(poller.finalReminderFired());
+            QTRY_VERIFY2(soundPlaying(audio.record, "success2"),
+                         qPrintable(audio.record.events.join('|')));
+        }
+
         // Out: by the call itself, or by the Logout of the drawer the home opens from its menu.
         if (row.is("via", "drawer Logout")) {
             QWidget* home = r.root->home()->currentPage();
@@ -904,6 +993,10 @@ private slots:
         }
         QTRY_VERIFY(r.root->home()->currentScreen() == app::FirstScreen::Login ||
                     r.root->home()->currentScreen() == app::FirstScreen::LoginMobile);
+        // The bell's sound ends with the user: none plays, and none starts for the next one.
+        QVERIFY2(!soundPlaying(audio.record, "success2"),
+                 qPrintable(audio.record.events.join('|')));
+        const qsizetype playsOut = audio.record.only(QStringLiteral("play success2")).size();
         const qsizetype polls = r.backend.requestsTo(kOrdersPoll).size();
         const qsizetype lists = r.backend.requestsTo(allorderstest::kList).size();
         const auto nothingHeld = [&](const char* when) {
@@ -943,6 +1036,13 @@ private slots:
         QCOMPARE(orders.totalSale(), 0.0);
         QVERIFY(tables.jointTables().isEmpty());
         QVERIFY(cart.onlineCartItems().isEmpty());
+        // Long enough for the reminder's next sound to come, had it gone on (each sound here
+        // lasts a second, then a short gap); the next user's menu sync sounds once.
+        if (reminding)
+            QTest::qWait(int(
+                std::max<qint64>(0, 1000 + 2 * NonPosOrderNotificationProvider::kBurstGap.count() +
+                                        300 - sounding.elapsed())));
+        QCOMPARE(audio.record.only(QStringLiteral("play success2")).size(), playsOut + 1);
         if (row.is("user in", "cashier")) {
             // Polling starts afresh: the first answer primes, the panel is closed and unfiltered.
             QTRY_VERIFY(poller.isPolling() && poller.orders().size() == 2);

@@ -16,10 +16,15 @@
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/table/table_provider.h"
 #include "test_registry.h"
+#include "ui/confirm_dialog.h"
+#include "view/cart/active_orders_cart_item_widget.h"
+#include "view/cart/cart_helper.h"
 #include "view/customer/customer_choice.h"
 #include "view/home/drawer_entries.h"
 #include "view/home/order_category_widget.h"
 #include "view/settings/settings.h"
+#include "view/split_bill/split_bill_screen.h"
+#include "view/split_bill/split_share_dialog.h"
 #include "view/table/active_orders_page.h"
 #include "view/table/table_grid_view.h"
 
@@ -32,6 +37,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -82,8 +88,9 @@ FakeReply pointsAnswer(double worth = kPointsWorth) {
     return FakeReply::envelope(1, QStringLiteral("Points redeemed"), details);
 }
 
-// A table's bill as "/loadCart_cashier" answers it: one line, under the back end's cart id.
-FakeReply tableBill() {
+// A table's bill as "/loadCart_cashier" answers it: one line, under the back end's cart id; with
+// `weighed`, a weighed line beside it (its amount is what "Update" changes).
+FakeReply tableBill(bool weighed = false) {
     FakeJson line = FakeJson::parse(
         R"({"item_id":"5","row_id":"r5","item_name":"Soup","qty":2,"normal_price":4.5,)"
         R"("discounted_price":4.5,"sub_item":[]})");
@@ -91,6 +98,11 @@ FakeReply tableBill() {
     details["cart_id"] = kTableCart.toStdString();
     details["data"] = FakeJson::object();
     details["data"]["item"] = FakeJson::array({line});
+    if (weighed)
+        details["data"]["item"].push_back(FakeJson::parse(
+            R"({"item_id":"6","row_id":"r6","item_name":"Prawns","qty":1,"normal_price":8,)"
+            R"("discounted_price":8,"variable_price":"2","size_words":"Large","size_id":3,)"
+            R"("category_id":"7","sub_item":[]})"));
     details["data"]["total"] = FakeJson::parse(
         R"({"subtotal":9,"taxable_total":0,"delivery_charges":0,"total":9,"tax":"0",)"
         R"("tax_label":"GST","tax_amt":"0","curr":"&#36;","mid":"9","discounted_amount":0,)"
@@ -291,8 +303,10 @@ struct DeductionTill {
         PhoneTill::settle();
     }
 
-    // Table orders opened from the drawer, the occupied table tapped, its bill shown, then left.
-    void lookAtTableBill(FakeReply answer, bool waitForLines = true) {
+    // Table orders opened from the drawer, the occupied table tapped, its bill shown, `edit` done
+    // on the page (when given), then left.
+    void lookAtTableBill(FakeReply answer, bool waitForLines = true,
+                         const std::function<void(view::ActiveOrdersPage*)>& edit = {}) {
         till.backend.setReply("POST", "/ActiveTables", tableList());
         till.backend.setReply("POST", "/loadCart_cashier", std::move(answer));
         QWidget* opened = app::makeDrawerPage(*till.root, view::DrawerEntry::TableOrders);
@@ -311,6 +325,8 @@ struct DeductionTill {
             QTRY_VERIFY(!order().activeTableCartItems().isEmpty());
         QTRY_VERIFY(!order().isActiveCartLoading());
         PhoneTill::settle();
+        if (edit)
+            edit(page);
         till.closePages();
     }
 
@@ -338,6 +354,45 @@ struct DeductionTill {
         return QString();
     }
 };
+
+// The split screen opened last, once it waits for the cashier.
+view::SplitBillCheckoutBase* shownSplitScreen() {
+    view::SplitBillCheckoutBase* screen = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            screen = view::CartHelper::lastSplitScreen();
+            return screen && !screen->isFinished() && !screen->state().isProcessingPayment();
+        },
+        5000);
+    PhoneTill::settle();
+    return screen;
+}
+
+// That person's "Pay Now" on the split screen, paid in cash with the due as received.
+bool payShareInCash(DeductionTill& t, view::SplitBillCheckoutBase* screen, int person) {
+    auto* pay = screen->findChild<QPushButton*>(QStringLiteral("payButton_%1").arg(person));
+    if (!pay || !pay->isEnabled())
+        return false;
+    pay->click();
+    view::SplitPaymentDialog* dialog = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+                for (auto* shown :
+                     t.till.root->navigator().findChildren<view::SplitPaymentDialog*>())
+                    if (!shown->isClosing())
+                        dialog = shown;
+                return dialog != nullptr;
+            },
+            3000))
+        return false;
+    for (QPushButton* tile : dialog->methodTiles())
+        if (tile->property("paymentCode").toString() == QLatin1String("cash"))
+            tile->click();
+    PhoneTill::settle();
+    dialog->confirmButton()->click();
+    PhoneTill::settle();
+    return true;
+}
 
 std::unique_ptr<DeductionTill> s_deductionTill;
 
@@ -532,14 +587,23 @@ private slots:
         t.till.setOnline(true);
     }
 
-    // A table's bill looked at on Table orders stays the table's, whatever the answer: a local
-    // sale afterwards goes out under no table cart, and a refusal always says something.
+    // A table's bill looked at on Table orders stays the table's, whatever the answer and
+    // whatever the cashier changes on it there: a local sale afterwards goes out under no table
+    // cart and under its own local ids, and a refusal always says something.
     void tableBillStaysApart_data() {
         testsupport::pairRows({{"answer",
                                 {"accepted", "HTTP 500", "HTTP 404 with code 1", "dropped",
                                  "unreadable", "refused", "refused, no msg"}},
                                {"main cart", {"local lines", "empty"}},
-                               {"width", {"desktop", "phone"}}});
+                               // An edit on the bill: a weighed line's "Update", a line's delete
+                               // (the bill's lines have no +/-).
+                               {"edit on the bill", {"none", "Update", "delete"}},
+                               {"width", {"desktop", "phone"}}},
+                              // Only a bill on screen can be edited.
+                              [](const PairCase& c) {
+                                  return c.is("edit on the bill", "none") ||
+                                         c.is("answer", "accepted");
+                              });
     }
     void tableBillStaysApart() {
         QFETCH(PairCase, row);
@@ -549,8 +613,10 @@ private slots:
         const bool lines = row.is("main cart", "local lines");
         if (lines)
             t.addLines();
+        const QString ownId = order.currentLocalCartId().value_or(QString());
         const QString answer = row["answer"];
-        FakeReply reply = tableBill();
+        const QString edit = row["edit on the bill"];
+        FakeReply reply = tableBill(edit != "none");
         if (answer == "HTTP 500") {
             reply.status = 500;
         } else if (answer == "HTTP 404 with code 1") {
@@ -564,11 +630,45 @@ private slots:
         } else if (answer == "refused, no msg") {
             reply = FakeReply::envelope(0, QString());
         }
-        t.lookAtTableBill(reply, answer == "accepted");
+        // The back end names the bill's cart in its answer to an edit, as it does on a load.
+        const FakeReply edited = FakeReply::envelope(
+            1, QStringLiteral("done"), FakeJson{{"cart_id", kTableCart.toStdString()}});
+        t.till.backend.setReply("POST", "/addToCart_cashier", edited);
+        t.till.backend.setReply("POST", "/removeCartItem_cahier_for_waiterorder", edited);
+        const auto editBill = [&t, &edit](view::ActiveOrdersPage* page) {
+            const QString path = edit == "Update"
+                                     ? QStringLiteral("/addToCart_cashier")
+                                     : QStringLiteral("/removeCartItem_cahier_for_waiterorder");
+            view::CartItemWidget* line = nullptr;
+            for (auto* shown : page->findChildren<view::ActiveOrdersCartItemWidget*>())
+                if (edit == "delete" || shown->updateButton())
+                    line = shown;
+            QVERIFY2(line, "no line of the bill to edit");
+            if (edit == "Update") {
+                line->quantityEntry()->setText(QStringLiteral("2.5"));
+                QTest::mouseClick(line->updateButton(), Qt::LeftButton);
+            } else {
+                QTest::mouseClick(line->deleteButton(), Qt::LeftButton);
+            }
+            QTRY_COMPARE(t.till.backend.requestsTo(path).size(), 1);
+            QTRY_VERIFY(!t.order().isActiveCartUpdateCountLoading());
+            QTRY_VERIFY(!t.order().isActiveCartDeletionLoading());
+            QTRY_VERIFY(!t.order().isActiveCartLoading());
+            PhoneTill::settle();
+        };
+        if (edit == "none")
+            t.lookAtTableBill(reply, answer == "accepted");
+        else
+            t.lookAtTableBill(reply, true, editBill);
+        if (QTest::currentTestFailed())
+            return;
 
-        QVERIFY(!order.currentCartId() || order.currentCartId()->isEmpty());
+        QVERIFY2(!order.currentCartId() || order.currentCartId()->isEmpty(),
+                 qPrintable(order.currentCartId().value_or(QString())));
         QCOMPARE(order.activeTableCartId().value_or(QString()),
                  answer == "accepted" ? kTableCart : QString());
+        if (lines)
+            QCOMPARE(order.currentLocalCartId().value_or(QString()), ownId);
         if (answer == "refused")
             QVERIFY(t.till.told.saw(QStringLiteral("Table is locked")));
         else if (answer != "accepted")
@@ -580,9 +680,166 @@ private slots:
             QVERIFY(t.pay());
             const auto sent = t.till.backend.requestsTo("/payNow_pos");
             QCOMPARE(sent.size(), 1);
-            QVERIFY(!sent.first().hasQuery(QStringLiteral("cart_id")));
+            QVERIFY2(!sent.first().hasQuery(QStringLiteral("cart_id")),
+                     qPrintable(sent.first().queryValue(QStringLiteral("cart_id"))));
             QVERIFY(sent.first().queryValue(QStringLiteral("table_number")) != "3");
+            QCOMPARE(sent.first().queryValue(QStringLiteral("local_cart_id")), ownId);
+            const auto rows = LocalDatabase::database().ordersDao().getOrdersFiltered(std::nullopt);
+            QCOMPARE(rows.size(), size_t(1));
+            const SaleSeen stored = fromJson(rows.front().orderDataJson);
+            QVERIFY2(stored.cartId != kTableCart, qPrintable(stored.cartId));
+            QCOMPARE(
+                model::textForm(rows.front().orderDataJson.value("local_cart_id", model::Json())),
+                ownId);
         }
+    }
+
+    // This device's voucher and points are its own cart's: a table taken into table mode from
+    // Table orders (its Proceed, its Continue Split) or from Offline Orders' Continue carries
+    // none of them, on screen or in what is sent for the bill. They go from the device's cart as
+    // the table comes in, from its stored record too: a Proceed discards that cart after asking,
+    // a continued split leaves it stored at its full price.
+    void tableTakenCarriesNoOwnDeduction_data() {
+        testsupport::pairRows(
+            {{"deduction", {"voucher", "points", "voucher and points"}},
+             {"taken by",
+              {"Table orders Proceed", "Table orders Continue Split", "Offline Orders Continue"}},
+             {"width", {"desktop", "phone"}}});
+    }
+    void tableTakenCarriesNoOwnDeduction() {
+        QFETCH(PairCase, row);
+        DeductionTill& t = sharedTill();
+        t.startRow(row.is("width", "phone") ? 420 : 1280);
+        OrderProvider& order = t.order();
+        const QString session = LocalDatabase::splitSessionIdForServerCart(kTableCart);
+        LocalDatabase::deleteSplitSession(session);
+        model::PaymentOptionModel cash;
+        cash.paymentCode = QStringLiteral("cash");
+        cash.paymentName = QStringLiteral("cash");
+        cash.paymentLogo = QString();
+        cash.isEnabledOffline = 1;
+        order.setPaymentOptionsList({cash});
+
+        // The device's own cart: 20.00 with its deductions.
+        t.addLines();
+        const QString ownId = order.currentLocalCartId().value_or(QString());
+        const bool voucher = row["deduction"].contains(QLatin1String("voucher"));
+        const bool points = row["deduction"].contains(QLatin1String("points"));
+        if (voucher)
+            t.applyVoucher(QStringLiteral("percent"));
+        if (points)
+            t.redeemPoints();
+        QCOMPARE(order.orderTotalModel().total.value_or(-1),
+                 20.0 - (voucher ? 2.0 : 0.0) - (points ? kPointsWorth : 0.0));
+        PhoneTill::settle();
+
+        // Table 3's bill of 9.00; a continued split has 4.50 of it taken in cash.
+        const QString taken = row["taken by"];
+        const bool split = taken != "Table orders Proceed";
+        t.till.backend.setReply("POST", "/ActiveTables", tableList());
+        t.till.backend.setReply("POST", "/loadCart_cashier", tableBill());
+        t.till.backend.setReply("POST", "/loadCart", tableBill());
+        t.till.backend.setReply("POST", "/payNow", placedAnswer());
+        if (split) {
+            const model::Json share = {{"person_id", 1},
+                                       {"person_name", "Person 1"},
+                                       {"amount", 4.5},
+                                       {"payment_type", "cash"},
+                                       {"paid_at", "2026-12-16T12:00:00.000"}};
+            QVERIFY(
+                LocalDatabase::saveSplitPaymentToCart(session, share, "$", "equal", 2, "3", 9.0));
+        }
+        std::shared_ptr<apptest::Watched> continued;
+        if (taken == "Offline Orders Continue") {
+            const auto header = LocalDatabase::getCartHeaderById(session);
+            QVERIFY(header);
+            continued = apptest::start(
+                app::drawerPagesDeps(*t.till.root).continueSplit(t.window(), *header));
+        } else {
+            QWidget* opened = app::makeDrawerPage(*t.till.root, view::DrawerEntry::TableOrders);
+            t.till.root->navigator().push(opened);
+            auto* page = qobject_cast<view::ActiveOrdersPage*>(opened);
+            QVERIFY(page);
+            QPushButton* tile = nullptr;
+            QTRY_VERIFY([&] {
+                for (QPushButton* b : page->grid()->findChildren<QPushButton*>())
+                    if (b->property("tableId").toString() == QLatin1String("3"))
+                        tile = b;
+                return tile != nullptr;
+            }());
+            QTest::mouseClick(tile, Qt::LeftButton);
+            QTRY_VERIFY(page->checkoutButton() && page->checkoutButton()->isEnabled() &&
+                        page->checkoutButton()->text() ==
+                            (split ? QLatin1String("Continue Split") : QLatin1String("Proceed")));
+            QTest::mouseClick(page->checkoutButton(), Qt::LeftButton);
+            if (!split) {
+                // Asked whether the cart on screen goes, the cashier says yes.
+                (void)QTest::qWaitFor(
+                    [&order] {
+                        for (QWidget* window : QApplication::topLevelWidgets())
+                            if (auto* ask = qobject_cast<ui::ConfirmDialog*>(window);
+                                ask && ask->isVisible())
+                                ask->accept();
+                        return order.isActiveTableCartMode();
+                    },
+                    5000);
+            }
+        }
+        QPointer<view::SplitBillCheckoutBase> screen;
+        if (split) {
+            screen = shownSplitScreen();
+            QVERIFY(screen);
+            QCOMPARE(screen->state().remaining(), split::Cents(450));
+        }
+        QTRY_VERIFY(order.isActiveTableCartMode());
+        QTRY_COMPARE(order.onlineCartItems().size(), 1);
+        PhoneTill::settle();
+
+        // The bill: the back end's total, nothing of this device's taken off it.
+        QCOMPARE(order.currentCartId().value_or(QString()), kTableCart);
+        QCOMPARE(order.orderTotalModel().total.value_or(-1), 9.0);
+        QCOMPARE(order.orderTotalModel().lessVoucher.value_or(0), 0.0);
+        QVERIFY(!order.appliedVoucher());
+        QVERIFY(order.onlineCartDetails().pointsApply.isEmpty());
+        QVERIFY(!order.redeemPointsOfflineData().discountAmount);
+
+        // The device's own cart.
+        const auto own = LocalDatabase::getCartHeaderById(ownId);
+        if (split) {
+            QVERIFY(own);
+            QCOMPARE(own->grandTotal, 20.0);
+            QVERIFY(!own->payloadJson.contains("voucher"));
+            QVERIFY(!own->payloadJson.contains("redeem_points_offline"));
+            QCOMPARE(PhoneTill::storedLines(ownId).size(), 2);
+        } else {
+            QVERIFY2(!own, "the cart discarded for the table is still stored");
+        }
+
+        // What is sent for the bill.
+        if (split) {
+            QVERIFY(payShareInCash(t, screen, 2));
+        } else {
+            QVERIFY(t.pay());
+        }
+        // A table's split goes out as the table's order.
+        const char* placed = split ? "/payNow" : "/payNow_pos";
+        QTRY_COMPARE(t.till.backend.requestsTo(placed).size(), 1);
+        const auto request = t.till.backend.requestsTo(placed).first();
+        const SaleSeen sent = fromRequest(request);
+        QCOMPARE(sent.grandTotal, 9.0);
+        QVERIFY(!sent.voucher);
+        QVERIFY(!sent.points);
+        QCOMPARE(sent.cartId, kTableCart);
+        (void)QTest::qWaitFor(
+            [&] {
+                t.closeSuccess();
+                return !screen || screen->isFinished();
+            },
+            5000);
+        QVERIFY(!screen || screen->isFinished());
+        if (continued)
+            QTRY_VERIFY(continued->done);
+        t.till.closePages();
     }
 
     // A voucher with a minimum order is taken off only while the lines reach it, whatever its

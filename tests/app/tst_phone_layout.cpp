@@ -26,6 +26,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -146,6 +147,28 @@ QString wholeWhy(const QLabel* label, const QString& full) {
             return QStringLiteral("needs %1 px of height and has %2")
                 .arg(needed)
                 .arg(label->height());
+        // Laid out by the text engine at the room the label paints in, apart from the label's
+        // own measure: the lines that takes all have room.
+        const int room = inner.width() - 2 * label->margin();
+        QTextLayout layout(full, label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, room));
+            ++lines;
+        }
+        layout.endLayout();
+        const int height = lines * label->fontMetrics().lineSpacing();
+        if (height > inner.height() - 2 * label->margin())
+            return QStringLiteral("%1 lines of %2 px in %3 px of room need %4 px and have %5")
+                .arg(lines)
+                .arg(label->fontMetrics().lineSpacing())
+                .arg(room)
+                .arg(height)
+                .arg(inner.height() - 2 * label->margin());
         return inViewWhy(label, inner);
     }
     const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
@@ -196,8 +219,65 @@ const ListedPhoneOrders kKeptHere{
 // Three orders of a list whose names and numbers are of the lengths named; the first and the
 // last of those lengths, the middle one short, so that a row taken for its neighbour shows. Ids
 // as this till gives its own carts for the list kept here, as the back end's otherwise.
-ListedPhoneOrders ordersOfLengths(const QString& list, const QString& name, const QString& number) {
-    const auto nameOf = [&name](int i) {
+// A name as wide as `target` pixels in `font` where the font allows it (else the widest below):
+// letters of a long name, then narrow letters to make up the last pixels. Never ends in a blank.
+QString nameOfWidth(const QFont& font, int target, const QString& pattern) {
+    const QFontMetrics metrics(font);
+    QString best;
+    int bestWidth = -1;
+    QString base;
+    for (int i = 0; metrics.horizontalAdvance(base) <= target; ++i) {
+        base += pattern.at(i % pattern.size());
+        if (base.endsWith(QLatin1Char(' ')))
+            continue;
+        // Up to three narrow letters after it.
+        static const QString narrow = QStringLiteral("ilrtfjsce");
+        QStringList tails{QString()};
+        for (int length = 0; length < 3; ++length)
+            for (const QString& tail : QStringList(tails))
+                if (tail.size() == length)
+                    for (const QChar letter : narrow)
+                        tails << tail + letter;
+        for (const QString& tail : std::as_const(tails)) {
+            const QString name = base + tail;
+            const int width = metrics.horizontalAdvance(name);
+            if (width <= target &&
+                (width > bestWidth || (width == bestWidth && name.size() > best.size()))) {
+                best = name;
+                bestWidth = width;
+            }
+        }
+    }
+    return best;
+}
+
+// The name lengths measured from the name's room: a character under the point where its line
+// wraps, at it (as wide as the room), a pixel over it and a character over it.
+const QStringList kWrapLengths{
+    QStringLiteral("a character under the wrap"), QStringLiteral("at the wrap"),
+    QStringLiteral("a pixel over the wrap"), QStringLiteral("a character over the wrap")};
+
+// The first and the last order's names at the wrap length named, for a name `room` pixels wide.
+QStringList namesAtTheWrap(const QString& length, const QFont& font, int room) {
+    QStringList out;
+    for (const QString& pattern :
+         {QStringLiteral("Mereana Te Whakaaro-Walker of Otara Heights "),
+          QStringLiteral("Tane Parata-Rangihuna Whitcombe of Papakura ")}) {
+        QString name = nameOfWidth(font, length == kWrapLengths.at(2) ? room + 1 : room, pattern);
+        if (length == kWrapLengths.at(0))
+            name.chop(1);
+        else if (length == kWrapLengths.at(3))
+            name += QLatin1Char('W');
+        out << name.trimmed();
+    }
+    return out;
+}
+
+ListedPhoneOrders ordersOfLengths(const QString& list, const QString& name, const QString& number,
+                                  const QStringList& givenNames = {}) {
+    const auto nameOf = [&name, &givenNames](int i) {
+        if (!givenNames.isEmpty())
+            return givenNames.at(i);
         if (name == QLatin1String("long"))
             return i == 0 ? QStringLiteral("Mereana Te Whakaaro-Walker of Ōtara")
                           : QStringLiteral("Tane Parata-Rangihuna Whitcombe");
@@ -248,7 +328,9 @@ private slots:
     // list or a search's results: every customer name and phone number shows whole, however long
     // (a name or number without a blank too), and every delete button too.
     void namesAndPhonesWhole_data() {
-        testsupport::pairRows(phoneListDimensions(), {},
+        QList<testsupport::PairDimension> dims = phoneListDimensions();
+        dims[2].values << kWrapLengths;
+        testsupport::pairRows(dims, {},
                               {// Picked by hand before: the lists of each width.
                                {"online", "desktop 1280", "short", "short"},
                                {"online", "desktop 1280", "long", "long"},
@@ -262,10 +344,28 @@ private slots:
     void namesAndPhonesWhole() {
         QFETCH(testsupport::PairCase, row);
         const QString list = row["list"];
-        const ListedPhoneOrders orders = ordersOfLengths(list, row["name"], row["number"]);
+        ListedPhoneOrders orders = ordersOfLengths(list, row["name"], row["number"]);
         const QSize window = windowOf(row["width"]);
         QPointer<view::PhoneOrdersPage> page = openList(list, orders, window);
         QVERIFY(page);
+        if (kWrapLengths.contains(row["name"])) {
+            // The names' room at this width, read from the list as shown, gives their lengths.
+            QTRY_COMPARE(shownLabels(page, QStringLiteral("phoneOrderName")).size(), orders.size());
+            QTest::qWait(50);
+            const QLabel* first = shownLabels(page, QStringLiteral("phoneOrderName")).first();
+            const int room = first->contentsRect().width() - 2 * first->margin();
+            const QStringList names = namesAtTheWrap(row["name"], first->font(), room);
+            const int wide = first->fontMetrics().horizontalAdvance(names.first());
+            // As wide as the room, or a pixel wider, where the row asks for it.
+            if (row.is("name", "at the wrap") || row.is("name", "a pixel over the wrap")) {
+                const int wanted = row.is("name", "at the wrap") ? room : room + 1;
+                QVERIFY2(wide == wanted,
+                         qPrintable(QStringLiteral("%1 px for %2").arg(wide).arg(wanted)));
+            }
+            orders = ordersOfLengths(list, row["name"], row["number"], names);
+            page = openList(list, orders, window);
+            QVERIFY(page);
+        }
         QCOMPARE(page->isPhone(), window.width() < 650);
         // The rows settle at the page's width; a list read again meanwhile (the connection
         // check answering late on a busy machine) rebuilds them, so wait for them shown again.

@@ -588,9 +588,11 @@ private slots:
                              ? qEnvironmentVariableIntValue("PHONE_SEQ_RUNS")
                              : 200;
         constexpr int kBlock = 10;
+        int row = 0;
         for (int from = 1; from <= runs; from += kBlock) {
             const int to = std::min(runs, from + kBlock - 1);
-            QTest::addRow("seeds %d-%d", from, to) << from << to;
+            if (testsupport::inThisPart(row++))
+                QTest::addRow("seeds %d-%d", from, to) << from << to;
         }
     }
     void holdsAfterEveryStep() {

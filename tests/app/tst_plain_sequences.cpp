@@ -598,6 +598,22 @@ public:
                                 .arg(o.sale)
                                 .arg(describe(made[o.sale])));
         }
+        // While a sale's card page is open and unpaid, no other way pays that sale.
+        for (const PlainCardPage& page : m_pages) {
+            if (!page.window || page.window->gone || page.paid || page.sale < 0 ||
+                !made.count(page.sale))
+                continue;
+            const QString pageOrder =
+                page.loads.isEmpty()
+                    ? QString()
+                    : QUrlQuery(page.loads.first()).queryItemValue(QStringLiteral("order_id"));
+            for (const PlainBackEndOrder& o : made[page.sale])
+                if (o.orderId != pageOrder)
+                    return fail(QStringLiteral("sale %1 was paid another way (%2) while its card "
+                                               "page for order %3 is still open")
+                                    .arg(page.sale)
+                                    .arg(describe({o}), pageOrder));
+        }
         for (const db::Order& row : LocalDatabase::getLocalOrders(false)) {
             const QString local = plainTextOf(row.localOrderId);
             if (m_held.count(local))
@@ -1231,6 +1247,60 @@ struct PlainLostThenOffline : PlainCommand {
            << ", the offline switch on, " << plainPayText(cardAgain, reply).toStdString();
     }
 };
+// Pay Now by card, its page opened, then Pay Now again by either method before the page ends.
+struct PlainCardThenPayAgain : PlainCommand {
+    bool cardAgain = *rc::gen::arbitrary<bool>();
+    PlainReply reply = *anyPlainReply();
+    void checkPreconditions(const PlainModel& m) const override { RC_PRE(m.lines > 0); }
+    void apply(PlainModel& m) const override {
+        m.offline = false;
+        plainPaid(m, true, PlainReply::Accepted);
+        plainPaid(m, cardAgain, reply);
+    }
+    void run(const PlainModel& m, PlainRun& r) const override {
+        if (m.offline)
+            plainStep(r, QStringLiteral("the offline switch (off)"), [&] { r.offlineSwitch(); });
+        plainStep(r, plainPayText(true, PlainReply::Accepted),
+                  [&] { r.payNow(true, PlainReply::Accepted); });
+        plainStep(r, QStringLiteral("with its card page open, ") + plainPayText(cardAgain, reply),
+                  [&] { r.payNow(cardAgain, reply); });
+    }
+    void show(std::ostream& os) const override {
+        os << "Pay Now by card (accepted), then with its page open "
+           << plainPayText(cardAgain, reply).toStdString();
+    }
+};
+// Pay Now refused (with or without a reason, or an HTTP 4xx), then whatever uploads what is
+// stored: Sync, the sign-out's sync, or the offline switch on and off again.
+struct PlainRefusedThenUpload : PlainCommand {
+    bool card = *rc::gen::arbitrary<bool>();
+    PlainReply refusal = *rc::gen::elementOf(std::vector<PlainReply>{
+        PlainReply::Refused, PlainReply::RefusedNoMsg, PlainReply::Http4xx});
+    int upload = *rc::gen::inRange(0, 3);
+    void checkPreconditions(const PlainModel& m) const override { RC_PRE(m.lines > 0); }
+    void apply(PlainModel& m) const override { plainPaid(m, card, refusal); }
+    void run(const PlainModel&, PlainRun& r) const override {
+        plainStep(r, plainPayText(card, refusal), [&] { r.payNow(card, refusal); });
+        switch (upload) {
+        case 0:
+            plainStep(r, QStringLiteral("Sync (accepted)"), [&] { r.sync(PlainReply::Accepted); });
+            break;
+        case 1:
+            plainStep(r, QStringLiteral("sign out (uploads accepted) and in"),
+                      [&] { r.signOutAndIn(PlainReply::Accepted); });
+            break;
+        default:
+            plainStep(r, QStringLiteral("the offline switch"), [&] { r.offlineSwitch(); });
+            plainStep(r, QStringLiteral("the offline switch"), [&] { r.offlineSwitch(); });
+            break;
+        }
+    }
+    void show(std::ostream& os) const override {
+        static const char* const kUploads[] = {"Sync", "sign out and in",
+                                               "the offline switch twice"};
+        os << plainPayText(card, refusal).toStdString() << ", then " << kUploads[upload];
+    }
+};
 struct PlainCardAnswer : PlainCommand {
     int which = *rc::gen::inRange(0, 2);
     int outcome = *rc::gen::inRange(0, 4);
@@ -1362,9 +1432,10 @@ private slots:
                     PlainAddLine, PlainAddLine, PlainRemoveLine, PlainChangeQuantity, PlainVoucher,
                     PlainPoints, PlainPayNow, PlainPayNow, PlainPayNow, PlainPayNow, PlainPayNow,
                     PlainPayAgain, PlainPayAgain, PlainPayOtherMethod, PlainLostThenOffline,
-                    PlainLostThenOffline, PlainCardAnswer, PlainCardAnswer, PlainCardAnswer,
-                    PlainTableLists, PlainTableLists, PlainOfflineSwitch, PlainSync, PlainSync,
-                    PlainResume, PlainClear, PlainSignOutAndIn, PlainKillAndRestart>());
+                    PlainLostThenOffline, PlainRefusedThenUpload, PlainCardThenPayAgain,
+                    PlainCardAnswer, PlainCardAnswer, PlainCardAnswer, PlainTableLists,
+                    PlainTableLists, PlainOfflineSwitch, PlainSync, PlainSync, PlainResume,
+                    PlainClear, PlainSignOutAndIn, PlainKillAndRestart>());
         };
         rc::detail::TestMetadata metadata;
         metadata.id = "plain sales";

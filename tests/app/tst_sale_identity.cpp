@@ -42,6 +42,21 @@ bool payLastCardWindow(SaleTill& t) {
     return true;
 }
 
+// Sync from the Offline orders page, the back end answering that it holds the attempt as order
+// 777 (number 1777): by an entry per order, by the ids of the batch, or with no ids at all.
+void uploadWithAnswer(SaleTill& t, const QString& attempt, const QString& answer) {
+    FakeJson details = FakeJson::object();
+    if (answer == QLatin1String("an entry per order"))
+        details["orders"] = FakeJson::array({{{"local_order_id", attempt.toStdString()},
+                                              {"order_id", "777"},
+                                              {"order_number", "1777"}}});
+    else if (answer == QLatin1String("ids of the batch"))
+        details = FakeJson{{"order_id", "777"}, {"order_number", "1777"}};
+    t.backend.setReply("POST", "/sync_offline_request",
+                       FakeReply::envelope(1, QStringLiteral("Synced"), details));
+    t.syncFromOfflineOrders();
+}
+
 QString orderIdOfCardPage(const splitapp::ShareCardWindow* window) {
     if (!window || window->loads.isEmpty())
         return QString();
@@ -421,16 +436,7 @@ private slots:
         const QString attempt = SaleTill::unsyncedRows().value(0).localOrderId.value_or(QString());
         QVERIFY(!attempt.isEmpty());
 
-        FakeJson details = FakeJson::object();
-        if (row.is("sync answer", "an entry per order"))
-            details["orders"] = FakeJson::array({{{"local_order_id", attempt.toStdString()},
-                                                  {"order_id", "777"},
-                                                  {"order_number", "1777"}}});
-        else if (row.is("sync answer", "ids of the batch"))
-            details = FakeJson{{"order_id", "777"}, {"order_number", "1777"}};
-        t.backend.setReply("POST", "/sync_offline_request",
-                           FakeReply::envelope(1, QStringLiteral("Synced"), details));
-        t.syncFromOfflineOrders();
+        uploadWithAnswer(t, attempt, row["sync answer"]);
         QVERIFY(SaleTill::unsyncedRows().isEmpty());
         if (row.is("restart", "yes"))
             t.restart();
@@ -465,41 +471,74 @@ private slots:
         }
     }
 
-    // A lost attempt uploaded by Sync, then the cart changed and paid again. A cash order the
-    // back end holds counts as paid: the changed cart is refused naming it, on every way to pay,
-    // and nothing goes out or is stored for it. A card order stays unpaid until its page pays
-    // it, as after a decline: the changed cart goes out as a new order of its own.
-    void changedCartAfterItsAttemptWasUploaded_data() {
+    // An earlier form of the cart reached the back end, then the cart changed and is paid
+    // again. An order the back end holds may count as paid (a cash order, or one whose method
+    // the till cannot know: a retry by cash goes out under a lost card attempt's id), so the
+    // changed cart is refused naming it, on every way to pay, and nothing goes out or is stored
+    // for it. A card order known unpaid (its page declined or closed here, or the back end's
+    // answer naming the card) lets the changed cart go as a new order of its own.
+    void changedCartAfterItsAttemptReachedTheBackEnd_data() {
         testsupport::pairRows(
-            {{"method", {"cash", "card"}},
+            {{"earlier attempt",
+              {"cash, answer lost, uploaded", "card, answer lost, uploaded",
+               "card then cash, answers lost, uploaded", "card page declined",
+               "card page closed by hand"}},
              {"answer", kLostAnswers},
              {"sync answer", {"an entry per order", "ids of the batch", "no ids"}},
+             {"card answer", {"names the card", "only ids"}},
              {"change", {"line removed", "quantity changed"}},
              {"retry",
               {"Pay Now cash", "Pay Now card", "offline switch, Pay Now cash",
                "connection lost, Pay Now cash"}},
              {"restart", {"no", "yes"}}});
     }
-    void changedCartAfterItsAttemptWasUploaded() {
+    void changedCartAfterItsAttemptReachedTheBackEnd() {
         QFETCH(PairCase, row);
         SaleTill t;
         t.newSaleCart();
-        t.backend.setReply("POST", "/payNow_pos", saletest::lostAnswer(row["answer"]));
-        QVERIFY(t.payNow(methodCode(row)));
-        t.closePaymentDialogs();
-        const QString attempt = SaleTill::unsyncedRows().value(0).localOrderId.value_or(QString());
-        QVERIFY(!attempt.isEmpty());
-        FakeJson details = FakeJson::object();
-        if (row.is("sync answer", "an entry per order"))
-            details["orders"] = FakeJson::array({{{"local_order_id", attempt.toStdString()},
-                                                  {"order_id", "777"},
-                                                  {"order_number", "1777"}}});
-        else if (row.is("sync answer", "ids of the batch"))
-            details = FakeJson{{"order_id", "777"}, {"order_number", "1777"}};
-        t.backend.setReply("POST", "/sync_offline_request",
-                           FakeReply::envelope(1, QStringLiteral("Synced"), details));
-        t.syncFromOfflineOrders();
-        QVERIFY(SaleTill::unsyncedRows().isEmpty());
+        const QString earlier = row["earlier attempt"];
+        const bool lost = earlier.contains(QLatin1String("answer"));
+        QString attempt;
+        QString number = QStringLiteral("1777");
+        if (lost) {
+            t.backend.setReply("POST", "/payNow_pos", saletest::lostAnswer(row["answer"]));
+            QVERIFY(t.payNow(earlier.startsWith(QLatin1String("card")) ? QStringLiteral("windcave")
+                                                                       : QStringLiteral("cash")));
+            t.closePaymentDialogs();
+            if (earlier.startsWith(QLatin1String("card then cash"))) {
+                QVERIFY(t.payNow(QStringLiteral("cash")));
+                t.closePaymentDialogs();
+            }
+            attempt = SaleTill::unsyncedRows().value(0).localOrderId.value_or(QString());
+            QVERIFY(!attempt.isEmpty());
+            uploadWithAnswer(t, attempt, row["sync answer"]);
+            QVERIFY(SaleTill::unsyncedRows().isEmpty());
+        } else {
+            number = QStringLiteral("1001");
+            t.backend.setReply("POST", "/payNow_pos",
+                               row.is("card answer", "names the card")
+                                   ? saletest::orderAnswer(QStringLiteral("501"), number,
+                                                           QStringLiteral("25.5"),
+                                                           QStringLiteral("windcave"))
+                                   : splitapp::placedReply());
+            QVERIFY(t.payNow(QStringLiteral("windcave")));
+            QVERIFY(
+                QTest::qWaitFor([&t] { return !t.windows.isEmpty() && t.windows.last(); }, 3000));
+            splitapp::ShareCardWindow* window = t.windows.last();
+            if (earlier == QLatin1String("card page declined"))
+                window->reach(QStringLiteral("https://") + t.backend.baseAddress() +
+                              QStringLiteral("/pos/api/windcaveRespCardDeclined"));
+            else
+                window->closeByHand();
+            QTest::qWait(300);
+            SaleTill::settle();
+            t.closeDialogs();
+            t.closePaymentDialogs();
+            const QList<db::Order> placed = LocalDatabase::getLocalOrders(std::nullopt);
+            QCOMPARE(placed.size(), 1);
+            attempt = placed.first().localOrderId.value_or(QString());
+            t.backend.setReply("POST", "/payNow_pos", saletest::lostAnswer(row["answer"]));
+        }
         if (row.is("restart", "yes")) {
             t.restart();
             QVERIFY(t.order().loadCartLocally(kSaleCart));
@@ -520,12 +559,14 @@ private slots:
         const QList<db::Order> rows = LocalDatabase::getLocalOrders(std::nullopt);
         const QStringList sentNow = t.sentOrderIds().mid(sentBefore.size());
 
-        if (row.is("method", "card")) {
+        const bool knownUnpaidCard =
+            !lost && (row.is("card answer", "names the card") || row.is("restart", "no"));
+        if (knownUnpaidCard) {
             // The changed cart is a sale of its own, under an id of its own.
             const QStringList retried =
                 online ? sentNow
-                       : QStringList{SaleTill::unsyncedRows().value(0).localOrderId.value_or(
-                             QString())};
+                       : QStringList{
+                             SaleTill::unsyncedRows().value(0).localOrderId.value_or(QString())};
             QCOMPARE(retried.size(), 1);
             QVERIFY(!retried.first().isEmpty());
             QVERIFY(retried.first() != attempt);
@@ -535,7 +576,7 @@ private slots:
             for (const QString& text : t.told.texts)
                 if (text.startsWith(QLatin1String("This cart was already placed as order ")) &&
                     text.contains(QLatin1String("25.50")) &&
-                    (row.is("sync answer", "no ids") || text.contains(QLatin1String("1777"))))
+                    (row.is("sync answer", "no ids") || text.contains(number)))
                     return true;
             return false;
         };

@@ -1,6 +1,7 @@
 // A split bill with a share already taken, seen from every home a cashier can be on: the
 // restaurant home and the retail home, at desktop and phone width, online, in offline mode and
-// without a connection. The homes are the ones the root builds for a signed-in cashier.
+// without a connection, for the device's own cart and for a table's bill taken over from Table
+// orders. The homes are the ones the root builds for a signed-in cashier.
 #include "all_pairs.h"
 #include "app/checkout_wiring.h"
 #include "app/drawer_pages_wiring.h"
@@ -14,7 +15,10 @@
 #include "view/checkout/payment_dialog.h"
 #include "view/drawer_pages/drawer_pages_deps.h"
 #include "view/home/bottom_nav_bar_mobile.h"
+#include "view/home/drawer_entries.h"
 #include "view/retail/retail_homepage.h"
+#include "view/table/active_orders_page.h"
+#include "view/table/table_grid_view.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -57,6 +61,112 @@ bool phoneWidth(const PairCase& row) {
     return row.is("width", "phone");
 }
 
+bool tableBillRow(const PairCase& row) {
+    return row.has("cart") && row.is("cart", "a table's bill");
+}
+
+// Where the split's record is kept: under the cart's local id, or under the table's cart.
+QString splitRecordOf(const PairCase& row) {
+    return tableBillRow(row) ? kTableSession : kOwnCart;
+}
+
+// The shares stored in a split's record; none when there is no record.
+size_t sharesStoredIn(const QString& record) {
+    const model::Json payload = payloadOf(record);
+    return payload.is_object() ? payload.value("split_payments", model::Json::array()).size() : 0u;
+}
+
+// Table 3's bill as the back end answers it, under the cart id "srv-9": `lines` lines of 30.00.
+FakeReply splitHomesTableBill(int lines) {
+    testsupport::FakeJson items = testsupport::FakeJson::array();
+    for (int i = 0; i < lines; ++i) {
+        testsupport::FakeJson line = testsupport::FakeJson::object();
+        line["item_id"] = std::to_string(31 + i);
+        line["row_id"] = std::to_string(i);
+        line["item_name"] = "Dish " + std::to_string(31 + i);
+        line["qty"] = 1;
+        line["normal_price"] = 30;
+        line["discounted_price"] = 30;
+        line["category_id"] = "7";
+        line["sub_item"] = testsupport::FakeJson::array();
+        items.push_back(line);
+    }
+    const double total = 30.0 * lines;
+    testsupport::FakeJson totals = testsupport::FakeJson::parse(
+        R"({"taxable_total":0,"delivery_charges":0,"tax":"0","tax_label":"GST","tax_amt":"0",)"
+        R"("curr":"&#36;","mid":"9","discounted_amount":0,"merchant_discount_amount":0,)"
+        R"("merchant_packaging_charge":0,"less_voucher":0,"voucher_type":"","tips":"0",)"
+        R"("tips_percent":"0","cart_tip_percentage":"0","pts_redeem_amt":0,"voucher_value":"",)"
+        R"("voucher_types":"","calculation_method":1,"pts_redeem_amt_orig":0,)"
+        R"("less_voucher_orig":0,"service_fee":0})");
+    totals["subtotal"] = total;
+    totals["total"] = total;
+    testsupport::FakeJson details = testsupport::FakeJson::object();
+    details["cart_id"] = "srv-9";
+    details["data"] = testsupport::FakeJson::object();
+    details["data"]["item"] = items;
+    details["data"]["total"] = totals;
+    testsupport::FakeJson cartDetails = cart::emptyCartDetails().toJson();
+    cartDetails["table_number"] = "3";
+    details["cart_details"] = cartDetails;
+    return FakeReply::envelope(1, QStringLiteral("ok"), details);
+}
+
+// The drawer's Table orders as the root builds it, with table 3's bill open on it.
+view::ActiveOrdersPage* openTable3OnTableOrders(SplitRoot& r) {
+    QWidget* opened = app::makeDrawerPage(*r.root, view::DrawerEntry::TableOrders);
+    r.root->navigator().push(opened);
+    auto* page = qobject_cast<view::ActiveOrdersPage*>(opened);
+    if (!page)
+        return nullptr;
+    QPushButton* tile = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QPushButton* b : page->grid()->findChildren<QPushButton*>())
+                if (b->property("tableId").toString() == QLatin1String("3"))
+                    tile = b;
+            return tile != nullptr;
+        },
+        5000);
+    if (!tile)
+        return nullptr;
+    QTest::mouseClick(tile, Qt::LeftButton);
+    (void)QTest::qWaitFor(
+        [&] { return page->checkoutButton() && page->checkoutButton()->isEnabled(); }, 5000);
+    SplitRoot::settle();
+    return page;
+}
+
+// The cart the row is about on the home: the device's own three lines, or table 3's bill
+// (three lines of 30.00) taken over through the drawer's Table orders and its Proceed.
+void loadCartOfRow(SplitRoot& r, const PairCase& row) {
+    if (!tableBillRow(row)) {
+        r.loadOwnCart();
+        return;
+    }
+    testsupport::FakeJson table = {{"id", "3"},
+                                   {"m_id", "9"},
+                                   {"m_user_id", "3"},
+                                   {"name", "Table 3"},
+                                   {"date_created", "2026-01-01"}};
+    r.backend.setReply("POST", "/ActiveTables",
+                       FakeReply::envelope(1, QString(),
+                                           testsupport::FakeJson{
+                                               {"tables", testsupport::FakeJson::array({table})}}));
+    r.backend.setReply("POST", "/loadCart_cashier", splitHomesTableBill(3));
+    r.backend.setReply("POST", "/loadCart", splitHomesTableBill(3));
+    view::ActiveOrdersPage* page = openTable3OnTableOrders(r);
+    QVERIFY(page);
+    QWidget* opened = page;
+    QTRY_COMPARE(page->checkoutButton()->text(), QStringLiteral("Proceed"));
+    QTest::mouseClick(page->checkoutButton(), Qt::LeftButton);
+    QTRY_COMPARE(r.order().onlineCartItems().size(), 3);
+    QTRY_VERIFY(r.root->navigator().currentPage() != opened);
+    QVERIFY(r.order().isActiveTableCartMode());
+    QCOMPARE(r.order().currentCartId().value_or(QString()), QStringLiteral("srv-9"));
+    SplitRoot::settle();
+}
+
 // The home's cart on screen: at phone width the cart tab is opened first.
 void showCartOf(SplitRoot& r, const PairCase& row) {
     QWidget* window = r.root->window();
@@ -92,34 +202,75 @@ view::SplitBillCheckoutBase* openSplitScreen() {
 // A cashier's home with the three-line cart (90.00) on screen and 45.00 of it taken as Person 1's
 // share through the home's "Split Payment", in cash or by card; the split screen is left again,
 // or the till is killed and the split continued from the Offline Orders list and then left.
-void takeFirstShare(SplitRoot& r, const PairCase& row) {
-    r.loadOwnCart();
-    showCartOf(r, row);
+//
+// On a table's bill "over a smaller bill" is the table's bill gone down to 30.00 on the back end
+// by the time it is continued: the split cannot go on (more was taken than the bill now is), and
+// the bill stays on the home of a till that has just started, with the record of 45.00 only in
+// the database.
+// The cart of `loaded` on the home, shown as `shown` asks, and the split screen opened from the
+// home's "Split Payment"; null when a step failed.
+QPointer<view::SplitBillCheckoutBase> openSplitFromHome(SplitRoot& r, const PairCase& loaded,
+                                                        const PairCase& shown) {
+    loadCartOfRow(r, loaded);
+    if (QTest::currentTestFailed())
+        return nullptr;
+    showCartOf(r, shown);
     QPushButton* split = nullptr;
-    QTRY_VERIFY((split = homeSplitButton(r)) != nullptr);
+    if (!QTest::qWaitFor([&] { return (split = homeSplitButton(r)) != nullptr; }, 5000))
+        return nullptr;
     tapInWindowOf(split);
-    QPointer<view::SplitBillCheckoutBase> screen = openSplitScreen();
+    return openSplitScreen();
+}
+
+// Person 1's share paid in cash, or by card with the page reaching its paid address.
+bool payFirstShare(SplitRoot& r, view::SplitBillCheckoutBase* screen, bool card) {
+    if (!card)
+        return r.payByCash(screen, 1);
+    QPointer<ShareCardWindow> window = r.payByCard(screen, 1);
+    if (!window)
+        return false;
+    window->reach(r.base() + QStringLiteral("/pos/api/windverify_cart?token=T"));
+    return true;
+}
+
+void takeFirstShare(SplitRoot& r, const PairCase& row) {
+    QPointer<view::SplitBillCheckoutBase> screen = openSplitFromHome(r, row, row);
     QVERIFY(screen);
-    if (row.is("share", "card")) {
-        QPointer<ShareCardWindow> window = r.payByCard(screen, 1);
-        QVERIFY(window);
-        window->reach(r.base() + QStringLiteral("/pos/api/windverify_cart?token=T"));
-    } else {
-        QVERIFY(r.payByCash(screen, 1));
-    }
-    QTRY_COMPARE(payloadOf(kOwnCart).value("split_payments", model::Json::array()).size(), 1u);
+    QVERIFY(payFirstShare(r, screen, row.is("share", "card")));
+    QTRY_COMPARE(payloadOf(splitRecordOf(row)).value("split_payments", model::Json::array()).size(),
+                 1u);
     QTRY_VERIFY(screen && !screen->state().isProcessingPayment());
     r.leave(screen,
             phoneWidth(row) ? QStringLiteral("app bar back") : QStringLiteral("back arrow"));
     QTRY_VERIFY(!screen || screen->isFinished());
-    if (row.is("then", "restart, Offline Orders Continue")) {
+    if (row["then"].startsWith(QLatin1String("restart, Offline Orders Continue"))) {
         r.killAndRestart();
         std::optional<model::CartHeaderSnapshot> listed;
         for (const auto& h : LocalDatabase::getSplitInProgressCarts())
-            if (h.localCartId == kOwnCart)
+            if (h.localCartId == splitRecordOf(row))
                 listed = h;
         QVERIFY(listed);
         const view::DrawerPagesDeps pages = app::drawerPagesDeps(*r.root);
+        if (row.is("then", "restart, Offline Orders Continue over a smaller bill")) {
+            r.backend.setReply("POST", "/loadCart_cashier", splitHomesTableBill(1));
+            r.backend.setReply("POST", "/loadCart", splitHomesTableBill(1));
+            auto continued = apptest::start(pages.continueSplit(r.root->window(), *listed));
+            QTRY_VERIFY(continued->done);
+            SplitRoot::settle();
+            QVERIFY(!view::CartHelper::lastSplitScreen() ||
+                    view::CartHelper::lastSplitScreen()->isFinished());
+            QCOMPARE(r.order().onlineCartItems().size(), 1);
+            QVERIFY2(!r.order().isSplitInProgress(), "not the state this row is for");
+            showCartOf(r, row);
+            if (row.is("mode", "offline mode"))
+                r.settings->setIsOfflineMode(true);
+            else if (row.is("mode", "no connection"))
+                r.links.report({});
+            SplitRoot::settle();
+            QTest::qWait(30);
+            SplitRoot::settle();
+            return;
+        }
         auto continued = apptest::start(pages.continueSplit(r.root->window(), *listed));
         QPointer<view::SplitBillCheckoutBase> again = openSplitScreen();
         QVERIFY(again);
@@ -144,7 +295,21 @@ const QList<testsupport::PairDimension> kHomeDims{
     {"width", {"desktop", "phone"}},
     {"mode", {"online", "offline mode", "no connection"}},
     {"share", {"cash", "card"}},
-    {"then", {"screen left", "restart, Offline Orders Continue"}}};
+    {"then",
+     {"screen left", "restart, Offline Orders Continue",
+      "restart, Offline Orders Continue over a smaller bill"}},
+    {"cart", {"own cart", "a table's bill"}}};
+
+// A table is taken over from the restaurant home's Table orders; only a table's bill can shrink
+// on the back end.
+bool splitHomeRowAllowed(const PairCase& c) {
+    if (c.is("cart", "a table's bill") && c.is("home", "retail"))
+        return false;
+    if (c.is("then", "restart, Offline Orders Continue over a smaller bill") &&
+        !c.is("cart", "a table's bill"))
+        return false;
+    return true;
+}
 
 } // namespace
 
@@ -157,9 +322,9 @@ private slots:
     // before the share (the retail "Proceed", the payment dialog) is refused: no order is placed
     // and the record of the share stays. "Open" goes on with the split.
     void wholeBillNeverOfferedOverShares_data() {
-        testsupport::pairRows(kHomeDims, {},
+        testsupport::pairRows(kHomeDims, splitHomeRowAllowed,
                               // The retail home of the report: 45.00 taken, then Proceed.
-                              {{"retail", "desktop", "online", "cash", "screen left"}});
+                              {{"retail", "desktop", "online", "cash", "screen left", "own cart"}});
     }
     void wholeBillNeverOfferedOverShares() {
         QFETCH(PairCase, row);
@@ -169,8 +334,9 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QWidget* window = r.root->window();
+        const bool smaller = row.is("then", "restart, Offline Orders Continue over a smaller bill");
         QVERIFY(split::wholeBillRefused(r.order()));
-        QCOMPARE(r.order().onlineCartItems().size(), 3);
+        QCOMPARE(r.order().onlineCartItems().size(), smaller ? 1 : 3);
         for (const char* whole : {"Pay Now", "Proceed"})
             QVERIFY2(shownButtons(window, QString::fromLatin1(whole)).isEmpty(),
                      qPrintable(QStringLiteral("\"%1\" is offered with 45.00 taken").arg(whole)));
@@ -184,10 +350,12 @@ private slots:
             if (b->text() == QLatin1String("Open"))
                 open << b;
         QCOMPARE(open.size(), 1);
-        window->grab().save(QDir(splitHomesPictures())
-                                .filePath(QStringLiteral("split-home-%1-%2-%3.png")
-                                              .arg(row["home"], row["width"], row["mode"])
-                                              .replace(QLatin1Char(' '), QLatin1Char('-'))));
+        window->grab().save(
+            QDir(splitHomesPictures())
+                .filePath(QStringLiteral("split-home-%1-%2-%3-%4.png")
+                              .arg(row["home"], row["width"], row["mode"], row["cart"])
+                              .remove(QLatin1Char('\''))
+                              .replace(QLatin1Char(' '), QLatin1Char('-'))));
 
         // A whole-bill payment asked for all the same: the retail home's Proceed as a button
         // drawn before the share would run it, else the payment dialog the panels open.
@@ -206,10 +374,20 @@ private slots:
         QVERIFY2(!dialog || !dialog->isVisible(), "the whole bill's payment dialog opened");
         QCOMPARE(r.shownMessage(), split::kSplitInProgressNotice);
         QCOMPARE(int(r.backend.requestsTo("/payNow_pos").size()), ordersBefore);
-        QCOMPARE(payloadOf(kOwnCart).value("split_payments", model::Json::array()).size(), 1u);
+        QCOMPARE(payloadOf(splitRecordOf(row)).value("split_payments", model::Json::array()).size(),
+                 1u);
 
-        // "Open" goes on with the split where it stood.
+        // "Open" goes on with the split where it stood; over a bill smaller than what was taken
+        // it says why it cannot.
         tapInWindowOf(open.first());
+        if (smaller) {
+            QTRY_COMPARE(r.shownMessage(), QStringLiteral("Collected $45.00 exceeds current bill "
+                                                          "$30.00. Please review the cart."));
+            QVERIFY(!view::CartHelper::lastSplitScreen() ||
+                    view::CartHelper::lastSplitScreen()->isFinished());
+            QCOMPARE(int(r.backend.requestsTo("/payNow_pos").size()), ordersBefore);
+            return;
+        }
         QPointer<view::SplitBillCheckoutBase> screen = openSplitScreen();
         QVERIFY(screen);
         QVERIFY(screen->state().person(1)->paid);
@@ -224,20 +402,25 @@ private slots:
                                {"width", {"desktop", "phone"}},
                                {"mode", {"online", "offline mode", "no connection"}},
                                {"share", {"cash", "card", "none"}},
-                               {"then", {"screen left", "restart, Offline Orders Continue"}}},
+                               {"then",
+                                {"screen left", "restart, Offline Orders Continue",
+                                 "restart, Offline Orders Continue over a smaller bill"}},
+                               {"cart", {"own cart", "a table's bill"}}},
                               [](const PairCase& c) {
-                                  return !(c.is("share", "none") &&
-                                           c.is("then", "restart, Offline Orders Continue"));
+                                  return splitHomeRowAllowed(c) &&
+                                         !(c.is("share", "none") && !c.is("then", "screen left"));
                               });
     }
     void resetNamesTheMoneyTaken() {
         QFETCH(PairCase, row);
         SplitRoot r(phoneWidth(row) ? 400 : 1280, SplitRoot::Home{row.is("home", "retail")});
         const bool shared = !row.is("share", "none");
+        const bool table = tableBillRow(row);
+        const QString record = splitRecordOf(row);
         if (shared) {
             takeFirstShare(r, row);
         } else {
-            r.loadOwnCart();
+            loadCartOfRow(r, row);
             showCartOf(r, row);
             if (row.is("mode", "offline mode"))
                 r.settings->setIsOfflineMode(true);
@@ -247,6 +430,8 @@ private slots:
         }
         if (QTest::currentTestFailed())
             return;
+        const int lines =
+            row.is("then", "restart, Offline Orders Continue over a smaller bill") ? 1 : 3;
         QWidget* window = r.root->window();
         const auto askReset = [&]() -> view::ConfirmDialogFrame* {
             QList<QPushButton*> resets;
@@ -272,9 +457,11 @@ private slots:
         for (QLabel* label : frame->findChildren<QLabel*>())
             texts << label->text();
         const QString question = texts.join(QLatin1Char(' '));
-        window->grab().save(
-            QDir(splitHomesPictures())
-                .filePath(QStringLiteral("split-reset-%1-%2.png").arg(row["width"], row["share"])));
+        window->grab().save(QDir(splitHomesPictures())
+                                .filePath(QStringLiteral("split-reset-%1-%2-%3.png")
+                                              .arg(row["width"], row["share"], row["cart"])
+                                              .remove(QLatin1Char('\''))
+                                              .replace(QLatin1Char(' '), QLatin1Char('-'))));
         const QString named =
             QStringLiteral("This split has already collected $45.00. Delete its record on this "
                            "device?");
@@ -291,19 +478,106 @@ private slots:
         tapInWindowOf(no.first());
         QTRY_VERIFY(!frame || !frame->isVisible());
         SplitRoot::settle();
-        QCOMPARE(r.order().onlineCartItems().size(), 3);
-        QVERIFY(LocalDatabase::getCartHeaderById(kOwnCart));
+        QCOMPARE(r.order().onlineCartItems().size(), lines);
+        if (!table || shared)
+            QVERIFY(LocalDatabase::getCartHeaderById(record));
         if (shared)
-            QCOMPARE(payloadOf(kOwnCart).value("split_payments", model::Json::array()).size(), 1u);
-        // "Yes": the cart and its record go.
+            QCOMPARE(payloadOf(record).value("split_payments", model::Json::array()).size(), 1u);
+        // "Yes": the cart and its record go; a table's bill is emptied on the back end first.
+        r.backend.setReply("POST", "/clearCart", FakeReply::envelope(1, QStringLiteral("Cleared")));
+        r.backend.setReply("POST", "/loadCart_cashier",
+                           FakeReply::envelope(2, QStringLiteral("Cart is empty")));
+        r.backend.setReply("POST", "/loadCart",
+                           FakeReply::envelope(2, QStringLiteral("Cart is empty")));
         frame = askReset();
         QVERIFY(frame);
         QList<QPushButton*> yes = shownButtons(frame, QStringLiteral("Yes"));
         QCOMPARE(yes.size(), 1);
         tapInWindowOf(yes.first());
         QTRY_VERIFY(r.order().onlineCartItems().isEmpty());
-        QTRY_VERIFY(!LocalDatabase::getCartHeaderById(kOwnCart));
+        QTRY_VERIFY(!LocalDatabase::getCartHeaderById(record));
+        QCOMPARE(int(r.backend.requestsTo("/clearCart").size()), table ? 1 : 0);
         QVERIFY(!split::wholeBillRefused(r.order()));
+        QCOMPARE(int(r.backend.requestsTo("/payNow_pos").size()), 0);
+    }
+
+    // A table's split under way (only its people counted, or a share taken in cash or by card)
+    // is continued from Table orders with the page's own "Continue Split", whatever the main cart
+    // holds then: the split of that table's bill opens where it stood, and the device's own cart
+    // is still stored when the split screen is left.
+    void tableOrdersContinuesTheTablesSplit_data() {
+        // "no share": the first person's card was being charged when the till died; no share is
+        // stored, only the note of the charge.
+        testsupport::pairRows(
+            {{"split", {"no share", "a cash share", "a card share"}},
+             {"width", {"desktop", "phone"}},
+             {"main cart", {"empty after a restart", "own cart after a restart"}}});
+    }
+    void tableOrdersContinuesTheTablesSplit() {
+        QFETCH(PairCase, row);
+        SplitRoot r(phoneWidth(row) ? 400 : 1280, SplitRoot::Home{false});
+        const PairCase table({"cart", "width"}, {"a table's bill", row["width"]});
+        QPointer<view::SplitBillCheckoutBase> screen = openSplitFromHome(r, table, row);
+        QVERIFY(screen);
+        const bool share = !row.is("split", "no share");
+        screen->findChild<QPushButton*>(QStringLiteral("peoplePlus"))->click();
+        SplitRoot::settle();
+        QCOMPARE(screen->state().peopleCount(), 3);
+        if (share) {
+            QVERIFY(payFirstShare(r, screen, row.is("split", "a card share")));
+            QTRY_VERIFY(screen && !screen->state().isProcessingPayment());
+            QTRY_COMPARE(sharesStoredIn(kTableSession), 1u);
+            r.leave(screen, phoneWidth(row) ? QStringLiteral("app bar back")
+                                            : QStringLiteral("back arrow"));
+            QTRY_VERIFY(!screen || screen->isFinished());
+        } else {
+            QVERIFY(r.payByCard(screen, 1));
+            QTRY_VERIFY(LocalDatabase::getCartHeaderById(kTableSession));
+            QCOMPARE(sharesStoredIn(kTableSession), 0u);
+        }
+
+        r.killAndRestart();
+        const bool own = row.is("main cart", "own cart after a restart");
+        if (own) {
+            r.loadOwnCart();
+            QCOMPARE(r.order().currentLocalCartId().value_or(QString()), kOwnCart);
+        } else {
+            QVERIFY(r.order().onlineCartItems().isEmpty());
+        }
+        view::ActiveOrdersPage* page = openTable3OnTableOrders(r);
+        QVERIFY(page);
+        QTRY_COMPARE(page->checkoutButton()->text(), QStringLiteral("Continue Split"));
+        page->window()->grab().save(
+            QDir(splitHomesPictures())
+                .filePath(QStringLiteral("table-orders-continue-split-%1-%2.png")
+                              .arg(row["width"], row["split"])
+                              .replace(QLatin1Char(' '), QLatin1Char('-'))));
+        QTest::mouseClick(page->checkoutButton(), Qt::LeftButton);
+        QPointer<view::SplitBillCheckoutBase> again = openSplitScreen();
+        QVERIFY(again);
+        QCOMPARE(r.order().currentCartId().value_or(QString()), QStringLiteral("srv-9"));
+        if (share)
+            QCOMPARE(again->state().peopleCount(), 3); // a count is kept once money is taken
+        QCOMPARE(again->state().totalPaid(), split::Cents(share ? 3000 : 0));
+        QCOMPARE(bool(again->state().person(1)->paid), share);
+        again->window()->grab().save(
+            QDir(splitHomesPictures())
+                .filePath(QStringLiteral("table-split-continued-%1-%2.png")
+                              .arg(row["width"], row["split"])
+                              .replace(QLatin1Char(' '), QLatin1Char('-'))));
+        r.leave(again,
+                phoneWidth(row) ? QStringLiteral("app bar back") : QStringLiteral("back arrow"));
+        QTRY_VERIFY(!again || again->isFinished());
+        SplitRoot::settle();
+        // Left, the table's bill goes from the main cart; the device's own cart is still stored
+        // and the table's record stays for the rest of its split.
+        QTRY_VERIFY(!r.order().isActiveTableCartMode());
+        if (own) {
+            const auto stored = LocalDatabase::getCartSnapshotBundle(kOwnCart);
+            QVERIFY(stored);
+            QCOMPARE(stored->items.size(), 3);
+        }
+        QCOMPARE(sharesStoredIn(kTableSession), share ? 1u : 0u);
         QCOMPARE(int(r.backend.requestsTo("/payNow_pos").size()), 0);
     }
 };

@@ -606,8 +606,8 @@ private:
 
     // The due in cash, for a person or (0) the balance.
     QString takeCash(view::SplitBillCheckoutBase* s, qint64 person, Cents due) {
-        const QString who = person ? QStringLiteral("Person %1").arg(person)
-                                   : QStringLiteral("the balance");
+        const QString who =
+            person ? QStringLiteral("Person %1").arg(person) : QStringLiteral("the balance");
         note(QStringLiteral("cash for %1 (%2)").arg(who, split::centsText(due)));
         if (!m_r.payByCash(s, person))
             return QStringLiteral("cash for %1 not taken").arg(who);
@@ -873,11 +873,13 @@ private slots:
                               ? qEnvironmentVariableIntValue("SPLIT_SEQUENCE_RUNS")
                               : 150;
         constexpr int kBlock = 10;
+        int row = 0;
         for (const auto& [name, width] : {std::pair{"desktop", 1280}, std::pair{"phone", 400}})
             for (int from = 0; from < total; from += kBlock)
-                QTest::addRow("%s, seeds %d-%d", name, 1000 + from,
-                              1000 + std::min(total, from + kBlock) - 1)
-                    << width << from << std::min(kBlock, total - from);
+                if (testsupport::inThisPart(row++))
+                    QTest::addRow("%s, seeds %d-%d", name, 1000 + from,
+                                  1000 + std::min(total, from + kBlock) - 1)
+                        << width << from << std::min(kBlock, total - from);
     }
     void randomRuns() {
         QFETCH(int, width);

@@ -10,9 +10,11 @@
 
 #include "data/local_database.h"
 #include "model/cart_item_model.h"
+#include "providers/cart_panel/cart_panel_model.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/order/order_provider_internal.h"
+#include "providers/retail/retail_home_rules.h"
 #include "providers/table/table_provider.h"
 #include "ui/stay_in_view.h"
 #include "view/cart/cart.h"
@@ -30,6 +32,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+
+#include <climits>
 
 namespace {
 
@@ -180,6 +184,97 @@ int wholeLines(const QAbstractScrollArea* area, const QList<Line*>& lines) {
             ++whole;
     }
     return whole;
+}
+
+QString rectText(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The price rows (subtotal, discount, voucher, points, fees, tax ...) that `rows` puts above
+// "Total", as `panel` shows them: each label with its value on one line, whole when scrolled to,
+// not squeezed, in the order of `rows`, none overlapping the one above it, all above "Total".
+QStringList priceRowBreaks(QWidget* panel, const QList<cartpanel::TotalsRow>& rows) {
+    QStringList out;
+    QWidget* window = panel->window();
+    const auto placed = [window](const QWidget* w) {
+        return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+    };
+    QList<QLabel*> labels;
+    for (QLabel* label : panel->findChildren<QLabel*>())
+        if (label->isVisible())
+            labels << label;
+    // The label showing `text` with a value label showing `value` on its line, the first one
+    // below `below` (window coordinates).
+    const auto findRow = [&](const QString& text, const QString& value,
+                             int below) -> std::pair<QLabel*, QLabel*> {
+        std::pair<QLabel*, QLabel*> best{nullptr, nullptr};
+        for (QLabel* label : labels) {
+            if (label->text() != text || placed(label).top() < below)
+                continue;
+            if (best.first && placed(best.first).top() <= placed(label).top())
+                continue;
+            for (QLabel* amount : labels) {
+                const QRect a = placed(amount);
+                const QRect l = placed(label);
+                if (amount != label && amount->text() == value && a.left() >= l.left() &&
+                    a.center().y() >= l.top() && a.center().y() <= l.bottom())
+                    best = {label, amount};
+            }
+        }
+        return best;
+    };
+    qsizetype totalAt = -1;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows.at(i).kind == cartpanel::TotalsRow::Total)
+            totalAt = i;
+    if (totalAt < 0)
+        return {QStringLiteral("the cart gives no Total row")};
+    for (qsizetype i = totalAt + 1; i < rows.size(); ++i)
+        if (rows.at(i).kind == cartpanel::TotalsRow::Row)
+            out << QStringLiteral("the cart gives \"%1\" below Total").arg(rows.at(i).label);
+    const auto [totalLabel, totalValue] =
+        findRow(rows.at(totalAt).label, rows.at(totalAt).value, INT_MIN);
+    if (!totalLabel)
+        return out << QStringLiteral("no \"%1 %2\" shown")
+                          .arg(rows.at(totalAt).label, rows.at(totalAt).value);
+    int below = INT_MIN;
+    QString above = QStringLiteral("the top");
+    for (qsizetype i = 0; i < totalAt; ++i) {
+        const cartpanel::TotalsRow& row = rows.at(i);
+        if (row.kind != cartpanel::TotalsRow::Row)
+            continue;
+        const QString name = row.label + QLatin1Char(' ') + row.value;
+        auto [label, value] = findRow(row.label, row.value, below);
+        if (!label) {
+            out << QStringLiteral("\"%1\" is not shown below %2").arg(name, above);
+            continue;
+        }
+        for (QLabel* part : {label, value}) {
+            // Scrolled to, the part is whole on the screen and has the height it asks for.
+            for (QWidget* up = part->parentWidget(); up; up = up->parentWidget())
+                if (auto* area = qobject_cast<QScrollArea*>(up))
+                    if (area->widget() && area->widget()->isAncestorOf(part))
+                        area->ensureWidgetVisible(part, 0, 0);
+            if (part->visibleRegion().boundingRect() != part->rect() ||
+                !window->rect().contains(placed(part)))
+                out << QStringLiteral("\"%1\" is cut: %2 of %3 shows")
+                           .arg(part->text(), rectText(part->visibleRegion().boundingRect()),
+                                rectText(part->rect()));
+            if (part->height() < part->minimumSizeHint().height())
+                out << QStringLiteral("\"%1\" is squeezed to %2 px")
+                           .arg(part->text())
+                           .arg(part->height());
+        }
+        const QRect at = placed(label).united(placed(value));
+        if (at.top() < below)
+            out << QStringLiteral("\"%1\" at %2 overlaps %3").arg(name, rectText(at), above);
+        if (at.bottom() >= placed(totalLabel).top())
+            out << QStringLiteral("\"%1\" at %2 is not above Total at %3")
+                       .arg(name, rectText(at), rectText(placed(totalLabel)));
+        below = at.bottom() + 1;
+        above = QLatin1Char('"') + name + QLatin1Char('"');
+    }
+    return out;
 }
 
 QStringList inViewBreaks(QWidget* window, QSize size) {
@@ -456,6 +551,31 @@ private slots:
         for (const QPointer<QWidget>& widget : markedHere)
             if (widget)
                 widget->setProperty(ui::kMustStayInView, false);
+
+        // Every price row the cart gives sits above Total, in the cart's order, whole and apart.
+        {
+            QList<cartpanel::TotalsRow> rows;
+            QWidget* holder = panel;
+            if (retail) {
+                rows = retail::totalsRows(cartpanel::totalsInputOf(order));
+                holder = window->findChild<QWidget*>(QStringLiteral("retailBottomBar"));
+                QVERIFY(holder);
+            } else {
+                rows = cartpanel::totalsRows(cartpanel::totalsInputOf(order), phone);
+                QTRY_COMPARE(static_cast<view::CartPanelBase*>(panel)->totalsRows(), rows);
+            }
+            QStringList labels;
+            for (const cartpanel::TotalsRow& each : rows)
+                if (each.kind == cartpanel::TotalsRow::Row)
+                    labels << each.label;
+            // The deductions the row names are among them.
+            if (d.voucherApplied || d.pointsRedeemed || d.discount)
+                QVERIFY2(labels.size() >= 2, qPrintable(labels.join(QLatin1Char('|'))));
+            QTRY_VERIFY2(priceRowBreaks(holder, rows).isEmpty(),
+                         qPrintable(priceRowBreaks(holder, rows).join(QLatin1Char('\n'))));
+            for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>())
+                area->verticalScrollBar()->setValue(0);
+        }
     }
 
     // "Pay Now" on the cashier's cart, as the window shows it at the two till sizes and at phone

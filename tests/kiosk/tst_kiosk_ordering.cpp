@@ -1,10 +1,17 @@
 #include "../cart/cart_fixture.h"
+#include "all_pairs.h"
+#include "app/navigator.h"
 #include "kiosk_root.h"
 #include "test_registry.h"
 
 #include "providers/cat_item/cat_item_provider.h"
 #include "providers/order/order_provider.h"
+#include "providers/search/search_provider.h"
 #include "ui/message_bar.h"
+#include "view/home/home_products.h"
+#include "view/home/my_search_bar.h"
+#include "view/home/new_home_max_widget.h"
+#include "view/home/tile_grid.h"
 #include "view/kiosk/kiosk_app_root.h"
 #include "view/kiosk/kiosk_cart_item_card.h"
 #include "view/kiosk/kiosk_cart_screen.h"
@@ -118,7 +125,15 @@ QStringList messagesShown(QWidget* window) {
 
 class TestKioskOrdering : public QObject {
     Q_OBJECT
+    // One root for the rows of the item table.
+    std::unique_ptr<KioskRoot> m_root;
+
 private slots:
+    void init() {
+        if (QLatin1String(QTest::currentTestFunction()) !=
+            QLatin1String("itemOpensWithItsOwnFirstChoices"))
+            m_root.reset();
+    }
     // The kiosk sells for dine-in and takeaway: a phone category left by staff becomes dine-in.
     void startSetsDineIn_data() {
         QTest::addColumn<OrderCategory>("held");
@@ -386,53 +401,135 @@ private slots:
     }
 
     // A size, a cooking choice and a quantity chosen on a dish that was left without adding it
-    // do not follow the customer: the next dish, and the same dish opened again, start on their
-    // own first choices.
-    void nextItemStartsWithItsOwnChoices_data() {
-        QTest::addColumn<int>("reopened"); // the card opened after the burger
-        QTest::addColumn<QString>("firstRef");
-        QTest::newRow("the next dish") << 1 << "Salted";
-        QTest::newRow("the same dish again") << 0 << "Rare";
+    // do not follow the next one opened, wherever it is opened from (the home's grid, its compact
+    // list, a search's results, the kiosk's menu), at either width: the next dish, and the same
+    // dish opened again, start on their own first choices. The root builds every screen; one
+    // root serves every row, in kiosk mode for the kiosk's menu.
+    void itemOpensWithItsOwnFirstChoices_data() {
+        testsupport::pairRows(
+            {{"from", {"home grid", "compact list", "search result", "kiosk menu"}},
+             {"which", {"another item", "the same item again"}},
+             {"width", {"desktop", "phone"}}},
+            // The phone's home has no compact list.
+            [](const testsupport::PairCase& c) {
+                return !(c.is("from", "compact list") && c.is("width", "phone"));
+            },
+            {// The kiosk's own rows from before.
+             {"kiosk menu", "another item", "desktop"},
+             {"kiosk menu", "the same item again", "desktop"}});
     }
-    void nextItemStartsWithItsOwnChoices() {
-        QFETCH(int, reopened);
-        QFETCH(QString, firstRef);
-        KioskRoot r(true, true);
-        kioskordering::seedMenu();
-        for (const auto& [id, first, second] :
-             {std::tuple{"101", "Rare", "Well done"}, std::tuple{"102", "Salted", "Plain"}}) {
-            model::ItemDetailsModel details = LocalDatabase::getItemDetailsFromHive(
-                QString::fromLatin1(id), QStringLiteral("dinein"));
-            details.cookingRef = model::Json{{"0", first}, {"1", second}};
-            // Two sizes each: the first is the one chosen on opening.
-            model::Price larger = details.prices->first();
-            larger.price = QStringLiteral("7.50");
-            larger.size = QStringLiteral("Large");
-            larger.sizeId = 2;
-            details.prices->append(larger);
-            LocalDatabase::saveItemDetails(details, QStringLiteral("dinein"));
+    void itemOpensWithItsOwnFirstChoices() {
+        QFETCH(testsupport::PairCase, row);
+        const bool phone = row.is("width", "phone");
+        const bool kiosk = row.is("from", "kiosk menu");
+        const bool compact = row.is("from", "compact list");
+        const bool searched = row.is("from", "search result");
+        const bool same = row.is("which", "the same item again");
+        const int width = phone ? 420 : 1280;
+        if (!m_root) {
+            m_root = std::make_unique<KioskRoot>(true, false, width);
+            kioskordering::seedMenu();
+            for (const auto& [id, first, second] :
+                 {std::tuple{"101", "Rare", "Well done"}, std::tuple{"102", "Salted", "Plain"}}) {
+                model::ItemDetailsModel details = LocalDatabase::getItemDetailsFromHive(
+                    QString::fromLatin1(id), QStringLiteral("dinein"));
+                details.cookingRef = model::Json{{"0", first}, {"1", second}};
+                // Two sizes each: the first is the one chosen on opening.
+                model::Price larger = details.prices->first();
+                larger.price = QStringLiteral("7.50");
+                larger.size = QStringLiteral("Large");
+                larger.sizeId = 2;
+                details.prices->append(larger);
+                LocalDatabase::saveItemDetails(details, QStringLiteral("dinein"));
+            }
         }
-        QTRY_VERIFY(kioskordering::orderingShell(r));
-        view::KioskAppRoot* shell = kioskordering::orderingShell(r);
-        const OrderProvider& order = r.root->get<OrderProvider>();
-        view::KioskMenuScreen* menu = kioskordering::startOrder(r, shell);
-        QVERIFY(menu);
-        QTRY_COMPARE(menu->itemCards().size(), 2);
-        const auto open = [&](int card) -> view::ProductDetails* {
-            QTest::mouseClick(menu->itemCards().at(card), Qt::LeftButton);
-            if (!QTest::qWaitFor([shell] {
-                    return kioskordering::topPage<view::KioskProductDetailScreen>(shell);
-                }))
-                return nullptr;
-            r.timers->advance(view::KioskAppRoot::kPushTransition);
-            auto* page = kioskordering::topPage<view::KioskProductDetailScreen>(shell);
-            if (!QTest::qWaitFor([page] { return page->host()->details() != nullptr; }))
-                return nullptr;
-            QTest::qWait(20);
-            return page->host()->details();
+        KioskRoot& r = *m_root;
+        OrderProvider& order = r.root->get<OrderProvider>();
+        QWidget* window = r.root->window();
+        // What the row before left: a page, the kiosk, the compact list.
+        view::ProductHelper::closeOpenedDetails({});
+        while (r.root->navigator().pop()) {
+        }
+        // The kiosk starts each row at its welcome page.
+        KioskModeStore::setKioskMode(false);
+        QTRY_VERIFY(!kioskordering::orderingShell(r));
+        KioskModeStore::setKioskMode(kiosk);
+        r.settings.setIsOnMaxHomePage(compact);
+        window->resize(width, 800);
+        QTRY_VERIFY(kiosk == (kioskordering::orderingShell(r) != nullptr));
+
+        const auto firstRef = [](const char* id) {
+            return QString::fromLatin1(id) == u"101" ? QStringLiteral("Rare")
+                                                     : QStringLiteral("Salted");
         };
+        std::function<view::ProductDetails*(int)> open;
+        view::HomeProducts* products = nullptr;
+        view::KioskAppRoot* shell = nullptr;
+        view::KioskMenuScreen* menu = nullptr;
+        if (kiosk) {
+            shell = kioskordering::orderingShell(r);
+            menu = kioskordering::startOrder(r, shell);
+            QVERIFY(menu);
+            QTRY_COMPARE(menu->itemCards().size(), 2);
+            open = [&r, shell, menu](int card) -> view::ProductDetails* {
+                QTest::mouseClick(menu->itemCards().at(card), Qt::LeftButton);
+                if (!QTest::qWaitFor([shell] {
+                        return kioskordering::topPage<view::KioskProductDetailScreen>(shell);
+                    }))
+                    return nullptr;
+                r.timers->advance(view::KioskAppRoot::kPushTransition);
+                auto* page = kioskordering::topPage<view::KioskProductDetailScreen>(shell);
+                if (!QTest::qWaitFor([page] { return page->host()->details() != nullptr; }))
+                    return nullptr;
+                QTest::qWait(20);
+                return page->host()->details();
+            };
+        } else {
+            // The home the root shows at this width, in the layout the settings name.
+            const auto shownProducts = [window, phone, compact]() -> view::HomeProducts* {
+                for (auto* each : window->findChildren<view::HomeProducts*>())
+                    if (each->isVisible() && each->isPhone() == phone &&
+                        (compact ? each->compact() != nullptr : each->grid() != nullptr))
+                        return each;
+                return nullptr;
+            };
+            QTRY_VERIFY(shownProducts());
+            products = shownProducts();
+            const auto count = [products, compact] {
+                return compact ? products->compact()->products()->list()->count()
+                               : products->grid()->count();
+            };
+            QTRY_COMPARE(count(), 2);
+            QTest::qWait(50);
+            open = [products, compact](int index) -> view::ProductDetails* {
+                if (compact) {
+                    QWidget* tile = products->compact()->products()->list()->tile(index);
+                    auto* card = tile ? tile->findChild<view::MaxProductCard*>() : nullptr;
+                    if (!card)
+                        return nullptr;
+                    QTest::mouseClick(card, Qt::LeftButton);
+                } else {
+                    products->tapCell(index);
+                }
+                view::ProductDetails* details = nullptr;
+                (void)QTest::qWaitFor([&details] {
+                    QWidget* shown = view::ProductHelper::openedDetails();
+                    auto* dialog = qobject_cast<view::ProductDetailsDialog*>(shown);
+                    auto* page = qobject_cast<view::ProductDetailsMobile*>(shown);
+                    view::ProductDetailsHost* host =
+                        dialog ? dialog->host() : (page ? page->host() : nullptr);
+                    details = host ? host->details() : nullptr;
+                    return details != nullptr;
+                });
+                QTest::qWait(20);
+                return details;
+            };
+        }
+
+        // The burger, its second size, its second cooking choice and one more, then left.
         view::ProductDetails* burger = open(0);
         QVERIFY(burger);
+        QCOMPARE(burger->details().itemId.value_or(QString()), QStringLiteral("101"));
         QCOMPARE(order.selectedItemCookingRef(), QStringLiteral("Rare"));
         QTRY_VERIFY(burger->deals()->chips().at(0)->isChosen());
         QTest::mouseClick(burger->choiceCell(-1, 1), Qt::LeftButton);
@@ -441,22 +538,54 @@ private slots:
         QCOMPARE(order.selectedItemCookingRef(), QStringLiteral("Well done"));
         QCOMPARE(order.selectedItemDealSize(), QStringLiteral("Large"));
         QCOMPARE(order.itemDetailsQuantity(), 2);
-        auto* page = kioskordering::topPage<view::KioskProductDetailScreen>(shell);
-        QTest::mouseClick(page->bar()->backButton(), Qt::LeftButton);
-        QTRY_COMPARE(kioskordering::topPage<view::KioskMenuScreen>(shell), menu);
-        r.timers->advance(view::KioskAppRoot::kPushTransition);
+        if (kiosk) {
+            auto* page = kioskordering::topPage<view::KioskProductDetailScreen>(shell);
+            QTest::mouseClick(page->bar()->backButton(), Qt::LeftButton);
+            QTRY_COMPARE(kioskordering::topPage<view::KioskMenuScreen>(shell), menu);
+            r.timers->advance(view::KioskAppRoot::kPushTransition);
+        } else {
+            view::ProductHelper::closeOpenedDetails({});
+            QTRY_VERIFY(!view::ProductHelper::openedDetails());
+            while (r.root->navigator().pop()) {
+            }
+        }
 
-        view::ProductDetails* next = open(reopened);
-        QVERIFY(next);
-        QCOMPARE(order.selectedItemCookingRef(), firstRef);
-        QVERIFY(next->isCellMarked(-1, 0));
-        QVERIFY(!next->isCellMarked(-1, 1));
-        QTRY_VERIFY(next->deals()->chips().at(0)->isChosen());
-        QVERIFY(!next->deals()->chips().at(1)->isChosen());
+        const char* nextId = same ? "101" : "102";
+        int next = same ? 0 : 1;
+        if (searched) {
+            // The search lists the one it finds first, where the category's list has the burger.
+            view::MySearchBar* bar = products->searchBar();
+            bar->field()->setText(same ? QStringLiteral("Classic") : QStringLiteral("Fries"));
+            QTRY_VERIFY(r.root->get<SearchProvider>().isSearching());
+            QTRY_COMPARE(products->grid()->count(), 1);
+            QTest::qWait(50);
+            next = 0;
+        }
+        view::ProductDetails* details = open(next);
+        QVERIFY(details);
+        QCOMPARE(details->details().itemId.value_or(QString()), QString::fromLatin1(nextId));
+        QCOMPARE(order.selectedItemCookingRef(), firstRef(nextId));
+        QVERIFY(details->isCellMarked(-1, 0));
+        QVERIFY(!details->isCellMarked(-1, 1));
+        QTRY_VERIFY(details->deals()->chips().at(0)->isChosen());
+        QVERIFY(!details->deals()->chips().at(1)->isChosen());
         QCOMPARE(order.selectedItemDealSize(), QStringLiteral("Regular"));
         QCOMPARE(order.itemDetailsQuantity(), 1);
-        QCOMPARE(next->localQuantity(), 1);
+        QCOMPARE(details->localQuantity(), 1);
+
+        // Back where the next row starts from.
+        if (kiosk) {
+            auto* page = kioskordering::topPage<view::KioskProductDetailScreen>(shell);
+            QTest::mouseClick(page->bar()->backButton(), Qt::LeftButton);
+            QTRY_COMPARE(kioskordering::topPage<view::KioskMenuScreen>(shell), menu);
+            r.timers->advance(view::KioskAppRoot::kPushTransition);
+        } else {
+            view::ProductHelper::closeOpenedDetails({});
+            if (searched)
+                products->searchBar()->field()->clear();
+        }
     }
+    void cleanupTestCase() { m_root.reset(); }
 
     // The kiosk borrows the cart engine's close hook while it shows and gives it back: after the
     // kiosk, an add from the home's details closes them again.

@@ -1,8 +1,11 @@
 #include "all_pairs.h"
 
+#include "test_registry.h"
+
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -58,7 +61,7 @@ QString PairCase::name() const {
 }
 
 QList<PairCase> allPairs(const QList<PairDimension>& dimensions, const PairConstraint& allowed,
-                         const QList<QStringList>& fixed) {
+                         const QList<QStringList>& fixed, const Strength& strength) {
     const int n = int(dimensions.size());
     QStringList names;
     QList<QStringList> valueLists;
@@ -90,7 +93,8 @@ QList<PairCase> allPairs(const QList<PairDimension>& dimensions, const PairConst
         return c;
     };
 
-    // A pair (dimension i value a, dimension j value b), i < j, as one number.
+    // A pair (dimension i value a, dimension j value b), i < j, as one number; singles and the
+    // stronger demand's combinations follow in the same numbering.
     std::vector<std::vector<int>> pairBase(n, std::vector<int>(n, 0));
     int pairCount = 0;
     std::vector<int> offset(n, 0);
@@ -104,14 +108,55 @@ QList<PairCase> allPairs(const QList<PairDimension>& dimensions, const PairConst
         offset[i] = pairCount;
         pairCount += int(valueLists.at(i).size());
     }
+    // The stronger demand: each set of `strength.of` of the named dimensions, with the number of
+    // its first value combination.
+    std::vector<int> named;
+    for (const QString& name : strength.over) {
+        const int at = int(names.indexOf(name));
+        if (at < 0)
+            failTable(QStringLiteral("the stronger demand names \"%1\", which no dimension has")
+                          .arg(name));
+        if (std::find(named.begin(), named.end(), at) == named.end())
+            named.push_back(at);
+    }
+    std::sort(named.begin(), named.end());
+    if (strength.of < 2 || (strength.of > 2 && strength.of > int(named.size())))
+        failTable(QStringLiteral("a strength of %1 over %2 dimensions")
+                      .arg(strength.of)
+                      .arg(named.size()));
+    std::vector<std::vector<int>> tupleSets;
+    std::vector<int> tupleBase;
+    if (strength.of > 2) {
+        // Every subset of that size, in order, by walking a selection mask.
+        std::vector<char> pick(named.size(), 0);
+        std::fill(pick.begin(), pick.begin() + strength.of, 1);
+        do {
+            std::vector<int> set;
+            for (std::size_t k = 0; k < named.size(); ++k)
+                if (pick[k])
+                    set.push_back(named[k]);
+            std::int64_t size = 1;
+            for (int d : set)
+                size *= valueLists.at(d).size();
+            tupleSets.push_back(set);
+            tupleBase.push_back(pairCount);
+            pairCount += int(size);
+        } while (std::prev_permutation(pick.begin(), pick.end()));
+    }
     auto pairsOf = [&](const std::vector<int>& idx) {
         std::vector<int> out;
-        out.reserve(n * (n + 1) / 2);
+        out.reserve(n * (n + 1) / 2 + tupleSets.size());
         for (int i = 0; i < n; ++i)
             out.push_back(offset[i] + idx[i]);
         for (int i = 0; i < n; ++i)
             for (int j = i + 1; j < n; ++j)
                 out.push_back(pairBase[i][j] + idx[i] * int(valueLists.at(j).size()) + idx[j]);
+        for (std::size_t t = 0; t < tupleSets.size(); ++t) {
+            int number = 0;
+            for (int d : tupleSets[t])
+                number = number * int(valueLists.at(d).size()) + idx[d];
+            out.push_back(tupleBase[t] + number);
+        }
         return out;
     };
 
@@ -189,13 +234,21 @@ QList<PairCase> allPairs(const QList<PairDimension>& dimensions, const PairConst
 
 void addPairRows(const QList<PairCase>& cases, const char* column) {
     QTest::addColumn<PairCase>(column);
-    for (const PairCase& c : cases)
-        QTest::newRow(qPrintable(c.name())) << c;
+    // A class the build splits over several runs takes its share of the rows in each.
+    for (int i = 0; i < cases.size(); ++i)
+        if (inThisPart(i))
+            QTest::newRow(qPrintable(cases.at(i).name())) << cases.at(i);
 }
 
 void pairRows(const QList<PairDimension>& dimensions, const PairConstraint& allowed,
               const QList<QStringList>& fixed, const char* column) {
     addPairRows(allPairs(dimensions, allowed, fixed), column);
+}
+
+void strongerRows(const QList<PairDimension>& dimensions, const Strength& strength,
+                  const PairConstraint& allowed, const QList<QStringList>& fixed,
+                  const char* column) {
+    addPairRows(allPairs(dimensions, allowed, fixed, strength), column);
 }
 
 } // namespace testsupport

@@ -31,6 +31,15 @@ struct PairDimension {
     QStringList values;
 };
 
+// A stronger demand over some dimensions: every combination of `of` values of the dimensions
+// named in `over` (every triple, for 3) is in some row, where an allowed row can hold it. A fault
+// that shows only when three things meet (this action, on this kind of order, from this entry)
+// is missed by a table that only pairs them. The other dimensions are still paired with all.
+struct Strength {
+    int of = 2;
+    QStringList over;
+};
+
 // One row: a value for every dimension, read by the dimension's name.
 class PairCase {
 public:
@@ -60,7 +69,7 @@ private:
     QList<QStringList> m_valueLists;
     friend QList<PairCase> allPairs(const QList<PairDimension>&,
                                     const std::function<bool(const PairCase&)>&,
-                                    const QList<QStringList>&);
+                                    const QList<QStringList>&, const Strength&);
 };
 
 using PairConstraint = std::function<bool(const PairCase&)>;
@@ -69,16 +78,22 @@ using PairConstraint = std::function<bool(const PairCase&)>;
 // `fixed` rows (one value per dimension, in the dimensions' order) come first and stay, whatever
 // they cover: cases picked by hand for a reason keep their place beside the generated ones. A
 // fixed row the constraint refuses, or one naming a value its dimension lacks, fails the test.
+// With `strength`, also every combination it asks for; a name it gives that no dimension has, or
+// a strength above the number of names, fails the test.
 QList<PairCase> allPairs(const QList<PairDimension>& dimensions, const PairConstraint& allowed = {},
-                         const QList<QStringList>& fixed = {});
+                         const QList<QStringList>& fixed = {}, const Strength& strength = {});
 
 // Adds the column `column` (default "row") of PairCase and one row per case, named by
-// PairCase::name().
+// PairCase::name(); in a run given a part of its class (POS_TEST_PART), the rows of that part.
 void addPairRows(const QList<PairCase>& cases, const char* column = "row");
 
 // allPairs() then addPairRows(), for a _data() function.
 void pairRows(const QList<PairDimension>& dimensions, const PairConstraint& allowed = {},
               const QList<QStringList>& fixed = {}, const char* column = "row");
+// allPairs() with a stronger demand over some dimensions, then addPairRows().
+void strongerRows(const QList<PairDimension>& dimensions, const Strength& strength,
+                  const PairConstraint& allowed = {}, const QList<QStringList>& fixed = {},
+                  const char* column = "row");
 
 } // namespace testsupport
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -13,6 +15,20 @@ namespace testsupport {
 
 using TestFactory = std::function<QObject*()>;
 int registerTestClass(const char* name, TestFactory factory);
+
+// Whether row `row` of a long class belongs to the part this run was given (POS_TEST_PART "k/n",
+// set by the build for a class it splits across several CTest tests). Every row when no part, or
+// an unreadable one, was given: a run by hand runs them all.
+inline bool inThisPart(int row) {
+    const QList<QByteArray> part = qgetenv("POS_TEST_PART").split('/');
+    bool kRead = false;
+    bool nRead = false;
+    const int k = part.size() == 2 ? part.at(0).toInt(&kRead) : 0;
+    const int n = part.size() == 2 ? part.at(1).toInt(&nRead) : 0;
+    if (!kRead || !nRead || n < 1 || k < 0 || k >= n)
+        return true;
+    return row % n == k;
+}
 
 } // namespace testsupport
 

@@ -13,6 +13,7 @@ using testsupport::PairDimension;
 
 Q_DECLARE_METATYPE(QList<testsupport::PairDimension>)
 Q_DECLARE_METATYPE(testsupport::PairConstraint)
+Q_DECLARE_METATYPE(testsupport::Strength)
 
 namespace {
 
@@ -48,6 +49,31 @@ QSet<QString> pairsIn(const QList<QStringList>& rows) {
         for (int i = 0; i < row.size(); ++i)
             for (int j = i; j < row.size(); ++j)
                 out << pairKey(i, row.at(i), j, row.at(j));
+    return out;
+}
+
+// Every combination of values of the columns in `columns` that some row holds.
+QSet<QString> combinationsIn(const QList<QStringList>& rows, const QList<int>& columns) {
+    QSet<QString> out;
+    for (const QStringList& row : rows) {
+        QStringList parts;
+        for (int c : columns)
+            parts << QStringLiteral("%1=%2").arg(c).arg(row.at(c));
+        out << parts.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// Every set of `size` of the given columns.
+QList<QList<int>> subsetsOf(const QList<int>& columns, int size) {
+    if (size == 0)
+        return {{}};
+    QList<QList<int>> out;
+    for (int i = 0; i + size <= columns.size(); ++i)
+        for (QList<int> rest : subsetsOf(columns.mid(i + 1), size - 1)) {
+            rest.prepend(columns.at(i));
+            out << rest;
+        }
     return out;
 }
 
@@ -117,6 +143,81 @@ private slots:
                     QStringLiteral("%1 rows of %2").arg(cases.size()).arg(allowedRows.size())));
         if (dims.first().name == QLatin1String("action"))
             QVERIFY2(cases.size() <= 48, qPrintable(QString::number(cases.size())));
+    }
+
+    // With a stronger demand: every combination of that many values of the named dimensions that
+    // some allowed row holds is in the table (counted against the full product), every pair of
+    // all dimensions still is, and no refused row is.
+    void everyTripleOfTheNamedPresent_data() {
+        QTest::addColumn<QList<PairDimension>>("dims");
+        QTest::addColumn<testsupport::Strength>("strength");
+        QTest::addColumn<PairConstraint>("allowed");
+        QTest::newRow("online order actions, triples of four")
+            << kOnlineAction << testsupport::Strength{3, {"action", "kind", "entry", "width"}}
+            << PairConstraint();
+        QTest::newRow("online order actions, triples of four, a till order has only cancel")
+            << kOnlineAction << testsupport::Strength{3, {"width", "entry", "kind", "action"}}
+            << PairConstraint(tillOrderHasNoActions);
+        QTest::newRow("triples of three, a waiter has no bell")
+            << QList<PairDimension>{{"user", {"cashier", "waiter"}},
+                                    {"entry", {"bell panel", "list card", "details page"}},
+                                    {"width", {"desktop", "phone"}},
+                                    {"answer", {"ok", "HTTP 500", "HTTP 404", "dropped"}}}
+            << testsupport::Strength{3, {"user", "entry", "answer"}}
+            << PairConstraint(waiterHasNoBell);
+        QTest::newRow("all four of four, a till order has only cancel")
+            << kOnlineAction << testsupport::Strength{4, {"action", "kind", "entry", "width"}}
+            << PairConstraint(tillOrderHasNoActions);
+    }
+    void everyTripleOfTheNamedPresent() {
+        QFETCH(QList<PairDimension>, dims);
+        QFETCH(testsupport::Strength, strength);
+        QFETCH(PairConstraint, allowed);
+        const QList<PairCase> cases = allPairs(dims, allowed, {}, strength);
+
+        QStringList names;
+        for (const PairDimension& d : dims)
+            names << d.name;
+        QList<QStringList> allowedRows;
+        for (const QStringList& row : product(dims))
+            if (!allowed || allowed(PairCase(names, row)))
+                allowedRows << row;
+        QList<QStringList> tableRows;
+        for (const PairCase& c : cases) {
+            QVERIFY2(allowedRows.contains(c.values()), qPrintable("refused row: " + c.name()));
+            tableRows << c.values();
+        }
+        QCOMPARE(QSet<QStringList>(tableRows.begin(), tableRows.end()).size(), tableRows.size());
+        const QSet<QString> pairs = pairsIn(tableRows);
+        for (const QString& pair : pairsIn(allowedRows))
+            QVERIFY2(pairs.contains(pair), qPrintable("missing pair " + pair));
+        QList<int> named;
+        for (const QString& name : strength.over)
+            named << int(names.indexOf(name));
+        std::sort(named.begin(), named.end());
+        for (const QList<int>& set : subsetsOf(named, strength.of)) {
+            const QSet<QString> have = combinationsIn(tableRows, set);
+            for (const QString& combination : combinationsIn(allowedRows, set))
+                QVERIFY2(have.contains(combination),
+                         qPrintable("missing combination " + combination));
+        }
+        // Still far below the full product, and a stronger table is no smaller than the pairs.
+        QVERIFY2(
+            cases.size() < allowedRows.size(),
+            qPrintable(QStringLiteral("%1 rows of %2").arg(cases.size()).arg(allowedRows.size())));
+        QVERIFY(cases.size() >= allPairs(dims, allowed).size());
+        // The same rows on every run.
+        QCOMPARE(allPairs(dims, allowed, {}, strength), cases);
+    }
+
+    // Fixed rows keep their place ahead of a stronger table too.
+    void fixedRowsStayInAStrongerTable() {
+        const QList<QStringList> fixed{
+            {"decline", "details page", "phone", "pre-order", "HTTP 404"}};
+        const QList<PairCase> cases =
+            allPairs(kOnlineAction, tillOrderHasNoActions, fixed, {3, {"action", "kind", "entry"}});
+        QCOMPARE(cases.first().values(), fixed.first());
+        QCOMPARE(cases.count(cases.first()), 1);
     }
 
     void sameRowsOnEveryRun() {

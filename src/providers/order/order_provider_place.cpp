@@ -11,6 +11,7 @@
 #include "model/uuid.h"
 #include "platform/device_info.h"
 #include "providers/customer_info/customer_info_provider.h"
+#include "providers/order/card_payment.h"
 #include "providers/order/order_payload.h"
 #include "providers/order/order_provider_internal.h"
 #include "providers/order/order_provider_place_internal.h"
@@ -97,14 +98,13 @@ QString placedEarlierText(const db::Order& row, const QString& currency) {
     if (number.isEmpty())
         number = row.localOrderId.value_or(QString());
     const Json answer = placement::storedAnswer(row);
-    std::optional<double> total =
-        answer.is_object() && answer.contains("details")
-            ? placement::answeredTotal(answer["details"])
-            : std::nullopt;
+    std::optional<double> total = answer.is_object() && answer.contains("details")
+                                      ? placement::answeredTotal(answer["details"])
+                                      : std::nullopt;
     if (!total)
         total = cart::parseToDouble(row.totalWTax);
-    return OrderProvider::earlierOrderStands(number,
-                                             currency + model::fixedDecimals(total.value_or(0.0), 2));
+    return OrderProvider::earlierOrderStands(
+        number, currency + model::fixedDecimals(total.value_or(0.0), 2));
 }
 
 // The sale's customer goes with the sale: the chosen one and the phone-order one.
@@ -403,6 +403,20 @@ OrderProvider::prepareCartOrder(bool queued, bool isRetail, std::optional<Json> 
     std::optional<db::Order> row;
     if (!linked.isEmpty())
         row = LocalDatabase::database().ordersDao().getOrderByLocalOrderId(linked);
+    // Known to be a card order no page has paid: the back end's answer names the card, or this
+    // till's card page for that very order ended unpaid. The stored copy's own method cannot
+    // tell: a retry by another method goes out under the same local order id, and the back end
+    // keeps whichever attempt reached it first.
+    const auto unpaidCardOrder = [this](const db::Order& stored) {
+        const Json answer = placement::storedAnswer(stored);
+        const std::optional<QString> method = answer.is_object() && answer.contains("details")
+                                                  ? placement::answeredMethod(answer["details"])
+                                                  : std::nullopt;
+        if (method)
+            return *method == QLatin1String("windcave");
+        return m_card && m_card->unpaid && !stored.orderId.isEmpty() &&
+               m_card->unpaid->orderId == stored.orderId;
+    };
     // The same lines sold for another order category are another sale.
     const auto sameSaleAsRow = [&row, &order, category = lowerCaseName(m_orderCategory)] {
         return row->orderCategory == category &&
@@ -416,12 +430,12 @@ OrderProvider::prepareCartOrder(bool queued, bool isRetail, std::optional<Json> 
         build(linked);
         if (sameSaleAsRow())
             order.placedBefore = row;
-        else if (sentMethod(row->orderDataJson) == QLatin1String("windcave"))
+        else if (unpaidCardOrder(*row))
             // A card order stays placed and unpaid until its page pays it: after a decline the
             // cashier may take another method or change the cart, which is a new order.
             build(model::uuidV4());
         else
-            // A cash order the back end holds counts as paid: another beside it would be a
+            // Any other order the back end holds may count as paid: another beside it would be a
             // second order for one sale.
             order.placedEarlier = placedEarlierText(*row, order.currency);
     } else {
