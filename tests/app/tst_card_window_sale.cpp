@@ -10,6 +10,7 @@
 
 #include "app/home.h"
 #include "app/navigator.h"
+#include "app/signed_in_home.h"
 #include "database/tables/orders_table.h"
 #include "providers/order/card_payment.h"
 #include "providers/order/order_record.h"
@@ -199,8 +200,9 @@ struct CardTill : phonetest::PhoneTill {
     }
 
     // A method on the payment dialog (the one on screen, else Pay Now's) and Confirm; for cash
-    // the total is tapped in as received. False when no dialog came.
-    bool payBy(const QString& code) {
+    // the total is tapped in as received. False when no dialog came. `untilAnswered` false
+    // leaves the placement running.
+    bool payBy(const QString& code, bool untilAnswered = true) {
         view::PaymentDialog* dialog = paymentDialog();
         if (!dialog)
             dialog = pressPayNow();
@@ -222,6 +224,8 @@ struct CardTill : phonetest::PhoneTill {
         QPointer<view::PaymentDialog> shown(dialog);
         const QPointer<ui::MessageBar> barBefore = root->qtFeedback().currentMessageBar();
         tapOn(window(), dialog->confirmButton());
+        if (!untilAnswered)
+            return true;
         // The placement ends with the dialog gone or a refusal on screen, and nothing held.
         (void)QTest::qWaitFor(
             [&] {
@@ -344,11 +348,13 @@ struct CardTill : phonetest::PhoneTill {
         return true;
     }
 
-    bool signOutFromDrawer() {
+    bool signOutFromDrawer(bool untilDone = true) {
         view::SidebarDrawer* drawer = openDrawer();
         if (!drawer || !drawer->logoutButton())
             return false;
         QTest::mouseClick(drawer->logoutButton(), Qt::LeftButton);
+        if (!untilDone)
+            return true;
         (void)QTest::qWaitFor(
             [this] { return signedOut() || root->qtFeedback().currentMessageBar(); }, 3000);
         QTest::qWait(100);
@@ -380,7 +386,30 @@ const QList<testsupport::PairDimension> kLeaveDims{
     {QStringLiteral("window"),
      {QStringLiteral("open"), QStringLiteral("brought forward"), QStringLiteral("closed unpaid"),
       QStringLiteral("paid")}},
+    // "while the upload is out": the sale's placement answers while the sign-out uploads the
+    // day's queued sales, after the sign-out's first look found no window.
+    {QStringLiteral("window opens"),
+     {QStringLiteral("before leaving"), QStringLiteral("while the upload is out")}},
 };
+
+// Only the sign-out uploads before it goes, and a window that opens during it is open.
+inline bool leaveRowAllowed(const PairCase& c) {
+    return c.is("window opens", "before leaving") ||
+           (c.is("entry", "drawer sign-out") && c.is("window", "open"));
+}
+
+// An earlier sale of the day completed on the device and waiting for upload.
+inline void queueEarlierSale(const QString& id) {
+    LocalDatabase::OrderSnapshot order;
+    order.localOrderId = id;
+    order.orderType = QStringLiteral("pickup");
+    order.status = QStringLiteral("queued");
+    order.totalWithTax = QStringLiteral("12.50");
+    order.payload = model::Json{
+        {"merchant_id", "501"},  {"pos_user_id", "31"},        {"pos_keys", ""},
+        {"grand_total", "12.5"}, {"payment_provider", "cash"}, {"items", model::Json::array()}};
+    LocalDatabase::saveOrUpdateOrderSnapshot(order);
+}
 
 // Brings the first window to the state the row names. "brought forward": an earlier Pay Now by
 // card already brought it forward once.
@@ -399,6 +428,62 @@ inline void putWindowIn(CardTill& t, SaleCardWindow* first, const QString& state
         t.closeDialogs();
     }
     t.note();
+}
+
+// The sale's Pay Now by card goes out; before its answer comes the cashier signs out from the
+// drawer, with an earlier sale of the day waiting for upload. The sign-out finds no window and
+// sends the upload; the window opens while the upload is out. The sign-out is refused naming the
+// payment, the window stays payable, and nothing of the day is dropped.
+inline void windowOpensWhileTheSignOutUploads(CardTill& t, const QString& picture) {
+    queueEarlierSale(QStringLiteral("earlier-1"));
+    // The answers come late, in this order, well inside the till's patience.
+    t.order().setPlacementTimeout(std::chrono::seconds(10));
+    t.root->get<OfflineSyncProvider>().setRequestTimeout(std::chrono::seconds(10));
+    t.backend.setReply(
+        "POST", "/payNow_pos",
+        salePlaced(QStringLiteral("501"), QStringLiteral("1001"), QStringLiteral("25.5"))
+            .delayed(std::chrono::milliseconds(900)));
+    t.backend.setReply(
+        "POST", "/sync_offline_request",
+        FakeReply::envelope(1, QStringLiteral("ok")).delayed(std::chrono::milliseconds(2000)));
+    QVERIFY(t.payBy(QStringLiteral("windcave"), false));
+    QTRY_COMPARE(t.placements(), 1);
+    t.told.texts.clear();
+    app::SignedInHome& home = t.root->home()->signedInHome();
+    QVERIFY(t.signOutFromDrawer(false));
+    QTRY_COMPARE(t.backend.requestsTo(QStringLiteral("/sync_offline_request")).size(), 1);
+    QVERIFY2(t.openWindows() == 0 && home.isLoggingOut(),
+             "the window opened before the sign-out's upload went out");
+    QTRY_COMPARE(t.openWindows(), 1);
+    QVERIFY2(home.isLoggingOut(), "the upload was answered before the window opened");
+    QTRY_VERIFY_WITH_TIMEOUT(!home.isLoggingOut(), 5000);
+    QTest::qWait(100);
+    t.note();
+
+    QVERIFY2(!t.signedOut(), "signed out over a card window opened during the upload");
+    QCOMPARE(SharedPrefHelper::getIsSignedIn(), std::optional<bool>(true));
+    QVERIFY2(t.told.saw(card::kOpenBeforeSignOut.arg(kOwnPayment)),
+             qPrintable(t.told.texts.join(" | ")));
+    savePicture(t.window(), picture);
+    // The earlier sale went up once and is still on the device; the sale is still in the cart.
+    const QList<db::Order> rows = LocalDatabase::getLocalOrders(std::nullopt);
+    bool earlierKept = false;
+    for (const db::Order& stored : rows)
+        earlierKept =
+            earlierKept || (stored.localOrderId == QLatin1String("earlier-1") && stored.synced);
+    QVERIFY2(earlierKept, "the earlier sale of the day is not kept as uploaded");
+    QVERIFY(!LocalDatabase::hasPendingOrders());
+    QCOMPARE(t.order().onlineCartItems().size(), 1);
+    QCOMPARE(t.openWindows(), 1);
+
+    // The guest pays in the window; then the sign-out goes.
+    t.guestPaysEveryOpenWindow();
+    QCOMPARE(t.windowsPaid, 1);
+    QTRY_VERIFY(t.order().onlineCartItems().isEmpty());
+    QVERIFY(t.signOutFromDrawer());
+    QTRY_VERIFY(t.signedOut());
+    QCOMPARE(t.backend.requestsTo(QStringLiteral("/sync_offline_request")).size(), 1);
+    QCOMPARE(t.placements(), 1);
 }
 
 } // namespace cardsale
@@ -506,12 +591,20 @@ private slots:
     // window can never be paid after its cashier signed out.
     void signOutAndModeSwitchWaitForTheCardWindow_data() {
         // The refusal as the phone's drawer shows it.
-        testsupport::pairRows(kLeaveDims, {}, {{"drawer sign-out", "phone", "open"}});
+        testsupport::pairRows(kLeaveDims, leaveRowAllowed,
+                              {{"drawer sign-out", "phone", "open", "before leaving"}});
     }
     void signOutAndModeSwitchWaitForTheCardWindow() {
         QFETCH(PairCase, row);
         CardTill t(row.is("width", "phone") ? 400 : 1280);
         t.loadSale(false);
+        if (row.is("window opens", "while the upload is out")) {
+            windowOpensWhileTheSignOutUploads(t, row.name());
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(t.mostOpen, 1);
+            return;
+        }
         QPointer<SaleCardWindow> first = t.openCardWindow();
         QVERIFY(first);
         const QString state = row["window"];

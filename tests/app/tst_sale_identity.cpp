@@ -7,6 +7,7 @@
 
 #include "all_pairs.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -90,7 +91,8 @@ private slots:
                                {"answer", kLostAnswers},
                                {"entry", kTableEntries},
                                {"restart", {"no", "yes"}},
-                               {"then", {"Sync", "sign-out sync"}}},
+                               {"then", {"Sync", "sign-out sync"}},
+                               {"retry category", {"same", "another"}}},
                               [](const PairCase& c) {
                                   return !c.is("entry", "home first load") ||
                                          c.is("restart", "yes");
@@ -114,13 +116,46 @@ private slots:
             QVERIFY(t.order().loadCartLocally(kSaleCart));
         }
         QCOMPARE(t.order().currentLocalCartId().value_or(QString()), kSaleCart);
+        const QString attempt = SaleTill::unsyncedRows().value(0).localOrderId.value_or(QString());
+        QVERIFY(!attempt.isEmpty());
 
-        t.backend.setReply("POST", "/payNow_pos", splitapp::placedReply());
+        // The same lines sold for another category (as the kiosk's order type or the cart's
+        // table choice change it under a cart that holds lines) are another sale: the back end's
+        // answer for the lost attempt does not finish it.
+        const bool anotherCategory = row.is("retry category", "another");
+        if (anotherCategory) {
+            apptest::await(t.order().handleOnCategoryChange(OrderCategory::takeaway, true));
+            SaleTill::settle();
+            QCOMPARE(t.order().currentLocalCartId().value_or(QString()), kSaleCart);
+            t.backend.setReply("POST", "/payNow_pos",
+                               saletest::orderAnswer(QStringLiteral("501"), QStringLiteral("1001"),
+                                                     QStringLiteral("25.5"), methodCode(row)));
+        } else {
+            t.backend.setReply("POST", "/payNow_pos", splitapp::placedReply());
+        }
+        t.told.texts.clear();
         QVERIFY(t.payNow(methodCode(row)));
-        if (row.is("method", "card"))
-            QVERIFY(payLastCardWindow(t));
-        t.closeDialogs();
-        QVERIFY(t.order().onlineCartItems().isEmpty());
+        if (anotherCategory) {
+            QTest::qWait(100);
+            t.closePaymentDialogs();
+            QVERIFY(t.windows.isEmpty());
+            QCOMPARE(t.order().onlineCartItems().size(), 2);
+            QVERIFY2(t.told.saw(OrderProvider::earlierOrderStands(QStringLiteral("1001"),
+                                                                  QStringLiteral("$25.50"))),
+                     qPrintable(t.told.texts.join('|')));
+            // The lost attempt stays as it went out, for Sync to settle.
+            const QList<db::Order> rows = LocalDatabase::getLocalOrders(std::nullopt);
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.first().localOrderId.value_or(QString()), attempt);
+            QVERIFY(!rows.first().synced);
+            QCOMPARE(model::textForm(rows.first().orderDataJson["transaction_type"]),
+                     QStringLiteral("dinein"));
+        } else {
+            if (row.is("method", "card"))
+                QVERIFY(payLastCardWindow(t));
+            t.closeDialogs();
+            QVERIFY(t.order().onlineCartItems().isEmpty());
+        }
 
         if (row.is("then", "Sync"))
             t.syncFromOfflineOrders();
@@ -130,10 +165,85 @@ private slots:
         QStringList ids = t.sentOrderIds();
         QVERIFY2(!ids.isEmpty() && ids.count(ids.first()) == ids.size(),
                  qPrintable(ids.join(QLatin1Char(' '))));
+        QCOMPARE(ids.first(), attempt);
         const QStringList carts = t.sentCartIds();
         QCOMPARE(carts.count(kSaleCart), carts.size());
         QVERIFY(SaleTill::unsyncedRows().isEmpty());
-        QCOMPARE(SaleTill::resumableCarts(), QStringList());
+        if (!anotherCategory)
+            QCOMPARE(SaleTill::resumableCarts(), QStringList());
+    }
+
+    // A card page closed unpaid, then the same lines paid again: in the same category by card
+    // the order already placed is paid again in a new page; for another category (as the
+    // kiosk's order type or the cart's table choice change it under a cart that holds lines)
+    // they are another sale, placed anew under an order id of their own, never paid as the
+    // order placed for the earlier category.
+    void retryAfterAnUnpaidCardPage_data() {
+        testsupport::pairRows(
+            {{"retry category", {"same", "another"}}, {"retry method", {"card", "cash"}}});
+    }
+    void retryAfterAnUnpaidCardPage() {
+        QFETCH(PairCase, row);
+        SaleTill t;
+        t.newSaleCart();
+        t.backend.setReply("POST", "/payNow_pos",
+                           saletest::orderAnswer(QStringLiteral("501"), QStringLiteral("1001"),
+                                                 QStringLiteral("25.5"),
+                                                 QStringLiteral("windcave")));
+        QVERIFY(t.payNow(QStringLiteral("windcave")));
+        QTRY_COMPARE(t.windows.size(), 1);
+        QCOMPARE(orderIdOfCardPage(t.windows.first()), QStringLiteral("501"));
+        t.windows.first()->closeByHand();
+        QTest::qWait(100);
+        SaleTill::settle();
+        // The failure's dialog and the payment dialog put away, the cart as it was.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (QPushButton* b : window->findChildren<QPushButton*>())
+                if (b->isVisible() && b->text() == QLatin1String("Retry Payment"))
+                    b->click();
+        SaleTill::settle();
+        t.closePaymentDialogs();
+        QCOMPARE(t.order().onlineCartItems().size(), 2);
+        const auto first = t.backend.requestsTo(QStringLiteral("/payNow_pos"));
+        QCOMPARE(first.size(), 1);
+        const QString firstId = first.first().queryValue(QStringLiteral("local_order_id"));
+
+        const bool another = row.is("retry category", "another");
+        const bool card = row.is("retry method", "card");
+        const QString code = card ? QStringLiteral("windcave") : QStringLiteral("cash");
+        if (another) {
+            apptest::await(t.order().handleOnCategoryChange(OrderCategory::takeaway, true));
+            SaleTill::settle();
+        }
+        t.backend.setReply("POST", "/payNow_pos",
+                           saletest::orderAnswer(QStringLiteral("502"), QStringLiteral("1002"),
+                                                 QStringLiteral("25.5"), code));
+        QVERIFY(t.payNow(code));
+        const auto sent = t.backend.requestsTo(QStringLiteral("/payNow_pos"));
+        if (!another && card) {
+            // The order placed is paid again.
+            QCOMPARE(sent.size(), 1);
+            QTRY_COMPARE(t.windows.size(), 2);
+            QCOMPARE(orderIdOfCardPage(t.windows.last()), QStringLiteral("501"));
+        } else {
+            // Another sale: an order of its own, sent as what the cart now is.
+            QCOMPARE(sent.size(), 2);
+            QVERIFY(sent.last().queryValue(QStringLiteral("local_order_id")) != firstId);
+            QCOMPARE(sent.last().queryValue(QStringLiteral("local_cart_id")), kSaleCart);
+            QCOMPARE(sent.last().queryValue(QStringLiteral("transaction_type")),
+                     another ? QStringLiteral("takeaway") : QStringLiteral("dinein"));
+            if (card) {
+                QTRY_COMPARE(t.windows.size(), 2);
+                QCOMPARE(orderIdOfCardPage(t.windows.last()), QStringLiteral("502"));
+            } else {
+                QCOMPARE(t.windows.size(), 1);
+                QCOMPARE(t.order().orderNumber(), QStringLiteral("1002"));
+            }
+        }
+        if (card)
+            QVERIFY(payLastCardWindow(t));
+        t.closeDialogs();
+        QVERIFY(t.order().onlineCartItems().isEmpty());
     }
 
     // A table list loaded while the cart holds lines, the cart then changed, and the sale paid:

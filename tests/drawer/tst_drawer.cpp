@@ -1,6 +1,7 @@
 // The side drawers, the phone-size bottom bar and logout, through the real root: FakeBackend
 // over HTTPS, a real SQLite file and the session's credential store.
 #include "all_orders_fixture.h"
+#include "all_pairs.h"
 #include "await_task.h"
 #include "catalogue_fixture.h"
 #include "demo_printing.h"
@@ -130,8 +131,9 @@ public:
         values.baseAddress = backend.baseAddress();
         values.ssl = backend.clientSslConfiguration();
         // Every network printer is the fake one.
-        values.printTransportFactory = [port = printer.port()](const printing::PrintTarget& target)
-            -> std::unique_ptr<printing::PrintTransport> {
+        values.printTransportFactory =
+            [port = printer.port()](
+                const printing::PrintTarget& target) -> std::unique_ptr<printing::PrintTransport> {
             return std::make_unique<printing::NetworkPrintTransport>(
                 target.address, port, std::chrono::milliseconds(1500));
         };
@@ -594,16 +596,29 @@ private slots:
     }
 
     // A kept phone order open in the cart is the cashier's to send or put away: the refusal says
-    // which, and once it is put away the logout uploads it and signs out.
+    // which, whatever the order holds of its customer, before anything is uploaded; once it is
+    // put away the logout uploads it and signs out.
+    void refusedOverAnOpenKeptPhoneOrderSaysWhatToDo_data() {
+        testsupport::pairRows(
+            {{"customer", {"name and phone", "phone only", "name only", "neither"}},
+             {"width", {"desktop", "phone"}},
+             {"also pending", {"nothing", "a queued sale"}}},
+            {},
+            // The case the test was written for.
+            {{"name and phone", "desktop", "nothing"}});
+    }
     void refusedOverAnOpenKeptPhoneOrderSaysWhatToDo() {
-        SignedInRoot r;
+        QFETCH(testsupport::PairCase, row);
+        SignedInRoot r(QStringLiteral("cashier"), row.is("width", "phone") ? 400 : 1280);
         model::CartHeaderSnapshot header;
         header.localCartId = QStringLiteral("kept-phone-1");
         header.status = QStringLiteral("phone_order_pending");
         header.isPhoneOrder = true;
         header.orderCategory = QStringLiteral("phone");
-        header.customerName = QStringLiteral("Rangi Parata");
-        header.customerPhone = QStringLiteral("021 555 0199");
+        if (row.is("customer", "name and phone") || row.is("customer", "name only"))
+            header.customerName = QStringLiteral("Rangi Parata");
+        if (row.is("customer", "name and phone") || row.is("customer", "phone only"))
+            header.customerPhone = QStringLiteral("021 555 0199");
         model::CartItem line;
         line.categoryId = QStringLiteral("7");
         line.itemId = QStringLiteral("101");
@@ -615,34 +630,67 @@ private slots:
         line.localLineId = QStringLiteral("kept-line-1");
         QList<model::CartItem> lines{line};
         LocalDatabase::saveCartSnapshot(header, lines);
+        const bool queued = row.is("also pending", "a queued sale");
+        if (queued)
+            queueOrder(QStringLiteral("q1"));
         r.backend.setReply("POST", QStringLiteral("/sync_offline_request_phoneorder"),
+                           FakeReply::envelope(1, QStringLiteral("ok")));
+        r.backend.setReply("POST", QStringLiteral("/sync_offline_request"),
                            FakeReply::envelope(1, QStringLiteral("ok")));
         r.settle();
         auto& order = r.root->get<OrderProvider>();
-        PhoneOrderModel row;
-        row.cartId = header.localCartId;
-        row.customerName = *header.customerName;
-        QCoro::connect(r.root->get<PhoneOrderProvider>().onPhoneOrderTap(row), r.root.get(), [] {});
+        PhoneOrderModel shown;
+        shown.cartId = header.localCartId;
+        shown.customerName = header.customerName.value_or(QString());
+        QCoro::connect(r.root->get<PhoneOrderProvider>().onPhoneOrderTap(shown), r.root.get(),
+                       [] {});
         QTRY_VERIFY(order.currentLocalCartId() == header.localCartId &&
                     !order.onlineCartItems().isEmpty());
         r.backend.clearRequests();
 
-        QVERIFY(!await(r.root->home()->signedInHome().logout()));
+        // The drawer's logout, as the home of this width shows it.
+        app::SignedInHome& home = r.root->home()->signedInHome();
+        const auto tapLogout = [&r] {
+            if (view::HomeShell* shell = r.shell()) {
+                QTest::mouseClick(shell->menuButton(), Qt::LeftButton);
+                QTest::mouseClick(shell->drawer()->logoutButton(), Qt::LeftButton);
+            } else if (view::BottomNavBarMobile* bar = r.bottomBar()) {
+                QTest::mouseClick(bar->menuButton(), Qt::LeftButton);
+                QTest::mouseClick(bar->drawer()->logoutButton(), Qt::LeftButton);
+            } else {
+                QFAIL("no home with a drawer");
+            }
+        };
+        tapLogout();
+        QTRY_VERIFY(!home.isLoggingOut());
         auto& feedback = r.root->qtFeedback();
         QTRY_VERIFY(feedback.currentMessageBar());
         QCOMPARE(feedback.currentMessageBar()->text(), OfflineSyncProvider::kOpenPhoneOrderRefusal);
         QCOMPARE(feedback.currentMessageBar()->background(), QColor::fromRgba(0xFFF44336));
         QCOMPARE(r.visiblePopups(), 0);
+        QVERIFY(r.root->home()->currentScreen() != app::FirstScreen::Login &&
+                r.root->home()->currentScreen() != app::FirstScreen::LoginMobile);
         QCOMPARE(SharedPrefHelper::getIsSignedIn(), std::optional<bool>(true));
         QVERIFY(LocalDatabase::getCartHeaderById(header.localCartId).has_value());
+        QCOMPARE(order.currentLocalCartId(), std::optional<QString>(header.localCartId));
+        // Refused before anything went up.
         QVERIFY(r.backend.requestsTo(QStringLiteral("/sync_offline_request_phoneorder")).isEmpty());
-        saveShot(r.root->window(), QStringLiteral("logout-refused-open-phone-order"));
+        QVERIFY(r.backend.requestsTo(QStringLiteral("/sync_offline_request")).isEmpty());
+        QCOMPARE(LocalDatabase::hasPendingOrders(), queued);
+        saveShot(
+            r.root->window(),
+            QStringLiteral("logout-refused-open-phone-order-") +
+                row.name().replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(',')));
 
         // Done as it says: the cart cleared, the kept order goes up with the logout.
         order.clearCartLocally();
-        QVERIFY(await(r.root->home()->signedInHome().logout()));
+        tapLogout();
+        QTRY_VERIFY(r.root->home()->currentScreen() == app::FirstScreen::Login ||
+                    r.root->home()->currentScreen() == app::FirstScreen::LoginMobile);
         QCOMPARE(r.backend.requestsTo(QStringLiteral("/sync_offline_request_phoneorder")).size(),
                  1);
+        QCOMPARE(r.backend.requestsTo(QStringLiteral("/sync_offline_request")).size(),
+                 queued ? 1 : 0);
         QVERIFY(!LocalDatabase::hasPendingPhoneOrders());
     }
 
@@ -1084,9 +1132,9 @@ private slots:
         r.backend.setReply("POST", kList, listReply("61002"));
         r.backend.setReply("POST", QStringLiteral("/AcceptOrder"),
                            FakeReply::envelope(1, QStringLiteral("ok")));
-        r.backend.setReply("POST", QStringLiteral("/getOrderDetails_exceptpos/"),
-                           FakeReply::envelope(1, QStringLiteral("ok"),
-                                               testsupport::FakeJson{{"data", order}}));
+        r.backend.setReply(
+            "POST", QStringLiteral("/getOrderDetails_exceptpos/"),
+            FakeReply::envelope(1, QStringLiteral("ok"), testsupport::FakeJson{{"data", order}}));
         r.settle();
         openAllOrders(r);
         if (QTest::currentTestFailed())

@@ -52,7 +52,8 @@ QString sentMethod(const Json& payload) {
 // with the method sent), else the message that names the order the back end made from an
 // earlier form of the cart. A total alone cannot tell a card attempt from a cash retry of the
 // same lines: an answer that names no method is this sale's only when the earlier attempt went
-// with this sale's method.
+// with this sale's method. Nor can it tell the same lines sold for another order category: the
+// answer to a retry in another category is the earlier attempt's order.
 std::optional<QString> earlierOrderAnswered(const Json& sent, const Json& earlierAttempt,
                                             const QString& localOrderId, const QString& currency,
                                             const Json& details) {
@@ -66,8 +67,14 @@ std::optional<QString> earlierOrderAnswered(const Json& sent, const Json& earlie
     const std::optional<QString> method = placement::answeredMethod(details);
     const bool sameMethod =
         method ? *method == sentMethod(sent) : sentMethod(earlierAttempt) == sentMethod(sent);
+    const auto category = [](const Json& payload) {
+        return payload.is_object() && payload.contains("transaction_type")
+                   ? model::textForm(payload["transaction_type"])
+                   : QString();
+    };
+    const bool sameCategory = category(earlierAttempt) == category(sent);
     if (answered && total && model::roundMoney(*answered) == model::roundMoney(*total) &&
-        sameMethod)
+        sameMethod && sameCategory)
         return std::nullopt;
     QString number;
     for (const char* key : {"order_number", "order_id"}) {
