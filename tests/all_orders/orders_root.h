@@ -86,17 +86,18 @@ inline bool fireTimer(QTimer* timer) {
 }
 
 // The poll's answer: these orders unviewed, counted as new.
-inline FakeReply unviewedOrders(const QStringList& ids) {
+inline FakeReply unviewedOrders(const QStringList& ids, bool viewed = false) {
     FakeJson data = FakeJson::array();
     for (const QString& id : ids)
         data.push_back({{"order_id", id.toStdString()},
                         {"order_number", ("W-" + id).toStdString()},
-                        {"viewed", "0"},
+                        {"viewed", viewed ? "1" : "0"},
                         {"total", "&#36;12.50"},
                         {"transaction_type", "delivery"}});
-    return FakeReply::json({{"code", 1},
-                            {"msg", "ok"},
-                            {"details", {{"data", data}, {"total_new_orders", ids.size()}}}});
+    return FakeReply::json(
+        {{"code", 1},
+         {"msg", "ok"},
+         {"details", {{"data", data}, {"total_new_orders", viewed ? 0 : ids.size()}}}});
 }
 
 class OrdersRoot {

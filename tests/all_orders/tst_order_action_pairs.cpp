@@ -156,25 +156,23 @@ QStringList actionButtonTexts(const QList<QPushButton*>& buttons) {
 }
 
 // The texts of the message bars that came up while it watched, each once, in order.
-class BarWatch {
+// Every message bar shown from now on, in order: each is caught as it is shown, so a bar that
+// another replaces at once is not missed on a loaded machine.
+class BarWatch : public QObject {
 public:
-    explicit BarWatch(OrdersRoot& r) {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, &r] {
-            ui::MessageBar* bar = r.root->qtFeedback().currentMessageBar();
-            if (bar && bar != m_last && bar->isVisible()) {
-                m_last = bar;
-                m_texts << bar->text();
-            }
-        });
-        m_last = r.root->qtFeedback().currentMessageBar();
-        m_timer.start();
-    }
+    explicit BarWatch(OrdersRoot&) { qApp->installEventFilter(this); }
+    ~BarWatch() override { qApp->removeEventFilter(this); }
     const QStringList& texts() const { return m_texts; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* bar = dynamic_cast<ui::MessageBar*>(watched))
+                m_texts << bar->text();
+        return QObject::eventFilter(watched, event);
+    }
+
 private:
-    QTimer m_timer;
-    QPointer<ui::MessageBar> m_last;
     QStringList m_texts;
 };
 
@@ -463,6 +461,8 @@ private slots:
             details = qobject_cast<view::OrderDetailsPage*>(r.currentPage());
             QCOMPARE(details->isMobile(), phone);
             QCOMPARE(poller.orders().first().viewed, QStringLiteral("1"));
+            // The back end now holds it viewed: a look of the bell's that comes later says so.
+            r.backend.setReply("POST", kOrdersPoll, unviewedOrders({id}, true));
             offered = details->actionButtons()->buttons();
             button = actionButtonLabelled(offered, act.label);
         } else {

@@ -475,8 +475,8 @@ private slots:
     // again. An order the back end holds may count as paid (a cash order, or one whose method
     // the till cannot know: a retry by cash goes out under a lost card attempt's id), so the
     // changed cart is refused naming it, on every way to pay, and nothing goes out or is stored
-    // for it. A card order known unpaid (its page declined or closed here, or the back end's
-    // answer naming the card) lets the changed cart go as a new order of its own.
+    // for it. A card order known unpaid (placed by this till's own placement, its page declined
+    // or closed) lets the changed cart go as a new order of its own.
     void changedCartAfterItsAttemptReachedTheBackEnd_data() {
         testsupport::pairRows(
             {{"earlier attempt",
@@ -559,8 +559,9 @@ private slots:
         const QList<db::Order> rows = LocalDatabase::getLocalOrders(std::nullopt);
         const QStringList sentNow = t.sentOrderIds().mid(sentBefore.size());
 
-        const bool knownUnpaidCard =
-            !lost && (row.is("card answer", "names the card") || row.is("restart", "no"));
+        // The placement's own answer settled the card request stored: known unpaid, across a
+        // restart too, whatever the answer names.
+        const bool knownUnpaidCard = !lost;
         if (knownUnpaidCard) {
             // The changed cart is a sale of its own, under an id of its own.
             const QStringList retried =

@@ -403,11 +403,15 @@ OrderProvider::prepareCartOrder(bool queued, bool isRetail, std::optional<Json> 
     std::optional<db::Order> row;
     if (!linked.isEmpty())
         row = LocalDatabase::database().ordersDao().getOrderByLocalOrderId(linked);
-    // Known to be a card order no page has paid: the back end's answer names the card, or this
-    // till's card page for that very order ended unpaid. The stored copy's own method cannot
-    // tell: a retry by another method goes out under the same local order id, and the back end
-    // keeps whichever attempt reached it first.
+    // Known to be a card order no page has paid: the placement's own answer settled the card
+    // request stored, or the back end's answer names the card, or this till's card page for that
+    // very order ended unpaid. A copy settled by an upload cannot tell: a retry by another
+    // method goes out under the same local order id, and the back end keeps whichever attempt
+    // reached it first.
     const auto unpaidCardOrder = [this](const db::Order& stored) {
+        const Json& copy = stored.orderDataJson;
+        if (copy.is_object() && copy.value("settled_by", Json()) == Json("placement"))
+            return sentMethod(copy) == QLatin1String("windcave");
         const Json answer = placement::storedAnswer(stored);
         const std::optional<QString> method = answer.is_object() && answer.contains("details")
                                                   ? placement::answeredMethod(answer["details"])
@@ -710,6 +714,9 @@ QCoro::Task<bool> OrderProvider::finishPlacedCartOrder(CartOrder order, Json ans
         try {
             Json synced = order.written;
             synced["server_response"] = answer;
+            // The stored copy is the very request this answer settled; an upload's answer
+            // settles whatever attempt under this id reached the back end first.
+            synced["settled_by"] = "placement";
             LocalDatabase::database().transaction([&] {
                 LocalDatabase::markOrderSynced(order.localOrderId, m_orderNumber, synced,
                                                m_orderId);
