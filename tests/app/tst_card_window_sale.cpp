@@ -98,11 +98,16 @@ struct CardTill : phonetest::PhoneTill {
     // Windows a guest paid in.
     int windowsPaid = 0;
     bool table = false;
+    // Run once when the next window is asked for: the launch is registered and its window not
+    // built yet (the first card page still on its way).
+    std::function<void()> whileOpening;
 
     explicit CardTill(int width)
         : PhoneTill(SignedIn{width}) {
         OrderProviderTestAccess::useCardWindows(
             order(), [this](const card::PaymentWindowSettings&) -> card::PaymentWindow* {
+                if (whileOpening)
+                    std::exchange(whileOpening, {})();
                 auto* window = new SaleCardWindow;
                 windows << window;
                 return window;
@@ -371,21 +376,24 @@ const QList<testsupport::PairDimension> kSecondWayDims{
     {QStringLiteral("second way"),
      {QStringLiteral("Pay Now by card"), QStringLiteral("Pay Now by cash"),
       QStringLiteral("Pay Now by another method"),
-      QStringLiteral("local completion with the offline switch")}},
+      QStringLiteral("local completion with the offline switch"),
+      QStringLiteral("Pay Now by cash with the connection lost")}},
     {QStringLiteral("width"), {QStringLiteral("desktop"), QStringLiteral("phone")}},
     {QStringLiteral("cart"), {QStringLiteral("own cart"), QStringLiteral("a table's bill")}},
+    // "still opening": the second way comes while the first card page is on its way.
     {QStringLiteral("window"),
      {QStringLiteral("open"), QStringLiteral("brought forward"), QStringLiteral("closed unpaid"),
-      QStringLiteral("paid")}},
+      QStringLiteral("paid"), QStringLiteral("still opening")}},
 };
 
 const QList<testsupport::PairDimension> kLeaveDims{
     {QStringLiteral("entry"),
      {QStringLiteral("drawer sign-out"), QStringLiteral("offline switch in Settings")}},
     {QStringLiteral("width"), {QStringLiteral("desktop"), QStringLiteral("phone")}},
+    // "still opening": the second way comes while the first card page is on its way.
     {QStringLiteral("window"),
      {QStringLiteral("open"), QStringLiteral("brought forward"), QStringLiteral("closed unpaid"),
-      QStringLiteral("paid")}},
+      QStringLiteral("paid"), QStringLiteral("still opening")}},
     // "while the upload is out": the sale's placement answers while the sign-out uploads the
     // day's queued sales, after the sign-out's first look found no window.
     {QStringLiteral("window opens"),
@@ -503,42 +511,68 @@ private slots:
         QFETCH(PairCase, row);
         CardTill t(row.is("width", "phone") ? 400 : 1280);
         t.loadSale(row.is("cart", "a table's bill"));
-        QPointer<SaleCardWindow> first = t.openCardWindow();
-        QVERIFY2(first, "the first Pay Now by card opened no window");
-        QCOMPARE(t.placements(), 1);
-        const QString orderId = first->orderId();
-        QVERIFY(!orderId.isEmpty());
         const QString state = row["window"];
-        putWindowIn(t, first, state);
+        const bool opening = state == QLatin1String("still opening");
+        const bool open =
+            opening || state == QLatin1String("open") || state == QLatin1String("brought forward");
+        int forwardBefore = 0;
+        int windowsBefore = 0;
+        const QString way = row["second way"];
+        const auto secondWay = [&t, &way, open] {
+            if (way == QLatin1String("Pay Now by card")) {
+                t.payBy(QStringLiteral("windcave"));
+            } else if (way == QLatin1String("Pay Now by cash")) {
+                t.payBy(QStringLiteral("cash"));
+            } else if (way == QLatin1String("Pay Now by another method")) {
+                t.payBy(QStringLiteral("eftpos"));
+            } else if (way == QLatin1String("Pay Now by cash with the connection lost")) {
+                // The sale would be queued for upload: the window holds it all the same.
+                t.setOnline(false);
+                t.payBy(QStringLiteral("cash"));
+                t.setOnline(true);
+            } else {
+                if (auto* dialog = t.paymentDialog())
+                    dialog->dismiss();
+                t.settle();
+                QVERIFY(t.tapOfflineSwitch());
+                if (open && !t.settings->isOfflineMode()) {
+                    QVERIFY2(t.told.saw(card::kOpenBeforeModeSwitch.arg(t.payment())),
+                             qPrintable(t.told.texts.join(" | ")));
+                    // Even with the stored switch on, the sale is not completed on the device.
+                    t.setOfflineMode(true);
+                } else {
+                    QVERIFY(t.settings->isOfflineMode());
+                }
+                t.payBy(QStringLiteral("cash"));
+            }
+        };
+        if (opening) {
+            t.whileOpening = [&t, &secondWay] {
+                t.told.texts.clear();
+                secondWay();
+                t.note();
+            };
+        }
+        QPointer<SaleCardWindow> first = t.openCardWindow();
         if (QTest::currentTestFailed())
             return;
-        const bool open =
-            state == QLatin1String("open") || state == QLatin1String("brought forward");
-        const int forwardBefore = first ? first->broughtForward : 0;
-        const int windowsBefore = int(t.windows.size());
-        t.told.texts.clear();
-
-        const QString way = row["second way"];
-        if (way == QLatin1String("Pay Now by card")) {
-            t.payBy(QStringLiteral("windcave"));
-        } else if (way == QLatin1String("Pay Now by cash")) {
-            t.payBy(QStringLiteral("cash"));
-        } else if (way == QLatin1String("Pay Now by another method")) {
-            t.payBy(QStringLiteral("eftpos"));
+        QVERIFY2(first, "the first Pay Now by card opened no window");
+        const QString orderId = first->orderId();
+        QVERIFY(!orderId.isEmpty());
+        if (!opening) {
+            QCOMPARE(t.placements(), 1);
+            putWindowIn(t, first, state);
+            if (QTest::currentTestFailed())
+                return;
+            forwardBefore = first ? first->broughtForward : 0;
+            windowsBefore = int(t.windows.size());
+            t.told.texts.clear();
+            secondWay();
+            if (QTest::currentTestFailed())
+                return;
         } else {
-            if (auto* dialog = t.paymentDialog())
-                dialog->dismiss();
-            t.settle();
-            QVERIFY(t.tapOfflineSwitch());
-            if (open && !t.settings->isOfflineMode()) {
-                QVERIFY2(t.told.saw(card::kOpenBeforeModeSwitch.arg(t.payment())),
-                         qPrintable(t.told.texts.join(" | ")));
-                // Even with the stored switch on, the sale is not completed on the device.
-                t.setOfflineMode(true);
-            } else {
-                QVERIFY(t.settings->isOfflineMode());
-            }
-            t.payBy(QStringLiteral("cash"));
+            // The window that was on its way is the only one: nothing else came of the second way.
+            windowsBefore = 1;
         }
         t.note();
         QTest::qWait(100);
@@ -569,7 +603,8 @@ private slots:
             // Brought forward and named; one window for one order, nothing else taken.
             QCOMPARE(windowsAfter, windowsBefore);
             QVERIFY(firstOpen);
-            QVERIFY2(forwardAfter > forwardBefore, "the open window was not brought forward");
+            if (!opening)
+                QVERIFY2(forwardAfter > forwardBefore, "the open window was not brought forward");
             QCOMPARE(placementsAfter, 1);
             QCOMPARE(otherAfter, 0);
             QVERIFY2(namedShown, qPrintable(t.told.texts.join(" | ")));
@@ -605,39 +640,56 @@ private slots:
             QCOMPARE(t.mostOpen, 1);
             return;
         }
-        QPointer<SaleCardWindow> first = t.openCardWindow();
-        QVERIFY(first);
         const QString state = row["window"];
-        putWindowIn(t, first, state);
+        const bool opening = state == QLatin1String("still opening");
+        const bool open =
+            opening || state == QLatin1String("open") || state == QLatin1String("brought forward");
+        const auto leave = [&t, &row, open] {
+            if (row.is("entry", "drawer sign-out")) {
+                QVERIFY(t.signOutFromDrawer());
+                if (open) {
+                    QVERIFY2(!t.signedOut(), "signed out over an open card window");
+                    QCOMPARE(SharedPrefHelper::getIsSignedIn(), std::optional<bool>(true));
+                    QVERIFY2(t.told.saw(card::kOpenBeforeSignOut.arg(kOwnPayment)),
+                             qPrintable(t.told.texts.join(" | ")));
+                    savePicture(t.window(), row.name());
+                } else {
+                    QTRY_VERIFY(t.signedOut());
+                }
+            } else {
+                QVERIFY(t.tapOfflineSwitch(open ? row.name() : QString()));
+                if (open) {
+                    QVERIFY2(!t.settings->isOfflineMode(),
+                             "offline mode on over an open card window");
+                    QVERIFY2(t.told.saw(card::kOpenBeforeModeSwitch.arg(kOwnPayment)),
+                             qPrintable(t.told.texts.join(" | ")));
+                } else {
+                    QVERIFY(t.settings->isOfflineMode());
+                }
+            }
+        };
+        if (opening) {
+            // The cashier leaves while the first card page is on its way.
+            t.whileOpening = [&t, &leave] {
+                t.told.texts.clear();
+                leave();
+            };
+        }
+        QPointer<SaleCardWindow> first = t.openCardWindow();
         if (QTest::currentTestFailed())
             return;
-        if (auto* dialog = t.paymentDialog())
-            dialog->dismiss();
-        t.settle();
-        const bool open =
-            state == QLatin1String("open") || state == QLatin1String("brought forward");
-        t.told.texts.clear();
-
-        if (row.is("entry", "drawer sign-out")) {
-            QVERIFY(t.signOutFromDrawer());
-            if (open) {
-                QVERIFY2(!t.signedOut(), "signed out over an open card window");
-                QCOMPARE(SharedPrefHelper::getIsSignedIn(), std::optional<bool>(true));
-                QVERIFY2(t.told.saw(card::kOpenBeforeSignOut.arg(kOwnPayment)),
-                         qPrintable(t.told.texts.join(" | ")));
-                savePicture(t.window(), row.name());
-            } else {
-                QTRY_VERIFY(t.signedOut());
-            }
-        } else {
-            QVERIFY(t.tapOfflineSwitch(open ? row.name() : QString()));
-            if (open) {
-                QVERIFY2(!t.settings->isOfflineMode(), "offline mode on over an open card window");
-                QVERIFY2(t.told.saw(card::kOpenBeforeModeSwitch.arg(kOwnPayment)),
-                         qPrintable(t.told.texts.join(" | ")));
-            } else {
-                QVERIFY(t.settings->isOfflineMode());
-            }
+        QVERIFY(first || (opening && t.signedOut()));
+        if (!opening) {
+            putWindowIn(t, first, state);
+            if (QTest::currentTestFailed())
+                return;
+            if (auto* dialog = t.paymentDialog())
+                dialog->dismiss();
+            t.settle();
+            t.told.texts.clear();
+            leave();
+            if (QTest::currentTestFailed())
+                return;
         }
         t.note();
         // Signed out, no window is left to pay in; signed in, the open one still takes the
