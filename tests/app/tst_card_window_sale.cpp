@@ -21,6 +21,7 @@
 #include "view/home/bottom_nav_bar_mobile.h"
 #include "view/home/drawer_entries.h"
 #include "view/home/sidebar_drawer.h"
+#include "view/retail/retail_homepage.h"
 #include "view/settings/settings.h"
 
 #include <QCheckBox>
@@ -102,8 +103,14 @@ struct CardTill : phonetest::PhoneTill {
     // built yet (the first card page still on its way).
     std::function<void()> whileOpening;
 
-    explicit CardTill(int width)
+    // `retail`: the root builds the retail home (a desktop till only), its Proceed for Pay Now.
+    explicit CardTill(int width, bool retail = false)
         : PhoneTill(SignedIn{width}) {
+        if (retail) {
+            settings->setIsRetailMode(true);
+            kill();
+            start();
+        }
         OrderProviderTestAccess::useCardWindows(
             order(), [this](const card::PaymentWindowSettings&) -> card::PaymentWindow* {
                 if (whileOpening)
@@ -123,9 +130,23 @@ struct CardTill : phonetest::PhoneTill {
             salePlaced(QStringLiteral("602"), QStringLiteral("2002"), QStringLiteral("22.5")));
         // The home's first table loads put away whatever cart is shown: the cart comes after.
         (void)QTest::qWaitFor(
-            [this] { return !backend.requestsTo(QStringLiteral("/ActiveTables")).isEmpty(); },
+            [this, retail] {
+                return !backend
+                            .requestsTo(retail ? QStringLiteral("/AvailableTables")
+                                               : QStringLiteral("/ActiveTables"))
+                            .isEmpty();
+            },
             3000);
         settle();
+        if (retail)
+            QVERIFY(retailHome());
+    }
+
+    view::RetailHomepage* retailHome() const {
+        for (auto* home : window()->findChildren<view::RetailHomepage*>())
+            if (home->isVisible())
+                return home;
+        return nullptr;
     }
 
     QWidget* window() const { return root->window(); }
@@ -190,13 +211,18 @@ struct CardTill : phonetest::PhoneTill {
         if (auto* bar = window()->findChild<view::BottomNavBarMobile*>(); bar && bar->isVisible())
             tapOn(window(), bar->cartTab());
         settle();
-        view::CartPanelBase* cart = nullptr;
-        for (auto* panel : window()->findChildren<view::CartPanelBase*>())
-            if (panel->isVisible())
-                cart = panel;
-        if (!cart)
-            return nullptr;
-        auto* payNow = cart->findChild<QPushButton*>(QStringLiteral("payNowButton"));
+        QPushButton* payNow = nullptr;
+        if (view::RetailHomepage* retail = retailHome()) {
+            payNow = retail->proceedButton();
+        } else {
+            view::CartPanelBase* cart = nullptr;
+            for (auto* panel : window()->findChildren<view::CartPanelBase*>())
+                if (panel->isVisible())
+                    cart = panel;
+            if (!cart)
+                return nullptr;
+            payNow = cart->findChild<QPushButton*>(QStringLiteral("payNowButton"));
+        }
         if (!payNow || !payNow->isVisible())
             return nullptr;
         tapOn(window(), payNow);
@@ -213,14 +239,20 @@ struct CardTill : phonetest::PhoneTill {
             dialog = pressPayNow();
         if (!dialog)
             return false;
-        // A tap redraws the tiles: the one found is tapped and nothing more is read.
-        for (QPushButton* tile : dialog->methodTiles()) {
-            if (tile->property("paymentCode").toString() == code) {
-                tapOn(window(), tile);
-                break;
+        // A tap redraws the tiles: the one found is tapped and nothing more is read. A dialog
+        // still laying itself out may miss the first tap; the cashier taps again.
+        for (int attempt = 0;
+             attempt == 0 ||
+             (attempt < 3 && order().selectedPaymentOptionCode() != code && dialog->isVisible());
+             ++attempt) {
+            for (QPushButton* tile : dialog->methodTiles()) {
+                if (tile->property("paymentCode").toString() == code) {
+                    tapOn(window(), tile);
+                    break;
+                }
             }
+            settle();
         }
-        settle();
         if (code != QLatin1String("windcave")) {
             if (auto* total = dialog->findChild<view::AmountBox*>(QStringLiteral("totalDue")))
                 tapOn(window(), total);
@@ -380,6 +412,8 @@ const QList<testsupport::PairDimension> kSecondWayDims{
       QStringLiteral("Pay Now by cash with the connection lost")}},
     {QStringLiteral("width"), {QStringLiteral("desktop"), QStringLiteral("phone")}},
     {QStringLiteral("cart"), {QStringLiteral("own cart"), QStringLiteral("a table's bill")}},
+    {QStringLiteral("entry"),
+     {QStringLiteral("cart panel Pay Now"), QStringLiteral("retail home Proceed")}},
     // "still opening": the second way comes while the first card page is on its way.
     {QStringLiteral("window"),
      {QStringLiteral("open"), QStringLiteral("brought forward"), QStringLiteral("closed unpaid"),
@@ -399,6 +433,12 @@ const QList<testsupport::PairDimension> kLeaveDims{
     {QStringLiteral("window opens"),
      {QStringLiteral("before leaving"), QStringLiteral("while the upload is out")}},
 };
+
+// The retail home is a desktop till's, for its own cart.
+inline bool secondWayRowAllowed(const PairCase& c) {
+    return c.is("entry", "cart panel Pay Now") ||
+           (c.is("width", "desktop") && c.is("cart", "own cart"));
+}
 
 // Only the sign-out uploads before it goes, and a window that opens during it is open.
 inline bool leaveRowAllowed(const PairCase& c) {
@@ -506,10 +546,14 @@ private slots:
     // refused, naming the open payment: no second window, no second order, and the guest can
     // pay once. Once the window is closed unpaid the sale is paid again in one way; once paid
     // there is nothing left to pay.
-    void oneWayToPayWhileTheCardWindowIsOpen_data() { testsupport::pairRows(kSecondWayDims); }
+    void oneWayToPayWhileTheCardWindowIsOpen_data() {
+        testsupport::pairRows(kSecondWayDims, secondWayRowAllowed);
+    }
     void oneWayToPayWhileTheCardWindowIsOpen() {
         QFETCH(PairCase, row);
-        CardTill t(row.is("width", "phone") ? 400 : 1280);
+        CardTill t(row.is("width", "phone") ? 400 : 1280, row.is("entry", "retail home Proceed"));
+        if (QTest::currentTestFailed())
+            return;
         t.loadSale(row.is("cart", "a table's bill"));
         const QString state = row["window"];
         const bool opening = state == QLatin1String("still opening");
