@@ -46,6 +46,9 @@ public:
 };
 
 inline const QString kSalePaid = card::kPaid;
+// The own sale's line id, shared by a copy of its cart kept on the device: the two carts then
+// read the same to the letter, and only the cart's id tells them apart.
+inline const QString kTwinLine = QStringLiteral("line-11");
 // How the till names the open payment of these sales.
 inline const QString kOwnPayment = QStringLiteral("A card payment of $25.50 for order 1001");
 inline const QString kTablePayment = QStringLiteral("A card payment of $22.50 for order 2002");
@@ -164,6 +167,8 @@ struct CardTill : phonetest::PhoneTill {
             line.price = QStringLiteral("25.50|Regular|1");
             line.qty = QStringLiteral("1");
             line.totalPrice = QStringLiteral("25.50");
+            line.localCartId = header.localCartId;
+            line.localLineId = kTwinLine;
             QList<model::CartItem> lines{line};
             LocalDatabase::saveCartSnapshot(header, lines);
             QVERIFY(order().loadCartLocally(header.localCartId));
@@ -180,6 +185,24 @@ struct CardTill : phonetest::PhoneTill {
         }
         settle();
         QVERIFY(!order().onlineCartItems().isEmpty());
+    }
+
+    // Another saved cart of the cashier's with the very lines of the own sale.
+    static void saveTwinCart(const QString& id) {
+        model::CartHeaderSnapshot header;
+        header.localCartId = id;
+        header.status = QStringLiteral("active");
+        model::CartItem line;
+        line.categoryId = QStringLiteral("7");
+        line.itemId = QStringLiteral("11");
+        line.itemName = QStringLiteral("Item 11");
+        line.price = QStringLiteral("25.50|Regular|1");
+        line.qty = QStringLiteral("1");
+        line.totalPrice = QStringLiteral("25.50");
+        line.localCartId = id;
+        line.localLineId = kTwinLine;
+        QList<model::CartItem> lines{line};
+        LocalDatabase::saveCartSnapshot(header, lines);
     }
 
     QString payment() const { return table ? kTablePayment : kOwnPayment; }
@@ -664,6 +687,45 @@ private slots:
             QCOMPARE(placementsAfter, 1);
             QCOMPARE(otherAfter, 0);
         }
+    }
+
+    // While the own sale's card window is open the cashier resumes another saved cart that holds
+    // the very same lines: the guest paying in the window pays the first sale, and the other
+    // sale stays on screen to be paid, whatever the width.
+    void paidWindowLeavesAnotherSaleWithTheSameLines_data() {
+        testsupport::pairRows(
+            {{"width", {"desktop", "phone"}}, {"other sale", {"resumed from Saved carts"}}});
+    }
+    void paidWindowLeavesAnotherSaleWithTheSameLines() {
+        QFETCH(PairCase, row);
+        CardTill t(row.is("width", "phone") ? 400 : 1280);
+        CardTill::saveTwinCart(QStringLiteral("twin-sale-2"));
+        t.loadSale(false);
+        QPointer<SaleCardWindow> first = t.openCardWindow();
+        QVERIFY(first);
+        const auto lines = [&t] {
+            QStringList out;
+            for (const model::OnlineCartItem& line : t.order().onlineCartItems())
+                out << QString::fromStdString(line.toJson().dump());
+            return out;
+        };
+        const QStringList sameLines = lines();
+        t.resumeSaved(QStringLiteral("twin-sale-2"));
+        QCOMPARE(t.order().currentLocalCartId().value_or(QString()), QStringLiteral("twin-sale-2"));
+        // The very same lines and total: only the cart's own id tells the two sales apart.
+        QCOMPARE(lines(), sameLines);
+        QCOMPARE(t.order().orderTotalModel().total.value_or(0.0), 25.5);
+        t.guestPaysEveryOpenWindow();
+        QCOMPARE(t.windowsPaid, 1);
+        QVERIFY(t.told.saw(kSalePaid));
+        // The other sale is still on screen, unpaid, as the cashier left it.
+        QCOMPARE(t.order().currentLocalCartId().value_or(QString()), QStringLiteral("twin-sale-2"));
+        QCOMPARE(t.order().onlineCartItems().size(), 1);
+        const std::optional<model::CartHeaderSnapshot> twin =
+            LocalDatabase::getCartHeaderById(QStringLiteral("twin-sale-2"));
+        QVERIFY(twin);
+        QCOMPARE(twin->status, QStringLiteral("active"));
+        QCOMPARE(t.placements(), 1);
     }
 
     // Signing out and the offline switch wait for an open card window, naming its payment; a
