@@ -24,6 +24,7 @@
 #include "view/retail/retail_homepage.h"
 #include "view/settings/settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QRegularExpression>
@@ -299,6 +300,37 @@ struct CardTill : phonetest::PhoneTill {
             3000);
         QTest::qWait(50);
         note();
+        return true;
+    }
+
+    // Clear on the cart (on a phone the cart's tab first), and Yes on its question.
+    bool pressClear() {
+        if (auto* bar = window()->findChild<view::BottomNavBarMobile*>(); bar && bar->isVisible())
+            tapOn(window(), bar->cartTab());
+        settle();
+        QPushButton* clear = nullptr;
+        for (auto* panel : window()->findChildren<view::CartPanelBase*>())
+            if (panel->isVisible())
+                if (auto* b = panel->findChild<QPushButton*>(QStringLiteral("clearCartButton"));
+                    b && b->isVisible())
+                    clear = b;
+        if (!clear)
+            return false;
+        tapOn(window(), clear);
+        QPushButton* yes = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    for (QPushButton* b : top->findChildren<QPushButton*>())
+                        if (b->isVisible() && b->text() == QLatin1String("Yes"))
+                            yes = b;
+                return yes != nullptr;
+            },
+            2000);
+        if (!yes)
+            return false;
+        yes->click();
+        settle();
         return true;
     }
 
@@ -725,6 +757,37 @@ private slots:
             LocalDatabase::getCartHeaderById(QStringLiteral("twin-sale-2"));
         QVERIFY(twin);
         QCOMPARE(twin->status, QStringLiteral("active"));
+        QCOMPARE(t.placements(), 1);
+    }
+
+    // A table's bill is a cart kept on the back end: while its card window is open the cashier
+    // clears the cart on screen and takes the same bill again, which gives it a new local id
+    // over the same server cart. The guest paying in the window pays that bill, and it leaves
+    // the screen: nothing of it is offered to be paid twice.
+    void paidWindowSettlesItsServerCartTakenAgain_data() {
+        testsupport::pairRows({{"width", {"desktop", "phone"}},
+                               {"cart", {"a table's bill taken again after Clear"}}});
+    }
+    void paidWindowSettlesItsServerCartTakenAgain() {
+        QFETCH(PairCase, row);
+        CardTill t(row.is("width", "phone") ? 400 : 1280);
+        t.loadSale(true);
+        const QString firstLocal = t.order().currentLocalCartId().value_or(QString());
+        QPointer<SaleCardWindow> first = t.openCardWindow();
+        QVERIFY(first);
+        if (auto* dialog = t.paymentDialog())
+            dialog->dismiss();
+        t.settle();
+        QVERIFY(t.pressClear());
+        QTRY_VERIFY(t.order().onlineCartItems().isEmpty());
+        t.loadSale(true);
+        const QString againLocal = t.order().currentLocalCartId().value_or(QString());
+        QVERIFY2(againLocal != firstLocal, "the bill taken again kept its first local id");
+        QCOMPARE(t.order().currentCartId().value_or(QString()), QStringLiteral("srv-7"));
+        t.guestPaysEveryOpenWindow();
+        QCOMPARE(t.windowsPaid, 1);
+        QTRY_VERIFY2(t.order().onlineCartItems().isEmpty(),
+                     "the paid bill is still on screen to be paid again");
         QCOMPARE(t.placements(), 1);
     }
 
