@@ -14,6 +14,7 @@
 #include "view/checkout/payment_dialog.h"
 #include "view/drawer_pages/offline_orders_page.h"
 #include "view/home/drawer_entries.h"
+#include "view/retail/retail_homepage.h"
 
 #include <QLineEdit>
 #include <QToolButton>
@@ -126,16 +127,33 @@ struct SaleTill : phonetest::PhoneTill {
         settle();
     }
 
-    // Pay Now on the cart panel, the method's tile, the whole total received, Confirm; waits
-    // for the placement's end. False when no dialog came up.
+    // The till started again as a retail till: the root builds the retail home.
+    void useRetailHome() {
+        settings->setIsRetailMode(true);
+        restart();
+    }
+    view::RetailHomepage* retailHome() const {
+        for (auto* home : root->window()->findChildren<view::RetailHomepage*>())
+            if (home->isVisible())
+                return home;
+        return nullptr;
+    }
+
+    // Pay Now on the cart panel (the retail home's Proceed on a retail till), the method's tile,
+    // the whole total received, Confirm; waits for the placement's end. False when no dialog
+    // came up.
     bool payNow(const QString& code) {
         // The panel redraws on the next turns of the event loop after the cart changed.
         QPushButton* pay = nullptr;
         if (!QTest::qWaitFor(
                 [&] {
-                    view::CartPanelBase* panel = cartPanel();
-                    pay = panel ? panel->findChild<QPushButton*>(QStringLiteral("payNowButton"))
-                                : nullptr;
+                    if (view::RetailHomepage* retail = retailHome()) {
+                        pay = retail->proceedButton();
+                    } else {
+                        view::CartPanelBase* panel = cartPanel();
+                        pay = panel ? panel->findChild<QPushButton*>(QStringLiteral("payNowButton"))
+                                    : nullptr;
+                    }
                     return pay && pay->isVisible() && pay->isEnabled();
                 },
                 3000))

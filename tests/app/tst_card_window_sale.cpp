@@ -21,8 +21,10 @@
 #include "view/home/bottom_nav_bar_mobile.h"
 #include "view/home/drawer_entries.h"
 #include "view/home/sidebar_drawer.h"
+#include "view/retail/retail_homepage.h"
 #include "view/settings/settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QRegularExpression>
@@ -45,6 +47,9 @@ public:
 };
 
 inline const QString kSalePaid = card::kPaid;
+// The own sale's line id, shared by a copy of its cart kept on the device: the two carts then
+// read the same to the letter, and only the cart's id tells them apart.
+inline const QString kTwinLine = QStringLiteral("line-11");
 // How the till names the open payment of these sales.
 inline const QString kOwnPayment = QStringLiteral("A card payment of $25.50 for order 1001");
 inline const QString kTablePayment = QStringLiteral("A card payment of $22.50 for order 2002");
@@ -98,11 +103,22 @@ struct CardTill : phonetest::PhoneTill {
     // Windows a guest paid in.
     int windowsPaid = 0;
     bool table = false;
+    // Run once when the next window is asked for: the launch is registered and its window not
+    // built yet (the first card page still on its way).
+    std::function<void()> whileOpening;
 
-    explicit CardTill(int width)
+    // `retail`: the root builds the retail home (a desktop till only), its Proceed for Pay Now.
+    explicit CardTill(int width, bool retail = false)
         : PhoneTill(SignedIn{width}) {
+        if (retail) {
+            settings->setIsRetailMode(true);
+            kill();
+            start();
+        }
         OrderProviderTestAccess::useCardWindows(
             order(), [this](const card::PaymentWindowSettings&) -> card::PaymentWindow* {
+                if (whileOpening)
+                    std::exchange(whileOpening, {})();
                 auto* window = new SaleCardWindow;
                 windows << window;
                 return window;
@@ -118,9 +134,23 @@ struct CardTill : phonetest::PhoneTill {
             salePlaced(QStringLiteral("602"), QStringLiteral("2002"), QStringLiteral("22.5")));
         // The home's first table loads put away whatever cart is shown: the cart comes after.
         (void)QTest::qWaitFor(
-            [this] { return !backend.requestsTo(QStringLiteral("/ActiveTables")).isEmpty(); },
+            [this, retail] {
+                return !backend
+                            .requestsTo(retail ? QStringLiteral("/AvailableTables")
+                                               : QStringLiteral("/ActiveTables"))
+                            .isEmpty();
+            },
             3000);
         settle();
+        if (retail)
+            QVERIFY(retailHome());
+    }
+
+    view::RetailHomepage* retailHome() const {
+        for (auto* home : window()->findChildren<view::RetailHomepage*>())
+            if (home->isVisible())
+                return home;
+        return nullptr;
     }
 
     QWidget* window() const { return root->window(); }
@@ -138,6 +168,8 @@ struct CardTill : phonetest::PhoneTill {
             line.price = QStringLiteral("25.50|Regular|1");
             line.qty = QStringLiteral("1");
             line.totalPrice = QStringLiteral("25.50");
+            line.localCartId = header.localCartId;
+            line.localLineId = kTwinLine;
             QList<model::CartItem> lines{line};
             LocalDatabase::saveCartSnapshot(header, lines);
             QVERIFY(order().loadCartLocally(header.localCartId));
@@ -154,6 +186,24 @@ struct CardTill : phonetest::PhoneTill {
         }
         settle();
         QVERIFY(!order().onlineCartItems().isEmpty());
+    }
+
+    // Another saved cart of the cashier's with the very lines of the own sale.
+    static void saveTwinCart(const QString& id) {
+        model::CartHeaderSnapshot header;
+        header.localCartId = id;
+        header.status = QStringLiteral("active");
+        model::CartItem line;
+        line.categoryId = QStringLiteral("7");
+        line.itemId = QStringLiteral("11");
+        line.itemName = QStringLiteral("Item 11");
+        line.price = QStringLiteral("25.50|Regular|1");
+        line.qty = QStringLiteral("1");
+        line.totalPrice = QStringLiteral("25.50");
+        line.localCartId = id;
+        line.localLineId = kTwinLine;
+        QList<model::CartItem> lines{line};
+        LocalDatabase::saveCartSnapshot(header, lines);
     }
 
     QString payment() const { return table ? kTablePayment : kOwnPayment; }
@@ -185,13 +235,18 @@ struct CardTill : phonetest::PhoneTill {
         if (auto* bar = window()->findChild<view::BottomNavBarMobile*>(); bar && bar->isVisible())
             tapOn(window(), bar->cartTab());
         settle();
-        view::CartPanelBase* cart = nullptr;
-        for (auto* panel : window()->findChildren<view::CartPanelBase*>())
-            if (panel->isVisible())
-                cart = panel;
-        if (!cart)
-            return nullptr;
-        auto* payNow = cart->findChild<QPushButton*>(QStringLiteral("payNowButton"));
+        QPushButton* payNow = nullptr;
+        if (view::RetailHomepage* retail = retailHome()) {
+            payNow = retail->proceedButton();
+        } else {
+            view::CartPanelBase* cart = nullptr;
+            for (auto* panel : window()->findChildren<view::CartPanelBase*>())
+                if (panel->isVisible())
+                    cart = panel;
+            if (!cart)
+                return nullptr;
+            payNow = cart->findChild<QPushButton*>(QStringLiteral("payNowButton"));
+        }
         if (!payNow || !payNow->isVisible())
             return nullptr;
         tapOn(window(), payNow);
@@ -208,14 +263,20 @@ struct CardTill : phonetest::PhoneTill {
             dialog = pressPayNow();
         if (!dialog)
             return false;
-        // A tap redraws the tiles: the one found is tapped and nothing more is read.
-        for (QPushButton* tile : dialog->methodTiles()) {
-            if (tile->property("paymentCode").toString() == code) {
-                tapOn(window(), tile);
-                break;
+        // A tap redraws the tiles: the one found is tapped and nothing more is read. A dialog
+        // still laying itself out may miss the first tap; the cashier taps again.
+        for (int attempt = 0;
+             attempt == 0 ||
+             (attempt < 3 && order().selectedPaymentOptionCode() != code && dialog->isVisible());
+             ++attempt) {
+            for (QPushButton* tile : dialog->methodTiles()) {
+                if (tile->property("paymentCode").toString() == code) {
+                    tapOn(window(), tile);
+                    break;
+                }
             }
+            settle();
         }
-        settle();
         if (code != QLatin1String("windcave")) {
             if (auto* total = dialog->findChild<view::AmountBox*>(QStringLiteral("totalDue")))
                 tapOn(window(), total);
@@ -239,6 +300,37 @@ struct CardTill : phonetest::PhoneTill {
             3000);
         QTest::qWait(50);
         note();
+        return true;
+    }
+
+    // Clear on the cart (on a phone the cart's tab first), and Yes on its question.
+    bool pressClear() {
+        if (auto* bar = window()->findChild<view::BottomNavBarMobile*>(); bar && bar->isVisible())
+            tapOn(window(), bar->cartTab());
+        settle();
+        QPushButton* clear = nullptr;
+        for (auto* panel : window()->findChildren<view::CartPanelBase*>())
+            if (panel->isVisible())
+                if (auto* b = panel->findChild<QPushButton*>(QStringLiteral("clearCartButton"));
+                    b && b->isVisible())
+                    clear = b;
+        if (!clear)
+            return false;
+        tapOn(window(), clear);
+        QPushButton* yes = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    for (QPushButton* b : top->findChildren<QPushButton*>())
+                        if (b->isVisible() && b->text() == QLatin1String("Yes"))
+                            yes = b;
+                return yes != nullptr;
+            },
+            2000);
+        if (!yes)
+            return false;
+        yes->click();
+        settle();
         return true;
     }
 
@@ -371,26 +463,37 @@ const QList<testsupport::PairDimension> kSecondWayDims{
     {QStringLiteral("second way"),
      {QStringLiteral("Pay Now by card"), QStringLiteral("Pay Now by cash"),
       QStringLiteral("Pay Now by another method"),
-      QStringLiteral("local completion with the offline switch")}},
+      QStringLiteral("local completion with the offline switch"),
+      QStringLiteral("Pay Now by cash with the connection lost")}},
     {QStringLiteral("width"), {QStringLiteral("desktop"), QStringLiteral("phone")}},
     {QStringLiteral("cart"), {QStringLiteral("own cart"), QStringLiteral("a table's bill")}},
+    {QStringLiteral("entry"),
+     {QStringLiteral("cart panel Pay Now"), QStringLiteral("retail home Proceed")}},
+    // "still opening": the second way comes while the first card page is on its way.
     {QStringLiteral("window"),
      {QStringLiteral("open"), QStringLiteral("brought forward"), QStringLiteral("closed unpaid"),
-      QStringLiteral("paid")}},
+      QStringLiteral("paid"), QStringLiteral("still opening")}},
 };
 
 const QList<testsupport::PairDimension> kLeaveDims{
     {QStringLiteral("entry"),
      {QStringLiteral("drawer sign-out"), QStringLiteral("offline switch in Settings")}},
     {QStringLiteral("width"), {QStringLiteral("desktop"), QStringLiteral("phone")}},
+    // "still opening": the second way comes while the first card page is on its way.
     {QStringLiteral("window"),
      {QStringLiteral("open"), QStringLiteral("brought forward"), QStringLiteral("closed unpaid"),
-      QStringLiteral("paid")}},
+      QStringLiteral("paid"), QStringLiteral("still opening")}},
     // "while the upload is out": the sale's placement answers while the sign-out uploads the
     // day's queued sales, after the sign-out's first look found no window.
     {QStringLiteral("window opens"),
      {QStringLiteral("before leaving"), QStringLiteral("while the upload is out")}},
 };
+
+// The retail home is a desktop till's, for its own cart.
+inline bool secondWayRowAllowed(const PairCase& c) {
+    return c.is("entry", "cart panel Pay Now") ||
+           (c.is("width", "desktop") && c.is("cart", "own cart"));
+}
 
 // Only the sign-out uploads before it goes, and a window that opens during it is open.
 inline bool leaveRowAllowed(const PairCase& c) {
@@ -498,47 +601,77 @@ private slots:
     // refused, naming the open payment: no second window, no second order, and the guest can
     // pay once. Once the window is closed unpaid the sale is paid again in one way; once paid
     // there is nothing left to pay.
-    void oneWayToPayWhileTheCardWindowIsOpen_data() { testsupport::pairRows(kSecondWayDims); }
+    void oneWayToPayWhileTheCardWindowIsOpen_data() {
+        testsupport::pairRows(kSecondWayDims, secondWayRowAllowed);
+    }
     void oneWayToPayWhileTheCardWindowIsOpen() {
         QFETCH(PairCase, row);
-        CardTill t(row.is("width", "phone") ? 400 : 1280);
-        t.loadSale(row.is("cart", "a table's bill"));
-        QPointer<SaleCardWindow> first = t.openCardWindow();
-        QVERIFY2(first, "the first Pay Now by card opened no window");
-        QCOMPARE(t.placements(), 1);
-        const QString orderId = first->orderId();
-        QVERIFY(!orderId.isEmpty());
-        const QString state = row["window"];
-        putWindowIn(t, first, state);
+        CardTill t(row.is("width", "phone") ? 400 : 1280, row.is("entry", "retail home Proceed"));
         if (QTest::currentTestFailed())
             return;
+        t.loadSale(row.is("cart", "a table's bill"));
+        const QString state = row["window"];
+        const bool opening = state == QLatin1String("still opening");
         const bool open =
-            state == QLatin1String("open") || state == QLatin1String("brought forward");
-        const int forwardBefore = first ? first->broughtForward : 0;
-        const int windowsBefore = int(t.windows.size());
-        t.told.texts.clear();
-
+            opening || state == QLatin1String("open") || state == QLatin1String("brought forward");
+        int forwardBefore = 0;
+        int windowsBefore = 0;
         const QString way = row["second way"];
-        if (way == QLatin1String("Pay Now by card")) {
-            t.payBy(QStringLiteral("windcave"));
-        } else if (way == QLatin1String("Pay Now by cash")) {
-            t.payBy(QStringLiteral("cash"));
-        } else if (way == QLatin1String("Pay Now by another method")) {
-            t.payBy(QStringLiteral("eftpos"));
-        } else {
-            if (auto* dialog = t.paymentDialog())
-                dialog->dismiss();
-            t.settle();
-            QVERIFY(t.tapOfflineSwitch());
-            if (open && !t.settings->isOfflineMode()) {
-                QVERIFY2(t.told.saw(card::kOpenBeforeModeSwitch.arg(t.payment())),
-                         qPrintable(t.told.texts.join(" | ")));
-                // Even with the stored switch on, the sale is not completed on the device.
-                t.setOfflineMode(true);
+        const auto secondWay = [&t, &way, open] {
+            if (way == QLatin1String("Pay Now by card")) {
+                t.payBy(QStringLiteral("windcave"));
+            } else if (way == QLatin1String("Pay Now by cash")) {
+                t.payBy(QStringLiteral("cash"));
+            } else if (way == QLatin1String("Pay Now by another method")) {
+                t.payBy(QStringLiteral("eftpos"));
+            } else if (way == QLatin1String("Pay Now by cash with the connection lost")) {
+                // The sale would be queued for upload: the window holds it all the same.
+                t.setOnline(false);
+                t.payBy(QStringLiteral("cash"));
+                t.setOnline(true);
             } else {
-                QVERIFY(t.settings->isOfflineMode());
+                if (auto* dialog = t.paymentDialog())
+                    dialog->dismiss();
+                t.settle();
+                QVERIFY(t.tapOfflineSwitch());
+                if (open && !t.settings->isOfflineMode()) {
+                    QVERIFY2(t.told.saw(card::kOpenBeforeModeSwitch.arg(t.payment())),
+                             qPrintable(t.told.texts.join(" | ")));
+                    // Even with the stored switch on, the sale is not completed on the device.
+                    t.setOfflineMode(true);
+                } else {
+                    QVERIFY(t.settings->isOfflineMode());
+                }
+                t.payBy(QStringLiteral("cash"));
             }
-            t.payBy(QStringLiteral("cash"));
+        };
+        if (opening) {
+            t.whileOpening = [&t, &secondWay] {
+                t.told.texts.clear();
+                secondWay();
+                t.note();
+            };
+        }
+        QPointer<SaleCardWindow> first = t.openCardWindow();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(first, "the first Pay Now by card opened no window");
+        const QString orderId = first->orderId();
+        QVERIFY(!orderId.isEmpty());
+        if (!opening) {
+            QCOMPARE(t.placements(), 1);
+            putWindowIn(t, first, state);
+            if (QTest::currentTestFailed())
+                return;
+            forwardBefore = first ? first->broughtForward : 0;
+            windowsBefore = int(t.windows.size());
+            t.told.texts.clear();
+            secondWay();
+            if (QTest::currentTestFailed())
+                return;
+        } else {
+            // The window that was on its way is the only one: nothing else came of the second way.
+            windowsBefore = 1;
         }
         t.note();
         QTest::qWait(100);
@@ -569,7 +702,8 @@ private slots:
             // Brought forward and named; one window for one order, nothing else taken.
             QCOMPARE(windowsAfter, windowsBefore);
             QVERIFY(firstOpen);
-            QVERIFY2(forwardAfter > forwardBefore, "the open window was not brought forward");
+            if (!opening)
+                QVERIFY2(forwardAfter > forwardBefore, "the open window was not brought forward");
             QCOMPARE(placementsAfter, 1);
             QCOMPARE(otherAfter, 0);
             QVERIFY2(namedShown, qPrintable(t.told.texts.join(" | ")));
@@ -585,6 +719,76 @@ private slots:
             QCOMPARE(placementsAfter, 1);
             QCOMPARE(otherAfter, 0);
         }
+    }
+
+    // While the own sale's card window is open the cashier resumes another saved cart that holds
+    // the very same lines: the guest paying in the window pays the first sale, and the other
+    // sale stays on screen to be paid, whatever the width.
+    void paidWindowLeavesAnotherSaleWithTheSameLines_data() {
+        testsupport::pairRows(
+            {{"width", {"desktop", "phone"}}, {"other sale", {"resumed from Saved carts"}}});
+    }
+    void paidWindowLeavesAnotherSaleWithTheSameLines() {
+        QFETCH(PairCase, row);
+        CardTill t(row.is("width", "phone") ? 400 : 1280);
+        CardTill::saveTwinCart(QStringLiteral("twin-sale-2"));
+        t.loadSale(false);
+        QPointer<SaleCardWindow> first = t.openCardWindow();
+        QVERIFY(first);
+        const auto lines = [&t] {
+            QStringList out;
+            for (const model::OnlineCartItem& line : t.order().onlineCartItems())
+                out << QString::fromStdString(line.toJson().dump());
+            return out;
+        };
+        const QStringList sameLines = lines();
+        t.resumeSaved(QStringLiteral("twin-sale-2"));
+        QCOMPARE(t.order().currentLocalCartId().value_or(QString()), QStringLiteral("twin-sale-2"));
+        // The very same lines and total: only the cart's own id tells the two sales apart.
+        QCOMPARE(lines(), sameLines);
+        QCOMPARE(t.order().orderTotalModel().total.value_or(0.0), 25.5);
+        t.guestPaysEveryOpenWindow();
+        QCOMPARE(t.windowsPaid, 1);
+        QVERIFY(t.told.saw(kSalePaid));
+        // The other sale is still on screen, unpaid, as the cashier left it.
+        QCOMPARE(t.order().currentLocalCartId().value_or(QString()), QStringLiteral("twin-sale-2"));
+        QCOMPARE(t.order().onlineCartItems().size(), 1);
+        const std::optional<model::CartHeaderSnapshot> twin =
+            LocalDatabase::getCartHeaderById(QStringLiteral("twin-sale-2"));
+        QVERIFY(twin);
+        QCOMPARE(twin->status, QStringLiteral("active"));
+        QCOMPARE(t.placements(), 1);
+    }
+
+    // A table's bill is a cart kept on the back end: while its card window is open the cashier
+    // clears the cart on screen and takes the same bill again, which gives it a new local id
+    // over the same server cart. The guest paying in the window pays that bill, and it leaves
+    // the screen: nothing of it is offered to be paid twice.
+    void paidWindowSettlesItsServerCartTakenAgain_data() {
+        testsupport::pairRows({{"width", {"desktop", "phone"}},
+                               {"cart", {"a table's bill taken again after Clear"}}});
+    }
+    void paidWindowSettlesItsServerCartTakenAgain() {
+        QFETCH(PairCase, row);
+        CardTill t(row.is("width", "phone") ? 400 : 1280);
+        t.loadSale(true);
+        const QString firstLocal = t.order().currentLocalCartId().value_or(QString());
+        QPointer<SaleCardWindow> first = t.openCardWindow();
+        QVERIFY(first);
+        if (auto* dialog = t.paymentDialog())
+            dialog->dismiss();
+        t.settle();
+        QVERIFY(t.pressClear());
+        QTRY_VERIFY(t.order().onlineCartItems().isEmpty());
+        t.loadSale(true);
+        const QString againLocal = t.order().currentLocalCartId().value_or(QString());
+        QVERIFY2(againLocal != firstLocal, "the bill taken again kept its first local id");
+        QCOMPARE(t.order().currentCartId().value_or(QString()), QStringLiteral("srv-7"));
+        t.guestPaysEveryOpenWindow();
+        QCOMPARE(t.windowsPaid, 1);
+        QTRY_VERIFY2(t.order().onlineCartItems().isEmpty(),
+                     "the paid bill is still on screen to be paid again");
+        QCOMPARE(t.placements(), 1);
     }
 
     // Signing out and the offline switch wait for an open card window, naming its payment; a
@@ -605,39 +809,56 @@ private slots:
             QCOMPARE(t.mostOpen, 1);
             return;
         }
-        QPointer<SaleCardWindow> first = t.openCardWindow();
-        QVERIFY(first);
         const QString state = row["window"];
-        putWindowIn(t, first, state);
+        const bool opening = state == QLatin1String("still opening");
+        const bool open =
+            opening || state == QLatin1String("open") || state == QLatin1String("brought forward");
+        const auto leave = [&t, &row, open] {
+            if (row.is("entry", "drawer sign-out")) {
+                QVERIFY(t.signOutFromDrawer());
+                if (open) {
+                    QVERIFY2(!t.signedOut(), "signed out over an open card window");
+                    QCOMPARE(SharedPrefHelper::getIsSignedIn(), std::optional<bool>(true));
+                    QVERIFY2(t.told.saw(card::kOpenBeforeSignOut.arg(kOwnPayment)),
+                             qPrintable(t.told.texts.join(" | ")));
+                    savePicture(t.window(), row.name());
+                } else {
+                    QTRY_VERIFY(t.signedOut());
+                }
+            } else {
+                QVERIFY(t.tapOfflineSwitch(open ? row.name() : QString()));
+                if (open) {
+                    QVERIFY2(!t.settings->isOfflineMode(),
+                             "offline mode on over an open card window");
+                    QVERIFY2(t.told.saw(card::kOpenBeforeModeSwitch.arg(kOwnPayment)),
+                             qPrintable(t.told.texts.join(" | ")));
+                } else {
+                    QVERIFY(t.settings->isOfflineMode());
+                }
+            }
+        };
+        if (opening) {
+            // The cashier leaves while the first card page is on its way.
+            t.whileOpening = [&t, &leave] {
+                t.told.texts.clear();
+                leave();
+            };
+        }
+        QPointer<SaleCardWindow> first = t.openCardWindow();
         if (QTest::currentTestFailed())
             return;
-        if (auto* dialog = t.paymentDialog())
-            dialog->dismiss();
-        t.settle();
-        const bool open =
-            state == QLatin1String("open") || state == QLatin1String("brought forward");
-        t.told.texts.clear();
-
-        if (row.is("entry", "drawer sign-out")) {
-            QVERIFY(t.signOutFromDrawer());
-            if (open) {
-                QVERIFY2(!t.signedOut(), "signed out over an open card window");
-                QCOMPARE(SharedPrefHelper::getIsSignedIn(), std::optional<bool>(true));
-                QVERIFY2(t.told.saw(card::kOpenBeforeSignOut.arg(kOwnPayment)),
-                         qPrintable(t.told.texts.join(" | ")));
-                savePicture(t.window(), row.name());
-            } else {
-                QTRY_VERIFY(t.signedOut());
-            }
-        } else {
-            QVERIFY(t.tapOfflineSwitch(open ? row.name() : QString()));
-            if (open) {
-                QVERIFY2(!t.settings->isOfflineMode(), "offline mode on over an open card window");
-                QVERIFY2(t.told.saw(card::kOpenBeforeModeSwitch.arg(kOwnPayment)),
-                         qPrintable(t.told.texts.join(" | ")));
-            } else {
-                QVERIFY(t.settings->isOfflineMode());
-            }
+        QVERIFY(first || (opening && t.signedOut()));
+        if (!opening) {
+            putWindowIn(t, first, state);
+            if (QTest::currentTestFailed())
+                return;
+            if (auto* dialog = t.paymentDialog())
+                dialog->dismiss();
+            t.settle();
+            t.told.texts.clear();
+            leave();
+            if (QTest::currentTestFailed())
+                return;
         }
         t.note();
         // Signed out, no window is left to pay in; signed in, the open one still takes the

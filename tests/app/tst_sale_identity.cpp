@@ -92,7 +92,8 @@ private slots:
                                {"entry", kTableEntries},
                                {"restart", {"no", "yes"}},
                                {"then", {"Sync", "sign-out sync"}},
-                               {"retry category", {"same", "another"}}},
+                               {"retry category", {"same", "another"}},
+                               {"pay from", {"cart panel Pay Now", "retail home Proceed"}}},
                               [](const PairCase& c) {
                                   return !c.is("entry", "home first load") ||
                                          c.is("restart", "yes");
@@ -101,6 +102,10 @@ private slots:
     void tableLoadKeepsTheSale() {
         QFETCH(PairCase, row);
         SaleTill t;
+        if (row.is("pay from", "retail home Proceed")) {
+            t.useRetailHome();
+            QVERIFY2(t.retailHome(), "the root built no retail home");
+        }
         t.newSaleCart();
         t.backend.setReply("POST", "/payNow_pos", saletest::lostAnswer(row["answer"]));
         QVERIFY(t.payNow(methodCode(row)));
