@@ -43,14 +43,39 @@ bool payLastCardWindow(SaleTill& t) {
 }
 
 // Sync from the Offline orders page, the back end answering that it holds the attempt as order
-// 777 (number 1777): by an entry per order, by the ids of the batch, or with no ids at all.
+// 777 (number 1777): by an entry per order, by the ids of the batch, or with no ids at all. In a
+// batch of two (another lost sale of this till, "other-1", goes with it) the batch's own ids
+// (999, number 1999) name neither order: with an entry per order beside them, the attempt is
+// still 777; without, the attempt has no back-end ids.
 void uploadWithAnswer(SaleTill& t, const QString& attempt, const QString& answer) {
     FakeJson details = FakeJson::object();
-    if (answer == QLatin1String("an entry per order"))
+    const bool batchOfTwo = answer.startsWith(QLatin1String("batch of two"));
+    if (batchOfTwo) {
+        const db::Order first = SaleTill::unsyncedRows().value(0);
+        LocalDatabase::OrderSnapshot other;
+        other.localOrderId = QStringLiteral("other-1");
+        other.localCartId = QStringLiteral("other-cart-1");
+        other.orderType = first.orderType;
+        other.orderCategory = first.orderCategory;
+        other.customer = QStringLiteral("Walk-in");
+        other.status = QStringLiteral("pending");
+        other.totalWithTax = QStringLiteral("25.50");
+        other.payload = first.orderDataJson;
+        other.payload["local_order_id"] = "other-1";
+        other.payload["local_cart_id"] = "other-cart-1";
+        other.payload.erase("last_error");
+        LocalDatabase::saveOrUpdateOrderSnapshot(other);
+        details = FakeJson{{"order_id", "999"}, {"order_number", "1999"}};
+    }
+    if (answer == QLatin1String("an entry per order") ||
+        answer == QLatin1String("batch of two, an entry per order")) {
         details["orders"] = FakeJson::array({{{"local_order_id", attempt.toStdString()},
                                               {"order_id", "777"},
                                               {"order_number", "1777"}}});
-    else if (answer == QLatin1String("ids of the batch"))
+        if (batchOfTwo)
+            details["orders"].push_back(
+                {{"local_order_id", "other-1"}, {"order_id", "778"}, {"order_number", "1778"}});
+    } else if (answer == QLatin1String("ids of the batch"))
         details = FakeJson{{"order_id", "777"}, {"order_number", "1777"}};
     t.backend.setReply("POST", "/sync_offline_request",
                        FakeReply::envelope(1, QStringLiteral("Synced"), details));
@@ -304,13 +329,15 @@ private slots:
     // "msg") made nothing: the attempt is not left for Sync or the sign-out sync to send, whether
     // the cashier then clears the cart or keeps it, after a restart too.
     void readableRefusalIsNeverQueued_data() {
-        testsupport::pairRows({{"refusal",
-                                {"code 0 with msg", "code 2 without msg", "code 2 with empty msg",
-                                 "HTTP 409 with a code-1 body", "HTTP 422 with a code-1 body"}},
-                               {"method", {"cash", "card"}},
-                               {"after", {"cart cleared", "cart kept"}},
-                               {"then", {"Sync", "sign-out sync"}},
-                               {"restart", {"no", "yes"}}});
+        testsupport::pairRows(
+            {{"refusal",
+              {"code 0 with msg", "code 2 without msg", "code 2 with empty msg", "code 2, msg null",
+               "code 2, msg a number", "HTTP 400 with a code-1 body", "HTTP 404 with a code-1 body",
+               "HTTP 409 with a code-1 body", "HTTP 422 with a code-1 body"}},
+             {"method", {"cash", "card"}},
+             {"after", {"cart cleared", "cart kept"}},
+             {"then", {"Sync", "sign-out sync"}},
+             {"restart", {"no", "yes"}}});
     }
     void readableRefusalIsNeverQueued() {
         QFETCH(PairCase, row);
@@ -321,19 +348,34 @@ private slots:
             refusal = FakeReply::envelope(0, QStringLiteral("Item 22 is sold out"));
         else if (row.is("refusal", "code 2 with empty msg"))
             refusal = FakeReply::envelope(2, QString());
-        else if (row.index("refusal") >= 3) {
+        else if (row.is("refusal", "code 2, msg null"))
+            refusal =
+                FakeReply::json(FakeJson{{"code", 2}, {"msg", nullptr}, {"details", nullptr}});
+        else if (row.is("refusal", "code 2, msg a number"))
+            refusal = FakeReply::json(FakeJson{{"code", 2}, {"msg", 17}, {"details", nullptr}});
+        else if (row["refusal"].startsWith(QLatin1String("HTTP "))) {
             refusal = splitapp::placedReply();
-            refusal.status = row.is("refusal", "HTTP 409 with a code-1 body") ? 409 : 422;
+            refusal.status = row["refusal"].mid(5, 3).toInt();
         } else
             refusal = FakeReply::json(FakeJson{{"code", 2}, {"details", nullptr}});
         t.backend.setReply("POST", "/payNow_pos", refusal);
         t.told.texts.clear();
         QVERIFY(t.payNow(methodCode(row)));
-        t.closePaymentDialogs();
-        QCOMPARE(t.backend.requestsTo(QStringLiteral("/payNow_pos")).size(), 1);
+        // What the cashier sees: a red reason, the payment dialog still up over the cart, and no
+        // word of a placed order.
+        QVERIFY(t.paymentDialog());
+        QVERIFY2(!t.told.saw(QStringLiteral("Order placed")) &&
+                     !t.told.saw(OrderProvider::kOrderSavedLocally),
+                 qPrintable(t.told.texts.join('|')));
+        QVERIFY(!t.successDialogShown());
         if (row.is("refusal", "code 0 with msg"))
             QVERIFY2(t.told.saw(QStringLiteral("Item 22 is sold out")),
                      qPrintable(t.told.texts.join('|')));
+        else
+            QVERIFY2(t.told.saw(OrderProvider::kPlaceOrderFailed),
+                     qPrintable(t.told.texts.join('|')));
+        t.closePaymentDialogs();
+        QCOMPARE(t.backend.requestsTo(QStringLiteral("/payNow_pos")).size(), 1);
         QVERIFY(t.windows.isEmpty());
         QCOMPARE(t.order().onlineCartItems().size(), 2);
         QVERIFY(SaleTill::unsyncedRows().isEmpty());
@@ -423,7 +465,9 @@ private slots:
         testsupport::pairRows(
             {{"method", {"cash", "card"}},
              {"answer", kLostAnswers},
-             {"sync answer", {"an entry per order", "ids of the batch", "no ids"}},
+             {"sync answer",
+              {"an entry per order", "ids of the batch", "no ids", "batch of two, the batch's ids",
+               "batch of two, an entry per order"}},
              {"restart", {"no", "yes"}}});
     }
     void storedOrderFinishesWithItsIds() {
@@ -448,7 +492,8 @@ private slots:
         QVERIFY(t.payNow(methodCode(row)));
         // Nothing goes out again for a sale the back end has.
         QCOMPARE(t.backend.requestsTo(QStringLiteral("/payNow_pos")).size(), placed);
-        const bool named = !row.is("sync answer", "no ids");
+        const bool named = !row.is("sync answer", "no ids") &&
+                           !row.is("sync answer", "batch of two, the batch's ids");
         if (row.is("method", "card")) {
             if (named) {
                 QTRY_VERIFY(!t.windows.isEmpty());
@@ -484,7 +529,9 @@ private slots:
                "card then cash, answers lost, uploaded", "card page declined",
                "card page closed by hand"}},
              {"answer", kLostAnswers},
-             {"sync answer", {"an entry per order", "ids of the batch", "no ids"}},
+             {"sync answer",
+              {"an entry per order", "ids of the batch", "no ids", "batch of two, the batch's ids",
+               "batch of two, an entry per order"}},
              {"card answer", {"names the card", "only ids"}},
              {"change", {"line removed", "quantity changed"}},
              {"retry",
@@ -556,7 +603,11 @@ private slots:
         QVERIFY(t.payNow(retry.endsWith(QLatin1String("card")) ? QStringLiteral("windcave")
                                                                : QStringLiteral("cash")));
         SaleTill::settle();
-        const QList<db::Order> rows = LocalDatabase::getLocalOrders(std::nullopt);
+        QList<db::Order> rows = LocalDatabase::getLocalOrders(std::nullopt);
+        // The other sale of a batch of two is not this sale's.
+        rows.removeIf([](const db::Order& o) {
+            return o.localOrderId.value_or(QString()) == QLatin1String("other-1");
+        });
         const QStringList sentNow = t.sentOrderIds().mid(sentBefore.size());
 
         const bool knownUnpaidCard =
@@ -576,7 +627,10 @@ private slots:
             for (const QString& text : t.told.texts)
                 if (text.startsWith(QLatin1String("This cart was already placed as order ")) &&
                     text.contains(QLatin1String("25.50")) &&
-                    (row.is("sync answer", "no ids") || text.contains(number)))
+                    (row.is("sync answer", "no ids") ||
+                     row.is("sync answer", "batch of two, the batch's ids") ||
+                     text.contains(number)) &&
+                    !text.contains(QLatin1String("1999")))
                     return true;
             return false;
         };
