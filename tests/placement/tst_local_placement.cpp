@@ -1,6 +1,8 @@
 #include "placement_fixture.h"
 #include "test_registry.h"
 
+#include "all_pairs.h"
+
 #include <QTest>
 
 using namespace placementtest;
@@ -303,6 +305,67 @@ private slots:
                                                QStringLiteral("1001"), QStringLiteral("$25.50")));
         QCOMPARE(f.feedback.sounds.last(), feedback::Sound::Failure);
         QVERIFY(!f.order().onlineCartItems().isEmpty());
+    }
+
+    // A cash sale the back end holds as order 1001, its cart then changed and paid again, by
+    // the cart's placement or by the local completion: refused naming the order, and the cashier
+    // sees no success: the placement gives false, the payment dialog stays, nothing is sent or
+    // stored, and the changed cart stays on screen.
+    void changedCartOverItsPlacedOrderIsRefused_data() {
+        testsupport::pairRows(
+            {{"path", {"placement", "local completion"}},
+             {"change", {"line removed", "quantity changed", "one cent more", "a line added"}}});
+    }
+    void changedCartOverItsPlacedOrderIsRefused() {
+        QFETCH(testsupport::PairCase, row);
+        PlacementFixture f;
+        f.loadTwoLineCart();
+        f.chooseCash();
+        f.backend.setReply("POST", "/payNow_pos", placed());
+        QVERIFY(f.placeLocal());
+        model::CartHeaderSnapshot header;
+        header.linkedLocalOrderId = f.rows().first().localOrderId;
+        QList<model::CartItem> lines{
+            carttest::line(QStringLiteral("11"), QStringLiteral("2"), QStringLiteral("20.00")),
+            carttest::line(QStringLiteral("12"), QStringLiteral("1"), QStringLiteral("5.50"),
+                           QStringLiteral("5.50|Small|2"))};
+        if (row.is("change", "line removed"))
+            lines.removeLast();
+        else if (row.is("change", "quantity changed"))
+            lines.first() =
+                carttest::line(QStringLiteral("11"), QStringLiteral("3"), QStringLiteral("30.00"));
+        else if (row.is("change", "one cent more"))
+            lines.last() = carttest::line(QStringLiteral("12"), QStringLiteral("1"),
+                                          QStringLiteral("5.51"), QStringLiteral("5.51|Small|2"));
+        else
+            lines << carttest::line(QStringLiteral("13"), QStringLiteral("1"),
+                                    QStringLiteral("1.00"), QStringLiteral("1.00|Small|2"));
+        f.storeCart(PlacementFixture::kCartId, lines, header);
+        QVERIFY(f.order().loadCartLocally(PlacementFixture::kCartId));
+        f.chooseCash();
+        const int closedBefore = f.paymentDialogsClosed;
+        const qsizetype successesBefore = f.successDialogs.size();
+        bool placedAgain = true;
+        if (row.is("path", "placement")) {
+            placedAgain = f.placeLocal();
+        } else {
+            f.offlineMode = true;
+            OrderProvider::LocalCompletionOptions o;
+            o.paymentProviderCode = QStringLiteral("cash");
+            o.closePaymentDialog = [&f] { ++f.paymentDialogsClosed; };
+            placedAgain = await(f.order().completeOrderLocally(o));
+        }
+        QVERIFY(!placedAgain);
+        QCOMPARE(f.feedback.lastMessage(), OrderProvider::earlierOrderStands(
+                                               QStringLiteral("1001"), QStringLiteral("$25.50")));
+        QCOMPARE(f.feedback.sounds.last(), feedback::Sound::Failure);
+        QCOMPARE(f.paymentDialogsClosed, closedBefore);
+        QCOMPARE(f.successDialogs.size(), successesBefore);
+        QVERIFY(f.feedback.openPopups.isEmpty());
+        QCOMPARE(f.sent("/payNow_pos"), 1);
+        QCOMPARE(f.rows().size(), 1);
+        QVERIFY(f.rows().first().synced);
+        QCOMPARE(f.order().onlineCartItems().size(), lines.size());
     }
 
     void withoutAWindowTheSaleStillEnds() {
