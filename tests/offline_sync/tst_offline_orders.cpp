@@ -146,7 +146,8 @@ private slots:
         const auto rows = [](const QList<model::OfflineOrderViewModel>& list) {
             QStringList out;
             for (const model::OfflineOrderViewModel& order : list)
-                out << order.localOrderId + QLatin1Char(' ') + QString::number(order.amount, 'f', 2);
+                out << order.localOrderId + QLatin1Char(' ') +
+                           QString::number(order.amount, 'f', 2);
             return out;
         };
         QCOMPARE(rows(orders.orders()), listed);
