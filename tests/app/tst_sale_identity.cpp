@@ -88,8 +88,24 @@ QString orderIdOfCardPage(const splitapp::ShareCardWindow* window) {
     return QUrlQuery(window->loads.first()).queryItemValue(QStringLiteral("order_id"));
 }
 
-// The cart after the cashier's change: the 5.50 line deleted (25.50 becomes 20.00), or the
-// 10.00 line's quantity 2 becomes 1 (15.50).
+// What the cashier may change between a lost attempt and its retry. The offline switch drops a
+// voucher and points, and a lost connection drops a voucher, as the Parts ask: there they leave
+// the cart as its attempt was, and are no change.
+const QStringList kCartChanges{QStringLiteral("line removed"), QStringLiteral("quantity changed"),
+                               QStringLiteral("voucher added"), QStringLiteral("points redeemed"),
+                               QStringLiteral("one cent more")};
+bool changeSurvives(const PairCase& c, bool offlineSwitch, bool connectionLost) {
+    if (c.is("change", "voucher added"))
+        return !offlineSwitch && !connectionLost;
+    if (c.is("change", "points redeemed"))
+        return !offlineSwitch;
+    return true;
+}
+
+// The cart after the cashier's change: the 5.50 line deleted (25.50 becomes 20.00), the 10.00
+// line's quantity 2 becomes 1 (15.50), a fixed voucher of 3.00 (22.50), 100 points worth 2.00 of
+// a chosen customer's (23.50), or the 5.50 line's price made 5.51 (25.51): the lines the same,
+// or the total one cent apart.
 void changeTheCart(SaleTill& t, const QString& change) {
     OrderProvider& o = t.order();
     QVERIFY(!o.cartItemList().isEmpty());
@@ -98,8 +114,42 @@ void changeTheCart(SaleTill& t, const QString& change) {
             QVERIFY(o.removeCartItemLocally(line.localLineId));
         if (change == QLatin1String("quantity changed") && line.itemId == QLatin1String("21"))
             QVERIFY(o.updateCartItemQuantityLocally(line.localLineId, 1));
+        if (change == QLatin1String("one cent more") && line.itemId == QLatin1String("22"))
+            QVERIFY(
+                o.updateCartItemPriceLocally(false, QStringLiteral("1"), line.localLineId, 5.51));
+    }
+    if (change == QLatin1String("voucher added")) {
+        FakeJson voucher{{"voucher_id", 4},         {"merchant_id", 9}, {"voucher_name", "THREE"},
+                         {"voucher_type", "fixed"}, {"amount", 3},      {"min_order", nullptr}};
+        t.backend.setReply(
+            "POST", "/applyVoucher_offline",
+            FakeReply::envelope(
+                1, QStringLiteral("Voucher is valid"),
+                FakeJson{{"can_use", 1}, {"discount_amount", 3.0}, {"voucher", voucher}}));
+        o.setVoucherController(QStringLiteral("THREE"));
+        QVERIFY(apptest::await(o.applyVoucherOfflineCashierOnly(model::roundMoney(o.foodTotal())))
+                    .has_value());
+    }
+    if (change == QLatin1String("points redeemed")) {
+        t.backend.setReply("POST", "/applyRedeemPoints_posoffline",
+                           FakeReply::envelope(1, QStringLiteral("Points redeemed"),
+                                               FakeJson{{"can_apply", true},
+                                                        {"discount_amount", 2.0},
+                                                        {"redeem_value_one_point", 0.02}}));
+        model::CustomerDetailsModel customer;
+        customer.clientId = QStringLiteral("C-7");
+        customer.firstName = QStringLiteral("Ana");
+        customer.lastName = QStringLiteral("Reyes");
+        customer.emailAddress = QStringLiteral("ana@shop.test");
+        t.customers().setSelectedCustomer(customer);
+        QVERIFY(
+            apptest::await(o.redeemPointsOfflineCashierOnly(
+                               QStringLiteral("100"), o.orderTotalModel().subtotal.value_or(0.0)))
+                .has_value());
     }
     SaleTill::settle();
+    const double total = o.orderTotalModel().total.value_or(0.0);
+    QVERIFY2(!qFuzzyCompare(total, 25.5), qPrintable(QString::number(total)));
 }
 
 } // namespace
@@ -400,10 +450,14 @@ private slots:
     void changedCartWaitsForItsAttempt_data() {
         testsupport::pairRows({{"method", {"cash", "card"}},
                                {"answer", kLostAnswers},
-                               {"change", {"line removed", "quantity changed"}},
+                               {"change", kCartChanges},
                                {"offline", {"offline switch", "connection lost"}},
                                {"path", {"Pay Now", "queued placement"}},
-                               {"restart", {"no", "yes"}}});
+                               {"restart", {"no", "yes"}}},
+                              [](const PairCase& c) {
+                                  return changeSurvives(c, c.is("offline", "offline switch"),
+                                                        c.is("offline", "connection lost"));
+                              });
     }
     void changedCartWaitsForItsAttempt() {
         QFETCH(PairCase, row);
@@ -434,6 +488,11 @@ private slots:
         SaleTill::settle();
         QVERIFY2(t.told.saw(OrderProvider::kEarlierAttemptUnsettled),
                  qPrintable(t.told.texts.join('|')));
+        // Refused as the cashier sees it: the payment dialog stays over the cart, no success.
+        if (row.is("path", "Pay Now"))
+            QVERIFY(t.paymentDialog());
+        QVERIFY(!t.successDialogShown());
+        QVERIFY(!t.told.saw(OrderProvider::kOrderSavedLocally));
         t.closePaymentDialogs();
         // The attempt stays as it went out; the changed cart stays on screen.
         const QList<db::Order> after = LocalDatabase::getLocalOrders(std::nullopt);
@@ -533,11 +592,15 @@ private slots:
               {"an entry per order", "ids of the batch", "no ids", "batch of two, the batch's ids",
                "batch of two, an entry per order"}},
              {"card answer", {"names the card", "only ids"}},
-             {"change", {"line removed", "quantity changed"}},
+             {"change", kCartChanges},
              {"retry",
               {"Pay Now cash", "Pay Now card", "offline switch, Pay Now cash",
                "connection lost, Pay Now cash"}},
-             {"restart", {"no", "yes"}}});
+             {"restart", {"no", "yes"}}},
+            [](const PairCase& c) {
+                return changeSurvives(c, c.is("retry", "offline switch, Pay Now cash"),
+                                      c.is("retry", "connection lost, Pay Now cash"));
+            });
     }
     void changedCartAfterItsAttemptReachedTheBackEnd() {
         QFETCH(PairCase, row);
@@ -635,6 +698,10 @@ private slots:
             return false;
         };
         QVERIFY2(refusal(), qPrintable(t.told.texts.join('|')));
+        // Refused as the cashier sees it: the payment dialog stays over the cart, no success.
+        QVERIFY(t.paymentDialog());
+        QVERIFY(!t.successDialogShown());
+        QVERIFY(!t.told.saw(OrderProvider::kOrderSavedLocally));
         QVERIFY2(sentNow.isEmpty(), qPrintable(sentNow.join(',')));
         QCOMPARE(t.windows.size(), windows);
         QCOMPARE(rows.size(), 1);
