@@ -185,8 +185,8 @@ private slots:
     void changedCartAfterALostAnswer_data() {
         testsupport::pairRows(
             {{"answer",
-              {"the earlier order", "no order details", "neither ids nor details",
-               "this cart's order"}},
+              {"the earlier order", "the earlier order, naming the card", "no order details",
+               "neither ids nor details", "this cart's order"}},
              {"change", {"line removed", "quantity changed", "voucher added", "one cent more"}}},
             {}, {{"the earlier order", "voucher added"}});
     }
@@ -197,19 +197,24 @@ private slots:
                               : change == QLatin1String("one cent more")  ? QStringLiteral("25.51")
                                                                           : QStringLiteral("20");
         const bool finished = row.is("answer", "this cart's order");
-        FakeReply answer = placed();
+        FakeReply answer;
         QString earlierOrder = QStringLiteral("1001"); // "*": the local order id
-        if (row.is("answer", "no order details")) {
+        if (row.is("answer", "the earlier order")) {
+            answer = placed();
+        } else if (row.is("answer", "no order details")) {
             answer = placed(QStringLiteral("ok"), true, false);
         } else if (row.is("answer", "neither ids nor details")) {
             answer = placed(QStringLiteral("ok"), false, false);
             earlierOrder = QStringLiteral("*");
-        } else if (finished) {
+        } else {
+            const bool earlier = !finished;
             FakeJson newOrder = FakeJson::object();
-            newOrder["order_number"] = "1002";
-            newOrder["order_id"] = "502";
-            newOrder["order_detail"] = orderDetail(QStringLiteral("502"), total);
-            // The order the back end made for this card sale names the card.
+            newOrder["order_number"] = earlier ? "1001" : "1002";
+            newOrder["order_id"] = earlier ? "501" : "502";
+            newOrder["order_detail"] =
+                orderDetail(earlier ? QStringLiteral("501") : QStringLiteral("502"),
+                            earlier ? QStringLiteral("25.5") : total);
+            // The order the back end made for a card sale names the card.
             newOrder["order_detail"]["order_data"]["payment_type_raw"] = "windcave";
             answer = FakeReply::envelope(1, QStringLiteral("Order placed"), newOrder);
         }
