@@ -77,8 +77,17 @@ void uploadWithAnswer(SaleTill& t, const QString& attempt, const QString& answer
                 {{"local_order_id", "other-1"}, {"order_id", "778"}, {"order_number", "1778"}});
     } else if (answer == QLatin1String("ids of the batch"))
         details = FakeJson{{"order_id", "777"}, {"order_number", "1777"}};
-    t.backend.setReply("POST", "/sync_offline_request",
-                       FakeReply::envelope(1, QStringLiteral("Synced"), details));
+    FakeReply reply = FakeReply::envelope(1, QStringLiteral("Synced"), details);
+    if (answer.startsWith(QLatin1String("HTTP "))) {
+        // A client error turned the upload away, whatever its body says.
+        reply = FakeReply::envelope(
+            1, QStringLiteral("Synced"),
+            FakeJson{{"orders", FakeJson::array({{{"local_order_id", attempt.toStdString()},
+                                                  {"order_id", "777"},
+                                                  {"order_number", "1777"}}})}});
+        reply.status = answer.mid(5, 3).toInt();
+    }
+    t.backend.setReply("POST", "/sync_offline_request", reply);
     t.syncFromOfflineOrders();
 }
 
@@ -526,7 +535,7 @@ private slots:
              {"answer", kLostAnswers},
              {"sync answer",
               {"an entry per order", "ids of the batch", "no ids", "batch of two, the batch's ids",
-               "batch of two, an entry per order"}},
+               "batch of two, an entry per order", "HTTP 409 with a code-1 body"}},
              {"restart", {"no", "yes"}}});
     }
     void storedOrderFinishesWithItsIds() {
@@ -540,6 +549,28 @@ private slots:
         QVERIFY(!attempt.isEmpty());
 
         uploadWithAnswer(t, attempt, row["sync answer"]);
+        if (row.is("sync answer", "HTTP 409 with a code-1 body")) {
+            // Turned away: the attempt still waits, and the retry goes out as that same order.
+            QCOMPARE(SaleTill::unsyncedRows().size(), 1);
+            if (row.is("restart", "yes"))
+                t.restart();
+            QVERIFY(t.order().loadCartLocally(kSaleCart));
+            SaleTill::settle();
+            t.backend.setReply("POST", "/payNow_pos",
+                               saletest::orderAnswer(QStringLiteral("501"), QStringLiteral("1001"),
+                                                     QStringLiteral("25.5"), methodCode(row)));
+            QVERIFY(t.payNow(methodCode(row)));
+            const auto sent = t.backend.requestsTo(QStringLiteral("/payNow_pos"));
+            QCOMPARE(sent.size(), 2);
+            QCOMPARE(sent.last().queryValue(QStringLiteral("local_order_id")), attempt);
+            if (row.is("method", "card")) {
+                QTRY_VERIFY(!t.windows.isEmpty());
+                QCOMPARE(orderIdOfCardPage(t.windows.last()), QStringLiteral("501"));
+            } else {
+                QCOMPARE(t.order().orderNumber(), QStringLiteral("1001"));
+            }
+            return;
+        }
         QVERIFY(SaleTill::unsyncedRows().isEmpty());
         if (row.is("restart", "yes"))
             t.restart();
