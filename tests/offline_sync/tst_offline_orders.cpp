@@ -146,8 +146,7 @@ private slots:
         const auto rows = [](const QList<model::OfflineOrderViewModel>& list) {
             QStringList out;
             for (const model::OfflineOrderViewModel& order : list)
-                out << order.localOrderId + QLatin1Char(' ') +
-                           QString::number(order.amount, 'f', 2);
+                out << order.localOrderId + QLatin1Char(' ') + QString::number(order.amount, 'f', 2);
             return out;
         };
         QCOMPARE(rows(orders.orders()), listed);
