@@ -177,6 +177,14 @@ struct SaleTill : phonetest::PhoneTill {
         return true;
     }
 
+    // An order success dialog is up.
+    bool successDialogShown() const {
+        for (auto* dialog : root->window()->findChildren<view::OrderSuccessDialog*>())
+            if (dialog->isVisible())
+                return true;
+        return false;
+    }
+
     // A table-list load as the cashier starts one.
     void loadTables(const QString& entry) {
         const qsizetype before = backend.requestsTo(QStringLiteral("/ActiveTables")).size();

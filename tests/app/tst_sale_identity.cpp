@@ -43,17 +43,51 @@ bool payLastCardWindow(SaleTill& t) {
 }
 
 // Sync from the Offline orders page, the back end answering that it holds the attempt as order
-// 777 (number 1777): by an entry per order, by the ids of the batch, or with no ids at all.
+// 777 (number 1777): by an entry per order, by the ids of the batch, or with no ids at all. In a
+// batch of two (another lost sale of this till, "other-1", goes with it) the batch's own ids
+// (999, number 1999) name neither order: with an entry per order beside them, the attempt is
+// still 777; without, the attempt has no back-end ids.
 void uploadWithAnswer(SaleTill& t, const QString& attempt, const QString& answer) {
     FakeJson details = FakeJson::object();
-    if (answer == QLatin1String("an entry per order"))
+    const bool batchOfTwo = answer.startsWith(QLatin1String("batch of two"));
+    if (batchOfTwo) {
+        const db::Order first = SaleTill::unsyncedRows().value(0);
+        LocalDatabase::OrderSnapshot other;
+        other.localOrderId = QStringLiteral("other-1");
+        other.localCartId = QStringLiteral("other-cart-1");
+        other.orderType = first.orderType;
+        other.orderCategory = first.orderCategory;
+        other.customer = QStringLiteral("Walk-in");
+        other.status = QStringLiteral("pending");
+        other.totalWithTax = QStringLiteral("25.50");
+        other.payload = first.orderDataJson;
+        other.payload["local_order_id"] = "other-1";
+        other.payload["local_cart_id"] = "other-cart-1";
+        other.payload.erase("last_error");
+        LocalDatabase::saveOrUpdateOrderSnapshot(other);
+        details = FakeJson{{"order_id", "999"}, {"order_number", "1999"}};
+    }
+    if (answer == QLatin1String("an entry per order") ||
+        answer == QLatin1String("batch of two, an entry per order")) {
         details["orders"] = FakeJson::array({{{"local_order_id", attempt.toStdString()},
                                               {"order_id", "777"},
                                               {"order_number", "1777"}}});
-    else if (answer == QLatin1String("ids of the batch"))
+        if (batchOfTwo)
+            details["orders"].push_back(
+                {{"local_order_id", "other-1"}, {"order_id", "778"}, {"order_number", "1778"}});
+    } else if (answer == QLatin1String("ids of the batch"))
         details = FakeJson{{"order_id", "777"}, {"order_number", "1777"}};
-    t.backend.setReply("POST", "/sync_offline_request",
-                       FakeReply::envelope(1, QStringLiteral("Synced"), details));
+    FakeReply reply = FakeReply::envelope(1, QStringLiteral("Synced"), details);
+    if (answer.startsWith(QLatin1String("HTTP "))) {
+        // A client error turned the upload away, whatever its body says.
+        reply = FakeReply::envelope(
+            1, QStringLiteral("Synced"),
+            FakeJson{{"orders", FakeJson::array({{{"local_order_id", attempt.toStdString()},
+                                                  {"order_id", "777"},
+                                                  {"order_number", "1777"}}})}});
+        reply.status = answer.mid(5, 3).toInt();
+    }
+    t.backend.setReply("POST", "/sync_offline_request", reply);
     t.syncFromOfflineOrders();
 }
 
@@ -63,8 +97,24 @@ QString orderIdOfCardPage(const splitapp::ShareCardWindow* window) {
     return QUrlQuery(window->loads.first()).queryItemValue(QStringLiteral("order_id"));
 }
 
-// The cart after the cashier's change: the 5.50 line deleted (25.50 becomes 20.00), or the
-// 10.00 line's quantity 2 becomes 1 (15.50).
+// What the cashier may change between a lost attempt and its retry. The offline switch drops a
+// voucher and points, and a lost connection drops a voucher, as the Parts ask: there they leave
+// the cart as its attempt was, and are no change.
+const QStringList kCartChanges{QStringLiteral("line removed"), QStringLiteral("quantity changed"),
+                               QStringLiteral("voucher added"), QStringLiteral("points redeemed"),
+                               QStringLiteral("one cent more")};
+bool changeSurvives(const PairCase& c, bool offlineSwitch, bool connectionLost) {
+    if (c.is("change", "voucher added"))
+        return !offlineSwitch && !connectionLost;
+    if (c.is("change", "points redeemed"))
+        return !offlineSwitch;
+    return true;
+}
+
+// The cart after the cashier's change: the 5.50 line deleted (25.50 becomes 20.00), the 10.00
+// line's quantity 2 becomes 1 (15.50), a fixed voucher of 3.00 (22.50), 100 points worth 2.00 of
+// a chosen customer's (23.50), or the 5.50 line's price made 5.51 (25.51): the lines the same,
+// or the total one cent apart.
 void changeTheCart(SaleTill& t, const QString& change) {
     OrderProvider& o = t.order();
     QVERIFY(!o.cartItemList().isEmpty());
@@ -73,8 +123,42 @@ void changeTheCart(SaleTill& t, const QString& change) {
             QVERIFY(o.removeCartItemLocally(line.localLineId));
         if (change == QLatin1String("quantity changed") && line.itemId == QLatin1String("21"))
             QVERIFY(o.updateCartItemQuantityLocally(line.localLineId, 1));
+        if (change == QLatin1String("one cent more") && line.itemId == QLatin1String("22"))
+            QVERIFY(
+                o.updateCartItemPriceLocally(false, QStringLiteral("1"), line.localLineId, 5.51));
+    }
+    if (change == QLatin1String("voucher added")) {
+        FakeJson voucher{{"voucher_id", 4},         {"merchant_id", 9}, {"voucher_name", "THREE"},
+                         {"voucher_type", "fixed"}, {"amount", 3},      {"min_order", nullptr}};
+        t.backend.setReply(
+            "POST", "/applyVoucher_offline",
+            FakeReply::envelope(
+                1, QStringLiteral("Voucher is valid"),
+                FakeJson{{"can_use", 1}, {"discount_amount", 3.0}, {"voucher", voucher}}));
+        o.setVoucherController(QStringLiteral("THREE"));
+        QVERIFY(apptest::await(o.applyVoucherOfflineCashierOnly(model::roundMoney(o.foodTotal())))
+                    .has_value());
+    }
+    if (change == QLatin1String("points redeemed")) {
+        t.backend.setReply("POST", "/applyRedeemPoints_posoffline",
+                           FakeReply::envelope(1, QStringLiteral("Points redeemed"),
+                                               FakeJson{{"can_apply", true},
+                                                        {"discount_amount", 2.0},
+                                                        {"redeem_value_one_point", 0.02}}));
+        model::CustomerDetailsModel customer;
+        customer.clientId = QStringLiteral("C-7");
+        customer.firstName = QStringLiteral("Ana");
+        customer.lastName = QStringLiteral("Reyes");
+        customer.emailAddress = QStringLiteral("ana@shop.test");
+        t.customers().setSelectedCustomer(customer);
+        QVERIFY(
+            apptest::await(o.redeemPointsOfflineCashierOnly(
+                               QStringLiteral("100"), o.orderTotalModel().subtotal.value_or(0.0)))
+                .has_value());
     }
     SaleTill::settle();
+    const double total = o.orderTotalModel().total.value_or(0.0);
+    QVERIFY2(!qFuzzyCompare(total, 25.5), qPrintable(QString::number(total)));
 }
 
 } // namespace
@@ -309,13 +393,15 @@ private slots:
     // "msg") made nothing: the attempt is not left for Sync or the sign-out sync to send, whether
     // the cashier then clears the cart or keeps it, after a restart too.
     void readableRefusalIsNeverQueued_data() {
-        testsupport::pairRows({{"refusal",
-                                {"code 0 with msg", "code 2 without msg", "code 2 with empty msg",
-                                 "HTTP 409 with a code-1 body", "HTTP 422 with a code-1 body"}},
-                               {"method", {"cash", "card"}},
-                               {"after", {"cart cleared", "cart kept"}},
-                               {"then", {"Sync", "sign-out sync"}},
-                               {"restart", {"no", "yes"}}});
+        testsupport::pairRows(
+            {{"refusal",
+              {"code 0 with msg", "code 2 without msg", "code 2 with empty msg", "code 2, msg null",
+               "code 2, msg a number", "HTTP 400 with a code-1 body", "HTTP 404 with a code-1 body",
+               "HTTP 409 with a code-1 body", "HTTP 422 with a code-1 body"}},
+             {"method", {"cash", "card"}},
+             {"after", {"cart cleared", "cart kept"}},
+             {"then", {"Sync", "sign-out sync"}},
+             {"restart", {"no", "yes"}}});
     }
     void readableRefusalIsNeverQueued() {
         QFETCH(PairCase, row);
@@ -326,19 +412,34 @@ private slots:
             refusal = FakeReply::envelope(0, QStringLiteral("Item 22 is sold out"));
         else if (row.is("refusal", "code 2 with empty msg"))
             refusal = FakeReply::envelope(2, QString());
-        else if (row.index("refusal") >= 3) {
+        else if (row.is("refusal", "code 2, msg null"))
+            refusal =
+                FakeReply::json(FakeJson{{"code", 2}, {"msg", nullptr}, {"details", nullptr}});
+        else if (row.is("refusal", "code 2, msg a number"))
+            refusal = FakeReply::json(FakeJson{{"code", 2}, {"msg", 17}, {"details", nullptr}});
+        else if (row["refusal"].startsWith(QLatin1String("HTTP "))) {
             refusal = splitapp::placedReply();
-            refusal.status = row.is("refusal", "HTTP 409 with a code-1 body") ? 409 : 422;
+            refusal.status = row["refusal"].mid(5, 3).toInt();
         } else
             refusal = FakeReply::json(FakeJson{{"code", 2}, {"details", nullptr}});
         t.backend.setReply("POST", "/payNow_pos", refusal);
         t.told.texts.clear();
         QVERIFY(t.payNow(methodCode(row)));
-        t.closePaymentDialogs();
-        QCOMPARE(t.backend.requestsTo(QStringLiteral("/payNow_pos")).size(), 1);
+        // What the cashier sees: a red reason, the payment dialog still up over the cart, and no
+        // word of a placed order.
+        QVERIFY(t.paymentDialog());
+        QVERIFY2(!t.told.saw(QStringLiteral("Order placed")) &&
+                     !t.told.saw(OrderProvider::kOrderSavedLocally),
+                 qPrintable(t.told.texts.join('|')));
+        QVERIFY(!t.successDialogShown());
         if (row.is("refusal", "code 0 with msg"))
             QVERIFY2(t.told.saw(QStringLiteral("Item 22 is sold out")),
                      qPrintable(t.told.texts.join('|')));
+        else
+            QVERIFY2(t.told.saw(OrderProvider::kPlaceOrderFailed),
+                     qPrintable(t.told.texts.join('|')));
+        t.closePaymentDialogs();
+        QCOMPARE(t.backend.requestsTo(QStringLiteral("/payNow_pos")).size(), 1);
         QVERIFY(t.windows.isEmpty());
         QCOMPARE(t.order().onlineCartItems().size(), 2);
         QVERIFY(SaleTill::unsyncedRows().isEmpty());
@@ -363,10 +464,14 @@ private slots:
     void changedCartWaitsForItsAttempt_data() {
         testsupport::pairRows({{"method", {"cash", "card"}},
                                {"answer", kLostAnswers},
-                               {"change", {"line removed", "quantity changed"}},
+                               {"change", kCartChanges},
                                {"offline", {"offline switch", "connection lost"}},
                                {"path", {"Pay Now", "queued placement"}},
-                               {"restart", {"no", "yes"}}});
+                               {"restart", {"no", "yes"}}},
+                              [](const PairCase& c) {
+                                  return changeSurvives(c, c.is("offline", "offline switch"),
+                                                        c.is("offline", "connection lost"));
+                              });
     }
     void changedCartWaitsForItsAttempt() {
         QFETCH(PairCase, row);
@@ -397,6 +502,11 @@ private slots:
         SaleTill::settle();
         QVERIFY2(t.told.saw(OrderProvider::kEarlierAttemptUnsettled),
                  qPrintable(t.told.texts.join('|')));
+        // Refused as the cashier sees it: the payment dialog stays over the cart, no success.
+        if (row.is("path", "Pay Now"))
+            QVERIFY(t.paymentDialog());
+        QVERIFY(!t.successDialogShown());
+        QVERIFY(!t.told.saw(OrderProvider::kOrderSavedLocally));
         t.closePaymentDialogs();
         // The attempt stays as it went out; the changed cart stays on screen.
         const QList<db::Order> after = LocalDatabase::getLocalOrders(std::nullopt);
@@ -428,7 +538,9 @@ private slots:
         testsupport::pairRows(
             {{"method", {"cash", "card"}},
              {"answer", kLostAnswers},
-             {"sync answer", {"an entry per order", "ids of the batch", "no ids"}},
+             {"sync answer",
+              {"an entry per order", "ids of the batch", "no ids", "batch of two, the batch's ids",
+               "batch of two, an entry per order", "HTTP 409 with a code-1 body"}},
              {"restart", {"no", "yes"}}});
     }
     void storedOrderFinishesWithItsIds() {
@@ -442,6 +554,28 @@ private slots:
         QVERIFY(!attempt.isEmpty());
 
         uploadWithAnswer(t, attempt, row["sync answer"]);
+        if (row.is("sync answer", "HTTP 409 with a code-1 body")) {
+            // Turned away: the attempt still waits, and the retry goes out as that same order.
+            QCOMPARE(SaleTill::unsyncedRows().size(), 1);
+            if (row.is("restart", "yes"))
+                t.restart();
+            QVERIFY(t.order().loadCartLocally(kSaleCart));
+            SaleTill::settle();
+            t.backend.setReply("POST", "/payNow_pos",
+                               saletest::orderAnswer(QStringLiteral("501"), QStringLiteral("1001"),
+                                                     QStringLiteral("25.5"), methodCode(row)));
+            QVERIFY(t.payNow(methodCode(row)));
+            const auto sent = t.backend.requestsTo(QStringLiteral("/payNow_pos"));
+            QCOMPARE(sent.size(), 2);
+            QCOMPARE(sent.last().queryValue(QStringLiteral("local_order_id")), attempt);
+            if (row.is("method", "card")) {
+                QTRY_VERIFY(!t.windows.isEmpty());
+                QCOMPARE(orderIdOfCardPage(t.windows.last()), QStringLiteral("501"));
+            } else {
+                QCOMPARE(t.order().orderNumber(), QStringLiteral("1001"));
+            }
+            return;
+        }
         QVERIFY(SaleTill::unsyncedRows().isEmpty());
         if (row.is("restart", "yes"))
             t.restart();
@@ -453,7 +587,8 @@ private slots:
         QVERIFY(t.payNow(methodCode(row)));
         // Nothing goes out again for a sale the back end has.
         QCOMPARE(t.backend.requestsTo(QStringLiteral("/payNow_pos")).size(), placed);
-        const bool named = !row.is("sync answer", "no ids");
+        const bool named = !row.is("sync answer", "no ids") &&
+                           !row.is("sync answer", "batch of two, the batch's ids");
         if (row.is("method", "card")) {
             if (named) {
                 QTRY_VERIFY(!t.windows.isEmpty());
@@ -489,13 +624,19 @@ private slots:
                "card then cash, answers lost, uploaded", "card page declined",
                "card page closed by hand"}},
              {"answer", kLostAnswers},
-             {"sync answer", {"an entry per order", "ids of the batch", "no ids"}},
+             {"sync answer",
+              {"an entry per order", "ids of the batch", "no ids", "batch of two, the batch's ids",
+               "batch of two, an entry per order"}},
              {"card answer", {"names the card", "only ids"}},
-             {"change", {"line removed", "quantity changed"}},
+             {"change", kCartChanges},
              {"retry",
               {"Pay Now cash", "Pay Now card", "offline switch, Pay Now cash",
                "connection lost, Pay Now cash"}},
-             {"restart", {"no", "yes"}}});
+             {"restart", {"no", "yes"}}},
+            [](const PairCase& c) {
+                return changeSurvives(c, c.is("retry", "offline switch, Pay Now cash"),
+                                      c.is("retry", "connection lost, Pay Now cash"));
+            });
     }
     void changedCartAfterItsAttemptReachedTheBackEnd() {
         QFETCH(PairCase, row);
@@ -561,7 +702,11 @@ private slots:
         QVERIFY(t.payNow(retry.endsWith(QLatin1String("card")) ? QStringLiteral("windcave")
                                                                : QStringLiteral("cash")));
         SaleTill::settle();
-        const QList<db::Order> rows = LocalDatabase::getLocalOrders(std::nullopt);
+        QList<db::Order> rows = LocalDatabase::getLocalOrders(std::nullopt);
+        // The other sale of a batch of two is not this sale's.
+        rows.removeIf([](const db::Order& o) {
+            return o.localOrderId.value_or(QString()) == QLatin1String("other-1");
+        });
         const QStringList sentNow = t.sentOrderIds().mid(sentBefore.size());
 
         // The placement's own answer settled the card request stored: known unpaid, across a
@@ -582,11 +727,18 @@ private slots:
             for (const QString& text : t.told.texts)
                 if (text.startsWith(QLatin1String("This cart was already placed as order ")) &&
                     text.contains(QLatin1String("25.50")) &&
-                    (row.is("sync answer", "no ids") || text.contains(number)))
+                    (row.is("sync answer", "no ids") ||
+                     row.is("sync answer", "batch of two, the batch's ids") ||
+                     text.contains(number)) &&
+                    !text.contains(QLatin1String("1999")))
                     return true;
             return false;
         };
         QVERIFY2(refusal(), qPrintable(t.told.texts.join('|')));
+        // Refused as the cashier sees it: the payment dialog stays over the cart, no success.
+        QVERIFY(t.paymentDialog());
+        QVERIFY(!t.successDialogShown());
+        QVERIFY(!t.told.saw(OrderProvider::kOrderSavedLocally));
         QVERIFY2(sentNow.isEmpty(), qPrintable(sentNow.join(',')));
         QCOMPARE(t.windows.size(), windows);
         QCOMPARE(rows.size(), 1);

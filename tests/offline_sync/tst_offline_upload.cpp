@@ -127,6 +127,15 @@ private slots:
         QTest::newRow("500 with msg")
             << FakeReply::raw(R"({"code":0,"msg":"Database down"})", "application/json", 500)
             << QStringLiteral("Database down") << true;
+        // A client error turned the batch away, whatever its body says: its "msg" is a success's
+        // words, not the reason.
+        for (const int status : {400, 404, 409}) {
+            FakeReply clientError =
+                FakeReply::envelope(1, QStringLiteral("Synced"), okDetails({"a", "b"}));
+            clientError.status = status;
+            QTest::addRow("HTTP %d with a code-1 body", status)
+                << clientError << QStringLiteral("Sync failed with status %1").arg(status) << true;
+        }
         QTest::newRow("500 not json") << FakeReply::raw("Internal error", "text/plain", 500)
                                       << QStringLiteral("Sync failed with status 500") << false;
         QTest::newRow("dropped") << FakeReply::dropped()

@@ -134,21 +134,31 @@ private slots:
     // Three carts go in one request, newest first, each with the newest cart's identity; an
     // accepted upload deletes all three, a refused one keeps all three with the failure.
     void threeCartsInOneRequest_data() {
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("accepted") << true;
-        QTest::newRow("refused") << false;
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("accepted") << FakeReply::envelope(1, QStringLiteral("ok")) << QString();
+        QTest::newRow("refused") << FakeReply::envelope(2, QStringLiteral(""))
+                                 << QStringLiteral("Unable to sync phone orders.");
+        // A client error turned the upload away, whatever its body says.
+        for (const int status : {400, 404, 409}) {
+            FakeReply clientError = FakeReply::envelope(1, QStringLiteral("ok"));
+            clientError.status = status;
+            QTest::addRow("HTTP %d with a code-1 body", status)
+                << clientError
+                << QStringLiteral("Phone order sync failed with status %1").arg(status);
+        }
     }
     void threeCartsInOneRequest() {
-        QFETCH(bool, accepted);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, error);
+        const bool accepted = error.isEmpty();
         SyncFixture f;
         savePhoneCart(QStringLiteral("p1"), Json{{"device_id", "old-till_31"}});
         QTest::qWait(1100);
         savePhoneCart(QStringLiteral("p2"));
         QTest::qWait(1100);
         savePhoneCart(QStringLiteral("p3"), Json{{"device_id", "new-till_31"}});
-        f.backend.setReply("POST", kPhonePath,
-                           accepted ? FakeReply::envelope(1, QStringLiteral("ok"))
-                                    : FakeReply::envelope(2, QStringLiteral("")));
+        f.backend.setReply("POST", kPhonePath, reply);
         const auto answer = await(f.sync.syncPhoneOrders());
         QVERIFY(answer.has_value());
         const auto requests = f.backend.requestsTo(kPhonePath);
@@ -172,8 +182,7 @@ private slots:
             QCOMPARE(cartExists(id), !accepted);
             if (!accepted) {
                 const auto header = LocalDatabase::getCartHeaderById(id).value();
-                QCOMPARE(header.lastError.value_or(QString()),
-                         QStringLiteral("Unable to sync phone orders."));
+                QCOMPARE(header.lastError.value_or(QString()), error);
                 QCOMPARE(header.status, QStringLiteral("phone_order_pending"));
                 QVERIFY(header.syncAttemptedAt.has_value());
             }
@@ -222,6 +231,12 @@ private slots:
         QTest::newRow("everything uploads") << "allGood" << true << true << QString();
         QTest::newRow("orders fail, phone succeeds")
             << "ordersFail" << false << true << QStringLiteral("Orders refused");
+        QTest::newRow("orders answered HTTP 409 with a code-1 body")
+            << "ordersClientError" << false << true
+            << QStringLiteral("Sync failed with status 409");
+        QTest::newRow("phone orders answered HTTP 400 with a code-1 body")
+            << "phoneClientError" << false << true
+            << QStringLiteral("Phone order sync failed with status 400");
         QTest::newRow("both fail")
             << "bothFail" << false << true << QStringLiteral("Phone refused");
         QTest::newRow("all payloads unreadable")
@@ -267,6 +282,13 @@ private slots:
             savePhoneCart(QStringLiteral("p1"));
             f.backend.setReply("POST", kOrdersPath,
                                FakeReply::envelope(2, QStringLiteral("Orders refused")));
+        } else if (scenario.endsWith(QLatin1String("ClientError"))) {
+            queueOrder(QStringLiteral("a"));
+            savePhoneCart(QStringLiteral("p1"));
+            const bool orders = scenario.startsWith(QLatin1String("orders"));
+            FakeReply clientError = FakeReply::envelope(1, QStringLiteral("ok"));
+            clientError.status = orders ? 409 : 400;
+            f.backend.setReply("POST", orders ? kOrdersPath : kPhonePath, clientError);
         } else if (scenario == QLatin1String("bothFail")) {
             queueOrder(QStringLiteral("a"));
             savePhoneCart(QStringLiteral("p1"));
@@ -303,6 +325,14 @@ private slots:
             QCOMPARE(ids.size(), 2);
             QVERIFY(ids.contains(QStringLiteral("order-sent-2")));
             QVERIFY(!cartExists(QStringLiteral("p1")) && !cartExists(QStringLiteral("p2")));
+        }
+        if (scenario == QLatin1String("ordersClientError")) {
+            QVERIFY(!row("a").synced);
+            QVERIFY(!cartExists(QStringLiteral("p1")));
+        }
+        if (scenario == QLatin1String("phoneClientError")) {
+            QVERIFY(cartExists(QStringLiteral("p1")));
+            QVERIFY(LocalDatabase::hasPendingPhoneOrders());
         }
         if (scenario == QLatin1String("ordersFail")) {
             QVERIFY(LocalDatabase::hasPendingOrders());

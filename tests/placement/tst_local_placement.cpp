@@ -1,6 +1,8 @@
 #include "placement_fixture.h"
 #include "test_registry.h"
 
+#include "all_pairs.h"
+
 #include <QTest>
 
 using namespace placementtest;
@@ -176,36 +178,46 @@ private slots:
     }
 
     // The answer was lost, then the cart changed: the retry still goes under the same local
-    // order id, and an answer that is the earlier order does not finish the changed cart.
-    // The change is the second line removed, or a voucher of 5.50 on the same lines: either way
-    // the cart now totals 20.00.
+    // order id, and an answer that is the earlier order does not finish the changed cart. The
+    // change: the second line removed (20.00), the first line's quantity 2 made 1 (15.50), a
+    // voucher of 5.50 on the same lines (20.00), or the second line's price one cent more
+    // (25.51): the lines the same, or the total one cent apart.
     void changedCartAfterALostAnswer_data() {
-        QTest::addColumn<FakeReply>("answer");
-        QTest::addColumn<bool>("finished");
-        QTest::addColumn<QString>("earlierOrder"); // "*": the local order id
-        QTest::addColumn<bool>("voucher");
-        FakeJson newOrder = FakeJson::object();
-        newOrder["order_number"] = "1002";
-        newOrder["order_id"] = "502";
-        newOrder["order_detail"] = orderDetail(QStringLiteral("502"), QStringLiteral("20"));
-        // The order the back end made for this card sale names the card.
-        newOrder["order_detail"]["order_data"]["payment_type_raw"] = "windcave";
-        QTest::newRow("the earlier order") << placed() << false << "1001" << false;
-        QTest::newRow("no order details")
-            << placed(QStringLiteral("ok"), true, false) << false << "1001" << false;
-        QTest::newRow("neither ids nor details")
-            << placed(QStringLiteral("ok"), false, false) << false << "*" << false;
-        QTest::newRow("this cart's order")
-            << FakeReply::envelope(1, QStringLiteral("Order placed"), newOrder) << true << ""
-            << false;
-        QTest::newRow("the earlier order, then a voucher on the same lines")
-            << placed() << false << "1001" << true;
+        testsupport::pairRows(
+            {{"answer",
+              {"the earlier order", "the earlier order, naming the card", "no order details",
+               "neither ids nor details", "this cart's order"}},
+             {"change", {"line removed", "quantity changed", "voucher added", "one cent more"}}},
+            {}, {{"the earlier order", "voucher added"}});
     }
     void changedCartAfterALostAnswer() {
-        QFETCH(FakeReply, answer);
-        QFETCH(bool, finished);
-        QFETCH(QString, earlierOrder);
-        QFETCH(bool, voucher);
+        QFETCH(testsupport::PairCase, row);
+        const QString change = row["change"];
+        const QString total = change == QLatin1String("quantity changed") ? QStringLiteral("15.5")
+                              : change == QLatin1String("one cent more")  ? QStringLiteral("25.51")
+                                                                          : QStringLiteral("20");
+        const bool finished = row.is("answer", "this cart's order");
+        FakeReply answer;
+        QString earlierOrder = QStringLiteral("1001"); // "*": the local order id
+        if (row.is("answer", "the earlier order")) {
+            answer = placed();
+        } else if (row.is("answer", "no order details")) {
+            answer = placed(QStringLiteral("ok"), true, false);
+        } else if (row.is("answer", "neither ids nor details")) {
+            answer = placed(QStringLiteral("ok"), false, false);
+            earlierOrder = QStringLiteral("*");
+        } else {
+            const bool earlier = !finished;
+            FakeJson newOrder = FakeJson::object();
+            newOrder["order_number"] = earlier ? "1001" : "1002";
+            newOrder["order_id"] = earlier ? "501" : "502";
+            newOrder["order_detail"] =
+                orderDetail(earlier ? QStringLiteral("501") : QStringLiteral("502"),
+                            earlier ? QStringLiteral("25.5") : total);
+            // The order the back end made for a card sale names the card.
+            newOrder["order_detail"]["order_data"]["payment_type_raw"] = "windcave";
+            answer = FakeReply::envelope(1, QStringLiteral("Order placed"), newOrder);
+        }
         PlacementFixture f;
         f.loadTwoLineCart();
         auto chooseCard = [&f] {
@@ -215,12 +227,19 @@ private slots:
         chooseCard();
         f.backend.enqueueReply("POST", "/payNow_pos", FakeReply::dropped());
         QVERIFY(!f.placeLocal());
-        if (voucher) {
+        const model::CartItem first = f.order().cartItemList()[0];
+        const model::CartItem second = f.order().cartItemList()[1];
+        if (change == QLatin1String("voucher added")) {
             f.order().setVoucherController(QStringLiteral("SAVE"));
             f.backend.setReply("POST", "/applyVoucher_offline", voucherSaveAccepted(5.5));
             QVERIFY(await(f.order().applyVoucherOfflineCashierOnly(25.5)).has_value());
+        } else if (change == QLatin1String("line removed")) {
+            QVERIFY(f.order().removeCartItemLocally(second.localLineId));
+        } else if (change == QLatin1String("quantity changed")) {
+            QVERIFY(f.order().updateCartItemQuantityLocally(first.localLineId, 1));
         } else {
-            QVERIFY(f.order().removeCartItemLocally(f.order().cartItemList()[1].localLineId));
+            QVERIFY(f.order().updateCartItemPriceLocally(false, QStringLiteral("1"),
+                                                         second.localLineId, 5.51));
         }
         f.backend.setReply("POST", "/payNow_pos", answer);
         chooseCard();
@@ -231,18 +250,18 @@ private slots:
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests[1].queryValue("local_order_id"),
                  requests[0].queryValue("local_order_id"));
-        QCOMPARE(requests[1].queryValue("total_w_tax"), QStringLiteral("20"));
+        QCOMPARE(requests[1].queryValue("total_w_tax"), total);
         const QList<db::Order> rows = f.rows();
         QCOMPARE(rows.size(), 1);
-        const db::Order& row = rows.first();
+        const db::Order& stored = rows.first();
         if (finished) {
-            QVERIFY(row.synced);
+            QVERIFY(stored.synced);
             QCOMPARE(f.cardLaunches.size(), 1);
-            QCOMPARE(f.cardLaunches.first().amount, QStringLiteral("20"));
+            QCOMPARE(f.cardLaunches.first().amount, total);
             QCOMPARE(f.cardLaunches.first().orderId, QStringLiteral("502"));
             return;
         }
-        const QString localOrderId = row.localOrderId.value_or(QString());
+        const QString localOrderId = stored.localOrderId.value_or(QString());
         const QString message = OrderProvider::earlierOrderStands(
             earlierOrder == QLatin1String("*") ? localOrderId : earlierOrder,
             QStringLiteral("$25.50"));
@@ -253,12 +272,13 @@ private slots:
         QVERIFY(f.successDialogs.isEmpty());
         QCOMPARE(f.paymentDialogsClosed, 0);
         QVERIFY(f.feedback.openPopups.isEmpty());
-        QVERIFY(!row.synced);
-        QCOMPARE(row.status, QStringLiteral("pending"));
-        QVERIFY(!row.orderDataJson.contains("server_response"));
-        QCOMPARE(model::textForm(row.orderDataJson["last_error"]), message);
+        QVERIFY(!stored.synced);
+        QCOMPARE(stored.status, QStringLiteral("pending"));
+        QVERIFY(!stored.orderDataJson.contains("server_response"));
+        QCOMPARE(model::textForm(stored.orderDataJson["last_error"]), message);
         // The changed cart stays, on screen and stored, linked to the same order.
-        QCOMPARE(f.order().onlineCartItems().size(), voucher ? 2 : 1);
+        QCOMPARE(f.order().onlineCartItems().size(),
+                 change == QLatin1String("line removed") ? 1 : 2);
         QVERIFY(f.header());
         QCOMPARE(f.header()->linkedLocalOrderId.value_or(QString()), localOrderId);
     }
@@ -303,6 +323,67 @@ private slots:
                                                QStringLiteral("1001"), QStringLiteral("$25.50")));
         QCOMPARE(f.feedback.sounds.last(), feedback::Sound::Failure);
         QVERIFY(!f.order().onlineCartItems().isEmpty());
+    }
+
+    // A cash sale the back end holds as order 1001, its cart then changed and paid again, by
+    // the cart's placement or by the local completion: refused naming the order, and the cashier
+    // sees no success: the placement gives false, the payment dialog stays, nothing is sent or
+    // stored, and the changed cart stays on screen.
+    void changedCartOverItsPlacedOrderIsRefused_data() {
+        testsupport::pairRows(
+            {{"path", {"placement", "local completion"}},
+             {"change", {"line removed", "quantity changed", "one cent more", "a line added"}}});
+    }
+    void changedCartOverItsPlacedOrderIsRefused() {
+        QFETCH(testsupport::PairCase, row);
+        PlacementFixture f;
+        f.loadTwoLineCart();
+        f.chooseCash();
+        f.backend.setReply("POST", "/payNow_pos", placed());
+        QVERIFY(f.placeLocal());
+        model::CartHeaderSnapshot header;
+        header.linkedLocalOrderId = f.rows().first().localOrderId;
+        QList<model::CartItem> lines{
+            carttest::line(QStringLiteral("11"), QStringLiteral("2"), QStringLiteral("20.00")),
+            carttest::line(QStringLiteral("12"), QStringLiteral("1"), QStringLiteral("5.50"),
+                           QStringLiteral("5.50|Small|2"))};
+        if (row.is("change", "line removed"))
+            lines.removeLast();
+        else if (row.is("change", "quantity changed"))
+            lines.first() =
+                carttest::line(QStringLiteral("11"), QStringLiteral("3"), QStringLiteral("30.00"));
+        else if (row.is("change", "one cent more"))
+            lines.last() = carttest::line(QStringLiteral("12"), QStringLiteral("1"),
+                                          QStringLiteral("5.51"), QStringLiteral("5.51|Small|2"));
+        else
+            lines << carttest::line(QStringLiteral("13"), QStringLiteral("1"),
+                                    QStringLiteral("1.00"), QStringLiteral("1.00|Small|2"));
+        f.storeCart(PlacementFixture::kCartId, lines, header);
+        QVERIFY(f.order().loadCartLocally(PlacementFixture::kCartId));
+        f.chooseCash();
+        const int closedBefore = f.paymentDialogsClosed;
+        const qsizetype successesBefore = f.successDialogs.size();
+        bool placedAgain = true;
+        if (row.is("path", "placement")) {
+            placedAgain = f.placeLocal();
+        } else {
+            f.offlineMode = true;
+            OrderProvider::LocalCompletionOptions o;
+            o.paymentProviderCode = QStringLiteral("cash");
+            o.closePaymentDialog = [&f] { ++f.paymentDialogsClosed; };
+            placedAgain = await(f.order().completeOrderLocally(o));
+        }
+        QVERIFY(!placedAgain);
+        QCOMPARE(f.feedback.lastMessage(), OrderProvider::earlierOrderStands(
+                                               QStringLiteral("1001"), QStringLiteral("$25.50")));
+        QCOMPARE(f.feedback.sounds.last(), feedback::Sound::Failure);
+        QCOMPARE(f.paymentDialogsClosed, closedBefore);
+        QCOMPARE(f.successDialogs.size(), successesBefore);
+        QVERIFY(f.feedback.openPopups.isEmpty());
+        QCOMPARE(f.sent("/payNow_pos"), 1);
+        QCOMPARE(f.rows().size(), 1);
+        QVERIFY(f.rows().first().synced);
+        QCOMPARE(f.order().onlineCartItems().size(), lines.size());
     }
 
     void withoutAWindowTheSaleStillEnds() {

@@ -162,7 +162,8 @@ Outcome judge(const api::ApiResponse& response, const UploadKind& kind) {
             outcome.failure = answer->msg.isEmpty() ? kind.refused : answer->msg;
         return outcome;
     }
-    outcome.failure = answer && !answer->msg.isEmpty()
+    // Another status is a failure whatever the body says; a success's "msg" is no reason.
+    outcome.failure = answer && answer->code != 1 && !answer->msg.isEmpty()
                           ? answer->msg
                           : kind.statusText + QString::number(response.status);
     qCWarning(lcSync).noquote()

@@ -581,19 +581,20 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
     // nothing of this attempt may reach it later.
     // An HTTP 4xx is the same no, whatever its body says.
     const bool refusedRequest = reply.hasAnswer() && reply.status >= 400 && reply.status < 500;
+    // The code decides, whatever kind of "msg" came beside it; only a text "msg" is shown.
     const bool refused =
         refusedRequest || (reply.hasAnswer() && reply.status == 200 && reply.code &&
-                           *reply.code != 1 && reply.json.is_object() &&
-                           (!reply.json.contains("msg") || reply.json["msg"].is_string() ||
-                            reply.json["msg"].is_null()));
+                           *reply.code != 1 && reply.json.is_object());
     if (refused) {
+        const QString reason =
+            !refusedRequest && reply.msgIsText() && !reply.msg.isEmpty() ? reply.msg : QString();
         try {
             if (order->earlierAttempt) {
                 // The earlier attempt is still unsettled: it stays as it went out.
                 Json attempt = *order->earlierAttempt;
                 attempt["last_error"] = model::jsonText(
                     refusedRequest ? QStringLiteral("HTTP ") + QString::number(reply.status)
-                                   : reply.msg);
+                                   : reason);
                 LocalDatabase::recordOrderSyncAttempt(order->localOrderId, attempt);
             } else {
                 LocalDatabase::dropRefusedOrder(order->localOrderId, order->localCartId);
@@ -604,7 +605,7 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
         }
         closePopup();
         ui.playSound(feedback::Sound::Failure);
-        ui.showMsg(reply.msg.isEmpty() || refusedRequest ? kPlaceOrderFailed : reply.msg);
+        ui.showMsg(reason.isEmpty() ? kPlaceOrderFailed : reason);
         emit changed();
         co_return false;
     }
@@ -665,15 +666,20 @@ QCoro::Task<bool> OrderProvider::finishPlacedCartOrder(CartOrder order, Json ans
         return text.isEmpty() ? std::nullopt : std::optional(text);
     };
     // A sale finished from its stored order takes the ids that order holds: the back end's,
-    // which the upload that settled it wrote, or the ones the device gave it.
-    std::optional<QString> orderId = answered("order_id");
-    std::optional<QString> orderNumber = answered("order_number");
+    // which the upload that settled it wrote, or the ones the device gave it. The stored answer
+    // may be a whole upload's, whose own ids name no single order of a larger batch.
+    std::optional<QString> orderId;
+    std::optional<QString> orderNumber;
     if (order.placedBefore) {
-        if (!orderId && !order.placedBefore->orderId.isEmpty())
+        if (!order.placedBefore->orderId.isEmpty())
             orderId = order.placedBefore->orderId;
-        if (!orderNumber && !order.placedBefore->orderNumber.isEmpty())
+        if (!order.placedBefore->orderNumber.isEmpty())
             orderNumber = order.placedBefore->orderNumber;
     }
+    if (!orderId)
+        orderId = answered("order_id");
+    if (!orderNumber)
+        orderNumber = answered("order_number");
     // The back end's own id: not one the device made for a queued order.
     const bool backEndOrderId = orderId && !orderId->startsWith(QLatin1String("local_"));
     const QString provider = model::textForm(order.payload.value("payment_provider", Json("")));
