@@ -332,34 +332,49 @@ private slots:
         const QStringList onPanel = {"accept", "decline"};
         // A fault may show only where an action, a kind of order and an entry at a width meet
         // (an accept of a pre-order from a phone's list card): every such meeting is held.
-        testsupport::strongerRows(
-            {{"action", actionNames()},
-             {"entry", {"bell panel", "list card", "details page", "details via bell"}},
-             {"width", {"desktop", "phone"}},
-             {"kind", {"normal", "pre-order", "delivery", "till order"}},
-             {"answer",
-              {"went through", "cancelled", "refused with msg", "refused without msg", "HTTP 500",
-               "HTTP 4xx code 1", "HTTP 4xx code 2", "unreadable reply", "dropped", "time-out"}}},
-            {4, {"action", "kind", "entry", "width"}},
-            [onPanel](const PairCase& c) {
-                // The panel offers Accept and Decline of online orders only; a till order offers
-                // nothing, so no answer can come.
-                if (c.is("entry", "bell panel") && !onPanel.contains(c["action"]))
-                    return false;
-                if ((c.is("entry", "bell panel") || c.is("entry", "details via bell")) &&
-                    c.is("kind", "till order"))
-                    return false;
-                return !c.is("kind", "till order") || c.is("answer", "went through");
-            },
-            {// Kept from the hand-picked tables: each named a fault once seen.
-             {"accept", "bell panel", "desktop", "normal", "refused with msg"},
-             {"accept", "list card", "phone", "normal", "cancelled"},
-             {"accept", "details page", "phone", "normal", "refused with msg"},
-             {"accept", "bell panel", "desktop", "pre-order", "went through"},
-             {"decline", "bell panel", "desktop", "pre-order", "went through"},
-             {"food is done", "details page", "phone", "normal", "went through"},
-             {"decline cancellation", "details page", "phone", "normal", "went through"},
-             {"accept", "list card", "desktop", "till order", "went through"}});
+        const QList<testsupport::PairDimension> dims = {
+            {"action", actionNames()},
+            {"entry", {"bell panel", "list card", "details page", "details via bell"}},
+            {"width", {"desktop", "phone"}},
+            {"kind", {"normal", "pre-order", "delivery", "till order"}},
+            // With Cancel pressed, the answer is the one the next try gets.
+            {"answer",
+             {"went through", "refused with msg", "refused without msg", "HTTP 500",
+              "HTTP 4xx code 1", "HTTP 4xx code 2", "unreadable reply", "dropped", "time-out"}},
+            {"choice", {"confirm", "cancel"}}};
+        const testsupport::PairConstraint allowed = [onPanel](const PairCase& c) {
+            // The panel offers Accept and Decline of online orders only; a till order offers
+            // nothing, so no dialog opens and no answer can come.
+            if (c.is("entry", "bell panel") && !onPanel.contains(c["action"]))
+                return false;
+            if ((c.is("entry", "bell panel") || c.is("entry", "details via bell")) &&
+                c.is("kind", "till order"))
+                return false;
+            if (c.is("kind", "till order"))
+                return c.is("answer", "went through") && c.is("choice", "confirm");
+            // After Cancel the next try goes through.
+            return !c.is("choice", "cancel") || c.is("answer", "went through");
+        };
+        const QList<QStringList> fixed = {
+            // Kept from the hand-picked tables: each named a fault once seen.
+            {"accept", "bell panel", "desktop", "normal", "refused with msg", "confirm"},
+            {"accept", "list card", "phone", "normal", "went through", "cancel"},
+            {"accept", "details page", "phone", "normal", "refused with msg", "confirm"},
+            {"accept", "bell panel", "desktop", "pre-order", "went through", "confirm"},
+            {"decline", "bell panel", "desktop", "pre-order", "went through", "confirm"},
+            {"food is done", "details page", "phone", "normal", "went through", "confirm"},
+            {"decline cancellation", "details page", "phone", "normal", "went through", "confirm"},
+            {"accept", "list card", "desktop", "till order", "went through", "confirm"}};
+        // A fault may show only where an action, a kind of order and an entry at a width meet
+        // (an accept of a pre-order from a phone's list card): every such meeting is held.
+        QList<QStringList> held;
+        for (const PairCase& c :
+             testsupport::allPairs(dims, allowed, fixed, {4, {"action", "kind", "entry", "width"}}))
+            held << c.values();
+        // Each action's dialog on each kind of order is also cancelled once (a pre-order's
+        // accept dialog is another dialog): the rows above stay and only missing meetings add.
+        testsupport::addPairRows(
+            testsupport::allPairs(dims, allowed, held, {3, {"action", "kind", "choice"}}));
     }
     void statusActionAndWhatFollows() {
         QFETCH(PairCase, row);
@@ -538,8 +553,9 @@ private slots:
         qsizetype loads = r.backend.requestsTo(allorderstest::kOnlineDetails).size();
         qsizetype polls = r.backend.requestsTo(kOrdersPoll).size();
         auto bars = std::make_unique<BarWatch>(r);
-        const bool wentThrough = row.is("answer", "went through");
-        if (row.is("answer", "cancelled")) {
+        const bool cancelled = row.is("choice", "cancel");
+        const bool wentThrough = !cancelled && row.is("answer", "went through");
+        if (cancelled) {
             QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
             QTRY_VERIFY(!r.shownDialog());
         } else {
@@ -574,13 +590,13 @@ private slots:
                 }
             }
         };
-        const int firstTries = row.is("answer", "cancelled") ? 0 : 1;
+        const int firstTries = cancelled ? 0 : 1;
         checkSent(firstTries);
         if (QTest::currentTestFailed())
             return;
 
         if (!wentThrough) {
-            if (!row.is("answer", "cancelled")) {
+            if (!cancelled) {
                 QCOMPARE(r.shownDialog(), dialog.data()); // open for another try
                 QString told = accept ? AllOrdersProvider::kAcceptWentWrong
                                       : AllOrdersProvider::kUpdateWentWrong;
@@ -613,7 +629,7 @@ private slots:
             // The next try goes through: the same dialog after a failed answer, the entry's
             // button again after Cancel.
             r.backend.setReply("POST", endpoint, FakeReply::envelope(1, "ok"));
-            if (row.is("answer", "cancelled")) {
+            if (cancelled) {
                 if (panel) {
                     QTRY_VERIFY(r.bell() && !r.bell()->controller()->actionLoadingOrderId());
                     if (!r.bell()->panel())
@@ -835,7 +851,9 @@ private slots:
     // and filter, the table lists, the cart), none of it comes back late, and a waiter who signs
     // in next is never polled for.
     void signOutLeavesNothingOfTheDay_data() {
-        testsupport::pairRows(
+        // What the next user gets may hang on who went out and at which width (a bell built for
+        // the last user's type): every such meeting is a row of its own.
+        testsupport::strongerRows(
             {{"user out", {"cashier", "waiter"}},
              {"user in", {"cashier", "waiter"}},
              {"open",
@@ -845,6 +863,7 @@ private slots:
              {"width", {"desktop", "phone"}},
              {"via", {"direct call", "drawer Logout"}},
              {"bell sound", {"quiet", "reminder playing"}}},
+            {3, {"user out", "user in", "width"}},
             [](const PairCase& c) {
                 // Only a cashier's bell reminds, and only of an order nobody has looked at.
                 if ((c.is("user out", "waiter") || c.is("open", "details from bell")) &&
@@ -871,11 +890,11 @@ private slots:
         auto& orders = r.root->get<AllOrdersProvider>();
         auto& tables = r.root->get<TableProvider>();
         auto& cart = r.root->get<OrderProvider>();
-        if (r.settings.userDetails().type != row["user out"]) {
-            signInAgain(r, row["user out"], phone);
-            if (QTest::currentTestFailed())
-                return;
-        }
+        // Every row starts with a fresh sign-in of the user it names, whoever the row before
+        // left signed in: the user going out is the one the next user follows.
+        signInAgain(r, row["user out"], phone);
+        if (QTest::currentTestFailed())
+            return;
         static int made = 0;
         const QString a = QStringLiteral("5%1").arg(++made * 2, 3, 10, QLatin1Char('0'));
         const QString b = QStringLiteral("5%1").arg(made * 2 + 1, 3, 10, QLatin1Char('0'));

@@ -538,17 +538,19 @@ private slots:
              << testsupport::PairDimension{
                     QStringLiteral("position"),
                     {QStringLiteral("first"), QStringLiteral("middle"), QStringLiteral("last")}};
-        testsupport::pairRows(dims, {},
-                              {// Picked by hand before.
-                               {"online", "desktop 1280", "long", "tap a cell", "last"},
-                               {"online", "desktop 1280", "long", "Enter", "last"},
-                               {"online", "desktop 1280", "long", "delete", "last"},
-                               {"offline", "desktop 1024", "long", "delete", "last"},
-                               {"online", "phone 438", "long", "tap a cell", "last"},
-                               {"online", "phone 438", "long", "Enter", "last"},
-                               {"online", "phone 438", "long", "Space", "middle"},
-                               {"online", "phone 438", "long", "delete", "last"},
-                               {"offline", "phone 438", "long", "delete", "last"}});
+        // A row counted wrong in one list only (the last of a search's results) shows only
+        // where list, action and position meet: every such meeting is held.
+        testsupport::strongerRows(dims, {3, {"list", "action", "position"}}, {},
+                                  {// Picked by hand before.
+                                   {"online", "desktop 1280", "long", "tap a cell", "last"},
+                                   {"online", "desktop 1280", "long", "Enter", "last"},
+                                   {"online", "desktop 1280", "long", "delete", "last"},
+                                   {"offline", "desktop 1024", "long", "delete", "last"},
+                                   {"online", "phone 438", "long", "tap a cell", "last"},
+                                   {"online", "phone 438", "long", "Enter", "last"},
+                                   {"online", "phone 438", "long", "Space", "middle"},
+                                   {"online", "phone 438", "long", "delete", "last"},
+                                   {"offline", "phone 438", "long", "delete", "last"}});
     }
     void rowActionsReachTheirOrder() {
         QFETCH(testsupport::PairCase, row);
