@@ -462,7 +462,9 @@ private slots:
             << 12.00 << "Card";
 
         // Beside the rows above: every kind of order the till places with every payment the
-        // demo offers, every kind of line and every delivery charge, each pair at least once.
+        // demo offers, every kind of line and every delivery charge, each pair at least once, and
+        // every meeting of order, payment and charge (a fee dropped only for one payment on one
+        // kind of order hides from pairs).
         const QString noFee = QStringLiteral("not delivered");
         const QString freeDelivery = QStringLiteral("free, charge 0");
         const QString plainLines = QStringLiteral("plain");
@@ -476,7 +478,8 @@ private slots:
                QStringLiteral("cod")}},
              {QStringLiteral("lines"),
               {plainLines, QStringLiteral("weighed, fractional quantity and a discount"),
-               QStringLiteral("add-ons with quantities")}},
+               QStringLiteral("add-ons with quantities"),
+               QStringLiteral("fractional with add-ons")}},
              {QStringLiteral("delivery fee"), {noFee, QStringLiteral("a fee"), freeDelivery}}},
             [noFee, plainLines](const testsupport::PairCase& c) {
                 const QString kind = c[QStringLiteral("order")];
@@ -493,7 +496,10 @@ private slots:
                                       kind == QLatin1String("table") ||
                                       kind == QLatin1String("kiosk");
                 return !ownLines || c.is(QStringLiteral("lines"), plainLines);
-            });
+            },
+            {},
+            {3,
+             {QStringLiteral("order"), QStringLiteral("payment"), QStringLiteral("delivery fee")}});
         const QHash<QString, QString> paymentNames{
             {QStringLiteral("cash"), QStringLiteral("Cash")},
             {QStringLiteral("eftpos"), QStringLiteral("EFTPOS")},
@@ -502,7 +508,8 @@ private slots:
         const QStringList tillNames{"Garlic Bread", "Salt &amp; Pepper Squid"};
         // The squid beside the bread, by line kind: one at its price; weighed, half of one less a
         // line discount of 1.00 (7.25 - 1.00, under a whole one); two with add-ons (34.00 with
-        // the bread).
+        // the bread); half of one with add-ons counted in their own quantities, not halved
+        // (7.25 + 3.00 + 0.50, 17.25 with the bread).
         const Json plainSquid = {{"item_id", "1103"},
                                  {"category_id", "11"},
                                  {"qty", "1"},
@@ -513,12 +520,26 @@ private slots:
                                    {"qty", "0.5"},
                                    {"price", "14.5|Regular|11031"},
                                    {"discount", "1.00"}};
+        const Json halfSquidWithAddons = {
+            {"item_id", "1103"},
+            {"category_id", "11"},
+            {"qty", "0.5"},
+            {"price", "14.5|Regular|11031"},
+            {"discount", "0.00"},
+            {"sub_item", {{"1", {"102|1.5|Aioli", "103|0.5|Tomato sauce"}}}},
+            {"addon_qty", {{"1", {"2", "1"}}}}};
         for (const testsupport::PairCase& c : cases) {
             const QString pay = c[QStringLiteral("payment")];
             const QString kind = c[QStringLiteral("order")];
             const int lineKind = c.index(QStringLiteral("lines"));
-            const Json& second = lineKind == 0 ? plainSquid : lineKind == 1 ? weighedSquid : squid;
-            const double tillFood = lineKind == 0 ? 21.00 : lineKind == 1 ? 12.75 : 34.00;
+            const Json& second = lineKind == 0   ? plainSquid
+                                 : lineKind == 1 ? weighedSquid
+                                 : lineKind == 2 ? squid
+                                                 : halfSquidWithAddons;
+            const double tillFood = lineKind == 0   ? 21.00
+                                    : lineKind == 1 ? 12.75
+                                    : lineKind == 2 ? 34.00
+                                                    : 17.25;
             Pairs own{{QStringLiteral("payment_provider"), pay}};
             Json order;
             QString customer;

@@ -345,7 +345,12 @@ private slots:
             fixed << QStringList{QStringLiteral("split in progress"), QStringLiteral("none"),
                                  QStringLiteral("12"), size};
         }
-        testsupport::pairRows(dimensions, allowed, fixed);
+        // A foot that gives way only for one kind of cart at one length on one screen slips
+        // past a table that merely pairs them: every meeting of the three is held.
+        testsupport::strongerRows(
+            dimensions,
+            {3, {QStringLiteral("cart"), QStringLiteral("lines"), QStringLiteral("size")}}, allowed,
+            fixed);
     }
 
     void cartFootInView() {

@@ -404,12 +404,15 @@ private slots:
     // do not follow the next one opened, wherever it is opened from (the home's grid, its compact
     // list, a search's results, the kiosk's menu), at either width: the next dish, and the same
     // dish opened again, start on their own first choices. The root builds every screen; one
-    // root serves every row, in kiosk mode for the kiosk's menu.
+    // root serves every row, in kiosk mode for the kiosk's menu. A choice kept only when the
+    // same dish is reopened from one place at one width slips past a table that merely pairs
+    // these, so every meeting of the three is held.
     void itemOpensWithItsOwnFirstChoices_data() {
-        testsupport::pairRows(
+        testsupport::strongerRows(
             {{"from", {"home grid", "compact list", "search result", "kiosk menu"}},
              {"which", {"another item", "the same item again"}},
              {"width", {"desktop", "phone"}}},
+            {3, {"from", "which", "width"}},
             // The phone's home has no compact list.
             [](const testsupport::PairCase& c) {
                 return !(c.is("from", "compact list") && c.is("width", "phone"));

@@ -48,8 +48,9 @@ struct LineKind {
     int addons;           // add-ons of two at 1.50 each
     bool unreadableAddon; // an add-on whose price is not a number: it adds nothing
     QString shown;
-    QString struck; // null: no struck total
-    QString price;  // what "Update" with 2.5 sends as "price"
+    QString struck;                       // null: no struck total
+    QString price;                        // what "Update" with 2.5 sends as "price"
+    QString weight = QStringLiteral("2"); // the weighed amount the line was priced for
 };
 
 const std::map<QString, LineKind>& lineKinds() {
@@ -65,6 +66,11 @@ const std::map<QString, LineKind>& lineKinds() {
          {true, 8.0, 6.0, 1, 0, false, "$6.00", QString(), "10.0|Large|3"}},
         {"weighed and discounted with add-ons",
          {true, 8.0, 6.0, 1, 1, false, "$9.00", QString(), "10.0|Large|3"}},
+        // Undiscounted, its add-ons still count towards what it shows.
+        {"weighed with add-ons", {true, 8.0, 0, 1, 1, false, "$11.00", QString(), "10.0|Large|3"}},
+        // Weighed at less than one unit: the price per unit is more than the line's price.
+        {"weighed by a fraction",
+         {true, 8.0, 0, 1, 0, false, "$8.00", QString(), "40.0|Large|3", QStringLiteral("0.5")}},
     };
     return kinds;
 }
@@ -77,7 +83,9 @@ QStringList lineKindNames() {
             "with an unreadable add-on",
             "weighed",
             "weighed and discounted",
-            "weighed and discounted with add-ons"};
+            "weighed and discounted with add-ons",
+            "weighed with add-ons",
+            "weighed by a fraction"};
 }
 
 FakeJson lineOfKind(const LineKind& kind) {
@@ -89,7 +97,7 @@ FakeJson lineOfKind(const LineKind& kind) {
     if (kind.discounted > 0)
         line["discount"] = "2.00";
     if (kind.weighed)
-        line["variable_price"] = "2";
+        line["variable_price"] = kind.weight.toStdString();
     line["sub_item"] = FakeJson::array();
     for (int i = 0; i < kind.addons; ++i)
         line["sub_item"].push_back(FakeJson{{"addon_name", "Extra cheese"},
@@ -234,7 +242,10 @@ private slots:
              {"update", "weighed and discounted", "cashier", "keyed by row", "phone"},
              {"delete", "weighed and discounted", "cashier", "keyed by row", "phone"},
              {"update", "weighed", "waiter", "several", "desktop"},
-             {"delete", "discounted with add-ons", "cashier", "one line", "phone"}});
+             {"delete", "discounted with add-ons", "cashier", "one line", "phone"}},
+            // What an edit sends depends on the edit, the line and the user together, and the
+            // amount typed on the user and the width together: every triple of those four meets.
+            {3, {"edit", "kind", "user", "width"}});
         std::stable_sort(rows.begin(), rows.end(), [](const PairCase& a, const PairCase& b) {
             return a.index("user") < b.index("user");
         });
@@ -298,6 +309,26 @@ private slots:
             QCOMPARE(sent.formValue(QStringLiteral("variable_price")), QStringLiteral("2.5"));
             QCOMPARE(sent.formValue(QStringLiteral("price")), kind.price);
         }
+        // The add-ons go back as the line holds them, each with its own amount; a removal
+        // sends none.
+        QStringList expectedAddons;
+        QStringList sentAddons;
+        if (update) {
+            for (int i = 0; i < kind.addons; ++i)
+                expectedAddons << QStringLiteral("sub_item[2][%1]=5|1.50|Extra cheese").arg(i)
+                               << QStringLiteral("addon_qty[2][%1]=2").arg(i);
+            if (kind.unreadableAddon)
+                expectedAddons
+                    << QStringLiteral("sub_item[2][%1]=8|ask|Chef's whim").arg(kind.addons)
+                    << QStringLiteral("addon_qty[2][%1]=1").arg(kind.addons);
+        }
+        for (const QString& key : sent.formKeys())
+            if (key.startsWith(u"sub_item") || key.startsWith(u"addon_qty"))
+                sentAddons << key + QLatin1Char('=') + sent.formValue(key);
+        for (const QString& key : sent.queryKeys())
+            if (key.startsWith(u"sub_item") || key.startsWith(u"addon_qty"))
+                sentAddons << key + QLatin1Char('=') + sent.queryValue(key);
+        QCOMPARE(sentAddons, expectedAddons);
         // Whatever follows the edit settles before the next row puts the root back.
         QTRY_VERIFY(!r.root->get<OrderProvider>().isActiveCartUpdateCountLoading());
         // Every removal's busy state ends with it, the main cart's too: a flag left up drops the
