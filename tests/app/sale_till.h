@@ -220,9 +220,13 @@ struct SaleTill : phonetest::PhoneTill {
         QStringList ids;
         for (const auto& r : backend.requestsTo(QStringLiteral("/payNow_pos")))
             ids << r.queryValue(QStringLiteral("local_order_id"));
-        for (const auto& r : backend.requestsTo(QStringLiteral("/sync_offline_request")))
-            for (const auto& o : r.jsonBody()["orders"])
-                ids << QString::fromStdString(o.value("local_order_id", std::string()));
+        for (const auto& r : backend.requestsTo(QStringLiteral("/sync_offline_request"))) {
+            // The body is held: a loop over a part of a temporary reads freed memory.
+            const FakeJson body = r.jsonBody();
+            if (body.is_object() && body.contains("orders"))
+                for (const auto& o : body["orders"])
+                    ids << QString::fromStdString(o.value("local_order_id", std::string()));
+        }
         return ids;
     }
     QStringList sentCartIds() const {
