@@ -159,20 +159,8 @@ struct CardTill : phonetest::PhoneTill {
     void loadSale(bool tableBill) {
         table = tableBill;
         if (!tableBill) {
-            model::CartHeaderSnapshot header;
-            header.localCartId = QStringLiteral("own-sale-1");
-            model::CartItem line;
-            line.categoryId = QStringLiteral("7");
-            line.itemId = QStringLiteral("11");
-            line.itemName = QStringLiteral("Item 11");
-            line.price = QStringLiteral("25.50|Regular|1");
-            line.qty = QStringLiteral("1");
-            line.totalPrice = QStringLiteral("25.50");
-            line.localCartId = header.localCartId;
-            line.localLineId = kTwinLine;
-            QList<model::CartItem> lines{line};
-            LocalDatabase::saveCartSnapshot(header, lines);
-            QVERIFY(order().loadCartLocally(header.localCartId));
+            saveTwinCart(QStringLiteral("own-sale-1"));
+            QVERIFY(order().loadCartLocally(QStringLiteral("own-sale-1")));
         } else {
             FakeJson lines = FakeJson::array();
             lines.push_back(carttest::replies::serverLine("21", 2, 10));
@@ -188,11 +176,11 @@ struct CardTill : phonetest::PhoneTill {
         QVERIFY(!order().onlineCartItems().isEmpty());
     }
 
-    // Another saved cart of the cashier's with the very lines of the own sale.
+    // A saved cart of the cashier's holding the own sale's one line of 25.50: the own sale
+    // itself, or another cart with its very lines.
     static void saveTwinCart(const QString& id) {
         model::CartHeaderSnapshot header;
         header.localCartId = id;
-        header.status = QStringLiteral("active");
         model::CartItem line;
         line.categoryId = QStringLiteral("7");
         line.itemId = QStringLiteral("11");

@@ -16,6 +16,7 @@
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/table/table_provider.h"
 #include "test_registry.h"
+#include "till_pages.h"
 #include "ui/confirm_dialog.h"
 #include "view/cart/active_orders_cart_item_widget.h"
 #include "view/cart/cart_helper.h"
@@ -47,29 +48,6 @@ using testsupport::FakeReply;
 using testsupport::PairCase;
 
 namespace deductiontest {
-
-// Table orders opened from the drawer and table 3 tapped; null when the page or the table did not
-// come up.
-view::ActiveOrdersPage* tapTableThree(app::MyApp& root) {
-    QWidget* opened = app::makeDrawerPage(root, view::DrawerEntry::TableOrders);
-    root.navigator().push(opened);
-    auto* page = qobject_cast<view::ActiveOrdersPage*>(opened);
-    if (!page)
-        return nullptr;
-    QPushButton* tile = nullptr;
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            for (QPushButton* b : page->grid()->findChildren<QPushButton*>())
-                if (b->property("tableId").toString() == QLatin1String("3"))
-                    tile = b;
-            return tile != nullptr;
-        },
-        5000);
-    if (!shown)
-        return nullptr;
-    QTest::mouseClick(tile, Qt::LeftButton);
-    return page;
-}
 
 const QString kClient = QStringLiteral("C-7");
 const QString kTableCart = QStringLiteral("T-9");
@@ -332,7 +310,8 @@ struct DeductionTill {
                          const std::function<void(view::ActiveOrdersPage*)>& edit = {}) {
         till.backend.setReply("POST", "/ActiveTables", tableList());
         till.backend.setReply("POST", "/loadCart_cashier", std::move(answer));
-        view::ActiveOrdersPage* page = tapTableThree(*till.root);
+        view::ActiveOrdersPage* page =
+            apptest::tapTableOnTableOrders(*till.root, QStringLiteral("3"));
         QVERIFY(page);
         if (waitForLines)
             QTRY_VERIFY(!order().activeTableCartItems().isEmpty());
@@ -367,19 +346,6 @@ struct DeductionTill {
         return QString();
     }
 };
-
-// The split screen opened last, once it waits for the cashier.
-view::SplitBillCheckoutBase* shownSplitScreen() {
-    view::SplitBillCheckoutBase* screen = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            screen = view::CartHelper::lastSplitScreen();
-            return screen && !screen->isFinished() && !screen->state().isProcessingPayment();
-        },
-        5000);
-    PhoneTill::settle();
-    return screen;
-}
 
 // That person's "Pay Now" on the split screen, paid in cash with the due as received.
 bool payShareInCash(DeductionTill& t, view::SplitBillCheckoutBase* screen, int person) {
@@ -769,7 +735,8 @@ private slots:
             continued = apptest::start(
                 app::drawerPagesDeps(*t.till.root).continueSplit(t.window(), *header));
         } else {
-            view::ActiveOrdersPage* page = tapTableThree(*t.till.root);
+            view::ActiveOrdersPage* page =
+                apptest::tapTableOnTableOrders(*t.till.root, QStringLiteral("3"));
             QVERIFY(page);
             QTRY_VERIFY(page->checkoutButton() && page->checkoutButton()->isEnabled() &&
                         page->checkoutButton()->text() ==
@@ -790,7 +757,7 @@ private slots:
         }
         QPointer<view::SplitBillCheckoutBase> screen;
         if (split) {
-            screen = shownSplitScreen();
+            screen = apptest::waitingSplitScreen();
             QVERIFY(screen);
             QCOMPARE(screen->state().remaining(), split::Cents(450));
         }

@@ -626,7 +626,10 @@ private slots:
         if (action == QLatin1String("delete")) {
             QVERIFY(checks().isEmpty());
             if (kept) {
-                QTRY_VERIFY(!LocalDatabase::getCartHeaderById(target.cartId).has_value());
+                // The delete runs behind its confirmation and the list's reload; a sanitizer
+                // build on a loaded machine takes more than the default wait.
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    !LocalDatabase::getCartHeaderById(target.cartId).has_value(), 20000);
                 for (const ListedPhoneOrder& other : orders)
                     if (other.cartId != target.cartId)
                         QVERIFY(LocalDatabase::getCartHeaderById(other.cartId).has_value());

@@ -9,6 +9,7 @@
 #include "split_root.h"
 #include "test_paths.h"
 #include "test_registry.h"
+#include "till_pages.h"
 #include "view/cart/cart.h"
 #include "view/cart/confirm_dialog_frame.h"
 #include "view/checkout/checkout_dialogs.h"
@@ -114,23 +115,9 @@ FakeReply splitHomesTableBill(int lines) {
 
 // The drawer's Table orders as the root builds it, with table 3's bill open on it.
 view::ActiveOrdersPage* openTable3OnTableOrders(SplitRoot& r) {
-    QWidget* opened = app::makeDrawerPage(*r.root, view::DrawerEntry::TableOrders);
-    r.root->navigator().push(opened);
-    auto* page = qobject_cast<view::ActiveOrdersPage*>(opened);
+    view::ActiveOrdersPage* page = apptest::tapTableOnTableOrders(*r.root, QStringLiteral("3"));
     if (!page)
         return nullptr;
-    QPushButton* tile = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            for (QPushButton* b : page->grid()->findChildren<QPushButton*>())
-                if (b->property("tableId").toString() == QLatin1String("3"))
-                    tile = b;
-            return tile != nullptr;
-        },
-        5000);
-    if (!tile)
-        return nullptr;
-    QTest::mouseClick(tile, Qt::LeftButton);
     (void)QTest::qWaitFor(
         [&] { return page->checkoutButton() && page->checkoutButton()->isEnabled(); }, 5000);
     SplitRoot::settle();
@@ -187,18 +174,6 @@ QPushButton* homeSplitButton(SplitRoot& r) {
     return nullptr;
 }
 
-view::SplitBillCheckoutBase* openSplitScreen() {
-    view::SplitBillCheckoutBase* screen = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            screen = view::CartHelper::lastSplitScreen();
-            return screen && !screen->isFinished() && !screen->state().isProcessingPayment();
-        },
-        5000);
-    SplitRoot::settle();
-    return screen;
-}
-
 // A cashier's home with the three-line cart (90.00) on screen and 45.00 of it taken as Person 1's
 // share through the home's "Split Payment", in cash or by card; the split screen is left again,
 // or the till is killed and the split continued from the Offline Orders list and then left.
@@ -219,7 +194,18 @@ QPointer<view::SplitBillCheckoutBase> openSplitFromHome(SplitRoot& r, const Pair
     if (!QTest::qWaitFor([&] { return (split = homeSplitButton(r)) != nullptr; }, 5000))
         return nullptr;
     tapInWindowOf(split);
-    return openSplitScreen();
+    return apptest::waitingSplitScreen();
+}
+
+// The row's connection: offline mode turned on in Settings, or the link reported down.
+void enterModeOfRow(SplitRoot& r, const PairCase& row) {
+    if (row.is("mode", "offline mode"))
+        r.settings->setIsOfflineMode(true);
+    else if (row.is("mode", "no connection"))
+        r.links.report({});
+    SplitRoot::settle();
+    QTest::qWait(30);
+    SplitRoot::settle();
 }
 
 // Person 1's share paid in cash, or by card with the page reaching its paid address.
@@ -262,17 +248,11 @@ void takeFirstShare(SplitRoot& r, const PairCase& row) {
             QCOMPARE(r.order().onlineCartItems().size(), 1);
             QVERIFY2(!r.order().isSplitInProgress(), "not the state this row is for");
             showCartOf(r, row);
-            if (row.is("mode", "offline mode"))
-                r.settings->setIsOfflineMode(true);
-            else if (row.is("mode", "no connection"))
-                r.links.report({});
-            SplitRoot::settle();
-            QTest::qWait(30);
-            SplitRoot::settle();
+            enterModeOfRow(r, row);
             return;
         }
         auto continued = apptest::start(pages.continueSplit(r.root->window(), *listed));
-        QPointer<view::SplitBillCheckoutBase> again = openSplitScreen();
+        QPointer<view::SplitBillCheckoutBase> again = apptest::waitingSplitScreen();
         QVERIFY(again);
         QVERIFY(again->state().person(1)->paid);
         r.leave(again,
@@ -281,13 +261,7 @@ void takeFirstShare(SplitRoot& r, const PairCase& row) {
         QTRY_VERIFY(continued->done);
         showCartOf(r, row);
     }
-    if (row.is("mode", "offline mode"))
-        r.settings->setIsOfflineMode(true);
-    else if (row.is("mode", "no connection"))
-        r.links.report({});
-    SplitRoot::settle();
-    QTest::qWait(30);
-    SplitRoot::settle();
+    enterModeOfRow(r, row);
 }
 
 const QList<testsupport::PairDimension> kHomeDims{
@@ -388,7 +362,7 @@ private slots:
             QCOMPARE(int(r.backend.requestsTo("/payNow_pos").size()), ordersBefore);
             return;
         }
-        QPointer<view::SplitBillCheckoutBase> screen = openSplitScreen();
+        QPointer<view::SplitBillCheckoutBase> screen = apptest::waitingSplitScreen();
         QVERIFY(screen);
         QVERIFY(screen->state().person(1)->paid);
         QCOMPARE(screen->state().totalPaid(), split::Cents(4500));
@@ -553,7 +527,7 @@ private slots:
                               .arg(row["width"], row["split"])
                               .replace(QLatin1Char(' '), QLatin1Char('-'))));
         QTest::mouseClick(page->checkoutButton(), Qt::LeftButton);
-        QPointer<view::SplitBillCheckoutBase> again = openSplitScreen();
+        QPointer<view::SplitBillCheckoutBase> again = apptest::waitingSplitScreen();
         QVERIFY(again);
         QCOMPARE(r.order().currentCartId().value_or(QString()), QStringLiteral("srv-9"));
         if (share)

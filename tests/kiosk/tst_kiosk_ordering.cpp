@@ -529,6 +529,16 @@ private slots:
             };
         }
 
+        // The kiosk's detail screen left by its own back button, for the menu it came from.
+        const auto backToKioskMenu = [&] {
+            auto* page = kioskordering::topPage<view::KioskProductDetailScreen>(shell);
+            QTest::mouseClick(page->bar()->backButton(), Qt::LeftButton);
+            const bool back = QTest::qWaitFor(
+                [&] { return kioskordering::topPage<view::KioskMenuScreen>(shell) == menu; }, 5000);
+            r.timers->advance(view::KioskAppRoot::kPushTransition);
+            return back;
+        };
+
         // The burger, its second size, its second cooking choice and one more, then left.
         view::ProductDetails* burger = open(0);
         QVERIFY(burger);
@@ -542,10 +552,7 @@ private slots:
         QCOMPARE(order.selectedItemDealSize(), QStringLiteral("Large"));
         QCOMPARE(order.itemDetailsQuantity(), 2);
         if (kiosk) {
-            auto* page = kioskordering::topPage<view::KioskProductDetailScreen>(shell);
-            QTest::mouseClick(page->bar()->backButton(), Qt::LeftButton);
-            QTRY_COMPARE(kioskordering::topPage<view::KioskMenuScreen>(shell), menu);
-            r.timers->advance(view::KioskAppRoot::kPushTransition);
+            QVERIFY(backToKioskMenu());
         } else {
             view::ProductHelper::closeOpenedDetails({});
             QTRY_VERIFY(!view::ProductHelper::openedDetails());
@@ -578,10 +585,7 @@ private slots:
 
         // Back where the next row starts from.
         if (kiosk) {
-            auto* page = kioskordering::topPage<view::KioskProductDetailScreen>(shell);
-            QTest::mouseClick(page->bar()->backButton(), Qt::LeftButton);
-            QTRY_COMPARE(kioskordering::topPage<view::KioskMenuScreen>(shell), menu);
-            r.timers->advance(view::KioskAppRoot::kPushTransition);
+            QVERIFY(backToKioskMenu());
         } else {
             view::ProductHelper::closeOpenedDetails({});
             if (searched)

@@ -39,6 +39,18 @@ QList<QStringList> product(const QList<PairDimension>& dims) {
     return rows;
 }
 
+// The rows of the full product the constraint lets through.
+QList<QStringList> allowedRowsOf(const QList<PairDimension>& dims, const PairConstraint& allowed) {
+    QStringList names;
+    for (const PairDimension& d : dims)
+        names << d.name;
+    QList<QStringList> rows;
+    for (const QStringList& row : product(dims))
+        if (!allowed || allowed(PairCase(names, row)))
+            rows << row;
+    return rows;
+}
+
 QString pairKey(int i, const QString& a, int j, const QString& b) {
     return QStringLiteral("%1=%2|%3=%4").arg(i).arg(a).arg(j).arg(b);
 }
@@ -117,14 +129,7 @@ private slots:
         QFETCH(PairConstraint, allowed);
         const QList<PairCase> cases = allPairs(dims, allowed);
 
-        QList<QStringList> allowedRows;
-        for (const QStringList& row : product(dims)) {
-            QStringList names;
-            for (const PairDimension& d : dims)
-                names << d.name;
-            if (!allowed || allowed(PairCase(names, row)))
-                allowedRows << row;
-        }
+        const QList<QStringList> allowedRows = allowedRowsOf(dims, allowed);
         QList<QStringList> tableRows;
         for (const PairCase& c : cases) {
             QVERIFY2(allowedRows.contains(c.values()), qPrintable("refused row: " + c.name()));
@@ -178,10 +183,7 @@ private slots:
         QStringList names;
         for (const PairDimension& d : dims)
             names << d.name;
-        QList<QStringList> allowedRows;
-        for (const QStringList& row : product(dims))
-            if (!allowed || allowed(PairCase(names, row)))
-                allowedRows << row;
+        const QList<QStringList> allowedRows = allowedRowsOf(dims, allowed);
         QList<QStringList> tableRows;
         for (const PairCase& c : cases) {
             QVERIFY2(allowedRows.contains(c.values()), qPrintable("refused row: " + c.name()));
