@@ -35,11 +35,14 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 
 #include <map>
+#include <memory>
+#include <optional>
 
 using namespace ordersroot;
 using testsupport::PairCase;
@@ -471,6 +474,20 @@ private slots:
             if (!r.bell()->panel())
                 QTest::mouseClick(r.bell(), Qt::LeftButton);
             QTRY_VERIFY(r.bell()->panel() && r.bell()->panel()->row(id) && !poller.isFetching());
+            // As the back end does: once the details were asked for with "mark_viewed" 1, a look
+            // of the bell's that comes after reads the order viewed.
+            auto markedViewed = std::make_shared<bool>(false);
+            r.backend.setAnswerer(
+                [markedViewed,
+                 id](const testsupport::RecordedRequest& req) -> std::optional<FakeReply> {
+                    if (req.apiPath == allorderstest::kOnlineDetails &&
+                        req.queryValue(QStringLiteral("mark_viewed")) == u"1")
+                        *markedViewed = true;
+                    if (*markedViewed && req.apiPath == kOrdersPoll)
+                        return unviewedOrders({id}, true);
+                    return std::nullopt;
+                });
+            const auto scripted = qScopeGuard([&r] { r.backend.setAnswerer({}); });
             QTest::mouseClick(r.bell()->panel()->row(id), Qt::LeftButton, {}, QPoint(20, 12));
             QTRY_VERIFY(qobject_cast<view::OrderDetailsPage*>(r.currentPage()));
             details = qobject_cast<view::OrderDetailsPage*>(r.currentPage());
