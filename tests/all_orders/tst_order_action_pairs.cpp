@@ -493,6 +493,11 @@ private slots:
             details = qobject_cast<view::OrderDetailsPage*>(r.currentPage());
             QCOMPARE(details->isMobile(), phone);
             QCOMPARE(poller.orders().first().viewed, QStringLiteral("1"));
+            // The back end is told too, for this order.
+            const auto asked = r.backend.requestsTo(allorderstest::kOnlineDetails);
+            QVERIFY(!asked.isEmpty());
+            QCOMPARE(asked.last().queryValue(QStringLiteral("id")), id);
+            QCOMPARE(asked.last().queryValue(QStringLiteral("mark_viewed")), QStringLiteral("1"));
             // The back end now holds it viewed: a look of the bell's that comes later says so.
             r.backend.setReply("POST", kOrdersPoll, unviewedOrders({id}, true));
             offered = details->actionButtons()->buttons();

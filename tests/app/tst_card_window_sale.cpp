@@ -242,6 +242,22 @@ struct CardTill : phonetest::PhoneTill {
         return paymentDialog();
     }
 
+    // "Split Payment" on the home showing the sale (on a phone the cart's tab first); false when
+    // the home offers none.
+    bool pressSplitPayment() {
+        if (auto* bar = window()->findChild<view::BottomNavBarMobile*>(); bar && bar->isVisible())
+            tapOn(window(), bar->cartTab());
+        settle();
+        for (QPushButton* b :
+             window()->findChildren<QPushButton*>(QStringLiteral("splitPaymentButton")))
+            if (b->isVisible()) {
+                tapOn(window(), b);
+                settle();
+                return true;
+            }
+        return false;
+    }
+
     // A method on the payment dialog (the one on screen, else Pay Now's) and Confirm; for cash
     // the total is tapped in as received. False when no dialog came. `untilAnswered` false
     // leaves the placement running.
@@ -452,7 +468,7 @@ const QList<testsupport::PairDimension> kSecondWayDims{
      {QStringLiteral("Pay Now by card"), QStringLiteral("Pay Now by cash"),
       QStringLiteral("Pay Now by another method"),
       QStringLiteral("local completion with the offline switch"),
-      QStringLiteral("Pay Now by cash with the connection lost")}},
+      QStringLiteral("Pay Now by cash with the connection lost"), QStringLiteral("Split Payment")}},
     {QStringLiteral("width"), {QStringLiteral("desktop"), QStringLiteral("phone")}},
     {QStringLiteral("cart"), {QStringLiteral("own cart"), QStringLiteral("a table's bill")}},
     {QStringLiteral("entry"),
@@ -477,8 +493,13 @@ const QList<testsupport::PairDimension> kLeaveDims{
      {QStringLiteral("before leaving"), QStringLiteral("while the upload is out")}},
 };
 
-// The retail home is a desktop till's, for its own cart.
+// The retail home is a desktop till's, for its own cart. Split Payment is tried while the window
+// holds the sale: once it is closed the shares are a sale of their own, and once paid the cart
+// is gone.
 inline bool secondWayRowAllowed(const PairCase& c) {
+    if (c.is("second way", "Split Payment") &&
+        (c.is("window", "closed unpaid") || c.is("window", "paid")))
+        return false;
     return c.is("entry", "cart panel Pay Now") ||
            (c.is("width", "desktop") && c.is("cart", "own cart"));
 }
@@ -617,6 +638,11 @@ private slots:
                 t.setOnline(false);
                 t.payBy(QStringLiteral("cash"));
                 t.setOnline(true);
+            } else if (way == QLatin1String("Split Payment")) {
+                if (auto* dialog = t.paymentDialog())
+                    dialog->dismiss();
+                t.settle();
+                QVERIFY(t.pressSplitPayment());
             } else {
                 if (auto* dialog = t.paymentDialog())
                     dialog->dismiss();
@@ -671,6 +697,8 @@ private slots:
         const int placementsAfter = t.placements();
         const int otherAfter = t.otherPayments();
         const bool cartKept = !t.order().onlineCartItems().isEmpty();
+        const bool splitScreenAfter = view::CartHelper::lastSplitScreen() &&
+                                      !view::CartHelper::lastSplitScreen()->isFinished();
         const QString named = way == QLatin1String("Pay Now by card")
                                   ? card::kAlreadyOpen.arg(t.payment())
                                   : card::kStillOpen.arg(t.payment());
@@ -696,6 +724,7 @@ private slots:
             QCOMPARE(otherAfter, 0);
             QVERIFY2(namedShown, qPrintable(t.told.texts.join(" | ")));
             QVERIFY(cartKept);
+            QVERIFY2(!splitScreenAfter, "a split screen opened beside the open card window");
         } else if (state == QLatin1String("closed unpaid") &&
                    way == QLatin1String("Pay Now by card")) {
             // The same order in a new window.
