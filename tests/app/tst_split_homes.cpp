@@ -296,9 +296,12 @@ private slots:
     // before the share (the retail "Proceed", the payment dialog) is refused: no order is placed
     // and the record of the share stays. "Open" goes on with the split.
     void wholeBillNeverOfferedOverShares_data() {
-        testsupport::pairRows(kHomeDims, splitHomeRowAllowed,
-                              // The retail home of the report: 45.00 taken, then Proceed.
-                              {{"retail", "desktop", "online", "cash", "screen left", "own cart"}});
+        // A phone's cart panel can miss the stored shares only after a restart, for one cart or
+        // the other: every meeting of width, what came after the share and the cart is held.
+        testsupport::strongerRows(
+            kHomeDims, {3, {"width", "then", "cart"}}, splitHomeRowAllowed,
+            // The retail home of the report: 45.00 taken, then Proceed.
+            {{"retail", "desktop", "online", "cash", "screen left", "own cart"}});
     }
     void wholeBillNeverOfferedOverShares() {
         QFETCH(PairCase, row);
