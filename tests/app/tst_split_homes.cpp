@@ -208,11 +208,17 @@ void enterModeOfRow(SplitRoot& r, const PairCase& row) {
     SplitRoot::settle();
 }
 
-// Person 1's share paid in cash, or by card with the page reaching its paid address.
-bool payFirstShare(SplitRoot& r, view::SplitBillCheckoutBase* screen, bool card) {
+// The person whose share the row takes first: Person 1 unless the row names another.
+qint64 firstPayerOf(const PairCase& row) {
+    return row.has("first payer") && row.is("first payer", "Person 2") ? 2 : 1;
+}
+
+// That person's share paid in cash, or by card with the page reaching its paid address.
+bool payFirstShare(SplitRoot& r, view::SplitBillCheckoutBase* screen, bool card,
+                   qint64 person = 1) {
     if (!card)
-        return r.payByCash(screen, 1);
-    QPointer<ShareCardWindow> window = r.payByCard(screen, 1);
+        return r.payByCash(screen, person);
+    QPointer<ShareCardWindow> window = r.payByCard(screen, person);
     if (!window)
         return false;
     window->reach(r.base() + QStringLiteral("/pos/api/windverify_cart?token=T"));
@@ -222,7 +228,7 @@ bool payFirstShare(SplitRoot& r, view::SplitBillCheckoutBase* screen, bool card)
 void takeFirstShare(SplitRoot& r, const PairCase& row) {
     QPointer<view::SplitBillCheckoutBase> screen = openSplitFromHome(r, row, row);
     QVERIFY(screen);
-    QVERIFY(payFirstShare(r, screen, row.is("share", "card")));
+    QVERIFY(payFirstShare(r, screen, row.is("share", "card"), firstPayerOf(row)));
     QTRY_COMPARE(payloadOf(splitRecordOf(row)).value("split_payments", model::Json::array()).size(),
                  1u);
     QTRY_VERIFY(screen && !screen->state().isProcessingPayment());
@@ -254,7 +260,10 @@ void takeFirstShare(SplitRoot& r, const PairCase& row) {
         auto continued = apptest::start(pages.continueSplit(r.root->window(), *listed));
         QPointer<view::SplitBillCheckoutBase> again = apptest::waitingSplitScreen();
         QVERIFY(again);
-        QVERIFY(again->state().person(1)->paid);
+        // The stored share is the person's who paid it, whichever that was.
+        const qint64 payer = firstPayerOf(row);
+        QVERIFY(again->state().person(payer)->paid);
+        QVERIFY(!again->state().person(payer == 1 ? 2 : 1)->paid);
         r.leave(again,
                 phoneWidth(row) ? QStringLiteral("app bar back") : QStringLiteral("back arrow"));
         QTRY_VERIFY(!again || again->isFinished());
@@ -272,7 +281,8 @@ const QList<testsupport::PairDimension> kHomeDims{
     {"then",
      {"screen left", "restart, Offline Orders Continue",
       "restart, Offline Orders Continue over a smaller bill"}},
-    {"cart", {"own cart", "a table's bill"}}};
+    {"cart", {"own cart", "a table's bill"}},
+    {"first payer", {"Person 1", "Person 2"}}};
 
 // A table is taken over from the restaurant home's Table orders; only a table's bill can shrink
 // on the back end.
@@ -301,7 +311,7 @@ private slots:
         testsupport::strongerRows(
             kHomeDims, {3, {"width", "then", "cart"}}, splitHomeRowAllowed,
             // The retail home of the report: 45.00 taken, then Proceed.
-            {{"retail", "desktop", "online", "cash", "screen left", "own cart"}});
+            {{"retail", "desktop", "online", "cash", "screen left", "own cart", "Person 1"}});
     }
     void wholeBillNeverOfferedOverShares() {
         QFETCH(PairCase, row);
@@ -367,7 +377,7 @@ private slots:
         }
         QPointer<view::SplitBillCheckoutBase> screen = apptest::waitingSplitScreen();
         QVERIFY(screen);
-        QVERIFY(screen->state().person(1)->paid);
+        QVERIFY(screen->state().person(firstPayerOf(row))->paid);
         QCOMPARE(screen->state().totalPaid(), split::Cents(4500));
     }
 
