@@ -204,7 +204,7 @@ struct MenuTill {
 };
 
 std::unique_ptr<MenuTill> s_menuTill;
-MenuTill& sharedTill() {
+MenuTill& menuTill() {
     if (!s_menuTill)
         s_menuTill = std::make_unique<MenuTill>();
     return *s_menuTill;
@@ -233,7 +233,7 @@ private slots:
     }
     void menuFollowsTheCart() {
         QFETCH(PairCase, row);
-        MenuTill& t = sharedTill();
+        MenuTill& t = menuTill();
         const OrderCategory standsOn =
             row.is("till stood on", "takeaway") ? OrderCategory::takeaway : OrderCategory::dinein;
         const int width = row.is("width", "phone") ? 420 : 1280;
