@@ -111,7 +111,8 @@ void storeCart(const QString& id, const QString& kind, OrderCategory pricedIn, b
     line.totalPrice = QString::number(priceIn(pricedIn).toDouble() * 2, 'f', 2);
     line.localCartId = id;
     line.localLineId = id + QStringLiteral("-bread");
-    LocalDatabase::saveCartSnapshot(header, {line});
+    QList<model::CartItem> lines{line};
+    LocalDatabase::saveCartSnapshot(header, lines);
 }
 
 // A table's cart as "/loadCart" answers it: one Garlic Bread at the dine-in price.
