@@ -162,11 +162,18 @@ struct MenuTill {
         till.setOnline(true);
         till.setOfflineMode(false);
         order().clearCartLocally();
-        till.root->window()->resize(width, 800);
-        PhoneTill::settle();
-        apptest::switchCategory(*till.root, standsOn);
+        switchCategory(standsOn, width);
         QTRY_COMPARE(tilePrices(), QStringList{QStringLiteral("$") + priceIn(standsOn)});
         till.told.texts.clear();
+    }
+    // The home's selector tapped. The phone layout has none, so the switch is made at the
+    // desktop width and the window then goes back to `width`.
+    void switchCategory(OrderCategory to, int width) {
+        till.root->window()->resize(1280, 800);
+        PhoneTill::settle();
+        apptest::switchCategory(*till.root, to);
+        till.root->window()->resize(width, 800);
+        PhoneTill::settle();
     }
 
     // The product area of the home the window's width shows (the phone's is a tab of its own).
@@ -185,7 +192,7 @@ struct MenuTill {
             return shown;
         for (view::ProductCard* card : grid->grid()->findChildren<view::ProductCard*>())
             for (QLabel* label : card->priceLabels())
-                shown << label->text();
+                shown << label->text().section(QLatin1Char(' '), -1); // the size named first
         return shown;
     }
     // The Garlic Bread tile tapped: in "Click to Add" mode it goes into the cart at once.
@@ -222,15 +229,20 @@ private slots:
 
     // Whichever way the cart came on screen, the menu beside it and its lines are at the cart's
     // category's prices; a stored cart that names no category keeps the till's.
+    // A cart moves to another category only when its way, its header and the till's category
+    // meet: every triple of those three is a row.
     void menuFollowsTheCart_data() {
-        testsupport::pairRows(
+        testsupport::strongerRows(
             {{"way",
               {"resume from Saved carts", "first add to an emptied cart", "split continued",
                "cart reloaded from the store", "table's Proceed", "phone order opened", "sign-in",
                "offline switch", "category switch"}},
              {"stored header", kHeaders},
              {"till stood on", {"dine-in", "takeaway"}},
-             {"width", {"desktop", "phone"}}});
+             {"width", {"desktop", "phone"}}},
+            {3,
+             {QStringLiteral("way"), QStringLiteral("stored header"),
+              QStringLiteral("till stood on")}});
     }
     void menuFollowsTheCart() {
         QFETCH(PairCase, row);
@@ -289,7 +301,7 @@ private slots:
         } else if (way == QLatin1String("category switch")) {
             expected =
                 standsOn == OrderCategory::dinein ? OrderCategory::takeaway : OrderCategory::dinein;
-            apptest::switchCategory(*t.till.root, expected);
+            t.switchCategory(expected, width);
             t.tapBread();
         }
         PhoneTill::settle();
