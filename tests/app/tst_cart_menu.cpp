@@ -304,12 +304,13 @@ private slots:
             t.switchCategory(expected, width);
             t.tapBread();
         }
+        // A sign-in is a new root: its own cart engine.
         PhoneTill::settle();
 
-        QCOMPARE(lowerCaseName(order.orderCategory()), lowerCaseName(expected));
+        QCOMPARE(lowerCaseName(t.order().orderCategory()), lowerCaseName(expected));
         QTRY_COMPARE(t.tilePrices(), QStringList{QStringLiteral("$") + priceIn(expected)});
-        QVERIFY(!order.onlineCartItems().isEmpty());
-        for (const model::OnlineCartItem& line : order.onlineCartItems())
+        QVERIFY(!t.order().onlineCartItems().isEmpty());
+        for (const model::OnlineCartItem& line : t.order().onlineCartItems())
             QCOMPARE(model::fixedDecimals(line.normalPrice, 2), priceIn(expected));
         if (way == QLatin1String("offline switch"))
             apptest::tapOfflineSwitch(*t.till.root, false);
