@@ -103,9 +103,10 @@ QCoro::Task<bool> newPhoneOrderAt(app::MyApp* root, DemoPrinterPeer* printer, QS
     OrderProvider* order = &root->get<OrderProvider>();
     PhoneOrderProvider* phone = &root->get<PhoneOrderProvider>();
     const OrderCategory before = order->orderCategory();
-    // The cart is filled, then taken as a phone order (the switch is forced over its lines).
-    fillCashierCart(*order);
+    // A phone order from the start: its lines at the phone menu's prices.
+    order->clearCartLocally();
     co_await order->handleOnCategoryChange(OrderCategory::phone, true);
+    co_await fillCashierCart(*order);
     QCoro::connect(phone->phoneOrderHandlerOnCartProcessOnTap(), window, [] {});
     const std::function<bool()> formShown = [window] { return shownForm(window) != nullptr; };
     bool ok = co_await walkUntil(formShown);
