@@ -296,6 +296,7 @@ model::OrderDataModel onlineRecord(const model::Json& stored, const Expected& e)
     data.voucherType = e.voucher > 0 ? QStringLiteral("fixed") : QString();
     data.discountedAmount = e.discount > 0 ? model::fixedDecimals(e.discount, 2) : QString();
     data.discountPercentage = e.discount > 0 ? QStringLiteral("10") : QString();
+    data.serviceFee = e.service > 0 ? model::fixedDecimals(e.service, 2) : QString();
     model::TotalDetails totals;
     totals.escapedSubtotal = QStringLiteral("&#36;") + header.subTotal;
     totals.lessVoucher = QStringLiteral("$") + model::fixedDecimals(e.voucher, 2);
