@@ -10,9 +10,11 @@
 #include "all_pairs.h"
 #include "escpos_decoder.h"
 
+#include "database/daos/cart_dao.h"
 #include "model/money.h"
 #include "providers/cart_panel/cart_panel_model.h"
 #include "providers/customer_display/customer_display_data_builder.h"
+#include "providers/offline_sync/phone_order_payload.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -451,8 +453,12 @@ private slots:
              {"category", {"dine-in", "takeaway", "phone"}},
              {"source",
               {"placement answer", "record built on the device", "stored order reprinted",
-               "online order"}},
-             {"width", {"80mm", "58mm"}}});
+               "online order", "phone-order upload"}},
+             {"width", {"80mm", "58mm", "72mm"}}},
+            // Only a phone order's cart is uploaded as one.
+            [](const PairCase& c) {
+                return !c.is("source", "phone-order upload") || c.is("category", "phone");
+            });
     }
     void oneCartEveryRendering() {
         QFETCH(PairCase, row);
@@ -526,6 +532,25 @@ private slots:
             QVERIFY2(lineWith(ticket, QStringLiteral("Total:"))
                          .contains(model::fixedDecimals(e.total, 2)),
                      qPrintable(lineWith(ticket, QStringLiteral("Total:"))));
+
+        // A phone order's cart as it is uploaded, from the cart the till keeps.
+        if (row.is("source", "phone-order upload")) {
+            const std::optional<model::CartHeaderSnapshot> header =
+                LocalDatabase::getCartHeaderById(PlacementFixture::kCartId);
+            QVERIFY(header);
+            const model::Json upload = offline_sync::phoneOrderPayload(
+                *header,
+                LocalDatabase::database().cartDao().getCartItemsByLocalCartId(
+                    PlacementFixture::kCartId),
+                offline_sync::PhoneOrderIdentity{});
+            QCOMPARE(upload["items"].size(), std::size_t(2));
+            for (int i = 0; i < 2; ++i)
+                QVERIFY2(std::abs(payloadLineAmount(upload["items"][i]) - expectLines[i].amount) <
+                             0.005,
+                         qPrintable(QStringLiteral("uploaded line %1: %2")
+                                        .arg(i)
+                                        .arg(QString::fromStdString(upload["items"][i].dump()))));
+        }
 
         // The order as it leaves the till.
         model::OrderDataModel record;
