@@ -279,6 +279,19 @@ double payloadLineAmount(const model::Json& item) {
     return cents(unit * qty - discount + addons);
 }
 
+// The first line of an order map ("items") that does not come to its cart line's amount.
+QString sentLinesFault(const model::Json& order, const QList<MainLine>& expected) {
+    const model::Json& items = order["items"];
+    if (items.size() != std::size_t(expected.size()))
+        return QStringLiteral("%1 lines").arg(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (std::abs(payloadLineAmount(items[i]) - expected[int(i)].amount) > 0.005)
+            return QStringLiteral("line %1: %2")
+                .arg(i)
+                .arg(QString::fromStdString(items[i].dump()));
+    return QString();
+}
+
 // The record of an online order as the back end describes one: its lines' names without their
 // sizes, which stay in the order's lines ("json_details"), the weights in "variable_price".
 model::OrderDataModel onlineRecord(const model::Json& stored, const Expected& e) {
@@ -543,13 +556,8 @@ private slots:
                 LocalDatabase::database().cartDao().getCartItemsByLocalCartId(
                     PlacementFixture::kCartId),
                 offline_sync::PhoneOrderIdentity{});
-            QCOMPARE(upload["items"].size(), std::size_t(2));
-            for (int i = 0; i < 2; ++i)
-                QVERIFY2(std::abs(payloadLineAmount(upload["items"][i]) - expectLines[i].amount) <
-                             0.005,
-                         qPrintable(QStringLiteral("uploaded line %1: %2")
-                                        .arg(i)
-                                        .arg(QString::fromStdString(upload["items"][i].dump()))));
+            const QString fault = sentLinesFault(upload, expectLines);
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("uploaded ") + fault));
         }
 
         // The order as it leaves the till.
@@ -576,13 +584,8 @@ private slots:
         else if (source == QLatin1String("online order"))
             record = onlineRecord(stored, e);
 
-        QCOMPARE(stored["items"].size(), std::size_t(2));
-        for (int i = 0; i < 2; ++i)
-            QVERIFY2(std::abs(payloadLineAmount(stored["items"][i]) - expectLines[i].amount) <
-                         0.005,
-                     qPrintable(QStringLiteral("sent line %1: %2")
-                                    .arg(i)
-                                    .arg(QString::fromStdString(stored["items"][i].dump()))));
+        const QString sentFault = sentLinesFault(stored, expectLines);
+        QVERIFY2(sentFault.isEmpty(), qPrintable(QStringLiteral("sent ") + sentFault));
         QCOMPARE(model::textForm(stored["grand_total"]).toDouble(), e.total);
 
         // The receipt and the docket of that order.
