@@ -238,7 +238,7 @@ private:
 
     QString step() {
         for (int attempt = 0; attempt < 20; ++attempt) {
-            const int kind = pick(17);
+            const int kind = pick(19);
             std::optional<QString> outcome;
             switch (kind) {
             case 0:
@@ -285,6 +285,10 @@ private:
             case 15:
             case 16:
                 outcome = payLastShareEditingMeanwhile();
+                break;
+            case 17:
+            case 18:
+                outcome = balanceShare();
                 break;
             }
             if (outcome)
@@ -450,6 +454,113 @@ private:
         m_card = window;
         m_cardPerson = QStringLiteral("Balance");
         m_cardDue = due;
+        return QString();
+    }
+
+    // The bill brought to its Balance share (items mode, Person 1 and Person 2 each given one
+    // line and paid in cash, the third line left), and the Balance paid in one of the states a
+    // share has: by card with its page left open, by card and the till killed on the page, in
+    // cash with the placement unanswered and the screen left or the till killed, or in cash with
+    // the orders queued offline.
+    std::optional<QString> balanceShare() {
+        view::SplitBillCheckoutBase* s = screen();
+        if (!s || cardInFlight() || s->state().isLocked() || s->state().peopleCount() < 2 ||
+            s->state().isProcessingPayment())
+            return std::nullopt;
+        auto* items = s->findChild<QPushButton*>(QStringLiteral("modeTile_items"));
+        if (!items || !items->isEnabled())
+            return std::nullopt;
+        const int state = pick(5);
+        static const char* const kStates[] = {
+            "by card, its page left open", "by card, the till killed on its page",
+            "in cash, the placement unanswered, the screen left",
+            "in cash, the placement unanswered, the till killed", "in cash, queued offline"};
+        note(QStringLiteral("the Balance share %1:").arg(QLatin1String(kStates[state])));
+        items->click();
+        SplitRoot::settle();
+        QPointer<view::SplitBillCheckoutBase> shownScreen(s);
+        if (auto* tabs = s->findChild<QTabBar*>(QStringLiteral("itemsTabBar")))
+            tabs->setCurrentIndex(0);
+        SplitRoot::settle();
+        for (const char* name : {"assign_1_1", "assign_2_2"}) {
+            if (!shownScreen)
+                return QStringLiteral("the split screen went while its items were assigned");
+            auto* assign = shownScreen->findChild<QPushButton*>(QLatin1String(name));
+            if (!assign || !assign->isEnabled())
+                return QString(); // fewer lines or people than that: a step like any other
+            assign->click();
+            SplitRoot::settle();
+        }
+        if (auto* tabs = shownScreen->findChild<QTabBar*>(QStringLiteral("itemsTabBar")))
+            tabs->setCurrentIndex(1);
+        SplitRoot::settle();
+        if (state == 4 && !queued()) {
+            note(QStringLiteral("offline mode on"));
+            m_r.settings->setIsOfflineMode(true);
+            SplitRoot::settle();
+        }
+        m_placement = Placement::Placed;
+        m_r.backend.setReply("POST", "/payNow_pos", placementReply(m_placement));
+        for (qint64 person : {1, 2}) {
+            if (!shownScreen || !shownScreen->state().person(person) ||
+                shownScreen->state().person(person)->paid)
+                continue;
+            const QString error =
+                takeCash(shownScreen, person,
+                         shownScreen->state().getDueAmount(*shownScreen->state().person(person)));
+            if (!error.isEmpty())
+                return error;
+            if (m_placed)
+                return QString(); // the people covered the bill: no balance is left
+            if (const QString broken = check(); !broken.isEmpty())
+                return broken;
+        }
+        if (!shownScreen || !shownScreen->state().canPayBalance())
+            return QString();
+        const Cents due = shownScreen->state().remaining();
+        if (state <= 1 && !queued()) {
+            choosePlacement();
+            note(QStringLiteral("card for the balance (%1)").arg(split::centsText(due)));
+            ShareCardWindow* window = m_r.payByCard(shownScreen, 0);
+            if (!window)
+                return QStringLiteral("no card window for the balance");
+            m_card = window;
+            m_cardPerson = QStringLiteral("Balance");
+            m_cardDue = due;
+            if (state == 1) {
+                if (const QString broken = check(); !broken.isEmpty())
+                    return broken;
+                m_kills = std::min(m_kills, 1);
+                return kill().value_or(QString());
+            }
+            return QString();
+        }
+        if (state == 2 || state == 3) {
+            static const Placement kUnanswered[] = {Placement::Dropped, Placement::Http500,
+                                                    Placement::Unreadable};
+            m_placement = kUnanswered[pick(3)];
+            m_r.backend.setReply("POST", "/payNow_pos", placementReply(m_placement));
+            note(QStringLiteral("  (a placement now answers %1)").arg(placementName(m_placement)));
+        }
+        if (const QString error = takeCash(shownScreen, 0, due); !error.isEmpty())
+            return error;
+        if (const QString broken = check(); !broken.isEmpty())
+            return broken;
+        if (state == 2) {
+            if (const auto left = leave(); left && !left->isEmpty())
+                return *left;
+            if (const QString broken = check(); !broken.isEmpty())
+                return broken;
+            return open().value_or(QString());
+        }
+        if (state == 3) {
+            m_kills = std::min(m_kills, 1);
+            if (const auto killed = kill(); killed && !killed->isEmpty())
+                return *killed;
+            if (const QString broken = check(); !broken.isEmpty())
+                return broken;
+            return open().value_or(QString());
+        }
         return QString();
     }
 
@@ -828,6 +939,8 @@ private:
             if (s->state().totalPaid() != storedSum && sent.isEmpty())
                 return QStringLiteral("the screen shows %1 paid, the shares stored %2")
                     .arg(split::centsText(s->state().totalPaid()), split::centsText(storedSum));
+            if (const QString offered = screenOffers(s, stored, storedSum); !offered.isEmpty())
+                return offered;
         } else if (!stored.isEmpty() && !m_r.order().onlineCartItems().isEmpty()) {
             // From the first stored share no home offers the whole bill.
             SplitRoot::settle();
@@ -836,6 +949,52 @@ private:
             if (!split::wholeBillRefused(m_r.order()) || !whole.isEmpty())
                 return QStringLiteral("the home offers the whole bill with %1 already taken")
                     .arg(split::centsText(storedSum));
+        }
+        return QString();
+    }
+
+    // What the open screen offers, after whatever share came last: nothing more to pay once the
+    // shares cover the bill or the Balance was taken, Pay only for those still owing, and the
+    // banner of a card charge whose result is unknown for as long as it is noted.
+    QString screenOffers(view::SplitBillCheckoutBase* s, const QList<StoredShare>& stored,
+                         Cents storedSum) const {
+        if (s->state().isProcessingPayment() || s->state().isFinalizing())
+            return QString();
+        s->redrawNow();
+        bool balanceTaken = false;
+        for (const StoredShare& share : stored)
+            balanceTaken = balanceTaken || share.person == 0;
+        auto* balance = s->findChild<QPushButton*>(QStringLiteral("payBalanceButton"));
+        const bool balanceOffered = balance && balance->isVisible() && balance->isEnabled();
+        QStringList payOffered;
+        for (const auto& p : s->state().splitPersons()) {
+            auto* pay = s->findChild<QPushButton*>(QStringLiteral("payButton_%1").arg(p.id));
+            if (pay && pay->isEnabled())
+                payOffered << QStringLiteral("Person %1").arg(p.id);
+        }
+        if ((balanceTaken || storedSum >= kBill) && (balanceOffered || !payOffered.isEmpty()))
+            return QStringLiteral("with %1 of %2 stored%3, the open screen still offers %4")
+                .arg(split::centsText(storedSum), split::centsText(kBill),
+                     balanceTaken ? QStringLiteral(" (the Balance among it)") : QString(),
+                     balanceOffered ? QStringLiteral("Pay balance")
+                                    : payOffered.join(QStringLiteral(", ")));
+        if (balanceOffered && s->state().remaining() != kBill - storedSum)
+            return QStringLiteral("the open screen offers a balance of %1 with %2 of %3 stored")
+                .arg(split::centsText(s->state().remaining()), split::centsText(storedSum),
+                     split::centsText(kBill));
+        const model::Json payload = payloadOf(kOwnCart);
+        const auto noted = payload.is_object() ? payload.find("split_pending_card") : payload.end();
+        if (noted != payload.end() && noted->is_object()) {
+            const QString person =
+                QString::fromStdString(noted->value("person_name", std::string()));
+            auto* banner = s->findChild<QWidget*>(QStringLiteral("pendingCardBanner"));
+            auto* label =
+                banner ? banner->findChild<QLabel*>(QStringLiteral("bannerText")) : nullptr;
+            const QString text = label ? label->text() : QString();
+            if (!person.isEmpty() && !text.contains(person))
+                return QStringLiteral("the card charge of %1 whose result is unknown is noted, "
+                                      "and the open screen's banner says \"%2\"")
+                    .arg(person, text);
         }
         return QString();
     }
