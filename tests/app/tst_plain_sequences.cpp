@@ -1010,11 +1010,14 @@ public:
     int salesSeen() const { return int(m_sales.size()); }
     // What the last step came to, for the trace.
     QString takeNote() {
-        const QString out = QStringLiteral("sale %1, lines %2, orders %3 %4; told: %5")
-                                .arg(m_current)
-                                .arg(plainLinesText(screenLines()))
-                                .arg(m_held.size())
-                                .arg(m_note, m_till.told.texts.join(QStringLiteral(" | ")));
+        const QString out =
+            QStringLiteral("sale %1, lines %2, orders %3 %4; menu %5 (%6 dishes); told: %7")
+                .arg(m_current)
+                .arg(plainLinesText(screenLines()))
+                .arg(m_held.size())
+                .arg(m_note, lowerCaseName(order().orderCategory()))
+                .arg(m_till.root->get<CatItemProvider>().itemsList().size())
+                .arg(m_till.told.texts.join(QStringLiteral(" | ")));
         m_note.clear();
         return out;
     }

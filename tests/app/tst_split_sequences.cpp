@@ -13,6 +13,7 @@
 #include "providers/offline_orders/pending_carts_provider.h"
 #include "providers/split_bill/stored_split.h"
 #include "split_root.h"
+#include "table_bill.h"
 #include "test_registry.h"
 #include "view/cart/cart.h"
 #include "view/cart/cart_item_widget.h"
@@ -107,9 +108,9 @@ struct StoredShare {
     Cents amount = 0;
 };
 
-QList<StoredShare> storedShares() {
+QList<StoredShare> storedShares(const QString& record) {
     QList<StoredShare> out;
-    const model::Json payload = payloadOf(kOwnCart);
+    const model::Json payload = payloadOf(record);
     if (!payload.is_object() || !payload.contains("split_payments"))
         return out;
     for (const auto& share : payload["split_payments"])
@@ -129,10 +130,13 @@ struct UnknownCharge {
 
 class SplitSequence {
 public:
-    SplitSequence(quint32 seed, SplitRoot& root, HomeKind home)
+    // table: the sale is table 3's bill taken over from Table orders, not the device's own cart.
+    SplitSequence(quint32 seed, SplitRoot& root, HomeKind home, bool table = false)
         : m_rng(seed)
         , m_r(root)
-        , m_home(home) {
+        , m_home(home)
+        , m_table(table)
+        , m_record(table ? kTableSession : kOwnCart) {
         // Which answer each placement request got.
         m_watch = QObject::connect(
             &m_r.backend, &testsupport::FakeBackend::requestReceived, &m_r.backend, [this] {
@@ -145,7 +149,10 @@ public:
     // Empty when every step kept what must hold; otherwise what broke.
     QString run(int steps) {
         m_r.backend.setReply("POST", "/payNow_pos", placedReply());
-        m_r.loadOwnCart();
+        if (!m_table)
+            m_r.loadOwnCart();
+        else if (!takeOverTable3(m_r))
+            return QStringLiteral("table 3's bill was not taken over from Table orders");
         makePanel();
         for (int i = 0; i < steps && !m_placed; ++i) {
             const QString error = step();
@@ -180,6 +187,9 @@ private:
     }
     bool cardInFlight() const { return m_card && !m_card->gone; }
     bool ownCartOnScreen() const {
+        if (m_table)
+            return m_r.order().currentCartId().value_or(QString()) == QLatin1String("srv-9") &&
+                   !m_r.order().onlineCartItems().isEmpty();
         return m_r.order().currentLocalCartId().value_or(QString()) == kOwnCart &&
                !m_r.order().onlineCartItems().isEmpty();
     }
@@ -238,7 +248,7 @@ private:
 
     QString step() {
         for (int attempt = 0; attempt < 20; ++attempt) {
-            const int kind = pick(19);
+            const int kind = pick(20);
             std::optional<QString> outcome;
             switch (kind) {
             case 0:
@@ -290,6 +300,9 @@ private:
             case 18:
                 outcome = balanceShare();
                 break;
+            case 19:
+                outcome = killDuringCardShare();
+                break;
             }
             if (outcome)
                 return *outcome;
@@ -315,7 +328,7 @@ private:
         } else {
             std::optional<model::CartHeaderSnapshot> listed;
             for (const auto& h : LocalDatabase::getSplitInProgressCarts())
-                if (h.localCartId == kOwnCart)
+                if (h.localCartId == m_record)
                     listed = h;
             if (!listed)
                 return std::nullopt;
@@ -446,6 +459,11 @@ private:
         choosePlacement();
         if (queued() || pick(2) == 0)
             return takeCash(s, 0, s->state().remaining());
+        return balanceByCard(s);
+    }
+
+    // The Balance share by card: its page opened and left to a later step.
+    QString balanceByCard(view::SplitBillCheckoutBase* s) {
         const Cents due = s->state().remaining();
         note(QStringLiteral("card for the balance (%1)").arg(split::centsText(due)));
         ShareCardWindow* window = m_r.payByCard(s, 0);
@@ -455,6 +473,17 @@ private:
         m_cardPerson = QStringLiteral("Balance");
         m_cardDue = due;
         return QString();
+    }
+
+    // A person's card share started, and the till killed while its page is open.
+    std::optional<QString> killDuringCardShare() {
+        if (m_kills >= 2 || queued() || !nextPayer())
+            return std::nullopt;
+        if (const std::optional<QString> started = payCard(); !started || !started->isEmpty())
+            return started;
+        if (const QString broken = check(); !broken.isEmpty())
+            return broken;
+        return kill();
     }
 
     // The bill brought to its Balance share (items mode, Person 1 and Person 2 each given one
@@ -520,13 +549,8 @@ private:
         const Cents due = shownScreen->state().remaining();
         if (state <= 1 && !queued()) {
             choosePlacement();
-            note(QStringLiteral("card for the balance (%1)").arg(split::centsText(due)));
-            ShareCardWindow* window = m_r.payByCard(shownScreen, 0);
-            if (!window)
-                return QStringLiteral("no card window for the balance");
-            m_card = window;
-            m_cardPerson = QStringLiteral("Balance");
-            m_cardDue = due;
+            if (const QString error = balanceByCard(shownScreen); !error.isEmpty())
+                return error;
             if (state == 1) {
                 if (const QString broken = check(); !broken.isEmpty())
                     return broken;
@@ -604,7 +628,7 @@ private:
         if (m_placed) {
             if (!m_r.order().onlineCartItems().isEmpty())
                 return QStringLiteral("the placed sale's lines stay in the cart");
-            if (LocalDatabase::getCartHeaderById(kOwnCart))
+            if (LocalDatabase::getCartHeaderById(m_record))
                 return QStringLiteral("the placed sale stays stored as a cart");
         }
         m_r.backend.setReply("POST", "/payNow_pos", placementReply(m_placement));
@@ -655,8 +679,8 @@ private:
     // The drawer's Logout with shares stored: refused, naming the split; nothing is lost.
     std::optional<QString> signOut() {
         // The drawer offers Logout only while the till has a connection.
-        if (m_home == HomeKind::TestPanel || screensOpen() > 0 || storedShares().isEmpty() ||
-            m_r.links.current.isEmpty())
+        if (m_home == HomeKind::TestPanel || screensOpen() > 0 ||
+            storedShares(m_record).isEmpty() || m_r.links.current.isEmpty())
             return std::nullopt;
         note(QStringLiteral("sign-out"));
         view::DrawerHost* host = nullptr;
@@ -702,11 +726,11 @@ private:
         bool offered = false;
         if (pages.pendingCarts)
             for (const auto& summary : pages.pendingCarts->summaries())
-                offered = offered || (summary.localCartId == kOwnCart && summary.canResume());
+                offered = offered || (summary.localCartId == m_record && summary.canResume());
         note(offered ? QStringLiteral("resumed from the saved carts")
                      : QStringLiteral("saved carts looked at"));
         if (offered) {
-            auto resumed = apptest::start(page->handleResume(kOwnCart));
+            auto resumed = apptest::start(page->handleResume(m_record));
             spinUntil([&] { return resumed->done; });
         }
         m_r.root->navigator().close(page);
@@ -741,7 +765,7 @@ private:
     void updatePlaced() {
         const bool accepted = m_answers.contains(Placement::Placed);
         const bool local = !LocalDatabase::getLocalOrders(std::nullopt).isEmpty() &&
-                           !LocalDatabase::getCartHeaderById(kOwnCart);
+                           !LocalDatabase::getCartHeaderById(m_record);
         m_placed = accepted || local;
     }
 
@@ -836,9 +860,16 @@ private:
         m_r.backend.setReply("POST", "/payNow_pos", placementReply(m_placement));
         makePanel();
         // The cashier opens the cart again from the saved carts.
-        if (LocalDatabase::getCartHeaderById(kOwnCart) && pick(2) == 0) {
-            note(QStringLiteral("cart reopened"));
-            m_r.order().loadCartLocally(kOwnCart);
+        if (LocalDatabase::getCartHeaderById(m_record) && pick(2) == 0) {
+            if (m_table) {
+                note(QStringLiteral("table 3 taken over again from Table orders"));
+                if (!takeOverTable3(m_r))
+                    return QStringLiteral("table 3's bill was not taken over again after the "
+                                          "restart");
+            } else {
+                note(QStringLiteral("cart reopened"));
+                m_r.order().loadCartLocally(kOwnCart);
+            }
             SplitRoot::settle();
         }
         return QString();
@@ -870,7 +901,7 @@ private:
         if (windowsOpen > 1)
             return QStringLiteral("two shares are being charged at once");
 
-        const QList<StoredShare> stored = storedShares();
+        const QList<StoredShare> stored = storedShares(m_record);
         const auto sent = m_r.backend.requestsTo("/payNow_pos");
         Cents storedSum = 0;
         QSet<qint64> persons;
@@ -914,7 +945,7 @@ private:
             unstored -= unknown.due;
             if (unknown.told)
                 continue;
-            const model::Json payload = payloadOf(kOwnCart);
+            const model::Json payload = payloadOf(m_record);
             const auto noteIt =
                 payload.is_object() ? payload.find("split_pending_card") : payload.end();
             if (noteIt == payload.end() ||
@@ -982,7 +1013,7 @@ private:
             return QStringLiteral("the open screen offers a balance of %1 with %2 of %3 stored")
                 .arg(split::centsText(s->state().remaining()), split::centsText(storedSum),
                      split::centsText(kBill));
-        const model::Json payload = payloadOf(kOwnCart);
+        const model::Json payload = payloadOf(m_record);
         const auto noted = payload.is_object() ? payload.find("split_pending_card") : payload.end();
         if (noted != payload.end() && noted->is_object()) {
             const QString person =
@@ -1010,6 +1041,8 @@ private:
     QList<UnknownCharge> m_unknowns;
     std::shared_ptr<apptest::Watched> m_continued;
     HomeKind m_home;
+    bool m_table = false;
+    QString m_record;
     QMetaObject::Connection m_watch;
     Placement m_placement = Placement::Placed;
     QList<Placement> m_answers;
@@ -1052,10 +1085,12 @@ private slots:
             const quint32 seed = first ? first : quint32(1000 + from + i);
             // A panel of the test's, the signed-in restaurant home or the retail home, by seed.
             const auto home = HomeKind(seed % 3);
+            // Every other seed on the restaurant home takes table 3's bill over instead.
+            const bool table = home == HomeKind::Restaurant && (seed / 3) % 2 == 1;
             SplitRoot root(width, home == HomeKind::TestPanel
                                       ? std::nullopt
                                       : std::optional(SplitRoot::Home{home == HomeKind::Retail}));
-            SplitSequence sequence(seed, root, home);
+            SplitSequence sequence(seed, root, home, table);
             const QString error = sequence.run(24);
             if (!error.isEmpty())
                 QFAIL(
