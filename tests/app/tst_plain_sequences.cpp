@@ -731,7 +731,13 @@ public:
                 text.contains(QLatin1String("online")))
                 advice = text;
         m_note = QStringLiteral("advice: ") + (advice.isEmpty() ? QStringLiteral("none") : advice);
-        if (advice.contains(QLatin1String("Pay Now"))) {
+        if (advice.contains(QLatin1String("Pay Now once online"))) {
+            if (m_till.settings->isOfflineMode())
+                offlineSwitch();
+            if (m_till.links.current.isEmpty())
+                m_till.setOnline(true);
+            payNow(m_lastMethodCard, reply);
+        } else if (advice.contains(QLatin1String("Pay Now"))) {
             payNow(m_lastMethodCard, reply);
         } else if (advice.contains(QLatin1String("Sync"))) {
             sync(reply);
@@ -1181,8 +1187,9 @@ private:
             // or a sale the cashier cleared, never goes out.
             const bool inDoubt = s.end == PlainSale::End::Open && !m_refusedAttempts.count(local);
             if (via != QLatin1String("Pay Now") && inDoubt &&
-                o.provider != QLatin1String("windcave")) {
-                // The attempt in doubt was made as it was sent: the cash taken for it is its.
+                o.provider != QLatin1String("windcave") && o.sale != m_current) {
+                // The attempt in doubt, off the screen, was made as it was sent: the cash taken
+                // for it is its. On screen, the till finishes it at the next Pay Now.
                 const auto attempt = m_attempts.find(local);
                 if (attempt != m_attempts.end())
                     finish(o.sale, attempt->second.second, QStringLiteral("cash"),
@@ -1425,7 +1432,7 @@ private:
             page->openDetails(row);
             QTest::qWait(30);
             settle();
-            if (QPushButton* go = shownButton(QStringLiteral("Continue"))) {
+            if (QPushButton* go = continueButton()) {
                 go->click();
                 continued = true;
                 QTest::qWait(50);
@@ -1435,6 +1442,14 @@ private:
         m_till.closePages();
         closeDialogs();
         return continued;
+    }
+    QPushButton* continueButton() const {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (QPushButton* b :
+                 window->findChildren<QPushButton*>(QStringLiteral("continueAwaitingButton")))
+                if (b->isVisible() && b->isEnabled())
+                    return b;
+        return nullptr;
     }
     void payPage(int index) {
         closeDialogs();

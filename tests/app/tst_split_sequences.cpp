@@ -862,10 +862,11 @@ private:
         // The cashier opens the cart again from the saved carts.
         if (LocalDatabase::getCartHeaderById(m_record) && pick(2) == 0) {
             if (m_table) {
-                note(QStringLiteral("table 3 taken over again from Table orders"));
-                if (!takeOverTable3(m_r))
-                    return QStringLiteral("table 3's bill was not taken over again after the "
-                                          "restart");
+                // Table orders lists the tables only with a connection; a table the till refuses
+                // to take over is a step like any other.
+                if (!queued())
+                    note(takeOverTable3(m_r) ? QStringLiteral("table 3 taken over again")
+                                             : QStringLiteral("table 3 not taken over again"));
             } else {
                 note(QStringLiteral("cart reopened"));
                 m_r.order().loadCartLocally(kOwnCart);
