@@ -685,6 +685,38 @@ public:
         waitMenu();
     }
 
+    // A cart stored in the other order category loaded onto the screen, as the till loads a
+    // stored cart (a table's or a phone order's restored here, a split's cart): one line of
+    // dish 61 at that category's price.
+    void loadStoredCart() {
+        closeDialogs();
+        if (!order().onlineCartItems().isEmpty())
+            return;
+        const OrderCategory other = order().orderCategory() == OrderCategory::takeaway
+                                        ? OrderCategory::dinein
+                                        : OrderCategory::takeaway;
+        const QString id = QStringLiteral("stored-%1").arg(++m_storedCarts);
+        model::CartHeaderSnapshot header;
+        header.localCartId = id;
+        header.orderCategory = lowerCaseName(other);
+        header.status = QStringLiteral("active");
+        model::CartItem line;
+        line.categoryId = QStringLiteral("7");
+        line.itemId = QString::fromLatin1(kPlainDishes[0].id);
+        line.itemName = QStringLiteral("Dish ") + line.itemId;
+        line.price =
+            QString::fromLatin1(plainPrice(kPlainDishes[0], other)) + QStringLiteral("|Regular|1");
+        line.qty = QStringLiteral("1");
+        line.totalPrice = QString::fromLatin1(plainPrice(kPlainDishes[0], other));
+        line.localCartId = id;
+        line.localLineId = id + QStringLiteral("-61");
+        QList<model::CartItem> lines{line};
+        LocalDatabase::saveCartSnapshot(header, lines);
+        order().loadCartLocally(id);
+        settle();
+        waitMenu();
+    }
+
     // A line taken off and rung again as it was.
     void removeAndPutBack(int which) {
         closeDialogs();
@@ -1581,6 +1613,7 @@ private:
     // The method of the last Pay Now.
     bool m_lastMethodCard = false;
     int m_lastPaySale = -1;
+    int m_storedCarts = 0;
     QSet<QString> m_methodsDrawn;
     QSet<QString> m_methodsFinished;
     // The sale Pay Now is placing: its lines and what they come to by the menu's prices.
@@ -2053,6 +2086,16 @@ struct PlainFollowAdvice : PlainCommand {
         os << "do what the last message says (answered " << plainReplyName(reply) << ")";
     }
 };
+struct PlainLoadStored : PlainCommand {
+    void checkPreconditions(const PlainModel& m) const override { RC_PRE(m.lines == 0); }
+    void apply(PlainModel& m) const override { m.lines = 1; }
+    void run(const PlainModel&, PlainRun& r) const override {
+        plainStep(r, *this, [&] { r.loadStoredCart(); });
+    }
+    void show(std::ostream& os) const override {
+        os << "a cart stored in the other order category loaded";
+    }
+};
 struct PlainCategory : PlainCommand {
     void checkPreconditions(const PlainModel& m) const override { RC_PRE(m.lines == 0); }
     void run(const PlainModel&, PlainRun& r) const override {
@@ -2120,7 +2163,7 @@ private slots:
                     PlainTableLists, PlainOfflineSwitch, PlainSync, PlainSync, PlainResume,
                     PlainClear, PlainSignOutAndIn, PlainKillAndRestart, PlainLostThenClear,
                     PlainLostThenRestart, PlainEditWhileCardOpen, PlainLostThenPutBack,
-                    PlainFollowAdvice, PlainFollowAdvice, PlainCategory>());
+                    PlainFollowAdvice, PlainFollowAdvice, PlainCategory, PlainLoadStored>());
             // The end of the run: online, the till's own advice followed to the end.
             plainStep(run, QStringLiteral("online, the till's advice followed to the end"),
                       [&] { run.finishEverything(); });
