@@ -127,6 +127,14 @@ OfflineOrderViewModel OfflineOrderViewModel::fromOrder(const db::Order& row) {
     view.synced = row.synced;
     view.syncAttemptedAt = row.syncAttemptedAt;
     view.syncedAt = row.syncedAt;
+    const Json& sent = row.orderDataJson;
+    if (sent.is_object()) {
+        view.awaitingAnswer = !row.synced && sent.contains("last_error") &&
+                              !sent.contains("queued_order") &&
+                              row.status.toLower() != QLatin1String("queued");
+        if (sent.contains("local_cart_id"))
+            view.localCartId = textForm(sent["local_cart_id"]);
+    }
     return view;
 }
 
@@ -140,6 +148,8 @@ QString OfflineOrderViewModel::statusLabel() const {
         return QStringLiteral("Synced");
     if (status.toLower() == QLatin1String("queued"))
         return QStringLiteral("Queued");
+    if (awaitingAnswer)
+        return QStringLiteral("Awaiting an answer");
     return QStringLiteral("Pending");
 }
 
