@@ -97,6 +97,9 @@ struct Data {
     QString email;
     QString phones;
     QString address;
+    // The service fee of an order recorded on this device, printed on its receipt. The back
+    // end's record has no such key: it is neither read nor written with the JSON form.
+    QString serviceFee;
 
     // Fails on any strict key that is absent or not a text, and on a "json_details" text that is
     // not JSON of the expected shapes or holds a line that does not read.

@@ -3,6 +3,8 @@
 #include "demo_sign_in.h"
 #include "tls_material.h"
 
+#include "escpos_decoder.h"
+#include "providers/printer/order_layouts.h"
 #include "test_registry.h"
 
 #include <QTest>
@@ -19,7 +21,8 @@ struct DemoDay {
     Fixture f;
 
     DemoDay() {
-        f.useBackend(demotest::demoCashier(demo.merchant()), demo.baseAddress(), demobackend::clientSslConfiguration(tls.ca));
+        f.useBackend(demotest::demoCashier(demo.merchant()), demo.baseAddress(),
+                     demobackend::clientSslConfiguration(tls.ca));
     }
 
     QString statusOf(const QString& id) const {
@@ -56,6 +59,44 @@ private slots:
             await(d.f.provider->getNonPosOrderDetailsForCashier(nullptr, "50421", false, false));
         QVERIFY2(sample.has_value(), qPrintable(d.f.feedback.lastMessage()));
         QVERIFY(d.f.feedback.messages.isEmpty());
+    }
+
+    // The demo's waiting order prints, on the receipt and on the kitchen docket, its salmon by
+    // weight with the unit, its pizza and lemonade with their sizes and the pizza's choices, and
+    // every amount with two decimals.
+    void waitingOrderPrintsWeightsAndSizes() {
+        DemoDay d;
+        QVERIFY(d.listening);
+        const auto order = await(d.f.provider->getNonPosOrderDetailsForCashier(
+            nullptr, demobackend::DemoOnlineOrders::pendingOrderId(), false, false));
+        QVERIFY2(order.has_value(), qPrintable(d.f.feedback.lastMessage()));
+        const QStringList receipt = testsupport::EscPosDecoder::lines(
+            ReceiptLayout::build(*order, ReceiptLayout::Options{}));
+        model::PrinterSoftSettings kitchen;
+        kitchen.printFormat = QStringLiteral("kitchen_docket");
+        const QStringList docket =
+            testsupport::EscPosDecoder::lines(DocketLayout::build(*order, kitchen));
+        // A line that begins with `start` and ends with `end`, its size on it or, where the name
+        // wraps, on the line after it.
+        const auto has = [](const QStringList& lines, const QString& start, const QString& size,
+                            const QString& end) {
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const QString line = lines[i].trimmed();
+                if (line.startsWith(start) && line.endsWith(end) &&
+                    (line.contains(size) || lines.value(i + 1).contains(size)))
+                    return true;
+            }
+            return false;
+        };
+        const QString r = receipt.join(u'\n');
+        const QString k = docket.join(u'\n');
+        QVERIFY2(has(receipt, "200 g x Smoked Salmon", "", "$24.00"), qPrintable(r));
+        QVERIFY2(has(receipt, "1 x Pepperoni Pizza", "(Medium)", "$20.00"), qPrintable(r));
+        QVERIFY2(has(receipt, "1 x Olives", "", "$1.50"), qPrintable(r));
+        QVERIFY2(has(receipt, "2 x Homemade Lemonade", "(Glass)", "$12.00"), qPrintable(r));
+        QVERIFY2(has(docket, "200 g x Smoked Salmon", "", ""), qPrintable(k));
+        QVERIFY2(has(docket, "1x Pepperoni Pizza", "(Medium)", ""), qPrintable(k));
+        QVERIFY2(has(docket, "2x Homemade Lemonade", "(Glass)", ""), qPrintable(k));
     }
 
     // Accepting and then completing move the order on the back end.

@@ -163,7 +163,7 @@ private slots:
     }
 
     // The price columns: the line sign from the raw subtotal, price times quantity with two
-    // decimals; add-ons quantity times price in the shortest form.
+    // decimals; add-ons quantity times price, also with two decimals.
     void priceCells_data() {
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("qty");
@@ -174,17 +174,17 @@ private slots:
                                  << "2"
                                  << "&#36;1.5"
                                  << "$12.50"
-                                 << "$3.0";
+                                 << "$3.00";
         QTest::newRow("sign and blank") << "$ 6.25"
                                         << "2"
                                         << "$ 1.25"
                                         << "$12.50"
-                                        << "$2.5";
+                                        << "$2.50";
         QTest::newRow("qty not a number") << "&#36;6.25"
                                           << "x"
                                           << "&#36;1.5"
                                           << "$6.25"
-                                          << "$0.0";
+                                          << "$0.00";
     }
     void priceCells() {
         QFETCH(QString, price);

@@ -240,19 +240,19 @@ private slots:
             << QList<model::OrderDetail>{grouped, lemonade}
             << QStringList{"2 x Margherita & Basil \u00a312.50",
                            "Note: No basil",
-                           "2 x Extra cheese \u00a33.0",
+                           "2 x Extra cheese \u00a33.00",
                            "1 x Steak Frites \u00a319.00",
                            "Cooking Ref: Medium rare",
-                           "1 x Pepper sauce \u00a32.0",
+                           "1 x Pepper sauce \u00a32.00",
                            "",
                            "1.5 x Lemonade \u00a33.00",
                            ""};
         QTest::newRow("one dish per group")
             << QList<model::OrderDetail>{mains, steak}
             << QStringList{"2 x Margherita & Basil \u00a312.50", "Note: No basil",
-                           "2 x Extra cheese \u00a33.0",         "",
+                           "2 x Extra cheese \u00a33.00",        "",
                            "1 x Steak Frites \u00a319.00",       "Cooking Ref: Medium rare",
-                           "1 x Pepper sauce \u00a32.0",         ""};
+                           "1 x Pepper sauce \u00a32.00",        ""};
     }
     void everyLineOfAGroupPrints() {
         QFETCH(QList<model::OrderDetail>, details);

@@ -54,7 +54,7 @@ class TstSplitEngine : public QObject {
     Q_OBJECT
 
 private slots:
-    // Equal shares in whole cents: the last unpaid person owes the exact rest, by any method.
+    // Equal shares in whole cents, the odd cents on the last persons from the start, by any method.
     void equalSharesPaidInOrder_data() {
         QTest::addColumn<double>("total");
         QTest::addColumn<int>("people");
@@ -62,11 +62,11 @@ private slots:
         QTest::addColumn<QList<Cents>>("expected");
         QTest::newRow("100 by 3, card then cash")
             << 100.0 << 3 << QStringList{"windcave", "cash", "cash"}
-            << QList<Cents>{3333, 3334, 3333};
+            << QList<Cents>{3333, 3333, 3334};
         QTest::newRow("100 by 3, cash") << 100.0 << 3 << QStringList{"cash", "cash", "cash"}
-                                        << QList<Cents>{3333, 3334, 3333};
+                                        << QList<Cents>{3333, 3333, 3334};
         QTest::newRow("0.05 by 2") << 0.05 << 2 << QStringList{"cash", "cash"}
-                                   << QList<Cents>{3, 2};
+                                   << QList<Cents>{2, 3};
         QTest::newRow("10 by 4, all card") << 10.0 << 4
                                            << QStringList{"windcave", "windcave", "windcave",
                                                           "windcave"}

@@ -30,6 +30,12 @@ qint64 wholeOr(const QString& text, qint64 fallback) {
     return model::readWholeNumber(text).value_or(fallback);
 }
 
+// A line sold by an entered amount (a weight): one unit whose descriptor holds the line's price.
+bool isWeighedCartLine(const model::CartItem& line) {
+    const QString amount = line.variablePrice.value_or(QString());
+    return !amount.isEmpty() && amount != QLatin1String("0");
+}
+
 } // namespace
 
 double OrderProvider::lineAddonAmount(const model::CartItem& line) {
@@ -497,16 +503,29 @@ bool OrderProvider::updateCartItemPriceLocally(bool isVariable, const QString& q
     return editLocalLine(
         rowId, kPriceUpdateFailed, "price override failed:", [&](int found) -> std::optional<bool> {
             model::CartItem& line = m_cartItemList[found];
-            double q = 0;
-            if (const std::optional<double> typed = model::readRealNumber(quantityText);
-                typed && std::isfinite(*typed))
-                q = *typed;
-            else if (isVariable)
-                q = cart::numberOr0(line.variablePrice.value_or(QString()));
-            else
-                q = model::readRealNumber(line.qty).value_or(1);
-            const double d = q <= 0 ? 0.0 : cart::numberOr0(line.discount) / q;
-            const double unit = q <= 0 ? 0.0 : (d > 0 ? (newTotal + d * q) / q : newTotal / q);
+            // The typed amount is what the whole line comes to, its add-ons included: the price
+            // part carries the rest, so the line shows, prints and sends the typed amount.
+            const double addons = lineAddonAmount(line);
+            const double goods = newTotal - addons;
+            if (goods < 0)
+                throw std::runtime_error("the new price is below the line's add-ons");
+            double unit = 0;
+            if (isWeighedCartLine(line)) {
+                // A weighed line is one unit whose descriptor holds the line's price (with its
+                // discount added back), whatever weight the caller names.
+                unit = goods + cart::numberOr0(line.discount);
+            } else {
+                double q = 0;
+                if (const std::optional<double> typed = model::readRealNumber(quantityText);
+                    typed && std::isfinite(*typed))
+                    q = *typed;
+                else if (isVariable)
+                    q = cart::numberOr0(line.variablePrice.value_or(QString()));
+                else
+                    q = model::readRealNumber(line.qty).value_or(1);
+                const double d = q <= 0 ? 0.0 : cart::numberOr0(line.discount) / q;
+                unit = q <= 0 ? 0.0 : (d > 0 ? (goods + d * q) / q : goods / q);
+            }
             const QStringList parts = line.price.split(QLatin1Char('|'));
             line.price = model::numberText(unit) + QLatin1Char('|') +
                          (parts.size() >= 2 ? parts[1] : QString()) + QLatin1Char('|') +

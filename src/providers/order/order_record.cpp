@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace placement {
@@ -52,6 +53,28 @@ double addonSum(const model::OnlineCartItem& line) {
 
 QString money(const QString& sign, double amount) {
     return sign + QLatin1Char(' ') + model::fixedDecimals(amount, 2);
+}
+
+// What the lines come to, each after its own discount and with its add-ons.
+double linesFood(const QList<model::OnlineCartItem>& lines) {
+    double food = 0;
+    for (const model::OnlineCartItem& line : lines)
+        food += line.discountedPrice * static_cast<double>(line.qty) + addonSum(line);
+    return model::roundMoney(food);
+}
+
+// The money a voucher took off the lines, as the cart's totals took it: a percentage of the
+// lines, or the voucher's face value; never more than the lines came to. The payload holds the
+// voucher's own amount (its percentage, or its face value), not this.
+double voucherTaken(const Json& payload, const QList<model::OnlineCartItem>& lines) {
+    if (!present(payload, "voucher_amount"))
+        return 0;
+    const double amount = lenientNumber(ptext(payload, "voucher_amount"));
+    const double food = linesFood(lines);
+    const bool percentage =
+        ptext(payload, "voucher_type").toLower().contains(QLatin1String("percentage"));
+    const double taken = percentage ? model::roundMoney(amount / 100.0 * food) : amount;
+    return std::clamp(taken, 0.0, food);
 }
 
 // The category of a line: its own name, else the catalogue's for its id, else "Category <id>";
@@ -259,7 +282,7 @@ model::OrderDataModel buildOrderRecordFromLocalPayload(const Json& payload,
     t.total = t.escapedTotal = h.total;
     t.deliveryCharges = moneyOf("delivery_charge");
     t.packagingCharge = moneyOf("packaging_charge");
-    t.lessVoucher = t.escapedLessVoucher = moneyOf("voucher_amount");
+    t.lessVoucher = t.escapedLessVoucher = money(sign, voucherTaken(payload, lines));
     t.ptsRedeemAmt = t.escapedPtsRedeemAmt = moneyOf("points_amount");
     t.tax.taxableTotal = moneyOf("taxable_total");
     const QString taxText = ptext(payload, "tax", QStringLiteral("0"));
@@ -298,6 +321,7 @@ model::OrderDataModel buildOrderRecordFromLocalPayload(const Json& payload,
     d.voucherAmount = ptext(payload, "voucher_amount");
     d.voucherType = ptext(payload, "voucher_type");
     d.pointsDiscount = ptext(payload, "points_amount");
+    d.serviceFee = ptext(payload, "service_fee");
     d.discountedAmount = ptext(payload, "discounted_amount");
     d.discountPercentage = ptext(payload, "discount_percentage");
     for (const model::OnlineCartItem& line : lines)
@@ -366,11 +390,12 @@ QString catalogueItemName(const QString& itemId, const RecordSources& sources) {
     return itemId;
 }
 
-model::OnlineCartItem baseLine(const QString& price, const QString& discount) {
+// A stored line's discount is the whole line's: each of its units carries its share.
+model::OnlineCartItem baseLine(const QString& price, const QString& discount, qint64 qty) {
     const Descriptor d = readDescriptor(price);
     model::OnlineCartItem line;
     line.normalPrice = d.unit;
-    line.discountedPrice = d.unit - lenientNumber(discount);
+    line.discountedPrice = d.unit - (qty < 1 ? 0.0 : lenientNumber(discount) / double(qty));
     line.sizeWords = d.size;
     line.sizeId = d.sizeId;
     line.isPrinted = 0;
@@ -439,9 +464,11 @@ model::OrderDataModel legacyRecord(const Json& payload, const QString& sign,
                 (quantities && !quantities->is_null() && !quantities->is_object()))
                 throw model::TypeError(QStringLiteral("sub_item"), QStringLiteral("map"),
                                        QStringLiteral("other"));
-            model::OnlineCartItem line = baseLine(ptext(entry, "price", QStringLiteral("0")),
-                                                  ptext(entry, "discount", QStringLiteral("0")));
-            line.qty = quantityOr1(ptext(entry, "qty", QStringLiteral("1")));
+            const qint64 qty = quantityOr1(ptext(entry, "qty", QStringLiteral("1")));
+            model::OnlineCartItem line =
+                baseLine(ptext(entry, "price", QStringLiteral("0")),
+                         ptext(entry, "discount", QStringLiteral("0")), qty);
+            line.qty = qty;
             if (subItems && subItems->is_object()) {
                 for (const auto& [key, value] : subItems->items()) {
                     const QString category = QString::fromStdString(key);
@@ -550,8 +577,9 @@ model::OrderDataModel buildOrderRecordFromOfflineOrder(const Json& payload,
     for (const model::OfflineSyncOrderItemModel& item : order.items) {
         ++position;
         try {
-            model::OnlineCartItem line = baseLine(item.price, item.discount);
-            line.qty = quantityOr1(item.qty);
+            const qint64 qty = quantityOr1(item.qty);
+            model::OnlineCartItem line = baseLine(item.price, item.discount, qty);
+            line.qty = qty;
             // Every stored add-on is printed; one whose quantity was not stored counts once.
             for (const auto& [key, entries] : item.subItem) {
                 QStringList qtys;

@@ -104,20 +104,69 @@ QString orderCategoryLabel(const QString& transType, bool isPhone) {
     return toCapitalCase(getOrderCategoryStringTranslatedToFormatedString(transType, isPhone));
 }
 
-// One order line of the receipt: its name, quantity and price row, its note and cooking
-// reference, then its add-ons.
-void receiptItem(EscPosGenerator& out, const model::OrderDetailItem& item,
+// How a line names its amount and itself on paper: a weighed line by its weight and unit (the
+// unit is the size of a weighed item), a counted line by its count, with its size after its name.
+struct PrintedLine {
+    bool weighed = false;
+    QString amount; // "0.50 kg" or "2"
+    QString name;   // "Pizza (Large)"; a weighed line's name without its unit
+};
+
+PrintedLine printedLineOf(const QString& name, const QString& qty, const QString& variablePrice,
+                          const QString& size) {
+    PrintedLine out;
+    out.weighed = !variablePrice.isEmpty() && variablePrice != QLatin1String("0");
+    out.name = decoded(name);
+    const QString suffix = QStringLiteral(" (") + size + u')';
+    const bool named = !size.isEmpty() && out.name.endsWith(suffix);
+    if (out.weighed) {
+        if (named)
+            out.name.chop(suffix.size());
+        out.amount = size.isEmpty() ? variablePrice : variablePrice + u' ' + size;
+    } else {
+        out.amount = qty;
+        if (!size.isEmpty() && !named)
+            out.name += suffix;
+    }
+    return out;
+}
+
+// The size of the k-th ordered line. The back end names a line without its size and keeps the
+// size in the order's cart lines ("json_details", in the same order); a record built on this
+// device names the line as its cart line's name followed by " (size)". A cart line that names
+// another item is not taken.
+QString orderedLineSize(const model::OrderDataModel& order, qsizetype k,
+                        const model::OrderDetailItem& item) {
+    if (!order.data || k >= order.data->itemsDetailsList.size())
+        return QString();
+    const model::CartItem& line = order.data->itemsDetailsList.at(k);
+    const QString ordered = decoded(item.name);
+    const QString carted = decoded(line.itemName);
+    if (!carted.isEmpty() && !ordered.startsWith(carted))
+        return QString();
+    const QString size = line.price.section(u'|', 1, 1);
+    if (!size.isEmpty() || carted.isEmpty())
+        return size;
+    const QString rest = ordered.mid(carted.size());
+    if (rest.startsWith(QLatin1String(" (")) && rest.endsWith(u')'))
+        return rest.mid(2, rest.size() - 3);
+    return QString();
+}
+
+// One order line of the receipt: its name, quantity or weight and price row, its note and
+// cooking reference, then its add-ons.
+void receiptItem(EscPosGenerator& out, const model::OrderDetailItem& item, const QString& size,
                  const QString& lineSign) {
     const QString variablePrice = item.variablePrice.value_or(QString());
     qCDebug(lcOrderLayouts).noquote() << "variable_price: " + variablePrice + ", qty: " + item.qty +
                                              ", price_after_discount: " + item.priceAfterDiscount;
     const double price = amountOf(item.priceAfterDiscount) * wholeNumberOr(item.qty, 1);
     const RowCell priceCell = moneyCell(lineSign + model::fixedDecimals(price, 2), 4, kItem);
-    const QString name = decoded(item.name);
-    if (!variablePrice.isEmpty() && variablePrice != QLatin1String("0")) {
-        out.row({textCell(variablePrice + QStringLiteral(" x ") + name, 8, kItem), priceCell});
+    const PrintedLine line = printedLineOf(item.name, item.qty, variablePrice, size);
+    if (line.weighed) {
+        out.row({textCell(line.amount + QStringLiteral(" x ") + line.name, 8, kItem), priceCell});
     } else {
-        out.row({textCell(item.qty + QStringLiteral(" x ") + name, 7, kItem),
+        out.row({textCell(line.amount + QStringLiteral(" x ") + line.name, 7, kItem),
                  textCell(QString(), 1, kItem), priceCell});
     }
     if (!item.orderNotes.value_or(QString()).isEmpty())
@@ -131,7 +180,7 @@ void receiptItem(EscPosGenerator& out, const model::OrderDetailItem& item,
             out.row({textCell(QStringLiteral("  ") + addon.qty + QStringLiteral(" x ") +
                                   decoded(addon.name),
                               8),
-                     textCell(lineSign + model::numberText(addonPrice), 4)});
+                     textCell(lineSign + model::fixedDecimals(addonPrice, 2), 4)});
         }
     }
 }
@@ -225,11 +274,12 @@ QByteArray ReceiptLayout::build(const model::OrderDataModel& order, const Option
     qCDebug(lcOrderLayouts).noquote() << "line sign: " + lineSign;
     // A server order groups the lines of one category under one detail; every line of the group
     // is printed, each with its own notes and add-ons, so the paper agrees with the totals.
+    qsizetype k = 0;
     for (const model::OrderDetail& detail : order.orderDetails) {
         if (detail.item.isEmpty())
             throw LayoutError("an order line group without items");
         for (const model::OrderDetailItem& item : detail.item)
-            receiptItem(out, item, lineSign);
+            receiptItem(out, item, orderedLineSize(order, k++, item), lineSign);
         out.emptyLines(1);
     }
     divider(out);
@@ -249,8 +299,9 @@ QByteArray ReceiptLayout::build(const model::OrderDataModel& order, const Option
     }
     if (on("cashierPoints") && isChargedFee(record.pointsDiscount) &&
         record.pointsDiscount != QLatin1String("0.0000"))
-        totalRow(QStringLiteral("Points:"),
-                 u'(' + orderSign + u' ' + decoded(record.pointsDiscount) + u')');
+        totalRow(QStringLiteral("Points:"), u'(' + orderSign + u' ' +
+                                                decoded(twoDecimalsOrText(record.pointsDiscount)) +
+                                                u')');
     if (model::orderHasMerchantDiscount(order))
         totalRow(QStringLiteral("Discount (") + model::orderMerchantDiscountLabel(order) +
                      QStringLiteral("):"),
@@ -263,6 +314,10 @@ QByteArray ReceiptLayout::build(const model::OrderDataModel& order, const Option
         totalRow(QStringLiteral("Delivery Fee:"), decoded(totals.deliveryCharges));
     if (on("cashierPackagingFee") && isChargedFee(totals.packagingCharge))
         totalRow(QStringLiteral("Packaging Fee:"), decoded(totals.packagingCharge));
+    // A service fee is part of the Total: the receipt adds up only with it.
+    if (isChargedFee(record.serviceFee))
+        totalRow(QStringLiteral("Service Fee:"),
+                 orderSign + u' ' + decoded(twoDecimalsOrText(record.serviceFee)));
     if (on("cashierTax") && isChargedFee(totals.tax.taxableTotal))
         totalRow(totals.tax.taxLabel + u':',
                  orderSign + u' ' + decoded(twoDecimalsOrText(record.taxableTotal)));
@@ -330,9 +385,15 @@ QByteArray DocketLayout::build(const model::OrderDataModel& order,
     divider(out);
 
     const int food = foodTextSize(settings);
+    qsizetype k = 0;
     for (const model::OrderDetail& detail : order.orderDetails) {
         for (const model::OrderDetailItem& item : detail.item) {
-            out.text(item.qty + QStringLiteral("x ") + decoded(item.name),
+            // The kitchen weighs out a weighed line and cuts a sized one: both are on the docket.
+            const PrintedLine line =
+                printedLineOf(item.name, item.qty, item.variablePrice.value_or(QString()),
+                              orderedLineSize(order, k++, item));
+            out.text(line.amount + (line.weighed ? QStringLiteral(" x ") : QStringLiteral("x ")) +
+                         line.name,
                      {.bold = true, .width = food, .height = food});
             if (!item.cookingRef.value_or(QString()).isEmpty())
                 out.text(QStringLiteral("   Ref: ") + *item.cookingRef, kPlain);
@@ -395,14 +456,14 @@ QByteArray TicketLayout::build(const Input& input) {
     divider(out);
 
     for (const model::OnlineCartItem& line : linesToPrint(input.lines)) {
-        const QString size =
-            line.sizeWords.isEmpty() ? QString() : QStringLiteral(" (") + line.sizeWords + u')';
-        const QString variablePrice = line.variablePrice.value_or(QString());
-        const QString name = decoded(line.itemName);
-        if (!variablePrice.isEmpty() && variablePrice != QLatin1String("0"))
-            out.row({textCell(variablePrice + QStringLiteral(" x ") + name + size, 12, boldLeft)});
+        const PrintedLine printed =
+            printedLineOf(line.itemName, model::wholeText(line.qty),
+                          line.variablePrice.value_or(QString()), line.sizeWords);
+        if (printed.weighed)
+            out.row(
+                {textCell(printed.amount + QStringLiteral(" x ") + printed.name, 12, boldLeft)});
         else
-            out.text(model::wholeText(line.qty) + QStringLiteral(" x ") + name + size, boldLeft);
+            out.text(printed.amount + QStringLiteral(" x ") + printed.name, boldLeft);
         out.emptyLines(1);
         if (!line.orderNotes.isEmpty())
             out.text(QStringLiteral("Note: ") + line.orderNotes, kPlain);
@@ -419,8 +480,9 @@ QByteArray TicketLayout::build(const Input& input) {
     }
     divider(out);
     if (input.isPhoneOrder && input.showTotal)
-        out.row({textCell(QStringLiteral("Total:"), 8),
-                 moneyCell(input.currencySign + u' ' + model::numberText(input.total.total), 4)});
+        out.row(
+            {textCell(QStringLiteral("Total:"), 8),
+             moneyCell(input.currencySign + u' ' + model::fixedDecimals(input.total.total, 2), 4)});
     divider(out);
     return out.bytes();
 }

@@ -289,14 +289,19 @@ Cents SplitBillCheckoutStateMixin::equalDue(const SplitBillPerson& person) const
     const int unpaid = unpaidCount();
     if (unpaid == 0)
         return 0;
-    const Cents rest = remaining();
-    const Cents share = dividedCents(rest, unpaid);
-    // The last unpaid person owes the exact rest, so the shares add up to the bill.
-    const auto last = std::find_if(m_splitPersons.rbegin(), m_splitPersons.rend(),
-                                   [](const SplitBillPerson& p) { return !p.paid; });
-    if (last->id == person.id)
-        return std::max<Cents>(0, rest - share * (unpaid - 1));
-    return share;
+    // The rest in whole cents, its odd cents on the last unpaid persons in list order. Whoever
+    // pays the share shown to them, the others' shares stay as they were shown.
+    const Cents rest = std::max<Cents>(0, remaining());
+    const Cents share = rest / unpaid;
+    const Cents odd = rest % unpaid;
+    int position = 0;
+    for (const SplitBillPerson& p : m_splitPersons) {
+        if (p.id == person.id)
+            break;
+        if (!p.paid)
+            ++position;
+    }
+    return share + (position >= unpaid - odd ? 1 : 0);
 }
 
 Cents SplitBillCheckoutStateMixin::getDueAmount(const SplitBillPerson& person) const {
@@ -324,16 +329,35 @@ Cents SplitBillCheckoutStateMixin::getItemsModeDue(const SplitBillPerson& person
         m_splitPersons.begin(), m_splitPersons.end(), [&](const SplitBillPerson& other) {
             return other.id != person.id && !other.paid && getPersonTotal(other) > 0.01;
         });
-    if (onlyHolder && allItemsFullyAssigned())
+    const bool allAssigned = allItemsFullyAssigned();
+    if (onlyHolder && allAssigned)
         return remaining();
-    return roundedCents(mine / food * (double(m_billTotal) / 100.0));
+    const auto planned = [&](const SplitBillPerson& p) {
+        return roundedCents(getPersonTotal(p) / food * (double(m_billTotal) / 100.0));
+    };
+    if (allAssigned) {
+        // The rounding difference rests with the last holder from the start, so that nobody's
+        // share moves when the others pay theirs, in whatever order.
+        const auto last =
+            std::find_if(m_splitPersons.rbegin(), m_splitPersons.rend(),
+                         [&](const SplitBillPerson& p) { return getPersonTotal(p) > 0.01; });
+        if (last != m_splitPersons.rend() && last->id == person.id) {
+            Cents others = 0;
+            for (const SplitBillPerson& p : m_splitPersons)
+                if (p.id != person.id && getPersonTotal(p) > 0.01)
+                    others += planned(p);
+            return std::max<Cents>(0, m_billTotal - others);
+        }
+    }
+    return planned(person);
 }
 
 double SplitBillCheckoutStateMixin::getPersonTotal(const SplitBillPerson& person) const {
     double sum = 0.0;
     for (auto it = person.items.cbegin(); it != person.items.cend(); ++it) {
-        const auto line = std::find_if(m_splitItems.begin(), m_splitItems.end(),
-                                       [&](const SplitBillItem& l) { return l.itemNo == it.key(); });
+        const auto line =
+            std::find_if(m_splitItems.begin(), m_splitItems.end(),
+                         [&](const SplitBillItem& l) { return l.itemNo == it.key(); });
         if (line == m_splitItems.end() || line->qty < 1)
             continue;
         sum += line->lineTotal / double(line->qty) * double(it.value());
@@ -349,7 +373,7 @@ Cents SplitBillCheckoutStateMixin::getItemBillShare(const SplitBillItem& line) c
 }
 
 Cents SplitBillCheckoutStateMixin::getAssignedItemBillShare(const SplitBillItem& line,
-                                                           qint64 units) const {
+                                                            qint64 units) const {
     if (units < 1 || line.qty < 1)
         return 0;
     const double value = line.lineTotal / double(line.qty) * double(units);
@@ -606,8 +630,8 @@ void SplitBillCheckoutStateMixin::storeShare(const model::SplitPaymentRecord& re
         // restart would not know of it.
         if (!stored)
             m_notSavedText = QStringLiteral("Payment of ") + m_launch.currencySign +
-                             centsText(roundedCents(record.amount)) +
-                             QStringLiteral(" (") + record.personName +
+                             centsText(roundedCents(record.amount)) + QStringLiteral(" (") +
+                             record.personName +
                              QStringLiteral(") was not saved on this device. Finish the split "
                                             "before leaving this screen.");
         if (m_splitMode == kModeItems)
@@ -707,8 +731,8 @@ QCoro::Task<void> SplitBillCheckoutStateMixin::finalizeOrder() {
 
         Cents current = m_billTotal;
         if (m_placement->isTableServerCart()) {
-            const auto fresh = co_await m_placement->refreshTableCart(m_launch.cartKey,
-                                                                      m_launch.tableNumber);
+            const auto fresh =
+                co_await m_placement->refreshTableCart(m_launch.cartKey, m_launch.tableNumber);
             if (!self || !fresh.mayPlace)
                 co_return;
             if (fresh.total)

@@ -1,0 +1,613 @@
+// One cart, every rendering: what the cashier's panel, the customer display, the order sent to the
+// back end, the receipt, the kitchen docket and the table and phone tickets say of one cart.
+// Each line must read the same amount, quantity or weight, size and choices everywhere, and each
+// printout must add up to the Total it prints.
+
+#include "../printing/printing_fixture.h"
+#include "placement_fixture.h"
+#include "test_registry.h"
+
+#include "all_pairs.h"
+#include "escpos_decoder.h"
+
+#include "database/daos/cart_dao.h"
+#include "model/money.h"
+#include "providers/cart_panel/cart_panel_model.h"
+#include "providers/customer_display/customer_display_data_builder.h"
+#include "providers/offline_sync/phone_order_payload.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cmath>
+
+using namespace placementtest;
+using testsupport::EscPosDecoder;
+using testsupport::PairCase;
+
+namespace {
+
+const QString kMain = QStringLiteral("Item 11");
+const QString kSide = QStringLiteral("Item 12");
+
+// The cart's main line, as its kind makes it, and what it must come to.
+struct MainLine {
+    model::CartItem line;
+    double amount = 0;    // the line's money after its own discount, add-ons included
+    QString quantityText; // "2" or the weight with its unit
+    QString size;         // "" when the line has none
+    bool weighed = false;
+    std::optional<double> override; // the typed price of a price override
+};
+
+MainLine mainLine(const QString& kind) {
+    MainLine m;
+    model::CartItem& l = m.line;
+    l.categoryId = QStringLiteral("7");
+    l.itemId = QStringLiteral("11");
+    l.itemName = kMain;
+    l.localLineId = QStringLiteral("L1");
+    l.qty = QStringLiteral("2");
+    l.price = QStringLiteral("6.00||0");
+    l.totalPrice = QStringLiteral("12.00");
+    m.amount = 12.00;
+    m.quantityText = QStringLiteral("2");
+    if (kind == QLatin1String("sized")) {
+        l.qty = QStringLiteral("1");
+        l.price = QStringLiteral("14.00|Large|3");
+        l.totalPrice = QStringLiteral("14.00");
+        m.amount = 14.00;
+        m.quantityText = QStringLiteral("1");
+        m.size = QStringLiteral("Large");
+    } else if (kind == QLatin1String("with add-ons")) {
+        l.qty = QStringLiteral("1");
+        l.price = QStringLiteral("10.00|Medium|2");
+        l.subItem = model::Json{{"31", {"901|2.00|Extra cheese", "902|1.50|Olives"}}};
+        l.addonQty = model::Json{{"31", {"2", "1"}}};
+        l.totalPrice = QStringLiteral("15.50");
+        m.amount = 15.50;
+        m.quantityText = QStringLiteral("1");
+        m.size = QStringLiteral("Medium");
+    } else if (kind.startsWith(QLatin1String("weighed"))) {
+        // Half a kilogram at 20.00 a kilogram: the descriptor holds the line's price.
+        l.qty = QStringLiteral("1");
+        l.variablePrice = QStringLiteral("0.50");
+        l.price = QStringLiteral("10.00|kg|5");
+        l.totalPrice = QStringLiteral("10.00");
+        m.amount = 10.00;
+        m.quantityText = QStringLiteral("0.50 kg");
+        m.weighed = true;
+        if (kind.endsWith(QLatin1String("override"))) {
+            m.override = 8.00;
+            m.amount = 8.00;
+        }
+    } else if (kind == QLatin1String("counted with a price override")) {
+        m.override = 9.00;
+        m.amount = 9.00;
+    } else if (kind == QLatin1String("a line discount")) {
+        l.discount = QStringLiteral("2.00");
+        l.totalPrice = QStringLiteral("10.00");
+        m.amount = 10.00;
+    }
+    return m;
+}
+
+model::CartItem sideLine() {
+    model::CartItem l = carttest::line(QStringLiteral("12"), QStringLiteral("1"),
+                                       QStringLiteral("5.00"), QStringLiteral("5.00||0"));
+    l.localLineId = QStringLiteral("L2");
+    return l;
+}
+
+double cents(double x) {
+    return std::round(x * 100.0) / 100.0;
+}
+
+// What the totals must come to, worked out here on their own.
+struct Expected {
+    double food = 0;
+    double voucher = 0;
+    double discount = 0;
+    double points = 0;
+    double packaging = 0;
+    double service = 0;
+    double delivery = 0;
+    double total = 0;
+};
+
+// The order discount is the one the totals took (their rounding is theirs to test).
+Expected expectedTotals(double food, const PairCase& row, double offerTaken) {
+    Expected e;
+    e.food = food;
+    const QString deduction = row["deduction"];
+    const bool all = deduction == QLatin1String("all together");
+    if (deduction == QLatin1String("percentage voucher") || all)
+        e.voucher = cents(food * 0.10);
+    if (deduction == QLatin1String("fixed voucher above the cart"))
+        e.voucher = food;
+    const double afterVoucher = food - e.voucher;
+    if (deduction == QLatin1String("order discount") || all)
+        e.discount = offerTaken;
+    if (deduction == QLatin1String("points") || all)
+        e.points = 2.00;
+    const double net = std::max(0.0, afterVoucher - e.discount - e.points);
+    const QString charge = row["charge"];
+    if (charge == QLatin1String("packaging under 1.00"))
+        e.packaging = 0.75;
+    if (charge == QLatin1String("service fee"))
+        e.service = 1.50;
+    if (charge == QLatin1String("delivery"))
+        e.delivery = 4.00;
+    e.total = cents(net + e.packaging + e.service + e.delivery);
+    return e;
+}
+
+// Stores the cart with its deductions and charges the way a saved cart holds them.
+void storeRowCart(const PairCase& row, const MainLine& main) {
+    model::CartHeaderSnapshot header;
+    const QString category = row["category"];
+    header.orderCategory = category == QLatin1String("dine-in")    ? QStringLiteral("dinein")
+                           : category == QLatin1String("takeaway") ? QStringLiteral("takeaway")
+                                                                   : QStringLiteral("phone");
+    header.isPhoneOrder = category == QLatin1String("phone");
+    header.orderType = QStringLiteral("pickup");
+    header.currency = QStringLiteral("$");
+    if (header.isPhoneOrder) {
+        header.customerName = QStringLiteral("Ana Silva");
+        header.customerPhone = QStringLiteral("021 555 0100");
+    }
+    model::Json payload = model::Json::object();
+    const QString deduction = row["deduction"];
+    const bool all = deduction == QLatin1String("all together");
+    if (deduction == QLatin1String("percentage voucher") || all)
+        payload["voucher"] = {{"voucher_id", 41},
+                              {"voucher_name", "TENOFF"},
+                              {"voucher_type", "percentage"},
+                              {"amount", 10}};
+    if (deduction == QLatin1String("fixed voucher above the cart"))
+        payload["voucher"] = {{"voucher_id", 42},
+                              {"voucher_name", "BIG"},
+                              {"voucher_type", "fixed amount"},
+                              {"amount", 50}};
+    if (deduction == QLatin1String("points") || all) {
+        payload["redeem_points_offline"] = {
+            {"can_apply", 1}, {"discount_amount", 2.0}, {"points_apply", "40"}};
+        // Points come back with the customer they were redeemed for.
+        payload["points_customer"] = {{"client_id", "41"}};
+    }
+    const QString charge = row["charge"];
+    if (charge == QLatin1String("service fee"))
+        payload["order_total"] = {{"service_fee", 1.5}};
+    if (charge == QLatin1String("delivery"))
+        header.adjustmentsJson = {{"delivery_fee", 4.0}};
+    header.payloadJson = payload;
+
+    model::PosSettingsModel settings;
+    settings.currencyCode = QStringLiteral("$");
+    if (deduction == QLatin1String("order discount") || all) {
+        settings.isMerchantOfferActive = true;
+        settings.offerPercentage = 10;
+        settings.offerPrice = 0;
+    }
+    if (charge == QLatin1String("packaging under 1.00")) {
+        settings.merchantPackagingEnabled = true;
+        settings.merchantPackagingCharges = 0.75;
+    }
+    LocalDatabase::savePosSettings(settings);
+    carttest::CartFixture::storeCart(PlacementFixture::kCartId, {main.line, sideLine()}, header);
+}
+
+// The last amount written in a text ("$12.00", "($ 2.55)", "$ 32.00"); none when it has none.
+std::optional<double> lastAmount(const QString& text) {
+    static const QRegularExpression money(QStringLiteral("(\\d+\\.\\d+|\\d+)\\)?\\s*$"));
+    const QRegularExpressionMatch m = money.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toDouble();
+}
+
+// Every amount after a currency sign has two decimals.
+QString badMoney(const QStringList& lines) {
+    static const QRegularExpression sign(QStringLiteral("\\$\\s?\\d+(\\.\\d*)?"));
+    static const QRegularExpression good(QStringLiteral("^\\$\\s?\\d+\\.\\d\\d$"));
+    for (const QString& line : lines) {
+        auto it = sign.globalMatch(line);
+        while (it.hasNext()) {
+            const QString found = it.next().captured(0);
+            if (!good.match(found).hasMatch())
+                return line;
+        }
+    }
+    return QString();
+}
+
+QString lineWith(const QStringList& lines, const QString& text) {
+    for (const QString& line : lines)
+        if (line.contains(text))
+            return line;
+    return QString();
+}
+
+// The printed line that names the item, with the line after it, where a long name wraps.
+QString itemLine(const QStringList& lines, const QString& name) {
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].contains(name))
+            return lines[i] + u' ' + lines.value(i + 1).trimmed();
+    return QString();
+}
+
+// A printed line of the main item: its quantity or weight, and its size.
+bool showsQuantityAndSize(const QString& printed, const MainLine& main) {
+    if (printed.isEmpty())
+        return false;
+    if (main.weighed) {
+        if (!printed.contains(main.quantityText))
+            return false;
+    } else {
+        static const QRegularExpression counted(QStringLiteral("^\\s*(\\d+)\\s*x"));
+        const QRegularExpressionMatch m = counted.match(printed);
+        if (!m.hasMatch() || m.captured(1) != main.quantityText)
+            return false;
+    }
+    return main.size.isEmpty() || printed.contains(main.size);
+}
+
+// The add-on rows of the main line on a printout: each with its count.
+bool showsChoices(const QStringList& lines, const MainLine& main) {
+    if (!main.line.subItem || main.line.subItem->empty())
+        return true;
+    return lineWith(lines, QStringLiteral("Extra cheese")).contains(QStringLiteral("2 x")) &&
+           lineWith(lines, QStringLiteral("Olives")).contains(QStringLiteral("1 x"));
+}
+
+// The amount a line of the order payload comes to.
+double payloadLineAmount(const model::Json& item) {
+    const QString price = model::textForm(item.value("price", model::Json("")));
+    const double unit = price.section(QLatin1Char('|'), 0, 0).toDouble();
+    const double qty = model::textForm(item.value("qty", model::Json("1"))).toDouble();
+    const double discount = model::textForm(item.value("discount", model::Json("0"))).toDouble();
+    double addons = 0;
+    if (item.contains("sub_item")) {
+        for (const auto& [group, entries] : item["sub_item"].items()) {
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                const QString entry = model::textForm(entries[i]);
+                const double q = model::textForm(item["addon_qty"][group][i]).toDouble();
+                addons += q * entry.section(QLatin1Char('|'), 1, 1).toDouble();
+            }
+        }
+    }
+    return cents(unit * qty - discount + addons);
+}
+
+// The first line of an order map ("items") that does not come to its cart line's amount.
+QString sentLinesFault(const model::Json& order, const QList<MainLine>& expected) {
+    const model::Json& items = order["items"];
+    if (items.size() != std::size_t(expected.size()))
+        return QStringLiteral("%1 lines").arg(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (std::abs(payloadLineAmount(items[i]) - expected[int(i)].amount) > 0.005)
+            return QStringLiteral("line %1: %2")
+                .arg(i)
+                .arg(QString::fromStdString(items[i].dump()));
+    return QString();
+}
+
+// The record of an online order as the back end describes one: its lines' names without their
+// sizes, which stay in the order's lines ("json_details"), the weights in "variable_price".
+model::OrderDataModel onlineRecord(const model::Json& stored, const Expected& e) {
+    model::OrderDataModel record;
+    model::OrderData header;
+    header.orderId = QStringLiteral("50501");
+    header.orderNumber = QStringLiteral("W-2101");
+    header.status = QStringLiteral("pending");
+    header.total = QStringLiteral("&#36;") + model::fixedDecimals(e.total, 2);
+    header.subTotal = model::textForm(stored["sub_total"]);
+    header.paymentTypeRaw = QStringLiteral("cod");
+    record.orderData = header;
+    model::Data data;
+    data.transType = QStringLiteral("delivery");
+    data.subTotal = header.subTotal;
+    data.pointsDiscount = e.points > 0 ? model::fixedDecimals(e.points, 2) : QString();
+    data.voucherType = e.voucher > 0 ? QStringLiteral("fixed") : QString();
+    data.discountedAmount = e.discount > 0 ? model::fixedDecimals(e.discount, 2) : QString();
+    data.discountPercentage = e.discount > 0 ? QStringLiteral("10") : QString();
+    data.serviceFee = e.service > 0 ? model::fixedDecimals(e.service, 2) : QString();
+    model::TotalDetails totals;
+    totals.escapedSubtotal = QStringLiteral("&#36;") + header.subTotal;
+    totals.lessVoucher = QStringLiteral("$") + model::fixedDecimals(e.voucher, 2);
+    totals.deliveryCharges = QStringLiteral("$") + model::fixedDecimals(e.delivery, 2);
+    totals.packagingCharge = QStringLiteral("$") + model::fixedDecimals(e.packaging, 2);
+    totals.tax.taxableTotal = QStringLiteral("0.00");
+    for (const model::Json& item : stored["items"]) {
+        model::CartItem line = model::CartItem::fromJson(item);
+        const QString id = line.itemId;
+        line.itemName = QStringLiteral("Item ") + id;
+        data.itemsDetailsList.append(line);
+        model::OrderDetailItem detail;
+        detail.name = line.itemName;
+        detail.qty = line.qty;
+        const double qty = std::max(1.0, line.qty.toDouble());
+        const double unit =
+            line.price.section(QLatin1Char('|'), 0, 0).toDouble() - line.discount.toDouble() / qty;
+        detail.priceAfterDiscount = QStringLiteral("&#36;") + model::fixedDecimals(unit, 2);
+        detail.variablePrice = line.variablePrice.value_or(QStringLiteral("0"));
+        if (line.subItem && line.subItem->is_object()) {
+            model::OrderDetailSubItem group;
+            group.addonCategory = QStringLiteral("Extras");
+            for (const auto& [key, entries] : line.subItem->items()) {
+                for (std::size_t i = 0; i < entries.size(); ++i) {
+                    const QString entry = model::textForm(entries[i]);
+                    group.item.append(model::AddonSubItem{entry.section(QLatin1Char('|'), 2),
+                                                          model::textForm((*line.addonQty)[key][i]),
+                                                          QStringLiteral("&#36;") +
+                                                              entry.section(QLatin1Char('|'), 1, 1),
+                                                          {}});
+                }
+            }
+            detail.subItem = QList<model::OrderDetailSubItem>{group};
+        } else {
+            detail.subItem = QList<model::OrderDetailSubItem>{};
+        }
+        record.orderDetails.append(model::OrderDetail{QStringLiteral("Menu"), {detail}});
+    }
+    record.data = data;
+    record.totalDetails = totals;
+    return record;
+}
+
+placement::RecordSources reprintSources() {
+    placement::RecordSources s;
+    s.itemDetails = [](const QString& id, const QString&) {
+        model::ItemDetailsModel d;
+        d.itemId = id;
+        d.itemName = QStringLiteral("Item ") + id;
+        return d;
+    };
+    s.now = QDateTime(QDate(2026, 12, 17), QTime(12, 0));
+    return s;
+}
+
+// A receipt's rows read back: the line and add-on amounts, the deductions, the charges and the
+// Total, and whether they add up.
+QString receiptProblem(const QStringList& lines, const QList<MainLine>& expectLines,
+                       const Expected& e) {
+    double items = 0;
+    double deductions = 0;
+    std::optional<double> subTotal;
+    double charges = 0;
+    std::optional<double> total;
+    for (const QString& line : lines) {
+        const std::optional<double> amount = lastAmount(line);
+        if (!amount)
+            continue;
+        const QString text = line.trimmed();
+        if (text.startsWith(QLatin1String("Less Voucher")) ||
+            text.startsWith(QLatin1String("Points")) || text.startsWith(QLatin1String("Discount")))
+            deductions += *amount;
+        else if (text.startsWith(QLatin1String("Sub Total")))
+            subTotal = amount;
+        else if (text.startsWith(QLatin1String("Total")))
+            total = amount;
+        else if (text.startsWith(QLatin1String("Delivery Fee")) ||
+                 text.startsWith(QLatin1String("Packaging Fee")) ||
+                 text.startsWith(QLatin1String("Service Fee")) ||
+                 text.startsWith(QLatin1String("Tax")))
+            charges += *amount;
+        else if (text.contains(QLatin1String(" x ")))
+            items += *amount;
+    }
+    for (const MainLine& l : expectLines) {
+        const QString printed = lineWith(lines, l.line.itemName);
+        const std::optional<double> amount = lastAmount(printed);
+        double itemAmount = l.amount;
+        if (l.line.subItem && !l.line.subItem->empty())
+            itemAmount -= 5.50; // its add-ons print on their own rows
+        if (!amount || std::abs(*amount - itemAmount) > 0.005)
+            return QStringLiteral("line \"%1\" prints %2, not %3")
+                .arg(printed)
+                .arg(amount ? *amount : -1)
+                .arg(itemAmount);
+    }
+    if (!total || std::abs(*total - e.total) > 0.005)
+        return QStringLiteral("Total %1, not %2").arg(total ? *total : -1).arg(e.total);
+    if (!subTotal)
+        return QStringLiteral("no Sub Total");
+    if (std::abs(cents(items - deductions) - *subTotal) > 0.005)
+        return QStringLiteral("lines %1 less deductions %2 are not the Sub Total %3")
+            .arg(items)
+            .arg(deductions)
+            .arg(*subTotal);
+    if (std::abs(cents(*subTotal + charges) - *total) > 0.005)
+        return QStringLiteral("Sub Total %1 and charges %2 are not the Total %3")
+            .arg(*subTotal)
+            .arg(charges)
+            .arg(*total);
+    return QString();
+}
+
+struct Printouts {
+    QStringList receipt;
+    QStringList docket;
+};
+
+Printouts printRecord(printtest::PrintingFixture& p, const model::OrderDataModel& record,
+                      const QString& width) {
+    Printouts out;
+    for (const QString& format : {QStringLiteral("receipt"), QStringLiteral("kitchen_docket")}) {
+        const QString name = QStringLiteral("P-") + format;
+        const auto printer = p.addPrinter(name);
+        p.softSettings[name].printFormat = format;
+        p.softSettings[name].paperWidth = width;
+        p.provider.setSelectedPrinter(printer);
+        testsupport::await(p.provider.printOrderDetails(record));
+        const bool reached =
+            QTest::qWaitFor([&] { return p.fake(name).closedConnections() >= 1; }, 5000);
+        const QStringList lines = reached ? EscPosDecoder::lines(p.fake(name).allBytes())
+                                          : QStringList{QStringLiteral("(never printed)")};
+        (format == QLatin1String("receipt") ? out.receipt : out.docket) = lines;
+    }
+    return out;
+}
+
+} // namespace
+
+class EveryRenderingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void oneCartEveryRendering_data() {
+        testsupport::pairRows(
+            {{"line kind",
+              {"counted", "sized", "with add-ons", "weighed", "weighed with a price override",
+               "counted with a price override", "a line discount"}},
+             {"deduction",
+              {"none", "percentage voucher", "fixed voucher above the cart", "points",
+               "order discount", "all together"}},
+             {"charge", {"none", "packaging under 1.00", "service fee", "delivery"}},
+             {"category", {"dine-in", "takeaway", "phone"}},
+             {"source",
+              {"placement answer", "record built on the device", "stored order reprinted",
+               "online order", "phone-order upload"}},
+             {"width", {"80mm", "58mm", "72mm"}}},
+            // Only a phone order's cart is uploaded as one.
+            [](const PairCase& c) {
+                return !c.is("source", "phone-order upload") || c.is("category", "phone");
+            });
+    }
+    void oneCartEveryRendering() {
+        QFETCH(PairCase, row);
+        PlacementFixture f;
+        const MainLine main = mainLine(row["line kind"]);
+        MainLine side;
+        side.line = sideLine();
+        side.amount = 5.00;
+        side.quantityText = QStringLiteral("1");
+        storeRowCart(row, main);
+        QVERIFY(f.order().loadCartLocally(PlacementFixture::kCartId));
+        if (main.override)
+            QVERIFY(f.order().updateCartItemPriceLocally(
+                main.weighed, main.quantityText.section(QLatin1Char(' '), 0, 0),
+                QStringLiteral("L1"), *main.override));
+        const Expected e = expectedTotals(main.amount + side.amount, row,
+                                          f.order().orderTotalModel().discountedAmount.value_or(0));
+        const QList<MainLine> expectLines{main, side};
+
+        // The cashier's panel, line by line and in total.
+        const QList<model::OnlineCartItem> shown = f.order().onlineCartItems();
+        QCOMPARE(shown.size(), 2);
+        for (int i = 0; i < 2; ++i)
+            QVERIFY2(std::abs(cartpanel::lineTotal(shown[i]) - expectLines[i].amount) < 0.005,
+                     qPrintable(QStringLiteral("panel line %1 shows %2, not %3")
+                                    .arg(i)
+                                    .arg(cartpanel::lineTotal(shown[i]))
+                                    .arg(expectLines[i].amount)));
+        const QList<cartpanel::TotalsRow> rows =
+            cartpanel::totalsRows(cartpanel::totalsInputOf(f.order()), false);
+        QCOMPARE(rows.last().value, QStringLiteral("$") + model::fixedDecimals(e.total, 2));
+
+        // The customer display.
+        const CustomerDisplayCartData display =
+            buildCustomerDisplayData(customerDisplaySourceOf(f.order()));
+        QCOMPARE(display.items.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const CustomerDisplayCartItem& item = display.items[1 - i]; // newest first
+            // The display shows the price of one and the count, its choices on their own.
+            double amount = lastAmount(item.price).value_or(-1) * double(item.qty);
+            for (const QString& addon : item.addons)
+                amount += lastAmount(addon).value_or(-1);
+            QVERIFY2(std::abs(amount - expectLines[i].amount) < 0.005,
+                     qPrintable(QStringLiteral("display shows %1 x %2 %3 for %4")
+                                    .arg(item.qty)
+                                    .arg(item.price, item.addons.join(u','),
+                                         expectLines[i].line.itemName)));
+        }
+        QVERIFY2(display.total.contains(model::fixedDecimals(e.total, 2)),
+                 qPrintable(display.total));
+
+        // The table and phone tickets print the cart.
+        printtest::PrintingFixture p;
+        const auto ticketPrinter = p.addPrinter(QStringLiteral("Tickets"));
+        p.paperSize = row.is("width", "58mm") ? 58 : 80;
+        p.provider.setSelectedPrinter(ticketPrinter);
+        const bool phone = row.is("category", "phone");
+        testsupport::await(p.provider.printWaiterOrderDetails(shown, f.order().onlineCartTotal(),
+                                                              f.order().onlineCartDetails(),
+                                                              f.order().currencySymbol(), phone));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return p.fake(QStringLiteral("Tickets")).closedConnections() >= 1; }, 5000));
+        const QStringList ticket =
+            EscPosDecoder::lines(p.fake(QStringLiteral("Tickets")).allBytes());
+        QVERIFY2(showsQuantityAndSize(itemLine(ticket, kMain), main),
+                 qPrintable(QStringLiteral("ticket: ") + itemLine(ticket, kMain)));
+        QVERIFY2(showsChoices(ticket, main), qPrintable(ticket.join(u'\n')));
+        QVERIFY2(badMoney(ticket).isEmpty(),
+                 qPrintable(QStringLiteral("ticket: ") + badMoney(ticket)));
+        if (phone)
+            QVERIFY2(lineWith(ticket, QStringLiteral("Total:"))
+                         .contains(model::fixedDecimals(e.total, 2)),
+                     qPrintable(lineWith(ticket, QStringLiteral("Total:"))));
+
+        // A phone order's cart as it is uploaded, from the cart the till keeps.
+        if (row.is("source", "phone-order upload")) {
+            const std::optional<model::CartHeaderSnapshot> header =
+                LocalDatabase::getCartHeaderById(PlacementFixture::kCartId);
+            QVERIFY(header);
+            const model::Json upload = offline_sync::phoneOrderPayload(
+                *header,
+                LocalDatabase::database().cartDao().getCartItemsByLocalCartId(
+                    PlacementFixture::kCartId),
+                offline_sync::PhoneOrderIdentity{});
+            const QString fault = sentLinesFault(upload, expectLines);
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("uploaded ") + fault));
+        }
+
+        // The order as it leaves the till.
+        model::OrderDataModel record;
+        model::Json stored;
+        const QString source = row["source"];
+        f.chooseCash();
+        if (source == QLatin1String("record built on the device")) {
+            OrderProvider::LocalCompletionOptions o;
+            o.paymentProviderCode = QStringLiteral("cash");
+            QVERIFY(await(f.order().completeOrderLocally(o)));
+            record = f.order().placedOrderData();
+        } else {
+            f.backend.setReply("POST", "/payNow_pos",
+                               placed(QStringLiteral("Thanks"), false, false));
+            QVERIFY(f.placeLocal());
+            record = f.order().placedOrderData();
+        }
+        QCOMPARE(f.rows().size(), 1);
+        stored = f.rows().first().orderDataJson;
+        if (source == QLatin1String("stored order reprinted"))
+            record = placement::buildOrderRecordFromOfflineOrder(stored, QStringLiteral("$"),
+                                                                 reprintSources());
+        else if (source == QLatin1String("online order"))
+            record = onlineRecord(stored, e);
+
+        const QString sentFault = sentLinesFault(stored, expectLines);
+        QVERIFY2(sentFault.isEmpty(), qPrintable(QStringLiteral("sent ") + sentFault));
+        QCOMPARE(model::textForm(stored["grand_total"]).toDouble(), e.total);
+
+        // The receipt and the docket of that order.
+        const Printouts printed = printRecord(p, record, row["width"]);
+        const QString receiptFault = receiptProblem(printed.receipt, expectLines, e);
+        QVERIFY2(receiptFault.isEmpty(),
+                 qPrintable(receiptFault + QStringLiteral("\n") + printed.receipt.join(u'\n')));
+        QVERIFY2(showsQuantityAndSize(itemLine(printed.receipt, kMain), main),
+                 qPrintable(QStringLiteral("receipt: ") + itemLine(printed.receipt, kMain)));
+        QVERIFY2(showsChoices(printed.receipt, main), qPrintable(printed.receipt.join(u'\n')));
+        QVERIFY2(badMoney(printed.receipt).isEmpty(),
+                 qPrintable(QStringLiteral("receipt: ") + badMoney(printed.receipt)));
+        QVERIFY2(showsQuantityAndSize(itemLine(printed.docket, kMain), main),
+                 qPrintable(QStringLiteral("docket: ") + itemLine(printed.docket, kMain)));
+        QVERIFY2(showsChoices(printed.docket, main), qPrintable(printed.docket.join(u'\n')));
+        QVERIFY2(lastAmount(lineWith(printed.docket, QStringLiteral("TOTAL"))).value_or(-1) ==
+                     e.total,
+                 qPrintable(lineWith(printed.docket, QStringLiteral("TOTAL"))));
+        QVERIFY2(badMoney(printed.docket).isEmpty(),
+                 qPrintable(QStringLiteral("docket: ") + badMoney(printed.docket)));
+    }
+};
+
+POS_TEST_CLASS(EveryRenderingTest)
+#include "tst_every_rendering.moc"
