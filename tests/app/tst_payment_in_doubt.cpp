@@ -45,6 +45,8 @@ QString takeOffQuestion(const QString& amount) {
         .arg(amount);
 }
 const QString kAwaiting = QStringLiteral("Awaiting an answer");
+// A sale the back end made whose card page has not paid it, its cart still kept.
+const QString kAwaitingPayment = QStringLiteral("Awaiting payment");
 // Advice that can finish nothing, or that makes the stale order, and names that are no order's.
 const QStringList kDeadEnds{
     QStringLiteral("Pay it while online"), QStringLiteral("before it changed"),
@@ -245,8 +247,11 @@ struct Till {
         (void)QTest::qWaitFor([page] { return page->ordersModel()->rowCount() > 0; }, 1500);
         bool done = false;
         for (int row = 0; row < page->ordersModel()->rowCount() && !done; ++row) {
-            if (page->ordersModel()->index(row).data(view::OfflineOrdersListModel::StatusRole) !=
-                kAwaiting)
+            const QString status = page->ordersModel()
+                                       ->index(row)
+                                       .data(view::OfflineOrdersListModel::StatusRole)
+                                       .toString();
+            if (status != kAwaiting && status != kAwaitingPayment)
                 continue;
             page->openDetails(row);
             SaleTill::settle();
@@ -372,9 +377,11 @@ struct Till {
             problems << QStringLiteral("the sale is still on screen");
         if (!SaleTill::unsyncedRows().isEmpty())
             problems << QStringLiteral("%1 orders wait").arg(SaleTill::unsyncedRows().size());
+        // The Offline Orders list names a waiting order by the id it is stored under; every
+        // message and question names the back end's number or none.
         for (const QString& text : t.told.texts)
             for (const QString& dead : kDeadEnds)
-                if (text.contains(dead))
+                if (text.contains(dead) && !text.startsWith(QLatin1String("Order #")))
                     problems << QStringLiteral("told: ") + text;
         return problems.join(QStringLiteral("; "));
     }
@@ -485,6 +492,7 @@ private slots:
                 LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
             apptest::await(LocalDatabase::saveMerchantKey(QStringLiteral("MK-1")));
             SharedPrefHelper::setIsSignedIn(true);
+            SharedPrefHelper::setInitialDataSynced(true);
             t.restart();
         }
         if (QTest::currentTestFailed())

@@ -1,5 +1,7 @@
 #include "providers/offline_orders/offline_order_view_model.h"
 
+#include "data/local_database.h"
+
 #include "database/tables/orders_table.h"
 #include "model/html_entities.h"
 #include "model/number_text.h"
@@ -135,6 +137,17 @@ OfflineOrderViewModel OfflineOrderViewModel::fromOrder(const db::Order& row) {
         if (sent.contains("local_cart_id"))
             view.localCartId = textForm(sent["local_cart_id"]);
     }
+    if (row.synced && !view.localCartId.isEmpty()) {
+        try {
+            const std::optional<CartHeaderSnapshot> header =
+                LocalDatabase::getCartHeaderById(view.localCartId);
+            view.awaitingPayment = header && !header->hasQueuedOrder && !header->isPhoneOrder &&
+                                   header->linkedLocalOrderId == row.localOrderId &&
+                                   header->itemCount > 0;
+        } catch (const std::exception&) {
+            view.awaitingPayment = false;
+        }
+    }
     return view;
 }
 
@@ -144,6 +157,8 @@ QString OfflineOrderViewModel::formattedTotal() const {
 }
 
 QString OfflineOrderViewModel::statusLabel() const {
+    if (synced && awaitingPayment)
+        return QStringLiteral("Awaiting payment");
     if (synced)
         return QStringLiteral("Synced");
     if (status.toLower() == QLatin1String("queued"))

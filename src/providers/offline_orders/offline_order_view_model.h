@@ -31,6 +31,9 @@ struct OfflineOrderViewModel {
     Json payload = Json::object();
     // Sent online and no answer settled it: the back end may hold it as it went out.
     bool awaitingAnswer = false;
+    // Made by the back end while its sale is still kept here, unfinished (its card page has not
+    // paid it): Continue brings the sale back.
+    bool awaitingPayment = false;
     // The stored cart it was sent from, when the request names one.
     QString localCartId;
 

@@ -238,8 +238,8 @@ void OfflineOrderDetailsPage::build() {
     m_print->setObjectName(QStringLiteral("printButton"));
     // A sale whose payment awaits an answer comes back onto the screen as it went out.
     QPushButton* resume = nullptr;
-    if (m_order.awaitingAnswer && !m_order.localCartId.isEmpty() && m_deps.order &&
-        LocalDatabase::getCartHeaderById(m_order.localCartId)) {
+    if ((m_order.awaitingAnswer || m_order.awaitingPayment) && !m_order.localCartId.isEmpty() &&
+        m_deps.order && LocalDatabase::getCartHeaderById(m_order.localCartId)) {
         const auto onContinue = [self] {
             if (self)
                 self->continueSale();
