@@ -1156,6 +1156,13 @@ private:
             }
             FakeJson details = FakeJson::object();
             FakeReply withDetail = FakeReply::envelope(1, QStringLiteral("Order placed"), details);
+            // An id the back end already holds is answered with the order it holds: it cannot be
+            // refused after it was made.
+            const bool held = m_held.count(local) > 0;
+            if (held &&
+                (m_payAnswer == PlainReply::Refused || m_payAnswer == PlainReply::RefusedNoMsg ||
+                 m_payAnswer == PlainReply::Http4xx))
+                m_payAnswer = PlainReply::Accepted;
             // Refused outright: nothing was made, and nothing of the attempt may go out later.
             if (m_payAnswer == PlainReply::Refused || m_payAnswer == PlainReply::RefusedNoMsg ||
                 m_payAnswer == PlainReply::Http4xx)
@@ -1438,11 +1445,15 @@ private:
         settle();
         return page;
     }
+    // A sale listed as awaiting the back end's answer, or made there and awaiting its card
+    // payment: either is a sale not yet ended, which Continue brings back.
     static bool awaitingAnswer(const view::OfflineOrdersPage* page, int row) {
-        return page->ordersModel()
-                   ->index(row)
-                   .data(view::OfflineOrdersListModel::StatusRole)
-                   .toString() == QLatin1String("Awaiting an answer");
+        const QString status = page->ordersModel()
+                                   ->index(row)
+                                   .data(view::OfflineOrdersListModel::StatusRole)
+                                   .toString();
+        return status == QLatin1String("Awaiting an answer") ||
+               status == QLatin1String("Awaiting payment");
     }
     // How many sales the Offline orders page lists as awaiting an answer.
     int awaitingListed() {
