@@ -1,14 +1,20 @@
 #pragma once
 
+#include "app/connectivity_wiring.h"
 #include "app/drawer_pages_wiring.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
+#include "providers/app_settings/app_settings_provider.h"
+#include "providers/order/order_provider.h"
 #include "view/cart/cart_helper.h"
 #include "view/home/drawer_entries.h"
+#include "view/home/order_category_widget.h"
+#include "view/settings/settings.h"
 #include "view/split_bill/split_bill_screen.h"
 #include "view/table/active_orders_page.h"
 #include "view/table/table_grid_view.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTest>
@@ -38,6 +44,53 @@ inline view::ActiveOrdersPage* tapTableOnTableOrders(app::MyApp& root, const QSt
     return page;
 }
 
+inline void settlePages() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The home's order category selector tapped: the radio option, or at phone width the dropdown.
+inline void switchCategory(app::MyApp& root, OrderCategory to) {
+    auto* selector = root.window()->findChild<view::OrderCategoryWidget*>();
+    QVERIFY(selector);
+    bool tapped = false;
+    for (view::RadioOption* option : selector->options()) {
+        if (option->category() == to && option->isVisible()) {
+            QTest::mouseClick(option, Qt::LeftButton);
+            tapped = true;
+            break;
+        }
+    }
+    if (!tapped) {
+        view::OrderCategoryDropdown* dropdown = selector->dropdown();
+        QVERIFY(dropdown);
+        const int index = dropdown->findData(static_cast<int>(to));
+        QVERIFY(index >= 0);
+        emit dropdown->activated(index);
+    }
+    QTRY_COMPARE(root.get<OrderProvider>().orderCategory(), to);
+    settlePages();
+}
+
+// Settings' offline switch, tapped as the cashier taps it; the page is left afterwards.
+inline void tapOfflineSwitch(app::MyApp& root, bool on) {
+    QWidget* page = app::buildSettingsPage(root);
+    root.navigator().push(page);
+    settlePages();
+    auto* settingsPage = qobject_cast<view::Settings*>(page);
+    QVERIFY(settingsPage);
+    QTRY_VERIFY(settingsPage->offlineSwitch() && settingsPage->offlineSwitch()->isEnabled());
+    if (settingsPage->offlineSwitch()->isChecked() != on)
+        QTest::mouseClick(settingsPage->offlineSwitch(), Qt::LeftButton);
+    QTRY_COMPARE(root.appSettings().isOfflineMode(), on);
+    QTRY_VERIFY(settingsPage->offlineSwitch()->isEnabled());
+    while (root.navigator().depth() > 1)
+        root.navigator().pop();
+    settlePages();
+}
+
 // The split screen opened last, once it waits for the cashier; null when none came up.
 inline view::SplitBillCheckoutBase* waitingSplitScreen() {
     view::SplitBillCheckoutBase* screen = nullptr;
@@ -47,10 +100,7 @@ inline view::SplitBillCheckoutBase* waitingSplitScreen() {
             return screen && !screen->isFinished() && !screen->state().isProcessingPayment();
         },
         5000);
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    settlePages();
     return screen;
 }
 

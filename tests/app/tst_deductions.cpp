@@ -254,42 +254,10 @@ struct DeductionTill {
     }
 
     // Settings' offline switch, tapped as the cashier taps it.
-    void tapOfflineSwitch(bool on) {
-        QWidget* page = app::buildSettingsPage(*till.root);
-        till.root->navigator().push(page);
-        PhoneTill::settle();
-        auto* settingsPage = qobject_cast<view::Settings*>(page);
-        QVERIFY(settingsPage);
-        QTRY_VERIFY(settingsPage->offlineSwitch() && settingsPage->offlineSwitch()->isEnabled());
-        if (settingsPage->offlineSwitch()->isChecked() != on)
-            QTest::mouseClick(settingsPage->offlineSwitch(), Qt::LeftButton);
-        QTRY_COMPARE(till.settings->isOfflineMode(), on);
-        QTRY_VERIFY(settingsPage->offlineSwitch()->isEnabled());
-        till.closePages();
-    }
+    void tapOfflineSwitch(bool on) { apptest::tapOfflineSwitch(*till.root, on); }
 
     // The home's order category selector: the radio option, or at phone width the dropdown.
-    void switchCategory(OrderCategory to) {
-        auto* selector = window()->findChild<view::OrderCategoryWidget*>();
-        QVERIFY(selector);
-        bool tapped = false;
-        for (view::RadioOption* option : selector->options()) {
-            if (option->category() == to && option->isVisible()) {
-                QTest::mouseClick(option, Qt::LeftButton);
-                tapped = true;
-                break;
-            }
-        }
-        if (!tapped) {
-            view::OrderCategoryDropdown* dropdown = selector->dropdown();
-            QVERIFY(dropdown);
-            const int index = dropdown->findData(static_cast<int>(to));
-            QVERIFY(index >= 0);
-            emit dropdown->activated(index);
-        }
-        QTRY_COMPARE(order().orderCategory(), to);
-        PhoneTill::settle();
-    }
+    void switchCategory(OrderCategory to) { apptest::switchCategory(*till.root, to); }
 
     void tapClearCustomer() {
         QAbstractButton* clear = nullptr;

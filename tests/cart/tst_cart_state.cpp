@@ -212,18 +212,28 @@ private slots:
         QCOMPARE(f.order().mapCartItemToOnlineItem(broken).discountedPrice, 4.0);
     }
 
+    // A stored text that names no category gives none: the cart keeps the till's category.
     void orderCategoryText_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<OrderCategory>("category");
-        QTest::newRow("exact") << "takeaway" << OrderCategory::takeaway;
-        QTest::newRow("other case") << "dineIn" << OrderCategory::dinein;
-        QTest::newRow("unknown") << "retail" << OrderCategory::dinein;
-        QTest::newRow("phone") << "phone" << OrderCategory::phone;
+        QTest::addColumn<QString>("category");
+        QTest::newRow("exact") << "takeaway"
+                               << "takeaway";
+        QTest::newRow("other case") << "dineIn"
+                                    << "";
+        QTest::newRow("unknown") << "retail"
+                                 << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("phone") << "phone"
+                               << "phone";
     }
     void orderCategoryText() {
         QFETCH(QString, text);
-        QFETCH(OrderCategory, category);
-        QCOMPARE(OrderProvider::parseOrderCategory(text), category);
+        QFETCH(QString, category);
+        const std::optional<OrderCategory> read = OrderProvider::parseOrderCategory(text);
+        QCOMPARE(read.has_value(), !category.isEmpty());
+        if (read)
+            QCOMPARE(lowerCaseName(*read), category);
     }
 
     void paidAndChange_data() {

@@ -87,7 +87,7 @@ QCoro::Task<bool> payByCard(app::MyApp* root, bool phone, bool fill, QString but
     QWidget* window = root->window();
     OrderProvider& order = root->get<OrderProvider>();
     if (fill)
-        fillCashierCart(order);
+        co_await fillCashierCart(order);
     co_await walkSettled(window);
     view::PaymentDialog* payment = openPaymentDialog(window);
     if (!payment) {

@@ -1,7 +1,5 @@
 #include "demo_walk_cart.h"
 
-#include "demo_cashier_cart.h"
-
 #include "app/cart_wiring.h"
 #include "app/my_app.h"
 #include "data/local_database.h"
@@ -79,11 +77,11 @@ QCoro::Task<bool> walkHomeCart(app::MyApp* root, QString folder) {
     OrderProvider& order = root->get<OrderProvider>();
     bool ok = true;
     order.clearCartLocally();
-    fillCashierCart(order, 1);
+    co_await fillCashierCart(order, 1);
     const QString oneLine = QStringLiteral("cart-1-line");
     ok &= co_await homeCartAtTillSizes(root, folder, oneLine);
     order.clearCartLocally();
-    fillCashierCart(order);
+    co_await fillCashierCart(order);
     const QString threeLines = QStringLiteral("cart-3-lines");
     ok &= co_await homeCartAtTillSizes(root, folder, threeLines);
     order.setVoucherController(QStringLiteral("SAVE10"));
@@ -156,8 +154,9 @@ QCoro::Task<bool> walkCart(app::MyApp* root, DemoMerchant merchant, QString fold
 
     // The cashier's cart with a table chosen from the back end's free tables.
     co_await tables.getTables();
+    // Filled first: an add while a table is chosen goes to that table's cart on the back end.
+    co_await fillCashierCart(order);
     tables.setTable(QStringLiteral("Table 4"));
-    fillCashierCart(order);
     ok &= !order.onlineCartItems().isEmpty();
     const QString cashierName = QStringLiteral("cart-cashier");
     ok &= co_await bothWidths(root, folder, cashierName);
@@ -259,17 +258,34 @@ CartWindow::CartWindow(app::MyApp& root, int width) {
     window->show();
 }
 
-// The first `count` lines of the sample cart, one of them discounted and with a note.
-void fillCashierCart(OrderProvider& order, int count) {
-    QList<model::CartItem> lines = demoCashierCartLines(
-        LocalDatabase::getFilteredItemsFromHive(QString(), false, QStringLiteral("dinein")));
-    if (lines.size() > count)
-        lines.resize(count);
-    const QString id = order.ensureLocalCartId();
-    model::CartHeaderSnapshot header;
-    header.localCartId = id;
-    LocalDatabase::saveCartSnapshot(header, lines);
-    order.loadCartLocally(id);
+QCoro::Task<void> fillCashierCart(OrderProvider& order, int count) {
+    // The menu of the cart's own category: what the tiles beside the cart show and charge.
+    const QString category = lowerCaseName(order.orderCategory());
+    const QList<model::ItemModel> menu =
+        LocalDatabase::getFilteredItemsFromHive(QString(), false, category);
+    int added = 0;
+    for (const model::ItemModel& item : menu) {
+        if (added == count)
+            break;
+        if (item.prices.isEmpty() || item.prices.first().isVariablePrice())
+            continue;
+        // What the product details' "Add to order" adds: the first size, two of the first item,
+        // a note on the second.
+        const QString catId = item.catId;
+        const QString itemId = item.itemId;
+        const QString notes = added == 1 ? QStringLiteral("No onions, please") : QString();
+        const QString quantity = added == 0 ? QStringLiteral("2") : QStringLiteral("1");
+        const QString size = item.prices.first().size.value_or(QString());
+        const QString noTable;
+        const std::optional<model::ItemDetailsModel> noDetails;
+        const std::optional<model::ItemModel> tapped = item;
+        co_await order.addToCart(catId, QString(), itemId, notes, quantity, size, noTable,
+                                 noDetails, tapped, false);
+        ++added;
+    }
+    if (added < count || int(order.onlineCartItems().size()) < added)
+        std::fprintf(stderr, "demo: %d of %d menu items came into the cart\n",
+                     int(order.onlineCartItems().size()), count);
 }
 
 void runCartWalk(app::MyApp& root, const DemoMerchant& merchant, const QString& outputFolder,

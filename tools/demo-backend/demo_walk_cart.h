@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <QCoroTask>
+
 #include <functional>
 #include <memory>
 
@@ -36,9 +38,10 @@ struct CartWindow {
     CartWindow(app::MyApp& root, int width);
 };
 
-// The first `count` (at most three) lines of the menu in the cashier's local cart
-// (demoCashierCartLines), priced as the menu prices them.
-void fillCashierCart(OrderProvider& order, int count = 3);
+// The first `count` items of the menu of the cart's order category added to the cashier's cart
+// as the product details add them (two of the first, a note on the second): the lines are
+// priced as the tiles beside the cart show them.
+QCoro::Task<void> fillCashierCart(OrderProvider& order, int count = 3);
 
 void runCartWalk(app::MyApp& root, const DemoMerchant& merchant, const QString& outputFolder,
                  std::function<void(bool)> done);

@@ -164,9 +164,10 @@ QCoro::Task<bool> walkCheckout(app::MyApp* root, QString folder) {
     OrderProvider& order = root->get<OrderProvider>();
     const QSize size = window->size();
     const OrderCategory category = order.orderCategory();
-    if (category != OrderCategory::dinein)
-        order.changeOrderCategory(OrderCategory::dinein);
     order.clearCartLocally();
+    // The category switch, as the cashier makes it: the menu comes with it.
+    if (category != OrderCategory::dinein)
+        co_await order.handleOnCategoryChange(OrderCategory::dinein);
     bool ok =
         co_await checkoutAtWidth(root, folder, QSize(1280, 800), QStringLiteral("desktop"), false);
     order.clearCartLocally();
@@ -175,7 +176,7 @@ QCoro::Task<bool> walkCheckout(app::MyApp* root, QString folder) {
     ok = phoneOk && ok;
     order.clearCartLocally();
     if (category != OrderCategory::dinein)
-        order.changeOrderCategory(category);
+        co_await order.handleOnCategoryChange(category);
     walkAskSize(window, size);
     co_await walkSettled(window, size);
     co_return ok;

@@ -100,7 +100,7 @@ QCoro::Task<bool> walkCustomers(app::MyApp* root, QString folder) {
     bool ok = true;
     order.clearCartLocally();
     customers.clearSelectedCustomer();
-    fillCashierCart(order);
+    co_await fillCashierCart(order);
     for (const int width : {kDesktopWidth, kPhoneWidth})
         ok &= co_await pickerAt(root, folder, width);
     order.clearCartLocally();

@@ -103,9 +103,10 @@ QCoro::Task<bool> newPhoneOrderAt(app::MyApp* root, DemoPrinterPeer* printer, QS
     OrderProvider* order = &root->get<OrderProvider>();
     PhoneOrderProvider* phone = &root->get<PhoneOrderProvider>();
     const OrderCategory before = order->orderCategory();
-    // The cart is filled, then taken as a phone order (the switch is forced over its lines).
-    fillCashierCart(*order);
+    // A phone order from the start: its lines at the phone menu's prices.
+    order->clearCartLocally();
     co_await order->handleOnCategoryChange(OrderCategory::phone, true);
+    co_await fillCashierCart(*order);
     QCoro::connect(phone->phoneOrderHandlerOnCartProcessOnTap(), window, [] {});
     const std::function<bool()> formShown = [window] { return shownForm(window) != nullptr; };
     bool ok = co_await walkUntil(formShown);
@@ -241,13 +242,19 @@ QCoro::Task<bool> pagesAt(app::MyApp* root, DemoPrinterPeer* printer, QString fo
 QCoro::Task<bool> walkPhoneOrders(app::MyApp* root, DemoPrinterPeer* printer, QString folder) {
     QWidget* window = root->window();
     const QSize before = window->size();
-    root->get<OrderProvider>().clearCartLocally();
+    OrderProvider* order = &root->get<OrderProvider>();
+    const OrderCategory category = order->orderCategory();
+    order->clearCartLocally();
     const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
     if (LocalDatabase::getPrintersListForASpecificUser(user.posUserId).isEmpty())
         seedDemoPrinters(user.posUserId);
     bool ok = true;
     for (const int width : {1280, 438})
         ok &= co_await pagesAt(root, printer, folder, width);
+    // The phone order opened last is put away and the till goes back to its category, as the
+    // cashier switches it back.
+    order->clearCartLocally();
+    co_await order->handleOnCategoryChange(category);
     walkAskSize(window, before);
     co_await walkPause(50);
     co_return ok;

@@ -73,7 +73,7 @@ QCoro::Task<bool> payByCash(app::MyApp* root, bool phone, QString received, QStr
                             QString methodsPicture, QString endPicture) {
     QWidget* window = root->window();
     OrderProvider& order = root->get<OrderProvider>();
-    fillCashierCart(order);
+    co_await fillCashierCart(order);
     co_await walkSettled(window);
     view::PaymentDialog* payment = co_await walkPayNow(window, &order, phone);
     if (!payment)

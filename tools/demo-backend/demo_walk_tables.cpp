@@ -269,8 +269,10 @@ QCoro::Task<bool> walkTables(QPointer<app::Home> home, const DemoMerchant* merch
     } else if (!waiter) {
         ok = failed("the sample merchant has no waiter");
     }
-    if (order.orderCategory() != category)
-        order.changeOrderCategory(category);
+    if (order.orderCategory() != category) {
+        order.clearCartLocally();
+        co_await order.handleOnCategoryChange(category);
+    }
     ok = ok && home && co_await homeAt(home, 1280);
     co_return ok;
 }

@@ -105,7 +105,7 @@ QCoro::Task<bool> walkVouchers(app::MyApp* root, QString folder) {
     CustomerInfoProvider& customers = root->get<CustomerInfoProvider>();
     order.clearCartLocally();
     root->get<TableProvider>().clearTableSelection();
-    fillCashierCart(order);
+    co_await fillCashierCart(order);
     // The customer picker arrives with the customers' screens; until then the walk chooses the
     // back end's loyal customer itself.
     model::CustomerDetailsModel ada;

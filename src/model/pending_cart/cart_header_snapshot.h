@@ -67,7 +67,9 @@ struct CartHeaderSnapshot {
     QString status = QStringLiteral("active");
     QString queueReason;
     QString orderType = QStringLiteral("pickup");
-    QString orderCategory = QStringLiteral("dinein");
+    // Empty until the writer names one: a cart restored without it stays in the category the
+    // till stands on.
+    QString orderCategory;
     bool isPhoneOrder = false;
     std::optional<QString> tableNumber;
     std::optional<QString> customerName;

@@ -72,28 +72,21 @@ QCoro::Task<void> PendingCartsProvider::deleteCart(QString localCartId) {
 QCoro::Task<bool> PendingCartsProvider::resumeCart(OrderProvider& order, QString localCartId) {
     setLoading(true);
     bool resumed = false;
-    std::optional<OrderCategory> switched;
-    const QPointer<OrderProvider> guarded(&order);
     try {
         const std::optional<model::CartSnapshotBundle> bundle =
             LocalDatabase::getCartSnapshotBundle(localCartId);
         if (bundle) {
-            const OrderCategory before = order.orderCategory();
+            // A cart of another category brings that category's menu with it (the cart engine
+            // keeps the two together).
             order.loadCartFromSnapshot(*bundle);
             order.refreshLocalCartSummaries();
             emit order.changed();
             resumed = true;
-            if (order.orderCategory() != before)
-                switched = order.orderCategory();
         }
     } catch (const std::exception& error) {
         qCWarning(lcPendingCarts) << "saved cart could not be resumed:" << error.what();
     }
     setLoading(false);
-    // A cart of another category is sold at that category's prices: the menu beside it shows
-    // them too.
-    if (switched && guarded)
-        co_await guarded->showCatalogueOfCategory(*switched);
     co_return resumed;
 }
 

@@ -9,6 +9,8 @@
 #include "providers/order/order_provider_internal.h"
 #include "providers/table/table_provider.h"
 
+#include <QTimer>
+
 Q_LOGGING_CATEGORY(lcCart, "pos.cart")
 
 namespace cart {
@@ -163,8 +165,21 @@ void OrderProvider::changeOrderType(OrderType type) {
 }
 
 void OrderProvider::changeOrderCategory(OrderCategory category) {
-    m_orderCategory = category;
+    setCartCategory(category);
     emit changed();
+}
+
+void OrderProvider::setCartCategory(OrderCategory category) {
+    if (category == m_orderCategory)
+        return;
+    m_orderCategory = category;
+    // Not at once: whoever changed the category may still hold the menu's items (an add priced
+    // from a tile), and the cart is mid-restore.
+    const quint64 loadsBefore = m_catalogueLoads;
+    QTimer::singleShot(0, this, [this, loadsBefore] {
+        if (m_catalogueLoads == loadsBefore)
+            QCoro::connect(showCatalogueOfCategory(m_orderCategory), this, [] {});
+    });
 }
 
 // ---- Category, phone flag and currency
@@ -195,6 +210,7 @@ QCoro::Task<void> OrderProvider::handleOnCategoryChange(OrderCategory category, 
 }
 
 QCoro::Task<void> OrderProvider::showCatalogueOfCategory(OrderCategory category) {
+    ++m_catalogueLoads;
     QPointer<CatItemProvider> catalogue = m_catalogue;
     if (!catalogue)
         co_return;

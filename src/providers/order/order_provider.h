@@ -319,7 +319,8 @@ public:
     static QList<model::OnlineCartSubItem> mapCartSubItems(const model::CartItem& line);
     static model::OrderTotalModel
     restoreOrderTotalsFromSnapshot(const model::CartHeaderSnapshot& header);
-    static OrderCategory parseOrderCategory(const QString& text);
+    // The order category a stored cart names; none when it names none the till knows.
+    static std::optional<OrderCategory> parseOrderCategory(const QString& text);
 
     // ---- Product choice
 
@@ -393,6 +394,10 @@ public:
         "connectivity & try again.");
     static inline const QString kLocalAddFailed =
         QStringLiteral("Unable to add this item while offline. Please try again.");
+    // %1: the cart's order category, as the selector names it.
+    static inline const QString kNotSoldInCartCategory =
+        QStringLiteral("This item is not sold in this size in the cart's order category (%1). "
+                       "The cart stays as it was.");
     static inline const QString kTableAlreadyActive =
         QStringLiteral("This Table is already active. You cannot add items");
     static inline const QString kNoPriceForRetail = cart::kNoPrice;
@@ -859,6 +864,11 @@ private:
     // Tests set up carts that only later operations (server loads, adds) would otherwise build.
     friend struct OrderProviderTestAccess;
 
+    // The cart's order category becomes `category`; when that changes it, the menu loads the
+    // catalogue of the cart's category once the current event is handled (a cart sold at one
+    // category's prices is never shown beside another's), unless a catalogue load starts first.
+    void setCartCategory(OrderCategory category);
+
     // The live cart as one phone order on the back end; true when it was accepted.
     QCoro::Task<bool> syncPhoneOrderToServer(model::UserDetailsModel user, QString localOrderId);
     model::Json buildPhoneOrderUpload(const model::UserDetailsModel& user,
@@ -1040,6 +1050,9 @@ private:
     bool m_showReadyToPaySwitch = false;
     OrderType m_orderType = OrderType::pickup;
     OrderCategory m_orderCategory = OrderCategory::dinein;
+    // Catalogue loads started by showCatalogueOfCategory: a menu change queued by
+    // setCartCategory gives way to one started after it.
+    quint64 m_catalogueLoads = 0;
     QString m_lastPhoneOrderLocalCartId;
 
     // The delivery fee a restored cart was saved with when no phone customer explains it; it

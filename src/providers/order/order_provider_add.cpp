@@ -35,6 +35,19 @@ std::optional<model::Price> priceOfSize(const QList<model::Price>& prices, const
     return std::nullopt;
 }
 
+// The price of `chosen`'s size (by its id, else by its name) among the item's prices in another
+// order category.
+std::optional<model::Price> priceOfSameSize(const model::ItemDetailsModel& details,
+                                            const model::Price& chosen) {
+    const QList<model::Price> prices = details.prices.value_or(QList<model::Price>());
+    if (chosen.sizeId) {
+        for (const model::Price& price : prices)
+            if (price.sizeId == chosen.sizeId)
+                return price;
+    }
+    return priceOfSize(prices, chosen.size.value_or(QString()));
+}
+
 } // namespace
 
 void OrderProvider::setInventoryProvider(InventoryProvider* inventory) {
@@ -660,17 +673,32 @@ bool OrderProvider::addToCartLocally(const QString& catId, const QString& cookin
     const QMap<QString, int> countsBefore = m_orderCartItemCount;
     QString lineId;
     bool stored = false;
+    QString refusal = kLocalAddFailed;
     try {
+        const OrderCategory tappedIn = m_orderCategory;
         if (m_cartItemList.isEmpty() && !cartId.isEmpty()) {
             if (!loadCartLocally(cartId))
                 throw std::runtime_error("the stored cart could not be read");
         }
+        // The stored cart came back in another order category: the new line is sold at that
+        // category's price of the same size, the price its menu shows once it follows the cart.
+        const bool recategorised = m_orderCategory != tappedIn;
         const model::ItemDetailsModel read =
-            details ? *details
-                    : LocalDatabase::getItemDetailsFromHive(itemId, lowerCaseName(m_orderCategory));
+            details && !recategorised
+                ? *details
+                : LocalDatabase::getItemDetailsFromHive(itemId, lowerCaseName(m_orderCategory));
+        std::optional<model::Price> samePrice;
+        if (recategorised) {
+            samePrice = priceOfSameSize(read, price);
+            if (!samePrice) {
+                refusal = kNotSoldInCartCategory.arg(displayName(m_orderCategory));
+                throw std::runtime_error("the item's size has no price in the cart's category");
+            }
+        }
+        const model::Price& linePrice = samePrice ? *samePrice : price;
         const AddonSerializationResult addons = serializeSelectedAddons(read);
-        const double reference = price.referenceQty();
-        const double base = price.basePrice();
+        const double reference = linePrice.referenceQty();
+        const double base = linePrice.basePrice();
         const double perUnitDiscount = resolvePerUnitDiscount(&read, item);
 
         qint64 lineQty = 1;
@@ -679,14 +707,14 @@ bool OrderProvider::addToCartLocally(const QString& catId, const QString& cookin
         QString descriptorPrice;
         if (reference > 0) {
             const double amount = cart::numberOr0(quantityText);
-            beforeDiscount = price.variableUnitPrice() * amount + perUnitDiscount;
+            beforeDiscount = linePrice.variableUnitPrice() * amount + perUnitDiscount;
             lineDiscount = perUnitDiscount;
             descriptorPrice = model::fixedDecimals(beforeDiscount, 2);
         } else {
             lineQty = parseQuantity(model::jsonText(quantityText));
             beforeDiscount = base * lineQty;
             lineDiscount = lineQty * perUnitDiscount;
-            descriptorPrice = price.price ? *price.price : model::fixedDecimals(base, 2);
+            descriptorPrice = linePrice.price ? *linePrice.price : model::fixedDecimals(base, 2);
         }
         const double afterDiscount = std::max(beforeDiscount - lineDiscount, 0.0);
         const double lineTotal = std::max(afterDiscount + addons.addonTotal, 0.0);
@@ -697,7 +725,7 @@ bool OrderProvider::addToCartLocally(const QString& catId, const QString& cookin
         line.itemName =
             firstNonEmpty(read.itemName, item ? std::optional(item->itemName) : std::nullopt);
         line.photo = firstNonEmpty(read.photo, item ? item->photo : std::nullopt);
-        line.price = cart::priceDescriptor(descriptorPrice, price);
+        line.price = cart::priceDescriptor(descriptorPrice, linePrice);
         line.qty = model::wholeText(lineQty);
         line.totalPrice = model::fixedDecimals(lineTotal, 2);
         line.discount = model::fixedDecimals(lineDiscount, 2);
@@ -743,7 +771,7 @@ bool OrderProvider::addToCartLocally(const QString& catId, const QString& cookin
             }
         }
         m_feedback.playSound(feedback::Sound::Failure);
-        m_feedback.showMsg(kLocalAddFailed);
+        m_feedback.showMsg(refusal);
         emit changed();
         return false;
     }

@@ -344,13 +344,13 @@ OrderProvider::restoreOrderTotalsFromSnapshot(const model::CartHeaderSnapshot& h
     return totals;
 }
 
-OrderCategory OrderProvider::parseOrderCategory(const QString& text) {
+std::optional<OrderCategory> OrderProvider::parseOrderCategory(const QString& text) {
     for (OrderCategory category :
          {OrderCategory::phone, OrderCategory::dinein, OrderCategory::takeaway}) {
         if (lowerCaseName(category) == text)
             return category;
     }
-    return OrderCategory::dinein;
+    return std::nullopt;
 }
 
 void OrderProvider::restorePointsIntoDetails(bool onlyWhenEmpty) {
@@ -434,7 +434,13 @@ void OrderProvider::loadCartFromSnapshot(const model::CartSnapshotBundle& bundle
 
     m_orderType =
         header.orderType == QLatin1String("delivery") ? OrderType::delivery : OrderType::pickup;
-    m_orderCategory = parseOrderCategory(header.orderCategory);
+    // A cart stored without a category it names (or with one no till knows) was built on the
+    // category the till stands on; it is not moved to another one's prices.
+    if (const std::optional<OrderCategory> stored = parseOrderCategory(header.orderCategory))
+        setCartCategory(*stored);
+    else
+        qCInfo(lcCart) << "stored cart names no order category (" << header.orderCategory
+                       << "): it keeps" << lowerCaseName(m_orderCategory);
     m_isPhoneOrder = header.isPhoneOrder;
     const Json voucher = payloadValue("voucher");
     if (voucher.is_object() && !voucher.empty())
