@@ -1142,7 +1142,8 @@ private:
     std::optional<FakeReply> answer(const testsupport::RecordedRequest& r) {
         if (r.apiPath == QLatin1String("/loadItemByCategory"))
             return plainMenuReply(
-                OrderProvider::parseOrderCategory(r.queryValue(QStringLiteral("order_type"))));
+                OrderProvider::parseOrderCategory(r.queryValue(QStringLiteral("order_type")))
+                    .value_or(OrderCategory::dinein));
         if (r.apiPath == QLatin1String("/payNow_pos")) {
             QString local = r.queryValue(QStringLiteral("local_order_id"));
             if (local.isEmpty())
