@@ -102,6 +102,14 @@ checkout::CheckoutServices orderServices(OrderProvider& provider) {
     return services;
 }
 
+// The question is the cart's: its helper is a temporary, and the question copies what it needs.
+QCoro::Task<bool> askKeepForLater(QPointer<MyApp> app, QString text) {
+    if (!app)
+        co_return false;
+    co_return co_await view::CartHelper(cartDeps(*app))
+        .keepForLaterQuestion(&app->navigator(), std::move(text));
+}
+
 } // namespace
 
 std::shared_ptr<const view::CheckoutContext> checkoutContext(MyApp& root) {
@@ -134,6 +142,10 @@ void installPlacementScreens(MyApp& root) {
     const QPointer<OrderProvider> order(&root.get<OrderProvider>());
     hooks.launchPaymentWebView = [order](OrderProvider::CardPaymentLaunch launch) {
         return launchPaymentWebView(order, std::move(launch));
+    };
+    const QPointer<MyApp> guarded(&root);
+    hooks.askKeepForLater = [guarded](QString text) {
+        return askKeepForLater(guarded, std::move(text));
     };
     root.get<OrderProvider>().setPlacementHooks(std::move(hooks));
 

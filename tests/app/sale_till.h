@@ -13,6 +13,7 @@
 #include "view/cart/cart.h"
 #include "view/checkout/payment_dialog.h"
 #include "view/drawer_pages/offline_orders_page.h"
+#include "view/home/bottom_nav_bar_mobile.h"
 #include "view/home/drawer_entries.h"
 #include "view/retail/retail_homepage.h"
 
@@ -48,8 +49,9 @@ inline const QStringList kLostAnswers{QStringLiteral("dropped"), QStringLiteral(
 struct SaleTill : phonetest::PhoneTill {
     QList<QPointer<splitapp::ShareCardWindow>> windows;
 
-    SaleTill()
-        : PhoneTill(SignedIn{1280}) {
+    // `width`: the window's, 1280 (desktop) unless told.
+    explicit SaleTill(int width = 1280)
+        : PhoneTill(SignedIn{width}) {
         afterStart();
         backend.setReply("POST", "/sync_offline_request",
                          FakeReply::envelope(1, QStringLiteral("Synced")));
@@ -108,7 +110,13 @@ struct SaleTill : phonetest::PhoneTill {
         settle();
     }
 
-    view::CartPanelBase* cartPanel() const {
+    // At a phone's width the cart is a tab of its own: the cashier opens it to pay or clear.
+    view::CartPanelBase* cartPanel() {
+        if (auto* bar = qobject_cast<view::BottomNavBarMobile*>(root->home()->currentPage());
+            bar && bar->shownTab() != 1) {
+            QTest::mouseClick(bar->cartTab(), Qt::LeftButton);
+            settle();
+        }
         for (auto* panel : root->window()->findChildren<view::CartPanelBase*>())
             if (panel->isVisible())
                 return panel;

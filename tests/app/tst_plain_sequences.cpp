@@ -2,9 +2,16 @@
 // back end that keeps the orders it is sent: lines added, removed and changed, voucher and points,
 // Pay Now by cash or card with every kind of answer, the card page paid, declined, left open or
 // closed, a second Pay Now while it is open, the table lists loaded from the drawer and the status
-// bar, the offline switch, Sync, Saved carts, Clear, signing out and in, and the till killed and
-// started again. RapidCheck draws the steps and shrinks a failing run to the fewest steps that
-// still fail. After every step:
+// bar, the offline switch, Sync, Saved carts, Clear, signing out and in, the order category, and
+// the till killed and started again; a lost answer followed by Clear, by a restart, or by a line
+// removed and put back; an edit while the card page is open; a success without "order_detail";
+// an upload answered code 1 without ids; and what the last message said to do, done. RapidCheck
+// draws the steps and shrinks a failing run to the fewest steps that still fail. After every
+// step:
+// - Pay Now is offered while a sale is on screen and leads somewhere; a card order the back end
+//   made opens its page; what the till asks and what a page charges is the sale by the menu's
+//   prices (the test's own, per order category), and the menu shows the cart category's prices;
+// - a sale does not change while its card page is open;
 // - the back end holds at most one order per sale that carries money (a card order no page paid
 //   carries none: after a decline the cashier may pay another way), and a finished sale's order
 //   has the lines the cashier last paid;
@@ -12,11 +19,17 @@
 // - nothing reaches the back end for a sale the cashier was told failed or cleared;
 // - no finished sale can be resumed from Saved carts or stays on screen to be paid again;
 // - every card page names an order the back end holds, and a sale has one card page at a time.
-// A failure prints its seed and its steps. PLAIN_SEQ_SEED=<n> replays a seed, PLAIN_SEQ_RUNS=<n>
-// sets how many runs are drawn, PLAIN_SEQ_STEPS=<n> how long a run may grow, PLAIN_SEQ_BUDGET_S=<n>
-// the seconds a width may take (shrinking included), PLAIN_SEQ_TRACE=1 logs every step.
+// At the end of every run, online, the till's own advice is followed until nothing is on screen,
+// awaiting an answer or waiting for upload: every sale then ended in one order that carries the
+// money taken, and each method drawn finished a sale. A search that made fewer real runs than
+// PLAIN_SEQ_MIN_RUNS before its time was up fails. PLAIN_SEQ_NO_MENU=1 leaves out the menu's
+// check. A failure prints its seed and its steps. PLAIN_SEQ_SEED=<n> replays a seed,
+// PLAIN_SEQ_RUNS=<n> sets how many runs are drawn, PLAIN_SEQ_STEPS=<n> how long a run may grow,
+// PLAIN_SEQ_BUDGET_S=<n> the seconds a width may take (shrinking included), PLAIN_SEQ_TRACE=1
+// logs every step.
 #include "catalogue_fixture.h"
 #include "phone_till.h"
+#include "sale_till.h"
 #include "split_root.h"
 #include "test_registry.h"
 
@@ -27,6 +40,7 @@
 #include "app/signed_in_home.h"
 #include "database/tables/orders_table.h"
 #include "model/item_model.h"
+#include "providers/cat_item/cat_item_provider.h"
 #include "providers/table/table_provider.h"
 #include "ui/custom_input.h"
 #include "view/cart/cart.h"
@@ -35,8 +49,10 @@
 #include "view/connectivity/online_offline_status.h"
 #include "view/drawer_pages/offline_orders_page.h"
 #include "view/home/bottom_nav_bar_mobile.h"
+#include "view/home/order_category_widget.h"
 #include "view/home/sidebar_drawer.h"
 #include "view/login/login_page.h"
+#include "view/product/product_card.h"
 #include "view/settings/settings.h"
 
 #include <rapidcheck.h>
@@ -65,6 +81,10 @@ using PlainLines = QList<std::pair<QString, int>>;
 // The answers a till meets: Answer's kinds, and an HTTP 4xx whose body says code 1.
 enum class PlainReply {
     Accepted,
+    // Success with the order's ids and no "order_detail".
+    AcceptedBare,
+    // An upload answered code 1 without the orders' ids; the back end made them.
+    UploadNoIds,
     Dropped,
     TimedOut,
     Http500,
@@ -83,6 +103,10 @@ const char* plainReplyName(PlainReply r) {
     switch (r) {
     case PlainReply::Accepted:
         return "accepted";
+    case PlainReply::AcceptedBare:
+        return "accepted without order_detail";
+    case PlainReply::UploadNoIds:
+        return "code 1 without ids";
     case PlainReply::Dropped:
         return "dropped";
     case PlainReply::TimedOut:
@@ -104,15 +128,25 @@ const char* plainReplyName(PlainReply r) {
 // Whether the back end made the order although the answer did not say so (the worst case of
 // each kind for a second order).
 bool plainBackEndTakes(PlainReply r) {
-    return r == PlainReply::Accepted || r == PlainReply::Dropped || r == PlainReply::TimedOut ||
+    return r == PlainReply::Accepted || r == PlainReply::AcceptedBare ||
+           r == PlainReply::UploadNoIds || r == PlainReply::Dropped || r == PlainReply::TimedOut ||
            r == PlainReply::Unreadable;
 }
+// Whether the answer tells the till the order was made.
+bool plainSettles(PlainReply r) {
+    return r == PlainReply::Accepted || r == PlainReply::AcceptedBare ||
+           r == PlainReply::UploadNoIds;
+}
 
-// The answer on the wire; `accepted` is the body the back end gives when it took the order.
-FakeReply plainWire(PlainReply r, const FakeReply& accepted) {
+// The answer on the wire; `accepted` is the body the back end gives when it took the order, `bare`
+// the same success without the order's details (or, for an upload, without the orders' ids).
+FakeReply plainWire(PlainReply r, const FakeReply& accepted, const FakeReply& bare) {
     switch (r) {
     case PlainReply::Accepted:
         return accepted;
+    case PlainReply::AcceptedBare:
+    case PlainReply::UploadNoIds:
+        return bare;
     case PlainReply::Dropped:
         return phonetest::replyFor(Answer::Dropped);
     case PlainReply::TimedOut:
@@ -186,17 +220,50 @@ QString plainJsonText(const FakeJson& object, const char* key) {
                            : QString::fromStdString(it->dump());
 }
 
-// What the cashier sells: three dishes of the menu.
+// What the cashier sells: three dishes of the menu, each priced for dine-in and for takeaway.
 struct PlainDish {
     const char* id;
-    const char* price;
+    const char* dinein;
+    const char* takeaway;
 };
-constexpr PlainDish kPlainDishes[] = {{"61", "4.50"}, {"62", "12.00"}, {"63", "7.25"}};
+constexpr PlainDish kPlainDishes[] = {
+    {"61", "4.50", "4.00"}, {"62", "12.00", "11.00"}, {"63", "7.25", "6.50"}};
+const char* plainPrice(const PlainDish& dish, OrderCategory category) {
+    return category == OrderCategory::takeaway ? dish.takeaway : dish.dinein;
+}
+// The menu's price of an item in an order category, in cents; -1 for an item the menu lacks.
+qint64 plainMenuCents(const QString& item, OrderCategory category) {
+    for (const PlainDish& d : kPlainDishes)
+        if (item == QLatin1String(d.id))
+            return plainCents(QString::fromLatin1(plainPrice(d, category)));
+    return -1;
+}
+// The menu as "/loadItemByCategory" answers it for one order category.
+FakeReply plainMenuReply(OrderCategory category) {
+    FakeJson items = FakeJson::array();
+    for (const PlainDish& d : kPlainDishes) {
+        const QString id = QString::fromLatin1(d.id);
+        const std::string price = plainPrice(d, category);
+        FakeJson item =
+            cataloguetest::itemJson(id, QStringLiteral("Dish ") + id,
+                                    QStringLiteral("&#36;") + QString::fromStdString(price));
+        for (FakeJson* prices : {&item["prices"], &item["item_details"]["prices"]})
+            for (auto& p : *prices)
+                p["price"] = price;
+        item["cat_id"] = "7";
+        items.push_back(item);
+    }
+    return cataloguetest::dataReply(items);
+}
 
 // One sale as the cashier sees it: from the first line on screen until it is paid or cleared.
 struct PlainSale {
     enum class End { Open, Finished, Cleared };
     End end = End::Open;
+    // The order category its first line was rung in: the menu's prices of its lines.
+    OrderCategory category = OrderCategory::dinein;
+    // Attempts that went out and got no answer that settles them.
+    bool inDoubt = false;
     qint64 takenCents = 0;
     QStringList takenBy; // "card" or "cash", one per payment
     PlainLines paidLines;
@@ -219,6 +286,8 @@ struct PlainCardPage {
     QPointer<splitapp::ShareCardWindow> window;
     int sale = -1;
     PlainLines lines;
+    // What the sale comes to by the menu's prices when the page opened.
+    qint64 dueCents = -1;
     // What the window was asked to load, kept past the window.
     QList<QUrl> loads;
     bool paid = false;
@@ -253,7 +322,7 @@ public:
         item.catId = QStringLiteral("7");
         item.itemName = QStringLiteral("Dish ") + item.itemId;
         model::Price price = model::Price::empty();
-        price.price = QString::fromLatin1(d.price);
+        price.price = QString::fromLatin1(plainPrice(d, order().orderCategory()));
         price.size = QStringLiteral("Regular");
         price.sizeId = 1;
         item.prices = QList<model::Price>{price};
@@ -312,64 +381,141 @@ public:
         settle();
     }
 
-    // "Pay Now" in the cart panel, the method's tile, the amount and Confirm.
+    // "Pay Now" in the cart panel, the method's tile, the amount and Confirm. With lines on
+    // screen Pay Now must be there, and it must lead somewhere: the payment dialog, the sale's
+    // card page brought forward, an attempt sent again, or a message that says why not.
     void payNow(bool card, PlainReply reply) {
         closeDialogs();
         m_payAnswer = reply;
+        m_methodsDrawn.insert(card ? QStringLiteral("card") : QStringLiteral("cash"));
+        m_lastMethodCard = card;
+        noteScreen();
+        const PlainLines lines = screenLines();
         view::CartPanelBase* panel = cartPanel();
         QPushButton* pay =
             panel ? panel->findChild<QPushButton*>(QStringLiteral("payNowButton")) : nullptr;
         if (!pay || !pay->isVisible() || !pay->isEnabled()) {
             m_note = QStringLiteral("no Pay Now");
+            if (!lines.isEmpty())
+                fail(QStringLiteral("sale %1 is on screen (%2) and no Pay Now is offered")
+                         .arg(m_current)
+                         .arg(plainLinesText(lines)));
             return;
         }
         const int sale = m_current;
-        const PlainLines lines = screenLines();
-        const qint64 due = qRound64(order().orderTotalModel().total.value_or(0.0) * 100);
+        m_lastPaySale = sale;
+        const qint64 due = modelDue(sale);
+        const qint64 asked = qRound64(order().orderTotalModel().total.value_or(0.0) * 100);
+        if (sale >= 0 && due >= 0 && due != asked)
+            return fail(QStringLiteral("sale %1 (%2) comes to %3 by the menu's prices, the till "
+                                       "asks %4")
+                            .arg(sale)
+                            .arg(plainLinesText(lines), plainMoney(due), plainMoney(asked)));
         const qsizetype windowsBefore = m_pages.size();
+        const qsizetype sentBefore =
+            m_till.backend.requestsTo(QStringLiteral("/payNow_pos")).size();
+        const int forwardBefore = broughtForward();
         m_stepSale = sale;
+        m_stepLines = lines;
+        m_stepDue = due;
         const auto leave = qScopeGuard([this] { m_stepSale = -1; });
         QTest::mouseClick(pay, Qt::LeftButton);
         view::PaymentDialog* dialog = nullptr;
-        if (!QTest::qWaitFor([&] { return (dialog = paymentDialog()) != nullptr; }, 2000)) {
-            m_note = QStringLiteral("no payment dialog");
-            return; // refused before the dialog (a window brought forward, a message)
-        }
-        (void)QTest::qWaitFor([&] { return !dialog->methodTiles().isEmpty(); }, 2000);
-        const QString code = card ? QStringLiteral("windcave") : QStringLiteral("cash");
-        bool chosen = false;
-        for (QPushButton* tile : dialog->methodTiles())
-            if (tile->property("paymentCode").toString() == code) {
-                tile->click();
-                chosen = true;
+        if (QTest::qWaitFor([&] { return (dialog = paymentDialog()) != nullptr; }, 2000)) {
+            (void)QTest::qWaitFor([&] { return !dialog->methodTiles().isEmpty(); }, 2000);
+            const QString code = card ? QStringLiteral("windcave") : QStringLiteral("cash");
+            bool chosen = false;
+            for (QPushButton* tile : dialog->methodTiles())
+                if (tile->property("paymentCode").toString() == code) {
+                    tile->click();
+                    chosen = true;
+                }
+            if (!chosen) {
+                m_note = QStringLiteral("no tile for ") + code;
+                return;
             }
-        if (!chosen) {
-            m_note = QStringLiteral("no tile for ") + code;
-            return;
+            settle();
+            if (!card && dialog->receivedField())
+                dialog->receivedField()->setText(plainMoney(due >= 0 ? due : asked));
+            QPointer<view::PaymentDialog> open(dialog);
+            dialog->confirmButton()->click();
+            QTest::qWait(20);
+            (void)QTest::qWaitFor([&] { return !open || !open->isPlacing(); },
+                                  int(phonetest::kTillTimeout.count()) * 4);
+        } else {
+            // No dialog: an attempt sent again as it was, the card page brought forward, or a
+            // refusal that says why.
+            (void)QTest::qWaitFor(
+                [&] {
+                    return m_till.backend.requestsTo(QStringLiteral("/payNow_pos")).size() >
+                               sentBefore ||
+                           broughtForward() > forwardBefore || !m_till.told.texts.isEmpty() ||
+                           shownButton(QStringLiteral("Keep for later")) != nullptr;
+                },
+                1000);
+            if (m_till.backend.requestsTo(QStringLiteral("/payNow_pos")).size() > sentBefore)
+                (void)QTest::qWaitFor(
+                    [&] {
+                        return !m_till.told.texts.isEmpty() || m_pages.size() > windowsBefore ||
+                               order().onlineCartItems().isEmpty();
+                    },
+                    int(phonetest::kTillTimeout.count()) * 4);
+            if (m_till.backend.requestsTo(QStringLiteral("/payNow_pos")).size() == sentBefore &&
+                broughtForward() == forwardBefore && m_till.told.texts.isEmpty() &&
+                !shownButton(QStringLiteral("Keep for later")))
+                fail(QStringLiteral("Pay Now for sale %1 (%2) did nothing: no payment dialog, "
+                                    "no card page, no message")
+                         .arg(sale)
+                         .arg(plainLinesText(lines)));
         }
-        settle();
-        if (!card && dialog->receivedField())
-            dialog->receivedField()->setText(plainMoney(due));
-        QPointer<view::PaymentDialog> open(dialog);
-        dialog->confirmButton()->click();
-        QTest::qWait(20);
-        (void)QTest::qWaitFor([&] { return !open || !open->isPlacing(); },
-                              int(phonetest::kTillTimeout.count()) * 4);
         QTest::qWait(30);
         settle();
+        // Without a connection an attempt in doubt by card is kept for later.
+        bool keptForLater = false;
+        if (QPushButton* keep = shownButton(QStringLiteral("Keep for later"))) {
+            keep->click();
+            keptForLater = true;
+            QTest::qWait(30);
+            settle();
+        }
         m_note = m_till.told.texts.join(QStringLiteral(" | "));
+        // What went out in this step, and by which method.
+        const auto sent = m_till.backend.requestsTo(QStringLiteral("/payNow_pos"));
+        QString provider;
+        for (qsizetype i = sentBefore; i < sent.size(); ++i)
+            provider = sent[i].queryValue(QStringLiteral("payment_provider"));
+        const bool wentOut = sent.size() > sentBefore;
+        if (sale >= 0 && wentOut && !plainSettles(reply) && reply != PlainReply::Refused &&
+            reply != PlainReply::RefusedNoMsg && reply != PlainReply::Http4xx)
+            m_sales[sale].inDoubt = true;
+        if (sale >= 0 && wentOut && plainSettles(reply))
+            m_sales[sale].inDoubt = false;
         if (m_pages.size() > windowsBefore) {
             m_note += QStringLiteral(" [card page opened]");
             for (qsizetype i = windowsBefore; i < m_pages.size(); ++i) {
                 m_pages[i].sale = sale;
                 m_pages[i].lines = lines;
+                m_pages[i].dueCents = due;
             }
             return;
         }
+        if (wentOut && provider == QLatin1String("windcave") && plainSettles(reply) &&
+            !keptForLater)
+            return fail(QStringLiteral("Pay Now by card for sale %1 was answered %2 and no card "
+                                       "page opened; told: %3")
+                            .arg(sale)
+                            .arg(QString::fromLatin1(plainReplyName(reply)), m_note));
         noteStoredOrders(sale);
+        if (keptForLater) {
+            if (sale >= 0)
+                m_sales[sale].inDoubt = true;
+            if (screenLines().isEmpty())
+                m_current = -1;
+            return;
+        }
         if (sale >= 0 && screenLines().isEmpty() && !lines.isEmpty()) {
-            // The cart went: the sale is over, paid in cash.
-            finish(sale, due, QStringLiteral("cash"), lines);
+            // The cart went: the sale is over, paid in cash (or queued, by the method sent).
+            finish(sale, due >= 0 ? due : asked, QStringLiteral("cash"), lines);
         }
     }
 
@@ -492,18 +638,224 @@ public:
             panel ? panel->findChild<QPushButton*>(QStringLiteral("clearCartButton")) : nullptr;
         if (!button || !button->isVisible() || order().onlineCartItems().isEmpty())
             return;
+        noteScreen();
         const int sale = m_current;
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::qWait(30);
-        if (QPushButton* yes = shownButton(QStringLiteral("Yes")))
+        // A sale whose answer never came is taken off the screen and stays listed; any other is
+        // cleared.
+        bool takenOff = false;
+        if (QPushButton* yes = shownButton(QStringLiteral("Yes"))) {
             yes->click();
+        } else if (QPushButton* off = shownButton(QStringLiteral("Take it off"))) {
+            off->click();
+            takenOff = true;
+        }
         QTest::qWait(30);
         settle();
         if (sale >= 0 && order().onlineCartItems().isEmpty()) {
             PlainSale& s = m_sales[sale];
-            if (s.end == PlainSale::End::Open)
+            if (s.end == PlainSale::End::Open && !takenOff)
                 s.end = PlainSale::End::Cleared;
             m_current = -1;
+        }
+    }
+
+    // The order category selector: the other of dine-in and takeaway, as the cashier taps it
+    // (the pill on a desktop, the drop-down's choice on a phone).
+    void switchCategory() {
+        closeDialogs();
+        const OrderCategory target = order().orderCategory() == OrderCategory::takeaway
+                                         ? OrderCategory::dinein
+                                         : OrderCategory::takeaway;
+        for (auto* option : m_till.root->window()->findChildren<view::RadioOption*>())
+            if (option->isVisible() && option->category() == target) {
+                QTest::mouseClick(option, Qt::LeftButton);
+                break;
+            }
+        for (auto* dropdown : m_till.root->window()->findChildren<view::OrderCategoryDropdown*>())
+            if (dropdown->isListEditable()) {
+                const int index = dropdown->findData(static_cast<int>(target));
+                dropdown->setCurrentIndex(index);
+                emit dropdown->activated(index);
+                break;
+            }
+        QTest::qWait(50);
+        settle();
+        waitMenu();
+    }
+
+    // A cart stored in the other order category loaded onto the screen, as the till loads a
+    // stored cart (a table's or a phone order's restored here, a split's cart): one line of
+    // dish 61 at that category's price.
+    void loadStoredCart() {
+        closeDialogs();
+        if (!order().onlineCartItems().isEmpty())
+            return;
+        const OrderCategory other = order().orderCategory() == OrderCategory::takeaway
+                                        ? OrderCategory::dinein
+                                        : OrderCategory::takeaway;
+        const QString id = QStringLiteral("stored-%1").arg(++m_storedCarts);
+        model::CartHeaderSnapshot header;
+        header.localCartId = id;
+        header.orderCategory = lowerCaseName(other);
+        header.status = QStringLiteral("active");
+        model::CartItem line;
+        line.categoryId = QStringLiteral("7");
+        line.itemId = QString::fromLatin1(kPlainDishes[0].id);
+        line.itemName = QStringLiteral("Dish ") + line.itemId;
+        line.price =
+            QString::fromLatin1(plainPrice(kPlainDishes[0], other)) + QStringLiteral("|Regular|1");
+        line.qty = QStringLiteral("1");
+        line.totalPrice = QString::fromLatin1(plainPrice(kPlainDishes[0], other));
+        line.localCartId = id;
+        line.localLineId = id + QStringLiteral("-61");
+        QList<model::CartItem> lines{line};
+        LocalDatabase::saveCartSnapshot(header, lines);
+        order().loadCartLocally(id);
+        settle();
+        waitMenu();
+    }
+
+    // A line taken off and rung again as it was.
+    void removeAndPutBack(int which) {
+        closeDialogs();
+        const auto lines = order().onlineCartItems();
+        if (lines.isEmpty())
+            return;
+        const model::OnlineCartItem line = lines.at(which % lines.size());
+        const QString item = line.itemId;
+        const int qty = int(line.qty);
+        order().removeCartItemLocally(line.rowId);
+        settle();
+        for (int d = 0; d < 3; ++d)
+            if (item == QLatin1String(kPlainDishes[d].id))
+                addLine(d);
+        for (const model::OnlineCartItem& now : order().onlineCartItems())
+            if (now.itemId == item && int(now.qty) != qty)
+                order().updateCartItemQuantityLocally(now.rowId, qty);
+        settle();
+    }
+
+    // After a restart, a sale whose answer never came is on screen or listed as awaiting one.
+    void inDoubtInView(int sale) {
+        if (sale < 0 || !m_sales.count(sale) || !m_sales[sale].inDoubt ||
+            m_sales[sale].end != PlainSale::End::Open)
+            return;
+        noteScreen();
+        if (m_current == sale)
+            return;
+        if (awaitingListed() > 0)
+            return;
+        fail(QStringLiteral("sale %1, whose answer never came, is neither on screen nor listed "
+                            "as awaiting an answer after the restart")
+                 .arg(sale));
+    }
+
+    // Whatever the last message told the cashier to do, done: Pay Now, Sync, the offline switch
+    // off; nothing when it advised nothing.
+    void followAdvice(PlainReply reply) {
+        closeDialogs();
+        const QStringList told = m_lastTold;
+        QString advice;
+        for (const QString& text : told)
+            if (text.contains(QLatin1String("Pay Now")) || text.contains(QLatin1String("Sync")) ||
+                text.contains(QLatin1String("online")))
+                advice = text;
+        m_note = QStringLiteral("advice: ") + (advice.isEmpty() ? QStringLiteral("none") : advice);
+        if (advice.contains(QLatin1String("Pay Now once online"))) {
+            if (m_till.settings->isOfflineMode())
+                offlineSwitch();
+            if (m_till.links.current.isEmpty())
+                m_till.setOnline(true);
+            payNow(m_lastMethodCard, reply);
+        } else if (advice.contains(QLatin1String("Pay Now"))) {
+            payNow(m_lastMethodCard, reply);
+        } else if (advice.contains(QLatin1String("Sync"))) {
+            sync(reply);
+        } else if (advice.contains(QLatin1String("online")) &&
+                   (m_till.settings->isOfflineMode() || m_till.links.current.isEmpty())) {
+            if (m_till.settings->isOfflineMode())
+                offlineSwitch();
+            else
+                m_till.setOnline(true);
+        }
+    }
+
+    // The run's end: online, the till's own advice followed until nothing is on screen or
+    // awaiting an answer; then every sale has ended in one order that carries the money
+    // taken, and each method drawn has finished a sale.
+    void finishEverything() {
+        closeDialogs();
+        if (!m_broken.isEmpty())
+            return;
+        if (m_till.links.current.isEmpty())
+            m_till.setOnline(true);
+        if (m_till.settings->isOfflineMode())
+            offlineSwitch();
+        check();
+        QString lastTold;
+        for (int round = 0; round < 10 && m_broken.isEmpty(); ++round) {
+            keepPageLoads();
+            int open = -1;
+            for (int i = 0; i < m_pages.size(); ++i)
+                if (m_pages[i].window && !m_pages[i].window->gone && !m_pages[i].paid)
+                    open = i;
+            noteScreen();
+            if (open >= 0) {
+                payPage(open);
+            } else if (!screenLines().isEmpty()) {
+                payNow(m_current >= 0 && m_sales[m_current].inDoubt && m_lastMethodCard,
+                       PlainReply::Accepted);
+            } else if (continueAwaiting()) {
+            } else if (!LocalDatabase::getLocalOrders(false).isEmpty()) {
+                sync(PlainReply::Accepted);
+                if (!LocalDatabase::getLocalOrders(false).isEmpty() && round > 6)
+                    break;
+            } else {
+                break;
+            }
+            lastTold = m_till.told.texts.join(QStringLiteral(" | "));
+            check();
+        }
+        if (!m_broken.isEmpty())
+            return;
+        noteScreen();
+        if (!screenLines().isEmpty())
+            return fail(QStringLiteral("dead end: sale %1 (%2) stays on screen after the till's "
+                                       "advice was followed; told: %3")
+                            .arg(m_current)
+                            .arg(plainLinesText(screenLines()), lastTold));
+        if (const int waiting = awaitingListed(); waiting > 0)
+            return fail(QStringLiteral("dead end: %1 sale(s) stay awaiting an answer online; "
+                                       "told: %2")
+                            .arg(waiting)
+                            .arg(lastTold));
+        if (const auto rows = LocalDatabase::getLocalOrders(false); !rows.isEmpty())
+            return fail(QStringLiteral("dead end: %1 order(s) stay waiting for upload online")
+                            .arg(rows.size()));
+        for (const auto& [id, sale] : m_sales)
+            if (sale.end == PlainSale::End::Open && sale.inDoubt)
+                return fail(QStringLiteral("dead end: sale %1, whose answer never came, never "
+                                           "ended")
+                                .arg(id));
+        // Each method drawn finishes a sale of its own.
+        for (const QString& method : m_methodsDrawn) {
+            if (m_methodsFinished.contains(method))
+                continue;
+            addLine(1);
+            payNow(method == QLatin1String("card"), PlainReply::Accepted);
+            keepPageLoads();
+            for (int i = 0; i < m_pages.size(); ++i)
+                if (m_pages[i].window && !m_pages[i].window->gone && !m_pages[i].paid)
+                    payPage(i);
+            check();
+            if (!m_broken.isEmpty())
+                return;
+            if (!m_methodsFinished.contains(method))
+                return fail(QStringLiteral("a sale paid by %1 online, answered accepted, did not "
+                                           "finish; told: %2")
+                                .arg(method, m_note));
         }
     }
 
@@ -550,6 +902,10 @@ public:
         m_current = -1;
         afterStart();
     }
+    int lastPaySale() const { return m_lastPaySale; }
+    bool offline() const {
+        return m_till.settings->isOfflineMode() || m_till.links.current.isEmpty();
+    }
 
     // ---- what must always hold
 
@@ -560,6 +916,26 @@ public:
         noteStoredOrders(m_current);
         if (!m_broken.isEmpty())
             return;
+        checkMenu();
+        if (!m_broken.isEmpty())
+            return;
+        // While its card page is open, the sale does not change.
+        for (const PlainCardPage& page : m_pages) {
+            if (!page.window || page.window->gone || page.paid || page.sale < 0 ||
+                page.sale != m_current)
+                continue;
+            if (screenLines() != page.lines)
+                return fail(QStringLiteral("sale %1 changed while its card page is open: %2 "
+                                           "became %3")
+                                .arg(page.sale)
+                                .arg(plainLinesText(page.lines), plainLinesText(screenLines())));
+            const qint64 due = modelDue(page.sale);
+            if (page.dueCents >= 0 && due >= 0 && due != page.dueCents)
+                return fail(QStringLiteral("sale %1 changed while its card page is open: %2 "
+                                           "became %3")
+                                .arg(page.sale)
+                                .arg(plainMoney(page.dueCents), plainMoney(due)));
+        }
         // Every card page names an order the back end holds; one page at a time per sale.
         std::map<int, int> openPages;
         for (const PlainCardPage& page : m_pages) {
@@ -672,11 +1048,14 @@ public:
     int salesSeen() const { return int(m_sales.size()); }
     // What the last step came to, for the trace.
     QString takeNote() {
-        const QString out = QStringLiteral("sale %1, lines %2, orders %3 %4; told: %5")
-                                .arg(m_current)
-                                .arg(plainLinesText(screenLines()))
-                                .arg(m_held.size())
-                                .arg(m_note, m_till.told.texts.join(QStringLiteral(" | ")));
+        const QString out =
+            QStringLiteral("sale %1, lines %2, orders %3 %4; menu %5 (%6 dishes); told: %7")
+                .arg(m_current)
+                .arg(plainLinesText(screenLines()))
+                .arg(m_held.size())
+                .arg(m_note, lowerCaseName(order().orderCategory()))
+                .arg(m_till.root->get<CatItemProvider>().itemsList().size())
+                .arg(m_till.told.texts.join(QStringLiteral(" | ")));
         m_note.clear();
         return out;
     }
@@ -761,17 +1140,30 @@ private:
     // The back end: it keeps every order it takes, under the local order id it came with, and
     // answers a repeated id with the order it already holds.
     std::optional<FakeReply> answer(const testsupport::RecordedRequest& r) {
+        if (r.apiPath == QLatin1String("/loadItemByCategory"))
+            return plainMenuReply(
+                OrderProvider::parseOrderCategory(r.queryValue(QStringLiteral("order_type")))
+                    .value_or(OrderCategory::dinein));
         if (r.apiPath == QLatin1String("/payNow_pos")) {
             QString local = r.queryValue(QStringLiteral("local_order_id"));
             if (local.isEmpty())
                 local = QStringLiteral("none-%1").arg(m_unnamed++);
             const QString cart = r.queryValue(QStringLiteral("local_cart_id"));
             if (m_stepSale >= 0) {
+                m_attempts.emplace(local, std::pair{m_stepLines, m_stepDue});
                 m_orderSale.emplace(local, m_stepSale);
                 if (!cart.isEmpty())
                     m_cartSale.emplace(cart, m_stepSale);
             }
             FakeJson details = FakeJson::object();
+            FakeReply withDetail = FakeReply::envelope(1, QStringLiteral("Order placed"), details);
+            // An id the back end already holds is answered with the order it holds: it cannot be
+            // refused after it was made.
+            const bool held = m_held.count(local) > 0;
+            if (held &&
+                (m_payAnswer == PlainReply::Refused || m_payAnswer == PlainReply::RefusedNoMsg ||
+                 m_payAnswer == PlainReply::Http4xx))
+                m_payAnswer = PlainReply::Accepted;
             // Refused outright: nothing was made, and nothing of the attempt may go out later.
             if (m_payAnswer == PlainReply::Refused || m_payAnswer == PlainReply::RefusedNoMsg ||
                 m_payAnswer == PlainReply::Http4xx)
@@ -787,8 +1179,10 @@ private:
                          QStringLiteral("Pay Now"));
                 details["order_id"] = o.orderId.toStdString();
                 details["order_number"] = ("N" + o.orderId).toStdString();
+                withDetail = saletest::orderAnswer(o.orderId, QStringLiteral("N") + o.orderId,
+                                                   plainMoney(o.totalCents), o.provider);
             }
-            return plainWire(m_payAnswer,
+            return plainWire(m_payAnswer, withDetail,
                              FakeReply::envelope(1, QStringLiteral("Order placed"), details));
         }
         if (r.apiPath == QLatin1String("/sync_offline_request")) {
@@ -804,8 +1198,10 @@ private:
                                        {"order_id", o.orderId.toStdString()},
                                        {"order_number", ("N" + o.orderId).toStdString()}});
                 }
-            return plainWire(m_syncAnswer, FakeReply::envelope(1, QStringLiteral("Orders synced"),
-                                                               FakeJson{{"orders", results}}));
+            return plainWire(m_syncAnswer,
+                             FakeReply::envelope(1, QStringLiteral("Orders synced"),
+                                                 FakeJson{{"orders", results}}),
+                             FakeReply::envelope(1, QStringLiteral("Orders synced")));
         }
         return std::nullopt;
     }
@@ -830,7 +1226,16 @@ private:
             // order, so the upload under the same local order id settles it. A refused attempt,
             // or a sale the cashier cleared, never goes out.
             const bool inDoubt = s.end == PlainSale::End::Open && !m_refusedAttempts.count(local);
-            if (via != QLatin1String("Pay Now") && s.end != PlainSale::End::Finished && !inDoubt)
+            if (via != QLatin1String("Pay Now") && inDoubt &&
+                o.provider != QLatin1String("windcave") && o.sale != m_current) {
+                // The attempt in doubt, off the screen, was made as it was sent: the cash taken
+                // for it is its. On screen, the till finishes it at the next Pay Now.
+                const auto attempt = m_attempts.find(local);
+                if (attempt != m_attempts.end())
+                    finish(o.sale, attempt->second.second, QStringLiteral("cash"),
+                           attempt->second.first);
+            } else if (via != QLatin1String("Pay Now") && s.end != PlainSale::End::Finished &&
+                       !inDoubt)
                 fail(QStringLiteral("%1 made an order (%2, %3) for sale %4, which the cashier "
                                     "was told %5")
                          .arg(via, plainLinesText(o.lines), plainMoney(o.totalCents))
@@ -872,12 +1277,10 @@ private:
                 m_current = known;
             } else if (!currentOpen) {
                 // New lines under the id of a sale that is over: a sale of their own.
-                m_current = m_nextSale++;
-                m_sales[m_current] = PlainSale{};
+                newSale();
             }
         } else if (!currentOpen) {
-            m_current = m_nextSale++;
-            m_sales[m_current] = PlainSale{};
+            newSale();
         }
         if (id)
             m_cartSale[*id] = m_current;
@@ -904,6 +1307,8 @@ private:
         if (s.end != PlainSale::End::Finished)
             s.paidLines = lines;
         s.end = PlainSale::End::Finished;
+        s.inDoubt = false;
+        m_methodsFinished.insert(how);
         if (m_current == sale)
             m_current = -1;
     }
@@ -922,6 +1327,11 @@ private:
                 plainCents(QUrlQuery(page.loads.first()).queryItemValue(QStringLiteral("amount")));
         if (page.sale < 0)
             return fail(QStringLiteral("a card page of no sale was paid"));
+        if (page.dueCents >= 0 && amount != page.dueCents)
+            return fail(QStringLiteral("the card page of sale %1 charged %2; by the menu's prices "
+                                       "the sale comes to %3")
+                            .arg(page.sale)
+                            .arg(plainMoney(amount), plainMoney(page.dueCents)));
         const bool onScreen = m_current == page.sale;
         if (!page.loads.isEmpty())
             m_paidCardOrders.insert(
@@ -933,11 +1343,171 @@ private:
                                            "paid again")
                                 .arg(page.sale));
             // Lines changed while the page was open: what is left is a sale of its own.
-            m_current = m_nextSale++;
-            m_sales[m_current] = PlainSale{};
+            newSale();
             if (const auto id = order().currentLocalCartId())
                 m_cartSale[*id] = m_current;
         }
+    }
+
+    void newSale() {
+        m_current = m_nextSale++;
+        PlainSale sale;
+        sale.category = order().orderCategory();
+        m_sales[m_current] = sale;
+    }
+
+    // What the sale on screen comes to by the menu's prices: its lines at its category's prices,
+    // less the voucher (10 %) and the points (1.00) the till has applied. -1 for a line the menu
+    // does not sell.
+    qint64 modelDue(int sale) {
+        const OrderCategory category =
+            sale >= 0 && m_sales.count(sale) ? m_sales[sale].category : order().orderCategory();
+        qint64 subtotal = 0;
+        for (const auto& [item, qty] : screenLines()) {
+            const qint64 price = plainMenuCents(item, category);
+            if (price < 0)
+                return -1;
+            subtotal += price * qty;
+        }
+        const model::OrderTotalModel& t = order().orderTotalModel();
+        const qint64 voucher = t.lessVoucher.value_or(0.0) > 0 ? (subtotal + 5) / 10 : 0;
+        const qint64 points =
+            t.ptsRedeemAmt.value_or(0.0) > 0 ? std::min<qint64>(100, subtotal - voucher) : 0;
+        return std::max<qint64>(0, subtotal - voucher - points);
+    }
+
+    int broughtForward() const {
+        int n = 0;
+        for (const PlainCardPage& page : m_pages)
+            if (page.window)
+                n += page.window->broughtForward;
+        return n;
+    }
+
+    void waitMenu() {
+        const CatItemProvider& menu = m_till.root->get<CatItemProvider>();
+        (void)QTest::qWaitFor([&] { return !menu.isLoadingItems() && !menu.isLoadingCategories(); },
+                              3000);
+        settle();
+    }
+    // Where the menu beside the cart shows another order category's prices; empty when it
+    // shows the cart's.
+    QString menuMismatch() {
+        const CatItemProvider& menu = m_till.root->get<CatItemProvider>();
+        const OrderCategory category = order().orderCategory();
+        for (const model::ItemModel& item : menu.itemsList()) {
+            const qint64 want = plainMenuCents(item.itemId, category);
+            if (want < 0)
+                continue;
+            const qint64 shown = item.prices.isEmpty()
+                                     ? -1
+                                     : plainCents(item.prices.first().price.value_or(QString()));
+            if (shown != want)
+                return QStringLiteral("the menu sells dish %1 at %2 beside a %3 cart; its %3 "
+                                      "price is %4")
+                    .arg(item.itemId, plainMoney(shown), lowerCaseName(category), plainMoney(want));
+        }
+        for (auto* tile : m_till.root->window()->findChildren<view::ProductCard*>()) {
+            if (!tile->isVisible() || tile->priceLabels().isEmpty())
+                continue;
+            QString item;
+            for (QLabel* label : tile->findChildren<QLabel*>())
+                if (label->text().startsWith(QLatin1String("Dish ")))
+                    item = label->text().mid(5);
+            const qint64 want = plainMenuCents(item, category);
+            const QString shown = tile->priceLabels().first()->text();
+            if (want >= 0 && !shown.contains(plainMoney(want)))
+                return QStringLiteral("the tile of dish %1 shows \"%2\" beside a %3 cart; its %3 "
+                                      "price is %4")
+                    .arg(item, shown, lowerCaseName(category), plainMoney(want));
+        }
+        return QString();
+    }
+    void checkMenu() {
+        static const bool skip = qEnvironmentVariableIsSet("PLAIN_SEQ_NO_MENU");
+        if (skip)
+            return;
+        QString why;
+        if (!QTest::qWaitFor(
+                [&] {
+                    why = menuMismatch();
+                    return why.isEmpty();
+                },
+                1500))
+            fail(why);
+    }
+
+    // The Offline orders page as the drawer opens it, loaded.
+    view::OfflineOrdersPage* offlineOrdersPage() {
+        auto* page = new view::OfflineOrdersPage(app::drawerPagesDeps(*m_till.root));
+        m_till.root->navigator().push(page);
+        settle();
+        apptest::await(page->refreshAll());
+        settle();
+        return page;
+    }
+    // A sale listed as awaiting the back end's answer, or made there and awaiting its card
+    // payment: either is a sale not yet ended, which Continue brings back.
+    static bool awaitingAnswer(const view::OfflineOrdersPage* page, int row) {
+        const QString status = page->ordersModel()
+                                   ->index(row)
+                                   .data(view::OfflineOrdersListModel::StatusRole)
+                                   .toString();
+        return status == QLatin1String("Awaiting an answer") ||
+               status == QLatin1String("Awaiting payment");
+    }
+    // How many sales the Offline orders page lists as awaiting an answer.
+    int awaitingListed() {
+        view::OfflineOrdersPage* page = offlineOrdersPage();
+        int n = 0;
+        for (int row = 0; row < page->ordersModel()->rowCount(); ++row)
+            n += awaitingAnswer(page, row) ? 1 : 0;
+        m_till.closePages();
+        return n;
+    }
+    // Continue on the first sale the Offline orders page lists as awaiting an answer; false
+    // when it lists none or offers no Continue.
+    bool continueAwaiting() {
+        view::OfflineOrdersPage* page = offlineOrdersPage();
+        bool continued = false;
+        for (int row = 0; row < page->ordersModel()->rowCount() && !continued; ++row) {
+            if (!awaitingAnswer(page, row))
+                continue;
+            page->openDetails(row);
+            QTest::qWait(30);
+            settle();
+            if (QPushButton* go = continueButton()) {
+                go->click();
+                continued = true;
+                QTest::qWait(50);
+                settle();
+            }
+        }
+        m_till.closePages();
+        closeDialogs();
+        return continued;
+    }
+    QPushButton* continueButton() const {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (QPushButton* b :
+                 window->findChildren<QPushButton*>(QStringLiteral("continueAwaitingButton")))
+                if (b->isVisible() && b->isEnabled())
+                    return b;
+        return nullptr;
+    }
+    void payPage(int index) {
+        closeDialogs();
+        keepPageLoads();
+        m_stepSale = m_pages[index].sale;
+        m_pages[index].window->reach(
+            m_till.backend.baseAddress().prepend(QStringLiteral("https://")) +
+            QStringLiteral("/pos/api/windverify?token=T"));
+        QTest::qWait(30);
+        settle();
+        keepPageLoads();
+        m_pages[index].paid = true;
+        paidByCard(index);
+        m_stepSale = -1;
     }
 
     QStringList resumable() const {
@@ -1027,6 +1597,7 @@ private:
         if (qEnvironmentVariableIsSet("PLAIN_SEQ_TRACE"))
             qInfo().noquote() << "plain step: before it, lines" << plainLinesText(screenLines())
                               << "told:" << m_till.told.texts.join(QStringLiteral(" | "));
+        m_lastTold = m_till.told.texts;
         m_till.told.texts.clear();
     }
 
@@ -1036,6 +1607,8 @@ private:
     // The back end's ids of the card orders a page paid.
     QSet<QString> m_paidCardOrders;
     std::map<QString, int> m_orderSale;
+    // Each attempt Pay Now sent: the lines and what they came to by the menu's prices.
+    std::map<QString, std::pair<PlainLines, qint64>> m_attempts;
     std::map<QString, int> m_cartSale;
     QList<PlainCardPage> m_pages;
     PlainReply m_payAnswer = PlainReply::Accepted;
@@ -1047,6 +1620,17 @@ private:
     std::set<QString> m_refusedAttempts;
     QString m_broken;
     QString m_note;
+    // What the last step told the cashier.
+    QStringList m_lastTold;
+    // The method of the last Pay Now.
+    bool m_lastMethodCard = false;
+    int m_lastPaySale = -1;
+    int m_storedCarts = 0;
+    QSet<QString> m_methodsDrawn;
+    QSet<QString> m_methodsFinished;
+    // The sale Pay Now is placing: its lines and what they come to by the menu's prices.
+    PlainLines m_stepLines;
+    qint64 m_stepDue = -1;
 };
 
 // ---- RapidCheck's commands: each a step the cashier may take at any moment; one that has
@@ -1063,16 +1647,16 @@ struct PlainModel {
 using PlainCommand = rc::state::Command<PlainModel, PlainRun>;
 
 const PlainReply kPlainReplies[] = {
-    PlainReply::Accepted,   PlainReply::Accepted, PlainReply::Dropped,
-    PlainReply::TimedOut,   PlainReply::Http500,  PlainReply::Http4xx,
-    PlainReply::Unreadable, PlainReply::Refused,  PlainReply::RefusedNoMsg};
+    PlainReply::Accepted, PlainReply::AcceptedBare, PlainReply::Accepted, PlainReply::Dropped,
+    PlainReply::TimedOut, PlainReply::Http500,      PlainReply::Http4xx,  PlainReply::Unreadable,
+    PlainReply::Refused,  PlainReply::RefusedNoMsg};
 rc::Gen<PlainReply> anyPlainReply() {
     // PLAIN_SEQ_ANSWERS=lost draws only the answers after which the back end holds the order, to
     // look past what a refusal breaks first.
     if (qEnvironmentVariable("PLAIN_SEQ_ANSWERS") == QLatin1String("lost"))
-        return rc::gen::elementOf(
-            std::vector<PlainReply>{PlainReply::Accepted, PlainReply::Accepted, PlainReply::Dropped,
-                                    PlainReply::TimedOut, PlainReply::Unreadable});
+        return rc::gen::elementOf(std::vector<PlainReply>{
+            PlainReply::Accepted, PlainReply::AcceptedBare, PlainReply::Dropped,
+            PlainReply::TimedOut, PlainReply::Unreadable});
     return rc::gen::elementOf(
         std::vector<PlainReply>(std::begin(kPlainReplies), std::end(kPlainReplies)));
 }
@@ -1118,6 +1702,16 @@ QString plainPayText(bool card, PlainReply reply) {
 rc::Gen<PlainReply> lostPlainReply() {
     return rc::gen::elementOf(
         std::vector<PlainReply>{PlainReply::Dropped, PlainReply::TimedOut, PlainReply::Unreadable});
+}
+// The answers that settle nothing: lost ones, and an HTTP 500 (nothing made, the till cannot
+// know it).
+rc::Gen<PlainReply> unsettledPlainReply() {
+    return rc::gen::elementOf(std::vector<PlainReply>{PlainReply::Dropped, PlainReply::TimedOut,
+                                                      PlainReply::Unreadable, PlainReply::Http500});
+}
+// An upload's answers: a Pay Now's, and code 1 without the orders' ids.
+rc::Gen<PlainReply> anySyncReply() {
+    return rc::gen::oneOf(anyPlainReply(), rc::gen::just(PlainReply::UploadNoIds));
 }
 
 struct PlainAddLine : PlainCommand {
@@ -1341,7 +1935,7 @@ struct PlainOfflineSwitch : PlainCommand {
     void show(std::ostream& os) const override { os << "the offline switch"; }
 };
 struct PlainSync : PlainCommand {
-    PlainReply reply = *anyPlainReply();
+    PlainReply reply = *anySyncReply();
     void run(const PlainModel&, PlainRun& r) const override {
         plainStep(r, *this, [&] { r.sync(reply); });
     }
@@ -1364,7 +1958,7 @@ struct PlainClear : PlainCommand {
     void show(std::ostream& os) const override { os << "Clear"; }
 };
 struct PlainSignOutAndIn : PlainCommand {
-    PlainReply reply = *anyPlainReply();
+    PlainReply reply = *anySyncReply();
     // The cart is kept across signing out and in, and so may the card pages be.
     void run(const PlainModel&, PlainRun& r) const override {
         plainStep(r, *this, [&] { r.signOutAndIn(reply); });
@@ -1380,6 +1974,146 @@ struct PlainKillAndRestart : PlainCommand {
         plainStep(r, *this, [&] { r.killAndRestart(); });
     }
     void show(std::ostream& os) const override { os << "the till is killed and started again"; }
+};
+
+// Steps online for what follows: the offline switch off, when it is on.
+void plainOnline(const PlainModel& m, PlainRun& r) {
+    if (m.offline)
+        plainStep(r, QStringLiteral("the offline switch (off)"), [&] { r.offlineSwitch(); });
+}
+// Pay Now whose answer settles nothing, then Clear.
+struct PlainLostThenClear : PlainCommand {
+    bool card = *rc::gen::arbitrary<bool>();
+    PlainReply lost = *unsettledPlainReply();
+    void checkPreconditions(const PlainModel& m) const override { RC_PRE(m.lines > 0); }
+    void apply(PlainModel& m) const override {
+        m.offline = false;
+        m.lines = 0;
+    }
+    void run(const PlainModel& m, PlainRun& r) const override {
+        plainOnline(m, r);
+        plainStep(r, plainPayText(card, lost), [&] { r.payNow(card, lost); });
+        plainStep(r, QStringLiteral("Clear"), [&] { r.clear(); });
+    }
+    void show(std::ostream& os) const override {
+        os << plainPayText(card, lost).toStdString() << ", then Clear";
+    }
+};
+// Pay Now whose answer settles nothing, the till killed and started again: the sale is on
+// screen or listed as awaiting an answer.
+struct PlainLostThenRestart : PlainCommand {
+    bool card = *rc::gen::arbitrary<bool>();
+    PlainReply lost = *unsettledPlainReply();
+    void checkPreconditions(const PlainModel& m) const override { RC_PRE(m.lines > 0); }
+    void apply(PlainModel& m) const override {
+        m.offline = false;
+        m.cardPages = 0;
+    }
+    void run(const PlainModel& m, PlainRun& r) const override {
+        plainOnline(m, r);
+        plainStep(r, plainPayText(card, lost), [&] { r.payNow(card, lost); });
+        plainStep(r, QStringLiteral("the till is killed and started again; the sale in view?"),
+                  [&] {
+                      r.killAndRestart();
+                      r.inDoubtInView(r.lastPaySale());
+                  });
+    }
+    void show(std::ostream& os) const override {
+        os << plainPayText(card, lost).toStdString() << ", then the till killed and restarted";
+    }
+};
+// Pay Now by card, its page open, then an edit of the sale: a line, a quantity, the voucher or
+// the points.
+struct PlainEditWhileCardOpen : PlainCommand {
+    PlainReply reply = *rc::gen::elementOf(
+        std::vector<PlainReply>{PlainReply::Accepted, PlainReply::AcceptedBare});
+    int edit = *rc::gen::inRange(0, 5);
+    int which = *rc::gen::inRange(0, 3);
+    void checkPreconditions(const PlainModel& m) const override { RC_PRE(m.lines > 0); }
+    void apply(PlainModel& m) const override {
+        m.offline = false;
+        ++m.cardPages;
+    }
+    void run(const PlainModel& m, PlainRun& r) const override {
+        plainOnline(m, r);
+        plainStep(r, plainPayText(true, reply), [&] { r.payNow(true, reply); });
+        static const char* const kEdits[] = {"add dish", "remove line", "line quantity to 3",
+                                             "apply voucher TENOFF", "redeem 100 points"};
+        plainStep(r, QStringLiteral("with its card page open, ") + QLatin1String(kEdits[edit]),
+                  [&] {
+                      switch (edit) {
+                      case 0:
+                          r.addLine(which);
+                          break;
+                      case 1:
+                          r.removeLine(which);
+                          break;
+                      case 2:
+                          r.changeQuantity(which, 3);
+                          break;
+                      case 3:
+                          r.voucher(true);
+                          break;
+                      default:
+                          r.points(true);
+                          break;
+                      }
+                  });
+    }
+    void show(std::ostream& os) const override {
+        os << plainPayText(true, reply).toStdString() << ", then an edit (" << edit << ")";
+    }
+};
+// Pay Now whose answer settles nothing, a line removed and put back, Pay Now again.
+struct PlainLostThenPutBack : PlainCommand {
+    bool card = *rc::gen::arbitrary<bool>();
+    PlainReply lost = *unsettledPlainReply();
+    int which = *rc::gen::inRange(0, 3);
+    PlainReply reply = *anyPlainReply();
+    void checkPreconditions(const PlainModel& m) const override { RC_PRE(m.lines > 0); }
+    void apply(PlainModel& m) const override {
+        m.offline = false;
+        plainPaid(m, card, lost);
+        plainPaid(m, card, reply);
+    }
+    void run(const PlainModel& m, PlainRun& r) const override {
+        plainOnline(m, r);
+        plainStep(r, plainPayText(card, lost), [&] { r.payNow(card, lost); });
+        plainStep(r, QStringLiteral("line %1 removed and put back").arg(which + 1),
+                  [&] { r.removeAndPutBack(which); });
+        plainStep(r, plainPayText(card, reply), [&] { r.payNow(card, reply); });
+    }
+    void show(std::ostream& os) const override {
+        os << plainPayText(card, lost).toStdString() << ", line " << which + 1
+           << " removed and put back, " << plainPayText(card, reply).toStdString();
+    }
+};
+// What the last message said to do, done.
+struct PlainFollowAdvice : PlainCommand {
+    PlainReply reply = *anySyncReply();
+    void run(const PlainModel&, PlainRun& r) const override {
+        plainStep(r, *this, [&] { r.followAdvice(reply); });
+    }
+    void show(std::ostream& os) const override {
+        os << "do what the last message says (answered " << plainReplyName(reply) << ")";
+    }
+};
+struct PlainLoadStored : PlainCommand {
+    void checkPreconditions(const PlainModel& m) const override { RC_PRE(m.lines == 0); }
+    void apply(PlainModel& m) const override { m.lines = 1; }
+    void run(const PlainModel&, PlainRun& r) const override {
+        plainStep(r, *this, [&] { r.loadStoredCart(); });
+    }
+    void show(std::ostream& os) const override {
+        os << "a cart stored in the other order category loaded";
+    }
+};
+struct PlainCategory : PlainCommand {
+    void checkPreconditions(const PlainModel& m) const override { RC_PRE(m.lines == 0); }
+    void run(const PlainModel&, PlainRun& r) const override {
+        plainStep(r, *this, [&] { r.switchCategory(); });
+    }
+    void show(std::ostream& os) const override { os << "the other order category"; }
 };
 
 } // namespace
@@ -1408,12 +2142,16 @@ private slots:
         params.maxDiscardRatio = 10;
         // The whole search, shrinking included, keeps to a few minutes: once the time is up,
         // each further run passes at once, so the shrinking settles on the shortest failure
-        // found so far.
+        // found so far. A search that made fewer real runs than its floor proves too little
+        // and fails.
         const qint64 budgetMs = qEnvironmentVariableIsSet("PLAIN_SEQ_BUDGET_S")
                                     ? qEnvironmentVariableIntValue("PLAIN_SEQ_BUDGET_S") * 1000LL
                                     : 70000LL;
         QElapsedTimer clock;
         clock.start();
+        const int floor = qEnvironmentVariableIsSet("PLAIN_SEQ_MIN_RUNS")
+                              ? qEnvironmentVariableIntValue("PLAIN_SEQ_MIN_RUNS")
+                              : 12;
         int runs = 0;
         int skipped = 0;
         const auto property = [&] {
@@ -1435,7 +2173,12 @@ private slots:
                     PlainLostThenOffline, PlainRefusedThenUpload, PlainCardThenPayAgain,
                     PlainCardAnswer, PlainCardAnswer, PlainCardAnswer, PlainTableLists,
                     PlainTableLists, PlainOfflineSwitch, PlainSync, PlainSync, PlainResume,
-                    PlainClear, PlainSignOutAndIn, PlainKillAndRestart>());
+                    PlainClear, PlainSignOutAndIn, PlainKillAndRestart, PlainLostThenClear,
+                    PlainLostThenRestart, PlainEditWhileCardOpen, PlainLostThenPutBack,
+                    PlainFollowAdvice, PlainFollowAdvice, PlainCategory, PlainLoadStored>());
+            // The end of the run: online, the till's own advice followed to the end.
+            plainStep(run, QStringLiteral("online, the till's advice followed to the end"),
+                      [&] { run.finishEverything(); });
         };
         rc::detail::TestMetadata metadata;
         metadata.id = "plain sales";
@@ -1449,6 +2192,13 @@ private slots:
                                  .arg(runs)
                                  .arg(clock.elapsed() / 1000)
                                  .arg(skipped);
+        if (result.is<rc::detail::SuccessResult>() && runs < floor)
+            QFAIL(qPrintable(QStringLiteral("seed %1: only %2 real runs before the time was up, "
+                                            "fewer than the floor of %3 (PLAIN_SEQ_BUDGET_S, "
+                                            "PLAIN_SEQ_MIN_RUNS)")
+                                 .arg(params.seed)
+                                 .arg(runs)
+                                 .arg(floor)));
         if (!result.is<rc::detail::SuccessResult>())
             QFAIL(qPrintable(
                 QStringLiteral("seed %1 (PLAIN_SEQ_SEED=%1 to replay):\n").arg(params.seed) +

@@ -161,6 +161,43 @@ void changeTheCart(SaleTill& t, const QString& change) {
     QVERIFY2(!qFuzzyCompare(total, 25.5), qPrintable(QString::number(total)));
 }
 
+// The cashier's change asked of a sale whose attempt the back end may hold: refused, whatever it
+// is, with the amount of the attempt named; the sale on screen stays as it went out.
+void changeIsRefused(SaleTill& t, const QString& change) {
+    OrderProvider& o = t.order();
+    const qsizetype lines = o.cartItemList().size();
+    const double total = o.orderTotalModel().total.value_or(0.0);
+    t.told.texts.clear();
+    for (const model::CartItem& line : o.cartItemList()) {
+        if (change == QLatin1String("line removed") && line.itemId == QLatin1String("22"))
+            QVERIFY(!o.removeCartItemLocally(line.localLineId));
+        if (change == QLatin1String("quantity changed") && line.itemId == QLatin1String("21"))
+            QVERIFY(!o.updateCartItemQuantityLocally(line.localLineId, 1));
+        if (change == QLatin1String("one cent more") && line.itemId == QLatin1String("22"))
+            QVERIFY(
+                !o.updateCartItemPriceLocally(false, QStringLiteral("1"), line.localLineId, 5.51));
+    }
+    if (change == QLatin1String("voucher added")) {
+        o.setVoucherController(QStringLiteral("THREE"));
+        QVERIFY(!apptest::await(o.applyVoucherOfflineCashierOnly(model::roundMoney(o.foodTotal())))
+                     .has_value());
+    }
+    if (change == QLatin1String("points redeemed"))
+        QVERIFY(
+            !apptest::await(o.redeemPointsOfflineCashierOnly(
+                                QStringLiteral("100"), o.orderTotalModel().subtotal.value_or(0.0)))
+                 .has_value());
+    SaleTill::settle();
+    QCOMPARE(o.cartItemList().size(), lines);
+    QCOMPARE(o.orderTotalModel().total.value_or(0.0), total);
+    bool told = false;
+    for (const QString& text : t.told.texts)
+        told =
+            told || (text.startsWith(QLatin1String("No answer yet for the payment of $25.50.")) ||
+                     text == OrderProvider::kHeldPlaced.arg(QStringLiteral("$25.50")));
+    QVERIFY2(told, qPrintable(t.told.texts.join('|')));
+}
+
 } // namespace
 
 class TestSaleIdentity : public QObject {
@@ -208,43 +245,25 @@ private slots:
         const QString attempt = SaleTill::unsyncedRows().value(0).localOrderId.value_or(QString());
         QVERIFY(!attempt.isEmpty());
 
-        // The same lines sold for another category (as the kiosk's order type or the cart's
-        // table choice change it under a cart that holds lines) are another sale: the back end's
-        // answer for the lost attempt does not finish it.
+        // Another category (as the kiosk's order type or the cart's table choice change it) is
+        // a change of the sale: refused while its attempt may be held, the retry goes as it was.
         const bool anotherCategory = row.is("retry category", "another");
         if (anotherCategory) {
+            t.told.texts.clear();
             apptest::await(t.order().handleOnCategoryChange(OrderCategory::takeaway, true));
             SaleTill::settle();
             QCOMPARE(t.order().currentLocalCartId().value_or(QString()), kSaleCart);
-            t.backend.setReply("POST", "/payNow_pos",
-                               saletest::orderAnswer(QStringLiteral("501"), QStringLiteral("1001"),
-                                                     QStringLiteral("25.5"), methodCode(row)));
-        } else {
-            t.backend.setReply("POST", "/payNow_pos", splitapp::placedReply());
+            QCOMPARE(t.order().orderCategory(), OrderCategory::dinein);
+            QVERIFY2(t.told.saw(OrderProvider::kHeldInDoubt.arg(QStringLiteral("$25.50"))),
+                     qPrintable(t.told.texts.join('|')));
         }
+        t.backend.setReply("POST", "/payNow_pos", splitapp::placedReply());
         t.told.texts.clear();
         QVERIFY(t.payNow(methodCode(row)));
-        if (anotherCategory) {
-            QTest::qWait(100);
-            t.closePaymentDialogs();
-            QVERIFY(t.windows.isEmpty());
-            QCOMPARE(t.order().onlineCartItems().size(), 2);
-            QVERIFY2(t.told.saw(OrderProvider::earlierOrderStands(QStringLiteral("1001"),
-                                                                  QStringLiteral("$25.50"))),
-                     qPrintable(t.told.texts.join('|')));
-            // The lost attempt stays as it went out, for Sync to settle.
-            const QList<db::Order> rows = LocalDatabase::getLocalOrders(std::nullopt);
-            QCOMPARE(rows.size(), 1);
-            QCOMPARE(rows.first().localOrderId.value_or(QString()), attempt);
-            QVERIFY(!rows.first().synced);
-            QCOMPARE(model::textForm(rows.first().orderDataJson["transaction_type"]),
-                     QStringLiteral("dinein"));
-        } else {
-            if (row.is("method", "card"))
-                QVERIFY(payLastCardWindow(t));
-            t.closeDialogs();
-            QVERIFY(t.order().onlineCartItems().isEmpty());
-        }
+        if (row.is("method", "card"))
+            QVERIFY(payLastCardWindow(t));
+        t.closeDialogs();
+        QVERIFY(t.order().onlineCartItems().isEmpty());
 
         if (row.is("then", "Sync"))
             t.syncFromOfflineOrders();
@@ -258,8 +277,7 @@ private slots:
         const QStringList carts = t.sentCartIds();
         QCOMPARE(carts.count(kSaleCart), carts.size());
         QVERIFY(SaleTill::unsyncedRows().isEmpty());
-        if (!anotherCategory)
-            QCOMPARE(SaleTill::resumableCarts(), QStringList());
+        QCOMPARE(SaleTill::resumableCarts(), QStringList());
     }
 
     // A card page closed unpaid, then the same lines paid again: in the same category by card
@@ -458,22 +476,19 @@ private slots:
         QVERIFY(SaleTill::unsyncedRows().isEmpty());
     }
 
-    // The cart changed after an attempt whose answer never came, then paid while the sale is
-    // kept on this device (offline switch or no connection): refused, nothing recorded over the
-    // attempt, which Sync later sends as it went out.
-    void changedCartWaitsForItsAttempt_data() {
+    // A change asked after an attempt whose answer never came is refused, and the sale is then
+    // paid while it is kept on this device (offline switch or no connection): a cash attempt is
+    // kept as the queued order it is, a card attempt is kept for later when the cashier agrees;
+    // Sync later sends it as it went out.
+    void changeWaitsForItsAttempt_data() {
         testsupport::pairRows({{"method", {"cash", "card"}},
                                {"answer", kLostAnswers},
                                {"change", kCartChanges},
                                {"offline", {"offline switch", "connection lost"}},
                                {"path", {"Pay Now", "queued placement"}},
-                               {"restart", {"no", "yes"}}},
-                              [](const PairCase& c) {
-                                  return changeSurvives(c, c.is("offline", "offline switch"),
-                                                        c.is("offline", "connection lost"));
-                              });
+                               {"restart", {"no", "yes"}}});
     }
-    void changedCartWaitsForItsAttempt() {
+    void changeWaitsForItsAttempt() {
         QFETCH(PairCase, row);
         SaleTill t;
         t.newSaleCart();
@@ -487,28 +502,38 @@ private slots:
             t.restart();
             QVERIFY(t.order().loadCartLocally(kSaleCart));
         }
-        changeTheCart(t, row["change"]);
+        changeIsRefused(t, row["change"]);
         if (row.is("offline", "offline switch"))
             t.setOfflineMode(true);
         else
             t.setOnline(false);
         t.told.texts.clear();
+        const bool card = row.is("method", "card");
+        if (card) {
+            // The question's Keep for later, once it shows.
+            auto* keep = new QTimer(t.root.get());
+            keep->setInterval(20);
+            QObject::connect(keep, &QTimer::timeout, keep, [keep] {
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    for (QPushButton* b : window->findChildren<QPushButton*>())
+                        if (b->isVisible() && b->text() == QLatin1String("Keep for later")) {
+                            keep->stop();
+                            b->click();
+                            return;
+                        }
+            });
+            keep->start();
+        }
         if (row.is("path", "Pay Now")) {
             QVERIFY(t.payNow(QStringLiteral("cash")));
         } else {
-            t.order().selectPaymentOption(0, splitapp::method(QStringLiteral("cash")));
-            QVERIFY(!apptest::await(t.order().placeOrderOfflineCashierOnly({})));
+            QVERIFY(apptest::await(t.order().placeOrderOfflineCashierOnly({})));
         }
         SaleTill::settle();
-        QVERIFY2(t.told.saw(OrderProvider::kEarlierAttemptUnsettled),
-                 qPrintable(t.told.texts.join('|')));
-        // Refused as the cashier sees it: the payment dialog stays over the cart, no success.
-        if (row.is("path", "Pay Now"))
-            QVERIFY(t.paymentDialog());
-        QVERIFY(!t.successDialogShown());
-        QVERIFY(!t.told.saw(OrderProvider::kOrderSavedLocally));
         t.closePaymentDialogs();
-        // The attempt stays as it went out; the changed cart stays on screen.
+        t.closeDialogs();
+        // The sale left the screen as itself: one stored order, as it went out.
+        QTRY_VERIFY2(t.order().onlineCartItems().isEmpty(), qPrintable(t.told.texts.join('|')));
         const QList<db::Order> after = LocalDatabase::getLocalOrders(std::nullopt);
         QCOMPARE(after.size(), 1);
         QCOMPARE(after.first().localOrderId.value_or(QString()), attempt);
@@ -516,7 +541,6 @@ private slots:
         QCOMPARE(model::textForm(after.first().orderDataJson["total_w_tax"]),
                  QStringLiteral("25.5"));
         QCOMPARE(after.first().orderDataJson["items"].size(), std::size_t(2));
-        QVERIFY(!t.order().onlineCartItems().isEmpty());
 
         // Sync sends the attempt as it went out.
         t.setOfflineMode(false);
@@ -583,32 +607,31 @@ private slots:
         SaleTill::settle();
 
         const qsizetype placed = t.backend.requestsTo(QStringLiteral("/payNow_pos")).size();
-        t.told.texts.clear();
-        QVERIFY(t.payNow(methodCode(row)));
-        // Nothing goes out again for a sale the back end has.
-        QCOMPARE(t.backend.requestsTo(QStringLiteral("/payNow_pos")).size(), placed);
         const bool named = !row.is("sync answer", "no ids") &&
                            !row.is("sync answer", "batch of two, the batch's ids");
+        // An upload that named no order for the attempt: Pay Now sends the attempt again as
+        // itself, and the back end answers with the order it holds.
+        t.backend.setReply("POST", "/payNow_pos",
+                           saletest::orderAnswer(QStringLiteral("777"), QStringLiteral("1777"),
+                                                 QStringLiteral("25.5"), methodCode(row)));
+        t.told.texts.clear();
+        QVERIFY(t.payNow(methodCode(row)));
+        const auto sent = t.backend.requestsTo(QStringLiteral("/payNow_pos"));
+        // Nothing goes out again for a sale the back end named.
+        QCOMPARE(sent.size(), placed + (named ? 0 : 1));
+        if (!named)
+            QCOMPARE(sent.last().queryValue(QStringLiteral("local_order_id")), attempt);
         if (row.is("method", "card")) {
-            if (named) {
-                QTRY_VERIFY(!t.windows.isEmpty());
-                QCOMPARE(orderIdOfCardPage(t.windows.last()), QStringLiteral("777"));
-            } else {
-                QTest::qWait(100);
-                QVERIFY(t.windows.isEmpty());
-                QVERIFY2(t.told.saw(OrderProvider::kNoBackEndOrderId),
-                         qPrintable(t.told.texts.join('|')));
-            }
+            QTRY_VERIFY(!t.windows.isEmpty());
+            QCOMPARE(orderIdOfCardPage(t.windows.last()), QStringLiteral("777"));
         } else {
             QVERIFY(t.order().onlineCartItems().isEmpty());
-            const QString number =
-                named ? QStringLiteral("1777") : QStringLiteral("offline-") + attempt;
-            QCOMPARE(t.order().orderNumber(), number);
-            if (named) {
-                QVERIFY(t.order().placedOrderData().orderData);
-                QCOMPARE(t.order().placedOrderData().orderData->orderId, QStringLiteral("777"));
-            }
+            QCOMPARE(t.order().orderNumber(), QStringLiteral("1777"));
+            QVERIFY(t.order().placedOrderData().orderData);
+            QCOMPARE(t.order().placedOrderData().orderData->orderId, QStringLiteral("777"));
         }
+        for (const QString& text : t.told.texts)
+            QVERIFY2(!text.contains(QLatin1String("offline-")), qPrintable(text));
     }
 
     // An earlier form of the cart reached the back end, then the cart changed and is paid
@@ -689,15 +712,38 @@ private slots:
             t.restart();
             QVERIFY(t.order().loadCartLocally(kSaleCart));
         }
-        changeTheCart(t, row["change"]);
+        // A card order whose page ended unpaid on this till: the sale may change and be paid as
+        // a new attempt, under an id of its own.
+        if (!lost && row.is("restart", "no")) {
+            changeTheCart(t, row["change"]);
+            const QString retry = row["retry"];
+            const bool online = retry.startsWith(QLatin1String("Pay Now"));
+            if (retry.startsWith(QLatin1String("offline switch")))
+                t.setOfflineMode(true);
+            else if (retry.startsWith(QLatin1String("connection lost")))
+                t.setOnline(false);
+            const QStringList sentBefore = t.sentOrderIds();
+            QVERIFY(t.payNow(retry.endsWith(QLatin1String("card")) ? QStringLiteral("windcave")
+                                                                   : QStringLiteral("cash")));
+            SaleTill::settle();
+            const QStringList retried =
+                online ? t.sentOrderIds().mid(sentBefore.size())
+                       : QStringList{
+                             SaleTill::unsyncedRows().value(0).localOrderId.value_or(QString())};
+            QCOMPARE(retried.size(), 1);
+            QVERIFY(!retried.first().isEmpty());
+            QVERIFY(retried.first() != attempt);
+            return;
+        }
+        // Otherwise the back end holds the sale's order: the sale does not change, and paying it
+        // again makes no second order.
+        changeIsRefused(t, row["change"]);
         const QString retry = row["retry"];
-        const bool online = retry.startsWith(QLatin1String("Pay Now"));
         if (retry.startsWith(QLatin1String("offline switch")))
             t.setOfflineMode(true);
         else if (retry.startsWith(QLatin1String("connection lost")))
             t.setOnline(false);
         const QStringList sentBefore = t.sentOrderIds();
-        const qsizetype windows = t.windows.size();
         t.told.texts.clear();
         QVERIFY(t.payNow(retry.endsWith(QLatin1String("card")) ? QStringLiteral("windcave")
                                                                : QStringLiteral("cash")));
@@ -708,55 +754,29 @@ private slots:
             return o.localOrderId.value_or(QString()) == QLatin1String("other-1");
         });
         const QStringList sentNow = t.sentOrderIds().mid(sentBefore.size());
-
-        // The placement's own answer settled the card request stored: known unpaid, across a
-        // restart too, whatever the answer names.
-        const bool knownUnpaidCard = !lost;
-        if (knownUnpaidCard) {
-            // The changed cart is a sale of its own, under an id of its own.
-            const QStringList retried =
-                online ? sentNow
-                       : QStringList{
-                             SaleTill::unsyncedRows().value(0).localOrderId.value_or(QString())};
-            QCOMPARE(retried.size(), 1);
-            QVERIFY(!retried.first().isEmpty());
-            QVERIFY(retried.first() != attempt);
-            return;
-        }
-        const auto refusal = [&] {
-            for (const QString& text : t.told.texts)
-                if (text.startsWith(QLatin1String("This cart was already placed as order ")) &&
-                    text.contains(QLatin1String("25.50")) &&
-                    (row.is("sync answer", "no ids") ||
-                     row.is("sync answer", "batch of two, the batch's ids") ||
-                     text.contains(number)) &&
-                    !text.contains(QLatin1String("1999")))
-                    return true;
-            return false;
-        };
-        QVERIFY2(refusal(), qPrintable(t.told.texts.join('|')));
-        // Refused as the cashier sees it: the payment dialog stays over the cart, no success.
-        QVERIFY(t.paymentDialog());
-        QVERIFY(!t.successDialogShown());
-        QVERIFY(!t.told.saw(OrderProvider::kOrderSavedLocally));
-        QVERIFY2(sentNow.isEmpty(), qPrintable(sentNow.join(',')));
-        QCOMPARE(t.windows.size(), windows);
+        for (const QString& id : sentNow)
+            QCOMPARE(id, attempt);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().localOrderId.value_or(QString()), attempt);
         QVERIFY(rows.first().synced);
-        QVERIFY(!t.order().onlineCartItems().isEmpty());
+        for (const QString& text : t.told.texts)
+            QVERIFY2(!text.contains(QLatin1String("before it changed")) &&
+                         !text.contains(QLatin1String("offline-")),
+                     qPrintable(text));
+        Q_UNUSED(number);
 
-        // Nothing of the changed cart waits for an upload either.
+        // Nothing of the sale waits for an upload either.
         t.closePaymentDialogs();
         t.setOfflineMode(false);
         t.setOnline(true);
         t.syncFromOfflineOrders();
-        QCOMPARE(t.sentOrderIds().size(), sentBefore.size());
+        for (const QString& id : t.sentOrderIds().mid(sentBefore.size()))
+            QCOMPARE(id, attempt);
     }
 
-    // A lost card attempt, then cash: when the back end answers with the order it made for the
-    // card attempt (same total, the card named or no method named), the cash sale is not
-    // finished as that order; an answer that is this cash sale's own order finishes it.
+    // A lost card attempt, then Pay Now with cash chosen: the attempt is sent again as itself (the
+    // card, the same local order id), and any success to it settles it, whatever method its
+    // answer names: the card page opens for the order the back end holds.
     void cashAfterALostCardAnswer_data() {
         testsupport::pairRows(
             {{"answer", kLostAnswers},
@@ -770,11 +790,10 @@ private slots:
         t.backend.setReply("POST", "/payNow_pos", saletest::lostAnswer(row["answer"]));
         QVERIFY(t.payNow(QStringLiteral("windcave")));
         t.closePaymentDialogs();
-        const bool ownOrder = row.is("back end's order", "a cash order");
         t.backend.setReply("POST", "/payNow_pos",
                            saletest::orderAnswer(QStringLiteral("501"), QStringLiteral("1001"),
                                                  QStringLiteral("25.5"),
-                                                 ownOrder
+                                                 row.is("back end's order", "a cash order")
                                                      ? QStringLiteral("cash")
                                                      : (row.is("back end's order", "the card order")
                                                             ? QStringLiteral("windcave")
@@ -785,19 +804,15 @@ private slots:
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent[1].queryValue(QStringLiteral("local_order_id")),
                  sent[0].queryValue(QStringLiteral("local_order_id")));
-        QVERIFY(t.windows.isEmpty());
-        if (ownOrder) {
-            QVERIFY(t.order().onlineCartItems().isEmpty());
-            return;
-        }
-        QCOMPARE(t.order().onlineCartItems().size(), 2);
-        bool toldTheOrder = false;
-        for (const QString& text : t.told.texts)
-            toldTheOrder = toldTheOrder || text.contains(QStringLiteral("1001"));
-        QVERIFY2(toldTheOrder, qPrintable(t.told.texts.join('|')));
+        QCOMPARE(sent[1].queryValue(QStringLiteral("payment_provider")),
+                 QStringLiteral("windcave"));
+        QTRY_VERIFY(!t.windows.isEmpty());
+        QCOMPARE(orderIdOfCardPage(t.windows.last()), QStringLiteral("501"));
         const QList<db::Order> rows = LocalDatabase::getLocalOrders(std::nullopt);
         QCOMPARE(rows.size(), 1);
-        QVERIFY(!rows.first().synced);
+        QVERIFY(rows.first().synced);
+        QVERIFY(payLastCardWindow(t));
+        QVERIFY(t.order().onlineCartItems().isEmpty());
     }
 };
 

@@ -7,6 +7,7 @@
 #include "app/drawer_pages_wiring.h"
 #include "providers/split_bill/stored_split.h"
 #include "split_root.h"
+#include "table_bill.h"
 #include "test_paths.h"
 #include "test_registry.h"
 #include "till_pages.h"
@@ -77,53 +78,6 @@ size_t sharesStoredIn(const QString& record) {
     return payload.is_object() ? payload.value("split_payments", model::Json::array()).size() : 0u;
 }
 
-// Table 3's bill as the back end answers it, under the cart id "srv-9": `lines` lines of 30.00.
-FakeReply splitHomesTableBill(int lines) {
-    testsupport::FakeJson items = testsupport::FakeJson::array();
-    for (int i = 0; i < lines; ++i) {
-        testsupport::FakeJson line = testsupport::FakeJson::object();
-        line["item_id"] = std::to_string(31 + i);
-        line["row_id"] = std::to_string(i);
-        line["item_name"] = "Dish " + std::to_string(31 + i);
-        line["qty"] = 1;
-        line["normal_price"] = 30;
-        line["discounted_price"] = 30;
-        line["category_id"] = "7";
-        line["sub_item"] = testsupport::FakeJson::array();
-        items.push_back(line);
-    }
-    const double total = 30.0 * lines;
-    testsupport::FakeJson totals = testsupport::FakeJson::parse(
-        R"({"taxable_total":0,"delivery_charges":0,"tax":"0","tax_label":"GST","tax_amt":"0",)"
-        R"("curr":"&#36;","mid":"9","discounted_amount":0,"merchant_discount_amount":0,)"
-        R"("merchant_packaging_charge":0,"less_voucher":0,"voucher_type":"","tips":"0",)"
-        R"("tips_percent":"0","cart_tip_percentage":"0","pts_redeem_amt":0,"voucher_value":"",)"
-        R"("voucher_types":"","calculation_method":1,"pts_redeem_amt_orig":0,)"
-        R"("less_voucher_orig":0,"service_fee":0})");
-    totals["subtotal"] = total;
-    totals["total"] = total;
-    testsupport::FakeJson details = testsupport::FakeJson::object();
-    details["cart_id"] = "srv-9";
-    details["data"] = testsupport::FakeJson::object();
-    details["data"]["item"] = items;
-    details["data"]["total"] = totals;
-    testsupport::FakeJson cartDetails = cart::emptyCartDetails().toJson();
-    cartDetails["table_number"] = "3";
-    details["cart_details"] = cartDetails;
-    return FakeReply::envelope(1, QStringLiteral("ok"), details);
-}
-
-// The drawer's Table orders as the root builds it, with table 3's bill open on it.
-view::ActiveOrdersPage* openTable3OnTableOrders(SplitRoot& r) {
-    view::ActiveOrdersPage* page = apptest::tapTableOnTableOrders(*r.root, QStringLiteral("3"));
-    if (!page)
-        return nullptr;
-    (void)QTest::qWaitFor(
-        [&] { return page->checkoutButton() && page->checkoutButton()->isEnabled(); }, 5000);
-    SplitRoot::settle();
-    return page;
-}
-
 // The cart the row is about on the home: the device's own three lines, or table 3's bill
 // (three lines of 30.00) taken over through the drawer's Table orders and its Proceed.
 void loadCartOfRow(SplitRoot& r, const PairCase& row) {
@@ -131,27 +85,9 @@ void loadCartOfRow(SplitRoot& r, const PairCase& row) {
         r.loadOwnCart();
         return;
     }
-    testsupport::FakeJson table = {{"id", "3"},
-                                   {"m_id", "9"},
-                                   {"m_user_id", "3"},
-                                   {"name", "Table 3"},
-                                   {"date_created", "2026-01-01"}};
-    r.backend.setReply("POST", "/ActiveTables",
-                       FakeReply::envelope(1, QString(),
-                                           testsupport::FakeJson{
-                                               {"tables", testsupport::FakeJson::array({table})}}));
-    r.backend.setReply("POST", "/loadCart_cashier", splitHomesTableBill(3));
-    r.backend.setReply("POST", "/loadCart", splitHomesTableBill(3));
-    view::ActiveOrdersPage* page = openTable3OnTableOrders(r);
-    QVERIFY(page);
-    QWidget* opened = page;
-    QTRY_COMPARE(page->checkoutButton()->text(), QStringLiteral("Proceed"));
-    QTest::mouseClick(page->checkoutButton(), Qt::LeftButton);
-    QTRY_COMPARE(r.order().onlineCartItems().size(), 3);
-    QTRY_VERIFY(r.root->navigator().currentPage() != opened);
+    QVERIFY(takeOverTable3(r));
     QVERIFY(r.order().isActiveTableCartMode());
     QCOMPARE(r.order().currentCartId().value_or(QString()), QStringLiteral("srv-9"));
-    SplitRoot::settle();
 }
 
 // The home's cart on screen: at phone width the cart tab is opened first.
@@ -244,8 +180,8 @@ void takeFirstShare(SplitRoot& r, const PairCase& row) {
         QVERIFY(listed);
         const view::DrawerPagesDeps pages = app::drawerPagesDeps(*r.root);
         if (row.is("then", "restart, Offline Orders Continue over a smaller bill")) {
-            r.backend.setReply("POST", "/loadCart_cashier", splitHomesTableBill(1));
-            r.backend.setReply("POST", "/loadCart", splitHomesTableBill(1));
+            r.backend.setReply("POST", "/loadCart_cashier", table3Bill(1));
+            r.backend.setReply("POST", "/loadCart", table3Bill(1));
             auto continued = apptest::start(pages.continueSplit(r.root->window(), *listed));
             QTRY_VERIFY(continued->done);
             SplitRoot::settle();

@@ -13,6 +13,7 @@
 #include "providers/offline_orders/pending_carts_provider.h"
 #include "providers/split_bill/stored_split.h"
 #include "split_root.h"
+#include "table_bill.h"
 #include "test_registry.h"
 #include "view/cart/cart.h"
 #include "view/cart/cart_item_widget.h"
@@ -107,9 +108,9 @@ struct StoredShare {
     Cents amount = 0;
 };
 
-QList<StoredShare> storedShares() {
+QList<StoredShare> storedShares(const QString& record) {
     QList<StoredShare> out;
-    const model::Json payload = payloadOf(kOwnCart);
+    const model::Json payload = payloadOf(record);
     if (!payload.is_object() || !payload.contains("split_payments"))
         return out;
     for (const auto& share : payload["split_payments"])
@@ -129,10 +130,13 @@ struct UnknownCharge {
 
 class SplitSequence {
 public:
-    SplitSequence(quint32 seed, SplitRoot& root, HomeKind home)
+    // table: the sale is table 3's bill taken over from Table orders, not the device's own cart.
+    SplitSequence(quint32 seed, SplitRoot& root, HomeKind home, bool table = false)
         : m_rng(seed)
         , m_r(root)
-        , m_home(home) {
+        , m_home(home)
+        , m_table(table)
+        , m_record(table ? kTableSession : kOwnCart) {
         // Which answer each placement request got.
         m_watch = QObject::connect(
             &m_r.backend, &testsupport::FakeBackend::requestReceived, &m_r.backend, [this] {
@@ -145,7 +149,10 @@ public:
     // Empty when every step kept what must hold; otherwise what broke.
     QString run(int steps) {
         m_r.backend.setReply("POST", "/payNow_pos", placedReply());
-        m_r.loadOwnCart();
+        if (!m_table)
+            m_r.loadOwnCart();
+        else if (!takeOverTable3(m_r))
+            return QStringLiteral("table 3's bill was not taken over from Table orders");
         makePanel();
         for (int i = 0; i < steps && !m_placed; ++i) {
             const QString error = step();
@@ -180,6 +187,9 @@ private:
     }
     bool cardInFlight() const { return m_card && !m_card->gone; }
     bool ownCartOnScreen() const {
+        if (m_table)
+            return m_r.order().currentCartId().value_or(QString()) == QLatin1String("srv-9") &&
+                   !m_r.order().onlineCartItems().isEmpty();
         return m_r.order().currentLocalCartId().value_or(QString()) == kOwnCart &&
                !m_r.order().onlineCartItems().isEmpty();
     }
@@ -238,7 +248,7 @@ private:
 
     QString step() {
         for (int attempt = 0; attempt < 20; ++attempt) {
-            const int kind = pick(17);
+            const int kind = pick(20);
             std::optional<QString> outcome;
             switch (kind) {
             case 0:
@@ -286,6 +296,13 @@ private:
             case 16:
                 outcome = payLastShareEditingMeanwhile();
                 break;
+            case 17:
+            case 18:
+                outcome = balanceShare();
+                break;
+            case 19:
+                outcome = killDuringCardShare();
+                break;
             }
             if (outcome)
                 return *outcome;
@@ -311,7 +328,7 @@ private:
         } else {
             std::optional<model::CartHeaderSnapshot> listed;
             for (const auto& h : LocalDatabase::getSplitInProgressCarts())
-                if (h.localCartId == kOwnCart)
+                if (h.localCartId == m_record)
                     listed = h;
             if (!listed)
                 return std::nullopt;
@@ -442,6 +459,11 @@ private:
         choosePlacement();
         if (queued() || pick(2) == 0)
             return takeCash(s, 0, s->state().remaining());
+        return balanceByCard(s);
+    }
+
+    // The Balance share by card: its page opened and left to a later step.
+    QString balanceByCard(view::SplitBillCheckoutBase* s) {
         const Cents due = s->state().remaining();
         note(QStringLiteral("card for the balance (%1)").arg(split::centsText(due)));
         ShareCardWindow* window = m_r.payByCard(s, 0);
@@ -450,6 +472,119 @@ private:
         m_card = window;
         m_cardPerson = QStringLiteral("Balance");
         m_cardDue = due;
+        return QString();
+    }
+
+    // A person's card share started, and the till killed while its page is open.
+    std::optional<QString> killDuringCardShare() {
+        if (m_kills >= 2 || queued() || !nextPayer())
+            return std::nullopt;
+        if (const std::optional<QString> started = payCard(); !started || !started->isEmpty())
+            return started;
+        if (const QString broken = check(); !broken.isEmpty())
+            return broken;
+        return kill();
+    }
+
+    // The bill brought to its Balance share (items mode, Person 1 and Person 2 each given one
+    // line and paid in cash, the third line left), and the Balance paid in one of the states a
+    // share has: by card with its page left open, by card and the till killed on the page, in
+    // cash with the placement unanswered and the screen left or the till killed, or in cash with
+    // the orders queued offline.
+    std::optional<QString> balanceShare() {
+        view::SplitBillCheckoutBase* s = screen();
+        if (!s || cardInFlight() || s->state().isLocked() || s->state().peopleCount() < 2 ||
+            s->state().isProcessingPayment())
+            return std::nullopt;
+        auto* items = s->findChild<QPushButton*>(QStringLiteral("modeTile_items"));
+        if (!items || !items->isEnabled())
+            return std::nullopt;
+        const int state = pick(5);
+        static const char* const kStates[] = {
+            "by card, its page left open", "by card, the till killed on its page",
+            "in cash, the placement unanswered, the screen left",
+            "in cash, the placement unanswered, the till killed", "in cash, queued offline"};
+        note(QStringLiteral("the Balance share %1:").arg(QLatin1String(kStates[state])));
+        items->click();
+        SplitRoot::settle();
+        QPointer<view::SplitBillCheckoutBase> shownScreen(s);
+        if (auto* tabs = s->findChild<QTabBar*>(QStringLiteral("itemsTabBar")))
+            tabs->setCurrentIndex(0);
+        SplitRoot::settle();
+        for (const char* name : {"assign_1_1", "assign_2_2"}) {
+            if (!shownScreen)
+                return QStringLiteral("the split screen went while its items were assigned");
+            auto* assign = shownScreen->findChild<QPushButton*>(QLatin1String(name));
+            if (!assign || !assign->isEnabled())
+                return QString(); // fewer lines or people than that: a step like any other
+            assign->click();
+            SplitRoot::settle();
+        }
+        if (auto* tabs = shownScreen->findChild<QTabBar*>(QStringLiteral("itemsTabBar")))
+            tabs->setCurrentIndex(1);
+        SplitRoot::settle();
+        if (state == 4 && !queued()) {
+            note(QStringLiteral("offline mode on"));
+            m_r.settings->setIsOfflineMode(true);
+            SplitRoot::settle();
+        }
+        m_placement = Placement::Placed;
+        m_r.backend.setReply("POST", "/payNow_pos", placementReply(m_placement));
+        for (qint64 person : {1, 2}) {
+            if (!shownScreen || !shownScreen->state().person(person) ||
+                shownScreen->state().person(person)->paid)
+                continue;
+            const QString error =
+                takeCash(shownScreen, person,
+                         shownScreen->state().getDueAmount(*shownScreen->state().person(person)));
+            if (!error.isEmpty())
+                return error;
+            if (m_placed)
+                return QString(); // the people covered the bill: no balance is left
+            if (const QString broken = check(); !broken.isEmpty())
+                return broken;
+        }
+        if (!shownScreen || !shownScreen->state().canPayBalance())
+            return QString();
+        const Cents due = shownScreen->state().remaining();
+        if (state <= 1 && !queued()) {
+            choosePlacement();
+            if (const QString error = balanceByCard(shownScreen); !error.isEmpty())
+                return error;
+            if (state == 1) {
+                if (const QString broken = check(); !broken.isEmpty())
+                    return broken;
+                m_kills = std::min(m_kills, 1);
+                return kill().value_or(QString());
+            }
+            return QString();
+        }
+        if (state == 2 || state == 3) {
+            static const Placement kUnanswered[] = {Placement::Dropped, Placement::Http500,
+                                                    Placement::Unreadable};
+            m_placement = kUnanswered[pick(3)];
+            m_r.backend.setReply("POST", "/payNow_pos", placementReply(m_placement));
+            note(QStringLiteral("  (a placement now answers %1)").arg(placementName(m_placement)));
+        }
+        if (const QString error = takeCash(shownScreen, 0, due); !error.isEmpty())
+            return error;
+        if (const QString broken = check(); !broken.isEmpty())
+            return broken;
+        if (state == 2) {
+            if (const auto left = leave(); left && !left->isEmpty())
+                return *left;
+            if (const QString broken = check(); !broken.isEmpty())
+                return broken;
+            return open().value_or(QString());
+        }
+        if (state == 3) {
+            m_kills = std::min(m_kills, 1);
+            if (const auto killed = kill(); killed && !killed->isEmpty())
+                return *killed;
+            if (const QString broken = check(); !broken.isEmpty())
+                return broken;
+            return open().value_or(QString());
+        }
         return QString();
     }
 
@@ -493,7 +628,7 @@ private:
         if (m_placed) {
             if (!m_r.order().onlineCartItems().isEmpty())
                 return QStringLiteral("the placed sale's lines stay in the cart");
-            if (LocalDatabase::getCartHeaderById(kOwnCart))
+            if (LocalDatabase::getCartHeaderById(m_record))
                 return QStringLiteral("the placed sale stays stored as a cart");
         }
         m_r.backend.setReply("POST", "/payNow_pos", placementReply(m_placement));
@@ -544,8 +679,8 @@ private:
     // The drawer's Logout with shares stored: refused, naming the split; nothing is lost.
     std::optional<QString> signOut() {
         // The drawer offers Logout only while the till has a connection.
-        if (m_home == HomeKind::TestPanel || screensOpen() > 0 || storedShares().isEmpty() ||
-            m_r.links.current.isEmpty())
+        if (m_home == HomeKind::TestPanel || screensOpen() > 0 ||
+            storedShares(m_record).isEmpty() || m_r.links.current.isEmpty())
             return std::nullopt;
         note(QStringLiteral("sign-out"));
         view::DrawerHost* host = nullptr;
@@ -591,11 +726,11 @@ private:
         bool offered = false;
         if (pages.pendingCarts)
             for (const auto& summary : pages.pendingCarts->summaries())
-                offered = offered || (summary.localCartId == kOwnCart && summary.canResume());
+                offered = offered || (summary.localCartId == m_record && summary.canResume());
         note(offered ? QStringLiteral("resumed from the saved carts")
                      : QStringLiteral("saved carts looked at"));
         if (offered) {
-            auto resumed = apptest::start(page->handleResume(kOwnCart));
+            auto resumed = apptest::start(page->handleResume(m_record));
             spinUntil([&] { return resumed->done; });
         }
         m_r.root->navigator().close(page);
@@ -630,7 +765,7 @@ private:
     void updatePlaced() {
         const bool accepted = m_answers.contains(Placement::Placed);
         const bool local = !LocalDatabase::getLocalOrders(std::nullopt).isEmpty() &&
-                           !LocalDatabase::getCartHeaderById(kOwnCart);
+                           !LocalDatabase::getCartHeaderById(m_record);
         m_placed = accepted || local;
     }
 
@@ -725,9 +860,17 @@ private:
         m_r.backend.setReply("POST", "/payNow_pos", placementReply(m_placement));
         makePanel();
         // The cashier opens the cart again from the saved carts.
-        if (LocalDatabase::getCartHeaderById(kOwnCart) && pick(2) == 0) {
-            note(QStringLiteral("cart reopened"));
-            m_r.order().loadCartLocally(kOwnCart);
+        if (LocalDatabase::getCartHeaderById(m_record) && pick(2) == 0) {
+            if (m_table) {
+                // Table orders lists the tables only with a connection; a table the till refuses
+                // to take over is a step like any other.
+                if (!queued())
+                    note(takeOverTable3(m_r) ? QStringLiteral("table 3 taken over again")
+                                             : QStringLiteral("table 3 not taken over again"));
+            } else {
+                note(QStringLiteral("cart reopened"));
+                m_r.order().loadCartLocally(kOwnCart);
+            }
             SplitRoot::settle();
         }
         return QString();
@@ -759,7 +902,7 @@ private:
         if (windowsOpen > 1)
             return QStringLiteral("two shares are being charged at once");
 
-        const QList<StoredShare> stored = storedShares();
+        const QList<StoredShare> stored = storedShares(m_record);
         const auto sent = m_r.backend.requestsTo("/payNow_pos");
         Cents storedSum = 0;
         QSet<qint64> persons;
@@ -803,7 +946,7 @@ private:
             unstored -= unknown.due;
             if (unknown.told)
                 continue;
-            const model::Json payload = payloadOf(kOwnCart);
+            const model::Json payload = payloadOf(m_record);
             const auto noteIt =
                 payload.is_object() ? payload.find("split_pending_card") : payload.end();
             if (noteIt == payload.end() ||
@@ -828,6 +971,8 @@ private:
             if (s->state().totalPaid() != storedSum && sent.isEmpty())
                 return QStringLiteral("the screen shows %1 paid, the shares stored %2")
                     .arg(split::centsText(s->state().totalPaid()), split::centsText(storedSum));
+            if (const QString offered = screenOffers(s, stored, storedSum); !offered.isEmpty())
+                return offered;
         } else if (!stored.isEmpty() && !m_r.order().onlineCartItems().isEmpty()) {
             // From the first stored share no home offers the whole bill.
             SplitRoot::settle();
@@ -836,6 +981,52 @@ private:
             if (!split::wholeBillRefused(m_r.order()) || !whole.isEmpty())
                 return QStringLiteral("the home offers the whole bill with %1 already taken")
                     .arg(split::centsText(storedSum));
+        }
+        return QString();
+    }
+
+    // What the open screen offers, after whatever share came last: nothing more to pay once the
+    // shares cover the bill or the Balance was taken, Pay only for those still owing, and the
+    // banner of a card charge whose result is unknown for as long as it is noted.
+    QString screenOffers(view::SplitBillCheckoutBase* s, const QList<StoredShare>& stored,
+                         Cents storedSum) const {
+        if (s->state().isProcessingPayment() || s->state().isFinalizing())
+            return QString();
+        s->redrawNow();
+        bool balanceTaken = false;
+        for (const StoredShare& share : stored)
+            balanceTaken = balanceTaken || share.person == 0;
+        auto* balance = s->findChild<QPushButton*>(QStringLiteral("payBalanceButton"));
+        const bool balanceOffered = balance && balance->isVisible() && balance->isEnabled();
+        QStringList payOffered;
+        for (const auto& p : s->state().splitPersons()) {
+            auto* pay = s->findChild<QPushButton*>(QStringLiteral("payButton_%1").arg(p.id));
+            if (pay && pay->isEnabled())
+                payOffered << QStringLiteral("Person %1").arg(p.id);
+        }
+        if ((balanceTaken || storedSum >= kBill) && (balanceOffered || !payOffered.isEmpty()))
+            return QStringLiteral("with %1 of %2 stored%3, the open screen still offers %4")
+                .arg(split::centsText(storedSum), split::centsText(kBill),
+                     balanceTaken ? QStringLiteral(" (the Balance among it)") : QString(),
+                     balanceOffered ? QStringLiteral("Pay balance")
+                                    : payOffered.join(QStringLiteral(", ")));
+        if (balanceOffered && s->state().remaining() != kBill - storedSum)
+            return QStringLiteral("the open screen offers a balance of %1 with %2 of %3 stored")
+                .arg(split::centsText(s->state().remaining()), split::centsText(storedSum),
+                     split::centsText(kBill));
+        const model::Json payload = payloadOf(m_record);
+        const auto noted = payload.is_object() ? payload.find("split_pending_card") : payload.end();
+        if (noted != payload.end() && noted->is_object()) {
+            const QString person =
+                QString::fromStdString(noted->value("person_name", std::string()));
+            auto* banner = s->findChild<QWidget*>(QStringLiteral("pendingCardBanner"));
+            auto* label =
+                banner ? banner->findChild<QLabel*>(QStringLiteral("bannerText")) : nullptr;
+            const QString text = label ? label->text() : QString();
+            if (!person.isEmpty() && !text.contains(person))
+                return QStringLiteral("the card charge of %1 whose result is unknown is noted, "
+                                      "and the open screen's banner says \"%2\"")
+                    .arg(person, text);
         }
         return QString();
     }
@@ -851,6 +1042,8 @@ private:
     QList<UnknownCharge> m_unknowns;
     std::shared_ptr<apptest::Watched> m_continued;
     HomeKind m_home;
+    bool m_table = false;
+    QString m_record;
     QMetaObject::Connection m_watch;
     Placement m_placement = Placement::Placed;
     QList<Placement> m_answers;
@@ -893,10 +1086,12 @@ private slots:
             const quint32 seed = first ? first : quint32(1000 + from + i);
             // A panel of the test's, the signed-in restaurant home or the retail home, by seed.
             const auto home = HomeKind(seed % 3);
+            // Every other seed on the restaurant home takes table 3's bill over instead.
+            const bool table = home == HomeKind::Restaurant && (seed / 3) % 2 == 1;
             SplitRoot root(width, home == HomeKind::TestPanel
                                       ? std::nullopt
                                       : std::optional(SplitRoot::Home{home == HomeKind::Retail}));
-            SplitSequence sequence(seed, root, home);
+            SplitSequence sequence(seed, root, home, table);
             const QString error = sequence.run(24);
             if (!error.isEmpty())
                 QFAIL(

@@ -53,7 +53,9 @@ private slots:
         QTest::addColumn<bool>("placedOk");
         QTest::addColumn<QString>("lastError");
         QTest::addColumn<QString>("message");
-        const QString failed = OrderProvider::kPlaceOrderFailed;
+        // An answer that settles nothing leaves the sale in doubt: the cashier is told what
+        // finishes it.
+        const QString failed = OrderProvider::kHeldInDoubt.arg(QStringLiteral("$25.50"));
         QTest::newRow("code 1 with details") << "placed" << true << ""
                                              << "Order placed";
         QTest::newRow("code 1 without details or ids") << "placed without details" << true << ""
@@ -131,9 +133,12 @@ private slots:
                 // The record of this sale, built here, with whatever ids the back end gave.
                 QCOMPARE(record.orderDetails.size(), 2);
                 QCOMPARE(record.orderData->orderId, f.order().orderId());
-                QVERIFY(model::readWholeNumber(f.order().orderNumber()).has_value());
+                // Only what the back end gave: never a number from the clock or the device.
                 if (kind == QLatin1String("placed with broken details"))
                     QCOMPARE(f.order().orderId(), QStringLiteral("77"));
+                else
+                    QCOMPARE(f.order().orderId(), QString());
+                QCOMPARE(f.order().orderNumber(), QString());
             }
         } else {
             QVERIFY(!row.synced);
@@ -177,46 +182,35 @@ private slots:
         QVERIFY(rows.first().synced);
     }
 
-    // The answer was lost, then the cart changed: the retry still goes under the same local
-    // order id, and an answer that is the earlier order does not finish the changed cart. The
-    // change: the second line removed (20.00), the first line's quantity 2 made 1 (15.50), a
-    // voucher of 5.50 on the same lines (20.00), or the second line's price one cent more
-    // (25.51): the lines the same, or the total one cent apart.
-    void changedCartAfterALostAnswer_data() {
+    // The answer was lost: the cart does not change until an answer settles its attempt (the
+    // second line removed, the first line's quantity made 1, a voucher, one cent more: each
+    // refused, nothing stored). Pay Now sends the attempt again as itself, and any success to it
+    // settles it, with or without "order_detail"; without the back end's id no card page opens.
+    void changeRefusedAfterALostAnswer_data() {
         testsupport::pairRows(
             {{"answer",
-              {"the earlier order", "the earlier order, naming the card", "no order details",
-               "neither ids nor details", "this cart's order"}},
-             {"change", {"line removed", "quantity changed", "voucher added", "one cent more"}}},
-            {}, {{"the earlier order", "voucher added"}});
+              {"the order", "the order, naming the card", "no order details",
+               "neither ids nor details"}},
+             {"change", {"line removed", "quantity changed", "voucher added", "one cent more"}}});
     }
-    void changedCartAfterALostAnswer() {
+    void changeRefusedAfterALostAnswer() {
         QFETCH(testsupport::PairCase, row);
         const QString change = row["change"];
-        const QString total = change == QLatin1String("quantity changed") ? QStringLiteral("15.5")
-                              : change == QLatin1String("one cent more")  ? QStringLiteral("25.51")
-                                                                          : QStringLiteral("20");
-        const bool finished = row.is("answer", "this cart's order");
         FakeReply answer;
-        QString earlierOrder = QStringLiteral("1001"); // "*": the local order id
-        if (row.is("answer", "the earlier order")) {
+        const bool ids = !row.is("answer", "neither ids nor details");
+        if (row.is("answer", "the order")) {
             answer = placed();
         } else if (row.is("answer", "no order details")) {
             answer = placed(QStringLiteral("ok"), true, false);
-        } else if (row.is("answer", "neither ids nor details")) {
+        } else if (!ids) {
             answer = placed(QStringLiteral("ok"), false, false);
-            earlierOrder = QStringLiteral("*");
         } else {
-            const bool earlier = !finished;
-            FakeJson newOrder = FakeJson::object();
-            newOrder["order_number"] = earlier ? "1001" : "1002";
-            newOrder["order_id"] = earlier ? "501" : "502";
-            newOrder["order_detail"] =
-                orderDetail(earlier ? QStringLiteral("501") : QStringLiteral("502"),
-                            earlier ? QStringLiteral("25.5") : total);
-            // The order the back end made for a card sale names the card.
-            newOrder["order_detail"]["order_data"]["payment_type_raw"] = "windcave";
-            answer = FakeReply::envelope(1, QStringLiteral("Order placed"), newOrder);
+            FakeJson made = FakeJson::object();
+            made["order_number"] = "1001";
+            made["order_id"] = "501";
+            made["order_detail"] = orderDetail(QStringLiteral("501"), QStringLiteral("25.5"));
+            made["order_detail"]["order_data"]["payment_type_raw"] = "windcave";
+            answer = FakeReply::envelope(1, QStringLiteral("Order placed"), made);
         }
         PlacementFixture f;
         f.loadTwoLineCart();
@@ -232,55 +226,44 @@ private slots:
         if (change == QLatin1String("voucher added")) {
             f.order().setVoucherController(QStringLiteral("SAVE"));
             f.backend.setReply("POST", "/applyVoucher_offline", voucherSaveAccepted(5.5));
-            QVERIFY(await(f.order().applyVoucherOfflineCashierOnly(25.5)).has_value());
+            QVERIFY(!await(f.order().applyVoucherOfflineCashierOnly(25.5)).has_value());
+            QCOMPARE(f.sent("/applyVoucher_offline"), 0);
         } else if (change == QLatin1String("line removed")) {
-            QVERIFY(f.order().removeCartItemLocally(second.localLineId));
+            QVERIFY(!f.order().removeCartItemLocally(second.localLineId));
         } else if (change == QLatin1String("quantity changed")) {
-            QVERIFY(f.order().updateCartItemQuantityLocally(first.localLineId, 1));
+            QVERIFY(!f.order().updateCartItemQuantityLocally(first.localLineId, 1));
         } else {
-            QVERIFY(f.order().updateCartItemPriceLocally(false, QStringLiteral("1"),
-                                                         second.localLineId, 5.51));
+            QVERIFY(!f.order().updateCartItemPriceLocally(false, QStringLiteral("1"),
+                                                          second.localLineId, 5.51));
         }
+        QCOMPARE(f.feedback.lastMessage(), OrderProvider::kHeldInDoubt.arg("$25.50"));
+        QCOMPARE(f.feedback.sounds.last(), feedback::Sound::Failure);
+        QCOMPARE(f.order().onlineCartItems().size(), 2);
+        QCOMPARE(f.order().orderTotalModel().total.value_or(0.0), 25.5);
         f.backend.setReply("POST", "/payNow_pos", answer);
         chooseCard();
 
-        QCOMPARE(f.placeLocal(), finished);
+        QCOMPARE(f.placeLocal(), ids);
 
         const auto requests = f.backend.requestsTo("/payNow_pos");
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests[1].queryValue("local_order_id"),
                  requests[0].queryValue("local_order_id"));
-        QCOMPARE(requests[1].queryValue("total_w_tax"), total);
+        QCOMPARE(requests[1].queryValue("total_w_tax"), QStringLiteral("25.5"));
         const QList<db::Order> rows = f.rows();
         QCOMPARE(rows.size(), 1);
-        const db::Order& stored = rows.first();
-        if (finished) {
-            QVERIFY(stored.synced);
+        QVERIFY(rows.first().synced);
+        if (ids) {
             QCOMPARE(f.cardLaunches.size(), 1);
-            QCOMPARE(f.cardLaunches.first().amount, total);
-            QCOMPARE(f.cardLaunches.first().orderId, QStringLiteral("502"));
+            QCOMPARE(f.cardLaunches.first().amount, QStringLiteral("25.5"));
+            QCOMPARE(f.cardLaunches.first().orderId, QStringLiteral("501"));
             return;
         }
-        const QString localOrderId = stored.localOrderId.value_or(QString());
-        const QString message = OrderProvider::earlierOrderStands(
-            earlierOrder == QLatin1String("*") ? localOrderId : earlierOrder,
-            QStringLiteral("$25.50"));
-        QCOMPARE(f.feedback.lastMessage(), message);
-        QCOMPARE(f.feedback.messages.last().color, feedback::kDefaultRed);
-        QCOMPARE(f.feedback.sounds.last(), feedback::Sound::Failure);
+        // Settled without the id the card page needs: Pay Now asks for it again.
         QVERIFY(f.cardLaunches.isEmpty());
-        QVERIFY(f.successDialogs.isEmpty());
-        QCOMPARE(f.paymentDialogsClosed, 0);
+        QCOMPARE(f.feedback.lastMessage(), OrderProvider::kNoBackEndOrderId);
         QVERIFY(f.feedback.openPopups.isEmpty());
-        QVERIFY(!stored.synced);
-        QCOMPARE(stored.status, QStringLiteral("pending"));
-        QVERIFY(!stored.orderDataJson.contains("server_response"));
-        QCOMPARE(model::textForm(stored.orderDataJson["last_error"]), message);
-        // The changed cart stays, on screen and stored, linked to the same order.
-        QCOMPARE(f.order().onlineCartItems().size(),
-                 change == QLatin1String("line removed") ? 1 : 2);
-        QVERIFY(f.header());
-        QCOMPARE(f.header()->linkedLocalOrderId.value_or(QString()), localOrderId);
+        QVERIFY(!rows.first().orderDataJson.contains("last_error"));
     }
 
     // A sale the back end already has is not sent again: it finishes from the stored answer.
@@ -308,33 +291,36 @@ private slots:
         QCOMPARE(f.order().orderNumber(), QStringLiteral("1001"));
         QVERIFY(!f.header());
 
-        // The same cart changed after its cash order reached the back end: that order stands,
-        // and the changed cart is not placed beside it as a second order of the sale.
+        // The same cart kept after its cash order reached the back end cannot change: that order
+        // is the sale, and no second order is placed beside it.
         f.storeCart(
             PlacementFixture::kCartId,
-            {carttest::line(QStringLiteral("11"), QStringLiteral("3"), QStringLiteral("30.00"))},
+            {carttest::line(QStringLiteral("11"), QStringLiteral("2"), QStringLiteral("20.00")),
+             carttest::line(QStringLiteral("12"), QStringLiteral("1"), QStringLiteral("5.50"),
+                            QStringLiteral("5.50|Small|2"))},
             header);
         QVERIFY(f.order().loadCartLocally(PlacementFixture::kCartId));
+        QVERIFY(
+            !f.order().updateCartItemQuantityLocally(f.order().cartItemList()[0].localLineId, 3));
+        QCOMPARE(f.feedback.lastMessage(), OrderProvider::kHeldPlaced.arg("$25.50"));
+        QCOMPARE(f.feedback.sounds.last(), feedback::Sound::Failure);
+        QCOMPARE(f.order().orderTotalModel().total.value_or(0.0), 25.5);
         f.chooseCash();
-        QVERIFY(!f.placeLocal());
+        QVERIFY(f.placeLocal());
         QCOMPARE(f.sent("/payNow_pos"), 1);
         QCOMPARE(f.rows().size(), 1);
-        QCOMPARE(f.feedback.lastMessage(), OrderProvider::earlierOrderStands(
-                                               QStringLiteral("1001"), QStringLiteral("$25.50")));
-        QCOMPARE(f.feedback.sounds.last(), feedback::Sound::Failure);
-        QVERIFY(!f.order().onlineCartItems().isEmpty());
+        QCOMPARE(f.order().orderNumber(), QStringLiteral("1001"));
     }
 
-    // A cash sale the back end holds as order 1001, its cart then changed and paid again, by
-    // the cart's placement or by the local completion: refused naming the order, and the cashier
-    // sees no success: the placement gives false, the payment dialog stays, nothing is sent or
-    // stored, and the changed cart stays on screen.
-    void changedCartOverItsPlacedOrderIsRefused_data() {
+    // A cash sale the back end holds as order 1001, its cart still on screen: every change is
+    // refused (nothing stored, nothing sent), and paying it again, by the cart's placement or by
+    // the local completion, finishes the sale as that order without a second one.
+    void changeOverItsPlacedOrderIsRefused_data() {
         testsupport::pairRows(
             {{"path", {"placement", "local completion"}},
              {"change", {"line removed", "quantity changed", "one cent more", "a line added"}}});
     }
-    void changedCartOverItsPlacedOrderIsRefused() {
+    void changeOverItsPlacedOrderIsRefused() {
         QFETCH(testsupport::PairCase, row);
         PlacementFixture f;
         f.loadTwoLineCart();
@@ -343,27 +329,33 @@ private slots:
         QVERIFY(f.placeLocal());
         model::CartHeaderSnapshot header;
         header.linkedLocalOrderId = f.rows().first().localOrderId;
-        QList<model::CartItem> lines{
+        const QList<model::CartItem> lines{
             carttest::line(QStringLiteral("11"), QStringLiteral("2"), QStringLiteral("20.00")),
             carttest::line(QStringLiteral("12"), QStringLiteral("1"), QStringLiteral("5.50"),
                            QStringLiteral("5.50|Small|2"))};
-        if (row.is("change", "line removed"))
-            lines.removeLast();
-        else if (row.is("change", "quantity changed"))
-            lines.first() =
-                carttest::line(QStringLiteral("11"), QStringLiteral("3"), QStringLiteral("30.00"));
-        else if (row.is("change", "one cent more"))
-            lines.last() = carttest::line(QStringLiteral("12"), QStringLiteral("1"),
-                                          QStringLiteral("5.51"), QStringLiteral("5.51|Small|2"));
-        else
-            lines << carttest::line(QStringLiteral("13"), QStringLiteral("1"),
-                                    QStringLiteral("1.00"), QStringLiteral("1.00|Small|2"));
         f.storeCart(PlacementFixture::kCartId, lines, header);
         QVERIFY(f.order().loadCartLocally(PlacementFixture::kCartId));
+        const QList<model::CartItem> shown = f.order().cartItemList();
+        bool changed = true;
+        if (row.is("change", "line removed"))
+            changed = f.order().removeCartItemLocally(shown.last().localLineId);
+        else if (row.is("change", "quantity changed"))
+            changed = f.order().updateCartItemQuantityLocally(shown.first().localLineId, 3);
+        else if (row.is("change", "one cent more"))
+            changed = f.order().updateCartItemPriceLocally(false, QStringLiteral("1"),
+                                                           shown.last().localLineId, 5.51);
+        else
+            changed =
+                f.order().addToCartLocally(QStringLiteral("7"), QString(), QStringLiteral("13"),
+                                           nullptr, PlacementFixture::kCartId, QString(),
+                                           model::Price{}, QStringLiteral("1"), nullptr, QString());
+        QVERIFY(!changed);
+        QCOMPARE(f.feedback.lastMessage(), OrderProvider::kHeldPlaced.arg("$25.50"));
+        QCOMPARE(f.feedback.sounds.last(), feedback::Sound::Failure);
+        QCOMPARE(f.order().cartItemList().size(), lines.size());
+        QCOMPARE(f.order().orderTotalModel().total.value_or(0.0), 25.5);
         f.chooseCash();
-        const int closedBefore = f.paymentDialogsClosed;
-        const qsizetype successesBefore = f.successDialogs.size();
-        bool placedAgain = true;
+        bool placedAgain = false;
         if (row.is("path", "placement")) {
             placedAgain = f.placeLocal();
         } else {
@@ -373,17 +365,12 @@ private slots:
             o.closePaymentDialog = [&f] { ++f.paymentDialogsClosed; };
             placedAgain = await(f.order().completeOrderLocally(o));
         }
-        QVERIFY(!placedAgain);
-        QCOMPARE(f.feedback.lastMessage(), OrderProvider::earlierOrderStands(
-                                               QStringLiteral("1001"), QStringLiteral("$25.50")));
-        QCOMPARE(f.feedback.sounds.last(), feedback::Sound::Failure);
-        QCOMPARE(f.paymentDialogsClosed, closedBefore);
-        QCOMPARE(f.successDialogs.size(), successesBefore);
-        QVERIFY(f.feedback.openPopups.isEmpty());
+        QVERIFY(placedAgain);
         QCOMPARE(f.sent("/payNow_pos"), 1);
         QCOMPARE(f.rows().size(), 1);
         QVERIFY(f.rows().first().synced);
-        QCOMPARE(f.order().onlineCartItems().size(), lines.size());
+        QCOMPARE(f.order().orderNumber(), QStringLiteral("1001"));
+        QVERIFY(f.order().onlineCartItems().isEmpty());
     }
 
     void withoutAWindowTheSaleStillEnds() {

@@ -53,6 +53,18 @@ QCoro::Task<void> CartActions::confirmClear(bool tableChosen) {
     const QPointer<CartActions> self(this);
 
     m_feedback.playSound(feedback::Sound::Button);
+    // A sale the back end may hold is never cleared: it leaves the screen and stays listed.
+    if (m_order.takeOffQuestion()) {
+        m_order.putAwaySaleInDoubt();
+        if (m_customers)
+            m_customers->clearSelectedCustomer();
+        co_return;
+    }
+    if (const std::optional<QString> held = m_order.saleHeldText()) {
+        m_feedback.playSound(feedback::Sound::Failure);
+        m_feedback.showMsg(*held);
+        co_return;
+    }
     const bool queued = m_order.shouldQueueOrders();
     model::UserDetailsModel user;
     try {

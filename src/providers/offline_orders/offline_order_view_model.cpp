@@ -1,5 +1,7 @@
 #include "providers/offline_orders/offline_order_view_model.h"
 
+#include "data/local_database.h"
+
 #include "database/tables/orders_table.h"
 #include "model/html_entities.h"
 #include "model/number_text.h"
@@ -127,6 +129,25 @@ OfflineOrderViewModel OfflineOrderViewModel::fromOrder(const db::Order& row) {
     view.synced = row.synced;
     view.syncAttemptedAt = row.syncAttemptedAt;
     view.syncedAt = row.syncedAt;
+    const Json& sent = row.orderDataJson;
+    if (sent.is_object()) {
+        view.awaitingAnswer = !row.synced && sent.contains("last_error") &&
+                              !sent.contains("queued_order") &&
+                              row.status.toLower() != QLatin1String("queued");
+        if (sent.contains("local_cart_id"))
+            view.localCartId = textForm(sent["local_cart_id"]);
+    }
+    if (row.synced && !view.localCartId.isEmpty()) {
+        try {
+            const std::optional<CartHeaderSnapshot> header =
+                LocalDatabase::getCartHeaderById(view.localCartId);
+            view.awaitingPayment = header && !header->hasQueuedOrder && !header->isPhoneOrder &&
+                                   header->linkedLocalOrderId == row.localOrderId &&
+                                   header->itemCount > 0;
+        } catch (const std::exception&) {
+            view.awaitingPayment = false;
+        }
+    }
     return view;
 }
 
@@ -136,10 +157,14 @@ QString OfflineOrderViewModel::formattedTotal() const {
 }
 
 QString OfflineOrderViewModel::statusLabel() const {
+    if (synced && awaitingPayment)
+        return QStringLiteral("Awaiting payment");
     if (synced)
         return QStringLiteral("Synced");
     if (status.toLower() == QLatin1String("queued"))
         return QStringLiteral("Queued");
+    if (awaitingAnswer)
+        return QStringLiteral("Awaiting an answer");
     return QStringLiteral("Pending");
 }
 

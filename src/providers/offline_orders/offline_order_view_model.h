@@ -29,12 +29,20 @@ struct OfflineOrderViewModel {
     std::optional<QDateTime> syncAttemptedAt;
     std::optional<QDateTime> syncedAt;
     Json payload = Json::object();
+    // Sent online and no answer settled it: the back end may hold it as it went out.
+    bool awaitingAnswer = false;
+    // Made by the back end while its sale is still kept here, unfinished (its card page has not
+    // paid it): Continue brings the sale back.
+    bool awaitingPayment = false;
+    // The stored cart it was sent from, when the request names one.
+    QString localCartId;
 
     static OfflineOrderViewModel fromOrder(const db::Order& row);
 
     // The currency, one blank and the amount with two decimals; the amount alone without one.
     QString formattedTotal() const;
-    // "Synced", "Queued" (an unsynced row whose status is "queued" in any case) or "Pending".
+    // "Synced", "Queued" (an unsynced row whose status is "queued" in any case), "Awaiting an
+    // answer" (sent online, unanswered) or "Pending".
     QString statusLabel() const;
 
     // A number from a JSON value: a number as it is; a text with its character references

@@ -185,6 +185,8 @@ void OrderProvider::setCartCategory(OrderCategory category) {
 // ---- Category, phone flag and currency
 
 void OrderProvider::togglePhoneOrder(bool on, bool force) {
+    if (on != m_isPhoneOrder && refuseChangeWhilePaying())
+        return;
     if (!m_onlineCartItems.isEmpty() && !force) {
         m_feedback.showMsg(on ? kPhoneOnRefused : kPhoneOffRefused, std::nullopt,
                            std::chrono::seconds(3));
@@ -195,6 +197,8 @@ void OrderProvider::togglePhoneOrder(bool on, bool force) {
 }
 
 QCoro::Task<void> OrderProvider::handleOnCategoryChange(OrderCategory category, bool force) {
+    if (refuseChangeWhilePaying())
+        co_return;
     changeOrderCategory(category);
     togglePhoneOrder(category == OrderCategory::phone, force);
     if (CustomerInfoProvider* customers = CustomerInfoProvider::instance())

@@ -49,6 +49,9 @@ class AddCompleter;
 namespace placement {
 struct RecordSources;
 }
+namespace db {
+struct Order;
+}
 namespace card {
 struct CardPaymentScreens;
 struct CardPayments;
@@ -547,6 +550,14 @@ public:
     // ---- Clearing, resetting and logout
 
     void clearCartLocally();
+    // Why the sale on screen may not change now (its card page open, its attempt in doubt or
+    // placed and not finished), or nothing. Edits refused by the engine show this text.
+    std::optional<QString> saleHeldText();
+    // The text Clear and Reset ask with over a sale in doubt; nothing when it is not in doubt.
+    std::optional<QString> takeOffQuestion();
+    // Takes a sale in doubt off the screen, kept: listed under Offline Orders until answered.
+    void putAwaySaleInDoubt();
+    cart::SaleIdentity::Payment salePayment();
     void clearCartLocallyForWaiter();
     void clearVariablesAfterOrderPlacement();
     void clearActiveCartLocally();
@@ -581,22 +592,39 @@ public:
     static inline const QString kFastOrderSaveFailed =
         QStringLiteral("Failed to save fast order locally. Please try again.");
     static inline const QString kOrderPlaced = QStringLiteral("Order placed successfully!");
-    // A cart changed after an attempt whose answer was lost, answered with that earlier order.
-    static QString earlierOrderStands(const QString& orderNumber, const QString& total) {
-        return QStringLiteral("This cart was already placed as order %1 for %2 before it changed. "
-                              "The changed cart was not placed.")
-            .arg(orderNumber, total);
-    }
-
-    // A changed cart whose earlier attempt is not settled yet, paid where the back end cannot be
-    // asked which of the two it holds.
-    static inline const QString kEarlierAttemptUnsettled = QStringLiteral(
-        "This cart changed after a payment attempt whose answer never came. Pay it while online, "
-        "or Sync orders first, so that the earlier attempt is settled.");
+    // The sale may not change while the back end may hold its attempt as it went out (%1: the
+    // attempt's amount), nor while its card page is open.
+    static inline const QString kHeldInDoubt = QStringLiteral(
+        "No answer yet for the payment of %1. The sale cannot change until the back end answers: "
+        "press Pay Now to send it again as it was.");
+    static inline const QString kHeldInDoubtOffline = QStringLiteral(
+        "No answer yet for the payment of %1. The sale cannot change until the back end answers: "
+        "press Pay Now to keep it as it was, and it is sent again once online.");
+    static inline const QString kHeldBeingPaid =
+        QStringLiteral("The card payment of %1 is open in its window. Finish or close it there "
+                       "before changing the sale.");
+    // The back end answered the attempt with its order; Pay Now finishes the sale as that order.
+    static inline const QString kHeldPlaced =
+        QStringLiteral("The back end holds the order for the payment of %1. The sale cannot "
+                       "change: press Pay Now to finish it.");
+    // The card order the back end holds, paid with no connection: its page needs one.
+    static inline const QString kHeldCardNeedsConnection =
+        QStringLiteral("The back end holds the card order for the payment of %1. Its card page "
+                       "needs a connection: press Pay Now once online.");
+    // A card attempt in doubt, paid with no connection.
+    static inline const QString kKeepForLaterTitle = QStringLiteral("Keep for later");
+    static inline const QString kKeepForLater = QStringLiteral(
+        "No answer yet for the payment of %1. There is no connection to ask the back end. Keep it "
+        "for later: it stays under Offline Orders, awaiting an answer, and is sent again as it was "
+        "once online.");
+    // Clear or Reset over a sale in doubt.
+    static inline const QString kTakeOffInDoubt = QStringLiteral(
+        "No answer yet for the payment of %1. It is taken off the screen and stays under Offline "
+        "Orders, awaiting an answer; it will be sent again as it was.");
     // The card page of an order whose id the back end has not given.
     static inline const QString kNoBackEndOrderId = QStringLiteral(
         "The back end has not given this order's id yet, so the card payment cannot start. "
-        "Sync orders and try again.");
+        "Press Pay Now to ask the back end for it again.");
     // What a card payment window is opened with.
     struct CardPaymentLaunch {
         QString amount;
@@ -622,6 +650,9 @@ public:
         // Called at named points of a placement ("recorded", "answered", "synced"); tests stop a
         // process there.
         std::function<void(const char* point)> checkpoint;
+        // Asks whether a card attempt in doubt, paid with no connection, is kept for later (the
+        // text names the amount); true when the cashier keeps it.
+        std::function<QCoro::Task<bool>(QString text)> askKeepForLater;
     };
     void setPlacementHooks(PlacementHooks hooks) { m_placementHooks = std::move(hooks); }
     // How long a placement waits for the back end (30 s unless set).
@@ -1039,12 +1070,20 @@ private:
     QCoro::Task<bool> finishPlacedCartOrder(CartOrder order, model::Json answer,
                                             PlaceOrderOptions options);
     bool hasNavigator() const;
-    // A changed cart paid where the back end cannot say whether its unsettled earlier attempt
-    // was placed: refused, nothing written.
-    void refuseBeforeItsAttemptSettles();
-    // A changed cart whose earlier form the back end already holds as an order: refused with
-    // that order named, nothing written or sent.
-    void refuseOverPlacedEarlier(const QString& message);
+    // The orders row of the attempt the sale on screen went out with, while the sale waits for
+    // it: linked from the cart's header, neither queued here nor a phone order's or split's.
+    std::optional<db::Order> saleAttempt() const;
+    // Whether the attempt's card page ended unpaid: the sale may be paid again, as a new attempt.
+    bool cardAttemptEndedUnpaid(const db::Order& attempt) const;
+    // Refuses a change of the sale while it is held (saleHeldText); true when refused.
+    bool refuseChangeWhilePaying();
+    // The attempt as it went out, to be sent again under its own local order id.
+    QCoro::Task<CartOrder> attemptAsSent(db::Order attempt);
+    // Pay Now over a held sale: nothing when the sale is not held, else the placement's end.
+    QCoro::Task<std::optional<bool>> payHeldSale(QString method, bool offline,
+                                                 PlaceOrderOptions options);
+    // "/payNow_pos" for a cart order, and what its answer means.
+    QCoro::Task<bool> sendCartOrder(CartOrder order, PlaceOrderOptions options);
     void checkpoint(const char* point) const;
     placement::RecordSources recordSources() const;
     QString orderTotalsTax() const;

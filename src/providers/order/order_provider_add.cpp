@@ -129,6 +129,8 @@ std::optional<model::Price> OrderProvider::chosenPriceEntry(const QList<model::P
 
 QCoro::Task<void> OrderProvider::addFromProductDetails(model::ItemDetailsModel details,
                                                        QString typedText, QString notes) {
+    if (refuseChangeWhilePaying())
+        co_return;
     if (isAddToCartBlocked())
         co_return;
     m_feedback.playSound(feedback::Sound::Button);
@@ -169,6 +171,8 @@ QCoro::Task<void> OrderProvider::addFromProductDetails(model::ItemDetailsModel d
 // ---- The add queue
 
 QCoro::Task<void> OrderProvider::addToCartWithBlockingLoader(AddOperation operation) {
+    if (refuseChangeWhilePaying())
+        co_return;
     if (isAddToCartBlocked())
         co_return;
     auto completer = std::make_shared<cart::AddCompleter>();
@@ -435,6 +439,8 @@ QCoro::Task<void> OrderProvider::addToCart(QString catId, QString cookingRef, QS
                                            std::optional<model::ItemDetailsModel> selectedItem,
                                            std::optional<model::ItemModel> itemModelSelectedItem,
                                            bool shouldGoBackTwice) {
+    if (refuseChangeWhilePaying())
+        co_return;
     QString qty = QStringLiteral("1");
     if (const std::optional<qint64> typed = model::readWholeNumber(quantity.trimmed());
         typed && *typed >= 1)
@@ -659,6 +665,8 @@ bool OrderProvider::addToCartLocally(const QString& catId, const QString& cookin
                                      const model::Price& price, const QString& quantityText,
                                      const model::ItemDetailsModel* details,
                                      const QString& tableNo) {
+    if (refuseChangeWhilePaying())
+        return false;
     const QString cartId = (m_sale.id() && !m_sale.id()->isEmpty()) ? *m_sale.id() : localCartId;
     if (!m_sale.id() || m_sale.id()->isEmpty())
         m_sale.adopt(cartId);

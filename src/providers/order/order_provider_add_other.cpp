@@ -20,6 +20,8 @@ QCoro::Task<void> OrderProvider::addToCartVariablePriceItem(
     QString catId, QString cookingRef, QString itemId, double lineTotal, QString notes,
     QString amount, QString tableNo, std::optional<model::ItemDetailsModel> selectedItem,
     std::optional<model::ItemModel> itemModelSelectedItem, bool shouldGoBackTwice) {
+    if (refuseChangeWhilePaying())
+        co_return;
     const QPointer<OrderProvider> self(this);
     try {
         const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
@@ -104,6 +106,8 @@ QCoro::Task<void> OrderProvider::addToCartVariablePriceItem(
 
 QCoro::Task<void> OrderProvider::retailAddToCart(QString catId, model::ItemModel item,
                                                  QString itemId) {
+    if (refuseChangeWhilePaying())
+        co_return;
     // Held in a named value: a temporary living across the suspension is not safe with this
     // compiler's coroutines.
     const std::function<QCoro::Task<void>()> add = [this, catId, item, itemId] {
@@ -115,6 +119,8 @@ QCoro::Task<void> OrderProvider::retailAddToCart(QString catId, model::ItemModel
 QCoro::Task<void> OrderProvider::retailAddToCartVariablePriceItem(QString catId,
                                                                   model::ItemModel item,
                                                                   QString itemId) {
+    if (refuseChangeWhilePaying())
+        co_return;
     const std::function<QCoro::Task<void>()> add = [this, catId, item, itemId] {
         return retailAdd(catId, item, itemId, true);
     };
@@ -241,6 +247,8 @@ QCoro::Task<void> OrderProvider::retailAdd(QString catId, model::ItemModel item,
 
 QCoro::Task<void> OrderProvider::maxHomeModeCombinedAddToCart(
     model::ItemModel item, std::optional<QString> searchCategoryId, bool isMobile) {
+    if (refuseChangeWhilePaying())
+        co_return;
     const AddOperation add = [this, item, searchCategoryId, isMobile] {
         return performMaxHomeModeCombinedAddToCart(item, searchCategoryId, isMobile);
     };

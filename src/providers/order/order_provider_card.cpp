@@ -204,6 +204,8 @@ QCoro::Task<void> OrderProvider::launchPaymentWebView(
 
     launch->window = window;
     m_card->unpaid = launch;
+    if (cardLaunchPaysThisSale(*launch))
+        m_sale.tell(cart::SaleIdentity::Payment::BeingPaid);
     const std::weak_ptr<PaymentLaunch> weak = launch;
     window->setNavigationFilter([self, weak](const QUrl& url) {
         const std::shared_ptr<PaymentLaunch> current = weak.lock();
@@ -364,6 +366,8 @@ void OrderProvider::onCardWindowClosed(const std::shared_ptr<PaymentLaunch>& lau
         removeFolderSoon(launch->dataFolder);
     if (launch->window)
         launch->window->deleteLater();
+    // The page ended: the sale is settled by it, or open to be paid again.
+    salePayment();
     // Later: this may run inside a signal of the launch's own timers.
     QTimer::singleShot(0, this, [card = m_card, launch] { std::erase(card->live, launch); });
 }

@@ -181,6 +181,13 @@ void OrderProvider::handleOfflineModeActivated() {
 // ---- Reset with the stored and server copies
 
 QCoro::Task<bool> OrderProvider::resetCart(QString tableNo) {
+    // A sale the back end may hold is taken off the screen, kept; one being paid stays.
+    if (takeOffQuestion()) {
+        putAwaySaleInDoubt();
+        co_return true;
+    }
+    if (refuseChangeWhilePaying())
+        co_return false;
     const QString serverCartId = m_currentCartId.value_or(QString()).trimmed();
     // Taken now: reloading a cleared server cart forgets the local id.
     const QString localId = m_sale.id().value_or(QString());

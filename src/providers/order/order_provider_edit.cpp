@@ -75,6 +75,8 @@ QCoro::Task<void> OrderProvider::updatingOrderCartItemCount(QString catId, int i
                                                             bool isIncremented, QString itemId,
                                                             model::OnlineCartItem previousItem,
                                                             QString rowId, QString tableNo) {
+    if (refuseChangeWhilePaying())
+        co_return;
     model::UserDetailsModel user;
     const QPointer<OrderProvider> self(this);
     if (!claimRowCountUpdate(rowId))
@@ -155,6 +157,8 @@ QCoro::Task<void> OrderProvider::updateCartItemCountOnline(QString catId, int in
                                                            QString itemId,
                                                            model::OnlineCartItem previousItem,
                                                            QString rowId, QString tableNo) {
+    if (refuseChangeWhilePaying())
+        co_return;
     const qint64 q = previousItem.qty;
     const double n = isIncremented ? q + 1 : (q >= 2 ? q - 1 : q);
     co_await updateServerLine(catId, index, phoneOrder, itemId, previousItem, rowId, tableNo,
@@ -166,6 +170,8 @@ QCoro::Task<void> OrderProvider::updateCartItemCountOnline(QString catId, int in
 void OrderProvider::updatingOrderCartQuantityForVariablePriceItem(
     QString catId, int index, QString itemId, model::OnlineCartItem previousItem, double quantity,
     QString rowId, QString tableNo, bool isFromActiveOrdersPage) {
+    if (refuseChangeWhilePaying())
+        return;
     if (quantity == 0) {
         m_feedback.playSound(feedback::Sound::Failure);
         m_feedback.showMsg(kCannotMakeZero);
@@ -196,6 +202,8 @@ void OrderProvider::updatingOrderCartQuantityForVariablePriceItem(
 QCoro::Task<void> OrderProvider::updateCartItemQuantityOnlineForAVariablePrice(
     QString catId, int index, bool phoneOrder, QString itemId, double quantity,
     model::OnlineCartItem previousItem, QString rowId, QString tableNo) {
+    if (refuseChangeWhilePaying())
+        co_return;
     changeCartUpdateCountLoadingStatus(index, true);
     const QPointer<OrderProvider> self(this);
     try {
@@ -227,6 +235,8 @@ QCoro::Task<void> OrderProvider::updateCartItemQuantityOnlineForAVariablePrice(
 QCoro::Task<void> OrderProvider::updateActiveCartItemQuantityOnlineForAVariablePrice(
     QString catId, int index, bool phoneOrder, QString itemId, double quantity,
     model::OnlineCartItem previousItem, QString rowId) {
+    if (refuseChangeWhilePaying())
+        co_return;
     co_await updateServerLine(catId, index, phoneOrder, itemId, previousItem, rowId, QString(),
                               VariableActive, quantity);
 }
@@ -425,6 +435,8 @@ bool OrderProvider::editLocalLine(const QString& rowId, const QString& failed, c
 }
 
 bool OrderProvider::updateCartItemQuantityLocally(const QString& rowId, double quantity) {
+    if (refuseChangeWhilePaying())
+        return false;
     return editLocalLine(
         rowId, kQuantityUpdateFailed,
         "local quantity change failed:", [&](int found) -> std::optional<bool> {
@@ -486,6 +498,8 @@ bool OrderProvider::updateCartItemQuantityLocally(const QString& rowId, double q
 
 bool OrderProvider::updateCartItemPriceLocally(bool isVariable, const QString& quantityText,
                                                const QString& rowId, double newTotal) {
+    if (refuseChangeWhilePaying())
+        return false;
     return editLocalLine(
         rowId, kPriceUpdateFailed, "price override failed:", [&](int found) -> std::optional<bool> {
             model::CartItem& line = m_cartItemList[found];
@@ -532,6 +546,8 @@ bool OrderProvider::updateCartItemPriceLocally(bool isVariable, const QString& q
 // ---- Removal
 
 bool OrderProvider::removeCartItemLocally(const QString& rowId) {
+    if (refuseChangeWhilePaying())
+        return false;
     return editLocalLine(
         rowId, kRemoveLocalFailed, "local removal failed:", [&](int found) -> std::optional<bool> {
             const model::CartItem line = m_cartItemList.takeAt(found);
@@ -545,6 +561,8 @@ bool OrderProvider::removeCartItemLocally(const QString& rowId) {
 
 QCoro::Task<void> OrderProvider::removeCartItemOnline(int index, QString rowId, QString tableNo,
                                                       bool isFromActiveOrdersPage) {
+    if (refuseChangeWhilePaying())
+        co_return;
     // One removal at a time: a second tap while one runs would remove by a reference that the
     // first removal's reload is about to change.
     if (m_isDeletionLoading || m_isActiveCartDeletionLoading)

@@ -23,88 +23,17 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <QCoroTimer>
 
 namespace {
 
 using model::Json;
 
-QString nowMillisText() {
-    return QString::number(QDateTime::currentMSecsSinceEpoch());
-}
-
 // Amounts read from the lenient totals first, the server-form totals when a field is unset.
 template <class T> T pick(const std::optional<T>& first, const T& second) {
     return first ? *first : second;
-}
-
-const char* const kAppendedKeys[] = {"currency_sign", "server_response", "server_response_at",
-                                     "last_error",    "last_error_at",   "queued_order",
-                                     "queued_reason", "queued_at"};
-
-QString sentMethod(const Json& payload) {
-    return payload.is_object() && payload.contains("payment_provider")
-               ? model::textForm(payload["payment_provider"])
-               : QString();
-}
-
-// Nothing when an answer describes the order sent (the same total under "order_detail", paid
-// with the method sent), else the message that names the order the back end made from an
-// earlier form of the cart. A total alone cannot tell a card attempt from a cash retry of the
-// same lines: an answer that names no method is this sale's only when the earlier attempt went
-// with this sale's method. Nor can it tell the same lines sold for another order category: the
-// answer to a retry in another category is the earlier attempt's order.
-std::optional<QString> earlierOrderAnswered(const Json& sent, const Json& earlierAttempt,
-                                            const QString& localOrderId, const QString& currency,
-                                            const Json& details) {
-    auto amount = [](const Json& payload) {
-        return payload.is_object() && payload.contains("total_w_tax")
-                   ? cart::parseToDouble(model::textForm(payload["total_w_tax"]))
-                   : std::nullopt;
-    };
-    const std::optional<double> answered = placement::answeredTotal(details);
-    const std::optional<double> total = amount(sent);
-    const std::optional<QString> method = placement::answeredMethod(details);
-    const bool sameMethod =
-        method ? *method == sentMethod(sent) : sentMethod(earlierAttempt) == sentMethod(sent);
-    const auto category = [](const Json& payload) {
-        return payload.is_object() && payload.contains("transaction_type")
-                   ? model::textForm(payload["transaction_type"])
-                   : QString();
-    };
-    const bool sameCategory = category(earlierAttempt) == category(sent);
-    if (answered && total && model::roundMoney(*answered) == model::roundMoney(*total) &&
-        sameMethod && sameCategory)
-        return std::nullopt;
-    QString number;
-    for (const char* key : {"order_number", "order_id"}) {
-        if (number.isEmpty() && details.is_object() && details.contains(key) &&
-            !details[key].is_null())
-            number = model::textForm(details[key]);
-    }
-    if (number.isEmpty())
-        number = localOrderId;
-    const double earlierTotal = answered ? *answered : amount(earlierAttempt).value_or(0.0);
-    return OrderProvider::earlierOrderStands(number,
-                                             currency + model::fixedDecimals(earlierTotal, 2));
-}
-
-// What the cashier is told when the cart changed after its earlier form reached the back end:
-// the order that stands, by the number the back end gave it, and its total.
-QString placedEarlierText(const db::Order& row, const QString& currency) {
-    QString number = row.orderNumber;
-    if (number.isEmpty())
-        number = row.orderId;
-    if (number.isEmpty())
-        number = row.localOrderId.value_or(QString());
-    const Json answer = placement::storedAnswer(row);
-    std::optional<double> total = answer.is_object() && answer.contains("details")
-                                      ? placement::answeredTotal(answer["details"])
-                                      : std::nullopt;
-    if (!total)
-        total = cart::parseToDouble(row.totalWTax);
-    return OrderProvider::earlierOrderStands(
-        number, currency + model::fixedDecimals(total.value_or(0.0), 2));
 }
 
 // The sale's customer goes with the sale: the chosen one and the phone-order one.
@@ -119,19 +48,10 @@ void clearSaleCustomer() {
 
 namespace placement {
 
-bool sameSale(const Json& stored, const Json& fresh) {
-    if (!stored.is_object() || !fresh.is_object())
-        return false;
-    for (const char* key :
-         {"local_cart_id", "items", "payment_provider", "grand_total", "phone_order"}) {
-        const auto a = stored.find(key);
-        const auto b = fresh.find(key);
-        if ((a == stored.end()) != (b == fresh.end()))
-            return false;
-        if (a != stored.end() && *a != *b)
-            return false;
-    }
-    return true;
+QString sentMethod(const Json& payload) {
+    return payload.is_object() && payload.contains("payment_provider")
+               ? model::textForm(payload["payment_provider"])
+               : QString();
 }
 
 Json storedAnswer(const db::Order& row) {
@@ -171,18 +91,6 @@ std::optional<double> answeredTotal(const Json& details) {
 }
 
 } // namespace placement
-
-void OrderProvider::refuseBeforeItsAttemptSettles() {
-    m_feedback.playSound(feedback::Sound::Failure);
-    m_feedback.showMsg(kEarlierAttemptUnsettled);
-    emit changed();
-}
-
-void OrderProvider::refuseOverPlacedEarlier(const QString& message) {
-    m_feedback.playSound(feedback::Sound::Failure);
-    m_feedback.showMsg(message);
-    emit changed();
-}
 
 bool OrderProvider::hasNavigator() const {
     return !m_placementHooks.hasNavigator || m_placementHooks.hasNavigator();
@@ -403,45 +311,15 @@ OrderProvider::prepareCartOrder(bool queued, bool isRetail, std::optional<Json> 
     std::optional<db::Order> row;
     if (!linked.isEmpty())
         row = LocalDatabase::database().ordersDao().getOrderByLocalOrderId(linked);
-    // Known to be a card order no page has paid: the placement's own answer settled the card
-    // request stored, or the back end's answer names the card, or this till's card page for that
-    // very order ended unpaid. A copy settled by an upload cannot tell: a retry by another
-    // method goes out under the same local order id, and the back end keeps whichever attempt
-    // reached it first.
-    const auto unpaidCardOrder = [this](const db::Order& stored) {
-        const Json& copy = stored.orderDataJson;
-        if (copy.is_object() && copy.value("settled_by", Json()) == Json("placement"))
-            return sentMethod(copy) == QLatin1String("windcave");
-        const Json answer = placement::storedAnswer(stored);
-        const std::optional<QString> method = answer.is_object() && answer.contains("details")
-                                                  ? placement::answeredMethod(answer["details"])
-                                                  : std::nullopt;
-        if (method)
-            return *method == QLatin1String("windcave");
-        return m_card && m_card->unpaid && !stored.orderId.isEmpty() &&
-               m_card->unpaid->orderId == stored.orderId;
-    };
-    // The same lines sold for another order category are another sale.
-    const auto sameSaleAsRow = [&row, &order, category = lowerCaseName(m_orderCategory)] {
-        return row->orderCategory == category &&
-               placement::sameSale(row->orderDataJson, order.written);
-    };
-    if (row && !row->synced) {
-        build(linked);
-        if (!sameSaleAsRow())
-            order.earlierAttempt = row->orderDataJson;
+    // A plain sale held by its attempt is paid through payHeldSale; what reaches here is an
+    // attempt whose card page ended unpaid (the sale is paid again as a new attempt), or a phone
+    // order's or split's stored order, which goes as that order.
+    if (row && row->synced && cardAttemptEndedUnpaid(*row)) {
+        build(model::uuidV4());
     } else if (row) {
         build(linked);
-        if (sameSaleAsRow())
+        if (row->synced)
             order.placedBefore = row;
-        else if (unpaidCardOrder(*row))
-            // A card order stays placed and unpaid until its page pays it: after a decline the
-            // cashier may take another method or change the cart, which is a new order.
-            build(model::uuidV4());
-        else
-            // Any other order the back end holds may count as paid: another beside it would be a
-            // second order for one sale.
-            order.placedEarlier = placedEarlierText(*row, order.currency);
     } else {
         build(model::uuidV4());
     }
@@ -492,6 +370,14 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
     const bool kiosk = KioskModeStore::isKioskMode();
     // Read once for the whole sale: the method is checked against the mode the sale is kept in.
     const bool queued = shouldQueueOrders();
+    if (const std::optional<bool> held =
+            co_await payHeldSale(!m_selectedPaymentOptionCode.isEmpty()
+                                     ? m_selectedPaymentOptionCode
+                                     : m_selectedPaymentOption.paymentCode.value_or(QString()),
+                                 queued, options))
+        co_return *held;
+    if (!self)
+        co_return false;
     if (queued &&
         refuseMethodUnusableOffline(!m_selectedPaymentOptionCode.isEmpty()
                                         ? m_selectedPaymentOptionCode
@@ -513,19 +399,8 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
                                           std::nullopt, options.tableNo, false);
         if (!self || !order)
             co_return false;
-        if (order->placedEarlier) {
-            closePopup();
-            refuseOverPlacedEarlier(*order->placedEarlier);
-            co_return false;
-        }
-        if (queued && order->earlierAttempt) {
-            closePopup();
-            refuseBeforeItsAttemptSettles();
-            co_return false;
-        }
-        // A changed cart goes out under its earlier attempt's id, and that attempt stays stored
-        // as it went out until an answer tells which of the two the back end holds.
-        if (!order->placedBefore && !order->earlierAttempt) {
+        // An order stored before goes as it is: its row is not written again.
+        if (!order->placedBefore) {
             LocalDatabase::CartHeaderMeta meta;
             meta.status = queued ? QStringLiteral("queued") : QStringLiteral("pending");
             if (queued)
@@ -564,7 +439,23 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
         closePopup();
         co_return co_await finishPlacedCartOrder(std::move(*order), answer, std::move(options));
     }
+    closePopup();
+    co_return co_await sendCartOrder(std::move(*order), std::move(options));
+}
 
+QCoro::Task<bool> OrderProvider::sendCartOrder(CartOrder sent, PlaceOrderOptions options) {
+    const QPointer<OrderProvider> self(this);
+    feedback::UserFeedback& ui = m_feedback;
+    std::optional<feedback::PopupHandle> popup;
+    if (!KioskModeStore::isKioskMode())
+        popup = ui.showLoadingPopup();
+    auto closePopup = [&ui, &popup] {
+        if (popup)
+            ui.closeLoadingPopup(*popup);
+        popup.reset();
+    };
+    auto guard = qScopeGuard(closePopup);
+    CartOrder* order = &sent;
     Json body = Json::object();
     body["items"] = order->items;
     const api::Params query = placement::queryPairs(order->payload);
@@ -589,15 +480,10 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
         const QString reason =
             !refusedRequest && reply.msgIsText() && !reply.msg.isEmpty() ? reply.msg : QString();
         try {
-            if (order->earlierAttempt) {
-                // The earlier attempt is still unsettled: it stays as it went out.
-                Json attempt = *order->earlierAttempt;
-                attempt["last_error"] = model::jsonText(
-                    refusedRequest ? QStringLiteral("HTTP ") + QString::number(reply.status)
-                                   : reason);
-                LocalDatabase::recordOrderSyncAttempt(order->localOrderId, attempt);
-            } else {
+            // An order the back end made before stays as it was made.
+            if (!order->placedBefore) {
                 LocalDatabase::dropRefusedOrder(order->localOrderId, order->localCartId);
+                m_sale.tell(cart::SaleIdentity::Payment::Refused);
             }
         } catch (const std::exception& e) {
             qCWarning(lcCart).noquote()
@@ -609,27 +495,21 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
         emit changed();
         co_return false;
     }
-    // The cart changed after an attempt whose answer was lost, and went under that attempt's id:
-    // an answer that is not this cart's order is the earlier one, and this cart was not placed.
-    std::optional<QString> earlier;
-    if (readable && reply.isOk() && order->earlierAttempt)
-        earlier = earlierOrderAnswered(order->payload, *order->earlierAttempt, order->localOrderId,
-                                       order->currency, reply.details);
-    if (readable && reply.isOk() && !earlier) {
+    // Any success to the very attempt settles it, whatever "order_detail" holds.
+    if (readable && reply.isOk()) {
         closePopup();
         // The client holds "details" apart from the rest of the envelope; the stored answer is
         // the whole envelope again, so a later retry can finish the sale from it.
         Json answer = reply.json.is_object() ? reply.json : Json::object();
         answer["details"] = reply.details;
+        // Placed before and sent again to learn its ids: the answer is the one stored now.
+        order->placedBefore.reset();
         co_return co_await finishPlacedCartOrder(std::move(*order), std::move(answer),
                                                  std::move(options));
     }
     QString lastError;
     QString shown = kPlaceOrderFailed;
-    if (earlier) {
-        lastError = *earlier;
-        shown = *earlier;
-    } else if (readable && reply.status == 200) {
+    if (readable && reply.status == 200) {
         lastError = reply.msg;
         shown = reply.msg;
     } else if (readable) {
@@ -640,16 +520,21 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
             reply.hasAnswer() ? QStringLiteral("The answer could not be read.") : reply.errorText;
     }
     try {
-        Json attempt = order->earlierAttempt ? *order->earlierAttempt : order->written;
-        attempt["last_error"] = model::jsonText(lastError);
-        LocalDatabase::recordOrderSyncAttempt(order->localOrderId, attempt);
+        // The attempt stays stored as it went out; an order made before stays synced.
+        if (!order->placedBefore) {
+            Json attempt = order->written;
+            attempt["last_error"] = model::jsonText(lastError);
+            LocalDatabase::recordOrderSyncAttempt(order->localOrderId, attempt);
+            m_sale.tell(cart::SaleIdentity::Payment::InDoubt);
+        }
     } catch (const std::exception& e) {
         qCWarning(lcCart).noquote()
             << QStringLiteral("order attempt not recorded: ") + QString::fromUtf8(e.what());
     }
     closePopup();
     ui.playSound(feedback::Sound::Failure);
-    ui.showMsg(shown);
+    // What may be done now: the attempt is sent again as it was.
+    ui.showMsg(saleHeldText().value_or(shown));
     emit changed();
     co_return false;
 }
@@ -680,19 +565,53 @@ QCoro::Task<bool> OrderProvider::finishPlacedCartOrder(CartOrder order, Json ans
         orderId = answered("order_id");
     if (!orderNumber)
         orderNumber = answered("order_number");
-    // The back end's own id: not one the device made for a queued order.
-    const bool backEndOrderId = orderId && !orderId->startsWith(QLatin1String("local_"));
+    // The back end's own ids: not ones the device made for a queued order.
+    const auto backEnd = [](const std::optional<QString>& id) {
+        return id && !id->isEmpty() && !id->startsWith(QLatin1String("local_")) &&
+               !id->startsWith(QLatin1String("offline-"));
+    };
+    if (!backEnd(orderId))
+        orderId.reset();
+    if (!backEnd(orderNumber))
+        orderNumber.reset();
     const QString provider = model::textForm(order.payload.value("payment_provider", Json("")));
     const bool cardPage = !options.skipWindcaveLaunch && provider == QLatin1String("windcave");
-    if (cardPage && !backEndOrderId) {
-        // A card page for an id the back end never gave would take a payment against no order.
+    // Never an id from the clock or the device: an order the back end named not is shown without.
+    m_orderNumber = orderNumber.value_or(QString());
+    m_orderId = orderId.value_or(QString());
+    if (!order.placedBefore) {
+        try {
+            Json synced = order.written;
+            synced.erase("last_error");
+            synced.erase("last_error_at");
+            synced["server_response"] = answer;
+            LocalDatabase::database().transaction([&] {
+                LocalDatabase::markOrderSynced(order.localOrderId,
+                                               orderNumber ? std::optional<QString>(*orderNumber)
+                                                           : std::nullopt,
+                                               synced, m_orderId);
+                LocalDatabase::CartHeaderMeta meta;
+                meta.status = QStringLiteral("synced");
+                meta.hasQueuedOrder = false;
+                meta.synced = true;
+                meta.syncedAt = QDateTime::currentDateTime();
+                meta.lastError = QString();
+                LocalDatabase::updateCartHeaderMeta(order.localCartId, meta);
+            });
+        } catch (const std::exception& e) {
+            qCWarning(lcCart).noquote()
+                << QStringLiteral("placed order not marked synced: ") + QString::fromUtf8(e.what());
+        }
+        m_sale.tell(cart::SaleIdentity::Payment::Settled);
+    }
+    if (cardPage && !orderId) {
+        // A card page for an id the back end never gave would take a payment against no order;
+        // the attempt, settled, is sent again as itself to learn it.
         m_feedback.playSound(feedback::Sound::Failure);
         m_feedback.showMsg(kNoBackEndOrderId);
         emit changed();
         co_return false;
     }
-    m_orderNumber = orderNumber.value_or(nowMillisText());
-    m_orderId = orderId.value_or(nowMillisText());
     m_onlineCartItemsLocalVar = m_onlineCartItems;
     // A success without readable order details still gets a printable record of this order,
     // carrying the back end's id and number, never the record of an earlier sale.
@@ -715,29 +634,6 @@ QCoro::Task<bool> OrderProvider::finishPlacedCartOrder(CartOrder order, Json ans
         }
         if (m_placedOrderData.data)
             m_placedOrderData.data->orderId = m_orderId;
-    }
-    if (!order.placedBefore) {
-        try {
-            Json synced = order.written;
-            synced["server_response"] = answer;
-            // The stored copy is the very request this answer settled; an upload's answer
-            // settles whatever attempt under this id reached the back end first.
-            synced["settled_by"] = "placement";
-            LocalDatabase::database().transaction([&] {
-                LocalDatabase::markOrderSynced(order.localOrderId, m_orderNumber, synced,
-                                               m_orderId);
-                LocalDatabase::CartHeaderMeta meta;
-                meta.status = QStringLiteral("synced");
-                meta.hasQueuedOrder = false;
-                meta.synced = true;
-                meta.syncedAt = QDateTime::currentDateTime();
-                meta.lastError = QString();
-                LocalDatabase::updateCartHeaderMeta(order.localCartId, meta);
-            });
-        } catch (const std::exception& e) {
-            qCWarning(lcCart).noquote()
-                << QStringLiteral("placed order not marked synced: ") + QString::fromUtf8(e.what());
-        }
     }
     checkpoint("synced");
     const bool kiosk = KioskModeStore::isKioskMode();
@@ -783,9 +679,19 @@ QCoro::Task<bool> OrderProvider::completeOrderLocally(LocalCompletionOptions opt
     if (const std::optional<bool> held = holdSaleForOpenCardWindow(
             options.paymentProviderCode.value_or(QString()), options.closePaymentDialog))
         co_return *held;
+    const QPointer<OrderProvider> self(this);
+    {
+        PlaceOrderOptions held;
+        held.tableNo = options.tableNo;
+        held.closePaymentDialog = options.closePaymentDialog;
+        if (const std::optional<bool> paid = co_await payHeldSale(
+                options.paymentProviderCode.value_or(QString()), true, std::move(held)))
+            co_return *paid;
+        if (!self)
+            co_return false;
+    }
     if (refuseMethodUnusableOffline(options.paymentProviderCode.value_or(QString())))
         co_return false;
-    const QPointer<OrderProvider> self(this);
     feedback::UserFeedback& ui = m_feedback;
     std::optional<feedback::PopupHandle> popup = ui.showLoadingPopup();
     auto closePopup = [&ui, &popup] {
@@ -800,11 +706,6 @@ QCoro::Task<bool> OrderProvider::completeOrderLocally(LocalCompletionOptions opt
                                       options.paymentProviderCode, options.tableNo, true);
         if (!self || !order)
             co_return false;
-        if (order->placedEarlier) {
-            closePopup();
-            refuseOverPlacedEarlier(*order->placedEarlier);
-            co_return false;
-        }
         const bool phoneWithoutPayment =
             (m_isPhoneOrder || m_orderCategory == OrderCategory::phone) &&
             options.paymentProviderCode.value_or(QString()).isEmpty();
@@ -843,11 +744,6 @@ QCoro::Task<bool> OrderProvider::completeOrderLocally(LocalCompletionOptions opt
             co_return true;
         }
 
-        if (order->earlierAttempt) {
-            closePopup();
-            refuseBeforeItsAttemptSettles();
-            co_return false;
-        }
         // The record is built first: a build that fails leaves no row behind for a sale the
         // cashier is told did not happen.
         model::OrderDataModel record = buildOrderDataModelFromLocalPayload(
@@ -880,4 +776,247 @@ QCoro::Task<bool> OrderProvider::completeOrderLocally(LocalCompletionOptions opt
         ui.showMsg(kLocalSaveFailed);
         co_return false;
     }
+}
+
+// ---- Where the sale's payment stands: a sale whose card page is open or whose attempt the back
+// end may hold does not change, leaves the till only as that attempt and stays in view until an
+// answer settles it.
+
+namespace {
+
+using model::Json;
+using Payment = cart::SaleIdentity::Payment;
+
+const QString kHeldCardCode = QStringLiteral("windcave");
+
+// Keys the orders row adds to the request it stores; the request sent again goes without them.
+const char* const kResentWithout[] = {"currency_sign", "server_response", "server_response_at",
+                                      "last_error",    "last_error_at",   "queued_order",
+                                      "queued_reason", "queued_at",       "items"};
+
+bool heldCartIsSplit(const model::CartHeaderSnapshot& header) {
+    if (!header.payloadJson.is_object())
+        return false;
+    const auto flag = header.payloadJson.find("is_split_order");
+    return flag != header.payloadJson.end() && flag->is_boolean() && flag->get<bool>();
+}
+
+// The attempt's amount with the currency it was stored with.
+QString heldAttemptAmount(const db::Order& attempt, const QString& fallbackCurrency) {
+    const Json& sent = attempt.orderDataJson;
+    QString currency = sent.is_object() && sent.contains("currency_sign")
+                           ? model::textForm(sent["currency_sign"])
+                           : QString();
+    if (currency.isEmpty())
+        currency = fallbackCurrency;
+    return currency + model::fixedDecimals(cart::parseToDouble(attempt.totalWTax).value_or(0.0), 2);
+}
+
+} // namespace
+
+std::optional<db::Order> OrderProvider::saleAttempt() const {
+    const std::optional<QString>& id = m_sale.id();
+    if (!id || id->isEmpty())
+        return std::nullopt;
+    try {
+        const std::optional<model::CartHeaderSnapshot> header =
+            LocalDatabase::getCartHeaderById(*id);
+        if (!header || header->isPhoneOrder || header->hasQueuedOrder || heldCartIsSplit(*header) ||
+            header->status == QLatin1String("phone_order_pending"))
+            return std::nullopt;
+        const QString linked = header->linkedLocalOrderId.value_or(QString());
+        if (linked.isEmpty())
+            return std::nullopt;
+        return LocalDatabase::database().ordersDao().getOrderByLocalOrderId(linked);
+    } catch (const std::exception& error) {
+        qCWarning(lcCart) << "the sale's attempt could not be read:" << error.what();
+        return std::nullopt;
+    }
+}
+
+bool OrderProvider::cardAttemptEndedUnpaid(const db::Order& attempt) const {
+    return attempt.synced && m_card && m_card->unpaid && !m_card->unpaid->isOpen() &&
+           !attempt.orderId.isEmpty() && m_card->unpaid->orderId == attempt.orderId;
+}
+
+Payment OrderProvider::salePayment() {
+    Payment now = m_sale.payment();
+    if (openCardLaunch(true)) {
+        now = Payment::BeingPaid;
+    } else if (const std::optional<db::Order> attempt = saleAttempt()) {
+        // An upload's answer settles the attempt as a placement's does.
+        now = attempt->synced ? Payment::Settled : Payment::InDoubt;
+    } else if (now == Payment::BeingPaid || now == Payment::InDoubt) {
+        // Its page ended, or its attempt was refused or finished.
+        now = Payment::Open;
+    }
+    m_sale.tell(now);
+    return now;
+}
+
+std::optional<QString> OrderProvider::saleHeldText() {
+    const Payment payment = salePayment();
+    if (payment == Payment::BeingPaid) {
+        const std::shared_ptr<card::PaymentLaunch> open = openCardLaunch(true);
+        const double amount = cart::parseToDouble(open->amount).value_or(0.0);
+        return kHeldBeingPaid.arg(open->currency + model::fixedDecimals(amount, 2));
+    }
+    if (payment != Payment::InDoubt && payment != Payment::Settled)
+        return std::nullopt;
+    const std::optional<db::Order> attempt = saleAttempt();
+    if (!attempt || cardAttemptEndedUnpaid(*attempt))
+        return std::nullopt;
+    const QString amount = heldAttemptAmount(*attempt, resolveCurrency());
+    if (attempt->synced)
+        return kHeldPlaced.arg(amount);
+    return (shouldQueueOrders() ? kHeldInDoubtOffline : kHeldInDoubt).arg(amount);
+}
+
+bool OrderProvider::refuseChangeWhilePaying() {
+    const std::optional<QString> why = saleHeldText();
+    if (!why)
+        return false;
+    qCInfo(lcCart) << "change refused: the sale is" << cart::paymentName(m_sale.payment());
+    m_feedback.playSound(feedback::Sound::Failure);
+    m_feedback.showMsg(*why);
+    emit changed();
+    return true;
+}
+
+std::optional<QString> OrderProvider::takeOffQuestion() {
+    if (salePayment() != Payment::InDoubt)
+        return std::nullopt;
+    const std::optional<db::Order> attempt = saleAttempt();
+    if (!attempt)
+        return std::nullopt;
+    return kTakeOffInDoubt.arg(heldAttemptAmount(*attempt, resolveCurrency()));
+}
+
+void OrderProvider::putAwaySaleInDoubt() {
+    // The stored cart and its attempt stay as they are: Offline Orders lists it, awaiting an
+    // answer, and brings it back.
+    const QString was = m_sale.id().value_or(QString());
+    releaseLocalCartId(cart::SaleIdentity::Release::PutAway);
+    clearVariablesAfterOrderPlacement();
+    m_currentCartId.reset();
+    qCInfo(lcCart) << "sale in doubt put away:" << !was.isEmpty();
+    emit changed();
+}
+
+QCoro::Task<OrderProvider::CartOrder> OrderProvider::attemptAsSent(db::Order attempt) {
+    CartOrder order;
+    order.user = co_await LocalDatabase::getUserDetails();
+    order.localCartId = m_sale.id().value_or(attempt.localCartId.value_or(QString()));
+    order.localOrderId = attempt.localOrderId.value_or(QString());
+    order.customerName = attempt.customer;
+    const Json& stored = attempt.orderDataJson;
+    order.written = stored.is_object() ? stored : Json::object();
+    for (const char* key : {"last_error", "last_error_at", "server_response", "server_response_at"})
+        order.written.erase(key);
+    order.items = order.written.contains("items") && order.written["items"].is_array()
+                      ? order.written["items"]
+                      : Json::array();
+    order.currency = order.written.contains("currency_sign")
+                         ? model::textForm(order.written["currency_sign"])
+                         : QString();
+    order.payload = Json::object();
+    for (const auto& [key, value] : order.written.items()) {
+        if (std::find_if(std::begin(kResentWithout), std::end(kResentWithout),
+                         [&key](const char* k) { return key == k; }) != std::end(kResentWithout))
+            continue;
+        if (key == "pos_keys")
+            order.payload[key] = model::jsonText(order.user.posKey);
+        else if (key == "payment_detail" && !value.is_string())
+            order.payload[key] = value.dump();
+        else
+            order.payload[key] = value;
+    }
+    if (attempt.synced)
+        order.placedBefore = std::move(attempt);
+    co_return order;
+}
+
+QCoro::Task<std::optional<bool>> OrderProvider::payHeldSale(QString method, bool offline,
+                                                            PlaceOrderOptions options) {
+    const std::optional<db::Order> attempt = saleAttempt();
+    if (!attempt || cardAttemptEndedUnpaid(*attempt))
+        co_return std::nullopt;
+    salePayment();
+    // The attempt is paid as it went out, whatever method is chosen on screen: another method
+    // would be another request under its id.
+    const QString attemptMethod = placement::sentMethod(attempt->orderDataJson);
+    if (!method.isEmpty() && method != attemptMethod)
+        qCInfo(lcCart) << "held sale paid with its attempt's method";
+    const QPointer<OrderProvider> self(this);
+    const bool card = attemptMethod == kHeldCardCode;
+    const auto backEndId = [](const QString& id) {
+        return !id.isEmpty() && !id.startsWith(QLatin1String("local_")) &&
+               !id.startsWith(QLatin1String("offline-"));
+    };
+    const bool idKnown = backEndId(attempt->orderId) || backEndId(attempt->orderNumber);
+    if (offline) {
+        if (card && attempt->synced) {
+            m_feedback.playSound(feedback::Sound::Failure);
+            m_feedback.showMsg(
+                kHeldCardNeedsConnection.arg(heldAttemptAmount(*attempt, resolveCurrency())));
+            co_return false;
+        }
+        if (card) {
+            bool keep = false;
+            if (m_placementHooks.askKeepForLater)
+                keep = co_await m_placementHooks.askKeepForLater(
+                    kKeepForLater.arg(heldAttemptAmount(*attempt, resolveCurrency())));
+            if (!self || !keep)
+                co_return false;
+            if (options.closePaymentDialog)
+                options.closePaymentDialog();
+            putAwaySaleInDoubt();
+            co_return true;
+        }
+        if (!attempt->synced) {
+            // The cash attempt is the queued order it already is: uploaded as it went out.
+            try {
+                LocalDatabase::CartHeaderMeta meta;
+                meta.status = QStringLiteral("pending");
+                meta.hasQueuedOrder = true;
+                meta.linkedLocalOrderId = attempt->localOrderId;
+                Json kept = attempt->orderDataJson;
+                kept.erase("last_error");
+                kept.erase("last_error_at");
+                LocalDatabase::database().transaction([&] {
+                    LocalDatabase::recordOrderSyncAttempt(attempt->localOrderId.value_or(QString()),
+                                                          kept);
+                    LocalDatabase::updateCartHeaderMeta(m_sale.id().value_or(QString()), meta);
+                });
+            } catch (const std::exception& e) {
+                qCWarning(lcCart).noquote()
+                    << QStringLiteral("attempt not kept: ") + QString::fromUtf8(e.what());
+                m_feedback.playSound(feedback::Sound::Failure);
+                m_feedback.showMsg(kLocalSaveFailed);
+                co_return false;
+            }
+            CartOrder order = co_await attemptAsSent(*attempt);
+            if (!self)
+                co_return false;
+            m_placedOrderData = buildOrderDataModelFromLocalPayload(
+                order.written, m_onlineCartItems, order.localOrderId, order.currency);
+            cleanupCartAfterOrderCompletion(order.localCartId);
+            if (options.closePaymentDialog)
+                options.closePaymentDialog();
+            m_feedback.playSound(feedback::Sound::Success);
+            if (m_placementHooks.showSuccessText)
+                m_placementHooks.showSuccessText(kOrderSavedLocally);
+            co_return true;
+        }
+    }
+    CartOrder order = co_await attemptAsSent(*attempt);
+    if (!self)
+        co_return false;
+    if (order.placedBefore && (idKnown || (offline && !card))) {
+        const Json answer = placement::storedAnswer(*order.placedBefore);
+        co_return co_await finishPlacedCartOrder(std::move(order), answer, std::move(options));
+    }
+    // In doubt, or placed without the back end's ids: sent again as itself, the back end
+    // answers with the order it holds under that id.
+    co_return co_await sendCartOrder(std::move(order), std::move(options));
 }

@@ -23,19 +23,12 @@ struct OrderProvider::CartOrder {
     // The cart's linked order had reached the back end for this very sale: nothing is sent or
     // written again, the sale finishes from the stored answer.
     std::optional<db::Order> placedBefore;
-    // The stored copy of an earlier attempt under the same local order id whose answer never
-    // came, when the cart changed since: the back end may answer with the order it made then.
-    std::optional<model::Json> earlierAttempt;
-    // The back end already holds an order made from an earlier form of this cart (its attempt
-    // was uploaded after its answer was lost): the changed cart is not placed beside it.
-    std::optional<QString> placedEarlier;
 };
 
 namespace placement {
 
-// Whether a stored copy and a new one describe the same sale: the same lines, method and total
-// of the same cart.
-bool sameSale(const model::Json& stored, const model::Json& fresh);
+// The method ("payment_provider") a request went with.
+QString sentMethod(const model::Json& payload);
 
 // The back end's answer kept with a synced order, or null.
 model::Json storedAnswer(const db::Order& row);

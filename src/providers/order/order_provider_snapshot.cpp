@@ -381,6 +381,8 @@ void OrderProvider::restorePointsIntoDetails(bool onlyWhenEmpty) {
 void OrderProvider::loadCartFromSnapshot(const model::CartSnapshotBundle& bundle) {
     const model::CartHeaderSnapshot& header = bundle.header;
     m_sale.adopt(header.localCartId);
+    // A stored cart brings its payment back with it: an attempt in doubt holds it again.
+    salePayment();
 
     m_cartItemList.clear();
     for (const model::CartItem& line : bundle.items)

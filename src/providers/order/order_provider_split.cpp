@@ -274,6 +274,9 @@ QCoro::Task<std::optional<SplitPaymentLaunchContext>> OrderProvider::prepareSpli
     // Shares are a way to pay too: not while the bill's card window is still open.
     if (holdSaleForOpenCardWindow(QString(), {}))
         co_return std::nullopt;
+    // Nor while the sale's own attempt may be held by the back end as it went out.
+    if (refuseChangeWhilePaying())
+        co_return std::nullopt;
     const QPointer<OrderProvider> self(this);
     const QString tableNo = resolveTableNoForSplit();
     const QString currency = m_currencySymbol;

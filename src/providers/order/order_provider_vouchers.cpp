@@ -267,6 +267,9 @@ int OrderProvider::dropDeductionRecords(bool voucher, bool points) {
 }
 
 int OrderProvider::dropDeductions(bool voucher, bool points) {
+    // A held sale keeps what its attempt went with, whatever the switch or connection does.
+    if (saleHeldText())
+        return kNothingDropped;
     const int dropped = dropDeductionRecords(voucher, points);
     if (dropped != kNothingDropped && cartTotalsKeptHere() && !m_cartItemList.isEmpty()) {
         refreshLocalCartSummaries();
@@ -306,6 +309,9 @@ void OrderProvider::dropDeductionsTheCartCannotBear() {
 }
 
 void OrderProvider::handleCheckoutCustomerChanged() {
+    // The points of the customer the held attempt went with stay; the refusal says why.
+    if (refuseChangeWhilePaying())
+        return;
     const int dropped = dropDeductions(false, true);
     if (dropped == kNothingDropped)
         return;
@@ -329,6 +335,8 @@ QString OrderProvider::droppedDeductionsText(int dropped) {
 // ---- Vouchers
 
 QCoro::Task<void> OrderProvider::applyVoucher() {
+    if (refuseChangeWhilePaying())
+        co_return;
     if (!ensureOnlineFeatureAvailable(QStringLiteral("Vouchers"))) {
         m_voucherController.clear();
         emit changed();
@@ -355,6 +363,8 @@ QCoro::Task<void> OrderProvider::applyVoucher() {
 
 QCoro::Task<std::optional<model::VoucherModel>>
 OrderProvider::applyVoucherOfflineCashierOnly(double subtotal) {
+    if (refuseChangeWhilePaying())
+        co_return std::nullopt;
     if (!ensureOnlineFeatureAvailable(QStringLiteral("Vouchers"))) {
         m_voucherController.clear();
         emit changed();
@@ -433,6 +443,8 @@ OrderProvider::applyVoucherOfflineCashierOnly(double subtotal) {
 }
 
 QCoro::Task<void> OrderProvider::removeVoucher() {
+    if (refuseChangeWhilePaying())
+        co_return;
     const QPointer<OrderProvider> self(this);
     const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
     if (!self)
@@ -476,7 +488,7 @@ QCoro::Task<void> OrderProvider::removeVoucher() {
 }
 
 QCoro::Task<void> OrderProvider::clearVoucherDueToOfflineIfNeeded() {
-    if (m_isActiveTableCartMode)
+    if (m_isActiveTableCartMode || saleHeldText())
         co_return;
     if (!m_appliedVoucher && m_orderTotalModel.lessVoucher.value_or(0.0) <= 0)
         co_return;
@@ -488,6 +500,8 @@ QCoro::Task<void> OrderProvider::clearVoucherDueToOfflineIfNeeded() {
 // ---- Points
 
 QCoro::Task<void> OrderProvider::redeemPoints(QString points, double subtotal) {
+    if (refuseChangeWhilePaying())
+        co_return;
     if (!ensureOnlineFeatureAvailable(QStringLiteral("Loyalty points"))) {
         m_pointsController.clear();
         emit changed();
@@ -538,6 +552,8 @@ QCoro::Task<void> OrderProvider::redeemPoints(QString points, double subtotal) {
 
 QCoro::Task<std::optional<model::RedeemPointsModelOfflineCashierOnly>>
 OrderProvider::redeemPointsOfflineCashierOnly(QString points, double subtotal) {
+    if (refuseChangeWhilePaying())
+        co_return std::nullopt;
     if (!ensureOnlineFeatureAvailable(QStringLiteral("Loyalty points"))) {
         m_pointsController.clear();
         emit changed();
@@ -608,6 +624,8 @@ OrderProvider::redeemPointsOfflineCashierOnly(QString points, double subtotal) {
 }
 
 QCoro::Task<void> OrderProvider::removeRedeemPoints() {
+    if (refuseChangeWhilePaying())
+        co_return;
     const QPointer<OrderProvider> self(this);
     const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
     if (!self)

@@ -138,9 +138,67 @@ QCoro::Task<void> CartHelper::selectTablePopup(QWidget* context) {
     co_await ConfirmDialogFrame::waitClosed(frame);
 }
 
+QCoro::Task<bool> CartHelper::askOverHeldSale(QWidget* context, bool reset) {
+    const CartDeps deps = m_deps;
+    if (!deps.order)
+        co_return false;
+    const std::optional<QString> question = deps.order->takeOffQuestion();
+    if (!question) {
+        const std::optional<QString> held = deps.order->saleHeldText();
+        if (!held)
+            co_return false;
+        deps.feedback->playSound(feedback::Sound::Failure);
+        deps.feedback->showMsg(*held);
+        co_return true;
+    }
+    QPointer<ConfirmDialogFrame> frame = newFrame(context);
+    const bool phone = frame->isPhone();
+    frame->addIcon(false, phone ? 75 : 85);
+    frame->addText(*question, phone ? 16 : 20, true)
+        ->setObjectName(QStringLiteral("takeOffQuestion"));
+    frame->addDecline(QStringLiteral("Cancel"));
+    cartpanel::CartActions* actions = newActions(deps, frame);
+    QPushButton* yes = frame->addAccept(QStringLiteral("Take it off"), [] {});
+    QObject::connect(yes, &QPushButton::clicked, frame, [frame, actions, yes, reset] {
+        yes->setEnabled(false);
+        if (reset)
+            QCoro::connect(actions->confirmReset(), frame.data(), [frame](bool) {
+                if (frame)
+                    frame->finish();
+            });
+        else
+            QCoro::connect(actions->confirmClear(false), frame.data(), [frame] {
+                if (frame)
+                    frame->finish();
+            });
+    });
+    frame->open();
+    co_await ConfirmDialogFrame::waitClosed(frame);
+    co_return true;
+}
+
+QCoro::Task<bool> CartHelper::keepForLaterQuestion(QWidget* context, QString text) {
+    QPointer<ConfirmDialogFrame> frame = newFrame(context);
+    const bool phone = frame->isPhone();
+    frame->addText(OrderProvider::kKeepForLaterTitle, phone ? 20 : 24, true);
+    frame->addText(text, phone ? 16 : 20, false)->setObjectName(QStringLiteral("keepForLaterText"));
+    frame->addDecline(QStringLiteral("Cancel"));
+    auto kept = std::make_shared<bool>(false);
+    frame->addAccept(OrderProvider::kKeepForLaterTitle, [frame, kept] {
+        *kept = true;
+        if (frame)
+            frame->finish();
+    });
+    frame->open();
+    co_await ConfirmDialogFrame::waitClosed(frame);
+    co_return *kept;
+}
+
 QCoro::Task<void> CartHelper::clearCartConfirmationPopup(QWidget* context, QWidget* homeContext) {
     Q_UNUSED(homeContext);
     const CartDeps deps = m_deps;
+    if (co_await askOverHeldSale(context, false))
+        co_return;
     const QString tableName = deps.tables ? deps.tables->selectedInactiveTableName() : QString();
     const bool tableChosen = TableProvider::isTableChosen(tableName);
     QPointer<ConfirmDialogFrame> frame = newFrame(context);
@@ -164,6 +222,8 @@ QCoro::Task<void> CartHelper::clearCartConfirmationPopup(QWidget* context, QWidg
 
 QCoro::Task<void> CartHelper::resetConfirmationPopup(QWidget* context) {
     const CartDeps deps = m_deps;
+    if (co_await askOverHeldSale(context, true))
+        co_return;
     cartpanel::CartActions* check = newActions(deps, nullptr);
     const bool refused = check->resetRefusedOffline();
     delete check;

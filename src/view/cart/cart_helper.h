@@ -1,8 +1,8 @@
 #pragma once
 
-#include "view/cart/cart_deps.h"
 #include "model/pending_cart/cart_header_snapshot.h"
 #include "model/table_details_model.h"
+#include "view/cart/cart_deps.h"
 #include "view/cart/confirm_dialog_frame.h"
 
 #include <QPointer>
@@ -49,6 +49,8 @@ public:
     QCoro::Task<void> clearCartConfirmationPopup(QWidget* context, QWidget* homeContext);
     // Reset, or the refusal for a server phone order without a connection.
     QCoro::Task<void> resetConfirmationPopup(QWidget* context);
+    // "Keep for later" over a card payment in doubt with no connection; true when kept.
+    QCoro::Task<bool> keepForLaterQuestion(QWidget* context, QString text);
     QCoro::Task<void> onlinePhoneOrderOfflineErrorPopup(QWidget* context,
                                                         std::function<void()> onClose,
                                                         QString title = kCannotProcessTitle,
@@ -85,6 +87,10 @@ public:
 
 private:
     ConfirmDialogFrame* newFrame(QWidget* context, ConfirmDialogFrame::Widths widths = {});
+    // Clear and Reset over a held sale: a sale in doubt is taken off the screen, kept, once the
+    // cashier agrees; one being paid or placed is refused with why. False when the sale is not
+    // held and the usual question goes on.
+    QCoro::Task<bool> askOverHeldSale(QWidget* context, bool reset);
 
     CartDeps m_deps;
     QPointer<ConfirmDialogFrame> m_last;

@@ -236,11 +236,31 @@ void OfflineOrderDetailsPage::build() {
     else
         m_print = ui::CommonHelper::buttonPrimary(QStringLiteral("Print"), onPrint);
     m_print->setObjectName(QStringLiteral("printButton"));
+    // A sale whose payment awaits an answer comes back onto the screen as it went out.
+    QPushButton* resume = nullptr;
+    if ((m_order.awaitingAnswer || m_order.awaitingPayment) && !m_order.localCartId.isEmpty() &&
+        m_deps.order && LocalDatabase::getCartHeaderById(m_order.localCartId)) {
+        const auto onContinue = [self] {
+            if (self)
+                self->continueSale();
+        };
+        resume = m_mobile
+                     ? ui::CommonHelper::buttonPrimaryMobile(QStringLiteral("Continue"), onContinue)
+                     : ui::CommonHelper::buttonPrimary(QStringLiteral("Continue"), onContinue);
+        resume->setObjectName(QStringLiteral("continueAwaitingButton"));
+        m_continue = resume;
+    }
     if (m_mobile) {
         column->addWidget(m_print);
+        if (resume)
+            column->addWidget(resume);
     } else {
         auto* printRow = new QHBoxLayout;
         printRow->addStretch(1);
+        if (resume) {
+            resume->setMinimumWidth(240);
+            printRow->addWidget(resume);
+        }
         m_print->setMinimumWidth(240);
         printRow->addWidget(m_print);
         column->addLayout(printRow);
@@ -357,6 +377,16 @@ QWidget* OfflineOrderDetailsPage::buildOrderInformation() {
     }
     column->addStretch(1);
     return box;
+}
+
+void OfflineOrderDetailsPage::continueSale() {
+    if (!m_deps.order || m_order.localCartId.isEmpty())
+        return;
+    if (!m_deps.order->loadCartLocally(m_order.localCartId))
+        return;
+    // Back to the list, with the sale on screen behind it.
+    if (m_deps.popPage)
+        m_deps.popPage();
 }
 
 QCoro::Task<void> OfflineOrderDetailsPage::print() {

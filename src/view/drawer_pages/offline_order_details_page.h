@@ -60,12 +60,16 @@ public:
     // Print: rebuilds the order record from the stored payload and prints it on the user's saved
     // printer (or asks which). A press while a print is being prepared or sent is ignored.
     QCoro::Task<void> print();
+    // Continue: a sale awaiting an answer comes back onto the screen as it went out, still held.
+    void continueSale();
 
     bool isMobile() const { return m_mobile; }
     bool showsFallback() const { return !m_syncModel.has_value(); }
     bool isPrinting() const { return *m_printing; }
     ui::AppBar* appBar() const { return m_appBar; }
     QPushButton* printButton() const { return m_print; }
+    // Shown for a sale awaiting an answer whose cart is stored; null otherwise.
+    QPushButton* continueButton() const { return m_continue; }
     // The customer block; null when neither a name nor a phone number is stored.
     QWidget* customerBlock() const { return m_customer; }
     OfflineOrderDetailsItems* itemsPanel() const { return m_items; }
@@ -88,6 +92,7 @@ private:
     std::shared_ptr<bool> m_printing = std::make_shared<bool>(false);
     ui::AppBar* m_appBar = nullptr;
     QPushButton* m_print = nullptr;
+    QPushButton* m_continue = nullptr;
     QWidget* m_customer = nullptr;
     OfflineOrderDetailsItems* m_items = nullptr;
 };

@@ -1,0 +1,682 @@
+// A sale whose payment went out without an answer that settled it stays one sale, unchanged and
+// in view, until the back end answers; a sale whose card page is open does not change either.
+// Tried as a cashier would, through the till the root builds: whatever the first answer and
+// whatever the cashier does next, following the till's own advice ends every sale with exactly
+// one order at the back end, for the money taken.
+#include "sale_till.h"
+#include "test_registry.h"
+
+#include "all_pairs.h"
+#include "data/shared_pref_helper.h"
+#include "model/money.h"
+#include "providers/order/local_cart_totals.h"
+#include "view/drawer_pages/offline_order_details_page.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <map>
+
+using saletest::kSaleCart;
+using saletest::SaleTill;
+using testsupport::FakeJson;
+using testsupport::FakeReply;
+using testsupport::PairCase;
+
+namespace indoubt {
+
+// The till's texts, as the cashier reads them.
+QString heldInDoubt(const QString& amount) {
+    return QStringLiteral("No answer yet for the payment of %1. The sale cannot change until the "
+                          "back end answers: press Pay Now to send it again as it was.")
+        .arg(amount);
+}
+QString heldBeingPaid(const QString& amount) {
+    return QStringLiteral("The card payment of %1 is open in its window. Finish or close it there "
+                          "before changing the sale.")
+        .arg(amount);
+}
+QString takeOffQuestion(const QString& amount) {
+    return QStringLiteral("No answer yet for the payment of %1. It is taken off the screen and "
+                          "stays under Offline Orders, awaiting an answer; it will be sent again "
+                          "as it was.")
+        .arg(amount);
+}
+const QString kAwaiting = QStringLiteral("Awaiting an answer");
+// A sale the back end made whose card page has not paid it, its cart still kept.
+const QString kAwaitingPayment = QStringLiteral("Awaiting payment");
+// Advice that can finish nothing, or that makes the stale order, and names that are no order's.
+const QStringList kDeadEnds{
+    QStringLiteral("Pay it while online"), QStringLiteral("before it changed"),
+    QStringLiteral("Sync orders and try again"), QStringLiteral("The changed cart was not placed"),
+    QStringLiteral("offline-")};
+
+QString methodCode(const QString& method) {
+    return method == QLatin1String("card") ? QStringLiteral("windcave") : QStringLiteral("cash");
+}
+
+// The back end as the till meets it: it makes an order once per local order id, from the first
+// request that reaches it under that id, and answers a later one with the order it holds. Its
+// first answer to a placement is the one the row names; its uploads answer with an entry per order,
+// or with code 1 and no ids at all.
+struct BackEnd {
+    struct Made {
+        QString localCartId;
+        QString method;
+        QString total;
+        QString orderId;
+        QString number;
+        int cardPaid = 0;
+    };
+    std::map<QString, Made> made;
+    QString first;
+    bool firstGone = false;
+    bool uploadsWithoutIds = false;
+    int next = 777;
+
+    Made& make(const QString& localOrderId, const QString& cart, const QString& method,
+               const QString& total) {
+        auto it = made.find(localOrderId);
+        if (it == made.end()) {
+            Made m{cart, method, total, QString::number(next), QString::number(next + 1000), 0};
+            ++next;
+            it = made.emplace(localOrderId, m).first;
+        }
+        return it->second;
+    }
+    static QString value(const FakeJson& o, const char* key) {
+        if (!o.is_object() || !o.contains(key))
+            return QString();
+        const FakeJson& v = o[key];
+        return v.is_string() ? QString::fromStdString(v.get<std::string>())
+                             : QString::fromStdString(v.dump());
+    }
+
+    std::optional<FakeReply> answer(const testsupport::RecordedRequest& r) {
+        if (r.apiPath == QLatin1String("/payNow_pos"))
+            return placement(r);
+        if (r.apiPath == QLatin1String("/sync_offline_request"))
+            return upload(r);
+        return std::nullopt;
+    }
+    FakeReply placement(const testsupport::RecordedRequest& r) {
+        const QString id = r.queryValue(QStringLiteral("local_order_id"));
+        const QString cart = r.queryValue(QStringLiteral("local_cart_id"));
+        const QString method = r.queryValue(QStringLiteral("payment_provider"));
+        const QString total = r.queryValue(QStringLiteral("total_w_tax"));
+        if (!firstGone) {
+            firstGone = true;
+            if (first == QLatin1String("HTTP 500") ||
+                first == QLatin1String("upload code 1 without ids")) {
+                FakeReply reply = FakeReply::envelope(0, QStringLiteral("Server error"));
+                reply.status = 500;
+                return reply;
+            }
+            const Made& m = make(id, cart, method, total);
+            if (first == QLatin1String("dropped after the back end made it"))
+                return FakeReply::dropped();
+            if (first == QLatin1String("time-out"))
+                return saletest::orderAnswer(m.orderId, m.number, m.total, m.method)
+                    .delayed(phonetest::kTillTimeout * 3);
+            if (first == QLatin1String("unreadable"))
+                return FakeReply::raw("<html>busy</html>", "text/html");
+            return withoutDetail(m);
+        }
+        const Made& m = make(id, cart, method, total);
+        return saletest::orderAnswer(m.orderId, m.number, m.total, m.method);
+    }
+    static FakeReply withoutDetail(const Made& m) {
+        return FakeReply::envelope(1, QStringLiteral("Order placed"),
+                                   FakeJson{{"order_id", m.orderId.toStdString()},
+                                            {"order_number", m.number.toStdString()}});
+    }
+    FakeReply upload(const testsupport::RecordedRequest& r) {
+        const FakeJson body = r.jsonBody();
+        FakeJson entries = FakeJson::array();
+        if (body.is_object() && body.contains("orders"))
+            for (const auto& o : body["orders"]) {
+                const QString id = value(o, "local_order_id");
+                const Made& m = make(id, value(o, "local_cart_id"), value(o, "payment_provider"),
+                                     value(o, "total_w_tax"));
+                entries.push_back({{"local_order_id", id.toStdString()},
+                                   {"order_id", m.orderId.toStdString()},
+                                   {"order_number", m.number.toStdString()}});
+            }
+        if (uploadsWithoutIds)
+            return FakeReply::envelope(1, QStringLiteral("Synced"));
+        return FakeReply::envelope(1, QStringLiteral("Synced"), FakeJson{{"orders", entries}});
+    }
+    void install(testsupport::FakeBackend& backend) {
+        backend.setAnswerer([this](const testsupport::RecordedRequest& r) { return answer(r); });
+    }
+};
+
+// A test's till and the back end behind it.
+struct Till {
+    SaleTill t;
+    BackEnd be;
+    explicit Till(int width)
+        : t(width) {
+        be.install(t.backend);
+    }
+
+    QPushButton* shownButton(const QString& text) const {
+        for (auto* b : t.root->window()->findChildren<QPushButton*>())
+            if (b->isVisible() && b->text() == text)
+                return b;
+        return nullptr;
+    }
+    // Clicks the button of that text once it shows, while a step waits for the placement.
+    void answerWhenAsked(const QString& text) {
+        auto* timer = new QTimer(t.root.get());
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, text] {
+            if (QPushButton* b = shownButton(text)) {
+                timer->stop();
+                timer->deleteLater();
+                b->click();
+            }
+        });
+        timer->start();
+    }
+    // The card window last opened, paid; the back end counts the payment for the order it names.
+    bool payOpenCardWindow() {
+        for (auto& w : t.windows) {
+            if (!w || w->loads.isEmpty() || w->gone)
+                continue;
+            const QString id =
+                QUrlQuery(w->loads.first()).queryItemValue(QStringLiteral("order_id"));
+            w->reach(QStringLiteral("https://") + t.backend.baseAddress() +
+                     QStringLiteral("/pos/api/windverify"));
+            for (auto& [local, m] : be.made)
+                if (m.orderId == id)
+                    ++m.cardPaid;
+            QTest::qWait(300);
+            SaleTill::settle();
+            t.closeDialogs();
+            return true;
+        }
+        return false;
+    }
+    // The cart panel's Clear or Reset, and the question's answer that goes on.
+    QString clearOrReset(bool reset) {
+        view::CartPanelBase* panel = t.cartPanel();
+        QPushButton* button =
+            panel ? panel->findChild<QPushButton*>(reset ? QStringLiteral("resetButton")
+                                                         : QStringLiteral("clearCartButton"))
+                  : nullptr;
+        if (!button || !button->isVisible())
+            return QStringLiteral("no button");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::qWait(50);
+        SaleTill::settle();
+        QString asked;
+        for (auto* label : t.root->window()->findChildren<QLabel*>())
+            if (label->isVisible() && (label->text().startsWith(QLatin1String("No answer yet")) ||
+                                       label->text().startsWith(QLatin1String("Are you sure"))))
+                asked = label->text();
+        for (const QString& yes : {QStringLiteral("Take it off"), QStringLiteral("Yes")})
+            if (QPushButton* b = shownButton(yes)) {
+                b->click();
+                break;
+            }
+        QTest::qWait(50);
+        SaleTill::settle();
+        return asked;
+    }
+    // Offline Orders: what the list shows for each order, and its Continue for one awaiting an
+    // answer (false when there is none).
+    QStringList listedStatuses() {
+        auto* page = new view::OfflineOrdersPage(app::drawerPagesDeps(*t.root));
+        t.root->navigator().push(page);
+        (void)QTest::qWaitFor([page] { return page->ordersModel()->rowCount() > 0; }, 1500);
+        QStringList out;
+        for (int row = 0; row < page->ordersModel()->rowCount(); ++row)
+            out << page->ordersModel()
+                       ->index(row)
+                       .data(view::OfflineOrdersListModel::StatusRole)
+                       .toString();
+        t.closePages();
+        return out;
+    }
+    bool continueAwaiting() {
+        auto* page = new view::OfflineOrdersPage(app::drawerPagesDeps(*t.root));
+        t.root->navigator().push(page);
+        (void)QTest::qWaitFor([page] { return page->ordersModel()->rowCount() > 0; }, 1500);
+        bool done = false;
+        for (int row = 0; row < page->ordersModel()->rowCount() && !done; ++row) {
+            const QString status = page->ordersModel()
+                                       ->index(row)
+                                       .data(view::OfflineOrdersListModel::StatusRole)
+                                       .toString();
+            if (status != kAwaiting && status != kAwaitingPayment)
+                continue;
+            page->openDetails(row);
+            SaleTill::settle();
+            for (auto* details : t.root->window()->findChildren<view::OfflineOrderDetailsPage*>()) {
+                auto* resume =
+                    details->findChild<QPushButton*>(QStringLiteral("continueAwaitingButton"));
+                if (details->isVisible() && resume && resume->isVisible()) {
+                    resume->click();
+                    done = true;
+                    break;
+                }
+            }
+        }
+        t.closePages();
+        SaleTill::settle();
+        return done;
+    }
+
+    // Online, the cashier does what the till says until nothing of the sale is on screen or
+    // awaiting an answer: pays an open card page, pays the sale on screen (Pay Now again), brings
+    // back a sale awaiting an answer, or syncs what waits. False when advice runs out first.
+    bool followAdvice(const QString& method) {
+        t.setOfflineMode(false);
+        t.setOnline(true);
+        for (int step = 0; step < 8; ++step) {
+            SaleTill::settle();
+            if (payOpenCardWindow())
+                continue;
+            if (!t.order().onlineCartItems().isEmpty() && t.cartPanel()) {
+                t.payNow(methodCode(method));
+                t.closePaymentDialogs();
+                t.closeDialogs();
+                continue;
+            }
+            if (continueAwaiting())
+                continue;
+            if (!SaleTill::unsyncedRows().isEmpty()) {
+                t.syncFromOfflineOrders();
+                continue;
+            }
+            return true;
+        }
+        return false;
+    }
+
+    // The voucher (3.00 off) and 100 points (2.00 off) of a chosen customer.
+    void deduct() {
+        OrderProvider& o = t.order();
+        FakeJson voucher{{"voucher_id", 4},         {"merchant_id", 9}, {"voucher_name", "THREE"},
+                         {"voucher_type", "fixed"}, {"amount", 3},      {"min_order", nullptr}};
+        t.backend.setReply(
+            "POST", "/applyVoucher_offline",
+            FakeReply::envelope(
+                1, QStringLiteral("Voucher is valid"),
+                FakeJson{{"can_use", 1}, {"discount_amount", 3.0}, {"voucher", voucher}}));
+        o.setVoucherController(QStringLiteral("THREE"));
+        QVERIFY(apptest::await(o.applyVoucherOfflineCashierOnly(model::roundMoney(o.foodTotal())))
+                    .has_value());
+        t.backend.setReply("POST", "/applyRedeemPoints_posoffline",
+                           FakeReply::envelope(1, QStringLiteral("Points redeemed"),
+                                               FakeJson{{"can_apply", true},
+                                                        {"discount_amount", 2.0},
+                                                        {"redeem_value_one_point", 0.02}}));
+        model::CustomerDetailsModel customer;
+        customer.clientId = QStringLiteral("C-7");
+        customer.firstName = QStringLiteral("Ana");
+        customer.lastName = QStringLiteral("Reyes");
+        t.customers().setSelectedCustomer(customer);
+        QVERIFY(
+            apptest::await(o.redeemPointsOfflineCashierOnly(
+                               QStringLiteral("100"), o.orderTotalModel().subtotal.value_or(0.0)))
+                .has_value());
+        SaleTill::settle();
+    }
+
+    // What the sale is on screen: its lines and total.
+    QString saleOnScreen() {
+        QStringList lines;
+        for (const model::CartItem& l : t.order().cartItemList())
+            lines << l.itemId + QLatin1Char('x') + l.qty;
+        return lines.join(',') + QLatin1Char('=') +
+               QString::number(t.order().orderTotalModel().total.value_or(0.0), 'f', 2);
+    }
+    // Every edit the cart engine offers, as the screens ask it; the texts it answered with.
+    void tryEveryEdit() {
+        OrderProvider& o = t.order();
+        const QList<model::CartItem> lines = o.cartItemList();
+        for (const model::CartItem& line : lines) {
+            if (line.itemId == QLatin1String("22"))
+                o.removeCartItemLocally(line.localLineId);
+            if (line.itemId == QLatin1String("21")) {
+                o.updateCartItemQuantityLocally(line.localLineId, 1);
+                o.updateCartItemPriceLocally(false, QStringLiteral("2"), line.localLineId, 9.0);
+            }
+        }
+        apptest::await(o.removeVoucher());
+        apptest::await(o.removeRedeemPoints());
+        apptest::await(o.handleOnCategoryChange(OrderCategory::takeaway, true));
+        SaleTill::settle();
+    }
+    // The problems with what the back end holds at the end: one order of the sale's cart, for
+    // the amount the sale came to, with the method chosen, and a card order paid once.
+    QString endProblems(const QString& method, const QString& total) {
+        QStringList problems;
+        int orders = 0;
+        for (const auto& [local, m] : be.made) {
+            if (m.localCartId != kSaleCart)
+                continue;
+            ++orders;
+            if (cart::parseToDouble(m.total).value_or(-1) != total.toDouble())
+                problems << QStringLiteral("order %1 for %2, the sale was %3")
+                                .arg(m.number, m.total, total);
+            if (m.method != methodCode(method))
+                problems << QStringLiteral("order %1 by %2").arg(m.number, m.method);
+            if (method == QLatin1String("card") && m.cardPaid != 1)
+                problems << QStringLiteral("order %1 paid %2 times by card")
+                                .arg(m.number)
+                                .arg(m.cardPaid);
+        }
+        if (orders != 1)
+            problems << QStringLiteral("%1 orders for the sale").arg(orders);
+        if (!t.order().onlineCartItems().isEmpty())
+            problems << QStringLiteral("the sale is still on screen");
+        if (!SaleTill::unsyncedRows().isEmpty())
+            problems << QStringLiteral("%1 orders wait").arg(SaleTill::unsyncedRows().size());
+        // The Offline Orders list names a waiting order by the id it is stored under; every
+        // message and question names the back end's number or none.
+        for (const QString& text : t.told.texts)
+            for (const QString& dead : kDeadEnds)
+                if (text.contains(dead) && !text.startsWith(QLatin1String("Order #")))
+                    problems << QStringLiteral("told: ") + text;
+        return problems.join(QStringLiteral("; "));
+    }
+};
+
+const QStringList kFirstAnswers{QStringLiteral("HTTP 500"),
+                                QStringLiteral("dropped after the back end made it"),
+                                QStringLiteral("time-out"),
+                                QStringLiteral("unreadable"),
+                                QStringLiteral("success without order_detail"),
+                                QStringLiteral("upload code 1 without ids")};
+const QStringList kNextSteps{QStringLiteral("Pay Now again"),
+                             QStringLiteral("an edit"),
+                             QStringLiteral("Clear"),
+                             QStringLiteral("Reset"),
+                             QStringLiteral("kill and restart"),
+                             QStringLiteral("offline then keep for later"),
+                             QStringLiteral("Sync"),
+                             QStringLiteral("sign-out")};
+
+int widthOf(const PairCase& row) {
+    return row.is(QStringLiteral("width"), QStringLiteral("phone")) ? 400 : 1280;
+}
+
+} // namespace indoubt
+
+using namespace indoubt;
+
+class TestPaymentInDoubt : public QObject {
+    Q_OBJECT
+private slots:
+    // The first answer, what the cashier does next, the sale's deductions, its method and the
+    // window's width: following the till's advice, one order per sale for the money taken, and
+    // nothing of the sale changes while its payment is in doubt or its card page open.
+    void everySaleEndsAsOneOrder_data() {
+        testsupport::pairRows({{"first answer", kFirstAnswers},
+                               {"next", kNextSteps},
+                               {"deductions", {"none", "voucher and points"}},
+                               {"method", {"cash", "card"}},
+                               {"width", {"desktop", "phone"}}});
+    }
+    void everySaleEndsAsOneOrder() {
+        QFETCH(PairCase, row);
+        Till till(widthOf(row));
+        SaleTill& t = till.t;
+        till.be.first = row["first answer"];
+        till.be.uploadsWithoutIds = row.is("first answer", "upload code 1 without ids");
+        t.newSaleCart();
+        if (row.is("deductions", "voucher and points"))
+            till.deduct();
+        if (QTest::currentTestFailed())
+            return;
+        const QString total =
+            QString::number(t.order().orderTotalModel().total.value_or(0.0), 'f', 2);
+        const QString method = row["method"];
+        QVERIFY(t.payNow(methodCode(method)));
+        t.closePaymentDialogs();
+        t.closeDialogs();
+        if (row.is("first answer", "upload code 1 without ids")) {
+            // The lost attempt goes up with the next upload, which names no order.
+            t.syncFromOfflineOrders();
+        }
+
+        const QString next = row["next"];
+        if (next == QLatin1String("Pay Now again")) {
+            if (!t.order().onlineCartItems().isEmpty())
+                t.payNow(methodCode(method));
+            t.closePaymentDialogs();
+        } else if (next == QLatin1String("an edit")) {
+            const QString before = till.saleOnScreen();
+            const bool held = !t.order().onlineCartItems().isEmpty();
+            t.told.texts.clear();
+            till.tryEveryEdit();
+            if (held) {
+                QCOMPARE(till.saleOnScreen(), before);
+                const QString amount = QStringLiteral("$") + total;
+                QVERIFY2(t.told.saw(heldInDoubt(amount)) || t.told.saw(heldBeingPaid(amount)) ||
+                             t.told.texts.join('|').contains(QLatin1String("The back end holds")),
+                         qPrintable(t.told.texts.join('|')));
+            }
+        } else if (next == QLatin1String("Clear") || next == QLatin1String("Reset")) {
+            const bool inDoubt = !t.order().onlineCartItems().isEmpty() && t.windows.isEmpty() &&
+                                 !SaleTill::unsyncedRows().isEmpty();
+            const QString asked = till.clearOrReset(next == QLatin1String("Reset"));
+            if (inDoubt) {
+                QCOMPARE(asked, takeOffQuestion(QStringLiteral("$") + total));
+                QVERIFY(t.order().onlineCartItems().isEmpty());
+                QVERIFY2(till.listedStatuses().contains(kAwaiting),
+                         qPrintable(till.listedStatuses().join(',')));
+            }
+        } else if (next == QLatin1String("kill and restart")) {
+            t.restart();
+        } else if (next == QLatin1String("offline then keep for later")) {
+            t.setOnline(false);
+            if (!t.order().onlineCartItems().isEmpty()) {
+                till.answerWhenAsked(QStringLiteral("Keep for later"));
+                t.payNow(methodCode(method));
+                t.closePaymentDialogs();
+                t.closeDialogs();
+            }
+        } else if (next == QLatin1String("Sync")) {
+            t.syncFromOfflineOrders();
+        } else if (next == QLatin1String("sign-out")) {
+            t.signOut();
+            SaleTill::settle();
+            // Signed in again, as the cashier does.
+            apptest::await(
+                LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
+            apptest::await(LocalDatabase::saveMerchantKey(QStringLiteral("MK-1")));
+            SharedPrefHelper::setIsSignedIn(true);
+            SharedPrefHelper::setInitialDataSynced(true);
+            t.restart();
+        }
+        if (QTest::currentTestFailed())
+            return;
+        // Whatever came, the sale is on screen, or listed awaiting an answer, or finished.
+        QVERIFY2(till.followAdvice(method), qPrintable(till.endProblems(method, total)));
+        const QString problems = till.endProblems(method, total);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    // A cash sale of 25.50 answered HTTP 500; a line removed; the connection lost; Pay Now.
+    // Nothing changes while the answer is lost, Pay Now offline keeps the attempt as it was, and
+    // once online the one order of 25.50 is the sale's.
+    void cashAfterHttp500ThenOffline() {
+        Till till(1280);
+        SaleTill& t = till.t;
+        till.be.first = QStringLiteral("HTTP 500");
+        t.newSaleCart();
+        QVERIFY(t.payNow(QStringLiteral("cash")));
+        t.closePaymentDialogs();
+        const QString before = till.saleOnScreen();
+        for (const model::CartItem& line : t.order().cartItemList())
+            if (line.itemId == QLatin1String("22"))
+                t.order().removeCartItemLocally(line.localLineId);
+        SaleTill::settle();
+        QCOMPARE(till.saleOnScreen(), before);
+        QVERIFY2(t.told.saw(heldInDoubt(QStringLiteral("$25.50"))),
+                 qPrintable(t.told.texts.join('|')));
+        t.setOnline(false);
+        t.told.texts.clear();
+        QVERIFY(t.payNow(QStringLiteral("cash")));
+        QVERIFY2(t.order().onlineCartItems().isEmpty(), qPrintable(t.told.texts.join('|')));
+        QVERIFY(till.followAdvice(QStringLiteral("cash")));
+        const QString problems = till.endProblems(QStringLiteral("cash"), QStringLiteral("25.50"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    // A lost answer, then Clear, or a kill and restart: the sale stays in view (listed awaiting
+    // an answer, or on screen), never cleared; brought back and paid, one order takes the voucher
+    // and the points once.
+    void lostAnswerStaysInView_data() {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("Clear") << QStringLiteral("Clear");
+        QTest::newRow("kill and restart") << QStringLiteral("kill and restart");
+    }
+    void lostAnswerStaysInView() {
+        QFETCH(QString, then);
+        Till till(1280);
+        SaleTill& t = till.t;
+        till.be.first = QStringLiteral("dropped after the back end made it");
+        t.newSaleCart();
+        till.deduct();
+        QVERIFY(t.payNow(QStringLiteral("cash")));
+        t.closePaymentDialogs();
+        if (then == QLatin1String("Clear")) {
+            QCOMPARE(till.clearOrReset(false), takeOffQuestion(QStringLiteral("$20.50")));
+        } else {
+            t.restart();
+        }
+        QVERIFY2(till.listedStatuses().contains(kAwaiting),
+                 qPrintable(till.listedStatuses().join(',')));
+        QVERIFY(t.order().onlineCartItems().isEmpty() || then != QLatin1String("Clear"));
+        QVERIFY(till.continueAwaiting());
+        QCOMPARE(t.order().currentLocalCartId().value_or(QString()), kSaleCart);
+        QVERIFY(till.followAdvice(QStringLiteral("cash")));
+        const QString problems = till.endProblems(QStringLiteral("cash"), QStringLiteral("20.50"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        // The voucher and the points went with that one order only.
+        int withVoucher = 0;
+        for (const auto& r : t.backend.requestsTo(QStringLiteral("/payNow_pos")))
+            withVoucher += r.queryValue(QStringLiteral("voucher_name")) == QLatin1String("THREE");
+        QVERIFY(withVoucher >= 1);
+        QCOMPARE(int(till.be.made.size()), 1);
+    }
+
+    // An HTTP 500, an edit tried (a line removed and put back counts), then Pay Now, answered
+    // with the order and no "order_detail": the sale is that order, finished.
+    void successWithoutDetailFinishesTheSale() {
+        Till till(1280);
+        SaleTill& t = till.t;
+        till.be.first = QStringLiteral("HTTP 500");
+        t.newSaleCart();
+        QVERIFY(t.payNow(QStringLiteral("cash")));
+        t.closePaymentDialogs();
+        const QString before = till.saleOnScreen();
+        model::CartItem removed;
+        for (const model::CartItem& line : t.order().cartItemList())
+            if (line.itemId == QLatin1String("22"))
+                removed = line;
+        t.order().removeCartItemLocally(removed.localLineId);
+        SaleTill::settle();
+        QCOMPARE(till.saleOnScreen(), before);
+        // The next answer names the order without its details.
+        t.backend.setAnswerer(
+            [&till](const testsupport::RecordedRequest& r) -> std::optional<FakeReply> {
+                if (r.apiPath != QLatin1String("/payNow_pos"))
+                    return till.be.answer(r);
+                const BackEnd::Made& m =
+                    till.be.make(r.queryValue(QStringLiteral("local_order_id")),
+                                 r.queryValue(QStringLiteral("local_cart_id")),
+                                 r.queryValue(QStringLiteral("payment_provider")),
+                                 r.queryValue(QStringLiteral("total_w_tax")));
+                return BackEnd::withoutDetail(m);
+            });
+        t.told.texts.clear();
+        QVERIFY(t.payNow(QStringLiteral("cash")));
+        QVERIFY2(t.order().onlineCartItems().isEmpty(), qPrintable(t.told.texts.join('|')));
+        QCOMPARE(t.order().orderNumber(), QStringLiteral("1777"));
+        QVERIFY(till.followAdvice(QStringLiteral("cash")));
+        const QString problems = till.endProblems(QStringLiteral("cash"), QStringLiteral("25.50"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    // A lost card attempt uploaded by Sync, answered code 1 without ids; Pay Now (card, or the
+    // cash tile chosen): the attempt is sent again as itself to learn its id, and the card page
+    // opens for the back end's order; one order for the sale, never a device id named.
+    void uploadWithoutIdsThenPayNow_data() {
+        QTest::addColumn<QString>("tile");
+        QTest::newRow("card") << QStringLiteral("windcave");
+        QTest::newRow("cash") << QStringLiteral("cash");
+    }
+    void uploadWithoutIdsThenPayNow() {
+        QFETCH(QString, tile);
+        Till till(1280);
+        SaleTill& t = till.t;
+        till.be.first = QStringLiteral("upload code 1 without ids");
+        till.be.uploadsWithoutIds = true;
+        t.newSaleCart();
+        QVERIFY(t.payNow(QStringLiteral("windcave")));
+        t.closePaymentDialogs();
+        t.syncFromOfflineOrders();
+        QVERIFY(SaleTill::unsyncedRows().isEmpty());
+        t.told.texts.clear();
+        QVERIFY(t.payNow(tile));
+        QTRY_VERIFY2(!t.windows.isEmpty(), qPrintable(t.told.texts.join('|')));
+        QCOMPARE(QUrlQuery(t.windows.last()->loads.value(0)).queryItemValue("order_id"),
+                 QStringLiteral("777"));
+        QVERIFY(till.followAdvice(QStringLiteral("card")));
+        const QString problems = till.endProblems(QStringLiteral("card"), QStringLiteral("25.50"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    // An edit while the sale's own card page is open: refused, whichever edit; once the page
+    // pays, the sale leaves the screen, paid once.
+    void editWhileCardPageOpen_data() {
+        QTest::addColumn<QString>("edit");
+        for (const char* e : {"points", "voucher", "quantity", "line", "category"})
+            QTest::newRow(e) << QString::fromLatin1(e);
+    }
+    void editWhileCardPageOpen() {
+        QFETCH(QString, edit);
+        Till till(1280);
+        SaleTill& t = till.t;
+        till.be.firstGone = true;
+        t.newSaleCart();
+        till.deduct();
+        const QString before = till.saleOnScreen();
+        QVERIFY(t.payNow(QStringLiteral("windcave")));
+        QTRY_VERIFY(!t.windows.isEmpty());
+        t.told.texts.clear();
+        OrderProvider& o = t.order();
+        for (const model::CartItem& line : o.cartItemList()) {
+            if (edit == QLatin1String("line") && line.itemId == QLatin1String("22"))
+                o.removeCartItemLocally(line.localLineId);
+            if (edit == QLatin1String("quantity") && line.itemId == QLatin1String("21"))
+                o.updateCartItemQuantityLocally(line.localLineId, 3);
+        }
+        if (edit == QLatin1String("points"))
+            apptest::await(o.removeRedeemPoints());
+        if (edit == QLatin1String("voucher"))
+            apptest::await(o.removeVoucher());
+        if (edit == QLatin1String("category"))
+            apptest::await(o.handleOnCategoryChange(OrderCategory::takeaway, true));
+        SaleTill::settle();
+        QCOMPARE(till.saleOnScreen(), before);
+        QVERIFY2(t.told.saw(heldBeingPaid(QStringLiteral("$20.50"))),
+                 qPrintable(t.told.texts.join('|')));
+        QVERIFY(till.payOpenCardWindow());
+        QVERIFY(t.order().onlineCartItems().isEmpty());
+        QVERIFY(till.followAdvice(QStringLiteral("card")));
+        const QString problems = till.endProblems(QStringLiteral("card"), QStringLiteral("20.50"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+};
+
+POS_TEST_CLASS(TestPaymentInDoubt)
+#include "tst_payment_in_doubt.moc"
