@@ -370,11 +370,11 @@ QCoro::Task<bool> OrderProvider::placeOrderOfflineCashierOnly(PlaceOrderOptions 
     const bool kiosk = KioskModeStore::isKioskMode();
     // Read once for the whole sale: the method is checked against the mode the sale is kept in.
     const bool queued = shouldQueueOrders();
-    if (const std::optional<bool> held =
-            co_await payHeldSale(!m_selectedPaymentOptionCode.isEmpty()
+    // A named local: a temporary built inside the co_await is destroyed twice by this compiler.
+    const QString chosenMethod = !m_selectedPaymentOptionCode.isEmpty()
                                      ? m_selectedPaymentOptionCode
-                                     : m_selectedPaymentOption.paymentCode.value_or(QString()),
-                                 queued, options))
+                                     : m_selectedPaymentOption.paymentCode.value_or(QString());
+    if (const std::optional<bool> held = co_await payHeldSale(chosenMethod, queued, options))
         co_return *held;
     if (!self)
         co_return false;
@@ -684,8 +684,9 @@ QCoro::Task<bool> OrderProvider::completeOrderLocally(LocalCompletionOptions opt
         PlaceOrderOptions held;
         held.tableNo = options.tableNo;
         held.closePaymentDialog = options.closePaymentDialog;
-        if (const std::optional<bool> paid = co_await payHeldSale(
-                options.paymentProviderCode.value_or(QString()), true, std::move(held)))
+        const QString chosenMethod = options.paymentProviderCode.value_or(QString());
+        if (const std::optional<bool> paid =
+                co_await payHeldSale(chosenMethod, true, std::move(held)))
             co_return *paid;
         if (!self)
             co_return false;
