@@ -167,7 +167,9 @@ void ConfirmDialogFrame::finish(bool byBarrier) {
     m_byBarrier = byBarrier;
     hide();
     emit closed(byBarrier);
-    close();
+    // The waiter's wake-up is queued to this frame; deleting it first would drop the wake-up and
+    // leave the question unanswered for good. The close (and with it the deletion) queues after.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 QCoro::Task<void> ConfirmDialogFrame::waitClosed(QPointer<ConfirmDialogFrame> frame) {
