@@ -7,6 +7,9 @@
 #include "app/navigator.h"
 #include "data/local_database.h"
 #include "data/shared_pref_helper.h"
+#include "database/tables/orders_table.h"
+#include "model/json_read.h"
+#include "model/money.h"
 #include "providers/all_orders/all_orders_provider.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/bottom_bar/bottom_bar_provider.h"
@@ -16,6 +19,7 @@
 #include "providers/offline_sync/offline_sync_provider.h"
 #include "providers/online_orders/non_pos_order_notification_provider.h"
 #include "providers/order/card_payment.h"
+#include "providers/order/local_cart_totals.h"
 #include "providers/order/order_provider.h"
 #include "providers/search/retail_search_provider.h"
 #include "providers/search/search_provider.h"
@@ -35,6 +39,15 @@ namespace app {
 namespace {
 Q_LOGGING_CATEGORY(lcLogout, "pos.logout")
 constexpr std::chrono::milliseconds kRefusalTime{4000};
+const QString kUnpaidOnScreen = QStringLiteral(
+    "The back end holds the order for the payment of %1, not paid yet. Press Pay Now to finish "
+    "it before signing out.");
+const QString kUnpaidListed = QStringLiteral(
+    "The back end holds the order for the payment of %1, not paid yet. Open it under Offline "
+    "Orders, press Continue and then Pay Now before signing out.");
+const QString kUnpaidUnreadable = QStringLiteral(
+    "The stored orders could not be read, so signing out could lose an unpaid order. Restart "
+    "the app and sign out again.");
 } // namespace
 
 SignedInHome::SignedInHome(MyApp& root, std::function<void()> signedOut, QObject* parent)
@@ -82,6 +95,35 @@ QWidget* SignedInHome::buildMobile(QWidget* homePage) {
     return bar;
 }
 
+namespace {
+
+// Why the cashier may not sign out yet: an order the back end made that is not paid, and the
+// step that pays it.
+std::optional<QString> unpaidOrderBeforeSignOut(MyApp& root) {
+    QList<db::Order> unpaid;
+    try {
+        unpaid = LocalDatabase::getMadeUnpaidOrders();
+    } catch (const std::exception& error) {
+        qCWarning(lcLogout) << "unpaid orders could not be read:" << error.what();
+        return kUnpaidUnreadable;
+    }
+    if (unpaid.isEmpty())
+        return std::nullopt;
+    const db::Order& first = unpaid.first();
+    const model::Json& sent = first.orderDataJson;
+    const QString currency = sent.is_object() && sent.contains("currency_sign")
+                                 ? model::textForm(sent["currency_sign"])
+                                 : QString();
+    const QString amount =
+        currency + model::fixedDecimals(cart::parseToDouble(first.totalWTax).value_or(0.0), 2);
+    // The sale on screen is paid from the cart; one put away comes back from its list.
+    if (root.get<OrderProvider>().saleHeldText())
+        return kUnpaidOnScreen.arg(amount);
+    return kUnpaidListed.arg(amount);
+}
+
+} // namespace
+
 QCoro::Task<bool> SignedInHome::logout() {
     if (m_loggingOut)
         co_return false;
@@ -127,6 +169,16 @@ QCoro::Task<bool> SignedInHome::logout() {
         feedback.closeLoadingPopup(popup);
         refuseOpenCardPayment();
         co_return false;
+    }
+    // A sign-out forgets every stored order and cart: an order the back end made and nobody
+    // paid yet would be lost with its sale.
+    if (result.success) {
+        if (const std::optional<QString> unpaid = unpaidOrderBeforeSignOut(root)) {
+            feedback.closeLoadingPopup(popup);
+            feedback.playSound(feedback::Sound::Failure);
+            feedback.showMsg(*unpaid, feedback::kStandardRed, kRefusalTime);
+            co_return false;
+        }
     }
     if (result.success) {
         try {

@@ -185,6 +185,9 @@ public:
     static QList<db::Order>
     getLocalOrders(std::optional<bool> synced,
                    const std::optional<DateRange>& dateRange = std::nullopt);
+    // Orders the back end made whose sale is still kept here unfinished (a card page that was
+    // to pay it closed with the till): a sign-out would lose them.
+    static QList<db::Order> getMadeUnpaidOrders();
     using LocalOrdersWatch = db::WatchedQuery<QList<db::Order>>;
     static std::unique_ptr<LocalOrdersWatch>
     watchLocalOrders(const std::optional<DateRange>& dateRange, std::optional<bool> synced,

@@ -79,6 +79,19 @@ QList<db::Order> LocalDatabase::getLocalOrders(std::optional<bool> synced,
     return toList(ordersDao().getOrdersFiltered(synced));
 }
 
+QList<db::Order> LocalDatabase::getMadeUnpaidOrders() {
+    QList<db::Order> made;
+    ordersDao().forEachStoredOrder(
+        false, std::nullopt, std::nullopt,
+        [&made](const db::OrdersDao::StoredOrderRow& row) {
+            db::Order order = row.read();
+            if (order.synced)
+                made.append(std::move(order));
+        },
+        true);
+    return made;
+}
+
 std::unique_ptr<LocalDatabase::LocalOrdersWatch>
 LocalDatabase::watchLocalOrders(const std::optional<DateRange>& dateRange,
                                 std::optional<bool> synced, QObject* parent) {

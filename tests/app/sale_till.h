@@ -8,6 +8,7 @@
 #include "app/signed_in_home.h"
 #include "database/tables/orders_table.h"
 #include "phone_till.h"
+#include "providers/order/local_cart_totals.h"
 #include "providers/order/order_record.h"
 #include "split_root.h"
 #include "view/cart/cart.h"
@@ -105,6 +106,8 @@ struct SaleTill : phonetest::PhoneTill {
             l.localLineId = kSaleCart + QLatin1Char('-') + l.itemId;
             lines << l;
         }
+        // As the till stores a cart: the header counts its lines.
+        header.itemCount = cart::cartItemCount(lines);
         LocalDatabase::saveCartSnapshot(header, lines);
         QVERIFY(order().loadCartLocally(kSaleCart));
         settle();

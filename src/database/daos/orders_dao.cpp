@@ -79,7 +79,7 @@ struct OrderFilter {
 };
 
 OrderFilter orderFilter(std::optional<bool> synced, const std::optional<QDateTime>& start,
-                        const std::optional<QDateTime>& end) {
+                        const std::optional<QDateTime>& end, bool withUnpaidSales = false) {
     // One statement shape per combination of filters; every value is bound.
     OrderFilter filter;
     auto add = [&](const char* condition, qint64 value) {
@@ -87,8 +87,18 @@ OrderFilter orderFilter(std::optional<bool> synced, const std::optional<QDateTim
         filter.tail += condition;
         filter.values.push_back(value);
     };
-    if (synced)
+    if (synced && !*synced && withUnpaidSales) {
+        // The back end made the order, and its sale is still kept here unfinished (the card
+        // page that was to pay it closed with the till): it is not done either.
+        add("(\"synced\" = ? OR EXISTS (SELECT 1 FROM \"cart_headers\" h"
+            " WHERE h.\"local_cart_id\" = \"orders\".\"local_cart_id\""
+            " AND h.\"linked_local_order_id\" = \"orders\".\"local_order_id\""
+            " AND h.\"item_count\" > 0 AND h.\"has_queued_order\" = 0"
+            " AND h.\"is_phone_order\" = 0))",
+            0);
+    } else if (synced) {
         add("\"synced\" = ?", *synced ? 1 : 0);
+    }
     if (start)
         add("\"created_at\" >= ?", dateTimeToSeconds(*start));
     if (end)
@@ -183,8 +193,9 @@ Order OrdersDao::StoredOrderRow::read() const {
 
 void OrdersDao::forEachStoredOrder(std::optional<bool> synced, std::optional<QDateTime> start,
                                    std::optional<QDateTime> end,
-                                   const std::function<void(const StoredOrderRow& row)>& each) {
-    const OrderFilter filter = orderFilter(synced, start, end);
+                                   const std::function<void(const StoredOrderRow& row)>& each,
+                                   bool withUnpaidSales) {
+    const OrderFilter filter = orderFilter(synced, start, end, withUnpaidSales);
     Executor::Lease st = m_db.executor().prepare("SELECT " + OrdersTable::selectList() +
                                                  " FROM \"orders\" " + filter.tail);
     for (size_t i = 0; i < filter.values.size(); ++i)

@@ -73,9 +73,12 @@ public:
     };
     // The same orders, in the same order, each handed to `each` as stored: a list that is read
     // again often can keep what it holds of an unchanged row and decode only what changed.
+    // `withUnpaidSales` adds to the unsynced rows the orders the back end made whose sale is
+    // still kept unfinished in a stored cart.
     void forEachStoredOrder(std::optional<bool> synced, std::optional<QDateTime> start,
                             std::optional<QDateTime> end,
-                            const std::function<void(const StoredOrderRow& row)>& each);
+                            const std::function<void(const StoredOrderRow& row)>& each,
+                            bool withUnpaidSales = false);
     using OrdersWatch = WatchedQuery<std::vector<Order>>;
     std::unique_ptr<OrdersWatch> watchOrdersFiltered(std::optional<bool> synced,
                                                      std::optional<QDateTime> start,

@@ -60,7 +60,8 @@ void OfflineOrdersProvider::loadRows() {
             lastAt.insert(m_rows.at(i).id, i);
     };
     LocalDatabase::database().ordersDao().forEachStoredOrder(
-        syncedCondition(), start, end, [&](const db::OrdersDao::StoredOrderRow& row) {
+        syncedCondition(), start, end,
+        [&](const db::OrdersDao::StoredOrderRow& row) {
             const qint64 id = row.id();
             if (same && at < m_rows.size() && m_rows.at(at).id == id &&
                 row.sameAs(m_rows.at(at).bytes)) {
@@ -78,7 +79,8 @@ void OfflineOrdersProvider::loadRows() {
                 rows.append(Loaded{id, row.bytes()});
             }
             ++at;
-        });
+        },
+        m_syncFilter == OfflineOrderSyncFilter::pending);
     if (same && at != m_rows.size())
         diverge();
     if (!same) {
@@ -94,8 +96,9 @@ void OfflineOrdersProvider::subscribeToOrders() {
     try {
         // Each write to the table reads the list again, decoding only the rows that changed.
         m_subscription = std::make_unique<db::WatchedQuery<bool>>(
-            LocalDatabase::database(), QSet<QString>{QStringLiteral("orders")},
-            [this] {
+            // A sale's stored cart tells whether its made order is still unpaid.
+            LocalDatabase::database(),
+            QSet<QString>{QStringLiteral("orders"), QStringLiteral("cart_headers")}, [this] {
                 loadRows();
                 return true;
             });
