@@ -444,6 +444,38 @@ QString receiptProblem(const QStringList& lines, const QList<MainLine>& expectLi
     return QString();
 }
 
+// A price block read top to bottom (label, amount): the food total less the bracketed deductions
+// is the Subtotal, and the Subtotal with every row under it is the Total.
+QString blockProblem(const QList<std::pair<QString, QString>>& rows, const QString& totalText) {
+    double food = 0;
+    double deductions = 0;
+    std::optional<double> subTotal;
+    double charges = 0;
+    for (const auto& [label, value] : rows) {
+        const double amount = lastAmount(value).value_or(0);
+        if (label.startsWith(QLatin1String("Food Total")))
+            food = amount;
+        else if (label.startsWith(QLatin1String("Subtotal")))
+            subTotal = amount;
+        else if (!subTotal && value.contains(u'('))
+            deductions += amount;
+        else if (subTotal)
+            charges += amount;
+    }
+    const double total = lastAmount(totalText).value_or(-1);
+    if (!subTotal || std::abs(cents(food - deductions) - *subTotal) > 0.005)
+        return QStringLiteral("food %1 less %2 is not the Subtotal %3")
+            .arg(food)
+            .arg(deductions)
+            .arg(subTotal.value_or(-1));
+    if (std::abs(cents(*subTotal + charges) - total) > 0.005)
+        return QStringLiteral("Subtotal %1 and the rows under it %2 are not the Total %3")
+            .arg(*subTotal)
+            .arg(charges)
+            .arg(total);
+    return QString();
+}
+
 struct Printouts {
     QStringList receipt;
     QStringList docket;
@@ -527,6 +559,12 @@ private slots:
         const QList<cartpanel::TotalsRow> rows =
             cartpanel::totalsRows(cartpanel::totalsInputOf(f.order()), false);
         QCOMPARE(rows.last().value, QStringLiteral("$") + model::fixedDecimals(e.total, 2));
+        QList<std::pair<QString, QString>> panelBlock;
+        for (const cartpanel::TotalsRow& r : rows)
+            if (r.kind == cartpanel::TotalsRow::Row)
+                panelBlock.append({r.label, r.value});
+        const QString panelFault = blockProblem(panelBlock, rows.last().value);
+        QVERIFY2(panelFault.isEmpty(), qPrintable(QStringLiteral("panel: ") + panelFault));
 
         // The customer display.
         const CustomerDisplayCartData display =
@@ -546,6 +584,11 @@ private slots:
         }
         QVERIFY2(display.total.contains(model::fixedDecimals(e.total, 2)),
                  qPrintable(display.total));
+        QList<std::pair<QString, QString>> displayBlock;
+        for (const CustomerDisplayBreakdownLine& r : display.breakdown)
+            displayBlock.append({r.label, r.value});
+        const QString displayFault = blockProblem(displayBlock, display.total);
+        QVERIFY2(displayFault.isEmpty(), qPrintable(QStringLiteral("display: ") + displayFault));
 
         // The table and phone tickets print the cart.
         printtest::PrintingFixture p;

@@ -5,6 +5,7 @@
 #include "providers/order/order_provider.h"
 #include "utils/text_helpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace cartpanel {
@@ -145,7 +146,8 @@ QList<TotalsRow> totalsRows(const TotalsInput& in, bool phone) {
         QString label = QStringLiteral("Less Voucher ");
         if (const QString type = t.voucherType.value_or(QString()); !type.isEmpty())
             label += QLatin1Char('(') + model::decodeHtmlEntities(type) + QLatin1Char(')');
-        row(label, reduction(*t.lessVoucher));
+        // A voucher above the food takes off only the food.
+        row(label, reduction(std::min(*t.lessVoucher, in.foodTotal)));
     }
     if (t.discountedAmount.value_or(0) > 0)
         row(in.merchantDiscountLabel, reduction(*t.discountedAmount));
@@ -161,6 +163,9 @@ QList<TotalsRow> totalsRows(const TotalsInput& in, bool phone) {
     if (t.merchantPackagingCharge.value_or(0) > 0)
         row(QStringLiteral("Packaging charge"), money(in.sign, *t.merchantPackagingCharge));
     row(in.deliveryLabel, money(in.sign, in.deliveryCharge));
+    // The service fee is part of the Total: the rows add up only with it.
+    if (t.serviceFee.value_or(0) > 0)
+        row(QStringLiteral("Service fee"), money(in.sign, *t.serviceFee));
     if (t.taxableTotal.value_or(0) > 0)
         row(t.taxLabel.value_or(QStringLiteral("Tax")) + QLatin1Char(':'),
             money(in.sign, *t.taxableTotal));
