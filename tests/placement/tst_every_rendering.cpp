@@ -12,6 +12,7 @@
 
 #include "database/daos/cart_dao.h"
 #include "model/money.h"
+#include "providers/cart_panel/cart_line_model.h"
 #include "providers/cart_panel/cart_panel_model.h"
 #include "providers/customer_display/customer_display_data_builder.h"
 #include "providers/offline_sync/phone_order_payload.h"
@@ -556,6 +557,11 @@ private slots:
                                     .arg(i)
                                     .arg(cartpanel::lineTotal(shown[i]))
                                     .arg(expectLines[i].amount)));
+        for (const model::OnlineCartItem& line : shown)
+            for (const cartline::AddonRow& addon : cartline::addonRows(line, QStringLiteral("$")))
+                QVERIFY2(badMoney({addon.text, addon.amount}).isEmpty(),
+                         qPrintable(QStringLiteral("panel add-on: ") + addon.text + u' ' +
+                                    addon.amount));
         const QList<cartpanel::TotalsRow> rows =
             cartpanel::totalsRows(cartpanel::totalsInputOf(f.order()), false);
         QCOMPARE(rows.last().value, QStringLiteral("$") + model::fixedDecimals(e.total, 2));
