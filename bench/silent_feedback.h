@@ -15,6 +15,7 @@ public:
                  std::optional<std::chrono::milliseconds>) override {
         messages << text;
     }
+    void hideMsg() override {}
     void showTitledMsg(const QString& title, const QString&) override { messages << title; }
     feedback::PopupHandle showLoadingPopup() override { return 1; }
     void closeLoadingPopup(feedback::PopupHandle) override {}

@@ -63,6 +63,10 @@ void QtUserFeedback::showMsg(const QString& message, std::optional<quint32> bgCo
             time.value_or(constants::kMessageBarDefaultTime));
 }
 
+void QtUserFeedback::hideMsg() {
+    removeBar();
+}
+
 void QtUserFeedback::showTitledMsg(const QString& title, const QString& body) {
     QWidget* window = targetWindow();
     if (!window)

@@ -31,6 +31,7 @@ public:
 
     void showMsg(const QString& message, std::optional<quint32> bgColor = std::nullopt,
                  std::optional<std::chrono::milliseconds> time = std::nullopt) override;
+    void hideMsg() override;
     void showTitledMsg(const QString& title, const QString& body) override;
     feedback::PopupHandle showLoadingPopup() override;
     void closeLoadingPopup(feedback::PopupHandle handle) override;

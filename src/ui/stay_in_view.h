@@ -31,4 +31,30 @@ inline bool isListRow(const QWidget* widget) {
     return widget->property(kListRow).toBool();
 }
 
+// A row of money that adds up to a total (a cart's food total, a deduction, a fee, its tax, its
+// subtotal and the total itself): the screen marks each row where it builds it with what the row
+// does to the sum. The layout check holds every marked row whole in view beside its total, as
+// the amount due is held, and adds them up: the food total less the deductions is the subtotal
+// (with the tax, when prices include it), and the subtotal with the fees and tax is the total.
+// The rows of one total are those inside the same block (ui::markMoneyBlock), else the window.
+enum class MoneyRole { None, Base, Deduction, Subtotal, Charge, Tax, Total };
+inline constexpr char kMoneyRole[] = "moneyRole";
+inline constexpr char kMoneyBlock[] = "moneyBlock";
+
+inline void markMoney(QWidget* widget, MoneyRole role) {
+    widget->setProperty(kMoneyRole, static_cast<int>(role));
+}
+
+inline MoneyRole moneyRole(const QWidget* widget) {
+    return static_cast<MoneyRole>(widget->property(kMoneyRole).toInt());
+}
+
+inline void markMoneyBlock(QWidget* widget) {
+    widget->setProperty(kMoneyBlock, true);
+}
+
+inline bool isMoneyBlock(const QWidget* widget) {
+    return widget->property(kMoneyBlock).toBool();
+}
+
 } // namespace ui

@@ -32,6 +32,8 @@ public:
     // One message bar at a time; a new one replaces the old. Defaults: red, 2 s.
     virtual void showMsg(const QString& message, std::optional<quint32> bgColor = std::nullopt,
                          std::optional<std::chrono::milliseconds> time = std::nullopt) = 0;
+    // Takes the bar on screen away before its time, when what it said no longer holds.
+    virtual void hideMsg() = 0;
     // A two-line bar (title and body), shown for 1 s.
     virtual void showTitledMsg(const QString& title, const QString& body) = 0;
 

@@ -26,8 +26,9 @@ PanelInput cashierWithLines() {
     return in;
 }
 
-TotalsRow row(const char* label, const char* value) {
-    return {TotalsRow::Row, QString::fromUtf8(label), QString::fromUtf8(value)};
+// A price row and what its amount is to the total.
+TotalsRow row(const char* label, const char* value, TotalsRow::Money money) {
+    return {TotalsRow::Row, QString::fromUtf8(label), QString::fromUtf8(value), money};
 }
 TotalsRow divider() {
     return {TotalsRow::Divider, {}, {}};
@@ -173,34 +174,36 @@ private slots:
         QTest::addColumn<bool>("reductions");
         QTest::addColumn<QList<TotalsRow>>("rows");
         QTest::newRow("desktop plain")
-            << false << false << QList<TotalsRow>{row("Food Total", "$20.00"),
-                                                  divider(),
-                                                  divider(),
-                                                  divider(),
-                                                  row("Subtotal", "$20.00"),
-                                                  row("Delivery charge", "$0.00"),
-                                                  divider(),
-                                                  total("$20.00")};
-        QTest::newRow("phone plain") << true << false
-                                     << QList<TotalsRow>{row("Food Total", "$20.00"),
-                                                         row("Subtotal", "$20.00"),
-                                                         row("Delivery charge", "$0.00"),
-                                                         divider(),
-                                                         total("$20.00"),
-                                                         divider()};
+            << false << false
+            << QList<TotalsRow>{row("Food Total", "$20.00", TotalsRow::FoodTotal),
+                                divider(),
+                                divider(),
+                                divider(),
+                                row("Subtotal", "$20.00", TotalsRow::Subtotal),
+                                row("Delivery charge", "$0.00", TotalsRow::Charge),
+                                divider(),
+                                total("$20.00")};
+        QTest::newRow("phone plain")
+            << true << false
+            << QList<TotalsRow>{row("Food Total", "$20.00", TotalsRow::FoodTotal),
+                                row("Subtotal", "$20.00", TotalsRow::Subtotal),
+                                row("Delivery charge", "$0.00", TotalsRow::Charge),
+                                divider(),
+                                total("$20.00"),
+                                divider()};
         QTest::newRow("desktop with every row")
             << false << true
-            << QList<TotalsRow>{row("Food Total", "$20.00"),
+            << QList<TotalsRow>{row("Food Total", "$20.00", TotalsRow::FoodTotal),
                                 divider(),
-                                row("Less Voucher (Tom & Co)", "($2.00)"),
-                                row("Offer (10%)", "($1.50)"),
-                                row("Points (40)", "($4)"),
+                                row("Less Voucher (Tom & Co)", "($2.00)", TotalsRow::Voucher),
+                                row("Offer (10%)", "($1.50)", TotalsRow::Discount),
+                                row("Points (40)", "($4)", TotalsRow::Points),
                                 divider(),
                                 divider(),
-                                row("Subtotal", "$12.50"),
-                                row("Packaging charge", "$0.50"),
-                                row("Delivery charge", "$0.00"),
-                                row("GST:", "$1.25"),
+                                row("Subtotal", "$12.50", TotalsRow::Subtotal),
+                                row("Packaging charge", "$0.50", TotalsRow::Charge),
+                                row("Delivery charge", "$0.00", TotalsRow::Charge),
+                                row("GST:", "$1.25", TotalsRow::Tax),
                                 divider(),
                                 total("$14.25")};
     }
@@ -236,7 +239,7 @@ private slots:
         in.deliveryLabel = QStringLiteral("Delivery charge");
         const QList<TotalsRow> rows = cartpanel::totalsRows(in, false);
         QCOMPARE(rows.last(), total("\u00a30.00"));
-        QVERIFY(rows.contains(row("Subtotal", "\u00a30.00")));
+        QVERIFY(rows.contains(row("Subtotal", "\u00a30.00", TotalsRow::Subtotal)));
     }
 
     void lineTotals() {

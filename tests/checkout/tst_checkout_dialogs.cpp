@@ -5,6 +5,7 @@
 #include "database/daos/settings_dao.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/checkout/payment_rules.h"
+#include "providers/order/order_provider.h"
 #include "providers/table/table_provider.h"
 #include "test_registry.h"
 #include "view/checkout/amount_box.h"
@@ -744,9 +745,8 @@ private slots:
 
     void phonePicture() {
         DialogFixture f(400);
-        CheckoutDialogs(f.context).orderSuccessPopupMobile(
-            &f.window, false,
-            QStringLiteral("Order saved locally. You can sync it from Pending Orders page."));
+        CheckoutDialogs(f.context).orderSuccessPopupMobile(&f.window, false,
+                                                           OrderProvider::kOrderSavedLocally);
         QVERIFY(f.openAll<OrderSuccessDialog>().value(0));
         savePicture(f.window, QStringLiteral("success-phone.png"));
     }

@@ -16,6 +16,7 @@
 #include "providers/order/order_provider_internal.h"
 #include "providers/retail/retail_home_rules.h"
 #include "providers/table/table_provider.h"
+#include "ui/confirm_dialog.h"
 #include "ui/stay_in_view.h"
 #include "view/cart/cart.h"
 #include "view/cart/cart_item_widget.h"
@@ -47,6 +48,7 @@ struct Deductions {
     bool customer = false;       // a customer with points: the points input and "Redeem"
     bool pointsRedeemed = false; // "Points" and "Remove points"
     bool discount = false;       // the house discount
+    bool fees = false;           // a packaging charge under 1.00
 };
 
 Deductions deductionsOf(const QString& name) {
@@ -56,6 +58,7 @@ Deductions deductionsOf(const QString& name) {
     d.customer = name == QLatin1String("points input");
     d.pointsRedeemed = name == QLatin1String("points redeemed");
     d.discount = name == QLatin1String("a discount");
+    d.fees = name == QLatin1String("fees");
     if (name == QLatin1String("all together"))
         d.voucherApplied = d.customer = d.pointsRedeemed = d.discount = true;
     return d;
@@ -101,14 +104,25 @@ FakeReply serverCart(int count, const Deductions& d) {
         line["discounted_price"] = 20;
         items.push_back(line);
     }
+    // Priced as the back end prices it: the food less what is taken off is the subtotal, and the
+    // subtotal with the fees and the tax is the total.
     FakeJson total = J(carttest::replies::kTotal);
-    total["subtotal"] = 20.0 * count;
-    total["total"] = 20.0 * count;
     const bool reduced = d.voucherApplied || d.pointsRedeemed || d.discount;
-    total["taxable_total"] = reduced ? 2.5 : 0.0;
-    total["less_voucher"] = d.voucherApplied ? 2.0 : 0.0;
+    const double voucher = d.voucherApplied ? 2.0 : 0.0;
+    const double discount = d.discount ? 1.8 : 0.0;
+    const double points = d.pointsRedeemed ? 5.0 : 0.0;
+    const double packaging = d.fees ? 0.8 : 0.0;
+    const double tax = reduced || d.fees ? 2.5 : 0.0;
+    const double subtotal = 20.0 * count - voucher - discount - points;
+    total["subtotal"] = subtotal;
+    total["total"] = subtotal + packaging + tax;
+    total["taxable_total"] = tax;
+    total["less_voucher"] = voucher;
     total["voucher_type"] = d.voucherApplied ? "SAVE10" : "";
-    total["discounted_amount"] = d.discount ? 1.8 : 0.0;
+    total["discounted_amount"] = discount;
+    total["merchant_packaging_charge"] = packaging;
+    total["delivery_charges"] = 0;
+    total["service_fee"] = 0;
     FakeJson cartDetails = cart::emptyCartDetails().toJson();
     if (d.pointsRedeemed) {
         cartDetails["points_apply"] = "100";
@@ -141,10 +155,13 @@ model::CustomerDetailsModel customerWithPoints() {
     return ada;
 }
 
-// The house discount of the till's settings: 10 % off every local cart, or none.
-void setHouseDiscount(bool on) {
+// The house discount of the till's settings (10 % off every local cart) and its packaging
+// charge (0.80 on every local cart), or neither.
+void setHouseDiscount(bool on, bool packaging = false) {
     model::PosSettingsModel settings =
         LocalDatabase::getPosSettings().value_or(model::PosSettingsModel{});
+    settings.merchantPackagingEnabled = packaging;
+    settings.merchantPackagingCharges = packaging ? 0.8 : 0;
     settings.isMerchantOfferActive = on;
     settings.offerPercentage = on ? 10 : 0;
     settings.validFrom.reset();
@@ -281,9 +298,59 @@ QStringList inViewBreaks(QWidget* window, QSize size) {
     QStringList out;
     for (const QString& entry : demolayout::layoutBreaks(window, size))
         if (entry.contains(QStringLiteral("must stay in view")) ||
+            entry.contains(QStringLiteral("do not add up")) ||
+            entry.contains(QStringLiteral("shows no amount")) ||
             entry.startsWith(QStringLiteral("the window is")))
             out << entry;
     return out;
+}
+
+// The amount label of each price row above "Total" as `panel` shows it (its label's text on the
+// same line to its left), in the order of `rows`; a row not shown is left out.
+QList<std::pair<cartpanel::TotalsRow, QLabel*>>
+shownAmounts(QWidget* panel, const QList<cartpanel::TotalsRow>& rows) {
+    QWidget* window = panel->window();
+    const auto placed = [window](const QWidget* w) {
+        return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+    };
+    QList<QLabel*> labels;
+    for (QLabel* label : panel->findChildren<QLabel*>())
+        if (label->isVisibleTo(window))
+            labels << label;
+    QList<std::pair<cartpanel::TotalsRow, QLabel*>> out;
+    for (const cartpanel::TotalsRow& row : rows) {
+        if (row.kind != cartpanel::TotalsRow::Row)
+            continue;
+        for (const QLabel* label : labels) {
+            if (label->text() != row.label)
+                continue;
+            QLabel* found = nullptr;
+            for (QLabel* amount : labels) {
+                const QRect a = placed(amount);
+                const QRect l = placed(label);
+                if (amount != label && amount->text() == row.value && a.left() >= l.left() &&
+                    a.center().y() >= l.top() && a.center().y() <= l.bottom())
+                    found = amount;
+            }
+            if (found) {
+                out.append({row, found});
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+// What a price row does to the total, read the way a person reads the cart: the food total, what
+// is taken off it down to the subtotal, then the fees and the tax that make the total.
+ui::MoneyRole roleOfPriceRow(const QString& label, bool pastSubtotal, const QString& taxLabel) {
+    if (label == QLatin1String("Food Total"))
+        return ui::MoneyRole::Base;
+    if (label == QLatin1String("Subtotal"))
+        return ui::MoneyRole::Subtotal;
+    if (!pastSubtotal)
+        return ui::MoneyRole::Deduction;
+    return label == taxLabel ? ui::MoneyRole::Tax : ui::MoneyRole::Charge;
 }
 
 } // namespace
@@ -293,12 +360,28 @@ class CartInViewTest : public QObject {
 
     // One root for every row of the cart foot's table; each row changes its state.
     std::unique_ptr<ordersroot::OrdersRoot> m_shared;
+    // What a row marked for the layout check beyond the screen's own marks: taken off after the
+    // row, whether it passed or not, so that the next row holds the screen to its own.
+    QList<QPointer<QWidget>> m_markedHere;
+    QList<QPointer<QWidget>> m_moneyMarkedHere;
 
 private slots:
     void init() {
         // Another function's rows build roots of their own: one root at a time.
         if (QLatin1String(QTest::currentTestFunction()) != QLatin1String("cartFootInView"))
             m_shared.reset();
+    }
+    void cleanup() {
+        for (const QPointer<QWidget>& widget : std::as_const(m_markedHere))
+            if (widget)
+                widget->setProperty(ui::kMustStayInView, false);
+        for (const QPointer<QWidget>& widget : std::as_const(m_moneyMarkedHere))
+            if (widget) {
+                widget->setProperty(ui::kMoneyRole, QVariant());
+                widget->setProperty(ui::kMoneyBlock, QVariant());
+            }
+        m_markedHere.clear();
+        m_moneyMarkedHere.clear();
     }
     void cleanupTestCase() { m_shared.reset(); }
 
@@ -316,7 +399,7 @@ private slots:
              {QStringLiteral("none"), QStringLiteral("voucher input"),
               QStringLiteral("voucher applied"), QStringLiteral("points input"),
               QStringLiteral("points redeemed"), QStringLiteral("a discount"),
-              QStringLiteral("all together")}},
+              QStringLiteral("fees"), QStringLiteral("all together")}},
             {QStringLiteral("lines"),
              {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("12")}},
             {QStringLiteral("size"),
@@ -340,6 +423,11 @@ private slots:
                  {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("12")})
                 fixed << QStringList{QStringLiteral("table's bill"), QStringLiteral("all together"),
                                      lines, size};
+            // The cashier's own cart and a phone order with a voucher, the house discount and
+            // points, whose price rows once scrolled apart from their Total.
+            for (const QString& kind : {QStringLiteral("own cart"), QStringLiteral("phone order")})
+                fixed << QStringList{kind, QStringLiteral("all together"), QStringLiteral("3"),
+                                     size};
             fixed << QStringList{QStringLiteral("waiter's cart"), QStringLiteral("none"),
                                  QStringLiteral("12"), size};
             fixed << QStringList{QStringLiteral("split in progress"), QStringLiteral("none"),
@@ -388,7 +476,7 @@ private slots:
         testsupport::await(LocalDatabase::saveUserDetails(user));
         testsupport::await(r.settings.setUserDetails(user));
         r.settings.setIsRetailMode(retail);
-        setHouseDiscount(d.discount && !onServer);
+        setHouseDiscount(d.discount && !onServer, d.fees && !onServer);
         window->resize(size);
 
         if (d.customer)
@@ -472,6 +560,12 @@ private slots:
                    total->isVisible() && action->isVisible();
         };
         QTRY_VERIFY2(find(), qPrintable(row.name()));
+        // Once the panel shows the rows the cart gives (drawn anew, its parts are found again).
+        if (!retail) {
+            QTRY_COMPARE(static_cast<view::CartPanelBase*>(panel)->totalsRows(),
+                         cartpanel::totalsRows(cartpanel::totalsInputOf(order), phone));
+            QTRY_VERIFY2(find(), qPrintable(row.name()));
+        }
 
         // Nothing on the screen is cut or squeezed, the lines among them.
         QTRY_VERIFY2(demolayout::layoutBreaks(window, size).isEmpty(),
@@ -511,7 +605,7 @@ private slots:
         // The total, the action and every control and amount of the foot stay whole, whatever
         // is scrolled to its top or its end (on a phone, where they scroll with the lines, at
         // the end).
-        QList<QPointer<QWidget>> markedHere;
+        QList<QPointer<QWidget>>& markedHere = m_markedHere;
         const auto mark = [&markedHere](QWidget* widget) {
             if (!ui::mustStayInView(widget))
                 markedHere << widget;
@@ -529,6 +623,41 @@ private slots:
                     (qobject_cast<QAbstractButton*>(part) || qobject_cast<QLineEdit*>(part) ||
                      qobject_cast<QLabel*>(part)))
                     mark(part);
+        }
+        // The price rows stand whole beside Total, whatever is scrolled, and add up to it (the
+        // layout check's money rule). The screen marks them itself; a screen that does not is
+        // held to the rule by marks put here.
+        QList<QPointer<QWidget>>& moneyMarkedHere = m_moneyMarkedHere;
+        if (!phone && !retail) {
+            const QList<cartpanel::TotalsRow> rows =
+                cartpanel::totalsRows(cartpanel::totalsInputOf(order), false);
+            qsizetype priceRows = 0;
+            for (const cartpanel::TotalsRow& each : rows)
+                priceRows += each.kind == cartpanel::TotalsRow::Row ? 1 : 0;
+            qsizetype screenMarked = 0;
+            for (const QWidget* widget : panel->findChildren<QWidget*>())
+                if (widget->isVisible() && ui::moneyRole(widget) != ui::MoneyRole::None &&
+                    ui::moneyRole(widget) != ui::MoneyRole::Total)
+                    ++screenMarked;
+            if (screenMarked > 0) {
+                QCOMPARE(screenMarked, priceRows);
+                QCOMPARE(ui::moneyRole(total), ui::MoneyRole::Total);
+            } else {
+                const auto shown = shownAmounts(panel, rows);
+                QCOMPARE(shown.size(), priceRows);
+                const QString taxLabel =
+                    order.orderTotalModel().taxLabel.value_or(QStringLiteral("Tax")) +
+                    QLatin1Char(':');
+                bool pastSubtotal = false;
+                for (const auto& [row, amount] : shown) {
+                    ui::markMoney(amount, roleOfPriceRow(row.label, pastSubtotal, taxLabel));
+                    pastSubtotal |= row.label == QLatin1String("Subtotal");
+                    moneyMarkedHere << amount;
+                }
+                ui::markMoney(total, ui::MoneyRole::Total);
+                ui::markMoneyBlock(panel);
+                moneyMarkedHere << total << panel;
+            }
         }
         for (const bool toEnd : {false, true}) {
             if (phone && !toEnd)
@@ -553,9 +682,7 @@ private slots:
         for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>())
             area->verticalScrollBar()->setValue(0);
         // The next row holds the screen to what it marks itself.
-        for (const QPointer<QWidget>& widget : markedHere)
-            if (widget)
-                widget->setProperty(ui::kMustStayInView, false);
+        cleanup();
 
         // Every price row the cart gives sits above Total, in the cart's order, whole and apart.
         {
@@ -581,6 +708,69 @@ private slots:
             for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>())
                 area->verticalScrollBar()->setValue(0);
         }
+    }
+
+    // What a message bar said of the cart on screen does not stay over a table's bill taken into
+    // the cart after it: "Voucher removed." over a bill that carries its voucher tells the
+    // cashier the opposite of what the bill holds.
+    void tableBillLeavesNoBarOfTheCartBefore_data() {
+        testsupport::pairRows(
+            {{QStringLiteral("bar before"),
+              {QStringLiteral("voucher removed"), QStringLiteral("points undone")}},
+             {QStringLiteral("bill"),
+              {QStringLiteral("with its voucher"), QStringLiteral("with points"),
+               QStringLiteral("plain")}},
+             {QStringLiteral("taken"),
+              {QStringLiteral("proceed on an emptied cart"),
+               QStringLiteral("over the cart's lines")}}});
+    }
+    void tableBillLeavesNoBarOfTheCartBefore() {
+        QFETCH(testsupport::PairCase, row);
+        ordersroot::OrdersRoot r(1280);
+        OrderProvider& order = r.root->get<OrderProvider>();
+        TableProvider& tables = r.root->get<TableProvider>();
+        fillLocalCart(order, 2);
+        priceLocalDeductions(r.backend);
+        const QString before = row[QStringLiteral("bar before")];
+        const double subtotal = order.orderTotalModel().subtotal.value_or(0);
+        QString said;
+        if (before == QLatin1String("points undone")) {
+            testsupport::await(
+                order.redeemPointsOfflineCashierOnly(QStringLiteral("100"), subtotal));
+            testsupport::await(order.removeRedeemPoints());
+            said = OrderProvider::kPointsUndone;
+        } else {
+            order.setVoucherController(QStringLiteral("SAVE10"));
+            testsupport::await(order.applyVoucherOfflineCashierOnly(subtotal));
+            testsupport::await(order.removeVoucher());
+            said = OrderProvider::kVoucherRemoved;
+        }
+        QTRY_COMPARE(r.barText(), said);
+
+        const QString bill = row[QStringLiteral("bill")];
+        Deductions d;
+        d.voucherApplied = bill == QLatin1String("with its voucher");
+        d.pointsRedeemed = bill == QLatin1String("with points");
+        r.backend.setReply("POST", QStringLiteral("/loadCart"), serverCart(2, d));
+        if (row.is(QStringLiteral("taken"), QStringLiteral("proceed on an emptied cart"))) {
+            order.clearCartLocally();
+            QVERIFY(tables.setTableForProceedingAlreadyAddedCartFromActiveOrdersPage(table4()));
+        } else {
+            // "Yes" to dropping the cart on screen.
+            bool done = false;
+            testsupport::flagWhenDone(tables.takeOverActiveTable(table4()), &done);
+            ui::ConfirmDialog* question = nullptr;
+            QTRY_VERIFY((question = r.root->window()->findChild<ui::ConfirmDialog*>()) != nullptr);
+            question->done(QDialog::Accepted);
+            QTRY_VERIFY(done);
+        }
+        QTRY_VERIFY(
+            !order.onlineCartItems().isEmpty() && !order.isAdditionLoading() &&
+            order.onlineCartItems().first().itemName.startsWith(QStringLiteral("Pepperoni")));
+        QCOMPARE(order.orderTotalModel().voucherType.value_or(QString()).isEmpty(),
+                 !d.voucherApplied);
+        QVERIFY2(r.barText() != said,
+                 qPrintable(QStringLiteral("\"%1\" still shows over Table 4's bill").arg(said)));
     }
 
     // "Pay Now" on the cashier's cart, as the window shows it at the two till sizes and at phone

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -49,6 +50,32 @@ using Build = std::function<void(QWidget* window, QList<QWidget*>* over)>;
 
 // A scroll area filling the phone window whose content is 1000 px tall, scrolled down by
 // `scrolled`, holding a "Pay Now" at `y` in the content, marked or not.
+// A cart's price rows and its Total, each a row of a label and its amount: the rows (label,
+// amount, role) stand in a scroll area of lines scrolled by `scrolled`, from `rowsAt` down (past
+// its 300 px they scroll away), the Total in the window below it.
+void priceRows(QWidget* window, const QList<std::tuple<QString, QString, ui::MoneyRole>>& rows,
+               const QString& total, int rowsAt, int scrolled) {
+    auto* area = placed(window, new QScrollArea, QRect(0, 0, 400, 300));
+    area->setObjectName(QStringLiteral("lines"));
+    area->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    content->setFixedSize(380, 1000);
+    int y = rowsAt;
+    for (const auto& [label, amount, role] : rows) {
+        auto* row = placed(content, new QWidget, QRect(0, y, 380, 24));
+        placed(row, new QLabel(label), QRect(0, 0, 250, 24));
+        placed(row, new QLabel(amount), QRect(260, 0, 110, 24));
+        ui::markMoney(row, role);
+        y += 24;
+    }
+    area->setWidget(content);
+    area->verticalScrollBar()->setValue(scrolled);
+    auto* totalRow = placed(window, new QWidget, QRect(0, 310, 380, 30));
+    placed(totalRow, new QLabel(QStringLiteral("Total")), QRect(0, 0, 250, 30));
+    placed(totalRow, new QLabel(total), QRect(260, 0, 110, 30));
+    ui::markMoney(totalRow, ui::MoneyRole::Total);
+}
+
 QPushButton* payNowInScroll(QWidget* window, int y, int scrolled, bool marked) {
     auto* area = placed(window, new QScrollArea, QRect(0, 0, 400, 600));
     area->setObjectName(QStringLiteral("lines"));
@@ -567,6 +594,38 @@ private slots:
             << kPhone
             << QStringLiteral("the window is 466x800, the walk asked for "
                               "400x800; QWidget#row");
+        // Price rows beside the total they add up to.
+        using M = ui::MoneyRole;
+        const QList<std::tuple<QString, QString, ui::MoneyRole>> cart = {
+            {QStringLiteral("Food Total"), QStringLiteral("$32.00"), M::Base},
+            {QStringLiteral("Less Voucher (10.00%)"), QStringLiteral("($3.20)"), M::Deduction},
+            {QStringLiteral("Discount"), QStringLiteral("($2.88)"), M::Deduction},
+            {QStringLiteral("Points (100)"), QStringLiteral("($5.00)"), M::Deduction},
+            {QStringLiteral("Subtotal"), QStringLiteral("$20.92"), M::Subtotal},
+            {QStringLiteral("Packaging charge"), QStringLiteral("$0.80"), M::Charge},
+            {QStringLiteral("GST:"), QStringLiteral("$3.26"), M::Tax}};
+        QTest::newRow("price rows in view, adding up")
+            << Build([cart](QWidget* w, QList<QWidget*>*) { priceRows(w, cart, "$24.98", 0, 0); })
+            << kPhone << QString();
+        QTest::newRow("price rows with the tax inside the prices") << Build([](QWidget* w,
+                                                                               QList<QWidget*>*) {
+            priceRows(w,
+                      {{QStringLiteral("Food Total"), QStringLiteral("$23.00"), M::Base},
+                       {QStringLiteral("Subtotal"), QStringLiteral("$20.00"), M::Subtotal},
+                       {QStringLiteral("Delivery charge"), QStringLiteral("$0.00"), M::Charge},
+                       {QStringLiteral("GST:"), QStringLiteral("$3.00"), M::Tax}},
+                      "$23.00", 0, 0);
+        }) << kPhone << QString();
+        QTest::newRow("a deduction scrolled apart from its total")
+            << Build([cart](QWidget* w, QList<QWidget*>*) { priceRows(w, cart, "$24.98", 144, 0); })
+            << kPhone
+            << QStringLiteral("must stay in view, but 4560 of its 9120 px lie outside the visible "
+                              "area of its scroll area QScrollArea#lines");
+        QTest::newRow("price rows that do not add up to the total")
+            << Build([cart](QWidget* w, QList<QWidget*>*) { priceRows(w, cart, "$23.80", 0, 0); })
+            << kPhone
+            << QStringLiteral("the price rows beside it do not add up to it (32.00 - 3.20 - 2.88 "
+                              "- 5.00 = 20.92 + 0.80 + tax 3.26 = 23.80)");
         QTest::newRow("dialog larger than the window")
             << Build([](QWidget* w, QList<QWidget*>* over) {
                    auto* dialog = new QDialog(w);

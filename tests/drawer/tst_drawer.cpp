@@ -59,6 +59,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -325,6 +326,42 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, masked);
         QCOMPARE(view::maskMerchantKey(key), masked);
+    }
+
+    // An order kept on the device tells the cashier which page to find it on: a page the
+    // cashier's drawer offers, by the name it shows there.
+    void savedLocallyNamesADrawerPage_data() {
+        testsupport::pairRows(
+            {{QStringLiteral("notice"),
+              {QStringLiteral("queued order"), QStringLiteral("fast order"),
+               QStringLiteral("phone order")}},
+             {QStringLiteral("form"), {QStringLiteral("desktop"), QStringLiteral("phone")}},
+             {QStringLiteral("mode"), {QStringLiteral("hospitality"), QStringLiteral("retail")}}},
+            // Phone orders are taken on the hospitality home only.
+            [](const testsupport::PairCase& c) {
+                return !(c.is(QStringLiteral("notice"), QStringLiteral("phone order")) &&
+                         c.is(QStringLiteral("mode"), QStringLiteral("retail")));
+            });
+    }
+    void savedLocallyNamesADrawerPage() {
+        QFETCH(testsupport::PairCase, row);
+        const QString notice = row[QStringLiteral("notice")];
+        const QString text =
+            notice == QLatin1String("queued order") ? OrderProvider::kOrderSavedLocally
+            : notice == QLatin1String("fast order") ? OrderProvider::kFastOrderSavedLocally
+                                                    : OrderProvider::kPhoneOrderSaved;
+        const QRegularExpressionMatch named =
+            QRegularExpression(QStringLiteral("(?:from|in) (?:the )?(.+?) page")).match(text);
+        QVERIFY2(named.hasMatch(), qPrintable(text));
+        const view::DrawerInput input{
+            QStringLiteral("cashier"), row.is(QStringLiteral("mode"), QStringLiteral("retail")),
+            false,
+            row.is(QStringLiteral("form"), QStringLiteral("phone")) ? view::DrawerForm::Mobile
+                                                                    : view::DrawerForm::Desktop};
+        const QStringList offered = titles(view::drawerRows(input));
+        QVERIFY2(offered.contains(named.captured(1), Qt::CaseInsensitive),
+                 qPrintable(QStringLiteral("\"%1\" names \"%2\"; the drawer offers %3")
+                                .arg(text, named.captured(1), offered.join(QStringLiteral(", ")))));
     }
 
     void tableOrdersGuard() {

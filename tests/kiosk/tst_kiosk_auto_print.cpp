@@ -78,6 +78,13 @@ private slots:
         QTest::qWait(200);
         for (int i = 0; i < names.size(); ++i)
             QCOMPARE(bank.jobs(names[i]), jobs[i]);
+        // The kiosk prints before a guest: no printer's news, good or bad, reaches the screen.
+        QStringList told;
+        for (const testsupport::RecordingFeedback::Message& message : bank.feedback.messages)
+            told << message.text;
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(QLatin1Char('\n'))));
+        QVERIFY(!bank.feedback.sounds.contains(feedback::Sound::Failure));
+        QCOMPARE(bank.feedback.overlayShows, 0);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "all_pairs.h"
 #include "kiosk_root.h"
 #include "test_registry.h"
 
@@ -12,6 +13,7 @@
 #include "view/kiosk/kiosk_setup_page.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -166,6 +168,47 @@ private slots:
         QVERIFY(!b.dialog());
         QVERIFY(!b.page->isBusy());
         QVERIFY(!KioskModeStore::isKioskMode());
+    }
+
+    // The gate's lead asks for what its fields take: the first gate on a device shows a user
+    // name and a password and asks for both; later ones ask for the password alone.
+    void gateLeadAsksForItsFields_data() {
+        testsupport::pairRows(
+            {{QStringLiteral("button"), {QStringLiteral("Enter"), QStringLiteral("Force Start")}},
+             {QStringLiteral("stored name"),
+              {QStringLiteral("none"), QStringLiteral("cashier1"),
+               QStringLiteral("a long name")}}});
+    }
+    void gateLeadAsksForItsFields() {
+        QFETCH(testsupport::PairCase, row);
+        SetupBench b(row.is(QStringLiteral("button"), QStringLiteral("Force Start")));
+        const QString stored = row[QStringLiteral("stored name")];
+        if (stored == QLatin1String("none"))
+            KioskModeStore::setKioskUsername(QString());
+        else if (stored == QLatin1String("a long name"))
+            KioskModeStore::setKioskUsername(QStringLiteral("front-counter-supervisor-weekend"));
+        else
+            KioskModeStore::setKioskUsername(stored);
+        KioskModeStore::setDefaultPaymentCode(QStringLiteral("eftpos"));
+        QTRY_VERIFY(!b.page->isLoadingPayments());
+        QTest::mouseClick(b.page->switchButton(), Qt::LeftButton);
+        QTRY_VERIFY(b.dialog());
+        // The line under the title that says what to type.
+        const QLabel* lead = nullptr;
+        for (const QLabel* label : b.dialog()->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() != b.dialog()->windowTitle() &&
+                label->text().startsWith(QStringLiteral("Enter ")))
+                lead = label;
+        QVERIFY(lead);
+        const bool asksName = b.dialog()->usernameInput() != nullptr;
+        QCOMPARE(asksName, stored == QLatin1String("none"));
+        QVERIFY2(lead->text().contains(QStringLiteral("password")), qPrintable(lead->text()));
+        QVERIFY2(lead->text().contains(QStringLiteral("username")) == asksName,
+                 qPrintable(
+                     QStringLiteral("fields: %1password; lead: %2")
+                         .arg(asksName ? QStringLiteral("username, ") : QString(), lead->text())));
+        QTest::mouseClick(b.dialog()->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!b.dialog());
     }
 
     // Two quick presses open one gate; Cancel leaves the page usable; a pass switches the first

@@ -22,6 +22,11 @@ void RecordingFeedback::showMsg(const QString& message, std::optional<quint32> b
                      time.value_or(std::chrono::milliseconds(2000)), {}});
 }
 
+void RecordingFeedback::hideMsg()
+{
+    ++barsHidden;
+}
+
 void RecordingFeedback::showTitledMsg(const QString& title, const QString& body)
 {
     messages.append({body, feedback::kDefaultRed, std::chrono::milliseconds(1000), title});

@@ -21,6 +21,7 @@ public:
 
     void showMsg(const QString& message, std::optional<quint32> bgColor,
                  std::optional<std::chrono::milliseconds> time) override;
+    void hideMsg() override;
     void showTitledMsg(const QString& title, const QString& body) override;
     feedback::PopupHandle showLoadingPopup() override;
     void closeLoadingPopup(feedback::PopupHandle handle) override;
@@ -38,6 +39,7 @@ public:
     QList<feedback::Sound> sounds;
     QList<feedback::PopupHandle> openPopups;
     int popupsShown = 0;
+    int barsHidden = 0;
     int overlayShows = 0;
     int overlayHides = 0;
     bool overlayVisible = false;

@@ -29,6 +29,9 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include <cmath>
+#include <optional>
+
 namespace demolayout {
 
 namespace {
@@ -291,6 +294,100 @@ void checkStaysInView(const QWidget* widget, const QWidget* window, QStringList&
     }
 }
 
+// The amount a money row shows: its own text when it is a label, else the last of its labels
+// that reads as money; a reduction's brackets and the currency sign are not part of it.
+std::optional<double> amountOf(const QWidget* widget) {
+    static const QRegularExpression money(
+        QStringLiteral("^\\(?[^0-9()-]*(-?[0-9][0-9,]*(?:\\.[0-9]+)?)\\)?$"));
+    QList<const QLabel*> labels;
+    if (const auto* own = qobject_cast<const QLabel*>(widget))
+        labels << own;
+    else
+        for (const QLabel* label : widget->findChildren<const QLabel*>())
+            labels << label;
+    for (qsizetype at = labels.size() - 1; at >= 0; --at) {
+        const QRegularExpressionMatch read = money.match(labels.at(at)->text().trimmed());
+        if (!read.hasMatch())
+            continue;
+        bool ok = false;
+        const double amount = read.captured(1).remove(QLatin1Char(',')).toDouble(&ok);
+        if (ok)
+            return amount;
+    }
+    return std::nullopt;
+}
+
+QString moneyText(double amount) {
+    return QString::number(amount, 'f', 2);
+}
+
+// The money rows beside a total (ui::markMoney): each whole in view, and together the total.
+void checkMoneyAddsUp(const QWidget* total, const QWidget* window, QStringList& out) {
+    const QWidget* block = total->parentWidget();
+    while (block && block != window && !ui::isMoneyBlock(block))
+        block = block->parentWidget();
+    if (!block)
+        block = window;
+    const QString who = describe(total, window, textOf(total));
+    const std::optional<double> due = amountOf(total);
+    if (!due) {
+        out << who + QStringLiteral(": a total that shows no amount");
+        return;
+    }
+    double base = 0;
+    double deductions = 0;
+    double charges = 0;
+    double tax = 0;
+    std::optional<double> subtotal;
+    QStringList shown;
+    for (const QWidget* row : block->findChildren<const QWidget*>()) {
+        const ui::MoneyRole role = ui::moneyRole(row);
+        if (role == ui::MoneyRole::None || role == ui::MoneyRole::Total ||
+            !row->isVisibleTo(window))
+            continue;
+        checkStaysInView(row, window, out);
+        const std::optional<double> amount = amountOf(row);
+        if (!amount) {
+            out << describe(row, window, textOf(row)) +
+                       QStringLiteral(": a price row beside %1 that shows no amount").arg(who);
+            continue;
+        }
+        switch (role) {
+        case ui::MoneyRole::Base:
+            base += *amount;
+            shown << moneyText(*amount);
+            break;
+        case ui::MoneyRole::Deduction:
+            deductions += *amount;
+            shown << QStringLiteral("- ") + moneyText(*amount);
+            break;
+        case ui::MoneyRole::Subtotal:
+            subtotal = *amount;
+            shown << QStringLiteral("= ") + moneyText(*amount);
+            break;
+        case ui::MoneyRole::Charge:
+            charges += *amount;
+            shown << QStringLiteral("+ ") + moneyText(*amount);
+            break;
+        case ui::MoneyRole::Tax:
+            tax += *amount;
+            shown << QStringLiteral("+ tax ") + moneyText(*amount);
+            break;
+        case ui::MoneyRole::None:
+        case ui::MoneyRole::Total:
+            break;
+        }
+    }
+    const auto same = [](double a, double b) { return std::abs(a - b) < 0.005; };
+    const double net = base - deductions;
+    // Prices that include the tax leave it inside the food total.
+    const bool subtotalHolds = !subtotal || same(net, *subtotal) || same(net, *subtotal + tax);
+    const double sum = (subtotal ? *subtotal : net) + charges + tax;
+    if (!subtotalHolds || !same(sum, *due))
+        out << who + QStringLiteral(": the price rows beside it do not add up to it (%1 = %2)")
+                         .arg(shown.join(QLatin1Char(' ')), moneyText(*due));
+}
+
 // What of a scroll container's viewport shows in the window: the viewport inside every
 // ancestor's rectangle; empty when none of it does.
 QRect seenOfViewport(const QAbstractScrollArea* area, const QWidget* window) {
@@ -476,6 +573,9 @@ void checkWindow(QWidget* window, QStringList& out) {
         const bool marked = ui::mustStayInView(child);
         if (marked)
             checkStaysInView(child, window, out);
+        // A total's price rows beside it, whole and adding up to it.
+        if (ui::moneyRole(child) == ui::MoneyRole::Total)
+            checkMoneyAddsUp(child, window, out);
         if (const auto* area = qobject_cast<const QAbstractScrollArea*>(child))
             checkRows(area, window, out);
         if (child->width() <= 0 || child->height() <= 0)

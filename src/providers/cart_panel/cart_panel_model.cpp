@@ -131,15 +131,15 @@ TotalsInput totalsInputOf(const OrderProvider& order) {
 
 QList<TotalsRow> totalsRows(const TotalsInput& in, bool phone) {
     QList<TotalsRow> rows;
-    const auto row = [&](const QString& label, const QString& value) {
-        rows.append({TotalsRow::Row, label, value});
+    const auto row = [&](const QString& label, const QString& value, TotalsRow::Money money) {
+        rows.append({TotalsRow::Row, label, value, money});
     };
     const auto divider = [&] { rows.append({TotalsRow::Divider, {}, {}}); };
     const auto reduction = [&](double amount) {
         return QLatin1Char('(') + money(in.sign, amount) + QLatin1Char(')');
     };
     const model::OrderTotalModel& t = in.totals;
-    row(QStringLiteral("Food Total"), money(in.sign, in.foodTotal));
+    row(QStringLiteral("Food Total"), money(in.sign, in.foodTotal), TotalsRow::FoodTotal);
     if (!phone)
         divider();
     if (t.lessVoucher.value_or(0) > 0) {
@@ -147,30 +147,32 @@ QList<TotalsRow> totalsRows(const TotalsInput& in, bool phone) {
         if (const QString type = t.voucherType.value_or(QString()); !type.isEmpty())
             label += QLatin1Char('(') + model::decodeHtmlEntities(type) + QLatin1Char(')');
         // A voucher above the food takes off only the food.
-        row(label, reduction(std::min(*t.lessVoucher, in.foodTotal)));
+        row(label, reduction(std::min(*t.lessVoucher, in.foodTotal)), TotalsRow::Voucher);
     }
     if (t.discountedAmount.value_or(0) > 0)
-        row(in.merchantDiscountLabel, reduction(*t.discountedAmount));
+        row(in.merchantDiscountLabel, reduction(*t.discountedAmount), TotalsRow::Discount);
     if (pointsApplied(in.pointsApply))
         row(QStringLiteral("Points (") + model::decodeHtmlEntities(in.pointsApply) +
                 QLatin1Char(')'),
-            QLatin1Char('(') + in.sign + in.pointsAmount + QLatin1Char(')'));
+            QLatin1Char('(') + in.sign + in.pointsAmount + QLatin1Char(')'), TotalsRow::Points);
     if (!phone) {
         divider();
         divider();
     }
-    row(QStringLiteral("Subtotal"), money(in.sign, t.subtotal.value_or(0)));
+    row(QStringLiteral("Subtotal"), money(in.sign, t.subtotal.value_or(0)), TotalsRow::Subtotal);
     if (t.merchantPackagingCharge.value_or(0) > 0)
-        row(QStringLiteral("Packaging charge"), money(in.sign, *t.merchantPackagingCharge));
-    row(in.deliveryLabel, money(in.sign, in.deliveryCharge));
+        row(QStringLiteral("Packaging charge"), money(in.sign, *t.merchantPackagingCharge),
+            TotalsRow::Charge);
+    row(in.deliveryLabel, money(in.sign, in.deliveryCharge), TotalsRow::Charge);
     // The service fee is part of the Total: the rows add up only with it.
     if (t.serviceFee.value_or(0) > 0)
-        row(QStringLiteral("Service fee"), money(in.sign, *t.serviceFee));
+        row(QStringLiteral("Service fee"), money(in.sign, *t.serviceFee), TotalsRow::Charge);
     if (t.taxableTotal.value_or(0) > 0)
         row(t.taxLabel.value_or(QStringLiteral("Tax")) + QLatin1Char(':'),
-            money(in.sign, *t.taxableTotal));
+            money(in.sign, *t.taxableTotal), TotalsRow::Tax);
     divider();
-    rows.append({TotalsRow::Total, QStringLiteral("Total"), money(in.sign, t.total.value_or(0))});
+    rows.append({TotalsRow::Total, QStringLiteral("Total"), money(in.sign, t.total.value_or(0)),
+                 TotalsRow::NoMoney});
     if (phone)
         divider();
     return rows;

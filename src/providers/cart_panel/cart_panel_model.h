@@ -97,9 +97,13 @@ TotalsInput totalsInputOf(const OrderProvider& order);
 
 struct TotalsRow {
     enum Kind { Row, Divider, Total };
+    // What a row's amount is to the total: the food total, taken off it (a voucher, the house
+    // discount, points), the subtotal, added to it (a fee) or its tax.
+    enum Money { FoodTotal, Voucher, Discount, Points, Subtotal, Charge, Tax, NoMoney };
     Kind kind = Row;
     QString label;
     QString value;
+    Money money = NoMoney;
     friend bool operator==(const TotalsRow&, const TotalsRow&) = default;
 };
 

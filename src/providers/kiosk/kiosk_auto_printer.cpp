@@ -69,7 +69,8 @@ QCoro::Task<void> KioskAutoPrinter::autoPrintKioskOrder(QPointer<QObject> contex
             try {
                 const model::OrderDataModel copy = order;
                 const std::optional<model::PrinterDataModel> target = printer;
-                co_await m_printer.printOrderDetails(copy, target);
+                // A guest stands before the kiosk: how the printer fared is for the log.
+                co_await m_printer.printOrderDetails(copy, target, PrintNotice::Unattended);
                 qInfo().noquote() << QStringLiteral("[KioskAutoPrint] printed order ") + id +
                                          QStringLiteral(" to ") + printer.deviceName;
             } catch (const std::exception& error) {

@@ -566,7 +566,7 @@ public:
         QStringLiteral("Something went wrong while placing the order. Please check internet "
                        "connectivity & try again.");
     static inline const QString kOrderSavedLocally =
-        QStringLiteral("Order saved locally. You can sync it from Pending Orders page.");
+        QStringLiteral("Order saved locally. You can sync it from Offline Orders page.");
     static inline const QString kLocalSaveFailed =
         QStringLiteral("Failed to save order locally. Please try again.");
     static inline const QString kPhoneOrderSaved = QStringLiteral(

@@ -29,11 +29,12 @@ QCoro::Task<void> PrinterProvider::printEscPos(const QByteArray& bytes,
 
 QCoro::Task<bool> PrinterProvider::printEscPos(std::optional<model::PrinterDataModel> selected,
                                                QByteArray bytes,
-                                               const printing::EscPosGenerator& builder) {
+                                               const printing::EscPosGenerator& builder,
+                                               PrintNotice notice) {
     qCDebug(lcPrinterProvider).noquote() << "selectedPrinter: " + describe(selected);
     if (!selected) {
         qCWarning(lcPrinterProvider) << "[PrintEscPos] No printer selected - cannot print.";
-        reportFailure(kNoPrinterMessage);
+        reportFailure(kNoPrinterMessage, notice);
         return []() -> QCoro::Task<bool> { co_return false; }();
     }
     const model::PrinterDataModel printer = *selected;
@@ -45,13 +46,16 @@ QCoro::Task<bool> PrinterProvider::printEscPos(std::optional<model::PrinterDataM
         trailer.feed(2);
     trailer.cut();
 
-    return runJob(printer, bytes + trailer.bytes());
+    return runJob(printer, bytes + trailer.bytes(), notice);
 }
 
-QCoro::Task<bool> PrinterProvider::runJob(model::PrinterDataModel printer, QByteArray bytes) {
+QCoro::Task<bool> PrinterProvider::runJob(model::PrinterDataModel printer, QByteArray bytes,
+                                          PrintNotice notice) {
     const auto kind = printer.typePrinter;
     qCDebug(lcPrinterProvider).noquote() << "printerType: " + model::myPrinterTypeFullText(kind);
-    jobStarted();
+    const bool told = notice == PrintNotice::Told;
+    if (told)
+        jobStarted();
 
     printing::PrintTarget target;
     target.printerName = printer.deviceName;
@@ -89,9 +93,11 @@ QCoro::Task<bool> PrinterProvider::runJob(model::PrinterDataModel printer, QByte
     if (kind == model::MyPrinterType::network)
         qCDebug(lcPrinterProvider) << "after the wifi wala connect";
 
-    jobEnded();
+    if (told)
+        jobEnded();
     if (result.ok()) {
-        m_feedback.showMsg(kSentMessage, feedback::kSuccessGreen);
+        if (told)
+            m_feedback.showMsg(kSentMessage, feedback::kSuccessGreen);
         co_return true;
     }
     const QString logLine = kind == model::MyPrinterType::bluetooth
@@ -99,7 +105,7 @@ QCoro::Task<bool> PrinterProvider::runJob(model::PrinterDataModel printer, QByte
                                 : QStringLiteral("exception in print ecs pos ");
     qCWarning(lcPrinterProvider).noquote() << logLine + printing::printFailureName(result.failure) +
                                                   QStringLiteral(": ") + result.detail;
-    reportFailure(messageFor(kind, result.failure));
+    reportFailure(messageFor(kind, result.failure), notice);
     co_return false;
 }
 
@@ -125,7 +131,11 @@ void PrinterProvider::jobEnded() {
     }
 }
 
-void PrinterProvider::reportFailure(const QString& message) {
+void PrinterProvider::reportFailure(const QString& message, PrintNotice notice) {
+    if (notice == PrintNotice::Unattended) {
+        qCWarning(lcPrinterProvider).noquote() << "unattended print: " + message;
+        return;
+    }
     m_feedback.playSound(feedback::Sound::Failure);
     m_feedback.showMsg(message);
 }

@@ -41,6 +41,10 @@ struct OrderPrintServices {
         softSettings{};
 };
 
+// Who hears how a job went: the person at the till (a message bar, the failure sound and the
+// busy overlay), or nobody on screen, as when the kiosk prints unattended before a guest.
+enum class PrintNotice { Told, Unattended };
+
 // The printing state of the application: which printer the next job goes to, the printers that
 // discovery found and that the POS user saved, and the paper layout of the last receipt. Every
 // finished ESC/POS byte stream reaches a printer through printEscPos.
@@ -129,7 +133,8 @@ public:
     // The same for a printer given by the caller, so that concurrent prints never take each
     // other's printer (none: the no-printer message). True when every byte was handed over.
     QCoro::Task<bool> printEscPos(std::optional<model::PrinterDataModel> printer, QByteArray bytes,
-                                  const printing::EscPosGenerator& builder);
+                                  const printing::EscPosGenerator& builder,
+                                  PrintNotice notice = PrintNotice::Told);
 
     void setOrderPrintServices(OrderPrintServices services);
 
@@ -137,9 +142,11 @@ public:
     // that printer's settings ask for one. Completes when the job has started (or after a
     // message); the job reports its own outcome.
     QCoro::Task<void> printOrderDetails(model::OrderDataModel order);
-    // The same on the given printer, whatever is selected meanwhile.
+    // The same on the given printer, whatever is selected meanwhile. An unattended print (the
+    // kiosk's, in front of a guest) tells the screen nothing: its outcome goes to the log.
     QCoro::Task<void> printOrderDetails(model::OrderDataModel order,
-                                        std::optional<model::PrinterDataModel> printer);
+                                        std::optional<model::PrinterDataModel> printer,
+                                        PrintNotice notice = PrintNotice::Told);
 
     // The ticket of a table order or a phone order on the selected printer: the lines not printed
     // yet. A table order's printed lines are marked printed on the back end once the printer has
@@ -201,19 +208,20 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<bool> runJob(model::PrinterDataModel printer, QByteArray bytes);
+    QCoro::Task<bool> runJob(model::PrinterDataModel printer, QByteArray bytes, PrintNotice notice);
     QCoro::Task<void> printKitchenDocket(model::OrderDataModel order,
                                          model::PrinterSoftSettings settings,
-                                         std::optional<model::PrinterDataModel> printer);
+                                         std::optional<model::PrinterDataModel> printer,
+                                         PrintNotice notice);
     void startJob(std::optional<model::PrinterDataModel> printer, QByteArray bytes,
-                  printing::PaperSize paper);
+                  printing::PaperSize paper, PrintNotice notice);
     model::PrinterSoftSettings
     softSettingsOf(const std::optional<model::PrinterDataModel>& printer);
     QCoro::Task<model::UserDetailsModel> userDetails();
     int globalPaperSize();
     void jobStarted();
     void jobEnded();
-    void reportFailure(const QString& message);
+    void reportFailure(const QString& message, PrintNotice notice = PrintNotice::Told);
     QString messageFor(model::MyPrinterType kind, printing::PrintFailure failure) const;
 
     feedback::UserFeedback& m_feedback;

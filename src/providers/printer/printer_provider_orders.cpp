@@ -49,19 +49,20 @@ int PrinterProvider::globalPaperSize() {
 }
 
 void PrinterProvider::startJob(std::optional<model::PrinterDataModel> printer, QByteArray bytes,
-                               printing::PaperSize paper) {
+                               printing::PaperSize paper, PrintNotice notice) {
     // Layouts do not wait for their job: it reports its own outcome.
     const printing::EscPosGenerator builder(paper, kProfile);
-    QCoro::connect(printEscPos(std::move(printer), std::move(bytes), builder), this, [](bool) {});
+    QCoro::connect(printEscPos(std::move(printer), std::move(bytes), builder, notice), this,
+                   [](bool) {});
 }
 
 QCoro::Task<void> PrinterProvider::printOrderDetails(model::OrderDataModel order) {
     return printOrderDetails(std::move(order), m_selectedPrinter);
 }
 
-QCoro::Task<void>
-PrinterProvider::printOrderDetails(model::OrderDataModel order,
-                                   std::optional<model::PrinterDataModel> printer) {
+QCoro::Task<void> PrinterProvider::printOrderDetails(model::OrderDataModel order,
+                                                     std::optional<model::PrinterDataModel> printer,
+                                                     PrintNotice notice) {
     // The order carries the customer's name, phone and address: debug level only.
     qCDebug(lcOrderPrinting).noquote()
         << "orderDetails in printing is: " + jsonText(order.toJson());
@@ -72,13 +73,13 @@ PrinterProvider::printOrderDetails(model::OrderDataModel order,
     if (orderId.isEmpty()) {
         qCWarning(lcOrderPrinting) << "[PrintOrderDetails] Skipped printing - order.orderData is "
                                       "missing or orderId is empty.";
-        reportFailure(kOrderMissingMessage);
+        reportFailure(kOrderMissingMessage, notice);
         co_return;
     }
 
     const model::PrinterSoftSettings settings = softSettingsOf(printer);
     if (settings.isKitchenDocket()) {
-        co_await printKitchenDocket(std::move(order), settings, std::move(printer));
+        co_await printKitchenDocket(std::move(order), settings, std::move(printer), notice);
         co_return;
     }
 
@@ -102,16 +103,15 @@ PrinterProvider::printOrderDetails(model::OrderDataModel order,
         qCWarning(lcOrderPrinting).noquote()
             << "[PrintOrderDetails] EXCEPTION while building/sending receipt: " +
                    QString::fromUtf8(error.what());
-        reportFailure(kReceiptFailedMessage);
+        reportFailure(kReceiptFailedMessage, notice);
         co_return;
     }
-    startJob(std::move(printer), std::move(bytes), paper);
+    startJob(std::move(printer), std::move(bytes), paper, notice);
 }
 
-QCoro::Task<void>
-PrinterProvider::printKitchenDocket(model::OrderDataModel order,
-                                    model::PrinterSoftSettings settings,
-                                    std::optional<model::PrinterDataModel> printer) {
+QCoro::Task<void> PrinterProvider::printKitchenDocket(
+    model::OrderDataModel order, model::PrinterSoftSettings settings,
+    std::optional<model::PrinterDataModel> printer, PrintNotice notice) {
     QByteArray bytes;
     try {
         bytes = DocketLayout::build(order, settings);
@@ -119,10 +119,10 @@ PrinterProvider::printKitchenDocket(model::OrderDataModel order,
         qCWarning(lcOrderPrinting).noquote()
             << "[PrintKitchenDocket] EXCEPTION while building/sending docket: " +
                    QString::fromUtf8(error.what());
-        reportFailure(kDocketFailedMessage);
+        reportFailure(kDocketFailedMessage, notice);
         co_return;
     }
-    startJob(std::move(printer), std::move(bytes), paperSizeForSoftSettings(settings));
+    startJob(std::move(printer), std::move(bytes), paperSizeForSoftSettings(settings), notice);
 }
 
 QCoro::Task<void> PrinterProvider::printWaiterOrderDetails(QList<model::OnlineCartItem> lines,

@@ -394,6 +394,8 @@ bool TableProvider::setTableForProceedingAlreadyAddedCartFromActiveOrdersPage(
         return false;
     }
     prepareActiveTableForSplitCheckout(table);
+    // What a bar said of the cart before ("Voucher removed.") does not hold for this bill.
+    m_feedback.hideMsg();
     if (m_order) {
         OrderProvider::LoadCartOptions options;
         options.tableNo = m_selectedInactiveTable.id;

@@ -42,16 +42,20 @@ namespace {
 
 const QColor kOrange(0xFF, 0x57, 0x22);
 
-// The desktop panel's foot holds "Total" and the buttons whole at a till's 1024 x 768 beside
-// the lines, which keep room for two whole lines there and three at 1280 x 800 whatever is taken
-// off the cart: the parts are drawn a little tighter than on a phone, and the rows above "Total"
-// and the points and voucher controls scroll below the lines.
-constexpr int kDesktopTotalsGap = 3;
+// The desktop panel's foot holds every price row with "Total" and the buttons whole at a till's
+// 1024 x 768 beside the lines, which keep room for two whole lines there and three at 1280 x 800
+// whatever is taken off the cart: money never scrolls apart from the total it adds up to. The
+// parts are drawn tighter than on a phone, a deduction's remove control sits on its own row, the
+// buttons share rows, and only the points and voucher inputs scroll below the lines when the
+// foot has no room for them.
+constexpr int kDesktopTotalsGap = 1;
+constexpr int kDesktopRemoveHeight = 24;
 // The panel's height on a 1280 x 800 window and up, where three lines keep their room.
 constexpr int kThreeLinesHeight = 660;
 constexpr int kDesktopGap = 8;
 constexpr int kDesktopControlHeight = 40;
-constexpr int kDesktopButtonHeight = 46;
+constexpr int kDesktopButtonHeight = 42;
+constexpr int kDesktopButtonText = 16;
 
 QCoro::Task<void> redNotice(feedback::UserFeedback* shown, QString message) {
     shown->showMsg(message);
@@ -65,13 +69,16 @@ QFrame* divider(QWidget* parent) {
     return line;
 }
 
-QPushButton* primary(const QString& text, const QString& background, int height, QWidget* parent) {
+QPushButton* primary(const QString& text, const QString& background, int height, QWidget* parent,
+                     int textSize = 18) {
     auto* button = new QPushButton(text, parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedHeight(height);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: "
-                                         "none; border-radius: 8px; font-size: 18px; }")
-                              .arg(background));
+                                         "none; border-radius: 8px; font-size: %2px; padding: 0 "
+                                         "8px; }")
+                              .arg(background)
+                              .arg(textSize));
     return button;
 }
 
@@ -118,6 +125,26 @@ protected:
         return QScrollArea::eventFilter(watched, event);
     }
 };
+
+ui::MoneyRole moneyRoleOf(cartpanel::TotalsRow::Money money) {
+    switch (money) {
+    case cartpanel::TotalsRow::FoodTotal:
+        return ui::MoneyRole::Base;
+    case cartpanel::TotalsRow::Voucher:
+    case cartpanel::TotalsRow::Discount:
+    case cartpanel::TotalsRow::Points:
+        return ui::MoneyRole::Deduction;
+    case cartpanel::TotalsRow::Subtotal:
+        return ui::MoneyRole::Subtotal;
+    case cartpanel::TotalsRow::Charge:
+        return ui::MoneyRole::Charge;
+    case cartpanel::TotalsRow::Tax:
+        return ui::MoneyRole::Tax;
+    case cartpanel::TotalsRow::NoMoney:
+        break;
+    }
+    return ui::MoneyRole::None;
+}
 
 // A box that stacks its widgets with no margin or gap of its own.
 QWidget* stackBox(QWidget* parent) {
@@ -196,13 +223,14 @@ CartPanelBase::CartPanelBase(CartDeps deps, QWidget* homeContext, bool phone, QW
         column->addWidget(m_scroll);
         // "Total", the split banner and the buttons stay whole in view however many lines the
         // cart holds; the room the lines do not need opens between "Total" and the buttons.
+        ui::markMoneyBlock(this);
         m_footer = new QWidget(this);
         m_footer->setObjectName(QStringLiteral("cartFooter"));
         m_footer->setAttribute(Qt::WA_StyledBackground);
         m_footer->setStyleSheet(QStringLiteral("#cartFooter { background: white; }"));
         m_footer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
         auto* footer = new QVBoxLayout(m_footer);
-        footer->setContentsMargins(20, 0, 20, 12);
+        footer->setContentsMargins(20, 0, 20, 8);
         footer->setSpacing(0);
         footer->addStretch(1);
         column->addWidget(m_footer);
@@ -273,10 +301,12 @@ void CartPanelBase::makeContent() {
     m_lineSlots.clear(); // their widgets go with the old content
     if (m_footer) {
         // Outside the scrolling content: they go by themselves.
-        delete m_totalBox;
+        delete m_totals;
         delete m_bottom;
+        if (m_controlsInFoot)
+            delete m_controls;
     }
-    m_top = m_lines = m_totals = m_bottom = m_totalBox = m_controls = nullptr;
+    m_top = m_lines = m_totals = m_bottom = m_controls = nullptr;
     m_controlsInFoot = false;
     m_linesColumn = nullptr;
     m_topLook.reset();
@@ -298,14 +328,12 @@ void CartPanelBase::makeContent() {
         column->addWidget(m_top);
         column->addWidget(m_lines);
         if (m_footer) {
-            m_totals = stackBox(content);
             m_controls = stackBox(content);
-            column->addWidget(m_totals);
             column->addWidget(m_controls);
-            m_totalBox = stackBox(m_footer);
+            m_totals = stackBox(m_footer);
             m_bottom = stackBox(m_footer);
             auto* footer = static_cast<QVBoxLayout*>(m_footer->layout());
-            footer->insertWidget(0, m_totalBox);
+            footer->insertWidget(0, m_totals);
             footer->addWidget(m_bottom);
         } else {
             m_totals = stackBox(content);
@@ -321,6 +349,9 @@ void CartPanelBase::makeContent() {
 }
 
 CartPanelBase::PartPlace CartPanelBase::totalsPlace() const {
+    // On desktop at the top of the foot, every row with its "Total".
+    if (m_footer)
+        return {static_cast<QVBoxLayout*>(m_footer->layout()), 0};
     return {static_cast<QVBoxLayout*>(m_content->layout()), 2};
 }
 
@@ -332,14 +363,10 @@ CartPanelBase::PartPlace CartPanelBase::bottomPlace() const {
     return {static_cast<QVBoxLayout*>(m_content->layout()), 3};
 }
 
-CartPanelBase::PartPlace CartPanelBase::totalBoxPlace() const {
-    return {static_cast<QVBoxLayout*>(m_footer->layout()), 0};
-}
-
 CartPanelBase::PartPlace CartPanelBase::controlsPlace() const {
     if (m_controlsInFoot)
         return {static_cast<QVBoxLayout*>(m_footer->layout()), 1};
-    return {static_cast<QVBoxLayout*>(m_content->layout()), 3};
+    return {static_cast<QVBoxLayout*>(m_content->layout()), 2};
 }
 
 void CartPanelBase::resizeEvent(QResizeEvent* event) {
@@ -364,7 +391,7 @@ void CartPanelBase::placeControlsOnceLaidOut() {
 }
 
 void CartPanelBase::placeControls() {
-    if (!m_footer || !m_controls || !m_content || !m_top || !m_totalBox || !m_bottom)
+    if (!m_footer || !m_controls || !m_content || !m_top || !m_totals || !m_bottom)
         return;
     // The lines a till of this height keeps whole beside the foot: three on a 1280 x 800 window,
     // two on a 1024 x 768 one.
@@ -383,7 +410,7 @@ void CartPanelBase::placeControls() {
     const QMargins content = m_content->layout()->contentsMargins();
     const QMargins footer = m_footer->layout()->contentsMargins();
     const int needed = content.top() + m_top->sizeHint().height() + lines + footer.top() +
-                       footer.bottom() + m_totalBox->sizeHint().height() +
+                       footer.bottom() + m_totals->sizeHint().height() +
                        m_controls->sizeHint().height() + m_bottom->sizeHint().height();
     const bool inFoot = needed <= height();
     if (inFoot == m_controlsInFoot)
@@ -432,10 +459,15 @@ void CartPanelBase::rebuild() {
 
     const QList<cartpanel::TotalsRow> rows =
         cartpanel::totalsRows(cartpanel::totalsInputOf(*m_deps.order), m_phone);
+    // On desktop a deduction's row carries its remove control.
+    const RemovalLook removals{!m_phone &&
+                                   m_view.voucherRow == cartpanel::VoucherRow::RemoveVoucher,
+                               !m_phone && m_view.pointsRow == cartpanel::PointsRow::RemovePoints};
     bool newTotals = false;
-    if (m_totalsLook != rows) {
-        const bool sameRows = sameTotalsRows(m_totalsLook, rows);
+    if (m_totalsLook != rows || m_removalLook != removals) {
+        const bool sameRows = sameTotalsRows(m_totalsLook, rows) && m_removalLook == removals;
         m_totalsLook = rows;
+        m_removalLook = removals;
         if (sameRows) {
             // Only amounts changed, as after a quantity change: the labels there show the new ones.
             for (qsizetype at = 0; at < rows.size(); ++at)
@@ -444,12 +476,7 @@ void CartPanelBase::rebuild() {
         } else {
             newTotals = true;
             QVBoxLayout* column = replace(m_totals, totalsPlace());
-            if (m_footer) {
-                QVBoxLayout* totalColumn = replace(m_totalBox, totalBoxPlace());
-                addTotals(column, m_totals, totalColumn, m_totalBox);
-            } else {
-                addTotals(column, m_totals);
-            }
+            addTotals(column, m_totals);
         }
     }
 
@@ -475,11 +502,8 @@ void CartPanelBase::rebuild() {
     // the new parts are complete now, so they are shown now, with everything in them.
     if (newTop)
         m_top->show();
-    if (newTotals) {
+    if (newTotals)
         m_totals->show();
-        if (m_totalBox)
-            m_totalBox->show();
-    }
     if (newBottom) {
         m_bottom->show();
         if (m_controls)
@@ -724,39 +748,40 @@ bool CartPanelBase::sameTotalsRows(const std::optional<QList<cartpanel::TotalsRo
     return true;
 }
 
-void CartPanelBase::addTotals(QVBoxLayout* column, QWidget* content, QVBoxLayout* totalColumn,
-                              QWidget* totalContent) {
+void CartPanelBase::addTotals(QVBoxLayout* column, QWidget* content) {
     m_totalValues.clear();
     const int gap = m_phone ? 10 : kDesktopTotalsGap;
     column->addSpacing(m_phone ? 10 : kDesktopTotalsGap);
+    const CartDeps d = m_deps;
+    const QPointer<CartPanelBase> self(this);
+    bool afterDivider = false;
     for (const cartpanel::TotalsRow& row : *m_totalsLook) {
         if (row.kind == cartpanel::TotalsRow::Divider) {
+            m_totalValues.append(nullptr);
+            // On desktop dividers in a row are drawn as one: the foot keeps its room for money.
+            if (!m_phone && afterDivider)
+                continue;
+            afterDivider = true;
             column->addSpacing(gap);
             column->addWidget(divider(content));
             column->addSpacing(gap);
-            m_totalValues.append(nullptr);
             continue;
         }
+        afterDivider = false;
         const bool total = row.kind == cartpanel::TotalsRow::Total;
-        const int size = total ? (m_phone ? 18 : 20) : (m_phone ? 18 : 16);
-        if (total && totalColumn) {
-            column = totalColumn;
-            content = totalContent;
-            column->addSpacing(gap);
-        }
-        QWidget* holder = content;
-        QHBoxLayout* line = nullptr;
+        const int size = total ? 18 : (m_phone ? 18 : 14);
+        auto* holder = new QWidget(content);
+        auto* line = new QHBoxLayout(holder);
+        line->setContentsMargins(0, 0, 0, 0);
         if (total) {
             // The amount due: on desktop it is never scrolled or pushed out of sight.
-            holder = new QWidget(content);
             holder->setObjectName(QStringLiteral("totalRow"));
-            line = new QHBoxLayout(holder);
-            line->setContentsMargins(0, 0, 0, 0);
             if (!m_phone)
                 ui::markMustStayInView(holder);
-        } else {
-            line = new QHBoxLayout;
         }
+        // On desktop every price row stands whole beside the total it adds up to.
+        if (!m_phone)
+            ui::markMoney(holder, total ? ui::MoneyRole::Total : moneyRoleOf(row.money));
         auto* label = new QLabel(row.label, holder);
         label->setStyleSheet(QStringLiteral("font-size: %1px; color: %2; font-weight: %3;")
                                  .arg(size)
@@ -770,11 +795,35 @@ void CartPanelBase::addTotals(QVBoxLayout* column, QWidget* content, QVBoxLayout
                 .arg(total ? QStringLiteral("#101828") : QStringLiteral("#475467")));
         line->addWidget(label, 3);
         line->addWidget(value, 2, Qt::AlignRight);
+        // A deduction taken off the cart is undone from its own row.
+        const bool removeVoucher =
+            row.money == cartpanel::TotalsRow::Voucher && m_removalLook.voucher;
+        const bool removePoints = row.money == cartpanel::TotalsRow::Points && m_removalLook.points;
+        if (removeVoucher || removePoints) {
+            auto* remove = new QPushButton(removeVoucher ? QStringLiteral("Remove Voucher")
+                                                         : QStringLiteral("Remove points"),
+                                           holder);
+            remove->setObjectName(removeVoucher ? QStringLiteral("removeVoucherButton")
+                                                : QStringLiteral("removePointsButton"));
+            remove->setFixedHeight(kDesktopRemoveHeight);
+            remove->setCursor(Qt::PointingHandCursor);
+            remove->setStyleSheet(QStringLiteral(
+                "QPushButton { background: #FF5722; color: white; border: none; border-radius: "
+                "6px; font-size: 13px; padding: 0 10px; }"));
+            connect(remove, &QPushButton::clicked, this, [d, self, removeVoucher] {
+                d.feedback->playSound(feedback::Sound::Button);
+                if (!self)
+                    return;
+                if (removeVoucher && d.removeVoucher)
+                    d.removeVoucher(self->context());
+                else if (!removeVoucher && d.removeRedeemPoints)
+                    d.removeRedeemPoints(self->context());
+            });
+            line->addSpacing(8);
+            line->addWidget(remove);
+        }
         m_totalValues.append(value);
-        if (total)
-            column->addWidget(holder);
-        else
-            column->addLayout(line);
+        column->addWidget(holder);
         column->addSpacing(gap);
     }
 }
@@ -816,7 +865,7 @@ void CartPanelBase::addVoucherPoints(QVBoxLayout* column, QWidget* content) {
     };
     const CartDeps d = m_deps;
     const QPointer<CartPanelBase> self(this);
-    if (m_view.pointsRow == cartpanel::PointsRow::RemovePoints) {
+    if (m_view.pointsRow == cartpanel::PointsRow::RemovePoints && m_phone) {
         QPushButton* remove = orangeButton(QStringLiteral("Remove points"));
         connect(remove, &QPushButton::clicked, this, [d, self] {
             d.feedback->playSound(feedback::Sound::Button);
@@ -841,7 +890,7 @@ void CartPanelBase::addVoucherPoints(QVBoxLayout* column, QWidget* content) {
         column->addLayout(row);
         column->addSpacing(gap);
     }
-    if (m_view.voucherRow == cartpanel::VoucherRow::RemoveVoucher) {
+    if (m_view.voucherRow == cartpanel::VoucherRow::RemoveVoucher && m_phone) {
         QPushButton* remove = orangeButton(QStringLiteral("Remove Voucher"));
         connect(remove, &QPushButton::clicked, this, [d, self] {
             d.feedback->playSound(feedback::Sound::Button);
@@ -930,47 +979,64 @@ void CartPanelBase::addButtons(QVBoxLayout* column, QWidget* content) {
         column->addSpacing(gap);
     }
     const int height = m_phone ? 50 : kDesktopButtonHeight;
+    // On desktop the buttons share one row, the green one widest at its end, so that the foot
+    // keeps its room for money; on a phone "Reset" and "Clear Cart" share a row above the green
+    // button and "Split Payment".
+    const int textSize = m_phone ? 18 : kDesktopButtonText;
+    auto* row = new QHBoxLayout;
+    row->setSpacing(m_phone ? 10 : kDesktopGap);
     if (m_view.resetAndClear) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(m_phone ? 10 : 20);
-        m_reset = primary(QStringLiteral("Reset"), QStringLiteral("#F04438"), height, content);
+        m_reset =
+            primary(QStringLiteral("Reset"), QStringLiteral("#F04438"), height, content, textSize);
         m_reset->setObjectName(QStringLiteral("resetButton"));
         connect(m_reset, &QPushButton::clicked, this, [d, self] {
             d.feedback->playSound(feedback::Sound::Button);
             if (self)
                 CartHelper(d).resetConfirmationPopup(self->context());
         });
-        m_clear = primary(m_view.clearLabel, QStringLiteral("#FF5722"), height, content);
+        m_clear = primary(m_view.clearLabel, QStringLiteral("#FF5722"), height, content, textSize);
         m_clear->setObjectName(QStringLiteral("clearCartButton"));
         connect(m_clear, &QPushButton::clicked, this, [d, self] {
             d.feedback->playSound(feedback::Sound::Button);
             if (self)
                 CartHelper(d).clearCartConfirmationPopup(self->context(), self->context());
         });
-        row->addWidget(m_reset);
-        row->addWidget(m_clear);
-        column->addLayout(row);
-        column->addSpacing(gap);
+        row->addWidget(m_reset, 1);
+        row->addWidget(m_clear, 1);
     }
-    if (!m_view.greenButton.isEmpty()) {
-        m_green = primary(m_view.greenButton, QStringLiteral("#67C23A"), height, content);
-        m_green->setObjectName(QStringLiteral("payNowButton"));
-        if (!m_phone)
-            ui::markMustStayInView(m_green);
-        connect(m_green, &QPushButton::clicked, this, &CartPanelBase::pressPayNow);
-        column->addWidget(m_green);
-        column->addSpacing(gap);
-    }
+    QPushButton* split = nullptr;
     if (m_view.splitButton) {
-        QPushButton* split =
-            primary(QStringLiteral("Split Payment"), QStringLiteral("#E64A19"), height, content);
+        split = primary(QStringLiteral("Split Payment"), QStringLiteral("#E64A19"), height, content,
+                        textSize);
         split->setObjectName(QStringLiteral("splitPaymentButton"));
         connect(split, &QPushButton::clicked, this, [d, self] {
             if (self && d.openSplitPaymentCheckout)
                 d.openSplitPaymentCheckout(self->context());
         });
-        column->addWidget(split);
+        if (!m_phone)
+            row->addWidget(split, 1);
     }
+    if (!m_view.greenButton.isEmpty()) {
+        m_green = primary(m_view.greenButton, QStringLiteral("#67C23A"), height, content, textSize);
+        m_green->setObjectName(QStringLiteral("payNowButton"));
+        if (!m_phone)
+            ui::markMustStayInView(m_green);
+        connect(m_green, &QPushButton::clicked, this, &CartPanelBase::pressPayNow);
+        if (!m_phone)
+            row->addWidget(m_green, 2);
+    }
+    if (row->isEmpty()) {
+        delete row;
+    } else {
+        column->addLayout(row);
+        column->addSpacing(gap);
+    }
+    if (m_phone && m_green) {
+        column->addWidget(m_green);
+        column->addSpacing(gap);
+    }
+    if (m_phone && split)
+        column->addWidget(split);
 }
 
 void CartPanelBase::pressPayNow() {

@@ -84,9 +84,7 @@ private:
     // A new panel content: the part above the lines, the lines and the part below them.
     void makeContent();
     void addTop(QVBoxLayout* column, QWidget* content);
-    // `totalColumn`: where the "Total" row goes when not with the rows above it.
-    void addTotals(QVBoxLayout* column, QWidget* content, QVBoxLayout* totalColumn = nullptr,
-                   QWidget* totalContent = nullptr);
+    void addTotals(QVBoxLayout* column, QWidget* content);
     void addVoucherPoints(QVBoxLayout* column, QWidget* content);
     void addButtons(QVBoxLayout* column, QWidget* content);
     // Where each part sits: the layout holding it and its place there.
@@ -96,7 +94,6 @@ private:
     };
     PartPlace totalsPlace() const;
     PartPlace bottomPlace() const;
-    PartPlace totalBoxPlace() const;
     PartPlace controlsPlace() const;
     void pressRedeem();
     void pressVoucher();
@@ -118,9 +115,8 @@ private:
     QVBoxLayout* m_linesColumn = nullptr;
     QWidget* m_totals = nullptr;
     QWidget* m_bottom = nullptr;
-    // Desktop only: the "Total" row, in the foot, apart from the rows above it, which scroll
-    // below the lines with the points and voucher controls (m_controls).
-    QWidget* m_totalBox = nullptr;
+    // On desktop the price rows and "Total" (m_totals) stand in the foot; the points and voucher
+    // inputs (m_controls) stand there too when the lines keep their room, else below the lines.
     QWidget* m_controls = nullptr;
     bool m_controlsInFoot = false;
     // What the part above the lines shows.
@@ -156,6 +152,13 @@ private:
     std::optional<TopLook> m_topLook;                        // none until the part is drawn
     std::optional<BottomLook> m_bottomLook;                  // none until the part is drawn
     std::optional<QList<cartpanel::TotalsRow>> m_totalsLook; // none until the part is drawn
+    // Which deduction rows carry their remove control (desktop).
+    struct RemovalLook {
+        bool voucher = false;
+        bool points = false;
+        bool operator==(const RemovalLook&) const = default;
+    };
+    RemovalLook m_removalLook;
     // The amount label of each totals row as drawn, none for a divider.
     QList<QLabel*> m_totalValues;
     // Whether the totals drawn have the rows wanted, whatever their amounts.

@@ -39,6 +39,15 @@ QLineEdit* gateInput(const QString& label, QVBoxLayout* column) {
 }
 } // namespace
 
+QString kioskgate::leadFor(const QString& message, bool asksUsername) {
+    // The callers word their purpose for the password alone; the first gate on a device also
+    // asks who is signing in, and says so.
+    static const QString kPasswordOnly = QStringLiteral("Enter your password");
+    if (!asksUsername || !message.startsWith(kPasswordOnly))
+        return message;
+    return QStringLiteral("Enter your username and password") + message.mid(kPasswordOnly.size());
+}
+
 KioskPasswordGateDialog::KioskPasswordGateDialog(KioskDeps deps, const QString& title,
                                                  const QString& message,
                                                  const QString& storedUsername, QWidget* context)
@@ -59,7 +68,8 @@ KioskPasswordGateDialog::KioskPasswordGateDialog(KioskDeps deps, const QString& 
         ui::CommonHelper::titleCommon(title, 20, {.color = ConstantColors::headingBlack});
     heading->setWordWrap(true);
     column->addWidget(heading);
-    auto* lead = new QLabel(message);
+    auto* lead = new QLabel(kioskgate::leadFor(message, m_storedUsername.isEmpty()));
+    lead->setObjectName(QStringLiteral("kioskGateLead"));
     lead->setWordWrap(true);
     lead->setStyleSheet(QStringLiteral("color: %1;").arg(ui::color(ConstantColors::labelDarkGrey).name()));
     column->addWidget(lead);

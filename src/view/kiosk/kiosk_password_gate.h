@@ -100,6 +100,9 @@ inline constexpr const char* kForceTitle = "Force Start Kiosk Mode";
 inline constexpr const char* kForceMessage =
     "Enter your password to force this device into self-service mode.";
 inline constexpr const char* kRefused = "Incorrect username or password. Please try again.";
+// What the gate's lead says above its fields: `message`, worded for the user name as well when
+// the gate asks for one.
+QString leadFor(const QString& message, bool asksUsername);
 } // namespace kioskgate
 
 } // namespace view
