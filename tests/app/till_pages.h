@@ -51,25 +51,29 @@ inline void settlePages() {
     }
 }
 
-// The home's order category selector tapped: the radio option, or at phone width the dropdown.
-inline void switchCategory(app::MyApp& root, OrderCategory to) {
+// The home's order category selector tapped, the radio option or at phone width the dropdown,
+// with no event handled before it returns; false when neither is there.
+inline bool tapCategorySelector(app::MyApp& root, OrderCategory to) {
     auto* selector = root.window()->findChild<view::OrderCategoryWidget*>();
-    QVERIFY(selector);
-    bool tapped = false;
+    if (!selector)
+        return false;
     for (view::RadioOption* option : selector->options()) {
         if (option->category() == to && option->isVisible()) {
             QTest::mouseClick(option, Qt::LeftButton);
-            tapped = true;
-            break;
+            return true;
         }
     }
-    if (!tapped) {
-        view::OrderCategoryDropdown* dropdown = selector->dropdown();
-        QVERIFY(dropdown);
-        const int index = dropdown->findData(static_cast<int>(to));
-        QVERIFY(index >= 0);
-        emit dropdown->activated(index);
-    }
+    view::OrderCategoryDropdown* dropdown = selector->dropdown();
+    const int index = dropdown ? dropdown->findData(static_cast<int>(to)) : -1;
+    if (index < 0)
+        return false;
+    emit dropdown->activated(index);
+    return true;
+}
+
+// The home's order category selector tapped, and the switch waited for.
+inline void switchCategory(app::MyApp& root, OrderCategory to) {
+    QVERIFY(tapCategorySelector(root, to));
     QTRY_COMPARE(root.get<OrderProvider>().orderCategory(), to);
     settlePages();
 }

@@ -84,10 +84,13 @@ struct PhoneFixture {
         CartFixture::storeCart(id, {carttest::line("1", "2", "20.00")}, header);
         QVERIFY(f.order().loadCartLocally(id));
     }
+    // What the till sent about the phone order. The menu follows the cart's order category, so a
+    // switch to or from Phone also reads that category's menu: a read, not part of the order.
     QStringList paths() const {
         QStringList out;
         for (const auto& r : f.backend.requests())
-            out << r.apiPath;
+            if (r.apiPath != QLatin1String("/loadCategory"))
+                out << r.apiPath;
         return out;
     }
 
