@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -90,7 +91,12 @@ inline void savePicture(QWidget* window, const QString& name) {
         QDir(folder).filePath(QStringLiteral("card-window-") + file + QStringLiteral(".png")));
 }
 
+// A cashier scrolls a button into view before tapping it: on a phone the cart's foot may lie
+// below the screen's edge.
 inline void tapOn(QWidget* window, QWidget* target) {
+    for (QWidget* w = target->parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w))
+            area->ensureWidgetVisible(target);
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
                       target->mapTo(window, target->rect().center()));
 }

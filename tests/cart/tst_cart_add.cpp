@@ -1,6 +1,8 @@
+#include "all_pairs.h"
 #include "cart_fixture.h"
 #include "cart_replies.h"
 #include "database/schema/executor.h"
+#include "model/money.h"
 #include "providers/inventory/inventory_provider.h"
 #include "providers/order/order_provider_internal.h"
 #include "test_registry.h"
@@ -917,21 +919,66 @@ private slots:
         }
     }
 
+    // The typed amount is what the whole line comes to, whatever quantity text the caller hands
+    // over: none, words, or a number that is no count reads the line's own count.
+    void priceOverride_data() {
+        testsupport::pairRows({{"line",
+                                {"counted", "counted with a line discount", "with add-ons",
+                                 "weighed", "weighed with a line discount"}},
+                               {"quantity", {"the line's own", "none", "unreadable", "infinite"}},
+                               {"typed amount", {"30", "12.35"}}});
+    }
     void priceOverride() {
+        QFETCH(testsupport::PairCase, row);
         carttest::CartFixture f;
         OrderProvider& o = f.order();
         const QString id = o.ensureLocalCartId();
-        model::CartItem l = carttest::line("5", "2", "16.00", "10.00|Large|3");
-        l.discount = "2.00";
+        const QString kind = row["line"];
+        const bool weighed = kind.startsWith(QLatin1String("weighed"));
+        model::CartItem l = carttest::line("5", "2", "20.00", "10.00|Large|3");
+        if (kind.endsWith(QLatin1String("line discount"))) {
+            l.discount = "2.00";
+            l.totalPrice = "18.00";
+        }
+        if (kind == QLatin1String("with add-ons")) {
+            l.subItem = J(R"({"12":["100|1.50|Olives"]})");
+            l.addonQty = J(R"({"12":["2"]})");
+            l.totalPrice = "23.00";
+        }
+        if (weighed) {
+            // 0.75 kg: the descriptor holds the line's price with its discount added back.
+            l.qty = "1";
+            l.variablePrice = "0.75";
+            l.price = kind.endsWith(QLatin1String("line discount")) ? "17.00|kg|5" : "15.00|kg|5";
+            l.totalPrice = "15.00";
+        }
         l.localLineId = "L1";
         QList<model::CartItem> lines{l};
         carttest::CartFixture::storeCart(id, lines);
         QVERIFY(o.loadCartLocally(id));
-        QVERIFY(o.updateCartItemPriceLocally(false, "2", "L1", 30));
-        QCOMPARE(o.cartItemList().first().price, QStringLiteral("16.0|Large|3"));
-        QCOMPARE(o.cartItemList().first().totalPrice, QStringLiteral("30.00"));
-        QCOMPARE(o.cartItemList().first().discount, QStringLiteral("2.00"));
-        QVERIFY(!o.updateCartItemPriceLocally(false, "2", "nope", 30));
+        const QString own = weighed ? QStringLiteral("0.75") : QStringLiteral("2");
+        const QString quantity = row.is("quantity", "the line's own") ? own
+                                 : row.is("quantity", "none")         ? QString()
+                                 : row.is("quantity", "unreadable")   ? QStringLiteral("two")
+                                                                      : QStringLiteral("Infinity");
+        const double typed = row["typed amount"].toDouble();
+        QVERIFY(o.updateCartItemPriceLocally(weighed, quantity, "L1", typed));
+        QCOMPARE(o.cartItemList().first().totalPrice, model::fixedDecimals(typed, 2));
+        QCOMPARE(o.cartItemList().first().discount, l.discount);
+        const QList<model::OnlineCartItem> shown = o.onlineCartItems();
+        QCOMPARE(shown.size(), 1);
+        const double addons = kind == QLatin1String("with add-ons") ? 3.00 : 0.0;
+        const double shownAmount =
+            shown[0].discountedPrice * static_cast<double>(shown[0].qty) + addons;
+        QVERIFY2(std::abs(shownAmount - typed) < 0.005,
+                 qPrintable(QStringLiteral("the line shows %1 x %2 with its add-ons, not %3")
+                                .arg(shown[0].qty)
+                                .arg(shown[0].discountedPrice)
+                                .arg(typed)));
+        const auto stored = LocalDatabase::getCartSnapshotBundle(id);
+        QVERIFY(stored && stored->items.size() == 1);
+        QCOMPARE(stored->items[0].price, o.cartItemList().first().price);
+        QVERIFY(!o.updateCartItemPriceLocally(weighed, quantity, "nope", typed));
         QCOMPARE(f.feedback.lastMessage(), OrderProvider::kItemNotFound);
     }
 

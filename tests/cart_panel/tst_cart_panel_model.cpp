@@ -342,19 +342,19 @@ private slots:
         QTest::newRow("two at 1.50") << "2"
                                      << "1.50"
                                      << "(2 x $1.50) Cheese"
-                                     << "$3.0";
+                                     << "$3.00";
         QTest::newRow("fraction") << "3"
                                   << "0.1"
                                   << "(3 x $0.1) Cheese"
-                                  << "$0.30000000000000004";
+                                  << "$0.30";
         QTest::newRow("quantity not whole") << "1.5"
                                             << "2"
                                             << "(1.5 x $2) Cheese"
-                                            << "$0.0";
+                                            << "$0.00";
         QTest::newRow("price unreadable") << "2"
                                           << "n/a"
                                           << "(2 x $n/a) Cheese"
-                                          << "$0.0";
+                                          << "$0.00";
     }
     void addonRows() {
         QFETCH(QString, qty);

@@ -243,7 +243,7 @@ private slots:
             QStringList addonAmounts;
             for (QLabel* label : panel->findChildren<QLabel*>(QStringLiteral("addonAmount")))
                 addonAmounts.append(label->text());
-            QCOMPARE(addonAmounts, QStringList{QStringLiteral("$3.0")});
+            QCOMPARE(addonAmounts, QStringList{QStringLiteral("$3.00")});
             QCOMPARE(panel->findChildren<QLabel*>(QStringLiteral("struckTotal")).size(), 1);
             QCOMPARE(panel->findChildren<QLineEdit*>(QStringLiteral("quantityEntry")).size(), 1);
         }

@@ -12,6 +12,7 @@
 
 #include "database/daos/cart_dao.h"
 #include "model/money.h"
+#include "providers/cart_panel/cart_line_model.h"
 #include "providers/cart_panel/cart_panel_model.h"
 #include "providers/customer_display/customer_display_data_builder.h"
 #include "providers/offline_sync/phone_order_payload.h"
@@ -40,7 +41,7 @@ struct MainLine {
     std::optional<double> override; // the typed price of a price override
 };
 
-MainLine mainLine(const QString& kind) {
+MainLine mainLine(const QString& kind, const QString& override) {
     MainLine m;
     model::CartItem& l = m.line;
     l.categoryId = QStringLiteral("7");
@@ -62,14 +63,13 @@ MainLine mainLine(const QString& kind) {
     } else if (kind == QLatin1String("with add-ons")) {
         l.qty = QStringLiteral("1");
         l.price = QStringLiteral("10.00|Medium|2");
-        l.subItem = model::Json{{"31", {"901|2.00|Extra cheese", "902|1.50|Olives"}}};
-        l.addonQty = model::Json{{"31", {"2", "1"}}};
-        l.totalPrice = QStringLiteral("15.50");
-        m.amount = 15.50;
+        l.totalPrice = QStringLiteral("10.00");
+        m.amount = 10.00;
         m.quantityText = QStringLiteral("1");
         m.size = QStringLiteral("Medium");
     } else if (kind.startsWith(QLatin1String("weighed"))) {
-        // Half a kilogram at 20.00 a kilogram: the descriptor holds the line's price.
+        // Half a kilogram at 20.00 a kilogram: the descriptor holds the line's price, its
+        // discount added back.
         l.qty = QStringLiteral("1");
         l.variablePrice = QStringLiteral("0.50");
         l.price = QStringLiteral("10.00|kg|5");
@@ -77,24 +77,32 @@ MainLine mainLine(const QString& kind) {
         m.amount = 10.00;
         m.quantityText = QStringLiteral("0.50 kg");
         m.weighed = true;
-        if (kind.endsWith(QLatin1String("override"))) {
-            m.override = 8.00;
-            m.amount = 8.00;
+        if (kind.endsWith(QLatin1String("a line discount"))) {
+            l.price = QStringLiteral("11.00|kg|5");
+            l.discount = QStringLiteral("1.00");
         }
-    } else if (kind == QLatin1String("counted with a price override")) {
-        m.override = 9.00;
-        m.amount = 9.00;
     } else if (kind == QLatin1String("a line discount")) {
         l.discount = QStringLiteral("2.00");
         l.totalPrice = QStringLiteral("10.00");
         m.amount = 10.00;
+    }
+    if (kind.endsWith(QLatin1String("with add-ons"))) {
+        l.subItem = model::Json{{"31", {"901|2.00|Extra cheese", "902|1.50|Olives"}}};
+        l.addonQty = model::Json{{"31", {"2", "1"}}};
+        l.totalPrice = model::fixedDecimals(m.amount + 5.50, 2);
+        m.amount += 5.50;
+    }
+    // The typed amount is what the whole line comes to, its add-ons and discount included.
+    if (override == QLatin1String("typed amount")) {
+        m.override = 9.00;
+        m.amount = 9.00;
     }
     return m;
 }
 
 model::CartItem sideLine() {
     model::CartItem l = carttest::line(QStringLiteral("12"), QStringLiteral("1"),
-                                       QStringLiteral("5.00"), QStringLiteral("5.00||0"));
+                                       QStringLiteral("5.00"), QStringLiteral("5.00|Small|1"));
     l.localLineId = QStringLiteral("L2");
     return l;
 }
@@ -123,6 +131,8 @@ Expected expectedTotals(double food, const PairCase& row, double offerTaken) {
     const bool all = deduction == QLatin1String("all together");
     if (deduction == QLatin1String("percentage voucher") || all)
         e.voucher = cents(food * 0.10);
+    if (deduction == QLatin1String("percentage voucher of 12.5%"))
+        e.voucher = cents(food * 0.125);
     if (deduction == QLatin1String("fixed voucher above the cart"))
         e.voucher = food;
     const double afterVoucher = food - e.voucher;
@@ -164,6 +174,12 @@ void storeRowCart(const PairCase& row, const MainLine& main) {
                               {"voucher_name", "TENOFF"},
                               {"voucher_type", "percentage"},
                               {"amount", 10}};
+    // An eighth of the cart falls between cents: the voucher takes the nearest cent.
+    if (deduction == QLatin1String("percentage voucher of 12.5%"))
+        payload["voucher"] = {{"voucher_id", 43},
+                              {"voucher_name", "EIGHTH"},
+                              {"voucher_type", "percentage"},
+                              {"amount", 12.5}};
     if (deduction == QLatin1String("fixed voucher above the cart"))
         payload["voucher"] = {{"voucher_id", 42},
                               {"voucher_name", "BIG"},
@@ -293,8 +309,9 @@ QString sentLinesFault(const model::Json& order, const QList<MainLine>& expected
 }
 
 // The record of an online order as the back end describes one: its lines' names without their
-// sizes, which stay in the order's lines ("json_details"), the weights in "variable_price".
-model::OrderDataModel onlineRecord(const model::Json& stored, const Expected& e) {
+// sizes, which stay in the order's lines ("json_details"), the weights in "variable_price". The
+// back end lists the lines of one category together, or each under its own heading.
+model::OrderDataModel onlineRecord(const model::Json& stored, const Expected& e, bool oneGroup) {
     model::OrderDataModel record;
     model::OrderData header;
     header.orderId = QStringLiteral("50501");
@@ -348,7 +365,10 @@ model::OrderDataModel onlineRecord(const model::Json& stored, const Expected& e)
         } else {
             detail.subItem = QList<model::OrderDetailSubItem>{};
         }
-        record.orderDetails.append(model::OrderDetail{QStringLiteral("Menu"), {detail}});
+        if (oneGroup && !record.orderDetails.isEmpty())
+            record.orderDetails.last().item.append(detail);
+        else
+            record.orderDetails.append(model::OrderDetail{QStringLiteral("Menu"), {detail}});
     }
     record.data = data;
     record.totalDetails = totals;
@@ -425,6 +445,38 @@ QString receiptProblem(const QStringList& lines, const QList<MainLine>& expectLi
     return QString();
 }
 
+// A price block read top to bottom (label, amount): the food total less the bracketed deductions
+// is the Subtotal, and the Subtotal with every row under it is the Total.
+QString blockProblem(const QList<std::pair<QString, QString>>& rows, const QString& totalText) {
+    double food = 0;
+    double deductions = 0;
+    std::optional<double> subTotal;
+    double charges = 0;
+    for (const auto& [label, value] : rows) {
+        const double amount = lastAmount(value).value_or(0);
+        if (label.startsWith(QLatin1String("Food Total")))
+            food = amount;
+        else if (label.startsWith(QLatin1String("Subtotal")))
+            subTotal = amount;
+        else if (!subTotal && value.contains(u'('))
+            deductions += amount;
+        else if (subTotal)
+            charges += amount;
+    }
+    const double total = lastAmount(totalText).value_or(-1);
+    if (!subTotal || std::abs(cents(food - deductions) - *subTotal) > 0.005)
+        return QStringLiteral("food %1 less %2 is not the Subtotal %3")
+            .arg(food)
+            .arg(deductions)
+            .arg(subTotal.value_or(-1));
+    if (std::abs(cents(*subTotal + charges) - total) > 0.005)
+        return QStringLiteral("Subtotal %1 and the rows under it %2 are not the Total %3")
+            .arg(*subTotal)
+            .arg(charges)
+            .arg(total);
+    return QString();
+}
+
 struct Printouts {
     QStringList receipt;
     QStringList docket;
@@ -457,30 +509,35 @@ private slots:
     void oneCartEveryRendering_data() {
         testsupport::pairRows(
             {{"line kind",
-              {"counted", "sized", "with add-ons", "weighed", "weighed with a price override",
-               "counted with a price override", "a line discount"}},
+              {"counted", "sized", "with add-ons", "weighed", "weighed with add-ons",
+               "a line discount", "weighed with a line discount"}},
+             {"price override", {"none", "typed amount"}},
              {"deduction",
-              {"none", "percentage voucher", "fixed voucher above the cart", "points",
-               "order discount", "all together"}},
+              {"none", "percentage voucher", "percentage voucher of 12.5%",
+               "fixed voucher above the cart", "points", "order discount", "all together"}},
              {"charge", {"none", "packaging under 1.00", "service fee", "delivery"}},
              {"category", {"dine-in", "takeaway", "phone"}},
              {"source",
               {"placement answer", "record built on the device", "stored order reprinted",
-               "online order", "phone-order upload"}},
+               "older stored order reprinted", "online order", "phone-order upload"}},
+             {"online order's groups", {"a group a line", "one group for the lines"}},
              {"width", {"80mm", "58mm", "72mm"}}},
-            // Only a phone order's cart is uploaded as one.
+            // Only a phone order's cart is uploaded as one; only the back end groups lines.
             [](const PairCase& c) {
-                return !c.is("source", "phone-order upload") || c.is("category", "phone");
+                return (!c.is("source", "phone-order upload") || c.is("category", "phone")) &&
+                       (c.is("online order's groups", "a group a line") ||
+                        c.is("source", "online order"));
             });
     }
     void oneCartEveryRendering() {
         QFETCH(PairCase, row);
         PlacementFixture f;
-        const MainLine main = mainLine(row["line kind"]);
+        const MainLine main = mainLine(row["line kind"], row["price override"]);
         MainLine side;
         side.line = sideLine();
         side.amount = 5.00;
         side.quantityText = QStringLiteral("1");
+        side.size = QStringLiteral("Small");
         storeRowCart(row, main);
         QVERIFY(f.order().loadCartLocally(PlacementFixture::kCartId));
         if (main.override)
@@ -500,9 +557,20 @@ private slots:
                                     .arg(i)
                                     .arg(cartpanel::lineTotal(shown[i]))
                                     .arg(expectLines[i].amount)));
+        for (const model::OnlineCartItem& line : shown)
+            for (const cartline::AddonRow& addon : cartline::addonRows(line, QStringLiteral("$")))
+                QVERIFY2(badMoney({addon.text, addon.amount}).isEmpty(),
+                         qPrintable(QStringLiteral("panel add-on: ") + addon.text + u' ' +
+                                    addon.amount));
         const QList<cartpanel::TotalsRow> rows =
             cartpanel::totalsRows(cartpanel::totalsInputOf(f.order()), false);
         QCOMPARE(rows.last().value, QStringLiteral("$") + model::fixedDecimals(e.total, 2));
+        QList<std::pair<QString, QString>> panelBlock;
+        for (const cartpanel::TotalsRow& r : rows)
+            if (r.kind == cartpanel::TotalsRow::Row)
+                panelBlock.append({r.label, r.value});
+        const QString panelFault = blockProblem(panelBlock, rows.last().value);
+        QVERIFY2(panelFault.isEmpty(), qPrintable(QStringLiteral("panel: ") + panelFault));
 
         // The customer display.
         const CustomerDisplayCartData display =
@@ -522,6 +590,11 @@ private slots:
         }
         QVERIFY2(display.total.contains(model::fixedDecimals(e.total, 2)),
                  qPrintable(display.total));
+        QList<std::pair<QString, QString>> displayBlock;
+        for (const CustomerDisplayBreakdownLine& r : display.breakdown)
+            displayBlock.append({r.label, r.value});
+        const QString displayFault = blockProblem(displayBlock, display.total);
+        QVERIFY2(displayFault.isEmpty(), qPrintable(QStringLiteral("display: ") + displayFault));
 
         // The table and phone tickets print the cart.
         printtest::PrintingFixture p;
@@ -536,8 +609,9 @@ private slots:
             [&] { return p.fake(QStringLiteral("Tickets")).closedConnections() >= 1; }, 5000));
         const QStringList ticket =
             EscPosDecoder::lines(p.fake(QStringLiteral("Tickets")).allBytes());
-        QVERIFY2(showsQuantityAndSize(itemLine(ticket, kMain), main),
-                 qPrintable(QStringLiteral("ticket: ") + itemLine(ticket, kMain)));
+        for (const MainLine& l : expectLines)
+            QVERIFY2(showsQuantityAndSize(itemLine(ticket, l.line.itemName), l),
+                     qPrintable(QStringLiteral("ticket: ") + itemLine(ticket, l.line.itemName)));
         QVERIFY2(showsChoices(ticket, main), qPrintable(ticket.join(u'\n')));
         QVERIFY2(badMoney(ticket).isEmpty(),
                  qPrintable(QStringLiteral("ticket: ") + badMoney(ticket)));
@@ -581,8 +655,16 @@ private slots:
         if (source == QLatin1String("stored order reprinted"))
             record = placement::buildOrderRecordFromOfflineOrder(stored, QStringLiteral("$"),
                                                                  reprintSources());
-        else if (source == QLatin1String("online order"))
-            record = onlineRecord(stored, e);
+        else if (source == QLatin1String("older stored order reprinted")) {
+            // The older format is told apart by an entry of its lines that is no line: the
+            // current reader refuses the whole order, the older reader leaves that entry out.
+            model::Json older = stored;
+            older["items"].push_back("a line this till no longer reads");
+            record = placement::buildOrderRecordFromOfflineOrder(older, QStringLiteral("$"),
+                                                                 reprintSources());
+        } else if (source == QLatin1String("online order"))
+            record =
+                onlineRecord(stored, e, row.is("online order's groups", "one group for the lines"));
 
         const QString sentFault = sentLinesFault(stored, expectLines);
         QVERIFY2(sentFault.isEmpty(), qPrintable(QStringLiteral("sent ") + sentFault));
@@ -593,13 +675,17 @@ private slots:
         const QString receiptFault = receiptProblem(printed.receipt, expectLines, e);
         QVERIFY2(receiptFault.isEmpty(),
                  qPrintable(receiptFault + QStringLiteral("\n") + printed.receipt.join(u'\n')));
-        QVERIFY2(showsQuantityAndSize(itemLine(printed.receipt, kMain), main),
-                 qPrintable(QStringLiteral("receipt: ") + itemLine(printed.receipt, kMain)));
+        for (const MainLine& l : expectLines)
+            QVERIFY2(showsQuantityAndSize(itemLine(printed.receipt, l.line.itemName), l),
+                     qPrintable(QStringLiteral("receipt: ") +
+                                itemLine(printed.receipt, l.line.itemName)));
         QVERIFY2(showsChoices(printed.receipt, main), qPrintable(printed.receipt.join(u'\n')));
         QVERIFY2(badMoney(printed.receipt).isEmpty(),
                  qPrintable(QStringLiteral("receipt: ") + badMoney(printed.receipt)));
-        QVERIFY2(showsQuantityAndSize(itemLine(printed.docket, kMain), main),
-                 qPrintable(QStringLiteral("docket: ") + itemLine(printed.docket, kMain)));
+        for (const MainLine& l : expectLines)
+            QVERIFY2(
+                showsQuantityAndSize(itemLine(printed.docket, l.line.itemName), l),
+                qPrintable(QStringLiteral("docket: ") + itemLine(printed.docket, l.line.itemName)));
         QVERIFY2(showsChoices(printed.docket, main), qPrintable(printed.docket.join(u'\n')));
         QVERIFY2(lastAmount(lineWith(printed.docket, QStringLiteral("TOTAL"))).value_or(-1) ==
                      e.total,

@@ -63,7 +63,8 @@ void serverCartWithPoints(RetailFixture& f, const char* pointsApply,
     // A table's cart lives on the back end, also for a cashier.
     f.cart.order().enableActiveTableCartMode(true);
     f.cart.tables().selectInactiveTable({.id = QStringLiteral("4"), .name = QStringLiteral("T4")});
-    f.cart.backend.setReply("POST", "/loadCart", paneltest::pointsCartReply(pointsApply, pointsAmount));
+    f.cart.backend.setReply("POST", "/loadCart",
+                            paneltest::pointsCartReply(pointsApply, pointsAmount));
     await(f.cart.order().loadCart(OrderProvider::LoadCartOptions{.tableNo = QStringLiteral("4")}));
     QCOMPARE(f.cart.order().onlineCartItems().size(), qsizetype(1));
     f.cart.backend.clearRequests();
@@ -320,8 +321,15 @@ private slots:
         QTest::addColumn<QString>("pointsApply");
         QTest::addColumn<QString>("pointsAmount");
         QTest::addColumn<QStringList>("rows");
-        const QStringList base{"Item Total=$8.00", "--", "Subtotal=$20.00", "Delivery charge=$0.00",
-                               "GST:=$2.50",       "--", "Total=$22.50"};
+        // The back end's service fee stands among the charges.
+        const QStringList base{"Item Total=$8.00",
+                               "--",
+                               "Subtotal=$20.00",
+                               "Delivery charge=$0.00",
+                               "Service fee=$0.50",
+                               "GST:=$2.50",
+                               "--",
+                               "Total=$22.50"};
         QStringList points = base;
         points.insert(2, QStringLiteral("Points (50)=($5.00)"));
         QTest::newRow("50 points worth 5.00") << "50"

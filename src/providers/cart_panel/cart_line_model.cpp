@@ -1,5 +1,6 @@
 #include "providers/cart_panel/cart_line_model.h"
 
+#include "model/money.h"
 #include "model/number_text.h"
 
 #include <cmath>
@@ -37,8 +38,7 @@ QString formatShortestDouble(double value) {
     return model::numberText(value);
 }
 
-QList<AddonRow> addonRows(const model::OnlineCartItem& line, const QString& sign,
-                          bool bracketed) {
+QList<AddonRow> addonRows(const model::OnlineCartItem& line, const QString& sign, bool bracketed) {
     QList<AddonRow> rows;
     for (const model::OnlineCartSubItem& addon : line.subItem) {
         const double qty = static_cast<double>(model::readWholeNumber(addon.addonQty).value_or(0));
@@ -47,7 +47,7 @@ QList<AddonRow> addonRows(const model::OnlineCartItem& line, const QString& sign
         const QString times = addon.addonQty + QStringLiteral(" x ") + sign + addon.addonPrice;
         rows.append({bracketed ? QLatin1Char('(') + times + QStringLiteral(") ") + addon.addonName
                                : times + QLatin1Char(' ') + addon.addonName,
-                     sign + formatShortestDouble(amount == 0 ? 0.0 : amount)});
+                     sign + model::fixedDecimals(amount, 2)});
     }
     return rows;
 }

@@ -42,7 +42,7 @@ QString formatShortestDouble(double value);
 
 struct AddonRow {
     QString text;   // "(2 x $1.50) Cheese"
-    QString amount; // "$3.0"
+    QString amount; // "$3.00"
     friend bool operator==(const AddonRow&, const AddonRow&) = default;
 };
 // bracketed false: the retail line's "2 x $1.50 Cheese".

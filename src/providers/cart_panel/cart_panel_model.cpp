@@ -5,6 +5,7 @@
 #include "providers/order/order_provider.h"
 #include "utils/text_helpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace cartpanel {
@@ -145,7 +146,8 @@ QList<TotalsRow> totalsRows(const TotalsInput& in, bool phone) {
         QString label = QStringLiteral("Less Voucher ");
         if (const QString type = t.voucherType.value_or(QString()); !type.isEmpty())
             label += QLatin1Char('(') + model::decodeHtmlEntities(type) + QLatin1Char(')');
-        row(label, reduction(*t.lessVoucher), TotalsRow::Voucher);
+        // A voucher above the food takes off only the food.
+        row(label, reduction(std::min(*t.lessVoucher, in.foodTotal)), TotalsRow::Voucher);
     }
     if (t.discountedAmount.value_or(0) > 0)
         row(in.merchantDiscountLabel, reduction(*t.discountedAmount), TotalsRow::Discount);
@@ -162,6 +164,9 @@ QList<TotalsRow> totalsRows(const TotalsInput& in, bool phone) {
         row(QStringLiteral("Packaging charge"), money(in.sign, *t.merchantPackagingCharge),
             TotalsRow::Charge);
     row(in.deliveryLabel, money(in.sign, in.deliveryCharge), TotalsRow::Charge);
+    // The service fee is part of the Total: the rows add up only with it.
+    if (t.serviceFee.value_or(0) > 0)
+        row(QStringLiteral("Service fee"), money(in.sign, *t.serviceFee), TotalsRow::Charge);
     if (t.taxableTotal.value_or(0) > 0)
         row(t.taxLabel.value_or(QStringLiteral("Tax")) + QLatin1Char(':'),
             money(in.sign, *t.taxableTotal), TotalsRow::Tax);

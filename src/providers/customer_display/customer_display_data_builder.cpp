@@ -5,6 +5,7 @@
 #include "model/number_text.h"
 #include "providers/order/order_provider.h"
 
+#include <algorithm>
 #include <cmath>
 
 CustomerDisplaySource customerDisplaySourceOf(const OrderProvider& order) {
@@ -65,7 +66,8 @@ CustomerDisplayCartData buildCustomerDisplayData(const CustomerDisplaySource& so
         const QString type = model::decodeHtmlEntities(t.voucherType.value_or(QString()));
         if (!type.isEmpty())
             label += QStringLiteral(" (") + type + QLatin1Char(')');
-        row(label, money.inParentheses(t.lessVoucher));
+        // A voucher above the food takes off only the food.
+        row(label, money.inParentheses(std::min(*t.lessVoucher, in.foodTotal)));
     }
     if (above0(t.discountedAmount))
         row(in.merchantDiscountLabel, money.inParentheses(t.discountedAmount));
@@ -78,6 +80,9 @@ CustomerDisplayCartData buildCustomerDisplayData(const CustomerDisplaySource& so
         row(QStringLiteral("Packaging charge"), money(t.merchantPackagingCharge));
     // Always present: a cart without a delivery charge shows 0.00.
     row(in.deliveryLabel, money(in.deliveryCharge));
+    // The service fee is part of the Total: the rows add up only with it.
+    if (above0(t.serviceFee))
+        row(QStringLiteral("Service fee"), money(t.serviceFee));
     if (above0(t.taxableTotal)) {
         const QString label = t.taxLabel.value_or(QString());
         row(label.isEmpty() ? QStringLiteral("Tax") : label, money(t.taxableTotal));
