@@ -784,29 +784,32 @@ private slots:
     }
 
     // A table's bill is a cart kept on the back end: while its card window is open the cashier
-    // clears the cart on screen and takes the same bill again, which gives it a new local id
-    // over the same server cart. The guest paying in the window pays that bill, and it leaves
-    // the screen: nothing of it is offered to be paid twice.
-    void paidWindowSettlesItsServerCartTakenAgain_data() {
+    // tries to clear the cart on screen. The sale is being paid, so it stays as it is, named;
+    // the guest paying in the window pays that bill, and it leaves the screen: nothing of it is
+    // offered to be paid twice.
+    void paidWindowSettlesItsServerCart_data() {
         testsupport::pairRows({{"width", {"desktop", "phone"}},
-                               {"cart", {"a table's bill taken again after Clear"}}});
+                               {"cart", {"a table's bill, Clear while its window is open"}}});
     }
-    void paidWindowSettlesItsServerCartTakenAgain() {
+    void paidWindowSettlesItsServerCart() {
         QFETCH(PairCase, row);
         CardTill t(row.is("width", "phone") ? 400 : 1280);
         t.loadSale(true);
         const QString firstLocal = t.order().currentLocalCartId().value_or(QString());
+        const qsizetype linesBefore = t.order().onlineCartItems().size();
         QPointer<SaleCardWindow> first = t.openCardWindow();
         QVERIFY(first);
         if (auto* dialog = t.paymentDialog())
             dialog->dismiss();
         t.settle();
-        QVERIFY(t.pressClear());
-        QTRY_VERIFY(t.order().onlineCartItems().isEmpty());
-        t.loadSale(true);
-        const QString againLocal = t.order().currentLocalCartId().value_or(QString());
-        QVERIFY2(againLocal != firstLocal, "the bill taken again kept its first local id");
-        QCOMPARE(t.order().currentCartId().value_or(QString()), QStringLiteral("srv-7"));
+        const std::optional<QString> serverCart = t.order().currentCartId();
+        t.told.texts.clear();
+        QVERIFY2(!t.pressClear(), "Clear asked to clear a sale whose card window is open");
+        QVERIFY2(t.told.saw(OrderProvider::kHeldBeingPaid.arg(QStringLiteral("$22.50"))),
+                 qPrintable(t.told.texts.join(" | ")));
+        QCOMPARE(t.order().currentLocalCartId().value_or(QString()), firstLocal);
+        QCOMPARE(t.order().onlineCartItems().size(), linesBefore);
+        QCOMPARE(t.order().currentCartId(), serverCart);
         t.guestPaysEveryOpenWindow();
         QCOMPARE(t.windowsPaid, 1);
         QTRY_VERIFY2(t.order().onlineCartItems().isEmpty(),
