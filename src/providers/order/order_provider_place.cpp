@@ -795,13 +795,6 @@ const char* const kResentWithout[] = {"currency_sign", "server_response", "serve
                                       "last_error",    "last_error_at",   "queued_order",
                                       "queued_reason", "queued_at",       "items"};
 
-bool heldCartIsSplit(const model::CartHeaderSnapshot& header) {
-    if (!header.payloadJson.is_object())
-        return false;
-    const auto flag = header.payloadJson.find("is_split_order");
-    return flag != header.payloadJson.end() && flag->is_boolean() && flag->get<bool>();
-}
-
 // The attempt's amount with the currency it was stored with.
 QString heldAttemptAmount(const db::Order& attempt, const QString& fallbackCurrency) {
     const Json& sent = attempt.orderDataJson;
@@ -822,7 +815,7 @@ std::optional<db::Order> OrderProvider::saleAttempt() const {
     try {
         const std::optional<model::CartHeaderSnapshot> header =
             LocalDatabase::getCartHeaderById(*id);
-        if (!header || header->isPhoneOrder || header->hasQueuedOrder || heldCartIsSplit(*header) ||
+        if (!header || header->isPhoneOrder || header->hasQueuedOrder ||
             header->status == QLatin1String("phone_order_pending"))
             return std::nullopt;
         const QString linked = header->linkedLocalOrderId.value_or(QString());
