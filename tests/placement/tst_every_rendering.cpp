@@ -645,8 +645,10 @@ private slots:
             QVERIFY(await(f.order().completeOrderLocally(o)));
             record = f.order().placedOrderData();
         } else {
+            // The back end names the order and sends no details of it: the till builds the
+            // record it prints from what it sent.
             f.backend.setReply("POST", "/payNow_pos",
-                               placed(QStringLiteral("Thanks"), false, false));
+                               placed(QStringLiteral("Thanks"), true, false));
             QVERIFY(f.placeLocal());
             record = f.order().placedOrderData();
         }
