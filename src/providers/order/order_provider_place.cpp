@@ -533,8 +533,9 @@ QCoro::Task<bool> OrderProvider::sendCartOrder(CartOrder sent, PlaceOrderOptions
     }
     closePopup();
     ui.playSound(feedback::Sound::Failure);
-    // What may be done now: the attempt is sent again as it was.
-    ui.showMsg(saleHeldText().value_or(shown));
+    // What may be done now: the attempt is sent again as it was. A kiosk's guest is told only
+    // that it did not go through; its Continue sends the same attempt again.
+    ui.showMsg(KioskModeStore::isKioskMode() ? shown : saleHeldText().value_or(shown));
     emit changed();
     co_return false;
 }
@@ -829,8 +830,11 @@ std::optional<db::Order> OrderProvider::saleAttempt() const {
 }
 
 bool OrderProvider::cardAttemptEndedUnpaid(const db::Order& attempt) const {
+    // The last card page of this sale ended unpaid: it was the page of the sale's attempt, the
+    // only one placed for it, whichever id the stored row was given.
     return attempt.synced && m_card && m_card->unpaid && !m_card->unpaid->isOpen() &&
-           !attempt.orderId.isEmpty() && m_card->unpaid->orderId == attempt.orderId;
+           ((!attempt.orderId.isEmpty() && m_card->unpaid->orderId == attempt.orderId) ||
+            cardLaunchPaysThisSale(*m_card->unpaid));
 }
 
 Payment OrderProvider::salePayment() {
