@@ -61,6 +61,7 @@ private slots:
         // A fresh till on the same file; the back end kept running.
         f.restart();
         QCOMPARE(f.sent("/payNow_pos"), sentBefore);
+        f.backend.setReply("POST", "/payNow_pos", placed());
         const QList<model::Json> shares = storedShares(f);
         QCOMPARE(shares.size(), sharesKept);
         if (sharesKept > 0)
@@ -69,29 +70,19 @@ private slots:
         QVERIFY(f.order().loadCartLocally(PlacementFixture::kCartId));
         f.chooseCash();
         const auto ctx = await(f.order().prepareSplitPaymentLaunch());
-        QVERIFY(ctx);
-        QCOMPARE(ctx->splitPayments.size(), sharesKept);
-        QCOMPARE(ctx->pendingCardNotice.has_value(), cardBanner);
-        if (cardBanner) {
-            QVERIFY2(ctx->pendingCardNotice->contains(QLatin1String("Person 1")),
-                     qPrintable(*ctx->pendingCardNotice));
-            QVERIFY2(ctx->pendingCardNotice->contains(
-                         QStringLiteral("$") + split::centsText(split::roundedCents(total) / 2)),
-                     qPrintable(*ctx->pendingCardNotice));
+        if (sentBefore > 0) {
+            // The placement went out with every share: the split does not reopen over it, and
+            // the refusal's Pay Now sends that placement again as it went.
+            QVERIFY(!ctx);
+            const QString told = f.feedback.lastMessage();
+            QVERIFY2(told.contains(QLatin1String("press Pay Now")), qPrintable(told));
+            QVERIFY(f.placeLocal());
+        } else {
+            QVERIFY(ctx);
+            finishSplit(f, *ctx, sharesKept, cardBanner, total);
+            if (QTest::currentTestFailed())
+                return;
         }
-
-        // The cashier finishes the split after the restart.
-        splittest::ScriptedDialog dialog;
-        split::SplitBillLaunch launch = splittest::launchOf(f.order(), *ctx);
-        launch.initialPeopleCount = 2;
-        splittest::SplitRun run(f, launch, dialog);
-        split::SplitBillCheckoutStateMixin& s = run.s;
-        if (s.canPlaceOrder())
-            testsupport::await(s.finalizeOrder());
-        for (const auto& p : QList<split::SplitBillPerson>(s.splitPersons()))
-            if (!p.paid)
-                testsupport::await(s.payPerson(p.id));
-        QCOMPARE(dialog.dues.size(), 2 - sharesKept);
 
         // One order: every request carries the same order id, and the shares went once each.
         const auto sent = f.backend.requestsTo("/payNow_pos");
@@ -112,6 +103,33 @@ private slots:
                  split::roundedCents(total));
         QVERIFY(!f.header());
         QVERIFY(!listed(PlacementFixture::kCartId));
+    }
+
+private:
+    static void finishSplit(PlacementFixture& f, const SplitPaymentLaunchContext& ctx,
+                            int sharesKept, bool cardBanner, double total) {
+        QCOMPARE(ctx.splitPayments.size(), sharesKept);
+        QCOMPARE(ctx.pendingCardNotice.has_value(), cardBanner);
+        if (cardBanner) {
+            QVERIFY2(ctx.pendingCardNotice->contains(QLatin1String("Person 1")),
+                     qPrintable(*ctx.pendingCardNotice));
+            QVERIFY2(ctx.pendingCardNotice->contains(
+                         QStringLiteral("$") + split::centsText(split::roundedCents(total) / 2)),
+                     qPrintable(*ctx.pendingCardNotice));
+        }
+
+        // The cashier finishes the split after the restart.
+        splittest::ScriptedDialog dialog;
+        split::SplitBillLaunch launch = splittest::launchOf(f.order(), ctx);
+        launch.initialPeopleCount = 2;
+        splittest::SplitRun run(f, launch, dialog);
+        split::SplitBillCheckoutStateMixin& s = run.s;
+        if (s.canPlaceOrder())
+            testsupport::await(s.finalizeOrder());
+        for (const auto& p : QList<split::SplitBillPerson>(s.splitPersons()))
+            if (!p.paid)
+                testsupport::await(s.payPerson(p.id));
+        QCOMPARE(dialog.dues.size(), 2 - sharesKept);
     }
 };
 
