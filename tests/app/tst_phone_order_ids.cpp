@@ -365,8 +365,10 @@ private slots:
         const QStringList shownBefore = shownLines();
         auto* proceed = cart->findChild<QPushButton*>(QStringLiteral("payNowButton"));
         QVERIFY(proceed && proceed->isVisible());
+        // Out long enough for the cashier's edit, and answered well within the till's time-out.
         t.backend.setReply("POST", "/sync_offline_request_phoneorder",
-                           phonetest::replyFor(answer).delayed(std::chrono::milliseconds(600)));
+                           phonetest::replyFor(answer).delayed(
+                               testsupport::paced(std::chrono::milliseconds(600))));
         tapOnWindow(window, proceed);
         if (throughSave) {
             // No customer yet: Proceed opens the form, and its Save sends the cart.
