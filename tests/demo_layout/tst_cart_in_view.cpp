@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -624,6 +625,32 @@ private slots:
                      qobject_cast<QLabel*>(part)))
                     mark(part);
         }
+        // Each deduction taken off a cashier's cart is undone from the panel: its remove control
+        // is there, and on desktop held in view with the rest of the foot. (A phone order kept on
+        // the device offers no voucher or points controls at all.)
+        if (!retail && !waiter && kind != QLatin1String("phone order")) {
+            const QList<cartpanel::TotalsRow> taken =
+                cartpanel::totalsRows(cartpanel::totalsInputOf(order), phone);
+            for (const auto& [money, text] :
+                 {std::pair{cartpanel::TotalsRow::Voucher, QStringLiteral("Remove Voucher")},
+                  std::pair{cartpanel::TotalsRow::Points, QStringLiteral("Remove points")}}) {
+                if (std::none_of(taken.cbegin(), taken.cend(),
+                                 [money](const auto& each) { return each.money == money; }))
+                    continue;
+                QPushButton* remove = nullptr;
+                const auto found = [&remove, &text, panel, window] {
+                    remove = nullptr;
+                    for (QPushButton* button : panel->findChildren<QPushButton*>())
+                        if (button->text() == text && button->isVisibleTo(window))
+                            remove = button;
+                    return remove != nullptr;
+                };
+                QTRY_VERIFY2(found(),
+                             qPrintable(QStringLiteral("no \"%1\" on the cart").arg(text)));
+                if (!phone)
+                    mark(remove);
+            }
+        }
         // The price rows stand whole beside Total, whatever is scrolled, and add up to it (the
         // layout check's money rule). The screen marks them itself; a screen that does not is
         // held to the rule by marks put here.
@@ -707,6 +734,28 @@ private slots:
                          qPrintable(priceRowBreaks(holder, rows).join(QLatin1Char('\n'))));
             for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>())
                 area->verticalScrollBar()->setValue(0);
+        }
+
+        // A quantity changed keeps the rows and changes their amounts: every price row drawn
+        // shows the amount the cart gives now.
+        if (!retail && !onServer) {
+            QVERIFY(order.updateCartItemQuantityLocally(order.onlineCartItems().first().rowId, 3));
+            QStringList stale;
+            const auto drawn = [&stale, &order, panel, phone] {
+                const QList<cartpanel::TotalsRow> now =
+                    cartpanel::totalsRows(cartpanel::totalsInputOf(order), phone);
+                const auto shown = shownAmounts(panel, now);
+                stale.clear();
+                for (const cartpanel::TotalsRow& each : now)
+                    if (each.kind == cartpanel::TotalsRow::Row &&
+                        std::none_of(shown.cbegin(), shown.cend(),
+                                     [&each](const auto& s) { return s.first == each; }))
+                        stale << each.label + QLatin1Char(' ') + each.value;
+                return stale.isEmpty();
+            };
+            QTRY_VERIFY2(drawn(),
+                         qPrintable(QStringLiteral("not drawn after the quantity change: ") +
+                                    stale.join(QStringLiteral(", "))));
         }
     }
 
