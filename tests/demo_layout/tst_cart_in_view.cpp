@@ -50,6 +50,7 @@ struct Deductions {
     bool pointsRedeemed = false; // "Points" and "Remove points"
     bool discount = false;       // the house discount
     bool fees = false;           // a packaging charge under 1.00
+    bool serviceFee = false;     // a service fee under 1.00
 };
 
 Deductions deductionsOf(const QString& name) {
@@ -60,14 +61,15 @@ Deductions deductionsOf(const QString& name) {
     d.pointsRedeemed = name == QLatin1String("points redeemed");
     d.discount = name == QLatin1String("a discount");
     d.fees = name == QLatin1String("fees");
+    d.serviceFee = name == QLatin1String("service fee under 1.00");
     if (name == QLatin1String("all together"))
         d.voucherApplied = d.customer = d.pointsRedeemed = d.discount = true;
     return d;
 }
 
 // `count` lines of the menu in the cashier's local cart, each a different item; `phone`: a
-// phone order kept on the device, with its caller.
-void fillLocalCart(OrderProvider& order, int count, bool phone = false) {
+// phone order kept on the device, with its caller; `serviceFee`: its saved totals carry one.
+void fillLocalCart(OrderProvider& order, int count, bool phone = false, double serviceFee = 0) {
     QList<model::CartItem> lines;
     for (int i = 1; i <= count; ++i) {
         model::CartItem line;
@@ -90,6 +92,8 @@ void fillLocalCart(OrderProvider& order, int count, bool phone = false) {
         header.customerPhone = QStringLiteral("021 555 0199");
         header.customerAddress = QStringLiteral("12 Harbour Street, Wellington");
     }
+    if (serviceFee > 0)
+        header.payloadJson = {{"order_total", {{"service_fee", serviceFee}}}};
     LocalDatabase::saveCartSnapshot(header, lines);
     QVERIFY(order.loadCartLocally(header.localCartId));
 }
@@ -116,14 +120,15 @@ FakeReply serverCart(int count, const Deductions& d) {
     const double tax = reduced || d.fees ? 2.5 : 0.0;
     const double subtotal = 20.0 * count - voucher - discount - points;
     total["subtotal"] = subtotal;
-    total["total"] = subtotal + packaging + tax;
+    const double serviceFee = d.serviceFee ? 0.6 : 0.0;
+    total["total"] = subtotal + packaging + tax + serviceFee;
     total["taxable_total"] = tax;
     total["less_voucher"] = voucher;
     total["voucher_type"] = d.voucherApplied ? "SAVE10" : "";
     total["discounted_amount"] = discount;
     total["merchant_packaging_charge"] = packaging;
     total["delivery_charges"] = 0;
-    total["service_fee"] = 0;
+    total["service_fee"] = serviceFee;
     FakeJson cartDetails = cart::emptyCartDetails().toJson();
     if (d.pointsRedeemed) {
         cartDetails["points_apply"] = "100";
@@ -400,7 +405,8 @@ private slots:
              {QStringLiteral("none"), QStringLiteral("voucher input"),
               QStringLiteral("voucher applied"), QStringLiteral("points input"),
               QStringLiteral("points redeemed"), QStringLiteral("a discount"),
-              QStringLiteral("fees"), QStringLiteral("all together")}},
+              QStringLiteral("fees"), QStringLiteral("service fee under 1.00"),
+              QStringLiteral("all together")}},
             {QStringLiteral("lines"),
              {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("12")}},
             {QStringLiteral("size"),
@@ -496,7 +502,7 @@ private slots:
             const bool phoneOrder = kind == QLatin1String("phone order");
             if (phoneOrder)
                 testsupport::await(order.handleOnCategoryChange(OrderCategory::phone, true));
-            fillLocalCart(order, lines, phoneOrder);
+            fillLocalCart(order, lines, phoneOrder, d.serviceFee ? 0.6 : 0.0);
             priceLocalDeductions(r.backend);
             const double subtotal = order.orderTotalModel().subtotal.value_or(0);
             if (d.voucherApplied) {
