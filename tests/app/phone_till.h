@@ -9,6 +9,7 @@
 #include "app/navigator.h"
 #include "app/phone_order_wiring.h"
 #include "app_fixture.h"
+#include "build_pace.h"
 #include "data/shared_pref_helper.h"
 #include "fake_backend.h"
 #include "fake_printer.h"
@@ -95,9 +96,10 @@ inline const char* answerName(Answer a) {
 }
 
 // How long the till waits for an upload in these tests; a time-out answer comes later. Long
-// enough that on a busy machine a request that is answered at once still reaches the back end
-// before the till gives up on it.
-inline constexpr std::chrono::milliseconds kTillTimeout{1000};
+// enough that on a busy machine, and on a slow build, a request that is answered at once still
+// reaches the back end before the till gives up on it.
+inline constexpr std::chrono::milliseconds kTillTimeout =
+    testsupport::paced(std::chrono::milliseconds(1000));
 
 inline FakeReply replyFor(Answer a) {
     switch (a) {

@@ -365,8 +365,12 @@ private slots:
         const QStringList shownBefore = shownLines();
         auto* proceed = cart->findChild<QPushButton*>(QStringLiteral("payNowButton"));
         QVERIFY(proceed && proceed->isVisible());
+        // Out long enough for the cashier's edit; every answer here is one that comes, so the
+        // till waits for it however long a slow build or a busy machine holds it back.
+        t.order().setPlacementTimeout(testsupport::paced(std::chrono::seconds(20)));
         t.backend.setReply("POST", "/sync_offline_request_phoneorder",
-                           phonetest::replyFor(answer).delayed(std::chrono::milliseconds(600)));
+                           phonetest::replyFor(answer).delayed(
+                               testsupport::paced(std::chrono::milliseconds(600))));
         tapOnWindow(window, proceed);
         if (throughSave) {
             // No customer yet: Proceed opens the form, and its Save sends the cart.

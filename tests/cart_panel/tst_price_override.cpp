@@ -4,6 +4,7 @@
 
 #include "providers/price_override/price_override_provider.h"
 
+#include "build_pace.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
@@ -12,7 +13,6 @@
 using carttest::await;
 using carttest::CartFixture;
 using testsupport::FakeReply;
-
 
 namespace {
 
@@ -145,9 +145,11 @@ private slots:
                                            << false << PriceOverrideProvider::kCouldNot << 0;
         QTest::newRow("unreachable")
             << FakeReply::dropped() << false << PriceOverrideProvider::kCouldNot << 0;
-        QTest::newRow("time-out") << FakeReply::envelope(1, "late").delayed(
-                                         std::chrono::milliseconds(3000))
-                                  << false << PriceOverrideProvider::kCouldNot << 300;
+        // Time enough for the back end to read the request on a busy machine; the answer comes
+        // long after the till has given up.
+        const auto timeout = testsupport::paced(std::chrono::milliseconds(1000));
+        QTest::newRow("time-out") << FakeReply::envelope(1, "late").delayed(timeout * 20) << false
+                                  << PriceOverrideProvider::kCouldNot << int(timeout.count());
     }
     void serverAnswers() {
         QFETCH(FakeReply, reply);
@@ -180,6 +182,7 @@ private slots:
         QStringList paths;
         for (const auto& request : f.backend.requests())
             paths.append(request.apiPath);
+        QVERIFY2(!paths.isEmpty(), "the back end got no request");
         QCOMPARE(paths.first(), kPath);
         QCOMPARE(paths.size() > 1 && paths[1].startsWith(QStringLiteral("/loadCart")), run.result);
         if (run.result)

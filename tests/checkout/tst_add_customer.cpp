@@ -291,25 +291,46 @@ private slots:
         QWidget* card = scroll->parentWidget();
         if (delivery)
             QTRY_COMPARE(form->suggestionRows().size(), 3);
-        // Let the card follow the rows that just came before judging its height.
-        QTest::qWait(100);
+        QPushButton* save = form->saveButton();
+        QScrollArea* list = form->suggestionList();
+        const auto listAt = [&] {
+            return QRect(list->mapTo(scroll->viewport(), QPoint(0, 0)), list->size());
+        };
+        // The form has laid out what it shows: Save lies below the suggestions and inside the
+        // form.
+        const auto laidOut = [&] {
+            const QRect saveAt = save->geometry();
+            return form->rect().contains(saveAt) &&
+                   (!delivery || list->mapTo(form, QPoint(0, list->height())).y() <= saveAt.top());
+        };
+        const auto scrolls = [&] { return scroll->verticalScrollBar()->maximum() > 0; };
         // The form shows whole, or the card has grown to the most the window allows and only
-        // the rest scrolls.
-        const bool scrolls = scroll->verticalScrollBar()->maximum() > 0;
-        QVERIFY2(!scrolls || card->height() == card->maximumHeight(),
-                 qPrintable(QStringLiteral("card %1 of at most %2")
-                                .arg(card->height())
-                                .arg(card->maximumHeight())));
+        // the rest scrolls; suggestions that arrive are brought into view. The card follows the
+        // form's rows a few turns of the event loop after they came, which a slow build or a busy
+        // machine stretches: the check waits for what the cashier sees once they are done.
+        const auto fits = [&] {
+            return laidOut() && (!scrolls() || card->height() == card->maximumHeight()) &&
+                   (!delivery || scroll->viewport()->rect().contains(listAt()));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            fits(),
+            qPrintable(QStringLiteral("card %1 of at most %2, form laid out: %3, suggestions at "
+                                      "%4,%5 %6x%7 in a view of %8x%9")
+                           .arg(card->height())
+                           .arg(card->maximumHeight())
+                           .arg(laidOut())
+                           .arg(listAt().x())
+                           .arg(listAt().y())
+                           .arg(listAt().width())
+                           .arg(listAt().height())
+                           .arg(scroll->viewport()->width())
+                           .arg(scroll->viewport()->height())),
+            10000);
         if (!delivery) {
-            QVERIFY(!scrolls);
+            QVERIFY(!scrolls());
             QCOMPARE(scroll->verticalScrollBar()->value(), 0);
-        } else {
-            // Suggestions that arrive are brought into view.
-            QScrollArea* list = form->suggestionList();
-            const QRect shown(list->mapTo(scroll->viewport(), QPoint(0, 0)), list->size());
-            QVERIFY(scroll->viewport()->rect().contains(shown));
         }
-        QVERIFY(form->saveButton()->isVisible());
+        QVERIFY(save->isVisible());
         QVERIFY(scroll->geometry().top() <= 24);
         auto* close = f.window.findChild<QToolButton*>(QStringLiteral("closeIcon"));
         QVERIFY(close->isVisible());

@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -49,6 +50,7 @@ struct Deductions {
     bool pointsRedeemed = false; // "Points" and "Remove points"
     bool discount = false;       // the house discount
     bool fees = false;           // a packaging charge under 1.00
+    bool serviceFee = false;     // a service fee under 1.00
 };
 
 Deductions deductionsOf(const QString& name) {
@@ -59,14 +61,15 @@ Deductions deductionsOf(const QString& name) {
     d.pointsRedeemed = name == QLatin1String("points redeemed");
     d.discount = name == QLatin1String("a discount");
     d.fees = name == QLatin1String("fees");
+    d.serviceFee = name == QLatin1String("service fee under 1.00");
     if (name == QLatin1String("all together"))
         d.voucherApplied = d.customer = d.pointsRedeemed = d.discount = true;
     return d;
 }
 
 // `count` lines of the menu in the cashier's local cart, each a different item; `phone`: a
-// phone order kept on the device, with its caller.
-void fillLocalCart(OrderProvider& order, int count, bool phone = false) {
+// phone order kept on the device, with its caller; `serviceFee`: its saved totals carry one.
+void fillLocalCart(OrderProvider& order, int count, bool phone = false, double serviceFee = 0) {
     QList<model::CartItem> lines;
     for (int i = 1; i <= count; ++i) {
         model::CartItem line;
@@ -89,6 +92,8 @@ void fillLocalCart(OrderProvider& order, int count, bool phone = false) {
         header.customerPhone = QStringLiteral("021 555 0199");
         header.customerAddress = QStringLiteral("12 Harbour Street, Wellington");
     }
+    if (serviceFee > 0)
+        header.payloadJson = {{"order_total", {{"service_fee", serviceFee}}}};
     LocalDatabase::saveCartSnapshot(header, lines);
     QVERIFY(order.loadCartLocally(header.localCartId));
 }
@@ -115,14 +120,15 @@ FakeReply serverCart(int count, const Deductions& d) {
     const double tax = reduced || d.fees ? 2.5 : 0.0;
     const double subtotal = 20.0 * count - voucher - discount - points;
     total["subtotal"] = subtotal;
-    total["total"] = subtotal + packaging + tax;
+    const double serviceFee = d.serviceFee ? 0.6 : 0.0;
+    total["total"] = subtotal + packaging + tax + serviceFee;
     total["taxable_total"] = tax;
     total["less_voucher"] = voucher;
     total["voucher_type"] = d.voucherApplied ? "SAVE10" : "";
     total["discounted_amount"] = discount;
     total["merchant_packaging_charge"] = packaging;
     total["delivery_charges"] = 0;
-    total["service_fee"] = 0;
+    total["service_fee"] = serviceFee;
     FakeJson cartDetails = cart::emptyCartDetails().toJson();
     if (d.pointsRedeemed) {
         cartDetails["points_apply"] = "100";
@@ -399,7 +405,8 @@ private slots:
              {QStringLiteral("none"), QStringLiteral("voucher input"),
               QStringLiteral("voucher applied"), QStringLiteral("points input"),
               QStringLiteral("points redeemed"), QStringLiteral("a discount"),
-              QStringLiteral("fees"), QStringLiteral("all together")}},
+              QStringLiteral("fees"), QStringLiteral("service fee under 1.00"),
+              QStringLiteral("all together")}},
             {QStringLiteral("lines"),
              {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("12")}},
             {QStringLiteral("size"),
@@ -495,7 +502,7 @@ private slots:
             const bool phoneOrder = kind == QLatin1String("phone order");
             if (phoneOrder)
                 testsupport::await(order.handleOnCategoryChange(OrderCategory::phone, true));
-            fillLocalCart(order, lines, phoneOrder);
+            fillLocalCart(order, lines, phoneOrder, d.serviceFee ? 0.6 : 0.0);
             priceLocalDeductions(r.backend);
             const double subtotal = order.orderTotalModel().subtotal.value_or(0);
             if (d.voucherApplied) {
@@ -624,6 +631,32 @@ private slots:
                      qobject_cast<QLabel*>(part)))
                     mark(part);
         }
+        // Each deduction taken off a cashier's cart is undone from the panel: its remove control
+        // is there, and on desktop held in view with the rest of the foot. (A phone order kept on
+        // the device offers no voucher or points controls at all.)
+        if (!retail && !waiter && kind != QLatin1String("phone order")) {
+            const QList<cartpanel::TotalsRow> taken =
+                cartpanel::totalsRows(cartpanel::totalsInputOf(order), phone);
+            for (const auto& [money, text] :
+                 {std::pair{cartpanel::TotalsRow::Voucher, QStringLiteral("Remove Voucher")},
+                  std::pair{cartpanel::TotalsRow::Points, QStringLiteral("Remove points")}}) {
+                if (std::none_of(taken.cbegin(), taken.cend(),
+                                 [money](const auto& each) { return each.money == money; }))
+                    continue;
+                QPushButton* remove = nullptr;
+                const auto found = [&remove, &text, panel, window] {
+                    remove = nullptr;
+                    for (QPushButton* button : panel->findChildren<QPushButton*>())
+                        if (button->text() == text && button->isVisibleTo(window))
+                            remove = button;
+                    return remove != nullptr;
+                };
+                QTRY_VERIFY2(found(),
+                             qPrintable(QStringLiteral("no \"%1\" on the cart").arg(text)));
+                if (!phone)
+                    mark(remove);
+            }
+        }
         // The price rows stand whole beside Total, whatever is scrolled, and add up to it (the
         // layout check's money rule). The screen marks them itself; a screen that does not is
         // held to the rule by marks put here.
@@ -707,6 +740,28 @@ private slots:
                          qPrintable(priceRowBreaks(holder, rows).join(QLatin1Char('\n'))));
             for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>())
                 area->verticalScrollBar()->setValue(0);
+        }
+
+        // A quantity changed keeps the rows and changes their amounts: every price row drawn
+        // shows the amount the cart gives now.
+        if (!retail && !onServer) {
+            QVERIFY(order.updateCartItemQuantityLocally(order.onlineCartItems().first().rowId, 3));
+            QStringList stale;
+            const auto drawn = [&stale, &order, panel, phone] {
+                const QList<cartpanel::TotalsRow> now =
+                    cartpanel::totalsRows(cartpanel::totalsInputOf(order), phone);
+                const auto shown = shownAmounts(panel, now);
+                stale.clear();
+                for (const cartpanel::TotalsRow& each : now)
+                    if (each.kind == cartpanel::TotalsRow::Row &&
+                        std::none_of(shown.cbegin(), shown.cend(),
+                                     [&each](const auto& s) { return s.first == each; }))
+                        stale << each.label + QLatin1Char(' ') + each.value;
+                return stale.isEmpty();
+            };
+            QTRY_VERIFY2(drawn(),
+                         qPrintable(QStringLiteral("not drawn after the quantity change: ") +
+                                    stale.join(QStringLiteral(", "))));
         }
     }
 

@@ -626,6 +626,17 @@ private slots:
             << kPhone
             << QStringLiteral("the price rows beside it do not add up to it (32.00 - 3.20 - 2.88 "
                               "- 5.00 = 20.92 + 0.80 + tax 3.26 = 23.80)");
+        // The Subtotal and the rows under it make the Total, but the deductions above it do not
+        // come down to it: the Subtotal is a dollar above what the food less the deductions is.
+        QTest::newRow("deductions that miss the subtotal")
+            << Build([cart](QWidget* w, QList<QWidget*>*) {
+                   auto rows = cart;
+                   std::get<1>(rows[4]) = QStringLiteral("$21.92");
+                   priceRows(w, rows, "$25.98", 0, 0);
+               })
+            << kPhone
+            << QStringLiteral("the price rows beside it do not add up to it (32.00 - 3.20 - 2.88 "
+                              "- 5.00 = 21.92 + 0.80 + tax 3.26 = 25.98)");
         QTest::newRow("dialog larger than the window")
             << Build([](QWidget* w, QList<QWidget*>* over) {
                    auto* dialog = new QDialog(w);

@@ -1,6 +1,8 @@
 #include "kiosk_order_bench.h"
 #include "test_registry.h"
 
+#include "all_pairs.h"
+#include "data/printer_settings_store.h"
 #include "providers/kiosk/kiosk_auto_printer.h"
 
 #include <QUuid>
@@ -29,27 +31,40 @@ class TestKioskAutoPrint : public QObject {
     Q_OBJECT
 private slots:
     void printsOncePerOrder_data() {
-        QTest::addColumn<QStringList>("saved");    // "!" before a name: a printer that is off
-        QTest::addColumn<QStringList>("selected");
-        QTest::addColumn<QList<int>>("jobs");      // per saved printer
-        QTest::addColumn<QString>("log");
-        QTest::newRow("one of two off: the other prints")
-            << QStringList{"!Bar", "Counter"} << QStringList{"Bar", "Counter"} << QList<int>{0, 1}
-            << ": 2 printer(s) selected, 2 found among saved printers";
-        QTest::newRow("deleted printer skipped")
-            << QStringList{"Counter"} << QStringList{"Gone", "Counter"} << QList<int>{1}
-            << ": 2 printer(s) selected, 1 found among saved printers";
-        QTest::newRow("none remains") << QStringList{"Counter"} << QStringList{"Gone"}
-                                      << QList<int>{0}
-                                      << ": 1 printer(s) selected, 0 found among saved printers";
-        QTest::newRow("none selected") << QStringList{"Counter"} << QStringList{} << QList<int>{0}
-                                       << ": no printers selected in Kiosk Setup";
+        testsupport::pairRows(
+            {{"printers",
+              {"one of two off: the other prints", "deleted printer skipped", "none remains",
+               "none selected"}},
+             // What the printer is set to print: a kitchen docket goes by its own way.
+             {"mode", {"receipt", "kitchen docket", "docket first, receipt second"}}});
     }
     void printsOncePerOrder() {
-        QFETCH(QStringList, saved);
-        QFETCH(QStringList, selected);
-        QFETCH(QList<int>, jobs);
-        QFETCH(QString, log);
+        QFETCH(testsupport::PairCase, row);
+        QStringList saved; // "!" before a name: a printer that is off
+        QStringList selected;
+        QList<int> jobs; // per saved printer
+        QString log;
+        const QString printers = row["printers"];
+        if (printers == QLatin1String("one of two off: the other prints")) {
+            saved = {"!Bar", "Counter"};
+            selected = {"Bar", "Counter"};
+            jobs = {0, 1};
+            log = ": 2 printer(s) selected, 2 found among saved printers";
+        } else if (printers == QLatin1String("deleted printer skipped")) {
+            saved = {"Counter"};
+            selected = {"Gone", "Counter"};
+            jobs = {1};
+            log = ": 2 printer(s) selected, 1 found among saved printers";
+        } else if (printers == QLatin1String("none remains")) {
+            saved = {"Counter"};
+            selected = {"Gone"};
+            jobs = {0};
+            log = ": 1 printer(s) selected, 0 found among saved printers";
+        } else {
+            saved = {"Counter"};
+            jobs = {0};
+            log = ": no printers selected in Kiosk Setup";
+        }
         carttest::CartFixture f;
         platform::PreferenceStore::instance().reload();
         PrinterBank bank;
@@ -60,6 +75,16 @@ private slots:
             names << name;
             bank.add(name, off ? testsupport::FakePrinter::Behaviour::Refuse
                                : testsupport::FakePrinter::Behaviour::Accept);
+            const bool docket =
+                row.is("mode", "kitchen docket") ||
+                (row.is("mode", "docket first, receipt second") && names.size() == 1);
+            // Saved for every row: a row before may have left another mode.
+            model::PrinterSoftSettings soft;
+            soft.printFormat =
+                docket ? model::PrinterSoftSettings::kKitchenDocket : QStringLiteral("receipt");
+            // The bench's provider reads its settings without a signed-in user.
+            for (const QString& user : {QString(), QStringLiteral("u-3")})
+                PrinterSettingsStore::instance().save(user, name, soft);
         }
         KioskModeStore::setSelectedKioskPrinters(selected);
         cardtest::LogCapture capture;

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 
 #include <QFile>
 #include <QTest>
@@ -194,8 +195,8 @@ private slots:
                     {{"PhoneOrders", FakeJson::array({row("s-2", "Bo"), {{"cart_id", 7}}})}}}})
             << QStringList{"old"} << PhoneOrderProvider::kLoadFailed
             << int(feedback::Sound::Failure);
-        QTest::newRow("status 500") << FakeReply::envelope(1, "ok").delayed({}) << QStringList{}
-                                    << QString() << -2;
+        QTest::newRow("status 500")
+            << FakeReply::envelope(1, "ok").delayed({}) << QStringList{} << QString() << -2;
         // A client error whose body reads as the list: the status decides, the rows stay.
         FakeReply clientError = rows(FakeJson::array({row("s-9", "Cy")}));
         clientError.status = 400;
@@ -301,8 +302,15 @@ private slots:
             reply.status = 503;
         p.localPhoneCart(QStringLiteral("shown"));
         p.f.backend.setReply("POST", "/checkIfPhoneOrderLocked", reply);
+        const qsizetype toldBefore = p.f.feedback.messages.size();
         await(p.phone->onPhoneOrderTap(PhoneOrderModel{QStringLiteral("s-1"), "Ada", {}, {}, {}}));
-        QVERIFY(p.f.feedback.lastMessage().startsWith(message));
+        // The menu read that follows the phone cart's category may tell its own news meanwhile.
+        QStringList told;
+        for (qsizetype i = toldBefore; i < p.f.feedback.messages.size(); ++i)
+            told << p.f.feedback.messages.at(i).text;
+        QVERIFY2(std::any_of(told.cbegin(), told.cend(),
+                             [&message](const QString& text) { return text.startsWith(message); }),
+                 qPrintable(told.join(QLatin1String(" | "))));
         QVERIFY(p.f.feedback.openPopups.isEmpty());
         QCOMPARE(p.f.order().onlineCartItems().size(), 1);
         QCOMPARE(p.f.order().currentLocalCartId(), std::optional<QString>(QStringLiteral("shown")));

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace placementtest;
@@ -123,6 +124,11 @@ struct Expected {
     double total = 0;
 };
 
+// A service fee under a dollar, or the usual one.
+double serviceFeeOf(const QString& charge) {
+    return charge.contains(QLatin1String("under 1.00")) ? 0.60 : 1.50;
+}
+
 // The order discount is the one the totals took (their rounding is theirs to test).
 Expected expectedTotals(double food, const PairCase& row, double offerTaken) {
     Expected e;
@@ -142,11 +148,11 @@ Expected expectedTotals(double food, const PairCase& row, double offerTaken) {
         e.points = 2.00;
     const double net = std::max(0.0, afterVoucher - e.discount - e.points);
     const QString charge = row["charge"];
-    if (charge == QLatin1String("packaging under 1.00"))
+    if (charge.contains(QLatin1String("packaging")))
         e.packaging = 0.75;
-    if (charge == QLatin1String("service fee"))
-        e.service = 1.50;
-    if (charge == QLatin1String("delivery"))
+    if (charge.contains(QLatin1String("service fee")))
+        e.service = serviceFeeOf(charge);
+    if (charge.contains(QLatin1String("delivery")))
         e.delivery = 4.00;
     e.total = cents(net + e.packaging + e.service + e.delivery);
     return e;
@@ -192,9 +198,13 @@ void storeRowCart(const PairCase& row, const MainLine& main) {
         payload["points_customer"] = {{"client_id", "41"}};
     }
     const QString charge = row["charge"];
-    if (charge == QLatin1String("service fee"))
-        payload["order_total"] = {{"service_fee", 1.5}};
-    if (charge == QLatin1String("delivery"))
+    // A saved cart's totals carry its packaging charge beside its service fee.
+    if (charge.contains(QLatin1String("service fee"))) {
+        payload["order_total"] = {{"service_fee", serviceFeeOf(charge)}};
+        if (charge.contains(QLatin1String("packaging")))
+            payload["order_total"]["merchant_packaging_charge"] = 0.75;
+    }
+    if (charge.contains(QLatin1String("delivery")))
         header.adjustmentsJson = {{"delivery_fee", 4.0}};
     header.payloadJson = payload;
 
@@ -205,7 +215,7 @@ void storeRowCart(const PairCase& row, const MainLine& main) {
         settings.offerPercentage = 10;
         settings.offerPrice = 0;
     }
-    if (charge == QLatin1String("packaging under 1.00")) {
+    if (charge.contains(QLatin1String("packaging"))) {
         settings.merchantPackagingEnabled = true;
         settings.merchantPackagingCharges = 0.75;
     }
@@ -515,13 +525,16 @@ private slots:
              {"deduction",
               {"none", "percentage voucher", "percentage voucher of 12.5%",
                "fixed voucher above the cart", "points", "order discount", "all together"}},
-             {"charge", {"none", "packaging under 1.00", "service fee", "delivery"}},
+             {"charge",
+              {"none", "packaging under 1.00", "service fee", "service fee under 1.00", "delivery",
+               "service fee with delivery", "service fee under 1.00 with packaging"}},
              {"category", {"dine-in", "takeaway", "phone"}},
              {"source",
               {"placement answer", "record built on the device", "stored order reprinted",
                "older stored order reprinted", "online order", "phone-order upload"}},
              {"online order's groups", {"a group a line", "one group for the lines"}},
-             {"width", {"80mm", "58mm", "72mm"}}},
+             {"width", {"80mm", "58mm", "72mm"}},
+             {"panel", {"desktop", "phone"}}},
             // Only a phone order's cart is uploaded as one; only the back end groups lines.
             [](const PairCase& c) {
                 return (!c.is("source", "phone-order upload") || c.is("category", "phone")) &&
@@ -557,19 +570,27 @@ private slots:
                                     .arg(i)
                                     .arg(cartpanel::lineTotal(shown[i]))
                                     .arg(expectLines[i].amount)));
-        for (const model::OnlineCartItem& line : shown)
-            for (const cartline::AddonRow& addon : cartline::addonRows(line, QStringLiteral("$")))
-                QVERIFY2(badMoney({addon.text, addon.amount}).isEmpty(),
-                         qPrintable(QStringLiteral("panel add-on: ") + addon.text + u' ' +
-                                    addon.amount));
+        // The add-ons read in brackets under an own cart's line and without them under a retail
+        // line or a table's bill.
+        for (const bool bracketed : {true, false})
+            for (const model::OnlineCartItem& line : shown)
+                for (const cartline::AddonRow& addon :
+                     cartline::addonRows(line, QStringLiteral("$"), bracketed))
+                    QVERIFY2(badMoney({addon.text, addon.amount}).isEmpty(),
+                             qPrintable(QStringLiteral("panel add-on: ") + addon.text + u' ' +
+                                        addon.amount));
         const QList<cartpanel::TotalsRow> rows =
-            cartpanel::totalsRows(cartpanel::totalsInputOf(f.order()), false);
-        QCOMPARE(rows.last().value, QStringLiteral("$") + model::fixedDecimals(e.total, 2));
+            cartpanel::totalsRows(cartpanel::totalsInputOf(f.order()), row.is("panel", "phone"));
+        const auto totalRow = std::find_if(rows.cbegin(), rows.cend(), [](const auto& r) {
+            return r.kind == cartpanel::TotalsRow::Total;
+        });
+        QVERIFY(totalRow != rows.cend());
+        QCOMPARE(totalRow->value, QStringLiteral("$") + model::fixedDecimals(e.total, 2));
         QList<std::pair<QString, QString>> panelBlock;
         for (const cartpanel::TotalsRow& r : rows)
             if (r.kind == cartpanel::TotalsRow::Row)
                 panelBlock.append({r.label, r.value});
-        const QString panelFault = blockProblem(panelBlock, rows.last().value);
+        const QString panelFault = blockProblem(panelBlock, totalRow->value);
         QVERIFY2(panelFault.isEmpty(), qPrintable(QStringLiteral("panel: ") + panelFault));
 
         // The customer display.
