@@ -700,6 +700,7 @@ public:
         header.localCartId = id;
         header.orderCategory = lowerCaseName(other);
         header.status = QStringLiteral("active");
+        header.itemCount = 1; // as the till writes it with its one line
         model::CartItem line;
         line.categoryId = QStringLiteral("7");
         line.itemId = QString::fromLatin1(kPlainDishes[0].id);
@@ -795,7 +796,8 @@ public:
             offlineSwitch();
         check();
         QString lastTold;
-        for (int round = 0; round < 10 && m_broken.isEmpty(); ++round) {
+        // Each sale left may take three rounds: Continue, Pay Now and its card page.
+        for (int round = 0; round < 10 + 3 * salesSeen() && m_broken.isEmpty(); ++round) {
             keepPageLoads();
             int open = -1;
             for (int i = 0; i < m_pages.size(); ++i)
@@ -1227,9 +1229,11 @@ private:
             // or a sale the cashier cleared, never goes out.
             const bool inDoubt = s.end == PlainSale::End::Open && !m_refusedAttempts.count(local);
             if (via != QLatin1String("Pay Now") && inDoubt &&
-                o.provider != QLatin1String("windcave") && o.sale != m_current) {
-                // The attempt in doubt, off the screen, was made as it was sent: the cash taken
-                // for it is its. On screen, the till finishes it at the next Pay Now.
+                o.provider != QLatin1String("windcave") && o.sale != m_current &&
+                plainSettles(m_syncAnswer)) {
+                // The attempt in doubt, off the screen, was made as it was sent, and the till
+                // was told: the cash taken for it is its. On screen, or with the answer lost, the
+                // till finishes it at the next Pay Now.
                 const auto attempt = m_attempts.find(local);
                 if (attempt != m_attempts.end())
                     finish(o.sale, attempt->second.second, QStringLiteral("cash"),

@@ -88,13 +88,17 @@ OrderFilter orderFilter(std::optional<bool> synced, const std::optional<QDateTim
         filter.values.push_back(value);
     };
     if (synced && !*synced && withUnpaidSales) {
-        // The back end made the order, and its sale is still kept here unfinished (the card
-        // page that was to pay it closed with the till): it is not done either.
-        add("(\"synced\" = ? OR EXISTS (SELECT 1 FROM \"cart_headers\" h"
+        // The back end made the card order, and its sale is still kept here unfinished (the
+        // card page that was to pay it closed with the till): it is not done either. A cash
+        // order the back end made is paid. A row whose stored request is unreadable names no
+        // method (CASE, unlike AND, never reads it).
+        add("(\"synced\" = ? OR (CASE WHEN json_valid(\"orders\".\"order_data_json\")"
+            " THEN json_extract(\"orders\".\"order_data_json\", '$.payment_provider') END"
+            " = 'windcave' AND EXISTS (SELECT 1 FROM \"cart_headers\" h"
             " WHERE h.\"local_cart_id\" = \"orders\".\"local_cart_id\""
             " AND h.\"linked_local_order_id\" = \"orders\".\"local_order_id\""
             " AND h.\"item_count\" > 0 AND h.\"has_queued_order\" = 0"
-            " AND h.\"is_phone_order\" = 0))",
+            " AND h.\"is_phone_order\" = 0)))",
             0);
     } else if (synced) {
         add("\"synced\" = ?", *synced ? 1 : 0);

@@ -137,7 +137,10 @@ OfflineOrderViewModel OfflineOrderViewModel::fromOrder(const db::Order& row) {
         if (sent.contains("local_cart_id"))
             view.localCartId = textForm(sent["local_cart_id"]);
     }
-    if (row.synced && !view.localCartId.isEmpty()) {
+    // Only a card order waits for its page: a cash order the back end made is paid.
+    const bool card = sent.is_object() && sent.contains("payment_provider") &&
+                      textForm(sent["payment_provider"]) == QLatin1String("windcave");
+    if (row.synced && card && !view.localCartId.isEmpty()) {
         try {
             const std::optional<CartHeaderSnapshot> header =
                 LocalDatabase::getCartHeaderById(view.localCartId);

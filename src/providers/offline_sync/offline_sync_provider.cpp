@@ -447,8 +447,20 @@ void OfflineSyncProvider::recordBatchFailure(const QList<Pending>& batch, const 
             const QString cartId = pending.row.localCartId.value_or(QString());
             if (!cartId.isEmpty()) {
                 LocalDatabase::CartHeaderMeta meta;
-                meta.status = QStringLiteral("queued");
-                meta.hasQueuedOrder = true;
+                // A sale whose own payment went out unanswered stays that sale, held as it
+                // is; only a cart queued for upload is marked queued.
+                bool queued = true;
+                try {
+                    const std::optional<model::CartHeaderSnapshot> header =
+                        LocalDatabase::getCartHeaderById(cartId);
+                    queued = !header || header->hasQueuedOrder;
+                } catch (const std::exception&) {
+                    // An unreadable header is rewritten as the queue's.
+                }
+                if (queued) {
+                    meta.status = QStringLiteral("queued");
+                    meta.hasQueuedOrder = true;
+                }
                 meta.lastError = text;
                 meta.syncAttemptedAt = QDateTime::currentDateTime();
                 LocalDatabase::updateCartHeaderMeta(cartId, meta);

@@ -261,6 +261,11 @@ void OrderProvider::persistCartSnapshot() {
         header.hasQueuedOrder = stored->hasQueuedOrder;
         header.synced = stored->synced;
         header.notes = stored->notes;
+        // The attempt the back end may hold, or holds unpaid, stays the sale's own: a save
+        // (the offline switch re-pricing it) does not make the sale a new one to place again.
+        if (const std::optional<db::Order> attempt = saleAttempt();
+            attempt && !cardAttemptEndedUnpaid(*attempt))
+            header.linkedLocalOrderId = stored->linkedLocalOrderId;
         if (stored->payloadJson.is_object()) {
             for (auto it = stored->payloadJson.begin(); it != stored->payloadJson.end(); ++it) {
                 if (!isOwnPayloadKey(it.key()))

@@ -382,6 +382,8 @@ QWidget* OfflineOrderDetailsPage::buildOrderInformation() {
 void OfflineOrderDetailsPage::continueSale() {
     if (!m_deps.order || m_order.localCartId.isEmpty())
         return;
+    if (refuseOverHeldSale(m_deps, m_order.localCartId))
+        return;
     if (!m_deps.order->loadCartLocally(m_order.localCartId))
         return;
     // Back to the list, with the sale on screen behind it.

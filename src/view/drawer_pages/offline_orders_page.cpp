@@ -579,9 +579,8 @@ void OfflineOrdersPage::showSplitCarts() {
     refresh->setObjectName(QStringLiteral("splitRefresh"));
     ui::setIcon(refresh, ui::Icon::Refresh, ui::color(ConstantColors::headingBlack), 18);
     refresh->setToolTip(QStringLiteral("Refresh"));
-    connect(refresh, &QToolButton::clicked, this, [this] {
-        QTimer::singleShot(0, this, [this] { loadSplitInProgressCarts(); });
-    });
+    connect(refresh, &QToolButton::clicked, this,
+            [this] { QTimer::singleShot(0, this, [this] { loadSplitInProgressCarts(); }); });
     headingRow->addWidget(refresh);
     m_splitColumn->addWidget(heading);
     auto* divider = new QFrame;
@@ -610,7 +609,8 @@ void OfflineOrdersPage::showSplitCarts() {
             QStringLiteral("color: %1;").arg(css(ConstantColors::paragraphGrey)));
         texts->addWidget(amounts);
         row->addLayout(texts, 1);
-        auto* resume = new QPushButton(m_isContinuingSplit ? QString() : QStringLiteral("Continue"));
+        auto* resume =
+            new QPushButton(m_isContinuingSplit ? QString() : QStringLiteral("Continue"));
         resume->setObjectName(QStringLiteral("continueSplitButton"));
         // One continuation at a time: every Continue waits, with a spinner, while one runs.
         resume->setEnabled(!m_isContinuingSplit && bool(m_deps.continueSplit));
@@ -626,9 +626,8 @@ void OfflineOrdersPage::showSplitCarts() {
                            "QPushButton:disabled { background: %2; color: white; }")
                 .arg(QStringLiteral("#E64A19"), QStringLiteral("#F4A582")));
         const model::CartHeaderSnapshot chosen = header;
-        connect(resume, &QPushButton::clicked, this, [this, chosen] {
-            QCoro::connect(continueSplit(chosen), this, [] {});
-        });
+        connect(resume, &QPushButton::clicked, this,
+                [this, chosen] { QCoro::connect(continueSplit(chosen), this, [] {}); });
         row->addWidget(resume, 0, Qt::AlignVCenter);
         m_splitColumn->addWidget(card);
     }

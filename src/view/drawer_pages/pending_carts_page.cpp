@@ -470,6 +470,19 @@ QCoro::Task<void> PendingCartsPage::loadLines(QPointer<PendingCartCard> card, QS
         card->receiveLines(localCartId, std::move(lines));
 }
 
+bool refuseOverHeldSale(const DrawerPagesDeps& deps, const QString& localCartId) {
+    if (!deps.order || deps.order->currentLocalCartId() == localCartId)
+        return false;
+    const std::optional<QString> held = deps.order->saleHeldText();
+    if (!held)
+        return false;
+    if (deps.feedback) {
+        deps.feedback->playSound(feedback::Sound::Failure);
+        deps.feedback->showMsg(*held);
+    }
+    return true;
+}
+
 QCoro::Task<void> PendingCartsPage::handleResume(QString localCartId) {
     if (m_actionRunning || !m_deps.pendingCarts || !m_deps.order)
         co_return;
@@ -490,6 +503,8 @@ QCoro::Task<void> PendingCartsPage::handleResume(QString localCartId) {
         ui::SnackBar::show(this, cart::kPhoneOrderAwaitsSync, kRed);
         co_return;
     }
+    if (refuseOverHeldSale(m_deps, localCartId))
+        co_return;
     QPointer<PendingCartsProvider> carts = m_deps.pendingCarts;
     const bool resumed = co_await carts->resumeCart(*m_deps.order, localCartId);
     if (!self)
