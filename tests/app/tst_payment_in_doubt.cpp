@@ -10,6 +10,7 @@
 #include "data/shared_pref_helper.h"
 #include "model/money.h"
 #include "providers/order/local_cart_totals.h"
+#include "view/cart/confirm_dialog_frame.h"
 #include "view/drawer_pages/offline_order_details_page.h"
 
 #include <QApplication>
@@ -42,6 +43,18 @@ QString takeOffQuestion(const QString& amount) {
     return QStringLiteral("No answer yet for the payment of %1. It is taken off the screen and "
                           "stays under Offline Orders, awaiting an answer; it will be sent again "
                           "as it was.")
+        .arg(amount);
+}
+QString heldInDoubtOffline(const QString& amount) {
+    return QStringLiteral("No answer yet for the payment of %1. The sale cannot change until the "
+                          "back end answers: press Pay Now to keep it as it was, and it is sent "
+                          "again once online.")
+        .arg(amount);
+}
+QString keepForLater(const QString& amount) {
+    return QStringLiteral("No answer yet for the payment of %1. There is no connection to ask the "
+                          "back end. Keep it for later: it stays under Offline Orders, awaiting an "
+                          "answer, and is sent again as it was once online.")
         .arg(amount);
 }
 const QString kAwaiting = QStringLiteral("Awaiting an answer");
@@ -168,19 +181,39 @@ struct Till {
                 return b;
         return nullptr;
     }
-    // Clicks the button of that text once it shows, while a step waits for the placement.
+    // Clicks the question's button of that text once it shows, while a step waits for the
+    // placement; `asked` then holds the question's texts.
+    QStringList asked;
     void answerWhenAsked(const QString& text) {
+        asked.clear();
         auto* timer = new QTimer(t.root.get());
         timer->setInterval(20);
         QObject::connect(timer, &QTimer::timeout, timer, [this, timer, text] {
-            if (QPushButton* b = shownButton(text)) {
-                timer->stop();
-                timer->deleteLater();
-                b->click();
+            for (auto* frame : t.root->window()->findChildren<view::ConfirmDialogFrame*>()) {
+                if (!frame->isVisible() || frame->isFinished())
+                    continue;
+                for (auto* b : frame->findChildren<QPushButton*>()) {
+                    if (!b->isVisible() || b->text() != text)
+                        continue;
+                    timer->stop();
+                    timer->deleteLater();
+                    for (auto* label : frame->findChildren<QLabel*>())
+                        if (!label->text().isEmpty())
+                            asked << label->text();
+                    b->click();
+                    return;
+                }
             }
         });
         timer->start();
+        answering = timer;
     }
+    // No later question is answered by a click meant for this one.
+    void stopAnswering() {
+        if (answering)
+            answering->deleteLater();
+    }
+    QPointer<QTimer> answering;
     // The card window last opened, paid; the back end counts the payment for the order it names.
     bool payOpenCardWindow() {
         for (auto& w : t.windows) {
@@ -297,34 +330,50 @@ struct Till {
         return false;
     }
 
-    // The voucher (3.00 off) and 100 points (2.00 off) of a chosen customer.
-    void deduct() {
+    // A voucher of `name` taking `off` from the sale, as the back end answers its check; whether
+    // the cart engine applied it.
+    bool addVoucher(const QString& name, double off) {
         OrderProvider& o = t.order();
-        FakeJson voucher{{"voucher_id", 4},         {"merchant_id", 9}, {"voucher_name", "THREE"},
-                         {"voucher_type", "fixed"}, {"amount", 3},      {"min_order", nullptr}};
+        FakeJson voucher{
+            {"voucher_id", 4},         {"merchant_id", 9}, {"voucher_name", name.toStdString()},
+            {"voucher_type", "fixed"}, {"amount", off},    {"min_order", nullptr}};
         t.backend.setReply(
             "POST", "/applyVoucher_offline",
             FakeReply::envelope(
                 1, QStringLiteral("Voucher is valid"),
-                FakeJson{{"can_use", 1}, {"discount_amount", 3.0}, {"voucher", voucher}}));
-        o.setVoucherController(QStringLiteral("THREE"));
-        QVERIFY(apptest::await(o.applyVoucherOfflineCashierOnly(model::roundMoney(o.foodTotal())))
-                    .has_value());
+                FakeJson{{"can_use", 1}, {"discount_amount", off}, {"voucher", voucher}}));
+        o.setVoucherController(name);
+        const bool applied =
+            apptest::await(o.applyVoucherOfflineCashierOnly(model::roundMoney(o.foodTotal())))
+                .has_value();
+        SaleTill::settle();
+        return applied;
+    }
+    // `points` redeemed for `off`, as the back end answers; whether the cart engine took them.
+    bool addPoints(int points, double off) {
+        OrderProvider& o = t.order();
         t.backend.setReply("POST", "/applyRedeemPoints_posoffline",
                            FakeReply::envelope(1, QStringLiteral("Points redeemed"),
                                                FakeJson{{"can_apply", true},
-                                                        {"discount_amount", 2.0},
+                                                        {"discount_amount", off},
                                                         {"redeem_value_one_point", 0.02}}));
+        const bool applied =
+            apptest::await(o.redeemPointsOfflineCashierOnly(
+                               QString::number(points), o.orderTotalModel().subtotal.value_or(0.0)))
+                .has_value();
+        SaleTill::settle();
+        return applied;
+    }
+
+    // The voucher (3.00 off) and 100 points (2.00 off) of a chosen customer.
+    void deduct() {
+        QVERIFY(addVoucher(QStringLiteral("THREE"), 3.0));
         model::CustomerDetailsModel customer;
         customer.clientId = QStringLiteral("C-7");
         customer.firstName = QStringLiteral("Ana");
         customer.lastName = QStringLiteral("Reyes");
         t.customers().setSelectedCustomer(customer);
-        QVERIFY(
-            apptest::await(o.redeemPointsOfflineCashierOnly(
-                               QStringLiteral("100"), o.orderTotalModel().subtotal.value_or(0.0)))
-                .has_value());
-        SaleTill::settle();
+        QVERIFY(addPoints(100, 2.0));
     }
 
     // What the sale is on screen: its lines and total.
@@ -350,6 +399,11 @@ struct Till {
         apptest::await(o.removeVoucher());
         apptest::await(o.removeRedeemPoints());
         apptest::await(o.handleOnCategoryChange(OrderCategory::takeaway, true));
+        // Another voucher and more points than the sale carries: each would lower the total.
+        if (!o.onlineCartItems().isEmpty()) {
+            addVoucher(QStringLiteral("FIVE"), 5.0);
+            addPoints(200, 4.0);
+        }
         SaleTill::settle();
     }
     // The problems with what the back end holds at the end: one order of the sale's cart, for
@@ -399,6 +453,7 @@ const QStringList kNextSteps{QStringLiteral("Pay Now again"),
                              QStringLiteral("Reset"),
                              QStringLiteral("kill and restart"),
                              QStringLiteral("offline then keep for later"),
+                             QStringLiteral("offline then Cancel"),
                              QStringLiteral("Sync"),
                              QStringLiteral("sign-out")};
 
@@ -417,11 +472,16 @@ private slots:
     // window's width: following the till's advice, one order per sale for the money taken, and
     // nothing of the sale changes while its payment is in doubt or its card page open.
     void everySaleEndsAsOneOrder_data() {
+        // Only a card sale is asked whether to keep it for later: offline, cash completes here.
         testsupport::pairRows({{"first answer", kFirstAnswers},
                                {"next", kNextSteps},
                                {"deductions", {"none", "voucher and points"}},
                                {"method", {"cash", "card"}},
-                               {"width", {"desktop", "phone"}}});
+                               {"width", {"desktop", "phone"}}},
+                              [](const PairCase& c) {
+                                  return !(c.is("next", "offline then Cancel") &&
+                                           c.is("method", "cash"));
+                              });
     }
     void everySaleEndsAsOneOrder() {
         QFETCH(PairCase, row);
@@ -479,8 +539,34 @@ private slots:
             if (!t.order().onlineCartItems().isEmpty()) {
                 till.answerWhenAsked(QStringLiteral("Keep for later"));
                 t.payNow(methodCode(method));
+                till.stopAnswering();
                 t.closePaymentDialogs();
                 t.closeDialogs();
+            }
+        } else if (next == QLatin1String("offline then Cancel")) {
+            // Declined, the question leaves the sale on screen as it was, still in doubt.
+            const bool inDoubt = !t.order().onlineCartItems().isEmpty() && t.windows.isEmpty() &&
+                                 !SaleTill::unsyncedRows().isEmpty();
+            t.setOnline(false);
+            const QString before = till.saleOnScreen();
+            if (!t.order().onlineCartItems().isEmpty()) {
+                till.answerWhenAsked(QStringLiteral("Cancel"));
+                t.payNow(methodCode(method));
+                till.stopAnswering();
+                t.closePaymentDialogs();
+                t.closeDialogs();
+            }
+            if (inDoubt) {
+                const QString amount = QStringLiteral("$") + total;
+                QVERIFY2(till.asked.contains(keepForLater(amount)),
+                         qPrintable(till.asked.join('|')));
+                QCOMPARE(t.order().currentLocalCartId().value_or(QString()), kSaleCart);
+                QCOMPARE(till.saleOnScreen(), before);
+                t.told.texts.clear();
+                till.tryEveryEdit();
+                QCOMPARE(till.saleOnScreen(), before);
+                QVERIFY2(t.told.saw(heldInDoubtOffline(amount)),
+                         qPrintable(t.told.texts.join('|')));
             }
         } else if (next == QLatin1String("Sync")) {
             t.syncFromOfflineOrders();
@@ -530,41 +616,71 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
-    // A lost answer, then Clear, or a kill and restart: the sale stays in view (listed awaiting
-    // an answer, or on screen), never cleared; brought back and paid, one order takes the voucher
+    // A lost answer, then Clear, Reset, or a kill and restart: the sale stays in view (listed
+    // awaiting an answer, or on screen), never cleared; on screen again (Continue brings it back)
+    // it is as it was and still in doubt, every edit refused; paid, one order takes the voucher
     // and the points once.
     void lostAnswerStaysInView_data() {
-        QTest::addColumn<QString>("then");
-        QTest::newRow("Clear") << QStringLiteral("Clear");
-        QTest::newRow("kill and restart") << QStringLiteral("kill and restart");
+        testsupport::pairRows(
+            {{"first answer",
+              {"dropped after the back end made it", "HTTP 500", "time-out", "unreadable"}},
+             {"then", {"Clear", "Reset", "kill and restart"}},
+             {"deductions", {"voucher and points", "none"}},
+             {"method", {"cash", "card"}},
+             {"width", {"desktop", "phone"}}},
+            {},
+            {{"dropped after the back end made it", "Clear", "voucher and points", "cash",
+              "desktop"},
+             {"dropped after the back end made it", "kill and restart", "voucher and points",
+              "cash", "desktop"}});
     }
     void lostAnswerStaysInView() {
-        QFETCH(QString, then);
-        Till till(1280);
+        QFETCH(PairCase, row);
+        const QString then = row["then"];
+        const QString method = row["method"];
+        Till till(widthOf(row));
         SaleTill& t = till.t;
-        till.be.first = QStringLiteral("dropped after the back end made it");
+        till.be.first = row["first answer"];
         t.newSaleCart();
-        till.deduct();
-        QVERIFY(t.payNow(QStringLiteral("cash")));
+        if (row.is("deductions", "voucher and points"))
+            till.deduct();
+        if (QTest::currentTestFailed())
+            return;
+        const QString before = till.saleOnScreen();
+        const QString total =
+            QString::number(t.order().orderTotalModel().total.value_or(0.0), 'f', 2);
+        const QString amount = QStringLiteral("$") + total;
+        QVERIFY(t.payNow(methodCode(method)));
         t.closePaymentDialogs();
-        if (then == QLatin1String("Clear")) {
-            QCOMPARE(till.clearOrReset(false), takeOffQuestion(QStringLiteral("$20.50")));
-        } else {
+        t.closeDialogs();
+        if (then == QLatin1String("kill and restart")) {
             t.restart();
+        } else {
+            QCOMPARE(till.clearOrReset(then == QLatin1String("Reset")), takeOffQuestion(amount));
+            QVERIFY(t.order().onlineCartItems().isEmpty());
         }
-        QVERIFY2(till.listedStatuses().contains(kAwaiting),
-                 qPrintable(till.listedStatuses().join(',')));
-        QVERIFY(t.order().onlineCartItems().isEmpty() || then != QLatin1String("Clear"));
-        QVERIFY(till.continueAwaiting());
+        if (t.order().onlineCartItems().isEmpty()) {
+            QVERIFY2(till.listedStatuses().contains(kAwaiting),
+                     qPrintable(till.listedStatuses().join(',')));
+            QVERIFY(till.continueAwaiting());
+        }
         QCOMPARE(t.order().currentLocalCartId().value_or(QString()), kSaleCart);
-        QVERIFY(till.followAdvice(QStringLiteral("cash")));
-        const QString problems = till.endProblems(QStringLiteral("cash"), QStringLiteral("20.50"));
+        QCOMPARE(till.saleOnScreen(), before);
+        t.told.texts.clear();
+        till.tryEveryEdit();
+        QCOMPARE(till.saleOnScreen(), before);
+        QVERIFY2(t.told.saw(heldInDoubt(amount)), qPrintable(t.told.texts.join('|')));
+        QVERIFY(till.followAdvice(method));
+        const QString problems = till.endProblems(method, total);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         // The voucher and the points went with that one order only.
-        int withVoucher = 0;
-        for (const auto& r : t.backend.requestsTo(QStringLiteral("/payNow_pos")))
-            withVoucher += r.queryValue(QStringLiteral("voucher_name")) == QLatin1String("THREE");
-        QVERIFY(withVoucher >= 1);
+        if (row.is("deductions", "voucher and points")) {
+            int withVoucher = 0;
+            for (const auto& r : t.backend.requestsTo(QStringLiteral("/payNow_pos")))
+                withVoucher +=
+                    r.queryValue(QStringLiteral("voucher_name")) == QLatin1String("THREE");
+            QVERIFY(withVoucher >= 1);
+        }
         QCOMPARE(int(till.be.made.size()), 1);
     }
 
@@ -635,16 +751,19 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
-    // An edit while the sale's own card page is open: refused, whichever edit; once the page
-    // pays, the sale leaves the screen, paid once.
+    // An edit, Clear or Reset while the sale's own card page is open: refused, whichever edit,
+    // naming the open card payment (nothing offered to take off); once the page pays, the sale
+    // leaves the screen, paid once.
     void editWhileCardPageOpen_data() {
-        QTest::addColumn<QString>("edit");
-        for (const char* e : {"points", "voucher", "quantity", "line", "category"})
-            QTest::newRow(e) << QString::fromLatin1(e);
+        testsupport::pairRows({{"edit",
+                                {"points", "voucher", "quantity", "line", "category", "add voucher",
+                                 "add points", "Clear", "Reset"}},
+                               {"width", {"desktop", "phone"}}});
     }
     void editWhileCardPageOpen() {
-        QFETCH(QString, edit);
-        Till till(1280);
+        QFETCH(PairCase, row);
+        const QString edit = row["edit"];
+        Till till(widthOf(row));
         SaleTill& t = till.t;
         till.be.firstGone = true;
         t.newSaleCart();
@@ -666,8 +785,15 @@ private slots:
             apptest::await(o.removeVoucher());
         if (edit == QLatin1String("category"))
             apptest::await(o.handleOnCategoryChange(OrderCategory::takeaway, true));
+        if (edit == QLatin1String("add voucher"))
+            QVERIFY(!till.addVoucher(QStringLiteral("FIVE"), 5.0));
+        if (edit == QLatin1String("add points"))
+            QVERIFY(!till.addPoints(200, 4.0));
+        if (edit == QLatin1String("Clear") || edit == QLatin1String("Reset"))
+            QCOMPARE(till.clearOrReset(edit == QLatin1String("Reset")), QString());
         SaleTill::settle();
         QCOMPARE(till.saleOnScreen(), before);
+        QCOMPARE(t.order().currentLocalCartId().value_or(QString()), kSaleCart);
         QVERIFY2(t.told.saw(heldBeingPaid(QStringLiteral("$20.50"))),
                  qPrintable(t.told.texts.join('|')));
         QVERIFY(till.payOpenCardWindow());
