@@ -2122,6 +2122,91 @@ struct PlainCategory : PlainCommand {
 
 } // namespace
 
+// A step as a search once drew it, its choices set by hand.
+template <class C, class Set> std::shared_ptr<const PlainCommand> plainKept(Set set) {
+    auto command = std::make_shared<C>();
+    set(*command);
+    return command;
+}
+template <class C> std::shared_ptr<const PlainCommand> plainKept() {
+    return std::make_shared<C>();
+}
+using PlainSteps = std::vector<std::shared_ptr<const PlainCommand>>;
+
+// The shortest runs the searches failed at, kept step for step.
+const char* const kPlainKeptRuns[] = {
+    "an upload answered HTTP 500 over a card sale in doubt",
+    "a stored cart's card sale in doubt kept for later",
+    "a cash sale in doubt made by the sign-out's upload",
+    "another saved cart resumed over a cash sale in doubt",
+    "a cash sale in doubt made by uploads whose answers were lost",
+};
+PlainSteps plainKeptRun(int run) {
+    const auto pay = [](bool card, PlainReply reply) {
+        return plainKept<PlainPayNow>([=](PlainPayNow& c) {
+            c.card = card;
+            c.reply = reply;
+        });
+    };
+    const auto add = [] { return plainKept<PlainAddLine>([](PlainAddLine& c) { c.dish = 0; }); };
+    const auto sync = [](PlainReply reply) {
+        return plainKept<PlainSync>([=](PlainSync& c) { c.reply = reply; });
+    };
+    const auto lostThenRestart = [](bool card, PlainReply lost) {
+        return plainKept<PlainLostThenRestart>([=](PlainLostThenRestart& c) {
+            c.card = card;
+            c.lost = lost;
+        });
+    };
+    const auto tables = [](bool fromDrawer) {
+        return plainKept<PlainTableLists>([=](PlainTableLists& c) { c.fromDrawer = fromDrawer; });
+    };
+    const auto resume = [] { return plainKept<PlainResume>([](PlainResume& c) { c.which = 0; }); };
+    switch (run) {
+    case 0:
+        return {plainKept<PlainLoadStored>(),
+                plainKept<PlainOfflineSwitch>(),
+                lostThenRestart(true, PlainReply::Unreadable),
+                plainKept<PlainCardThenPayAgain>([](PlainCardThenPayAgain& c) {
+                    c.cardAgain = false;
+                    c.reply = PlainReply::Accepted;
+                }),
+                tables(false),
+                sync(PlainReply::Http500)};
+    case 1:
+        return {plainKept<PlainLoadStored>(),
+                plainKept<PlainLostThenOffline>([](PlainLostThenOffline& c) {
+                    c.card = true;
+                    c.lost = PlainReply::Unreadable;
+                    c.dish = 0;
+                    c.cardAgain = false;
+                    c.reply = PlainReply::Accepted;
+                })};
+    case 2:
+        return {add(), lostThenRestart(false, PlainReply::Http500),
+                plainKept<PlainSignOutAndIn>(
+                    [](PlainSignOutAndIn& c) { c.reply = PlainReply::Accepted; })};
+    case 3:
+        return {add(),
+                plainKept<PlainClear>(),
+                add(),
+                pay(false, PlainReply::Dropped),
+                add(),
+                plainKept<PlainOfflineSwitch>(),
+                pay(true, PlainReply::Refused),
+                resume()};
+    default:
+        return {resume(),
+                add(),
+                sync(PlainReply::Dropped),
+                lostThenRestart(false, PlainReply::Http500),
+                sync(PlainReply::Dropped),
+                tables(true),
+                pay(false, PlainReply::Accepted),
+                tables(false)};
+    }
+}
+
 class TestPlainSequences : public QObject {
     Q_OBJECT
 private slots:
@@ -2130,6 +2215,39 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::newRow("desktop") << 1280;
         QTest::newRow("phone") << 400;
+    }
+    void keptRuns_data() {
+        QTest::addColumn<int>("run");
+        QTest::addColumn<int>("width");
+        for (int run = 0; run < int(std::size(kPlainKeptRuns)); ++run)
+            for (const auto& [name, width] : {std::pair{"desktop", 1280}, std::pair{"phone", 400}})
+                QTest::addRow("%s, %s", kPlainKeptRuns[run], name) << run << width;
+    }
+    void keptRuns() {
+        QFETCH(int, run);
+        QFETCH(int, width);
+        plainRunSteps().clear();
+        plainLastFailure().clear();
+        // The steps are set by hand; RapidCheck only runs them, once, as it ran the search.
+        const auto property = [&] {
+            PlainRun till(width);
+            rc::state::runAll(plainKeptRun(run), PlainModel{}, till);
+            plainStep(till, QStringLiteral("online, the till's advice followed to the end"),
+                      [&] { till.finishEverything(); });
+        };
+        rc::detail::TestParams params;
+        params.maxSuccess = 1;
+        params.disableShrinking = true;
+        rc::detail::TestMetadata metadata;
+        metadata.id = "kept plain run";
+        const rc::detail::TestResult result =
+            rc::detail::checkProperty(rc::detail::toProperty(property), metadata, params);
+        if (!result.is<rc::detail::SuccessResult>()) {
+            std::ostringstream told;
+            rc::detail::printResultMessage(result, told);
+            QFAIL(qPrintable(plainLastFailure().isEmpty() ? QString::fromStdString(told.str())
+                                                          : plainLastFailure()));
+        }
     }
     void holdsAfterEveryStep() {
         QFETCH(int, width);
