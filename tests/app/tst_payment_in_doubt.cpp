@@ -48,10 +48,12 @@ const QString kAwaiting = QStringLiteral("Awaiting an answer");
 // A sale the back end made whose card page has not paid it, its cart still kept.
 const QString kAwaitingPayment = QStringLiteral("Awaiting payment");
 // Advice that can finish nothing, or that makes the stale order, and names that are no order's.
-const QStringList kDeadEnds{
-    QStringLiteral("Pay it while online"), QStringLiteral("before it changed"),
-    QStringLiteral("Sync orders and try again"), QStringLiteral("The changed cart was not placed"),
-    QStringLiteral("offline-")};
+const QStringList kDeadEnds{QStringLiteral("Pay it while online"),
+                            QStringLiteral("before it changed"),
+                            QStringLiteral("Sync orders and try again"),
+                            QStringLiteral("The changed cart was not placed"),
+                            QStringLiteral("offline-"),
+                            QStringLiteral("local_")};
 
 QString methodCode(const QString& method) {
     return method == QLatin1String("card") ? QStringLiteral("windcave") : QStringLiteral("cash");
@@ -253,8 +255,16 @@ struct Till {
                                        .toString();
             if (status != kAwaiting && status != kAwaitingPayment)
                 continue;
+            const qsizetype from = t.told.texts.size();
             page->openDetails(row);
             SaleTill::settle();
+            // Until the back end numbers an order, its details name it by the number and the
+            // reference it is stored under: only there are they no fault.
+            const model::OfflineOrderViewModel& listed = page->ordersModel()->orderAt(row);
+            for (qsizetype i = from; i < t.told.texts.size(); ++i)
+                if (t.told.texts.at(i) == QStringLiteral("Order #") + listed.orderNumber ||
+                    t.told.texts.at(i) == QStringLiteral("Reference #") + listed.orderId)
+                    storedNames[i] = t.told.texts.at(i);
             for (auto* details : t.root->window()->findChildren<view::OfflineOrderDetailsPage*>()) {
                 auto* resume =
                     details->findChild<QPushButton*>(QStringLiteral("continueAwaitingButton"));
@@ -269,6 +279,8 @@ struct Till {
         SaleTill::settle();
         return done;
     }
+    // Which of the told texts were an Offline Orders details page naming its order as stored.
+    std::map<qsizetype, QString> storedNames;
 
     // Online, the cashier does what the till says until nothing of the sale is on screen or
     // awaiting an answer: pays an open card page, pays the sale on screen (Pay Now again), brings
@@ -377,12 +389,24 @@ struct Till {
             problems << QStringLiteral("the sale is still on screen");
         if (!SaleTill::unsyncedRows().isEmpty())
             problems << QStringLiteral("%1 orders wait").arg(SaleTill::unsyncedRows().size());
-        // The Offline Orders list names a waiting order by the id it is stored under; every
-        // message and question names the back end's number or none.
-        for (const QString& text : t.told.texts)
+        // Every message, question and page names the back end's number or none: never an id
+        // the device made.
+        for (qsizetype i = 0; i < t.told.texts.size(); ++i) {
+            const QString& text = t.told.texts.at(i);
+            const auto stored = storedNames.find(i);
+            if (stored != storedNames.end() && stored->second == text)
+                continue;
             for (const QString& dead : kDeadEnds)
-                if (text.contains(dead) && !text.startsWith(QLatin1String("Order #")))
+                if (text.contains(dead))
                     problems << QStringLiteral("told: ") + text;
+        }
+        const QString number = t.order().orderNumber();
+        bool backEnds = number.isEmpty();
+        for (const auto& [local, m] : be.made)
+            backEnds = backEnds || m.number == number;
+        if (!backEnds)
+            problems
+                << QStringLiteral("the sale finished as order %1, not the back end's").arg(number);
         return problems.join(QStringLiteral("; "));
     }
 };
