@@ -11,6 +11,9 @@
 #include "model/money.h"
 #include "providers/order/local_cart_totals.h"
 #include "view/drawer_pages/offline_order_details_page.h"
+#include "view/home/sidebar_drawer.h"
+
+#include <SQLiteCpp/Database.h>
 
 #include <QApplication>
 #include <QTest>
@@ -44,6 +47,16 @@ QString takeOffQuestion(const QString& amount) {
                           "as it was.")
         .arg(amount);
 }
+// Why the cashier may not sign out yet (%1: the amount).
+const QString kUnpaidOnScreen =
+    QStringLiteral("The back end holds the order for the payment of %1, not paid yet. Press Pay "
+                   "Now to finish it before signing out.");
+const QString kUnpaidListed =
+    QStringLiteral("The back end holds the order for the payment of %1, not paid yet. Open it "
+                   "under Offline Orders, press Continue and then Pay Now before signing out.");
+const QString kUnpaidUnreadable =
+    QStringLiteral("The stored orders could not be read, so signing out could lose an unpaid "
+                   "order. Restart the app and sign out again.");
 const QString kAwaiting = QStringLiteral("Awaiting an answer");
 // A sale the back end made whose card page has not paid it, its cart still kept.
 const QString kAwaitingPayment = QStringLiteral("Awaiting payment");
@@ -281,6 +294,53 @@ struct Till {
     }
     // Which of the told texts were an Offline Orders details page naming its order as stored.
     std::map<qsizetype, QString> storedNames;
+
+    // The drawer's Logout, as the cashier taps it: true once signed out; `refusal` is what the
+    // till said instead (empty when it said nothing within the wait).
+    bool signOutFromDrawer(QString* refusal) {
+        QToolButton* menu = nullptr;
+        if (auto* shell = t.root->window()->findChild<view::HomeShell*>();
+            shell && shell->isVisible())
+            menu = shell->menuButton();
+        else if (auto* bar = t.root->window()->findChild<view::BottomNavBarMobile*>())
+            menu = bar->menuButton();
+        if (!menu)
+            return false;
+        menu->click();
+        SaleTill::settle();
+        QPushButton* logout = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (auto* b :
+                     t.root->window()->findChildren<QPushButton*>(QStringLiteral("logoutButton")))
+                    if (b->isVisible())
+                        logout = b;
+                return logout != nullptr;
+            },
+            2000);
+        if (!logout)
+            return false;
+        const qsizetype from = t.told.texts.size();
+        const auto refused = [&] {
+            for (qsizetype i = from; i < t.told.texts.size(); ++i)
+                if (t.told.texts.at(i).startsWith(QLatin1String("The ")))
+                    return t.told.texts.at(i);
+            return QString();
+        };
+        logout->click();
+        (void)QTest::qWaitFor(
+            [&] {
+                return !SharedPrefHelper::getIsSignedIn().value_or(false) || !refused().isEmpty();
+            },
+            8000);
+        SaleTill::settle();
+        *refusal = refused();
+        if (auto* host = t.root->window()->findChild<view::DrawerHost*>();
+            host && host->isVisible())
+            host->close();
+        SaleTill::settle();
+        return !SharedPrefHelper::getIsSignedIn().value_or(false);
+    }
 
     // Online, the cashier does what the till says until nothing of the sale is on screen or
     // awaiting an answer: pays an open card page, pays the sale on screen (Pay Now again), brings
@@ -525,6 +585,75 @@ private slots:
         QVERIFY2(till.followAdvice(method), qPrintable(till.endProblems(method, total)));
         const QString problems = till.endProblems(method, total);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    // Sign-out over an order the back end made and nobody paid: refused with the step that pays
+    // it, wherever the sale is; that step taken, the sale ends as one paid order and the
+    // cashier signs out. An unreadable stored order refuses without losing anything.
+    void signOutNamesTheStepThatPays_data() {
+        testsupport::pairRows({{"sale", {"on screen", "put away", "unreadable stored order"}},
+                               {"method", {"cash", "card"}},
+                               {"width", {"desktop", "phone"}}});
+    }
+    void signOutNamesTheStepThatPays() {
+        QFETCH(PairCase, row);
+        Till till(widthOf(row));
+        SaleTill& t = till.t;
+        // Nothing is made by the first answer: the sign-out's upload makes the order.
+        till.be.first = QStringLiteral("HTTP 500");
+        t.newSaleCart();
+        const QString method = row["method"];
+        QVERIFY(t.payNow(methodCode(method)));
+        t.closePaymentDialogs();
+        t.closeDialogs();
+        QVERIFY(!t.order().onlineCartItems().isEmpty());
+        const QString amount = QStringLiteral("$25.50");
+        if (row.is("sale", "put away")) {
+            QCOMPARE(till.clearOrReset(false), takeOffQuestion(amount));
+            QVERIFY(t.order().onlineCartItems().isEmpty());
+        }
+        if (row.is("sale", "unreadable stored order")) {
+            t.syncFromOfflineOrders();
+            QCOMPARE(int(till.be.made.size()), 1);
+            LocalDatabase::database().executor().sqlite().exec(
+                "UPDATE orders SET total_qty = 'many' WHERE local_cart_id = '" +
+                kSaleCart.toStdString() + "'");
+        }
+
+        QString refusal;
+        QVERIFY(!till.signOutFromDrawer(&refusal));
+        if (row.is("sale", "unreadable stored order")) {
+            QCOMPARE(refusal, kUnpaidUnreadable);
+            // Nothing was forgotten: the sale and its order are still here, after a restart too.
+            t.restart();
+            QVERIFY(SharedPrefHelper::getIsSignedIn().value_or(false));
+            QCOMPARE(int(LocalDatabase::database()
+                             .executor()
+                             .sqlite()
+                             .execAndGet("SELECT COUNT(*) FROM orders WHERE local_cart_id = '" +
+                                         kSaleCart.toStdString() + "'")
+                             .getInt()),
+                     1);
+            QVERIFY(LocalDatabase::getCartHeaderById(kSaleCart).has_value());
+            return;
+        }
+        QCOMPARE(int(till.be.made.size()), 1);
+        if (row.is("sale", "on screen")) {
+            QCOMPARE(refusal, kUnpaidOnScreen.arg(amount));
+        } else {
+            QCOMPARE(refusal, kUnpaidListed.arg(amount));
+            QVERIFY(till.continueAwaiting());
+            QCOMPARE(t.order().currentLocalCartId().value_or(QString()), kSaleCart);
+        }
+        // Pay Now, as the till said.
+        QVERIFY(t.payNow(methodCode(method)));
+        if (method == QLatin1String("card"))
+            QVERIFY2(till.payOpenCardWindow(), qPrintable(t.told.texts.join('|')));
+        t.closePaymentDialogs();
+        t.closeDialogs();
+        const QString problems = till.endProblems(method, QStringLiteral("25.50"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QVERIFY2(till.signOutFromDrawer(&refusal), qPrintable(refusal));
     }
 
     // A cash sale of 25.50 answered HTTP 500; a line removed; the connection lost; Pay Now.
