@@ -591,9 +591,19 @@ private slots:
     // it, wherever the sale is; that step taken, the sale ends as one paid order and the
     // cashier signs out. An unreadable stored order refuses without losing anything.
     void signOutNamesTheStepThatPays_data() {
-        testsupport::pairRows({{"sale", {"on screen", "put away", "unreadable stored order"}},
-                               {"method", {"cash", "card"}},
-                               {"width", {"desktop", "phone"}}});
+        // How the sale is paid at the end hangs on all three of the upload's answer, the
+        // connection and the method: every combination of them.
+        testsupport::strongerRows({{"sale", {"on screen", "put away", "unreadable stored order"}},
+                                   {"upload answer", {"with ids", "without ids"}},
+                                   {"Pay Now", {"online", "connection lost"}},
+                                   {"method", {"cash", "card"}},
+                                   {"width", {"desktop", "phone"}}},
+                                  {3, {"upload answer", "Pay Now", "method"}},
+                                  // An unreadable stored order is never paid from here.
+                                  [](const PairCase& c) {
+                                      return !c.is("sale", "unreadable stored order") ||
+                                             c.is("Pay Now", "online");
+                                  });
     }
     void signOutNamesTheStepThatPays() {
         QFETCH(PairCase, row);
@@ -601,6 +611,7 @@ private slots:
         SaleTill& t = till.t;
         // Nothing is made by the first answer: the sign-out's upload makes the order.
         till.be.first = QStringLiteral("HTTP 500");
+        till.be.uploadsWithoutIds = row.is("upload answer", "without ids");
         t.newSaleCart();
         const QString method = row["method"];
         QVERIFY(t.payNow(methodCode(method)));
@@ -645,12 +656,23 @@ private slots:
             QVERIFY(till.continueAwaiting());
             QCOMPARE(t.order().currentLocalCartId().value_or(QString()), kSaleCart);
         }
-        // Pay Now, as the till said.
+        // Pay Now, as the till said. A card page needs the connection, and says so.
+        const bool lost = row.is("Pay Now", "connection lost");
+        t.setOnline(!lost);
+        t.told.texts.clear();
         QVERIFY(t.payNow(methodCode(method)));
-        if (method == QLatin1String("card"))
-            QVERIFY2(till.payOpenCardWindow(), qPrintable(t.told.texts.join('|')));
         t.closePaymentDialogs();
         t.closeDialogs();
+        if (method == QLatin1String("card")) {
+            if (lost) {
+                QVERIFY2(t.told.saw(OrderProvider::kHeldCardNeedsConnection.arg(amount)),
+                         qPrintable(t.told.texts.join('|')));
+                t.setOnline(true);
+                QVERIFY(t.payNow(methodCode(method)));
+            }
+            QVERIFY2(till.payOpenCardWindow(), qPrintable(t.told.texts.join('|')));
+        }
+        t.setOnline(true);
         const QString problems = till.endProblems(method, QStringLiteral("25.50"));
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         QVERIFY2(till.signOutFromDrawer(&refusal), qPrintable(refusal));
