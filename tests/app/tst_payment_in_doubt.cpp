@@ -12,6 +12,9 @@
 #include "providers/order/local_cart_totals.h"
 #include "view/cart/confirm_dialog_frame.h"
 #include "view/drawer_pages/offline_order_details_page.h"
+#include "view/home/sidebar_drawer.h"
+
+#include <SQLiteCpp/Database.h>
 
 #include <QApplication>
 #include <QTest>
@@ -57,14 +60,26 @@ QString keepForLater(const QString& amount) {
                           "answer, and is sent again as it was once online.")
         .arg(amount);
 }
+// Why the cashier may not sign out yet (%1: the amount).
+const QString kUnpaidOnScreen =
+    QStringLiteral("The back end holds the order for the payment of %1, not paid yet. Press Pay "
+                   "Now to finish it before signing out.");
+const QString kUnpaidListed =
+    QStringLiteral("The back end holds the order for the payment of %1, not paid yet. Open it "
+                   "under Offline Orders, press Continue and then Pay Now before signing out.");
+const QString kUnpaidUnreadable =
+    QStringLiteral("The stored orders could not be read, so signing out could lose an unpaid "
+                   "order. Restart the app and sign out again.");
 const QString kAwaiting = QStringLiteral("Awaiting an answer");
 // A sale the back end made whose card page has not paid it, its cart still kept.
 const QString kAwaitingPayment = QStringLiteral("Awaiting payment");
 // Advice that can finish nothing, or that makes the stale order, and names that are no order's.
-const QStringList kDeadEnds{
-    QStringLiteral("Pay it while online"), QStringLiteral("before it changed"),
-    QStringLiteral("Sync orders and try again"), QStringLiteral("The changed cart was not placed"),
-    QStringLiteral("offline-")};
+const QStringList kDeadEnds{QStringLiteral("Pay it while online"),
+                            QStringLiteral("before it changed"),
+                            QStringLiteral("Sync orders and try again"),
+                            QStringLiteral("The changed cart was not placed"),
+                            QStringLiteral("offline-"),
+                            QStringLiteral("local_")};
 
 QString methodCode(const QString& method) {
     return method == QLatin1String("card") ? QStringLiteral("windcave") : QStringLiteral("cash");
@@ -286,8 +301,16 @@ struct Till {
                                        .toString();
             if (status != kAwaiting && status != kAwaitingPayment)
                 continue;
+            const qsizetype from = t.told.texts.size();
             page->openDetails(row);
             SaleTill::settle();
+            // Until the back end numbers an order, its details name it by the number and the
+            // reference it is stored under: only there are they no fault.
+            const model::OfflineOrderViewModel& listed = page->ordersModel()->orderAt(row);
+            for (qsizetype i = from; i < t.told.texts.size(); ++i)
+                if (t.told.texts.at(i) == QStringLiteral("Order #") + listed.orderNumber ||
+                    t.told.texts.at(i) == QStringLiteral("Reference #") + listed.orderId)
+                    storedNames[i] = t.told.texts.at(i);
             for (auto* details : t.root->window()->findChildren<view::OfflineOrderDetailsPage*>()) {
                 auto* resume =
                     details->findChild<QPushButton*>(QStringLiteral("continueAwaitingButton"));
@@ -301,6 +324,55 @@ struct Till {
         t.closePages();
         SaleTill::settle();
         return done;
+    }
+    // Which of the told texts were an Offline Orders details page naming its order as stored.
+    std::map<qsizetype, QString> storedNames;
+
+    // The drawer's Logout, as the cashier taps it: true once signed out; `refusal` is what the
+    // till said instead (empty when it said nothing within the wait).
+    bool signOutFromDrawer(QString* refusal) {
+        QToolButton* menu = nullptr;
+        if (auto* shell = t.root->window()->findChild<view::HomeShell*>();
+            shell && shell->isVisible())
+            menu = shell->menuButton();
+        else if (auto* bar = t.root->window()->findChild<view::BottomNavBarMobile*>())
+            menu = bar->menuButton();
+        if (!menu)
+            return false;
+        menu->click();
+        SaleTill::settle();
+        QPushButton* logout = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (auto* b :
+                     t.root->window()->findChildren<QPushButton*>(QStringLiteral("logoutButton")))
+                    if (b->isVisible())
+                        logout = b;
+                return logout != nullptr;
+            },
+            2000);
+        if (!logout)
+            return false;
+        const qsizetype from = t.told.texts.size();
+        const auto refused = [&] {
+            for (qsizetype i = from; i < t.told.texts.size(); ++i)
+                if (t.told.texts.at(i).startsWith(QLatin1String("The ")))
+                    return t.told.texts.at(i);
+            return QString();
+        };
+        logout->click();
+        (void)QTest::qWaitFor(
+            [&] {
+                return !SharedPrefHelper::getIsSignedIn().value_or(false) || !refused().isEmpty();
+            },
+            8000);
+        SaleTill::settle();
+        *refusal = refused();
+        if (auto* host = t.root->window()->findChild<view::DrawerHost*>();
+            host && host->isVisible())
+            host->close();
+        SaleTill::settle();
+        return !SharedPrefHelper::getIsSignedIn().value_or(false);
     }
 
     // Online, the cashier does what the till says until nothing of the sale is on screen or
@@ -431,12 +503,24 @@ struct Till {
             problems << QStringLiteral("the sale is still on screen");
         if (!SaleTill::unsyncedRows().isEmpty())
             problems << QStringLiteral("%1 orders wait").arg(SaleTill::unsyncedRows().size());
-        // The Offline Orders list names a waiting order by the id it is stored under; every
-        // message and question names the back end's number or none.
-        for (const QString& text : t.told.texts)
+        // Every message, question and page names the back end's number or none: never an id
+        // the device made.
+        for (qsizetype i = 0; i < t.told.texts.size(); ++i) {
+            const QString& text = t.told.texts.at(i);
+            const auto stored = storedNames.find(i);
+            if (stored != storedNames.end() && stored->second == text)
+                continue;
             for (const QString& dead : kDeadEnds)
-                if (text.contains(dead) && !text.startsWith(QLatin1String("Order #")))
+                if (text.contains(dead))
                     problems << QStringLiteral("told: ") + text;
+        }
+        const QString number = t.order().orderNumber();
+        bool backEnds = number.isEmpty();
+        for (const auto& [local, m] : be.made)
+            backEnds = backEnds || m.number == number;
+        if (!backEnds)
+            problems
+                << QStringLiteral("the sale finished as order %1, not the back end's").arg(number);
         return problems.join(QStringLiteral("; "));
     }
 };
@@ -587,6 +671,97 @@ private slots:
         QVERIFY2(till.followAdvice(method), qPrintable(till.endProblems(method, total)));
         const QString problems = till.endProblems(method, total);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    // Sign-out over an order the back end made and nobody paid: refused with the step that pays
+    // it, wherever the sale is; that step taken, the sale ends as one paid order and the
+    // cashier signs out. An unreadable stored order refuses without losing anything.
+    void signOutNamesTheStepThatPays_data() {
+        // How the sale is paid at the end hangs on all three of the upload's answer, the
+        // connection and the method: every combination of them.
+        testsupport::strongerRows({{"sale", {"on screen", "put away", "unreadable stored order"}},
+                                   {"upload answer", {"with ids", "without ids"}},
+                                   {"Pay Now", {"online", "connection lost"}},
+                                   {"method", {"cash", "card"}},
+                                   {"width", {"desktop", "phone"}}},
+                                  {3, {"upload answer", "Pay Now", "method"}},
+                                  // An unreadable stored order is never paid from here.
+                                  [](const PairCase& c) {
+                                      return !c.is("sale", "unreadable stored order") ||
+                                             c.is("Pay Now", "online");
+                                  });
+    }
+    void signOutNamesTheStepThatPays() {
+        QFETCH(PairCase, row);
+        Till till(widthOf(row));
+        SaleTill& t = till.t;
+        // Nothing is made by the first answer: the sign-out's upload makes the order.
+        till.be.first = QStringLiteral("HTTP 500");
+        till.be.uploadsWithoutIds = row.is("upload answer", "without ids");
+        t.newSaleCart();
+        const QString method = row["method"];
+        QVERIFY(t.payNow(methodCode(method)));
+        t.closePaymentDialogs();
+        t.closeDialogs();
+        QVERIFY(!t.order().onlineCartItems().isEmpty());
+        const QString amount = QStringLiteral("$25.50");
+        if (row.is("sale", "put away")) {
+            QCOMPARE(till.clearOrReset(false), takeOffQuestion(amount));
+            QVERIFY(t.order().onlineCartItems().isEmpty());
+        }
+        if (row.is("sale", "unreadable stored order")) {
+            t.syncFromOfflineOrders();
+            QCOMPARE(int(till.be.made.size()), 1);
+            LocalDatabase::database().executor().sqlite().exec(
+                "UPDATE orders SET total_qty = 'many' WHERE local_cart_id = '" +
+                kSaleCart.toStdString() + "'");
+        }
+
+        QString refusal;
+        QVERIFY(!till.signOutFromDrawer(&refusal));
+        if (row.is("sale", "unreadable stored order")) {
+            QCOMPARE(refusal, kUnpaidUnreadable);
+            // Nothing was forgotten: the sale and its order are still here, after a restart too.
+            t.restart();
+            QVERIFY(SharedPrefHelper::getIsSignedIn().value_or(false));
+            QCOMPARE(int(LocalDatabase::database()
+                             .executor()
+                             .sqlite()
+                             .execAndGet("SELECT COUNT(*) FROM orders WHERE local_cart_id = '" +
+                                         kSaleCart.toStdString() + "'")
+                             .getInt()),
+                     1);
+            QVERIFY(LocalDatabase::getCartHeaderById(kSaleCart).has_value());
+            return;
+        }
+        QCOMPARE(int(till.be.made.size()), 1);
+        if (row.is("sale", "on screen")) {
+            QCOMPARE(refusal, kUnpaidOnScreen.arg(amount));
+        } else {
+            QCOMPARE(refusal, kUnpaidListed.arg(amount));
+            QVERIFY(till.continueAwaiting());
+            QCOMPARE(t.order().currentLocalCartId().value_or(QString()), kSaleCart);
+        }
+        // Pay Now, as the till said. A card page needs the connection, and says so.
+        const bool lost = row.is("Pay Now", "connection lost");
+        t.setOnline(!lost);
+        t.told.texts.clear();
+        QVERIFY(t.payNow(methodCode(method)));
+        t.closePaymentDialogs();
+        t.closeDialogs();
+        if (method == QLatin1String("card")) {
+            if (lost) {
+                QVERIFY2(t.told.saw(OrderProvider::kHeldCardNeedsConnection.arg(amount)),
+                         qPrintable(t.told.texts.join('|')));
+                t.setOnline(true);
+                QVERIFY(t.payNow(methodCode(method)));
+            }
+            QVERIFY2(till.payOpenCardWindow(), qPrintable(t.told.texts.join('|')));
+        }
+        t.setOnline(true);
+        const QString problems = till.endProblems(method, QStringLiteral("25.50"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QVERIFY2(till.signOutFromDrawer(&refusal), qPrintable(refusal));
     }
 
     // A cash sale of 25.50 answered HTTP 500; a line removed; the connection lost; Pay Now.

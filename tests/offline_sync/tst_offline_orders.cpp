@@ -1,6 +1,7 @@
 // The offline orders list over a real SQLite file and the view of one stored order.
 #include "sync_fixture.h"
 
+#include "all_pairs.h"
 #include "test_registry.h"
 
 #include "providers/offline_orders/offline_orders_provider.h"
@@ -146,7 +147,8 @@ private slots:
         const auto rows = [](const QList<model::OfflineOrderViewModel>& list) {
             QStringList out;
             for (const model::OfflineOrderViewModel& order : list)
-                out << order.localOrderId + QLatin1Char(' ') + QString::number(order.amount, 'f', 2);
+                out << order.localOrderId + QLatin1Char(' ') +
+                           QString::number(order.amount, 'f', 2);
             return out;
         };
         QCOMPARE(rows(orders.orders()), listed);
@@ -178,6 +180,88 @@ private slots:
 
         orders.setSyncFilter(OfflineOrderSyncFilter::synced);
         QVERIFY(orders.pendingOrders().isEmpty());
+    }
+
+    // A kept cart whose sale was tried again as a new attempt: its earlier orders, made by the
+    // back end (a card page that ended unpaid, a first order made and then tried again), are
+    // done with; only the attempt the cart links can still be its sale's. The pending list shows
+    // that one while it waits (unsent, unanswered, or made with its sale kept unfinished), and
+    // the sign-out holds back over it alone.
+    void onlyTheCartsLinkedAttemptWaits_data() {
+        testsupport::pairRows(
+            {{"earlier", {"one made", "two made"}},
+             {"linked", {"made and unpaid", "in doubt", "queued offline", "none"}},
+             {"cart", {"lines kept", "emptied", "phone order"}},
+             {"created", {"earlier first", "earlier last"}}});
+    }
+    void onlyTheCartsLinkedAttemptWaits() {
+        QFETCH(testsupport::PairCase, row);
+        SyncFixture f;
+        const QString cart = QStringLiteral("sale-1");
+        const QString attempt = QStringLiteral("attempt-3");
+        QStringList earlier{QStringLiteral("attempt-1")};
+        if (row.is("earlier", "two made"))
+            earlier << QStringLiteral("attempt-2");
+        int serverId = 900;
+        const auto made = [&serverId](const QString& id) {
+            ++serverId;
+            LocalDatabase::markOrderSynced(id, QStringLiteral("S-%1").arg(serverId),
+                                           orderPayload(id), QString::number(serverId));
+        };
+        for (const QString& id : earlier) {
+            queueOrder(id, orderPayload(id), cart);
+            made(id);
+        }
+        const bool linked = !row.is("linked", "none");
+        if (linked) {
+            queueOrder(attempt, orderPayload(attempt), cart);
+            if (row.is("linked", "made and unpaid"))
+                made(attempt);
+        }
+        // The clock may have gone back between the attempts: the last one stored first.
+        const int shift = row.is("created", "earlier last") ? 60 : -60;
+        for (const QString& id : earlier)
+            LocalDatabase::database().executor().sqlite().exec(
+                QStringLiteral("UPDATE orders SET created_at = created_at + %1 WHERE "
+                               "local_order_id = '%2'")
+                    .arg(shift)
+                    .arg(id)
+                    .toStdString());
+
+        model::CartHeaderSnapshot header;
+        header.localCartId = cart;
+        header.status = QStringLiteral("active");
+        header.isPhoneOrder = row.is("cart", "phone order");
+        header.orderCategory = header.isPhoneOrder ? QStringLiteral("phone") : QString();
+        header.hasQueuedOrder = row.is("linked", "queued offline");
+        QList<model::CartItem> lines;
+        if (!row.is("cart", "emptied"))
+            lines << flatWhiteLine();
+        header.itemCount = lines.size();
+        LocalDatabase::saveCartSnapshot(header, lines);
+        LocalDatabase::CartHeaderMeta meta;
+        meta.linkedLocalOrderId = linked ? attempt : QString();
+        if (row.is("linked", "in doubt"))
+            meta.lastError = QStringLiteral("HTTP 500");
+        LocalDatabase::updateCartHeaderMeta(cart, meta);
+
+        // What waits: an attempt not uploaded yet always; one the back end made only while its
+        // sale is kept unfinished here.
+        const bool madeAndKept =
+            row.is("linked", "made and unpaid") && row.is("cart", "lines kept");
+        QStringList waiting;
+        if (linked && (!row.is("linked", "made and unpaid") || madeAndKept))
+            waiting << attempt;
+        OfflineOrdersProvider orders;
+        orders.initialize();
+        QStringList listed;
+        for (const model::OfflineOrderViewModel& order : orders.orders())
+            listed << order.localOrderId;
+        QCOMPARE(listed, waiting);
+        QStringList unpaid;
+        for (const db::Order& order : LocalDatabase::getMadeUnpaidOrders())
+            unpaid << order.localOrderId.value_or(QString());
+        QCOMPARE(unpaid, madeAndKept ? QStringList{attempt} : QStringList{});
     }
 };
 
