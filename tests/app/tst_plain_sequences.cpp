@@ -1210,18 +1210,23 @@ private:
 
     const PlainBackEndOrder& take(const QString& local, const QString& cart, const FakeJson& fields,
                                   const FakeJson& items, const QString& via) {
-        auto found = m_held.find(local);
-        if (found != m_held.end())
-            return found->second;
+        // An order it already holds is answered as it is; its answer may still be the first
+        // the till hears of it.
+        const auto found = m_held.find(local);
+        const bool held = found != m_held.end();
         PlainBackEndOrder o;
-        o.localOrderId = local;
-        o.localCartId = cart;
-        o.orderId = QString::number(700 + int(m_held.size()));
-        o.lines = plainPayloadLines(items);
-        o.totalCents = plainCents(plainJsonText(fields, "grand_total"));
-        o.provider = plainJsonText(fields, "payment_provider");
-        o.via = via;
-        o.sale = saleOf(local, cart);
+        if (held) {
+            o = found->second;
+        } else {
+            o.localOrderId = local;
+            o.localCartId = cart;
+            o.orderId = QString::number(700 + int(m_held.size()));
+            o.lines = plainPayloadLines(items);
+            o.totalCents = plainCents(plainJsonText(fields, "grand_total"));
+            o.provider = plainJsonText(fields, "payment_provider");
+            o.via = via;
+            o.sale = saleOf(local, cart);
+        }
         if (o.sale >= 0) {
             const PlainSale& s = m_sales[o.sale];
             // A sale still open after a lost answer is in doubt: its attempt may have made the
@@ -1238,8 +1243,8 @@ private:
                 if (attempt != m_attempts.end())
                     finish(o.sale, attempt->second.second, QStringLiteral("cash"),
                            attempt->second.first);
-            } else if (via != QLatin1String("Pay Now") && s.end != PlainSale::End::Finished &&
-                       !inDoubt)
+            } else if (!held && via != QLatin1String("Pay Now") &&
+                       s.end != PlainSale::End::Finished && !inDoubt)
                 fail(QStringLiteral("%1 made an order (%2, %3) for sale %4, which the cashier "
                                     "was told %5")
                          .arg(via, plainLinesText(o.lines), plainMoney(o.totalCents))
@@ -1247,7 +1252,7 @@ private:
                          .arg(s.end == PlainSale::End::Cleared ? QStringLiteral("was cleared")
                                                                : QStringLiteral("was not paid")));
         }
-        return m_held.emplace(local, o).first->second;
+        return held ? found->second : m_held.emplace(local, o).first->second;
     }
 
     int saleOf(const QString& localOrderId, const QString& localCartId) const {

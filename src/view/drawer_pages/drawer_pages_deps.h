@@ -55,8 +55,8 @@ struct DrawerPagesDeps {
 };
 
 // Whether bringing the stored cart `localCartId` onto the screen is refused: the sale there
-// waits for its payment's answer or has its card window open, and stays until that ends. The
-// refusal says why.
+// waits for its payment's answer, or the back end holds its order, and stays until that ends.
+// The refusal says why.
 bool refuseOverHeldSale(const DrawerPagesDeps& deps, const QString& localCartId);
 
 } // namespace view

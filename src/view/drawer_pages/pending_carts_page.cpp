@@ -473,6 +473,10 @@ QCoro::Task<void> PendingCartsPage::loadLines(QPointer<PendingCartCard> card, QS
 bool refuseOverHeldSale(const DrawerPagesDeps& deps, const QString& localCartId) {
     if (!deps.order || deps.order->currentLocalCartId() == localCartId)
         return false;
+    // A sale whose card window is open stays in sight in that window, which pays it whatever
+    // is on screen.
+    if (deps.order->salePayment() == cart::SaleIdentity::Payment::BeingPaid)
+        return false;
     const std::optional<QString> held = deps.order->saleHeldText();
     if (!held)
         return false;
