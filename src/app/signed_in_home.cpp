@@ -107,8 +107,11 @@ std::optional<QString> unpaidOrderBeforeSignOut(MyApp& root) {
         qCWarning(lcLogout) << "unpaid orders could not be read:" << error.what();
         return kUnpaidUnreadable;
     }
-    if (unpaid.isEmpty())
-        return std::nullopt;
+    if (unpaid.isEmpty()) {
+        // A cash order the back end holds for the sale on screen is paid, but the sale is not
+        // finished here: the sign-out would leave it on screen with nothing stored behind it.
+        return root.get<OrderProvider>().saleHeldText();
+    }
     const db::Order& first = unpaid.first();
     const model::Json& sent = first.orderDataJson;
     const QString currency = sent.is_object() && sent.contains("currency_sign")

@@ -363,7 +363,10 @@ struct Till {
         logout->click();
         (void)QTest::qWaitFor(
             [&] {
-                return !SharedPrefHelper::getIsSignedIn().value_or(false) || !refused().isEmpty();
+                // Signed out once the cart is emptied too: the flag goes first.
+                return (!SharedPrefHelper::getIsSignedIn().value_or(false) &&
+                        t.order().onlineCartItems().isEmpty()) ||
+                       !refused().isEmpty();
             },
             8000);
         SaleTill::settle();
@@ -718,6 +721,23 @@ private slots:
         }
 
         QString refusal;
+        if (method == QLatin1String("cash")) {
+            // A cash order the back end made is paid: only the sale still on screen holds the
+            // sign-out back, until Pay Now finishes it as that order.
+            if (row.is("sale", "on screen")) {
+                QVERIFY(!till.signOutFromDrawer(&refusal));
+                QCOMPARE(refusal, OrderProvider::kHeldPlaced.arg(amount));
+                t.setOnline(!row.is("Pay Now", "connection lost"));
+                QVERIFY(t.payNow(methodCode(method)));
+                t.closePaymentDialogs();
+                t.closeDialogs();
+                t.setOnline(true);
+            }
+            QVERIFY2(till.signOutFromDrawer(&refusal), qPrintable(refusal));
+            const QString problems = till.endProblems(method, QStringLiteral("25.50"));
+            QVERIFY2(problems.isEmpty(), qPrintable(problems));
+            return;
+        }
         QVERIFY(!till.signOutFromDrawer(&refusal));
         if (row.is("sale", "unreadable stored order")) {
             QCOMPARE(refusal, kUnpaidUnreadable);

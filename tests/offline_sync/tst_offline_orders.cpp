@@ -192,7 +192,8 @@ private slots:
             {{"earlier", {"one made", "two made"}},
              {"linked", {"made and unpaid", "in doubt", "queued offline", "none"}},
              {"cart", {"lines kept", "emptied", "phone order"}},
-             {"created", {"earlier first", "earlier last"}}});
+             {"created", {"earlier first", "earlier last"}},
+             {"method", {"card", "cash"}}});
     }
     void onlyTheCartsLinkedAttemptWaits() {
         QFETCH(testsupport::PairCase, row);
@@ -203,18 +204,25 @@ private slots:
         if (row.is("earlier", "two made"))
             earlier << QStringLiteral("attempt-2");
         int serverId = 900;
-        const auto made = [&serverId](const QString& id) {
+        // Only a card order the back end made waits for its page; a cash one is paid.
+        const bool card = row.is("method", "card");
+        const auto sent = [card](const QString& id) {
+            Json payload = orderPayload(id);
+            payload["payment_provider"] = card ? "windcave" : "cash";
+            return payload;
+        };
+        const auto made = [&serverId, &sent](const QString& id) {
             ++serverId;
-            LocalDatabase::markOrderSynced(id, QStringLiteral("S-%1").arg(serverId),
-                                           orderPayload(id), QString::number(serverId));
+            LocalDatabase::markOrderSynced(id, QStringLiteral("S-%1").arg(serverId), sent(id),
+                                           QString::number(serverId));
         };
         for (const QString& id : earlier) {
-            queueOrder(id, orderPayload(id), cart);
+            queueOrder(id, sent(id), cart);
             made(id);
         }
         const bool linked = !row.is("linked", "none");
         if (linked) {
-            queueOrder(attempt, orderPayload(attempt), cart);
+            queueOrder(attempt, sent(attempt), cart);
             if (row.is("linked", "made and unpaid"))
                 made(attempt);
         }
@@ -248,7 +256,7 @@ private slots:
         // What waits: an attempt not uploaded yet always; one the back end made only while its
         // sale is kept unfinished here.
         const bool madeAndKept =
-            row.is("linked", "made and unpaid") && row.is("cart", "lines kept");
+            row.is("linked", "made and unpaid") && row.is("cart", "lines kept") && card;
         QStringList waiting;
         if (linked && (!row.is("linked", "made and unpaid") || madeAndKept))
             waiting << attempt;
