@@ -17,6 +17,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
@@ -190,6 +191,18 @@ struct Till {
         be.install(t.backend);
     }
 
+    // The window as the cashier sees it, under POS_TEST_OUTPUT when it is set: one picture of
+    // each question and page at each width.
+    void picture(const QString& what) const {
+        const QString folder = qEnvironmentVariable("POS_TEST_OUTPUT");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        QWidget* window = t.root->window();
+        window->grab().save(QDir(folder).filePath(
+            QStringLiteral("in-doubt-%1-%2.png").arg(what).arg(window->width())));
+    }
+
     QPushButton* shownButton(const QString& text) const {
         for (auto* b : t.root->window()->findChildren<QPushButton*>())
             if (b->isVisible() && b->text() == text)
@@ -215,6 +228,7 @@ struct Till {
                     for (auto* label : frame->findChildren<QLabel*>())
                         if (!label->text().isEmpty())
                             asked << label->text();
+                    picture(QStringLiteral("question-") + text.toLower().replace(' ', '-'));
                     b->click();
                     return;
                 }
@@ -265,6 +279,8 @@ struct Till {
             if (label->isVisible() && (label->text().startsWith(QLatin1String("No answer yet")) ||
                                        label->text().startsWith(QLatin1String("Are you sure"))))
                 asked = label->text();
+        if (shownButton(QStringLiteral("Take it off")))
+            picture(reset ? QStringLiteral("reset-question") : QStringLiteral("clear-question"));
         for (const QString& yes : {QStringLiteral("Take it off"), QStringLiteral("Yes")})
             if (QPushButton* b = shownButton(yes)) {
                 b->click();
@@ -286,6 +302,10 @@ struct Till {
                        ->index(row)
                        .data(view::OfflineOrdersListModel::StatusRole)
                        .toString();
+        if (out.contains(kAwaiting))
+            picture(QStringLiteral("offline-orders-awaiting-an-answer"));
+        if (out.contains(kAwaitingPayment))
+            picture(QStringLiteral("offline-orders-awaiting-payment"));
         t.closePages();
         return out;
     }
@@ -315,6 +335,7 @@ struct Till {
                 auto* resume =
                     details->findChild<QPushButton*>(QStringLiteral("continueAwaitingButton"));
                 if (details->isVisible() && resume && resume->isVisible()) {
+                    picture(QStringLiteral("details-") + status.toLower().replace(' ', '-'));
                     resume->click();
                     done = true;
                     break;
@@ -371,6 +392,8 @@ struct Till {
             8000);
         SaleTill::settle();
         *refusal = refused();
+        if (!refusal->isEmpty())
+            picture(QStringLiteral("sign-out-refused"));
         if (auto* host = t.root->window()->findChild<view::DrawerHost*>();
             host && host->isVisible())
             host->close();

@@ -21,6 +21,7 @@
 #include "view/drawer_pages/drawer_pages_style.h"
 #include "view/drawer_pages/offline_order_details_page.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -356,6 +357,10 @@ void OfflineOrdersPage::buildOrdersTab(QWidget* tab) {
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(chipCss());
+        // Wide enough for its name in the chosen chip's heavier weight too.
+        QFont chosen = chip->font();
+        chosen.setWeight(QFont::DemiBold);
+        chip->setMinimumWidth(QFontMetrics(chosen).horizontalAdvance(names.at(i)) + 2 * 16 + 6);
         const OfflineOrderSyncFilter filter = kFilters[i];
         connect(chip, &QPushButton::clicked, this, [this, filter] {
             if (m_deps.offlineOrders)
