@@ -2145,6 +2145,7 @@ const char* const kPlainKeptRuns[] = {
     "a cash sale in doubt made by the sign-out's upload",
     "another saved cart resumed over a cash sale in doubt",
     "a cash sale in doubt made by uploads whose answers were lost",
+    "a card page declined, then a cash attempt in doubt, then Pay Now by card",
 };
 PlainSteps plainKeptRun(int run) {
     const auto pay = [](bool card, PlainReply reply) {
@@ -2200,7 +2201,15 @@ PlainSteps plainKeptRun(int run) {
                 plainKept<PlainOfflineSwitch>(),
                 pay(true, PlainReply::Refused),
                 resume()};
-    default:
+    case 5:
+        return {add(), pay(true, PlainReply::Accepted),
+                plainKept<PlainCardAnswer>([](PlainCardAnswer& c) {
+                    c.which = 0;
+                    c.outcome = 1;
+                    c.retry = false;
+                }),
+                pay(false, PlainReply::TimedOut), pay(true, PlainReply::Dropped)};
+    case 4:
         return {resume(),
                 add(),
                 sync(PlainReply::Dropped),
@@ -2210,6 +2219,7 @@ PlainSteps plainKeptRun(int run) {
                 pay(false, PlainReply::Accepted),
                 tables(false)};
     }
+    return {};
 }
 
 class TestPlainSequences : public QObject {

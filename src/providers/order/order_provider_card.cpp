@@ -5,6 +5,7 @@
 #include "api/api_client.h"
 #include "data/kiosk_mode_store.h"
 #include "data/local_database.h"
+#include "database/tables/orders_table.h"
 #include "model/money.h"
 #include "platform/device_info.h"
 #include "providers/customer_info/customer_info_provider.h"
@@ -374,6 +375,11 @@ void OrderProvider::onCardWindowClosed(const std::shared_ptr<PaymentLaunch>& lau
 
 QCoro::Task<bool> OrderProvider::resumeUnpaidCardPayment(const PlaceOrderOptions& options) {
     if (options.skipWindcaveLaunch || !m_card || !m_card->unpaid)
+        co_return false;
+    // A later attempt went out for the sale after that page ended: the sale is that attempt's
+    // now, and is paid as it went.
+    if (const std::optional<db::Order> attempt = saleAttempt();
+        attempt && !cardAttemptEndedUnpaid(*attempt))
         co_return false;
     const QString code = !m_selectedPaymentOptionCode.isEmpty()
                              ? m_selectedPaymentOptionCode
