@@ -264,6 +264,9 @@ struct PlainSale {
     OrderCategory category = OrderCategory::dinein;
     // Attempts that went out and got no answer that settles them.
     bool inDoubt = false;
+    // The local order id of its cash attempt an upload made while the sale was on screen, the
+    // till told: the sale is paid once it leaves the screen that way.
+    QString madeOnScreen;
     qint64 takenCents = 0;
     QStringList takenBy; // "card" or "cash", one per payment
     PlainLines paidLines;
@@ -488,7 +491,10 @@ public:
         if (sale >= 0 && wentOut && !plainSettles(reply) && reply != PlainReply::Refused &&
             reply != PlainReply::RefusedNoMsg && reply != PlainReply::Http4xx)
             m_sales[sale].inDoubt = true;
-        if (sale >= 0 && wentOut && plainSettles(reply))
+        // Made, or refused outright (nothing made): either answer settles what went out.
+        if (sale >= 0 && wentOut &&
+            (plainSettles(reply) || reply == PlainReply::Refused ||
+             reply == PlainReply::RefusedNoMsg || reply == PlainReply::Http4xx))
             m_sales[sale].inDoubt = false;
         if (m_pages.size() > windowsBefore) {
             m_note += QStringLiteral(" [card page opened]");
@@ -1127,6 +1133,15 @@ private:
             3000);
         waitTables();
         settle();
+        // A cash sale the till was told an upload made is paid: a fresh till need not show it.
+        noteScreen();
+        for (auto& [id, sale] : m_sales) {
+            if (sale.end != PlainSale::End::Open || sale.madeOnScreen.isEmpty() || id == m_current)
+                continue;
+            const auto attempt = m_attempts.find(sale.madeOnScreen);
+            if (attempt != m_attempts.end())
+                finish(id, attempt->second.second, QStringLiteral("cash"), attempt->second.first);
+        }
     }
 
     void waitTables() {
@@ -1243,6 +1258,9 @@ private:
                 if (attempt != m_attempts.end())
                     finish(o.sale, attempt->second.second, QStringLiteral("cash"),
                            attempt->second.first);
+            } else if (via != QLatin1String("Pay Now") && inDoubt &&
+                       o.provider != QLatin1String("windcave") && plainSettles(m_syncAnswer)) {
+                m_sales[o.sale].madeOnScreen = local;
             } else if (!held && via != QLatin1String("Pay Now") &&
                        s.end != PlainSale::End::Finished && !inDoubt)
                 fail(QStringLiteral("%1 made an order (%2, %3) for sale %4, which the cashier "
@@ -1283,6 +1301,10 @@ private:
                 fail(QStringLiteral("the paid sale %1 is on screen to be paid again (%2)")
                          .arg(known)
                          .arg(plainLinesText(lines)));
+                m_current = known;
+            } else if (k.end == PlainSale::End::Cleared) {
+                // A cleared cart stays under Saved carts: resumed, it is that sale again.
+                m_sales[known].end = PlainSale::End::Open;
                 m_current = known;
             } else if (!currentOpen) {
                 // New lines under the id of a sale that is over: a sale of their own.
@@ -2146,6 +2168,7 @@ const char* const kPlainKeptRuns[] = {
     "another saved cart resumed over a cash sale in doubt",
     "a cash sale in doubt made by uploads whose answers were lost",
     "a card page declined, then a cash attempt in doubt, then Pay Now by card",
+    "a card page paid while a saved cart is on screen",
 };
 PlainSteps plainKeptRun(int run) {
     const auto pay = [](bool card, PlainReply reply) {
@@ -2209,6 +2232,17 @@ PlainSteps plainKeptRun(int run) {
                     c.retry = false;
                 }),
                 pay(false, PlainReply::TimedOut), pay(true, PlainReply::Dropped)};
+    case 6:
+        return {plainKept<PlainAddLine>([](PlainAddLine& c) { c.dish = 1; }),
+                plainKept<PlainClear>(),
+                add(),
+                pay(true, PlainReply::Accepted),
+                resume(),
+                plainKept<PlainCardAnswer>([](PlainCardAnswer& c) {
+                    c.which = 0;
+                    c.outcome = 0;
+                    c.retry = false;
+                })};
     case 4:
         return {resume(),
                 add(),

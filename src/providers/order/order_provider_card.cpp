@@ -310,6 +310,15 @@ void OrderProvider::onCardResult(const std::shared_ptr<PaymentLaunch>& launch,
             clearVariablesForNewItem();
             clearVariablesAfterOrderPlacement();
         }
+    } else if (!launch->localCartId.isEmpty() &&
+               launch->localCartId != m_sale.id().value_or(QString())) {
+        // The sale paid is off the screen: its stored cart goes too, or it would wait to be
+        // paid again.
+        try {
+            LocalDatabase::deleteCartSnapshot(launch->localCartId);
+        } catch (const std::exception& error) {
+            qCWarning(lcCard) << "paid sale's cart not removed:" << error.what();
+        }
     }
     m_feedback.playSound(feedback::Sound::Success);
     m_feedback.showMsg(card::kPaid, feedback::kSuccessGreen);
