@@ -2169,6 +2169,9 @@ const char* const kPlainKeptRuns[] = {
     "a cash sale in doubt made by uploads whose answers were lost",
     "a card page declined, then a cash attempt in doubt, then Pay Now by card",
     "a card page paid while a saved cart is on screen",
+    "an upload dropped over a card sale in doubt",
+    "an upload timed out over a card sale in doubt",
+    "an upload answered unreadably over a card sale in doubt",
 };
 PlainSteps plainKeptRun(int run) {
     const auto pay = [](bool card, PlainReply reply) {
@@ -2191,8 +2194,8 @@ PlainSteps plainKeptRun(int run) {
         return plainKept<PlainTableLists>([=](PlainTableLists& c) { c.fromDrawer = fromDrawer; });
     };
     const auto resume = [] { return plainKept<PlainResume>([](PlainResume& c) { c.which = 0; }); };
-    switch (run) {
-    case 0:
+    // A card sale in doubt over a restart, its page opened by Pay Now, then an upload that fails.
+    const auto failedUpload = [&](PlainReply upload) -> PlainSteps {
         return {plainKept<PlainLoadStored>(),
                 plainKept<PlainOfflineSwitch>(),
                 lostThenRestart(true, PlainReply::Unreadable),
@@ -2201,7 +2204,17 @@ PlainSteps plainKeptRun(int run) {
                     c.reply = PlainReply::Accepted;
                 }),
                 tables(false),
-                sync(PlainReply::Http500)};
+                sync(upload)};
+    };
+    switch (run) {
+    case 0:
+        return failedUpload(PlainReply::Http500);
+    case 7:
+        return failedUpload(PlainReply::Dropped);
+    case 8:
+        return failedUpload(PlainReply::TimedOut);
+    case 9:
+        return failedUpload(PlainReply::Unreadable);
     case 1:
         return {plainKept<PlainLoadStored>(),
                 plainKept<PlainLostThenOffline>([](PlainLostThenOffline& c) {

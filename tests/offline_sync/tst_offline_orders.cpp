@@ -188,12 +188,14 @@ private slots:
     // that one while it waits (unsent, unanswered, or made with its sale kept unfinished), and
     // the sign-out holds back over it alone.
     void onlyTheCartsLinkedAttemptWaits_data() {
-        testsupport::pairRows(
+        // Whether the made attempt waits hangs on all three of its link, its cart and its method.
+        testsupport::strongerRows(
             {{"earlier", {"one made", "two made"}},
              {"linked", {"made and unpaid", "in doubt", "queued offline", "none"}},
              {"cart", {"lines kept", "emptied", "phone order"}},
              {"created", {"earlier first", "earlier last"}},
-             {"method", {"card", "cash"}}});
+             {"method", {"card", "cash"}}},
+            {3, {"linked", "cart", "method"}});
     }
     void onlyTheCartsLinkedAttemptWaits() {
         QFETCH(testsupport::PairCase, row);
@@ -206,9 +208,10 @@ private slots:
         int serverId = 900;
         // Only a card order the back end made waits for its page; a cash one is paid.
         const bool card = row.is("method", "card");
-        const auto sent = [card](const QString& id) {
+        const auto sent = [card, &cart](const QString& id) {
             Json payload = orderPayload(id);
             payload["payment_provider"] = card ? "windcave" : "cash";
+            payload["local_cart_id"] = cart.toStdString();
             return payload;
         };
         const auto made = [&serverId, &sent](const QString& id) {
@@ -266,6 +269,11 @@ private slots:
         for (const model::OfflineOrderViewModel& order : orders.orders())
             listed << order.localOrderId;
         QCOMPARE(listed, waiting);
+        // What the list says of the linked attempt: only a card order made waits for payment.
+        if (const auto row = LocalDatabase::database().ordersDao().getOrderByLocalOrderId(attempt);
+            row && row->synced)
+            QCOMPARE(model::OfflineOrderViewModel::fromOrder(*row).statusLabel(),
+                     madeAndKept ? QStringLiteral("Awaiting payment") : QStringLiteral("Synced"));
         QStringList unpaid;
         for (const db::Order& order : LocalDatabase::getMadeUnpaidOrders())
             unpaid << order.localOrderId.value_or(QString());
