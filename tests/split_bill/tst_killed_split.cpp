@@ -69,6 +69,16 @@ private slots:
         QVERIFY(listed(PlacementFixture::kCartId));
         QVERIFY(f.order().loadCartLocally(PlacementFixture::kCartId));
         f.chooseCash();
+        if (sentBefore > 0) {
+            // Its answer never reached the till: offline, the refusal says the placement is
+            // kept as it went and goes again once online.
+            f.offlineMode = true;
+            QVERIFY(!await(f.order().prepareSplitPaymentLaunch()));
+            const QString offline = f.feedback.lastMessage();
+            QVERIFY2(offline.contains(QLatin1String("sent again once online")),
+                     qPrintable(offline));
+            f.offlineMode = false;
+        }
         const auto ctx = await(f.order().prepareSplitPaymentLaunch());
         if (sentBefore > 0) {
             // The placement went out with every share: the split does not reopen over it, and
