@@ -85,9 +85,9 @@ struct SaleTill : phonetest::PhoneTill {
     }
 
     // The cashier's own cart on screen: 2 x 10.00 and 1 x 5.50, 25.50 in all.
-    void newSaleCart() {
+    void newSaleCart(const QString& cartId = kSaleCart) {
         model::CartHeaderSnapshot header;
-        header.localCartId = kSaleCart;
+        header.localCartId = cartId;
         header.orderCategory = QStringLiteral("dinein");
         header.status = QStringLiteral("active");
         QList<model::CartItem> lines;
@@ -102,14 +102,14 @@ struct SaleTill : phonetest::PhoneTill {
                       QStringLiteral("|Regular|1");
             l.qty = QString::fromLatin1(qty);
             l.totalPrice = QString::fromLatin1(total);
-            l.localCartId = kSaleCart;
-            l.localLineId = kSaleCart + QLatin1Char('-') + l.itemId;
+            l.localCartId = cartId;
+            l.localLineId = cartId + QLatin1Char('-') + l.itemId;
             lines << l;
         }
         // As the till stores a cart: the header counts its lines.
         header.itemCount = cart::cartItemCount(lines);
         LocalDatabase::saveCartSnapshot(header, lines);
-        QVERIFY(order().loadCartLocally(kSaleCart));
+        QVERIFY(order().loadCartLocally(cartId));
         settle();
     }
 

@@ -309,7 +309,8 @@ struct Till {
         t.closePages();
         return out;
     }
-    bool continueAwaiting() {
+    // `onlyCart`: Continue on that sale's entry alone.
+    bool continueAwaiting(const QString& onlyCart = QString()) {
         auto* page = new view::OfflineOrdersPage(app::drawerPagesDeps(*t.root));
         t.root->navigator().push(page);
         (void)QTest::qWaitFor([page] { return page->ordersModel()->rowCount() > 0; }, 1500);
@@ -320,6 +321,8 @@ struct Till {
                                        .data(view::OfflineOrdersListModel::StatusRole)
                                        .toString();
             if (status != kAwaiting && status != kAwaitingPayment)
+                continue;
+            if (!onlyCart.isEmpty() && page->ordersModel()->orderAt(row).localCartId != onlyCart)
                 continue;
             const qsizetype from = t.told.texts.size();
             page->openDetails(row);
@@ -805,6 +808,47 @@ private slots:
         const QString problems = till.endProblems(method, QStringLiteral("25.50"));
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         QVERIFY2(till.signOutFromDrawer(&refusal), qPrintable(refusal));
+    }
+
+    // A sale in doubt taken off the screen, and another sale on screen: Continue from Offline
+    // Orders brings the first back only beside an open card window, which keeps its own sale in
+    // sight; over a sale in doubt it is refused, naming why, and that sale stays.
+    void continueWaitsForTheSaleOnScreen_data() {
+        testsupport::strongerRows({{"on screen", {"in doubt", "card window open"}},
+                                   {"put away", {"cash", "card"}},
+                                   {"width", {"desktop", "phone"}}},
+                                  {3, {"on screen", "put away", "width"}});
+    }
+    void continueWaitsForTheSaleOnScreen() {
+        QFETCH(PairCase, row);
+        Till till(widthOf(row));
+        SaleTill& t = till.t;
+        till.be.first = QStringLiteral("HTTP 500");
+        t.newSaleCart();
+        QVERIFY(t.payNow(methodCode(row["put away"])));
+        t.closePaymentDialogs();
+        t.closeDialogs();
+        QCOMPARE(till.clearOrReset(false), takeOffQuestion(QStringLiteral("$25.50")));
+        const QString other = QStringLiteral("own-2");
+        t.newSaleCart(other);
+        const bool inDoubt = row.is("on screen", "in doubt");
+        if (inDoubt) {
+            till.be.first = QStringLiteral("HTTP 500");
+            till.be.firstGone = false;
+        }
+        QVERIFY(t.payNow(methodCode(inDoubt ? QStringLiteral("cash") : QStringLiteral("card"))));
+        t.closePaymentDialogs();
+        t.closeDialogs();
+        QCOMPARE(t.order().currentLocalCartId().value_or(QString()), other);
+        t.told.texts.clear();
+        QVERIFY(till.continueAwaiting(kSaleCart));
+        if (inDoubt) {
+            QCOMPARE(t.order().currentLocalCartId().value_or(QString()), other);
+            QVERIFY2(t.told.saw(heldInDoubt(QStringLiteral("$25.50"))),
+                     qPrintable(t.told.texts.join('|')));
+        } else {
+            QCOMPARE(t.order().currentLocalCartId().value_or(QString()), kSaleCart);
+        }
     }
 
     // A cash sale of 25.50 answered HTTP 500; a line removed; the connection lost; Pay Now.
