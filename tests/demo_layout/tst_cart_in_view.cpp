@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace {
 
@@ -196,12 +197,16 @@ void priceLocalDeductions(testsupport::FakeBackend& backend) {
             {{"can_apply", true}, {"redeem_value_one_point", 0.05}, {"discount_amount", 5}}));
 }
 
-// How many of the widgets lie whole in what the scroll area shows.
-template <typename Line>
-int wholeLines(const QAbstractScrollArea* area, const QList<Line*>& lines) {
+// How many of the widgets lie whole in what the scroll area shows (a line drawn anew since it
+// was found is not one of them).
+int wholeLines(const QAbstractScrollArea* area, const QList<QPointer<QWidget>>& lines) {
+    if (!area)
+        return 0;
     const QWidget* viewport = area->viewport();
     int whole = 0;
-    for (const Line* line : lines) {
+    for (const QPointer<QWidget>& line : lines) {
+        if (!line)
+            continue;
         const QRect placed(line->mapTo(viewport, QPoint(0, 0)), line->size());
         if (line->isVisible() && viewport->rect().contains(placed))
             ++whole;
@@ -519,12 +524,14 @@ private slots:
             order.setVoucherController(QStringLiteral("SUMMER-WEEKEND-2026"));
         QTRY_COMPARE(order.onlineCartItems().size(), qsizetype(lines));
 
-        // The panel that shows the cart at this size.
-        QWidget* panel = nullptr;
-        QAbstractScrollArea* lineArea = nullptr;
-        QList<QWidget*> lineWidgets;
-        QWidget* total = nullptr;
-        QWidget* action = nullptr;
+        // The panel that shows the cart at this size. A change that lands late (a reply, a
+        // reprice) draws its lines and its foot anew under any wait below: what was found is
+        // held weakly and found again before it is used.
+        QPointer<QWidget> panel;
+        QPointer<QAbstractScrollArea> lineArea;
+        QList<QPointer<QWidget>> lineWidgets;
+        QPointer<QWidget> total;
+        QPointer<QWidget> action;
         const auto find = [&] {
             panel = nullptr;
             lineWidgets.clear();
@@ -566,11 +573,17 @@ private slots:
             return lineWidgets.size() == lines && lineArea && total && action &&
                    total->isVisible() && action->isVisible();
         };
+        // The rows the desktop or phone panel shows now, none while it is not found.
+        const auto panelRows = [&find, &panel]() -> std::optional<QList<cartpanel::TotalsRow>> {
+            if (!find())
+                return std::nullopt;
+            return static_cast<view::CartPanelBase*>(panel.data())->totalsRows();
+        };
         QTRY_VERIFY2(find(), qPrintable(row.name()));
         // Once the panel shows the rows the cart gives (drawn anew, its parts are found again).
         if (!retail) {
-            QTRY_COMPARE(static_cast<view::CartPanelBase*>(panel)->totalsRows(),
-                         cartpanel::totalsRows(cartpanel::totalsInputOf(order), phone));
+            QTRY_COMPARE(panelRows(), std::optional(cartpanel::totalsRows(
+                                          cartpanel::totalsInputOf(order), phone)));
             QTRY_VERIFY2(find(), qPrintable(row.name()));
         }
 
@@ -586,10 +599,10 @@ private slots:
         // The lines keep room for whole lines beside the foot, before anything is scrolled.
         if (!phone) {
             const int wanted = std::min(lines, size.width() >= 1280 ? 3 : 2);
-            QTRY_VERIFY2(wholeLines(lineArea, lineWidgets) >= wanted,
+            QTRY_VERIFY2(find() && wholeLines(lineArea, lineWidgets) >= wanted,
                          qPrintable(QStringLiteral("%1 whole lines in %2 px, %3 wanted")
                                         .arg(wholeLines(lineArea, lineWidgets))
-                                        .arg(lineArea->viewport()->height())
+                                        .arg(lineArea ? lineArea->viewport()->height() : -1)
                                         .arg(wanted)));
         }
 
@@ -618,6 +631,7 @@ private slots:
                 markedHere << widget;
             ui::markMustStayInView(widget);
         };
+        QTRY_VERIFY2(find(), qPrintable(row.name()));
         mark(total);
         mark(action);
         if (!phone) {
@@ -644,8 +658,10 @@ private slots:
                                  [money](const auto& each) { return each.money == money; }))
                     continue;
                 QPushButton* remove = nullptr;
-                const auto found = [&remove, &text, panel, window] {
+                const auto found = [&remove, &text, &find, &panel, window] {
                     remove = nullptr;
+                    if (!find())
+                        return false;
                     for (QPushButton* button : panel->findChildren<QPushButton*>())
                         if (button->text() == text && button->isVisibleTo(window))
                             remove = button;
@@ -720,14 +736,18 @@ private slots:
         // Every price row the cart gives sits above Total, in the cart's order, whole and apart.
         {
             QList<cartpanel::TotalsRow> rows;
-            QWidget* holder = panel;
+            // What holds the price rows, found again on each look.
+            const auto holder = [&find, &panel, window, retail]() -> QWidget* {
+                if (!find())
+                    return nullptr;
+                return retail ? window->findChild<QWidget*>(QStringLiteral("retailBottomBar"))
+                              : panel.data();
+            };
             if (retail) {
                 rows = retail::totalsRows(cartpanel::totalsInputOf(order));
-                holder = window->findChild<QWidget*>(QStringLiteral("retailBottomBar"));
-                QVERIFY(holder);
             } else {
                 rows = cartpanel::totalsRows(cartpanel::totalsInputOf(order), phone);
-                QTRY_COMPARE(static_cast<view::CartPanelBase*>(panel)->totalsRows(), rows);
+                QTRY_COMPARE(panelRows(), std::optional(rows));
             }
             QStringList labels;
             for (const cartpanel::TotalsRow& each : rows)
@@ -736,8 +756,12 @@ private slots:
             // The deductions the row names are among them.
             if (d.voucherApplied || d.pointsRedeemed || d.discount)
                 QVERIFY2(labels.size() >= 2, qPrintable(labels.join(QLatin1Char('|'))));
-            QTRY_VERIFY2(priceRowBreaks(holder, rows).isEmpty(),
-                         qPrintable(priceRowBreaks(holder, rows).join(QLatin1Char('\n'))));
+            const auto rowBreaks = [&holder, &rows] {
+                QWidget* shown = holder();
+                return shown ? priceRowBreaks(shown, rows)
+                             : QStringList{QStringLiteral("the price rows are not shown")};
+            };
+            QTRY_VERIFY2(rowBreaks().isEmpty(), qPrintable(rowBreaks().join(QLatin1Char('\n'))));
             for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>())
                 area->verticalScrollBar()->setValue(0);
         }
@@ -747,11 +771,15 @@ private slots:
         if (!retail && !onServer) {
             QVERIFY(order.updateCartItemQuantityLocally(order.onlineCartItems().first().rowId, 3));
             QStringList stale;
-            const auto drawn = [&stale, &order, panel, phone] {
+            const auto drawn = [&stale, &order, &find, &panel, phone] {
+                stale.clear();
+                if (!find()) {
+                    stale << QStringLiteral("the cart is not shown");
+                    return false;
+                }
                 const QList<cartpanel::TotalsRow> now =
                     cartpanel::totalsRows(cartpanel::totalsInputOf(order), phone);
                 const auto shown = shownAmounts(panel, now);
-                stale.clear();
                 for (const cartpanel::TotalsRow& each : now)
                     if (each.kind == cartpanel::TotalsRow::Row &&
                         std::none_of(shown.cbegin(), shown.cend(),
@@ -952,7 +980,6 @@ private slots:
         if (const QString folder = qEnvironmentVariable("POS_TEST_OUTPUT"); !folder.isEmpty())
             window->grab().save(folder + QStringLiteral("/demo_layout/retail %1.png")
                                              .arg(QString::fromLatin1(QTest::currentDataTag())));
-        auto* bar = window->findChild<QWidget*>(QStringLiteral("retailBottomBar"));
         // The bar marks the button that takes the cart to payment, and only it.
         QStringList marked;
         for (const QWidget* widget : window->findChildren<QWidget*>())
@@ -962,9 +989,13 @@ private slots:
         // Every control whole in the bar, each once (an old column left in the bar shows them
         // twice), once the bar has taken the height its new content asks for.
         int controls = 0;
-        const auto barBreaks = [window, bar, &controls] {
+        const auto barBreaks = [window, &controls] {
             QStringList out;
             controls = 0;
+            // Found on each look: a reply landing under the wait draws the bar anew.
+            const QWidget* bar = window->findChild<QWidget*>(QStringLiteral("retailBottomBar"));
+            if (!bar)
+                return QStringList{QStringLiteral("no bottom bar")};
             const QRect barRect(bar->mapTo(window, QPoint(0, 0)), bar->size());
             if (!window->rect().contains(barRect))
                 out << QStringLiteral("the bar reaches past the window");
@@ -998,6 +1029,8 @@ private slots:
         };
         QTRY_VERIFY2(barBreaks().isEmpty(), qPrintable(barBreaks().join(QLatin1Char('\n'))));
         QVERIFY(controls >= (customer ? 8 : 6)); // inputs and their buttons, Reset ... Split
+        const QWidget* bar = window->findChild<QWidget*>(QStringLiteral("retailBottomBar"));
+        QVERIFY(bar);
         for (const QAbstractScrollArea* area : bar->findChildren<QAbstractScrollArea*>())
             QVERIFY2(!area->verticalScrollBar()->isVisible(), "the bar scrolls");
     }

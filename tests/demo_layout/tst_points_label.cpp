@@ -100,11 +100,14 @@ private slots:
                     return whole.trimmed() == text ? label : nullptr;
                 };
                 QTRY_VERIFY2(shownLabel(), qPrintable(at + QStringLiteral(": no points label")));
-                QLabel* label = shownLabel();
                 QTRY_VERIFY2(breaksOf(window, size, QStringLiteral("pointsLabel")).isEmpty(),
                              qPrintable(at + QLatin1Char('\n') +
                                         breaksOf(window, size, QStringLiteral("pointsLabel"))
                                             .join(QLatin1Char('\n'))));
+                // Found again after the wait: a reply landing under it draws the bar anew.
+                QLabel* label = nullptr;
+                QTRY_VERIFY2((label = shownLabel()) != nullptr,
+                             qPrintable(at + QStringLiteral(": no points label")));
                 const QStringList lines = label->text().split(QLatin1Char('\n'));
                 QVERIFY2(lines.size() <= 2, qPrintable(at));
                 // What fits is shown whole; what does not keeps a readable start.
@@ -117,13 +120,15 @@ private slots:
                 if (phone)
                     continue;
                 // The totals keep their half of the bar, and the total shows whole.
-                QWidget* totals = shownNamed(window, QStringLiteral("retailTotals"));
-                QWidget* actions = shownNamed(window, QStringLiteral("retailActions"));
-                QVERIFY2(totals && actions, qPrintable(at));
-                QTRY_VERIFY2(std::abs(totals->width() - actions->width()) <= 2,
+                const auto widthOf = [window](const char* name) {
+                    QWidget* shown = shownNamed(window, QString::fromLatin1(name));
+                    return shown ? shown->width() : -1;
+                };
+                QTRY_VERIFY2(widthOf("retailTotals") > 0 && widthOf("retailActions") > 0 &&
+                                 std::abs(widthOf("retailTotals") - widthOf("retailActions")) <= 2,
                              qPrintable(at + QStringLiteral(": totals %1 px, actions %2 px")
-                                                 .arg(totals->width())
-                                                 .arg(actions->width())));
+                                                 .arg(widthOf("retailTotals"))
+                                                 .arg(widthOf("retailActions"))));
                 QVERIFY2(breaksOf(window, size, QStringLiteral("retailTotalValue")).isEmpty(),
                          qPrintable(at + QLatin1Char('\n') +
                                     breaksOf(window, size, QStringLiteral("retailTotalValue"))
