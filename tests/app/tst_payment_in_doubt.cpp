@@ -9,7 +9,9 @@
 #include "all_pairs.h"
 #include "data/shared_pref_helper.h"
 #include "model/money.h"
+#include "providers/offline_orders/offline_orders_provider.h"
 #include "providers/order/local_cart_totals.h"
+#include "sample_cart_line.h"
 #include "view/cart/confirm_dialog_frame.h"
 #include "view/drawer_pages/offline_order_details_page.h"
 #include "view/home/sidebar_drawer.h"
@@ -71,6 +73,10 @@ const QString kUnpaidListed =
 const QString kUnpaidUnreadable =
     QStringLiteral("The stored orders could not be read, so signing out could lose an unpaid "
                    "order. Restart the app and sign out again.");
+// Why the sign-out's upload leaves orders waiting: none it could send, or some it could not.
+const QString kNothingToUpload = QStringLiteral("No offline orders to sync.");
+const QString kLeftWaiting = QStringLiteral("Could not sync pending orders. Please try again.");
+const QStringList kUploadRefusals{kNothingToUpload, kLeftWaiting};
 const QString kAwaiting = QStringLiteral("Awaiting an answer");
 // A sale the back end made whose card page has not paid it, its cart still kept.
 const QString kAwaitingPayment = QStringLiteral("Awaiting payment");
@@ -380,7 +386,8 @@ struct Till {
         const qsizetype from = t.told.texts.size();
         const auto refused = [&] {
             for (qsizetype i = from; i < t.told.texts.size(); ++i)
-                if (t.told.texts.at(i).startsWith(QLatin1String("The ")))
+                if (t.told.texts.at(i).startsWith(QLatin1String("The ")) ||
+                    kUploadRefusals.contains(t.told.texts.at(i)))
                     return t.told.texts.at(i);
             return QString();
         };
@@ -569,6 +576,51 @@ const QStringList kNextSteps{QStringLiteral("Pay Now again"),
                              QStringLiteral("offline then Cancel"),
                              QStringLiteral("Sync"),
                              QStringLiteral("sign-out")};
+
+// A stored order as the till keeps it: its request, paid with `method` for `total`; made by the
+// back end when `made`; and when `kept`, its sale's cart kept here with its lines, linked to it.
+void storeTillOrder(const QString& id, const QString& method, const QString& total, bool made,
+                    bool kept) {
+    const QString cart = id + QStringLiteral("-cart");
+    FakeJson sent = FakeJson::object();
+    sent["local_order_id"] = id.toStdString();
+    sent["local_cart_id"] = cart.toStdString();
+    sent["currency_sign"] = "$";
+    sent["payment_provider"] = method.toStdString();
+    sent["grand_total"] = total.toStdString();
+    sent["total_w_tax"] = total.toStdString();
+    sent["transaction_type"] = "pickup";
+    sent["items"] =
+        FakeJson::array({FakeJson{{"item_id", "42"}, {"qty", "1"}, {"price", "4.5|Regular|1"}}});
+    LocalDatabase::OrderSnapshot order;
+    order.localOrderId = id;
+    order.localCartId = cart;
+    order.currencySign = QStringLiteral("$");
+    order.orderType = QStringLiteral("pickup");
+    order.orderCategory = QStringLiteral("takeaway");
+    order.customer = QStringLiteral("Walk-in");
+    order.status = QStringLiteral("queued");
+    order.totalWithTax = total;
+    order.payload = sent;
+    LocalDatabase::saveOrUpdateOrderSnapshot(order);
+    if (made)
+        LocalDatabase::markOrderSynced(id, QStringLiteral("N-") + id, sent,
+                                       QStringLiteral("server-") + id);
+    if (!kept)
+        return;
+    model::CartHeaderSnapshot header;
+    header.localCartId = cart;
+    header.status = QStringLiteral("active");
+    model::CartItem line = synctest::flatWhiteLine();
+    line.localCartId = cart;
+    line.localLineId = cart + QStringLiteral("-42");
+    QList<model::CartItem> lines{line};
+    header.itemCount = int(lines.size());
+    LocalDatabase::saveCartSnapshot(header, lines);
+    LocalDatabase::CartHeaderMeta meta;
+    meta.linkedLocalOrderId = id;
+    LocalDatabase::updateCartHeaderMeta(cart, meta);
+}
 
 int widthOf(const PairCase& row) {
     return row.is(QStringLiteral("width"), QStringLiteral("phone")) ? 400 : 1280;
@@ -808,6 +860,152 @@ private slots:
         const QString problems = till.endProblems(method, QStringLiteral("25.50"));
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         QVERIFY2(till.signOutFromDrawer(&refusal), qPrintable(refusal));
+    }
+
+    // A stored order whose request the file holds damaged, beside the others: Offline Orders
+    // still lists every order that waits, and the sign-out still names the one unpaid or goes
+    // ahead. A request that does not read names no method, so its order is not taken for an
+    // unpaid card order; one not uploaded yet still waits. Reading changes nothing stored.
+    void damagedStoredRequestHidesNothing_data() {
+        testsupport::strongerRows(
+            {{"damaged order",
+              {"synced cash", "synced card", "synced card awaiting payment", "unsynced"}},
+             {"stored request",
+              {"malformed text", "empty string", "valid JSON without a provider", "valid JSON"}},
+             {"read by", {"Offline Orders", "sign-out"}},
+             {"others", {"none", "a pending cash order", "a card order awaiting payment"}},
+             {"width", {"desktop", "phone"}}},
+            {4, {"damaged order", "stored request", "read by", "others"}});
+    }
+    void damagedStoredRequestHidesNothing() {
+        QFETCH(PairCase, row);
+        Till till(widthOf(row));
+        SaleTill& t = till.t;
+        const QString damaged = QStringLiteral("damaged-1");
+        const bool damagedMade = !row.is("damaged order", "unsynced");
+        const bool damagedCard = row["damaged order"].startsWith(QLatin1String("synced card"));
+        const bool damagedKept = row.is("damaged order", "synced card awaiting payment");
+        storeTillOrder(damaged, damagedCard ? QStringLiteral("windcave") : QStringLiteral("cash"),
+                       QStringLiteral("12.50"), damagedMade, damagedKept);
+        const QString cash = QStringLiteral("cash-2");
+        const QString card = QStringLiteral("card-3");
+        if (row.is("others", "a pending cash order"))
+            storeTillOrder(cash, QStringLiteral("cash"), QStringLiteral("7.00"), false, false);
+        if (row.is("others", "a card order awaiting payment"))
+            storeTillOrder(card, QStringLiteral("windcave"), QStringLiteral("30.00"), true, true);
+
+        // The damage, as the file holds it; the damaged order was stored first.
+        std::string damage = "order_data_json";
+        if (row.is("stored request", "malformed text"))
+            damage = R"('{"payment_provider": "windcave", "items": [{"item_id": "42",')";
+        else if (row.is("stored request", "empty string"))
+            damage = "''";
+        else if (row.is("stored request", "valid JSON without a provider"))
+            damage = "json_remove(order_data_json, '$.payment_provider')";
+        {
+            SQLite::Database file(t.f.databasePath().toStdString(), SQLite::OPEN_READWRITE);
+            QCOMPARE(file.exec("UPDATE orders SET order_data_json = " + damage +
+                               ", created_at = created_at - 60 WHERE local_order_id = '" +
+                               damaged.toStdString() + "'"),
+                     1);
+        }
+        const auto storedNow = [](const QString& id) {
+            SQLite::Statement read(LocalDatabase::database().executor().sqlite(),
+                                   "SELECT order_data_json FROM orders WHERE local_order_id = ?");
+            read.bind(1, id.toStdString());
+            return read.executeStep() ? read.getColumn(0).getString() : std::string("(gone)");
+        };
+        const std::string damagedBefore = storedNow(damaged);
+        const int storedBefore = LocalDatabase::database()
+                                     .executor()
+                                     .sqlite()
+                                     .execAndGet("SELECT COUNT(*) FROM orders")
+                                     .getInt();
+
+        // A card order the back end made waits for its page while its sale is kept; what was
+        // not uploaded waits for the upload.
+        const bool damagedReadsCard = damagedCard && row.is("stored request", "valid JSON");
+        QStringList waiting;
+        if (row.is("others", "a card order awaiting payment"))
+            waiting << card + QStringLiteral(" Awaiting payment 30.00");
+        if (row.is("others", "a pending cash order"))
+            waiting << cash + QStringLiteral(" Queued 7.00");
+        if (!damagedMade)
+            waiting << damaged + QStringLiteral(" Queued 12.50");
+        else if (damagedKept && damagedReadsCard)
+            waiting << damaged + QStringLiteral(" Awaiting payment 12.50");
+
+        // An order not uploaded yet whose request does not read cannot be sent as it was sold:
+        // it stays, waiting, and so does the sign-out.
+        const bool damagedReadable = !row.is("stored request", "malformed text") &&
+                                     !row.is("stored request", "empty string");
+        const bool damagedSent = !damagedMade && damagedReadable;
+        if (row.is("read by", "Offline Orders")) {
+            auto* page = new view::OfflineOrdersPage(app::drawerPagesDeps(*t.root));
+            t.root->navigator().push(page);
+            OfflineOrdersProvider& orders = t.root->get<OfflineOrdersProvider>();
+            QTRY_VERIFY(orders.isInitialized() && !orders.isLoading() &&
+                        !page->showsOrdersSpinner());
+            SaleTill::settle();
+            till.picture(QStringLiteral("offline-orders-damaged-request"));
+            QStringList listed;
+            for (int i = 0; i < page->ordersModel()->rowCount(); ++i) {
+                const model::OfflineOrderViewModel& order = page->ordersModel()->orderAt(i);
+                listed << order.localOrderId + QLatin1Char(' ') +
+                              page->ordersModel()
+                                  ->index(i)
+                                  .data(view::OfflineOrdersListModel::StatusRole)
+                                  .toString() +
+                              QLatin1Char(' ') + QString::number(order.amount, 'f', 2);
+            }
+            QCOMPARE(listed, waiting);
+            QCOMPARE(page->showsOrdersEmptyState(), waiting.isEmpty());
+            if (waiting.isEmpty())
+                QCOMPARE(page->emptyLabel()->text(),
+                         QStringLiteral("No offline orders match the current filters."));
+            t.closePages();
+        } else {
+            QStringList sent;
+            if (row.is("others", "a pending cash order"))
+                sent << cash;
+            if (damagedSent)
+                sent << damaged;
+            QString expected;
+            if (!damagedMade && !damagedReadable)
+                expected = sent.isEmpty() ? kNothingToUpload : kLeftWaiting;
+            else if (row.is("others", "a card order awaiting payment"))
+                expected = kUnpaidListed.arg(QStringLiteral("$30.00"));
+            else if (damagedKept && damagedReadsCard)
+                expected = kUnpaidListed.arg(QStringLiteral("$12.50"));
+            QString refusal;
+            const bool signedOut = till.signOutFromDrawer(&refusal);
+            QCOMPARE(refusal, expected);
+            QCOMPARE(signedOut, expected.isEmpty());
+            // The back end was sent every order that waited, as it was sold, and nothing else.
+            QStringList made;
+            for (const auto& [local, m] : till.be.made)
+                made << local;
+            made.sort();
+            sent.sort();
+            QCOMPARE(made, sent);
+            // Signed out, the till forgets only what the back end holds.
+            if (signedOut)
+                return;
+        }
+        // Nothing was lost: every order is still stored, the damaged one as the file held it
+        // unless the upload sent it.
+        QCOMPARE(LocalDatabase::database()
+                     .executor()
+                     .sqlite()
+                     .execAndGet("SELECT COUNT(*) FROM orders")
+                     .getInt(),
+                 storedBefore);
+        if (!damagedSent)
+            QCOMPARE(storedNow(damaged), damagedBefore);
+        const std::optional<db::Order> kept =
+            LocalDatabase::database().ordersDao().getOrderByLocalOrderId(damaged);
+        QVERIFY(kept.has_value());
+        QCOMPARE(kept->synced, damagedMade || (damagedSent && row.is("read by", "sign-out")));
     }
 
     // A sale in doubt taken off the screen, and another sale on screen: Continue from Offline
