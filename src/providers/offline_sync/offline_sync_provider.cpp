@@ -381,7 +381,14 @@ OfflineSyncProvider::resolvePendingOrders(const QList<model::OfflineSyncOrderMod
         const QString id = row.localOrderId.value_or(QString()).trimmed();
         if (id.isEmpty())
             continue;
-        Json copy = row.orderDataJson.is_object() ? row.orderDataJson : Json::object();
+        // Every stored request names at least its order: one that reads as nothing was not JSON
+        // in the file. Sent, it would make an order of nothing; it stays waiting, as stored.
+        if (!row.orderDataJson.is_object() || row.orderDataJson.empty()) {
+            qCWarning(lcSync).noquote()
+                << "Stored request of offline order " + id + " does not read. Not sent.";
+            continue;
+        }
+        Json copy = row.orderDataJson;
         if (const auto found = copy.find("local_order_id"); found == copy.end() || found->is_null())
             copy["local_order_id"] = model::jsonText(id);
         try {
