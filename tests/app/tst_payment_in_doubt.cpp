@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
@@ -1006,6 +1007,141 @@ private slots:
             LocalDatabase::database().ordersDao().getOrderByLocalOrderId(damaged);
         QVERIFY(kept.has_value());
         QCOMPARE(kept->synced, damagedMade || (damagedSent && row.is("read by", "sign-out")));
+    }
+
+    // The stored orders cannot be read from the file, when the page opens or on a reload under
+    // the open page: the page says so instead of telling that nothing waits, whatever the filter,
+    // and the file keeps every order as it was. Mended and reloaded, the orders show again and
+    // the message goes.
+    void unreadableOrdersAreNotNothing_data() {
+        testsupport::pairRows({{"fails", {"on opening", "on a refresh"}},
+                               {"damage", {"a column renamed", "a count stored as text"}},
+                               {"filter", {"all", "pending", "synced"}},
+                               {"width", {"desktop", "phone"}},
+                               {"recovery", {"the damage stays", "mended and reloaded"}}});
+    }
+    void unreadableOrdersAreNotNothing() {
+        QFETCH(PairCase, row);
+        Till till(widthOf(row));
+        SaleTill& t = till.t;
+        const QString waits = QStringLiteral("waits-1");
+        const QString sent = QStringLiteral("sent-2");
+        storeTillOrder(waits, QStringLiteral("cash"), QStringLiteral("7.00"), false, false);
+        storeTillOrder(sent, QStringLiteral("cash"), QStringLiteral("9.50"), true, false);
+        const OfflineOrderSyncFilter filter = row.is("filter", "all") ? OfflineOrderSyncFilter::all
+                                              : row.is("filter", "pending")
+                                                  ? OfflineOrderSyncFilter::pending
+                                                  : OfflineOrderSyncFilter::synced;
+        QStringList expected;
+        if (!row.is("filter", "synced"))
+            expected << waits;
+        if (!row.is("filter", "pending"))
+            expected << sent;
+        expected.sort();
+
+        // The file as another connection reads it, and its damage and mend written through one.
+        const std::string path = t.f.databasePath().toStdString();
+        const auto stored = [&path] {
+            SQLite::Database file(path, SQLite::OPEN_READONLY);
+            SQLite::Statement read(file, "SELECT * FROM orders ORDER BY id");
+            QStringList rows;
+            while (read.executeStep()) {
+                QStringList values;
+                for (int c = 0; c < read.getColumnCount(); ++c)
+                    values << QString::fromStdString(read.getColumn(c).getString());
+                rows << values.join(QLatin1Char('|'));
+            }
+            return rows;
+        };
+        const bool renamed = row.is("damage", "a column renamed");
+        const auto write = [&path](const char* sql) {
+            SQLite::Database file(path, SQLite::OPEN_READWRITE);
+            file.exec(sql);
+        };
+        const auto damage = [&] {
+            write(renamed ? "ALTER TABLE orders RENAME COLUMN total_qty TO total_qty_moved"
+                          : "UPDATE orders SET total_qty = 'x' || total_qty");
+        };
+        const QStringList storedBefore = stored();
+
+        OfflineOrdersProvider& orders = t.root->get<OfflineOrdersProvider>();
+        view::OfflineOrdersPage* page = nullptr;
+        const auto open = [&] {
+            page = qobject_cast<view::OfflineOrdersPage*>(
+                app::makeDrawerPage(*t.root, view::DrawerEntry::OfflineOrders));
+            QVERIFY(page);
+            t.root->navigator().push(page);
+            QTRY_VERIFY(orders.isInitialized() && !orders.isLoading() &&
+                        !page->showsOrdersSpinner());
+            if (!page->filterChip(filter)->isChecked())
+                page->filterChip(filter)->click();
+            SaleTill::settle();
+        };
+        const auto listed = [&page] {
+            QStringList ids;
+            for (int i = 0; i < page->ordersModel()->rowCount(); ++i)
+                ids << page->ordersModel()->orderAt(i).localOrderId;
+            ids.sort();
+            return ids;
+        };
+        const auto reload = [&] {
+            page->refreshButton()->click();
+            QTRY_VERIFY(!orders.isLoading());
+            SaleTill::settle();
+        };
+        const QString unreadable =
+            QStringLiteral("The stored offline orders could not be read. Restart the app; if "
+                           "they still do not show, contact support before signing out.");
+        const QStringList nothingWaits{
+            view::offline::emptyStateText(OfflineOrderSyncFilter::all, false, QString()),
+            view::offline::emptyStateText(OfflineOrderSyncFilter::pending, false, QString())};
+        const auto shownTexts = [&t] {
+            QStringList texts;
+            for (const QLabel* label : t.root->window()->findChildren<QLabel*>())
+                if (label->isVisible())
+                    texts << label->text();
+            return texts;
+        };
+
+        if (row.is("fails", "on opening")) {
+            damage();
+            open();
+        } else {
+            open();
+            QCOMPARE(listed(), expected);
+            damage();
+            reload();
+        }
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList storedDamaged = stored();
+        // What the page tells while the read fails, and again after a second attempt.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QVERIFY(!page->showsOrdersSpinner());
+            const QStringList texts = shownTexts();
+            QVERIFY2(texts.contains(unreadable), qPrintable(texts.join(QLatin1String(" / "))));
+            for (const QString& text : nothingWaits)
+                QVERIFY2(!texts.contains(text), qPrintable(text));
+            if (attempt == 0) {
+                till.picture(QStringLiteral("offline-orders-unreadable"));
+                if (row.is("recovery", "mended and reloaded"))
+                    break;
+                reload();
+            }
+        }
+        if (row.is("recovery", "mended and reloaded")) {
+            write(renamed ? "ALTER TABLE orders RENAME COLUMN total_qty_moved TO total_qty"
+                          : "UPDATE orders SET total_qty = CAST(substr(total_qty, 2) AS INTEGER)");
+            reload();
+            QCOMPARE(listed(), expected);
+            QVERIFY(!page->showsOrdersEmptyState());
+            QVERIFY(!shownTexts().contains(unreadable));
+        }
+        t.closePages();
+        // Nothing was deleted or changed: the file holds what it held, mended or not.
+        QCOMPARE(stored(),
+                 row.is("recovery", "mended and reloaded") ? storedBefore : storedDamaged);
+        QCOMPARE(storedBefore.size(), 2);
     }
 
     // A sale in doubt taken off the screen, and another sale on screen: Continue from Offline

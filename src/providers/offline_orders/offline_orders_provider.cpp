@@ -104,17 +104,20 @@ void OfflineOrdersProvider::subscribeToOrders() {
             });
     } catch (const std::exception& error) {
         qCWarning(lcOfflineOrders) << "offline orders could not be watched:" << error.what();
+        m_readFailed = true;
         m_isLoading = false;
         emit changed();
         return;
     }
     db::QueryWatcher* watch = m_subscription.get();
     const auto emitted = [this] {
+        m_readFailed = false;
         m_isLoading = false;
         emit changed();
     };
     connect(watch, &db::QueryWatcher::changed, this, emitted);
     connect(watch, &db::QueryWatcher::failed, this, [this] {
+        m_readFailed = true;
         m_isLoading = false;
         emit changed();
     });
@@ -122,6 +125,7 @@ void OfflineOrdersProvider::subscribeToOrders() {
     if (watch->lastError().isEmpty())
         emitted();
     else {
+        m_readFailed = true;
         m_isLoading = false;
         emit changed();
     }
@@ -132,8 +136,10 @@ QCoro::Task<void> OfflineOrdersProvider::refresh() {
     emit changed();
     try {
         loadRows();
+        m_readFailed = false;
     } catch (const std::exception& error) {
         qCWarning(lcOfflineOrders) << "offline orders could not be loaded:" << error.what();
+        m_readFailed = true;
     }
     m_isLoading = false;
     emit changed();

@@ -30,6 +30,9 @@ public:
     const QString& searchQuery() const { return m_searchQuery; }
     bool isInitialized() const { return m_initialized; }
     bool isLoading() const { return m_isLoading; }
+    // Whether the last read of the list failed; the next good read clears it. The list then
+    // holds what an earlier read found, or nothing.
+    bool readFailed() const { return m_readFailed; }
 
     // Subscribes to the orders table on the first call only.
     void initialize();
@@ -65,6 +68,7 @@ private:
     QString m_searchQuery;
     bool m_initialized = false;
     bool m_isLoading = false;
+    bool m_readFailed = false;
     QList<model::OfflineOrderViewModel> m_orders;
     // The rows of the last load, one for each entry of m_orders and in its order: the row id and
     // the stored bytes the entry was read from. Only loadRows() replaces them.

@@ -470,6 +470,13 @@ void OfflineOrdersPage::syncFromOrders() {
         m_ordersStack->setCurrentIndex(0);
         return;
     }
+    // What an earlier read found may no longer be what is stored, nor under this filter.
+    if (orders->readFailed()) {
+        m_model->setOrders({});
+        m_emptyText->setText(offline::kOrdersUnreadable);
+        m_ordersStack->setCurrentIndex(1);
+        return;
+    }
     QList<model::OfflineOrderViewModel> shown = orders->orders();
     if (shown.isEmpty()) {
         m_model->setOrders({});

@@ -50,6 +50,12 @@ LocalDatabase::DateRange defaultChooserRange(const QDateTime& now);
 // "Date range" without a range, else both days as "MMM d" joined by " - ".
 QString dateRangeLabel(const std::optional<LocalDatabase::DateRange>& range);
 
+// Told in place of the list when the stored orders could not be read: an empty list then is no
+// sign that nothing waits.
+inline const QString kOrdersUnreadable =
+    QStringLiteral("The stored offline orders could not be read. Restart the app; if they still "
+                   "do not show, contact support before signing out.");
+
 // The empty list's text: narrowed by a filter, a range or a search, or nothing saved at all.
 QString emptyStateText(OfflineOrderSyncFilter filter, bool hasDateRange,
                        const QString& searchQuery);
