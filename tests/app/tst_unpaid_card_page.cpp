@@ -155,17 +155,18 @@ private slots:
         // Every triple of how the row got its ids, a restart and the method: the ids differ
         // from the page's only after an upload, and only a till that did not restart knows the
         // page ended.
-        testsupport::strongerRows(
-            {{"row's ids",
-              {"the placement's answer", "an upload naming the order",
-               "an upload naming no order"}},
-             {"between", {"nothing", "an edit", "the offline switch and back"}},
-             {"restart", {"no", "yes"}},
-             {"second try", {"cash", "card"}},
-             {"width", {"1280", "400"}}},
-            {3,
-             {QStringLiteral("row's ids"), QStringLiteral("restart"),
-              QStringLiteral("second try")}});
+        testsupport::strongerRows({{"row's ids",
+                                    {"the placement's answer", "an upload naming the order",
+                                     "an upload naming no order"}},
+                                   {"between",
+                                    {"nothing", "an edit", "the offline switch and back",
+                                     "the offline switch and back, dropping a voucher"}},
+                                   {"restart", {"no", "yes"}},
+                                   {"second try", {"cash", "card"}},
+                                   {"width", {"1280", "400"}}},
+                                  {3,
+                                   {QStringLiteral("row's ids"), QStringLiteral("restart"),
+                                    QStringLiteral("second try")}});
     }
     void cardPageEndedUnpaidThenPaidAgain() {
         QFETCH(PairCase, row);
@@ -175,6 +176,24 @@ private slots:
             [&back](const testsupport::RecordedRequest& r) { return back.answer(r); });
         t.newSaleCart();
         OrderProvider* o = &t.order();
+        const QString between = row["between"];
+        // Offline a voucher cannot be checked: the switch takes it off the cart, and saves it.
+        const bool voucher = between.endsWith(QLatin1String("dropping a voucher"));
+        if (voucher) {
+            FakeJson offer{{"voucher_id", 4},         {"merchant_id", 9}, {"voucher_name", "THREE"},
+                           {"voucher_type", "fixed"}, {"amount", 3},      {"min_order", nullptr}};
+            t.backend.setReply(
+                "POST", "/applyVoucher_offline",
+                FakeReply::envelope(
+                    1, QStringLiteral("Voucher is valid"),
+                    FakeJson{{"can_use", 1}, {"discount_amount", 3.0}, {"voucher", offer}}));
+            o->setVoucherController(QStringLiteral("THREE"));
+            QVERIFY(
+                apptest::await(o->applyVoucherOfflineCashierOnly(model::roundMoney(o->foodTotal())))
+                    .has_value());
+            SaleTill::settle();
+            QCOMPARE(model::roundMoney(o->orderTotalModel().total.value_or(0.0)), 22.5);
+        }
 
         // The card attempt: answered at once, or its answer lost and the attempt sent again by
         // Pay Now while the Offline orders page's upload of it waits for its answer.
@@ -214,7 +233,6 @@ private slots:
                           << "the stored attempt's:" << rows.first().orderId;
 
         // What the cashier does before paying again.
-        const QString between = row["between"];
         const bool edited = between == QLatin1String("an edit");
         if (edited) {
             t.told.texts.clear();
@@ -224,10 +242,12 @@ private slots:
                              qPrintable(t.told.texts.join(QLatin1Char('|'))));
             SaleTill::settle();
             QCOMPARE(model::roundMoney(o->orderTotalModel().total.value_or(0.0)), 15.5);
-        } else if (between == QLatin1String("the offline switch and back")) {
+        } else if (between.startsWith(QLatin1String("the offline switch and back"))) {
             apptest::tapOfflineSwitch(*t.root, true);
             apptest::tapOfflineSwitch(*t.root, false);
+            QCOMPARE(model::roundMoney(o->orderTotalModel().total.value_or(0.0)), 25.5);
         }
+        const bool changed = edited || voucher;
         const bool restarted = row.is("restart", "yes");
         if (restarted) {
             t.restart();
@@ -238,7 +258,7 @@ private slots:
 
         // After a restart the till no longer knows the page ended: unless a save after its end
         // let the attempt go, the sale is the order the back end holds, paid as it went out.
-        const bool held = restarted && !edited;
+        const bool held = restarted && !changed;
         const bool card = row.is("second try", "card");
         const double due = model::roundMoney(o->orderTotalModel().total.value_or(0.0));
         const qsizetype sentBefore = t.backend.requestsTo(QStringLiteral("/payNow_pos")).size();
@@ -258,7 +278,7 @@ private slots:
             for (qsizetype i = sentBefore; i < sent.size(); ++i)
                 QCOMPARE(sent[i].queryValue(QStringLiteral("local_order_id")), attempt);
             unpaidpage::payPage(t, back, page);
-        } else if (card && !edited) {
+        } else if (card && !changed) {
             // The very order placed is paid in a new page; nothing is sent again.
             splitapp::ShareCardWindow* page = unpaidpage::newPage(t, pagesBefore);
             QVERIFY2(page, "the unpaid order got no new card page");
@@ -290,7 +310,7 @@ private slots:
         QVERIFY(t.order().onlineCartItems().isEmpty());
         const QList<unpaidpage::Orders::Made> paid = back.paid();
         QCOMPARE(paid.size(), 1);
-        QCOMPARE(unpaidpage::money(paid.first().total), held ? 25.5 : due);
+        QCOMPARE(unpaidpage::money(paid.first().total), due);
         QVERIFY(SaleTill::unsyncedRows().isEmpty());
         QCOMPARE(SaleTill::resumableCarts(), QStringList());
     }
