@@ -50,13 +50,6 @@ struct Orders {
         ++next;
         return made.last();
     }
-    static QString text(const FakeJson& o, const char* key) {
-        if (!o.is_object() || !o.contains(key))
-            return QString();
-        const FakeJson& v = o[key];
-        return v.is_string() ? QString::fromStdString(v.get<std::string>())
-                             : QString::fromStdString(v.dump());
-    }
     std::optional<FakeReply> answer(const testsupport::RecordedRequest& r) {
         if (r.apiPath == QLatin1String("/payNow_pos")) {
             const Made& m = make(r.queryValue(QStringLiteral("local_order_id")),
@@ -73,8 +66,9 @@ struct Orders {
             FakeJson entries = FakeJson::array();
             if (body.is_object() && body.contains("orders"))
                 for (const auto& o : body["orders"]) {
-                    const Made& m = make(text(o, "local_order_id"), text(o, "payment_provider"),
-                                         text(o, "total_w_tax"));
+                    const Made& m = make(saletest::uploadedText(o, "local_order_id"),
+                                         saletest::uploadedText(o, "payment_provider"),
+                                         saletest::uploadedText(o, "total_w_tax"));
                     entries.push_back({{"local_order_id", m.localOrderId.toStdString()},
                                        {"order_id", m.orderId.toStdString()},
                                        {"order_number", m.number.toStdString()}});
@@ -127,17 +121,9 @@ void payPage(SaleTill& t, Orders& back, splitapp::ShareCardWindow* page) {
     t.closeDialogs();
 }
 
-// Closed by hand before any result; the failure's dialog and the payment dialog put away.
+// Closed by hand before any result, and every dialog put away.
 void closeUnpaid(SaleTill& t, splitapp::ShareCardWindow* page) {
-    page->closeByHand();
-    QTest::qWait(100);
-    SaleTill::settle();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        for (QPushButton* b : window->findChildren<QPushButton*>())
-            if (b->isVisible() && b->text() == QLatin1String("Retry Payment"))
-                b->click();
-    SaleTill::settle();
-    t.closePaymentDialogs();
+    t.closeCardPageUnpaid(page);
     t.closeDialogs();
 }
 
