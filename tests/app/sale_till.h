@@ -18,6 +18,7 @@
 #include "view/home/drawer_entries.h"
 #include "view/retail/retail_homepage.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -46,6 +47,15 @@ inline FakeReply lostAnswer(const QString& kind) {
 // body says, so it is among the refusals.
 inline const QStringList kLostAnswers{QStringLiteral("dropped"), QStringLiteral("time-out"),
                                       QStringLiteral("HTTP 500"), QStringLiteral("unreadable")};
+
+// A field of an uploaded order as text, whatever JSON kind the till sent it as.
+inline QString uploadedText(const FakeJson& order, const char* key) {
+    if (!order.is_object() || !order.contains(key))
+        return QString();
+    const FakeJson& v = order[key];
+    return v.is_string() ? QString::fromStdString(v.get<std::string>())
+                         : QString::fromStdString(v.dump());
+}
 
 struct SaleTill : phonetest::PhoneTill {
     QList<QPointer<splitapp::ShareCardWindow>> windows;
@@ -186,6 +196,20 @@ struct SaleTill : phonetest::PhoneTill {
         QTest::qWait(30);
         settle();
         return true;
+    }
+
+    // A card page closed by hand before any result; the failure's dialog and the payment dialog
+    // put away, the cart as it was.
+    void closeCardPageUnpaid(splitapp::ShareCardWindow* page) {
+        page->closeByHand();
+        QTest::qWait(100);
+        settle();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (QPushButton* b : window->findChildren<QPushButton*>())
+                if (b->isVisible() && b->text() == QLatin1String("Retry Payment"))
+                    b->click();
+        settle();
+        closePaymentDialogs();
     }
 
     // An order success dialog is up.

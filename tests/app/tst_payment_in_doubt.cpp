@@ -123,11 +123,7 @@ struct BackEnd {
         return it->second;
     }
     static QString value(const FakeJson& o, const char* key) {
-        if (!o.is_object() || !o.contains(key))
-            return QString();
-        const FakeJson& v = o[key];
-        return v.is_string() ? QString::fromStdString(v.get<std::string>())
-                             : QString::fromStdString(v.dump());
+        return saletest::uploadedText(o, key);
     }
 
     std::optional<FakeReply> answer(const testsupport::RecordedRequest& r) {

@@ -300,16 +300,7 @@ private slots:
         QVERIFY(t.payNow(QStringLiteral("windcave")));
         QTRY_COMPARE(t.windows.size(), 1);
         QCOMPARE(orderIdOfCardPage(t.windows.first()), QStringLiteral("501"));
-        t.windows.first()->closeByHand();
-        QTest::qWait(100);
-        SaleTill::settle();
-        // The failure's dialog and the payment dialog put away, the cart as it was.
-        for (QWidget* window : QApplication::topLevelWidgets())
-            for (QPushButton* b : window->findChildren<QPushButton*>())
-                if (b->isVisible() && b->text() == QLatin1String("Retry Payment"))
-                    b->click();
-        SaleTill::settle();
-        t.closePaymentDialogs();
+        t.closeCardPageUnpaid(t.windows.first());
         QCOMPARE(t.order().onlineCartItems().size(), 2);
         const auto first = t.backend.requestsTo(QStringLiteral("/payNow_pos"));
         QCOMPARE(first.size(), 1);

@@ -1077,6 +1077,9 @@ private:
     bool cardAttemptEndedUnpaid(const db::Order& attempt) const;
     // Refuses a change of the sale while it is held (saleHeldText); true when refused.
     bool refuseChangeWhilePaying();
+    // A change to a sale whose card page ended unpaid makes it a new sale: its stored cart no
+    // longer names that attempt.
+    void letEndedCardAttemptGo();
     // The attempt as it went out, to be sent again under its own local order id.
     QCoro::Task<CartOrder> attemptAsSent(db::Order attempt);
     // Pay Now over a held sale: nothing when the sale is not held, else the placement's end.

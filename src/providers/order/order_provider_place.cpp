@@ -872,13 +872,30 @@ std::optional<QString> OrderProvider::saleHeldText() {
 
 bool OrderProvider::refuseChangeWhilePaying() {
     const std::optional<QString> why = saleHeldText();
-    if (!why)
+    if (!why) {
+        letEndedCardAttemptGo();
         return false;
+    }
     qCInfo(lcCart) << "change refused: the sale is" << cart::paymentName(m_sale.payment());
     m_feedback.playSound(feedback::Sound::Failure);
     m_feedback.showMsg(*why);
     emit changed();
     return true;
+}
+
+void OrderProvider::letEndedCardAttemptGo() {
+    // Only this run of the till knows the page ended: a link kept past the change would bring the
+    // sale back after a restart as the order the back end holds, for what the cart was before.
+    const std::optional<db::Order> attempt = saleAttempt();
+    if (!attempt || !cardAttemptEndedUnpaid(*attempt))
+        return;
+    try {
+        LocalDatabase::CartHeaderMeta meta;
+        meta.linkedLocalOrderId = QString();
+        LocalDatabase::updateCartHeaderMeta(m_sale.id().value_or(QString()), meta);
+    } catch (const std::exception& error) {
+        qCWarning(lcCart) << "the ended card attempt could not be let go:" << error.what();
+    }
 }
 
 std::optional<QString> OrderProvider::takeOffQuestion() {

@@ -263,9 +263,13 @@ void OrderProvider::persistCartSnapshot() {
         header.notes = stored->notes;
         // The attempt the back end may hold, or holds unpaid, stays the sale's own: a save
         // (the offline switch re-pricing it) does not make the sale a new one to place again.
+        // One whose card page ended unpaid goes: the sale saved now is a new one to place, and a
+        // restart, which no longer knows the page ended, must not bring it back as that attempt.
         if (const std::optional<db::Order> attempt = saleAttempt();
             attempt && !cardAttemptEndedUnpaid(*attempt))
             header.linkedLocalOrderId = stored->linkedLocalOrderId;
+        else if (attempt)
+            header.linkedLocalOrderId = QString();
         if (stored->payloadJson.is_object()) {
             for (auto it = stored->payloadJson.begin(); it != stored->payloadJson.end(); ++it) {
                 if (!isOwnPayloadKey(it.key()))
