@@ -1218,13 +1218,16 @@ private slots:
               {"dropped after the back end made it", "HTTP 500", "time-out", "unreadable"}},
              {"then", {"Clear", "Reset", "kill and restart"}},
              {"deductions", {"voucher and points", "none"}},
+             {"brought back", {"online", "in offline mode"}},
              {"method", {"cash", "card"}},
              {"width", {"desktop", "phone"}}},
             {},
-            {{"dropped after the back end made it", "Clear", "voucher and points", "cash",
+            {{"dropped after the back end made it", "Clear", "voucher and points", "online", "cash",
               "desktop"},
              {"dropped after the back end made it", "kill and restart", "voucher and points",
-              "cash", "desktop"}});
+              "online", "cash", "desktop"},
+             {"time-out", "kill and restart", "voucher and points", "in offline mode", "card",
+              "phone"}});
     }
     void lostAnswerStaysInView() {
         QFETCH(PairCase, row);
@@ -1245,11 +1248,16 @@ private slots:
         QVERIFY(t.payNow(methodCode(method)));
         t.closePaymentDialogs();
         t.closeDialogs();
+        // Offline mode hides the voucher and points controls, and a cart loaded then goes
+        // without them: not a held sale, which goes again only as it went.
+        const bool offlineBack = row.is("brought back", "in offline mode");
         if (then == QLatin1String("kill and restart")) {
-            t.restart();
+            t.setOfflineMode(offlineBack);
+            t.restart(!offlineBack); // nothing is loaded from the back end in offline mode
         } else {
             QCOMPARE(till.clearOrReset(then == QLatin1String("Reset")), takeOffQuestion(amount));
             QVERIFY(t.order().onlineCartItems().isEmpty());
+            t.setOfflineMode(offlineBack);
         }
         if (t.order().onlineCartItems().isEmpty()) {
             QVERIFY2(till.listedStatuses().contains(kAwaiting),
@@ -1258,6 +1266,11 @@ private slots:
         }
         QCOMPARE(t.order().currentLocalCartId().value_or(QString()), kSaleCart);
         QCOMPARE(till.saleOnScreen(), before);
+        if (offlineBack) {
+            t.setOfflineMode(false);
+            SaleTill::settle();
+            QCOMPARE(till.saleOnScreen(), before);
+        }
         t.told.texts.clear();
         till.tryEveryEdit();
         QCOMPARE(till.saleOnScreen(), before);

@@ -511,9 +511,10 @@ void OrderProvider::loadCartFromSnapshot(const model::CartSnapshotBundle& bundle
 
     // What could not be applied here now goes as it went from the cart on screen: in offline
     // mode the voucher and the points (their controls are hidden), without a connection the
-    // voucher. A split already under way keeps the bill its shares were cut from.
+    // voucher. A split already under way keeps the bill its shares were cut from, and a held
+    // sale what its attempt went with (it is sent again only as itself).
     const bool offlineMode = m_isOfflineMode && m_isOfflineMode();
-    if (!m_isSplitInProgress) {
+    if (!m_isSplitInProgress && !saleHeldText()) {
         if (offlineMode)
             dropped |= dropDeductionRecords(true, true);
         else if (!m_connectivity.isConnected())
