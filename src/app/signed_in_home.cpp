@@ -39,12 +39,15 @@ namespace app {
 namespace {
 Q_LOGGING_CATEGORY(lcLogout, "pos.logout")
 constexpr std::chrono::milliseconds kRefusalTime{4000};
+// Only a card order waits for its payment: the cashier pays it, or lets it go unpaid (the
+// customer may have gone).
 const QString kUnpaidOnScreen = QStringLiteral(
-    "The back end holds the order for the payment of %1, not paid yet. Press Pay Now to finish "
-    "it before signing out.");
+    "The back end holds the order for the payment of %1, not paid yet. Before signing out, press "
+    "Pay Now to pay it by card, or Clear to let it go unpaid.");
 const QString kUnpaidListed = QStringLiteral(
-    "The back end holds the order for the payment of %1, not paid yet. Open it under Offline "
-    "Orders, press Continue and then Pay Now before signing out.");
+    "The back end holds the order for the payment of %1, not paid yet. Before signing out, open "
+    "it under Offline Orders and press Continue, then Pay Now to pay it by card, or Clear to let "
+    "it go unpaid.");
 const QString kUnpaidUnreadable = QStringLiteral(
     "The stored orders could not be read, so signing out could lose an unpaid order. Restart "
     "the app and sign out again.");
@@ -67,6 +70,9 @@ view::DrawerContext SignedInHome::drawerContext() {
     context.clearCart = [root] {
         root->get<OrderProvider>().clearCartLocally();
         root->get<OrderProvider>().clearActiveCartLocally();
+    };
+    context.cartMayGo = [root] {
+        return root->get<OrderProvider>().letSaleLeave(cart::SaleIdentity::Leave::Replaced);
     };
     QPointer<SignedInHome> self(this);
     context.logout = [self] {

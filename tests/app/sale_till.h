@@ -161,9 +161,9 @@ struct SaleTill : phonetest::PhoneTill {
     }
 
     // Pay Now on the cart panel (the retail home's Proceed on a retail till), the method's tile,
-    // the whole total received, Confirm; waits for the placement's end. False when no dialog
-    // came up.
-    bool payNow(const QString& code) {
+    // the whole total received, Confirm; waits for the placement's end unless told not to.
+    // False when no dialog came up.
+    bool payNow(const QString& code, bool waitForTheEnd = true) {
         // The panel redraws on the next turns of the event loop after the cart changed.
         QPushButton* pay = nullptr;
         if (!QTest::qWaitFor(
@@ -192,6 +192,8 @@ struct SaleTill : phonetest::PhoneTill {
         dialog->receivedField()->setText(QString::number(total, 'f', 2));
         settle();
         dialog->confirmButton()->click();
+        if (!waitForTheEnd)
+            return true;
         (void)QTest::qWaitFor([&] { return !dialog || !dialog->isPlacing(); }, 8000);
         QTest::qWait(30);
         settle();

@@ -194,7 +194,8 @@ void changeIsRefused(SaleTill& t, const QString& change) {
     for (const QString& text : t.told.texts)
         told =
             told || (text.startsWith(QLatin1String("No answer yet for the payment of $25.50.")) ||
-                     text == OrderProvider::kHeldPlaced.arg(QStringLiteral("$25.50")));
+                     text == OrderProvider::kHeldPlaced.arg(QStringLiteral("$25.50")) ||
+                     text == OrderProvider::kHeldUnpaidCard.arg(QStringLiteral("$25.50")));
     QVERIFY2(told, qPrintable(t.told.texts.join('|')));
 }
 

@@ -53,16 +53,18 @@ QCoro::Task<void> CartActions::confirmClear(bool tableChosen) {
     const QPointer<CartActions> self(this);
 
     m_feedback.playSound(feedback::Sound::Button);
-    // A sale the back end may hold is never cleared: it leaves the screen and stays listed.
-    if (m_order.takeOffQuestion()) {
-        m_order.putAwaySaleInDoubt();
-        if (m_customers)
+    // A sale the back end may hold is never cleared: it leaves the screen and stays listed, or,
+    // a card order nobody paid, is let go as the cashier agreed.
+    using Leave = OrderProvider::SaleLeave;
+    const Leave leave = m_order.saleLeaving(cart::SaleIdentity::Leave::Cleared);
+    if (leave.kind == Leave::Kind::TakeOff || leave.kind == Leave::Kind::LetUnpaidGo) {
+        if (m_order.saleLeft(leave.kind, cart::SaleIdentity::Leave::Cleared) && m_customers)
             m_customers->clearSelectedCustomer();
         co_return;
     }
-    if (const std::optional<QString> held = m_order.saleHeldText()) {
+    if (leave.kind == Leave::Kind::Refused) {
         m_feedback.playSound(feedback::Sound::Failure);
-        m_feedback.showMsg(*held);
+        m_feedback.showMsg(leave.text);
         co_return;
     }
     const bool queued = m_order.shouldQueueOrders();

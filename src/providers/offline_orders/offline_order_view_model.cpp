@@ -108,6 +108,25 @@ QString OfflineOrderViewModel::detectCurrencyFromString(const QString& text) {
     return match.captured(0).remove(QLatin1Char(';')).trimmed();
 }
 
+namespace {
+
+// Whether the order's sale is still kept here unfinished: its cart holds lines and names this
+// order as its attempt, neither queued nor a phone order's.
+bool saleKeptFor(const OfflineOrderViewModel& view) {
+    if (view.localCartId.isEmpty())
+        return false;
+    try {
+        const std::optional<CartHeaderSnapshot> header =
+            LocalDatabase::getCartHeaderById(view.localCartId);
+        return header && !header->hasQueuedOrder && !header->isPhoneOrder &&
+               header->linkedLocalOrderId == view.localOrderId && header->itemCount > 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
 OfflineOrderViewModel OfflineOrderViewModel::fromOrder(const db::Order& row) {
     OfflineOrderViewModel view;
     view.localOrderId = row.localOrderId.value_or(QString());
@@ -137,20 +156,16 @@ OfflineOrderViewModel OfflineOrderViewModel::fromOrder(const db::Order& row) {
         if (sent.contains("local_cart_id"))
             view.localCartId = textForm(sent["local_cart_id"]);
     }
+    // An attempt recorded for a sale and never answered (the till stopped while it waited) is
+    // in doubt as one answered with an error is: the back end may hold it.
+    if (!row.synced && !view.awaitingAnswer && sent.is_object() && !sent.contains("queued_order") &&
+        row.status.toLower() != QLatin1String("queued"))
+        view.awaitingAnswer = saleKeptFor(view);
     // Only a card order waits for its page: a cash order the back end made is paid.
     const bool card = sent.is_object() && sent.contains("payment_provider") &&
                       textForm(sent["payment_provider"]) == QLatin1String("windcave");
-    if (row.synced && card && !view.localCartId.isEmpty()) {
-        try {
-            const std::optional<CartHeaderSnapshot> header =
-                LocalDatabase::getCartHeaderById(view.localCartId);
-            view.awaitingPayment = header && !header->hasQueuedOrder && !header->isPhoneOrder &&
-                                   header->linkedLocalOrderId == row.localOrderId &&
-                                   header->itemCount > 0;
-        } catch (const std::exception&) {
-            view.awaitingPayment = false;
-        }
-    }
+    if (row.synced && card)
+        view.awaitingPayment = saleKeptFor(view);
     return view;
 }
 

@@ -553,10 +553,33 @@ public:
     // Why the sale on screen may not change now (its card page open, its attempt in doubt or
     // placed and not finished), or nothing. Edits refused by the engine show this text.
     std::optional<QString> saleHeldText();
-    // The text Clear and Reset ask with over a sale in doubt; nothing when it is not in doubt.
-    std::optional<QString> takeOffQuestion();
     // Takes a sale in doubt off the screen, kept: listed under Offline Orders until answered.
     void putAwaySaleInDoubt();
+    // What the sale on screen allows as the cart is to leave the screen: free to go (the caller
+    // then asks its own question), refused (the text names the step that finishes the sale), or
+    // allowed once the cashier agrees to the question in `text`.
+    struct SaleLeave {
+        enum class Kind {
+            Free,
+            Refused,
+            // In doubt: put away, kept and listed awaiting an answer.
+            TakeOff,
+            // A card order the back end made and nobody paid: the sale is dropped here.
+            LetUnpaidGo,
+        };
+        Kind kind = Kind::Free;
+        QString text;
+        // The question's title and its button that goes on.
+        QString title;
+        QString yes;
+    };
+    SaleLeave saleLeaving(cart::SaleIdentity::Leave why);
+    // Carries out a question's answer that went on; false when the sale no longer stands so (its
+    // state changed under the question) or its stored copy could not be let go.
+    bool saleLeft(SaleLeave::Kind agreed, cart::SaleIdentity::Leave why);
+    // The gate as one step: refuses or asks as saleLeaving says; true when the cart may go (the
+    // caller's own question comes after, on what is still on screen).
+    QCoro::Task<bool> letSaleLeave(cart::SaleIdentity::Leave why);
     cart::SaleIdentity::Payment salePayment();
     void clearCartLocallyForWaiter();
     void clearVariablesAfterOrderPlacement();
@@ -617,6 +640,19 @@ public:
         "No answer yet for the payment of %1. There is no connection to ask the back end. Keep it "
         "for later: it stays under Offline Orders, awaiting an answer, and is sent again as it was "
         "once online.");
+    // A card order the back end made whose sale is kept here unpaid (%1: the amount).
+    static inline const QString kHeldUnpaidCard = QStringLiteral(
+        "The back end holds the card order for the payment of %1, not paid yet. The sale cannot "
+        "change: press Pay Now to pay it by card, or Clear to let the order go unpaid.");
+    // Clear (or any way off the screen) over such an order (%1: "order 1777 " or "the order ",
+    // %2: the amount).
+    static inline const QString kLetUnpaidGoTitle = QStringLiteral("Let the unpaid order go?");
+    static inline const QString kLetUnpaidGo = QStringLiteral(
+        "The back end keeps %1for the payment of %2 unpaid. The sale is dropped on this till: it "
+        "leaves the screen and Offline Orders, and no card is charged.");
+    static inline const QString kLetUnpaidGoYes = QStringLiteral("Let it go");
+    static inline const QString kTakeOffTitle = QStringLiteral("Take the sale off the screen?");
+    static inline const QString kTakeOffYes = QStringLiteral("Take it off");
     // Clear or Reset over a sale in doubt.
     static inline const QString kTakeOffInDoubt = QStringLiteral(
         "No answer yet for the payment of %1. It is taken off the screen and stays under Offline "

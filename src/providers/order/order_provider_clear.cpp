@@ -181,13 +181,16 @@ void OrderProvider::handleOfflineModeActivated() {
 // ---- Reset with the stored and server copies
 
 QCoro::Task<bool> OrderProvider::resetCart(QString tableNo) {
-    // A sale the back end may hold is taken off the screen, kept; one being paid stays.
-    if (takeOffQuestion()) {
-        putAwaySaleInDoubt();
-        co_return true;
-    }
-    if (refuseChangeWhilePaying())
+    // A sale the back end may hold is taken off the screen, kept; one being paid stays; a card
+    // order nobody paid is let go, as the cashier agreed.
+    const SaleLeave leave = saleLeaving(cart::SaleIdentity::Leave::Reset);
+    if (leave.kind == SaleLeave::Kind::TakeOff || leave.kind == SaleLeave::Kind::LetUnpaidGo)
+        co_return saleLeft(leave.kind, cart::SaleIdentity::Leave::Reset);
+    if (leave.kind == SaleLeave::Kind::Refused) {
+        m_feedback.playSound(feedback::Sound::Failure);
+        m_feedback.showMsg(leave.text);
         co_return false;
+    }
     const QString serverCartId = m_currentCartId.value_or(QString()).trimmed();
     // Taken now: reloading a cleared server cart forgets the local id.
     const QString localId = m_sale.id().value_or(QString());

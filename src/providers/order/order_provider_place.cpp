@@ -865,6 +865,8 @@ std::optional<QString> OrderProvider::saleHeldText() {
     if (!attempt || cardAttemptEndedUnpaid(*attempt))
         return std::nullopt;
     const QString amount = heldAttemptAmount(*attempt, resolveCurrency());
+    if (attempt->synced && placement::sentMethod(attempt->orderDataJson) == kHeldCardCode)
+        return kHeldUnpaidCard.arg(amount);
     if (attempt->synced)
         return kHeldPlaced.arg(amount);
     return (shouldQueueOrders() ? kHeldInDoubtOffline : kHeldInDoubt).arg(amount);
@@ -898,15 +900,6 @@ void OrderProvider::letEndedCardAttemptGo() {
     }
 }
 
-std::optional<QString> OrderProvider::takeOffQuestion() {
-    if (salePayment() != Payment::InDoubt)
-        return std::nullopt;
-    const std::optional<db::Order> attempt = saleAttempt();
-    if (!attempt)
-        return std::nullopt;
-    return kTakeOffInDoubt.arg(heldAttemptAmount(*attempt, resolveCurrency()));
-}
-
 void OrderProvider::putAwaySaleInDoubt() {
     // The stored cart and its attempt stay as they are: Offline Orders lists it, awaiting an
     // answer, and brings it back.
@@ -916,6 +909,106 @@ void OrderProvider::putAwaySaleInDoubt() {
     m_currentCartId.reset();
     qCInfo(lcCart) << "sale in doubt put away:" << !was.isEmpty();
     emit changed();
+}
+
+namespace {
+
+// An order id or number the back end gave, not one the device stored it under.
+bool isBackEndId(const QString& id) {
+    return !id.isEmpty() && !id.startsWith(QLatin1String("local_")) &&
+           !id.startsWith(QLatin1String("offline-"));
+}
+
+} // namespace
+
+OrderProvider::SaleLeave OrderProvider::saleLeaving(cart::SaleIdentity::Leave why) {
+    using Leave = cart::SaleIdentity::Leave;
+    SaleLeave free;
+    const Payment payment = salePayment();
+    if (payment == Payment::BeingPaid) {
+        // Its window pays the sale wherever the screen is: a saved cart may come beside it.
+        if (why == Leave::Resumed)
+            return free;
+        return {SaleLeave::Kind::Refused, saleHeldText().value_or(QString()), {}, {}};
+    }
+    const std::optional<db::Order> attempt = saleAttempt();
+    if (!attempt)
+        return free;
+    const QString amount = heldAttemptAmount(*attempt, resolveCurrency());
+    SaleLeave asked;
+    if (payment == Payment::InDoubt && !attempt->synced) {
+        asked = {SaleLeave::Kind::TakeOff, kTakeOffInDoubt.arg(amount), kTakeOffTitle, kTakeOffYes};
+    } else if (attempt->synced && placement::sentMethod(attempt->orderDataJson) == kHeldCardCode) {
+        // Nobody paid the card order: the customer may have walked away. Paying it is not the
+        // only way to end the shift.
+        const QString number = isBackEndId(attempt->orderNumber) ? attempt->orderNumber
+                               : isBackEndId(attempt->orderId)   ? attempt->orderId
+                                                                 : QString();
+        asked = {SaleLeave::Kind::LetUnpaidGo,
+                 kLetUnpaidGo.arg(number.isEmpty()
+                                      ? QStringLiteral("the order ")
+                                      : QStringLiteral("order ") + number + QLatin1Char(' '),
+                                  amount),
+                 kLetUnpaidGoTitle, kLetUnpaidGoYes};
+    } else if (const std::optional<QString> held = saleHeldText()) {
+        return {SaleLeave::Kind::Refused, *held, {}, {}};
+    } else {
+        return free;
+    }
+    // A saved cart or a listed order is brought back only over a sale that is free: the one on
+    // screen is finished or taken off from its own cart first.
+    if (why == Leave::Resumed)
+        return {SaleLeave::Kind::Refused,
+                asked.kind == SaleLeave::Kind::LetUnpaidGo ? kHeldUnpaidCard.arg(amount)
+                                                           : saleHeldText().value_or(asked.text),
+                {},
+                {}};
+    return asked;
+}
+
+bool OrderProvider::saleLeft(SaleLeave::Kind agreed, cart::SaleIdentity::Leave why) {
+    // The answer came after the question: what it agreed to must still be the case.
+    const SaleLeave now = saleLeaving(why);
+    if (now.kind != agreed)
+        return now.kind == SaleLeave::Kind::Free;
+    if (agreed == SaleLeave::Kind::TakeOff) {
+        putAwaySaleInDoubt();
+        return true;
+    }
+    if (agreed != SaleLeave::Kind::LetUnpaidGo)
+        return true;
+    const QString localId = m_sale.id().value_or(QString());
+    try {
+        // The order row stays, synced, as the record of what the back end holds; the cart that
+        // kept it waiting for its payment goes.
+        LocalDatabase::deleteCartSnapshot(localId);
+    } catch (const std::exception& error) {
+        reportStoreFailure("the unpaid order's cart could not be let go:", error, kLocalSaveFailed);
+        return false;
+    }
+    qCInfo(lcCart) << "unpaid card order let go; why:" << int(why);
+    releaseLocalCartId(cart::SaleIdentity::Release::Cleared);
+    clearVariablesAfterOrderPlacement();
+    m_currentCartId.reset();
+    emit changed();
+    return true;
+}
+
+QCoro::Task<bool> OrderProvider::letSaleLeave(cart::SaleIdentity::Leave why) {
+    const SaleLeave leave = saleLeaving(why);
+    if (leave.kind == SaleLeave::Kind::Free)
+        co_return true;
+    if (leave.kind == SaleLeave::Kind::Refused) {
+        m_feedback.playSound(feedback::Sound::Failure);
+        m_feedback.showMsg(leave.text);
+        co_return false;
+    }
+    const QPointer<OrderProvider> self(this);
+    const bool agreed =
+        co_await m_feedback.confirm(leave.title, leave.text, leave.yes, QStringLiteral("Cancel"));
+    if (!self || !agreed)
+        co_return false;
+    co_return saleLeft(leave.kind, why);
 }
 
 QCoro::Task<OrderProvider::CartOrder> OrderProvider::attemptAsSent(db::Order attempt) {
@@ -964,11 +1057,7 @@ QCoro::Task<std::optional<bool>> OrderProvider::payHeldSale(QString method, bool
         qCInfo(lcCart) << "held sale paid with its attempt's method";
     const QPointer<OrderProvider> self(this);
     const bool card = attemptMethod == kHeldCardCode;
-    const auto backEndId = [](const QString& id) {
-        return !id.isEmpty() && !id.startsWith(QLatin1String("local_")) &&
-               !id.startsWith(QLatin1String("offline-"));
-    };
-    const bool idKnown = backEndId(attempt->orderId) || backEndId(attempt->orderNumber);
+    const bool idKnown = isBackEndId(attempt->orderId) || isBackEndId(attempt->orderNumber);
     if (offline) {
         if (card && attempt->synced) {
             m_feedback.playSound(feedback::Sound::Failure);

@@ -39,6 +39,20 @@ public:
         // cart put aside for another): the stored copy keeps the id, the screen forgets it.
         PutAway,
     };
+    // Why the cart on screen is to leave it, as the cashier asked. Every such way asks the sale's
+    // owner first (OrderProvider::saleLeaving), which alone puts away or lets go what it holds.
+    enum class Leave {
+        Cleared,
+        Reset,
+        ClearTable,
+        // Another cart takes its place: a table's bill, a phone order, a split continued.
+        Replaced,
+        // A saved cart or a listed order brought back in its place; a sale whose card window is
+        // open stays in sight in that window.
+        Resumed,
+        Kiosk,
+        SignOut,
+    };
 
     const std::optional<QString>& id() const { return m_id; }
     // The id, made now when the cart has none.

@@ -428,6 +428,12 @@ QCoro::Task<void> PhoneOrderProvider::open(PhoneOrderModel row) {
         say(kOpenOffline, feedback::Sound::Failure, std::nullopt, 3s);
         co_return;
     }
+    // The sale on screen says first whether it may go: one the back end may hold is put away or
+    // let go as its own question asks, never discarded as a cart.
+    const QPointer<OrderProvider> shownOrder(order);
+    const bool mayGo = co_await order->letSaleLeave(cart::SaleIdentity::Leave::Replaced);
+    if (!self || !shownOrder || !mayGo)
+        co_return;
     if (!order->onlineCartItems().isEmpty() && m_services.feedback) {
         // The shown cart goes only when the cashier says so.
         const bool discard = co_await m_services.feedback->confirm(

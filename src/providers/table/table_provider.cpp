@@ -412,6 +412,13 @@ QCoro::Task<bool> TableProvider::takeOverActiveTable(TableDetailsModel table) {
         setTableForProceedingAlreadyAddedCartFromActiveOrdersPage(table); // reports the refusal
         co_return false;
     }
+    // The sale on screen says first whether it may go: one the back end may hold is put away or
+    // let go as its own question asks, never discarded as a cart.
+    if (order) {
+        const bool mayGo = co_await order->letSaleLeave(cart::SaleIdentity::Leave::Replaced);
+        if (!self || !order || !mayGo)
+            co_return false;
+    }
     if (order && !order->onlineCartItems().isEmpty()) {
         const bool agreed = co_await m_feedback.confirm(
             kDiscardCartTitle, kDiscardCartQuestion, QStringLiteral("Yes"), QStringLiteral("No"));

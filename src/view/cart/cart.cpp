@@ -699,11 +699,8 @@ void CartPanelBase::addTableHeader(QVBoxLayout* column, QWidget* content) {
         link->setStyleSheet(QStringLiteral("QPushButton { color: #F04438; font-size: 12px; "
                                            "font-weight: 600; border: none; }"));
         const CartDeps d = m_deps;
-        connect(link, &QPushButton::clicked, this, [d] {
-            d.feedback->playSound(feedback::Sound::Button);
-            d.tables->clearTableSelection();
-            d.order->clearCartLocally();
-        });
+        connect(link, &QPushButton::clicked, this,
+                [this, d] { QCoro::connect(CartHelper::clearTable(d), this, [] {}); });
         row->addWidget(link);
         row->addStretch(1);
         column->addLayout(row);

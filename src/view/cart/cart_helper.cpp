@@ -142,23 +142,25 @@ QCoro::Task<bool> CartHelper::askOverHeldSale(QWidget* context, bool reset) {
     const CartDeps deps = m_deps;
     if (!deps.order)
         co_return false;
-    const std::optional<QString> question = deps.order->takeOffQuestion();
-    if (!question) {
-        const std::optional<QString> held = deps.order->saleHeldText();
-        if (!held)
-            co_return false;
+    using Leave = OrderProvider::SaleLeave;
+    const Leave leave = deps.order->saleLeaving(reset ? cart::SaleIdentity::Leave::Reset
+                                                      : cart::SaleIdentity::Leave::Cleared);
+    if (leave.kind == Leave::Kind::Free)
+        co_return false;
+    if (leave.kind == Leave::Kind::Refused) {
         deps.feedback->playSound(feedback::Sound::Failure);
-        deps.feedback->showMsg(*held);
+        deps.feedback->showMsg(leave.text);
         co_return true;
     }
     QPointer<ConfirmDialogFrame> frame = newFrame(context);
     const bool phone = frame->isPhone();
     frame->addIcon(false, phone ? 75 : 85);
-    frame->addText(*question, phone ? 16 : 20, true)
-        ->setObjectName(QStringLiteral("takeOffQuestion"));
+    frame->addText(leave.text, phone ? 16 : 20, true)
+        ->setObjectName(leave.kind == Leave::Kind::TakeOff ? QStringLiteral("takeOffQuestion")
+                                                           : QStringLiteral("letUnpaidGoQuestion"));
     frame->addDecline(QStringLiteral("Cancel"));
     cartpanel::CartActions* actions = newActions(deps, frame);
-    QPushButton* yes = frame->addAccept(QStringLiteral("Take it off"), [] {});
+    QPushButton* yes = frame->addAccept(leave.yes, [] {});
     QObject::connect(yes, &QPushButton::clicked, frame, [frame, actions, yes, reset] {
         yes->setEnabled(false);
         if (reset)
@@ -218,6 +220,17 @@ QCoro::Task<void> CartHelper::clearCartConfirmationPopup(QWidget* context, QWidg
     });
     frame->open();
     co_await ConfirmDialogFrame::waitClosed(frame);
+}
+
+QCoro::Task<void> CartHelper::clearTable(CartDeps deps) {
+    QPointer<OrderProvider> order(deps.order);
+    if (!order || !deps.tables)
+        co_return;
+    deps.feedback->playSound(feedback::Sound::Button);
+    if (!co_await order->letSaleLeave(cart::SaleIdentity::Leave::ClearTable) || !order)
+        co_return;
+    deps.tables->clearTableSelection();
+    order->clearCartLocally();
 }
 
 QCoro::Task<void> CartHelper::resetConfirmationPopup(QWidget* context) {

@@ -49,6 +49,8 @@ public:
     QCoro::Task<void> clearCartConfirmationPopup(QWidget* context, QWidget* homeContext);
     // Reset, or the refusal for a server phone order without a connection.
     QCoro::Task<void> resetConfirmationPopup(QWidget* context);
+    // "Clear table": the chosen table and the cart on screen go, once the sale allows it.
+    static QCoro::Task<void> clearTable(CartDeps deps);
     // "Keep for later" over a card payment in doubt with no connection; true when kept.
     QCoro::Task<bool> keepForLaterQuestion(QWidget* context, QString text);
     QCoro::Task<void> onlinePhoneOrderOfflineErrorPopup(QWidget* context,

@@ -139,6 +139,9 @@ QCoro::Task<void> CartHelper::continueTableSplitFromActiveOrders(QWidget* contex
     QPointer<OrderProvider> order(deps.order);
     if (!mayContinueSplit(deps, context))
         co_return;
+    // The table's bill takes the screen: the sale on it goes only as its payment state allows.
+    if (!co_await order->letSaleLeave(cart::SaleIdentity::Leave::Replaced) || !order || !shown)
+        co_return;
     if (deps.tables)
         deps.tables->prepareActiveTableForSplitCheckout(table);
     if (order->currentCartId().value_or(QString()).trimmed().isEmpty()) {
@@ -158,6 +161,9 @@ QCoro::Task<void> CartHelper::continueSplitFromOfflineOrders(QWidget* context,
     QPointer<QWidget> shown(context);
     QPointer<OrderProvider> order(deps.order);
     if (!mayContinueSplit(deps, context))
+        co_return;
+    if (order->currentLocalCartId() != header.localCartId &&
+        (!co_await order->letSaleLeave(cart::SaleIdentity::Leave::Replaced) || !order || !shown))
         co_return;
     const bool loaded = co_await order->loadCartForSplitContinuation(header.localCartId);
     if (!loaded || !shown || !order)

@@ -1,5 +1,7 @@
 #include "view/cart/table_dropdown.h"
 
+#include "view/cart/cart_helper.h"
+
 #include "providers/order/order_provider.h"
 #include "providers/table/table_provider.h"
 #include "ui/icons.h"
@@ -45,11 +47,8 @@ TableDropdown::TableDropdown(bool isActiveOrdersDropdown, CartDeps deps, QWidget
     m_clear->setCursor(Qt::PointingHandCursor);
     m_clear->setStyleSheet(QStringLiteral("QPushButton { color: #F04438; font-size: 12px; "
                                           "font-weight: 600; border: none; }"));
-    connect(m_clear, &QPushButton::clicked, this, [this] {
-        m_deps.feedback->playSound(feedback::Sound::Button);
-        m_deps.tables->clearTableSelection();
-        m_deps.order->clearCartLocally();
-    });
+    connect(m_clear, &QPushButton::clicked, this,
+            [this] { QCoro::connect(CartHelper::clearTable(m_deps), this, [] {}); });
     header->addWidget(m_clear);
     column->addLayout(header);
     m_combo = new QComboBox(this);

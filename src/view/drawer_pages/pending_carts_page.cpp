@@ -473,16 +473,13 @@ QCoro::Task<void> PendingCartsPage::loadLines(QPointer<PendingCartCard> card, QS
 bool refuseOverHeldSale(const DrawerPagesDeps& deps, const QString& localCartId) {
     if (!deps.order || deps.order->currentLocalCartId() == localCartId)
         return false;
-    // A sale whose card window is open stays in sight in that window, which pays it whatever
-    // is on screen.
-    if (deps.order->salePayment() == cart::SaleIdentity::Payment::BeingPaid)
-        return false;
-    const std::optional<QString> held = deps.order->saleHeldText();
-    if (!held)
+    const OrderProvider::SaleLeave leave =
+        deps.order->saleLeaving(cart::SaleIdentity::Leave::Resumed);
+    if (leave.kind == OrderProvider::SaleLeave::Kind::Free)
         return false;
     if (deps.feedback) {
         deps.feedback->playSound(feedback::Sound::Failure);
-        deps.feedback->showMsg(*held);
+        deps.feedback->showMsg(leave.text);
     }
     return true;
 }

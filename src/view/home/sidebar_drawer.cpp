@@ -263,6 +263,27 @@ void SidebarDrawer::rebuild() {
     layout->addStretch(1);
 }
 
+namespace {
+
+// The other home takes the screen: the sale on it goes first, as its payment allows.
+QCoro::Task<void> switchHomeMode(DrawerContext context) {
+    AppSettingsProvider* settings = context.appSettings;
+    if (context.cartMayGo && !co_await context.cartMayGo())
+        co_return;
+    const bool retail = settings->isRetailMode();
+    if (context.clearCart)
+        context.clearCart();
+    if (context.closeDrawer)
+        context.closeDrawer();
+    try {
+        settings->setIsRetailMode(!retail);
+    } catch (const std::exception& error) {
+        qCWarning(lcDrawer) << "mode not stored:" << error.what();
+    }
+}
+
+} // namespace
+
 void SidebarDrawer::runEntry(DrawerEntry entry) {
     if (!isDrawerEntryBuilt(entry))
         return;
@@ -290,19 +311,9 @@ void SidebarDrawer::runEntry(DrawerEntry entry) {
         if (context.closeDrawer)
             context.closeDrawer();
         return;
-    case DrawerEntry::ModeSwitch: {
-        const bool retail = settings->isRetailMode();
-        if (context.clearCart)
-            context.clearCart();
-        if (context.closeDrawer)
-            context.closeDrawer();
-        try {
-            settings->setIsRetailMode(!retail);
-        } catch (const std::exception& error) {
-            qCWarning(lcDrawer) << "mode not stored:" << error.what();
-        }
+    case DrawerEntry::ModeSwitch:
+        QCoro::connect(switchHomeMode(context), qApp, [] {});
         return;
-    }
     case DrawerEntry::Settings:
         if (context.closeDrawer)
             context.closeDrawer();

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <QCoroTask>
+
 #include <functional>
 
 class AppSettingsProvider;
@@ -32,6 +34,9 @@ struct DrawerContext {
     std::function<void()> popPage;
     // Empties the cart held in memory without asking (the mode switch).
     std::function<void()> clearCart;
+    // Whether the sale on screen may leave it (asking over a sale the back end may hold); the
+    // mode switch goes on only when it may. Unset: it may.
+    std::function<QCoro::Task<bool>()> cartMayGo;
     // Runs the logout behind its loading dialog.
     std::function<void()> logout;
     // The connectivity pill of the home's top bar (desktop form, or phone form when mobile);

@@ -503,6 +503,18 @@ QCoro::Task<void> loadKioskPaymentOptions(QPointer<KioskSetupPage> page) {
 
 QCoro::Task<void> switchIntoKiosk(QPointer<KioskSetupPage> page, bool force) {
     const KioskDeps deps = page->m_kiosk;
+    // The first guest's order must not start over the cashier's sale: one the back end may hold
+    // is put away or let go first, as its own question asks.
+    if (QPointer<OrderProvider> order(deps.order); order) {
+        const bool mayGo = co_await order->letSaleLeave(cart::SaleIdentity::Leave::Kiosk);
+        if (!mayGo || !page) {
+            if (page) {
+                page->m_isBusy = false;
+                page->refreshSwitchButton();
+            }
+            co_return;
+        }
+    }
     const bool passed = co_await showKioskPasswordGate(
         deps, QPointer<QWidget>(page.data()),
         QString::fromLatin1(force ? kioskgate::kForceMessage : kioskgate::kEnterMessage),

@@ -1,0 +1,580 @@
+// Every way the cart on screen leaves it, or another cart takes its place, asks the sale's payment
+// first. A sale the back end may hold is taken off the screen and stays listed with Continue; one
+// whose card window is open stays; a card order nobody paid can be let go; nothing is discarded
+// as a plain cart. Tried through the till the root builds, then the cashier follows the till's own
+// advice without taking a card payment: one order per sale, no card charged, the sign-out free.
+#include "in_doubt_till.h"
+#include "table_bill.h"
+#include "test_registry.h"
+
+#include "all_pairs.h"
+#include "data/kiosk_mode_store.h"
+#include "providers/table/table_provider.h"
+#include "sample_cart_line.h"
+#include "ui/common_helper.h"
+#include "ui/confirm_dialog.h"
+#include "view/kiosk/kiosk_password_gate.h"
+#include "view/kiosk/kiosk_setup_page.h"
+#include "view/split_bill/split_bill_screen.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+using saletest::kSaleCart;
+using saletest::SaleTill;
+using testsupport::FakeJson;
+using testsupport::FakeReply;
+using testsupport::PairCase;
+
+namespace salegate {
+
+using indoubt::Till;
+
+const QString kOtherCart = QStringLiteral("own-2");
+const QString kListedOrder = QStringLiteral("other-1");
+const QString kPhoneCart = QStringLiteral("srv-1");
+
+int gateWidth(const PairCase& row) {
+    return row.is(QStringLiteral("width"), QStringLiteral("phone")) ? 400 : 1280;
+}
+
+// Another cart of this till, kept and not on screen: 1 x 7.00.
+void storeOtherCart() {
+    model::CartHeaderSnapshot header;
+    header.localCartId = kOtherCart;
+    header.orderCategory = QStringLiteral("dinein");
+    header.status = QStringLiteral("active");
+    model::CartItem line = synctest::flatWhiteLine();
+    line.localCartId = kOtherCart;
+    line.localLineId = kOtherCart + QStringLiteral("-42");
+    QList<model::CartItem> lines{line};
+    header.itemCount = int(lines.size());
+    LocalDatabase::saveCartSnapshot(header, lines);
+}
+
+// Table 3 listed with its bill; with a split of it begun when `split` (Person 1 paid 30.00).
+void serveTable3(SaleTill& t, bool split) {
+    const FakeJson table = {{"id", "3"},
+                            {"m_id", "9"},
+                            {"m_user_id", "3"},
+                            {"name", "Table 3"},
+                            {"date_created", "2026-01-01"}};
+    t.backend.setReply(
+        "POST", "/ActiveTables",
+        FakeReply::envelope(1, QString(), FakeJson{{"tables", FakeJson::array({table})}}));
+    t.backend.setReply("POST", "/loadCart_cashier", splitapp::table3Bill(3));
+    t.backend.setReply("POST", "/loadCart", splitapp::table3Bill(3));
+    if (!split)
+        return;
+    const model::Json share = {{"person_id", 1},
+                               {"person_name", "Person 1"},
+                               {"amount", 30.0},
+                               {"payment_type", "cash"},
+                               {"paid_at", "2026-12-16T12:00:00.000"}};
+    QVERIFY(LocalDatabase::saveSplitPaymentToCart(
+        LocalDatabase::splitSessionIdForServerCart(QStringLiteral("srv-9")), share, "$", "equal", 3,
+        "3", 90.0));
+}
+
+// A phone order on the back end's list, free to open.
+void servePhoneOrder(SaleTill& t) {
+    t.backend.setReply("POST", "/ActivePhoneOrders",
+                       FakeReply::envelope(1, QStringLiteral("ok"),
+                                           FakeJson{{"PhoneOrders",
+                                                     {{{"cart_id", kPhoneCart.toStdString()},
+                                                       {"CustomerName", "Ada"}}}}}));
+    t.backend.setReply("POST", "/checkIfPhoneOrderLocked",
+                       FakeReply::envelope(1, QStringLiteral("ok")));
+    t.backend.setReply("POST", "/loadCart",
+                       phonetest::serverCartReply(kPhoneCart, {{QStringLiteral("42"), 2}},
+                                                  QStringLiteral("0400 000 001")));
+    t.backend.setReply("POST", "/unlock_cart_phoneorder",
+                       FakeReply::envelope(1, QStringLiteral("ok")));
+}
+
+// The questions that came up as plain dialogs while `step` ran, each answered `yes`; their texts.
+QStringList answerQuestions(const std::function<bool()>& done, bool yes, int waitMs = 4000) {
+    QStringList asked;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* ask = qobject_cast<ui::ConfirmDialog*>(window);
+                if (!ask || !ask->isVisible())
+                    continue;
+                for (auto* label : ask->findChildren<QLabel*>())
+                    if (label->isVisible() && label->text().size() > 20)
+                        asked << label->text();
+                if (yes)
+                    ask->accept();
+                else
+                    ask->reject();
+            }
+            return done();
+        },
+        waitMs);
+    SaleTill::settle();
+    return asked;
+}
+
+struct GateTill {
+    Till till;
+    SaleTill& t;
+    explicit GateTill(int width)
+        : till(width)
+        , t(till.t) {}
+
+    bool saleOnScreen() { return t.order().currentLocalCartId() == kSaleCart; }
+    bool signedIn() const { return SharedPrefHelper::getIsSignedIn().value_or(false); }
+
+    // The cart panel's "Clear table" link, once the sale was given a table.
+    QString clearTable() {
+        view::CartPanelBase* panel = t.cartPanel();
+        QPushButton* link = nullptr;
+        if (panel)
+            for (auto* b : panel->findChildren<QPushButton*>(QStringLiteral("clearTableLink")))
+                if (b->isVisible())
+                    link = b;
+        if (!link)
+            return QStringLiteral("no Clear table");
+        QTest::mouseClick(link, Qt::LeftButton);
+        return answerQuestions([] { return false; }, true, 600).join('|');
+    }
+    QString tableOrders(bool split) {
+        view::ActiveOrdersPage* page = apptest::tapTableOnTableOrders(*t.root, QStringLiteral("3"));
+        if (!page)
+            return QStringLiteral("no Table orders");
+        const QString button = split ? QStringLiteral("Continue Split") : QStringLiteral("Proceed");
+        if (!QTest::qWaitFor(
+                [&] {
+                    return page->checkoutButton() && page->checkoutButton()->isEnabled() &&
+                           page->checkoutButton()->text() == button;
+                },
+                5000))
+            return QStringLiteral("no ") + button;
+        QTest::mouseClick(page->checkoutButton(), Qt::LeftButton);
+        const QString asked = answerQuestions([] { return false; }, true, 1500).join('|');
+        if (split) {
+            // The split screen, if it came, is left by its back arrow: the bill is not paid here.
+            if (view::SplitBillCheckoutBase* screen = view::CartHelper::lastSplitScreen();
+                screen && screen->isVisible()) {
+                screen->findChild<ui::AppBar*>()->backButton()->click();
+                SaleTill::settle();
+            }
+        }
+        t.closePages();
+        return asked;
+    }
+    QString kioskEntry() {
+        // The kiosk takes an online method: the till offers one beside its own.
+        model::PaymentOptionModel terminal = splitapp::method(QStringLiteral("eftpos"));
+        terminal.isEnabledOffline = 0;
+        QList<model::PaymentOptionModel> offered = t.order().paymentOptionsList();
+        offered << terminal;
+        t.order().setPaymentOptionsList(offered);
+        KioskModeStore::setDefaultPaymentCode(QStringLiteral("eftpos"));
+        if (!drawerEntry(QStringLiteral("Kiosk Setup")))
+            return QStringLiteral("no Kiosk Setup");
+        QPointer<view::KioskSetupPage> shown;
+        (void)QTest::qWaitFor(
+            [&] {
+                shown = qobject_cast<view::KioskSetupPage*>(t.root->navigator().currentPage());
+                return shown && !shown->isLoadingPayments();
+            },
+            3000);
+        view::KioskSetupPage* page = shown.data();
+        if (!page)
+            return QStringLiteral("no kiosk page");
+        QTest::mouseClick(page->switchButton(), Qt::LeftButton);
+        const QString asked = answerQuestions([] { return false; }, true, 800).join('|');
+        // The cashier does not go on into the kiosk: its password gate is cancelled.
+        for (auto* gate : t.root->window()->findChildren<view::KioskPasswordGateDialog*>())
+            if (gate->isVisible())
+                QTest::mouseClick(gate->cancelButton(), Qt::LeftButton);
+        (void)QTest::qWaitFor([&] { return !shown || !shown->isBusy(); }, 3000);
+        t.closePages();
+        return asked;
+    }
+
+    // The drawer opened and its entry of that title tapped; false when it has none.
+    bool drawerEntry(const QString& title) {
+        if (!till.openDrawer())
+            return false;
+        view::SidebarMenuItem* entry = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (auto* item : t.root->window()->findChildren<view::SidebarMenuItem*>())
+                    if (item->isVisible() && item->title() == title)
+                        entry = item;
+                return entry != nullptr;
+            },
+            3000);
+        if (!entry)
+            return false;
+        entry->click();
+        return true;
+    }
+
+    // The drawer's switch to the retail home; the till is switched back to the restaurant home
+    // afterwards, where the rest of the run pays.
+    QString modeSwitch() {
+        if (!drawerEntry(QStringLiteral("Switch to Retail Mode")))
+            return QStringLiteral("no mode switch");
+        const QString asked = answerQuestions([] { return false; }, true, 800).join('|');
+        if (auto* host = t.root->window()->findChild<view::DrawerHost*>();
+            host && host->isVisible())
+            host->close();
+        if (t.settings->isRetailMode()) {
+            t.settings->setIsRetailMode(false);
+            QTest::qWait(100);
+            SaleTill::settle();
+        }
+        return asked;
+    }
+
+    // The way off the screen, as the cashier takes it; the questions it asked.
+    QString leaveBy(const QString& way) {
+        QString refusal;
+        if (way == QLatin1String("Clear"))
+            return till.clearOrReset(false);
+        if (way == QLatin1String("Reset"))
+            return till.clearOrReset(true);
+        if (way == QLatin1String("Clear table"))
+            return clearTable();
+        if (way == QLatin1String("a table's Proceed"))
+            return tableOrders(false);
+        if (way == QLatin1String("Continue Split"))
+            return tableOrders(true);
+        if (way == QLatin1String("a phone order opened")) {
+            QStringList asked;
+            view::PhoneOrdersPage* page = t.phonePage(PhoneOrderListType::online);
+            const QList<PhoneOrderModel> rows = page ? page->shownRows() : QList<PhoneOrderModel>{};
+            for (int i = 0; i < rows.size(); ++i)
+                if (rows.at(i).cartId == kPhoneCart) {
+                    page->tapRow(i);
+                    asked = answerQuestions([this] { return !t.phone().isBusy(); }, true);
+                }
+            t.closePages();
+            return rows.isEmpty() ? QStringLiteral("no phone order") : asked.join('|');
+        }
+        if (way == QLatin1String("Resume")) {
+            t.resumeSaved(kOtherCart);
+            return QString();
+        }
+        if (way == QLatin1String("Continue")) {
+            if (!till.continueAwaiting(kListedOrder + QStringLiteral("-cart")))
+                return QStringLiteral("no Continue");
+            return QString();
+        }
+        if (way == QLatin1String("kiosk entry"))
+            return kioskEntry();
+        if (way == QLatin1String("the mode switch"))
+            return modeSwitch();
+        if (way == QLatin1String("sign-out")) {
+            till.signOutFromDrawer(&refusal);
+            return QString();
+        }
+        t.restart();
+        return QString();
+    }
+
+    // The card window left open is closed unpaid: the customer went.
+    bool closeOpenCardPage() {
+        for (auto& w : t.windows)
+            if (w && !w->loads.isEmpty() && !w->gone) {
+                t.closeCardPageUnpaid(w);
+                return true;
+            }
+        return false;
+    }
+
+    // Online, the cashier does as the till says without taking a card: a card page is closed
+    // unpaid, a card order nobody paid is let go, a sale in doubt is paid again as it went (cash
+    // taken, a card page opened), whatever else is on screen is cleared, what waits is brought
+    // back or synced; then signs out. Empty when it ended signed out; else what stood in the way.
+    QString finishWithoutACard() {
+        t.setOfflineMode(false);
+        t.setOnline(true);
+        QString last;
+        for (int step = 0; step < 14 && signedIn(); ++step) {
+            SaleTill::settle();
+            if (closeOpenCardPage())
+                continue;
+            if (!t.order().onlineCartItems().isEmpty() && t.cartPanel()) {
+                const QString asked = till.clearOrReset(false);
+                last = asked;
+                const bool stillHere = !t.order().onlineCartItems().isEmpty();
+                // Taken off instead of paid, Continue brings it back; refused, the refusal
+                // named Pay Now: either way the attempt is paid as it went.
+                if (stillHere || (asked.startsWith(QLatin1String("No answer yet")) &&
+                                  till.continueAwaiting(kSaleCart))) {
+                    t.payNow(indoubt::methodCode(placementMethod()));
+                    t.closePaymentDialogs();
+                    t.closeDialogs();
+                }
+                continue;
+            }
+            if (till.continueAwaiting())
+                continue;
+            if (!SaleTill::unsyncedRows().isEmpty()) {
+                t.syncFromOfflineOrders();
+                continue;
+            }
+            QString refusal;
+            if (till.signOutFromDrawer(&refusal))
+                return QString();
+            last = refusal;
+        }
+        return signedIn() ? QStringLiteral("still signed in; last: ") + last : QString();
+    }
+
+    // The method the sale's attempt went out with.
+    QString placementMethod() const {
+        for (const auto& [local, m] : till.be.made)
+            if (m.localCartId == kSaleCart)
+                return m.method == QLatin1String("windcave") ? QStringLiteral("card")
+                                                             : QStringLiteral("cash");
+        return m_method;
+    }
+    QString m_method;
+
+    // What the back end holds for the sale at the end: one order, cash taken once, no card
+    // charged.
+    QString endProblems(const QString& method, const QString& total) const {
+        QStringList problems;
+        int orders = 0;
+        for (const auto& [local, m] : till.be.made) {
+            if (m.localCartId != kSaleCart)
+                continue;
+            ++orders;
+            if (cart::parseToDouble(m.total).value_or(-1) != total.toDouble())
+                problems << QStringLiteral("order %1 for %2, the sale was %3")
+                                .arg(m.number, m.total, total);
+            if (m.method != indoubt::methodCode(method))
+                problems << QStringLiteral("order %1 by %2").arg(m.number, m.method);
+            if (m.cardPaid != 0)
+                problems << QStringLiteral("a card charged %1 times for order %2 nobody paid")
+                                .arg(m.cardPaid)
+                                .arg(m.number);
+        }
+        if (orders != 1)
+            problems << QStringLiteral("%1 orders for the sale").arg(orders);
+        // A details page names an order the back end has not numbered by how it is stored: only
+        // there is that no fault.
+        for (qsizetype i = 0; i < t.told.texts.size(); ++i) {
+            const QString& text = t.told.texts.at(i);
+            const auto stored = till.storedNames.find(i);
+            if (stored != till.storedNames.end() && stored->second == text)
+                continue;
+            for (const QString& dead : indoubt::kDeadEnds)
+                if (text.contains(dead))
+                    problems << QStringLiteral("told: ") + text;
+        }
+        return problems.join(QStringLiteral("; "));
+    }
+};
+
+const QStringList kHeld{QStringLiteral("in doubt, nothing made"), QStringLiteral("in doubt, made"),
+                        QStringLiteral("card page open"), QStringLiteral("card page ended unpaid"),
+                        QStringLiteral("card order unpaid after a restart")};
+const QStringList kWays{QStringLiteral("Clear"),
+                        QStringLiteral("Reset"),
+                        QStringLiteral("Clear table"),
+                        QStringLiteral("a table's Proceed"),
+                        QStringLiteral("a phone order opened"),
+                        QStringLiteral("Continue Split"),
+                        QStringLiteral("Resume"),
+                        QStringLiteral("Continue"),
+                        QStringLiteral("kiosk entry"),
+                        QStringLiteral("the mode switch"),
+                        QStringLiteral("sign-out"),
+                        QStringLiteral("kill and restart")};
+
+} // namespace salegate
+
+using namespace salegate;
+
+class TestSaleGate : public QObject {
+    Q_OBJECT
+private slots:
+    // A held sale and each way off the screen: the sale stays on screen, unchanged, or leaves
+    // it only as its own question says (kept and listed with Continue, or an unpaid card order
+    // let go); a refusal names a step. Then the till's advice ends it with one order, no card
+    // charged, and the sign-out free.
+    void everyWayOffTheScreen_data() {
+        testsupport::pairRows(
+            {{"held", kHeld},
+             {"way", kWays},
+             {"method", {"cash", "card"}},
+             {"deductions", {"none", "voucher and points"}},
+             {"width", {"desktop", "phone"}}},
+            [](const PairCase& c) {
+                // Only a card sale has a card page; the kiosk and the retail home are set up
+                // from a desktop's drawer.
+                return (c.is("method", "card") ||
+                        c["held"].startsWith(QLatin1String("in doubt"))) &&
+                       !(c.is("width", "phone") &&
+                         (c.is("way", "kiosk entry") || c.is("way", "the mode switch")));
+            },
+            {});
+    }
+    void everyWayOffTheScreen() {
+        QFETCH(PairCase, row);
+        const QString held = row["held"];
+        const QString way = row["way"];
+        const QString method = row["method"];
+        GateTill g(gateWidth(row));
+        SaleTill& t = g.t;
+        g.m_method = method;
+        if (way == QLatin1String("Resume"))
+            storeOtherCart();
+        if (way == QLatin1String("Continue"))
+            indoubt::storeTillOrder(kListedOrder, QStringLiteral("windcave"),
+                                    QStringLiteral("12.50"), true, true);
+        if (way == QLatin1String("a table's Proceed") || way == QLatin1String("Continue Split"))
+            serveTable3(t, way == QLatin1String("Continue Split"));
+        if (way == QLatin1String("a phone order opened"))
+            servePhoneOrder(t);
+        if (held.startsWith(QLatin1String("in doubt")))
+            g.till.be.first = held.endsWith(QLatin1String("nothing made"))
+                                  ? QStringLiteral("HTTP 500")
+                                  : QStringLiteral("dropped after the back end made it");
+        else
+            g.till.be.firstGone = true;
+
+        t.newSaleCart();
+        if (row.is("deductions", "voucher and points"))
+            g.till.deduct();
+        if (QTest::currentTestFailed())
+            return;
+        const QString before = g.till.saleOnScreen();
+        const QString total =
+            QString::number(t.order().orderTotalModel().total.value_or(0.0), 'f', 2);
+        const QString amount = QStringLiteral("$") + total;
+        QVERIFY(t.payNow(indoubt::methodCode(method)));
+        if (held.startsWith(QLatin1String("card"))) {
+            QTRY_VERIFY(!t.windows.isEmpty());
+            if (held == QLatin1String("card page ended unpaid"))
+                t.closeCardPageUnpaid(t.windows.last());
+            if (held == QLatin1String("card order unpaid after a restart")) {
+                t.restart();
+                QVERIFY2(g.till.continueAwaiting(kSaleCart),
+                         qPrintable(g.till.listedStatuses().join(',')));
+            }
+        } else {
+            t.closePaymentDialogs();
+            t.closeDialogs();
+        }
+        QVERIFY(g.saleOnScreen());
+        QCOMPARE(g.till.saleOnScreen(), before);
+
+        if (way == QLatin1String("Clear table")) {
+            // The sale is given a table, which its Clear table link lets go.
+            model::TableDetailsModel table;
+            table.id = QStringLiteral("4");
+            table.name = QStringLiteral("Table 4");
+            t.root->get<TableProvider>().selectInactiveTable(table);
+            SaleTill::settle();
+        }
+        t.told.texts.clear();
+        g.till.storedNames.clear();
+        const QString asked = g.leaveBy(way);
+        // The split of table 3 begun on another till is that till's to finish.
+        if (way == QLatin1String("Continue Split"))
+            LocalDatabase::deleteSplitSession(
+                LocalDatabase::splitSessionIdForServerCart(QStringLiteral("srv-9")));
+        QVERIFY2(!asked.startsWith(QLatin1String("no ")), qPrintable(asked));
+        const bool signedOut = !g.signedIn();
+        // Signed out, nothing of the sale may be left unpaid on the back end.
+        if (signedOut) {
+            const QString problems = g.endProblems(method, total);
+            QVERIFY2(problems.isEmpty() && method == QLatin1String("cash"),
+                     qPrintable(QStringLiteral("signed out over it: ") + problems));
+            return;
+        }
+        const bool letGo = asked.contains(QLatin1String("The back end keeps"));
+        const bool takenOff = asked.contains(indoubt::takeOffQuestion(amount));
+        if (held == QLatin1String("card page open"))
+            QVERIFY2(!letGo && !takenOff, qPrintable(asked));
+        if (g.saleOnScreen()) {
+            // Still here: as it was, and it was told why, naming what finishes it.
+            QCOMPARE(g.till.saleOnScreen(), before);
+            if (way != QLatin1String("kill and restart")) {
+                bool named = false;
+                for (const QString& text : t.told.texts)
+                    named = named || text.contains(QLatin1String("Pay Now")) ||
+                            text.contains(QLatin1String("window"));
+                QVERIFY2(named, qPrintable(t.told.texts.join('|')));
+            }
+        } else if (letGo) {
+            // Let go as the cashier agreed: no longer listed, its order unpaid on the back end.
+            QVERIFY(!LocalDatabase::getCartHeaderById(kSaleCart));
+            const QStringList listed = g.till.listedStatuses();
+            QVERIFY2(!listed.contains(indoubt::kAwaitingPayment) ||
+                         way == QLatin1String("Continue"),
+                     qPrintable(listed.join(',')));
+        } else {
+            // Off the screen, never discarded: its stored cart is kept and Offline Orders lists it
+            // with Continue, or its card window pays it where it is.
+            QVERIFY2(LocalDatabase::getCartHeaderById(kSaleCart).has_value(),
+                     qPrintable(QStringLiteral("discarded; asked: ") + asked));
+            const bool windowOpen =
+                held == QLatin1String("card page open") && way != QLatin1String("kill and restart");
+            if (!windowOpen) {
+                const QStringList listed = g.till.listedStatuses();
+                QVERIFY2(listed.contains(indoubt::kAwaiting) ||
+                             listed.contains(indoubt::kAwaitingPayment),
+                         qPrintable(listed.join(',') + QStringLiteral("; asked: ") + asked));
+            }
+        }
+        const QString stuck = g.finishWithoutACard();
+        QVERIFY2(stuck.isEmpty(), qPrintable(stuck + QStringLiteral("; told: ") +
+                                             t.told.texts.mid(t.told.texts.size() - 40).join('|')));
+        const QString problems = g.endProblems(method, total);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    // The till stopped while a placement waited for its answer: after the restart the sale is
+    // listed awaiting an answer, with Continue, and paid once from there.
+    void killWhileTheAnswerIsAwaited_data() {
+        testsupport::pairRows({{"method", {"cash", "card"}},
+                               {"back end", {"made it", "made nothing"}},
+                               {"width", {"desktop", "phone"}}});
+    }
+    void killWhileTheAnswerIsAwaited() {
+        QFETCH(PairCase, row);
+        const QString method = row["method"];
+        Till till(gateWidth(row));
+        SaleTill& t = till.t;
+        // The answer comes long after the till stopped.
+        t.backend.setAnswerer(
+            [&till, &row](const testsupport::RecordedRequest& r) -> std::optional<FakeReply> {
+                if (r.apiPath != QLatin1String("/payNow_pos") || till.be.firstGone)
+                    return till.be.answer(r);
+                till.be.firstGone = true;
+                if (row.is("back end", "made it"))
+                    till.be.make(r.queryValue(QStringLiteral("local_order_id")),
+                                 r.queryValue(QStringLiteral("local_cart_id")),
+                                 r.queryValue(QStringLiteral("payment_provider")),
+                                 r.queryValue(QStringLiteral("total_w_tax")));
+                return FakeReply::dropped().delayed(std::chrono::seconds(30));
+            });
+        t.newSaleCart();
+        QVERIFY(t.payNow(indoubt::methodCode(method), false));
+        QTRY_VERIFY(!t.backend.requestsTo(QStringLiteral("/payNow_pos")).isEmpty());
+        t.restart();
+        if (t.order().currentLocalCartId() != kSaleCart) {
+            const QStringList listed = till.listedStatuses();
+            QVERIFY2(listed.contains(indoubt::kAwaiting), qPrintable(listed.join(',')));
+            QVERIFY(till.continueAwaiting(kSaleCart));
+        }
+        QCOMPARE(till.saleOnScreen(), QStringLiteral("21x2,22x1=25.50"));
+        QVERIFY(till.followAdvice(method));
+        const QString problems = till.endProblems(method, QStringLiteral("25.50"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+};
+
+POS_TEST_CLASS(TestSaleGate)
+#include "tst_sale_gate.moc"
