@@ -528,7 +528,9 @@ bool OrderProvider::updateCartItemPriceLocally(bool isVariable, const QString& q
                 if (const std::optional<cart::CentsSplit> split =
                         cart::splitIntoWholeCents(goods, lineDiscount, q)) {
                     unit = split->unit;
-                    newDiscount = split->discount;
+                    // A total the count divides keeps the line's discount as it was written.
+                    if (model::roundMoney(split->discount) != model::roundMoney(lineDiscount))
+                        newDiscount = split->discount;
                 } else {
                     const double d = q <= 0 ? 0.0 : lineDiscount / q;
                     unit = q <= 0 ? 0.0 : (d > 0 ? (goods + d * q) / q : goods / q);
