@@ -6,7 +6,6 @@
 
 #include "escpos_decoder.h"
 
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -47,14 +46,7 @@ private slots:
         PhoneTill t;
         // Two lines of 4.50: 9.00 of food.
         t.newPhoneCart(QStringLiteral("pc-1"), {{QStringLiteral("42"), 2}});
-        t.proceed();
-        auto* form = t.root->window()->findChild<QWidget*>(QStringLiteral("customerForm"));
-        QVERIFY(form);
-        if (delivery) {
-            auto* segment = form->findChild<QPushButton*>(QStringLiteral("deliverySegment"));
-            QVERIFY(segment);
-            segment->click();
-        }
+        QVERIFY(t.customerFormOnProceed(delivery));
         t.answerUploads(Answer::Accepted);
         // The back end names the fee of a delivery customer; a pickup customer pays none.
         t.backend.setReply(
