@@ -155,7 +155,7 @@ void MyApp::registerStateObjects() {
         auto order = std::make_unique<OrderProvider>(
             feedback(), *m_api, get<ConnectivityProvider>(), offlineModeReader());
         // The cart engine reaches the customer through the process-wide slot.
-        get<CustomerInfoProvider>();
+        order->followPhoneCustomer(&get<CustomerInfoProvider>());
         return order;
     });
     s.add<IntegrityCheckProvider>([this] {

@@ -315,6 +315,26 @@ struct PhoneTill {
         settle();
     }
 
+    // Proceed on a cart without a customer opens the customer form; `delivery` chooses Delivery
+    // on it. None when no form opened (the failure is recorded).
+    QWidget* customerFormOnProceed(bool delivery) {
+        proceed();
+        auto* form = root->window()->findChild<QWidget*>(QStringLiteral("customerForm"));
+        if (!form) {
+            QTest::qFail("Proceed opened no customer form", __FILE__, __LINE__);
+            return nullptr;
+        }
+        if (delivery) {
+            auto* segment = form->findChild<QPushButton*>(QStringLiteral("deliverySegment"));
+            if (!segment) {
+                QTest::qFail("the customer form has no Delivery", __FILE__, __LINE__);
+                return nullptr;
+            }
+            segment->click();
+        }
+        return form;
+    }
+
     // The phone orders page as the drawer opens it, with this list shown.
     view::PhoneOrdersPage* phonePage(PhoneOrderListType list) {
         auto* page = qobject_cast<view::PhoneOrdersPage*>(app::makePhoneOrdersPage(*root));

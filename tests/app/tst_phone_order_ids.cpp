@@ -245,12 +245,7 @@ private slots:
         QFETCH(bool, restart);
         PhoneTill t;
         t.newPhoneCart(QStringLiteral("pc-1"), {{QStringLiteral("42"), 2}});
-        t.proceed();
-        auto* form = t.root->window()->findChild<QWidget*>(QStringLiteral("customerForm"));
-        QVERIFY(form);
-        auto* delivery = form->findChild<QPushButton*>(QStringLiteral("deliverySegment"));
-        QVERIFY(delivery);
-        delivery->click();
+        QVERIFY(t.customerFormOnProceed(true));
         QCOMPARE(t.order().orderType(), OrderType::delivery);
         t.answerUploads(first);
         t.backend.setReply(

@@ -145,6 +145,7 @@ private:
         m_catalogue = std::make_unique<CatItemProvider>(feedback, api, connectivity, m_order.get());
         m_order->setTableProvider(m_tables.get());
         m_order->setCatItemProvider(m_catalogue.get());
+        m_order->followPhoneCustomer(m_customers.get());
     }
     void tearDownObjects() {
         m_catalogue.reset();

@@ -963,8 +963,22 @@ private slots:
                                                                       : QStringLiteral("Infinity");
         const double typed = row["typed amount"].toDouble();
         QVERIFY(o.updateCartItemPriceLocally(weighed, quantity, "L1", typed));
-        QCOMPARE(o.cartItemList().first().totalPrice, model::fixedDecimals(typed, 2));
-        QCOMPARE(o.cartItemList().first().discount, l.discount);
+        const model::CartItem changed = o.cartItemList().first();
+        QCOMPARE(changed.totalPrice, model::fixedDecimals(typed, 2));
+        // The unit is one of whole cents and the line's discount takes the rest: a total the
+        // count divides keeps the discount as it was, another adds under a cent a unit to it.
+        const double unit = changed.price.section(u'|', 0, 0).toDouble();
+        const double qty = weighed ? 1.0 : 2.0;
+        const double kept = l.discount.toDouble();
+        const double discount = changed.discount.toDouble();
+        const double goods = typed - (kind == QLatin1String("with add-ons") ? 3.0 : 0.0);
+        QVERIFY2(std::abs(unit * 100 - std::round(unit * 100)) < 1e-6, qPrintable(changed.price));
+        QVERIFY2(std::abs(unit * qty - discount - goods) < 1e-6,
+                 qPrintable(changed.price + u' ' + changed.discount));
+        if (std::fmod(std::round((goods + kept) * 100), qty) == 0)
+            QCOMPARE(changed.discount, l.discount);
+        else
+            QVERIFY2(discount > kept && discount < kept + qty * 0.01, qPrintable(changed.discount));
         const QList<model::OnlineCartItem> shown = o.onlineCartItems();
         QCOMPARE(shown.size(), 1);
         const double addons = kind == QLatin1String("with add-ons") ? 3.00 : 0.0;

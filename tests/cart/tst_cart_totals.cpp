@@ -87,8 +87,9 @@ private slots:
         QTest::newRow("empty cart, packaging taxed exclusive")
             << in << 0.0 << 0.0 << 0.0 << 0.2 << 0.0 << 2.2;
         in.settings = withPackaging(taxed(10, true), 2.0);
-        QTest::newRow("empty cart, prices include tax: tax shown, not added")
-            << in << 0.0 << 0.0 << 0.0 << 0.2 << 0.0 << 2.0;
+        // Prices that include tax carry it in the food: no food, no tax in what is charged.
+        QTest::newRow("empty cart, prices include tax: no tax in the packaging")
+            << in << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 2.0;
 
         in = cartOf({"60.00", "50.00"});
         in.settings = taxed(10, true);

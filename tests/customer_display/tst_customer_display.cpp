@@ -215,8 +215,9 @@ private slots:
 
         s = base();
         s.items = {line(QStringLiteral("A"), 1, 5.0, 0.0), line(QStringLiteral("B"), 2, 3.0, 0.0)};
+        // Each line shows what it comes to beside its count.
         QTest::newRow("newest line first")
-            << s << rows({QStringLiteral("item: 2x B $3.00"), lineA});
+            << s << rows({QStringLiteral("item: 2x B $6.00"), lineA});
 
         s = base();
         s.totals.totals.lessVoucher = 2.0;
@@ -453,14 +454,18 @@ private slots:
         // A well-formed cart, but padded past what the screen reads: skipped, not shown.
         const QByteArray other = R"({"items":[{"name":"Huge","qty":1}]})";
         QTest::newRow("larger than the screen reads")
-            << QList<QByteArray>{cart, other + QByteArray(view::CustomerDisplayScreen::kMaxDataFileBytes, ' ')}
+            << QList<QByteArray>{cart,
+                                 other + QByteArray(view::CustomerDisplayScreen::kMaxDataFileBytes,
+                                                    ' ')}
             << 2 << cartShown;
         QTest::newRow("just within what the screen reads")
-            << QList<QByteArray>{cart, other + QByteArray(view::CustomerDisplayScreen::kMaxDataFileBytes -
-                                                           other.size(), ' ')}
+            << QList<QByteArray>{cart,
+                                 other + QByteArray(view::CustomerDisplayScreen::kMaxDataFileBytes -
+                                                        other.size(),
+                                                    ' ')}
             << 3
             << QStringList{QStringLiteral("title: Your Order"), QStringLiteral("itemQty: 1x"),
-                           QStringLiteral("itemName: Huge"), QStringLiteral("itemPrice: "),
+                           QStringLiteral("itemName: Huge"),    QStringLiteral("itemPrice: "),
                            QStringLiteral("totalLabel: Total"), QStringLiteral("totalValue: ")};
     }
     void polls() {

@@ -40,7 +40,31 @@ struct MainLine {
     QString size;         // "" when the line has none
     bool weighed = false;
     std::optional<double> override; // the typed price of a price override
+    // A line the menu adds (an item on offer): built by the cart, not stored by hand.
+    std::optional<model::Price> menuPrice;
+    model::ItemDetailsModel menuDetails;
 };
+
+// An item on offer as the menu lists it: its tile strikes 14.50 through and shows 12.00. The
+// item's own discount field agrees with that (2.50) or says another amount (1.00).
+void onOffer(MainLine& m, bool fieldsAgree) {
+    model::Price price = model::Price::empty();
+    price.price = QStringLiteral("14.50");
+    price.formattedPrice = QStringLiteral("$14.50");
+    price.discountPrice = 12.00;
+    price.formattedDiscountPrice = QStringLiteral("$12.00");
+    price.discount = fieldsAgree ? QStringLiteral("2.50") : QStringLiteral("1.00");
+    price.size = QStringLiteral("Regular");
+    price.sizeId = 3;
+    price.variablePrice = QStringLiteral("0");
+    m.menuPrice = price;
+    m.menuDetails.itemId = m.line.itemId;
+    m.menuDetails.itemName = m.line.itemName;
+    m.menuDetails.discount = fieldsAgree ? QStringLiteral("2.50") : QStringLiteral("1");
+    m.menuDetails.prices = QList<model::Price>{price};
+    m.amount = 24.00;
+    m.size = QStringLiteral("Regular");
+}
 
 MainLine mainLine(const QString& kind, const QString& override) {
     MainLine m;
@@ -86,6 +110,18 @@ MainLine mainLine(const QString& kind, const QString& override) {
         l.discount = QStringLiteral("2.00");
         l.totalPrice = QStringLiteral("10.00");
         m.amount = 10.00;
+    } else if (kind.endsWith(QLatin1String("overridden to 10.00"))) {
+        // A total typed over a count it does not divide by.
+        const bool thirty = kind.startsWith(QLatin1String("30"));
+        l.qty = thirty ? QStringLiteral("30") : QStringLiteral("3");
+        l.price = thirty ? QStringLiteral("1.00|Regular|4") : QStringLiteral("5.00||0");
+        l.totalPrice = thirty ? QStringLiteral("30.00") : QStringLiteral("15.00");
+        m.quantityText = l.qty;
+        m.size = thirty ? QStringLiteral("Regular") : QString();
+        m.override = 10.00;
+        m.amount = 10.00;
+    } else if (kind.startsWith(QLatin1String("on offer"))) {
+        onOffer(m, !kind.contains(QLatin1String("disagree")));
     }
     if (kind.endsWith(QLatin1String("with add-ons"))) {
         l.subItem = model::Json{{"31", {"901|2.00|Extra cheese", "902|1.50|Olives"}}};
@@ -121,8 +157,13 @@ struct Expected {
     double packaging = 0;
     double service = 0;
     double delivery = 0;
+    double tax = 0;
+    bool taxIncluded = false;
     double total = 0;
 };
+
+// The phone customer's delivery fee: it wins over the fee a stored cart carries.
+constexpr double kCustomerDeliveryFee = 4.50;
 
 // A service fee under a dollar, or the usual one.
 double serviceFeeOf(const QString& charge) {
@@ -154,7 +195,18 @@ Expected expectedTotals(double food, const PairCase& row, double offerTaken) {
         e.service = serviceFeeOf(charge);
     if (charge.contains(QLatin1String("delivery")))
         e.delivery = 4.00;
-    e.total = cents(net + e.packaging + e.service + e.delivery);
+    if (row.is("category", "phone delivery"))
+        e.delivery = kCustomerDeliveryFee;
+    // A 10 % tax: added on the food and the packaging, or already in the food's prices (where
+    // food that comes to nothing holds none).
+    e.taxIncluded = row["tax"].startsWith(QLatin1String("included"));
+    // Tax is rounded as the till rounds money: on the decimal the double holds.
+    const double R = model::roundMoney(net);
+    if (row["tax"].startsWith(QLatin1String("added")))
+        e.tax = model::roundMoney(0.10 * model::roundMoney(std::max(0.0, R + e.packaging)));
+    else if (e.taxIncluded && R > 0)
+        e.tax = model::roundMoney(R - R / 1.10);
+    e.total = cents(net + (e.taxIncluded ? 0.0 : e.tax) + e.packaging + e.service + e.delivery);
     return e;
 }
 
@@ -165,8 +217,9 @@ void storeRowCart(const PairCase& row, const MainLine& main) {
     header.orderCategory = category == QLatin1String("dine-in")    ? QStringLiteral("dinein")
                            : category == QLatin1String("takeaway") ? QStringLiteral("takeaway")
                                                                    : QStringLiteral("phone");
-    header.isPhoneOrder = category == QLatin1String("phone");
-    header.orderType = QStringLiteral("pickup");
+    header.isPhoneOrder = category.startsWith(QLatin1String("phone"));
+    header.orderType = category == QLatin1String("phone delivery") ? QStringLiteral("delivery")
+                                                                   : QStringLiteral("pickup");
     header.currency = QStringLiteral("$");
     if (header.isPhoneOrder) {
         header.customerName = QStringLiteral("Ana Silva");
@@ -219,8 +272,39 @@ void storeRowCart(const PairCase& row, const MainLine& main) {
         settings.merchantPackagingEnabled = true;
         settings.merchantPackagingCharges = 0.75;
     }
+    if (!row.is("tax", "none")) {
+        settings.taxEnabled = true;
+        settings.tax = 10;
+        settings.applyTax = row["tax"].startsWith(QLatin1String("included"));
+    }
     LocalDatabase::savePosSettings(settings);
-    carttest::CartFixture::storeCart(PlacementFixture::kCartId, {main.line, sideLine()}, header);
+    // A line the menu adds joins the stored cart once it is on screen.
+    QList<model::CartItem> lines{sideLine()};
+    if (!main.menuPrice)
+        lines.prepend(main.line);
+    carttest::CartFixture::storeCart(PlacementFixture::kCartId, lines, header);
+}
+
+// The delivery customer registered on the phone order's form, as its Save registers one: the
+// back end answers with the customer's delivery fee.
+void registerDeliveryCustomer(PlacementFixture& f) {
+    CustomerInfoProvider::Services services;
+    services.api = &f.api;
+    services.feedback = &f.feedback;
+    services.isDelivery = [] { return true; };
+    f.customers().setServices(services);
+    f.backend.setReply(
+        "POST", "/PhoneCustomerRegisters_posoffline",
+        testsupport::FakeReply::envelope(1, QStringLiteral("Customer saved"),
+                                         testsupport::FakeJson{{"delivery_fee", "4.5"},
+                                                               {"name", "Mia Chen"},
+                                                               {"client_id", "77"},
+                                                               {"phone", "021 555 0199"},
+                                                               {"address", "12 Queen St"}}));
+    const auto saved = await(f.customers().savePhoneCustomerOfflineCashierOnly(
+        {}, QStringLiteral("Mia"), QStringLiteral("Chen"), QString(),
+        QStringLiteral("021 555 0199"), QStringLiteral("12 Queen St")));
+    QVERIFY(saved.has_value());
 }
 
 // The last amount written in a text ("$12.00", "($ 2.55)", "$ 32.00"); none when it has none.
@@ -302,7 +386,14 @@ double payloadLineAmount(const model::Json& item) {
             }
         }
     }
-    return cents(unit * qty - discount + addons);
+    return unit * qty - discount + addons;
+}
+
+// A line's unit price as sent is one of whole cents: the back end multiplies it by the count.
+bool wholeCentsUnit(const model::Json& item) {
+    const QString price = model::textForm(item.value("price", model::Json("")));
+    const double unit = price.section(QLatin1Char('|'), 0, 0).toDouble();
+    return std::abs(unit * 100.0 - std::round(unit * 100.0)) < 1e-6;
 }
 
 // The first line of an order map ("items") that does not come to its cart line's amount.
@@ -310,8 +401,10 @@ QString sentLinesFault(const model::Json& order, const QList<MainLine>& expected
     const model::Json& items = order["items"];
     if (items.size() != std::size_t(expected.size()))
         return QStringLiteral("%1 lines").arg(items.size());
+    // Exactly the line's amount: a unit rounded to cents times the count is another amount.
     for (std::size_t i = 0; i < items.size(); ++i)
-        if (std::abs(payloadLineAmount(items[i]) - expected[int(i)].amount) > 0.005)
+        if (std::abs(payloadLineAmount(items[i]) - expected[int(i)].amount) > 1e-6 ||
+            !wholeCentsUnit(items[i]))
             return QStringLiteral("line %1: %2")
                 .arg(i)
                 .arg(QString::fromStdString(items[i].dump()));
@@ -344,7 +437,9 @@ model::OrderDataModel onlineRecord(const model::Json& stored, const Expected& e,
     totals.lessVoucher = QStringLiteral("$") + model::fixedDecimals(e.voucher, 2);
     totals.deliveryCharges = QStringLiteral("$") + model::fixedDecimals(e.delivery, 2);
     totals.packagingCharge = QStringLiteral("$") + model::fixedDecimals(e.packaging, 2);
-    totals.tax.taxableTotal = QStringLiteral("0.00");
+    totals.tax.taxableTotal = QStringLiteral("$") + model::fixedDecimals(e.tax, 2);
+    totals.tax.taxLabel = QStringLiteral("Tax (10.0%)");
+    data.taxableTotal = model::fixedDecimals(e.tax, 2);
     for (const model::Json& item : stored["items"]) {
         model::CartItem line = model::CartItem::fromJson(item);
         const QString id = line.itemId;
@@ -356,7 +451,9 @@ model::OrderDataModel onlineRecord(const model::Json& stored, const Expected& e,
         const double qty = std::max(1.0, line.qty.toDouble());
         const double unit =
             line.price.section(QLatin1Char('|'), 0, 0).toDouble() - line.discount.toDouble() / qty;
-        detail.priceAfterDiscount = QStringLiteral("&#36;") + model::fixedDecimals(unit, 2);
+        // The back end keeps the unit it works out from what it was sent: a total typed over a
+        // count it does not divide by has a unit that cents cannot hold.
+        detail.priceAfterDiscount = QStringLiteral("&#36;") + model::numberText(unit);
         detail.variablePrice = line.variablePrice.value_or(QStringLiteral("0"));
         if (line.subItem && line.subItem->is_object()) {
             model::OrderDetailSubItem group;
@@ -405,12 +502,15 @@ QString receiptProblem(const QStringList& lines, const QList<MainLine>& expectLi
     double deductions = 0;
     std::optional<double> subTotal;
     double charges = 0;
+    double tax = 0;
     std::optional<double> total;
     for (const QString& line : lines) {
         const std::optional<double> amount = lastAmount(line);
         if (!amount)
             continue;
         const QString text = line.trimmed();
+        if (text.startsWith(QLatin1String("Tax")))
+            tax += *amount;
         if (text.startsWith(QLatin1String("Less Voucher")) ||
             text.startsWith(QLatin1String("Points")) || text.startsWith(QLatin1String("Discount")))
             deductions += *amount;
@@ -442,11 +542,15 @@ QString receiptProblem(const QStringList& lines, const QList<MainLine>& expectLi
         return QStringLiteral("Total %1, not %2").arg(total ? *total : -1).arg(e.total);
     if (!subTotal)
         return QStringLiteral("no Sub Total");
-    if (std::abs(cents(items - deductions) - *subTotal) > 0.005)
+    if (std::abs(tax - e.tax) > 0.005)
+        return QStringLiteral("tax %1, not %2").arg(tax).arg(e.tax);
+    // Prices that include tax show it beside the Sub Total it was taken out of.
+    const double itemsPart = e.taxIncluded ? *subTotal + tax : *subTotal;
+    if (std::abs(cents(items - deductions) - cents(itemsPart)) > 0.005)
         return QStringLiteral("lines %1 less deductions %2 are not the Sub Total %3")
             .arg(items)
             .arg(deductions)
-            .arg(*subTotal);
+            .arg(itemsPart);
     if (std::abs(cents(*subTotal + charges) - *total) > 0.005)
         return QStringLiteral("Sub Total %1 and charges %2 are not the Total %3")
             .arg(*subTotal)
@@ -457,13 +561,17 @@ QString receiptProblem(const QStringList& lines, const QList<MainLine>& expectLi
 
 // A price block read top to bottom (label, amount): the food total less the bracketed deductions
 // is the Subtotal, and the Subtotal with every row under it is the Total.
-QString blockProblem(const QList<std::pair<QString, QString>>& rows, const QString& totalText) {
+QString blockProblem(const QList<std::pair<QString, QString>>& rows, const QString& totalText,
+                     const Expected& e) {
     double food = 0;
     double deductions = 0;
     std::optional<double> subTotal;
     double charges = 0;
+    double tax = 0;
     for (const auto& [label, value] : rows) {
         const double amount = lastAmount(value).value_or(0);
+        if (label.startsWith(QLatin1String("Tax")))
+            tax += amount;
         if (label.startsWith(QLatin1String("Food Total")))
             food = amount;
         else if (label.startsWith(QLatin1String("Subtotal")))
@@ -474,11 +582,15 @@ QString blockProblem(const QList<std::pair<QString, QString>>& rows, const QStri
             charges += amount;
     }
     const double total = lastAmount(totalText).value_or(-1);
-    if (!subTotal || std::abs(cents(food - deductions) - *subTotal) > 0.005)
+    if (std::abs(tax - e.tax) > 0.005)
+        return QStringLiteral("tax %1, not %2").arg(tax).arg(e.tax);
+    // Prices that include tax show it beside the Subtotal it was taken out of.
+    const double foodPart = subTotal ? (e.taxIncluded ? *subTotal + tax : *subTotal) : -1;
+    if (!subTotal || std::abs(cents(food - deductions) - cents(foodPart)) > 0.005)
         return QStringLiteral("food %1 less %2 is not the Subtotal %3")
             .arg(food)
             .arg(deductions)
-            .arg(subTotal.value_or(-1));
+            .arg(foodPart);
     if (std::abs(cents(*subTotal + charges) - total) > 0.005)
         return QStringLiteral("Subtotal %1 and the rows under it %2 are not the Total %3")
             .arg(*subTotal)
@@ -520,7 +632,8 @@ private slots:
         testsupport::pairRows(
             {{"line kind",
               {"counted", "sized", "with add-ons", "weighed", "weighed with add-ons",
-               "a line discount", "weighed with a line discount"}},
+               "a line discount", "weighed with a line discount", "3 overridden to 10.00",
+               "30 overridden to 10.00", "on offer", "on offer, fields disagree"}},
              {"price override", {"none", "typed amount"}},
              {"deduction",
               {"none", "percentage voucher", "percentage voucher of 12.5%",
@@ -528,18 +641,29 @@ private slots:
              {"charge",
               {"none", "packaging under 1.00", "service fee", "service fee under 1.00", "delivery",
                "service fee with delivery", "service fee under 1.00 with packaging"}},
-             {"category", {"dine-in", "takeaway", "phone"}},
+             // With no food left, a voucher took all of it.
+             {"tax",
+              {"none", "added", "included", "added, no food left", "included, no food left"}},
+             {"category", {"dine-in", "takeaway", "phone pickup", "phone delivery"}},
              {"source",
               {"placement answer", "record built on the device", "stored order reprinted",
-               "older stored order reprinted", "online order", "phone-order upload"}},
-             {"online order's groups", {"a group a line", "one group for the lines"}},
-             {"width", {"80mm", "58mm", "72mm"}},
-             {"panel", {"desktop", "phone"}}},
-            // Only a phone order's cart is uploaded as one; only the back end groups lines.
+               "older stored order reprinted", "online order, a group a line",
+               "online order, one group for the lines", "phone-order upload"}},
+             // The receipt's paper and the cashier's panel.
+             {"width",
+              {"80mm paper, desktop panel", "58mm paper, phone panel",
+               "72mm paper, desktop panel"}}},
+            // Only a phone order's cart is uploaded as one; a voucher above the cart is what
+            // leaves no food; a total typed over a count is the line's only override.
             [](const PairCase& c) {
-                return (!c.is("source", "phone-order upload") || c.is("category", "phone")) &&
-                       (c.is("online order's groups", "a group a line") ||
-                        c.is("source", "online order"));
+                return (!c.is("source", "phone-order upload") ||
+                        c["category"].startsWith(QLatin1String("phone"))) &&
+                       (c["tax"].endsWith(QLatin1String("no food left"))
+                            ? c.is("deduction", "fixed voucher above the cart")
+                            : !c.is("deduction", "fixed voucher above the cart") ||
+                                  c.is("tax", "none")) &&
+                       (!c["line kind"].endsWith(QLatin1String("overridden to 10.00")) ||
+                        c.is("price override", "none"));
             });
     }
     void oneCartEveryRendering() {
@@ -553,13 +677,30 @@ private slots:
         side.size = QStringLiteral("Small");
         storeRowCart(row, main);
         QVERIFY(f.order().loadCartLocally(PlacementFixture::kCartId));
-        if (main.override)
+        if (main.menuPrice)
+            QVERIFY(f.order().addToCartLocally(main.line.categoryId, QString(), main.line.itemId,
+                                               nullptr, PlacementFixture::kCartId, QString(),
+                                               *main.menuPrice, main.quantityText,
+                                               &main.menuDetails, QString()));
+        if (row.is("category", "phone delivery")) {
+            registerDeliveryCustomer(f);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        if (main.override) {
+            QString rowId;
+            for (const model::OnlineCartItem& shownLine : f.order().onlineCartItems())
+                if (shownLine.itemId == main.line.itemId)
+                    rowId = shownLine.rowId;
             QVERIFY(f.order().updateCartItemPriceLocally(
-                main.weighed, main.quantityText.section(QLatin1Char(' '), 0, 0),
-                QStringLiteral("L1"), *main.override));
+                main.weighed, main.quantityText.section(QLatin1Char(' '), 0, 0), rowId,
+                *main.override));
+        }
         const Expected e = expectedTotals(main.amount + side.amount, row,
                                           f.order().orderTotalModel().discountedAmount.value_or(0));
-        const QList<MainLine> expectLines{main, side};
+        // A line the menu adds comes after the stored one.
+        const QList<MainLine> expectLines =
+            main.menuPrice ? QList<MainLine>{side, main} : QList<MainLine>{main, side};
 
         // The cashier's panel, line by line and in total.
         const QList<model::OnlineCartItem> shown = f.order().onlineCartItems();
@@ -580,7 +721,8 @@ private slots:
                              qPrintable(QStringLiteral("panel add-on: ") + addon.text + u' ' +
                                         addon.amount));
         const QList<cartpanel::TotalsRow> rows =
-            cartpanel::totalsRows(cartpanel::totalsInputOf(f.order()), row.is("panel", "phone"));
+            cartpanel::totalsRows(cartpanel::totalsInputOf(f.order()),
+                                  row["width"].endsWith(QLatin1String("phone panel")));
         const auto totalRow = std::find_if(rows.cbegin(), rows.cend(), [](const auto& r) {
             return r.kind == cartpanel::TotalsRow::Total;
         });
@@ -590,7 +732,7 @@ private slots:
         for (const cartpanel::TotalsRow& r : rows)
             if (r.kind == cartpanel::TotalsRow::Row)
                 panelBlock.append({r.label, r.value});
-        const QString panelFault = blockProblem(panelBlock, totalRow->value);
+        const QString panelFault = blockProblem(panelBlock, totalRow->value, e);
         QVERIFY2(panelFault.isEmpty(), qPrintable(QStringLiteral("panel: ") + panelFault));
 
         // The customer display.
@@ -599,8 +741,9 @@ private slots:
         QCOMPARE(display.items.size(), 2);
         for (int i = 0; i < 2; ++i) {
             const CustomerDisplayCartItem& item = display.items[1 - i]; // newest first
-            // The display shows the price of one and the count, its choices on their own.
-            double amount = lastAmount(item.price).value_or(-1) * double(item.qty);
+            // The display shows what the line comes to beside its count, its choices on their
+            // own rows.
+            double amount = lastAmount(item.price).value_or(-1);
             for (const QString& addon : item.addons)
                 amount += lastAmount(addon).value_or(-1);
             QVERIFY2(std::abs(amount - expectLines[i].amount) < 0.005,
@@ -614,15 +757,16 @@ private slots:
         QList<std::pair<QString, QString>> displayBlock;
         for (const CustomerDisplayBreakdownLine& r : display.breakdown)
             displayBlock.append({r.label, r.value});
-        const QString displayFault = blockProblem(displayBlock, display.total);
+        const QString displayFault = blockProblem(displayBlock, display.total, e);
         QVERIFY2(displayFault.isEmpty(), qPrintable(QStringLiteral("display: ") + displayFault));
 
         // The table and phone tickets print the cart.
         printtest::PrintingFixture p;
         const auto ticketPrinter = p.addPrinter(QStringLiteral("Tickets"));
-        p.paperSize = row.is("width", "58mm") ? 58 : 80;
+        const QString paper = row["width"].section(QLatin1Char(' '), 0, 0);
+        p.paperSize = paper == QLatin1String("58mm") ? 58 : 80;
         p.provider.setSelectedPrinter(ticketPrinter);
-        const bool phone = row.is("category", "phone");
+        const bool phone = row["category"].startsWith(QLatin1String("phone"));
         testsupport::await(p.provider.printWaiterOrderDetails(shown, f.order().onlineCartTotal(),
                                                               f.order().onlineCartDetails(),
                                                               f.order().currencySymbol(), phone));
@@ -636,10 +780,15 @@ private slots:
         QVERIFY2(showsChoices(ticket, main), qPrintable(ticket.join(u'\n')));
         QVERIFY2(badMoney(ticket).isEmpty(),
                  qPrintable(QStringLiteral("ticket: ") + badMoney(ticket)));
-        if (phone)
+        if (phone) {
             QVERIFY2(lineWith(ticket, QStringLiteral("Total:"))
                          .contains(model::fixedDecimals(e.total, 2)),
-                     qPrintable(lineWith(ticket, QStringLiteral("Total:"))));
+                     qPrintable(ticket.join(u'\n')));
+            // Whoever delivers collects by the paper: the fee in its Total is on it.
+            const QString feeRow = lineWith(ticket, QStringLiteral("Delivery Fee"));
+            QVERIFY2(e.delivery > 0 ? lastAmount(feeRow) == e.delivery : feeRow.isEmpty(),
+                     qPrintable(ticket.join(u'\n')));
+        }
 
         // A phone order's cart as it is uploaded, from the cart the till keeps.
         if (row.is("source", "phone-order upload")) {
@@ -685,16 +834,18 @@ private slots:
             older["items"].push_back("a line this till no longer reads");
             record = placement::buildOrderRecordFromOfflineOrder(older, QStringLiteral("$"),
                                                                  reprintSources());
-        } else if (source == QLatin1String("online order"))
+        } else if (source.startsWith(QLatin1String("online order")))
             record =
-                onlineRecord(stored, e, row.is("online order's groups", "one group for the lines"));
+                onlineRecord(stored, e, source.endsWith(QLatin1String("one group for the lines")));
 
         const QString sentFault = sentLinesFault(stored, expectLines);
         QVERIFY2(sentFault.isEmpty(), qPrintable(QStringLiteral("sent ") + sentFault));
         QCOMPARE(model::textForm(stored["grand_total"]).toDouble(), e.total);
+        QCOMPARE(model::textForm(stored["taxable_total"]).toDouble(), e.tax);
+        QCOMPARE(model::textForm(stored["delivery_charge"]).toDouble(), e.delivery);
 
         // The receipt and the docket of that order.
-        const Printouts printed = printRecord(p, record, row["width"]);
+        const Printouts printed = printRecord(p, record, paper);
         const QString receiptFault = receiptProblem(printed.receipt, expectLines, e);
         QVERIFY2(receiptFault.isEmpty(),
                  qPrintable(receiptFault + QStringLiteral("\n") + printed.receipt.join(u'\n')));

@@ -315,10 +315,19 @@ private slots:
         QTest::addColumn<double>("tax");
         QTest::addColumn<double>("total");
         QTest::addColumn<double>("lineDiscount");
-        QTest::newRow("offer price") << 10.0 << 8.0 << 0.0 << false << 8.0 << 0.0 << 8.0 << 2.0;
-        QTest::newRow("inclusive tax") << 11.0 << 0.0 << 10.0 << true << 10.0 << 1.0 << 11.0 << 0.0;
+        QTest::addColumn<double>("voucher");
+        QTest::addColumn<double>("packaging");
+        QTest::newRow("offer price")
+            << 10.0 << 8.0 << 0.0 << false << 8.0 << 0.0 << 8.0 << 2.0 << 0.0 << 0.0;
+        QTest::newRow("inclusive tax")
+            << 11.0 << 0.0 << 10.0 << true << 10.0 << 1.0 << 11.0 << 0.0 << 0.0 << 0.0;
         QTest::newRow("exclusive tax")
-            << 10.0 << 0.0 << 10.0 << false << 10.0 << 1.0 << 11.0 << 0.0;
+            << 10.0 << 0.0 << 10.0 << false << 10.0 << 1.0 << 11.0 << 0.0 << 0.0 << 0.0;
+        // A voucher that takes all of the food: packaging is taxed only where tax is added.
+        QTest::newRow("inclusive tax, no food left, packaging")
+            << 11.0 << 0.0 << 10.0 << true << 0.0 << 0.0 << 2.0 << 0.0 << 20.0 << 2.0;
+        QTest::newRow("exclusive tax, no food left, packaging")
+            << 11.0 << 0.0 << 10.0 << false << 0.0 << 0.2 << 2.2 << 0.0 << 20.0 << 2.0;
     }
     void fastOrderTotals() {
         QFETCH(double, price);
@@ -330,6 +339,10 @@ private slots:
         in.discountPrice = offer;
         in.taxRate = rate;
         in.pricesIncludeTax = inclusive;
+        QFETCH(double, voucher);
+        QFETCH(double, packaging);
+        in.voucher = voucher;
+        in.packaging = packaging;
         const placement::FastOrderTotals t = placement::computeFastOrderTotals(in);
         QTEST(t.subTotalSent, "subTotal");
         QTEST(t.tax, "tax");

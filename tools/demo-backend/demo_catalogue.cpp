@@ -295,8 +295,17 @@ Json DemoCatalogue::pricesOf(const Dish& dish, const QString& orderType) const {
     return prices;
 }
 
+// The item's own discount field: what its first size's offer takes off that size's price, as
+// its price list says (a back end that sent another amount would price the item twice).
+std::string DemoCatalogue::itemDiscountOf(const Dish& dish, const QString& orderType) const {
+    if (dish.sizes.empty() || dish.sizes.front().discountTo <= 0)
+        return "";
+    const double off = orderType == QLatin1String("takeaway") ? dish.takeawayOff : 0;
+    const Size& first = dish.sizes.front();
+    return utf8(money(first.price - off - first.discountTo));
+}
+
 Json DemoCatalogue::detailsMap(const Dish& dish, const QString& orderType) const {
-    const bool onOffer = !dish.sizes.empty() && dish.sizes.front().discountTo > 0;
     Json d = Json::object();
     d["merchant_id"] = "501";
     d["item_id"] = utf8(dish.id);
@@ -308,7 +317,7 @@ Json DemoCatalogue::detailsMap(const Dish& dish, const QString& orderType) const
     d["item_description"] = utf8(dish.description);
     d["item_name_trans"] = "";
     d["item_description_trans"] = "";
-    d["discount"] = onOffer ? "1" : "";
+    d["discount"] = itemDiscountOf(dish, orderType);
     d["photo"] = utf8(dish.photo);
     d["prices"] = pricesOf(dish, orderType);
     if (dish.cookingRefs.empty()) {
@@ -370,7 +379,6 @@ Json DemoCatalogue::detailsMap(const Dish& dish, const QString& orderType) const
 }
 
 Json DemoCatalogue::itemMap(const Dish& dish, const QString& orderType) const {
-    const bool onOffer = !dish.sizes.empty() && dish.sizes.front().discountTo > 0;
     Json m = Json::object();
     m["item_id"] = utf8(dish.id);
     m["cat_id"] = utf8(dish.catId);
@@ -378,7 +386,7 @@ Json DemoCatalogue::itemMap(const Dish& dish, const QString& orderType) const {
     m["packaging_incremental"] = "0";
     m["item_name"] = utf8(dish.name);
     m["item_description"] = utf8(dish.description);
-    m["discount"] = onOffer ? "1" : "";
+    m["discount"] = itemDiscountOf(dish, orderType);
     m["dish"] = "";
     m["photo"] = utf8(dish.photo);
     m["item_name_trans"] = "";

@@ -74,7 +74,7 @@ private:
         std::vector<AddonGroup> addons;
         QString variableUnit; // "g": priced per `variableQty` of it
         QString variableQty;
-        QString photo; // file name under /demo-photos/
+        QString photo;          // file name under /demo-photos/
         double takeawayOff = 0; // taken off every size's price for takeaway
     };
     struct Category {
@@ -86,6 +86,7 @@ private:
 
     Json itemMap(const Dish& dish, const QString& orderType) const;
     Json detailsMap(const Dish& dish, const QString& orderType) const;
+    std::string itemDiscountOf(const Dish& dish, const QString& orderType) const;
     Json pricesOf(const Dish& dish, const QString& orderType) const;
     Json categoryMap(const Category& category) const;
     Dish generatedDish(int index) const;

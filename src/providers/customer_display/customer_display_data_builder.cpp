@@ -50,7 +50,11 @@ CustomerDisplayCartData buildCustomerDisplayData(const CustomerDisplaySource& so
         CustomerDisplayCartItem item;
         item.name = line->itemName;
         item.qty = line->qty;
-        item.price = money(line->discountedPrice > 0 ? line->discountedPrice : line->normalPrice);
+        // What the line comes to before its add-ons (they show on their own rows): a unit
+        // rounded to cents times the count would not be it for a total typed over a count it
+        // does not divide by.
+        const double unit = line->discountedPrice > 0 ? line->discountedPrice : line->normalPrice;
+        item.price = money(unit * static_cast<double>(std::max<qint64>(line->qty, 1)));
         for (const model::OnlineCartSubItem& addon : line->subItem)
             item.addons.append(addonText(addon, money));
         item.notes = line->orderNotes;

@@ -149,6 +149,8 @@ public:
 
 signals:
     void changed();
+    // A phone-order customer was registered for the cart: its delivery fee is the cart's now.
+    void phoneCustomerChosen();
 
 private:
     void resetSelectedCustomerFields();

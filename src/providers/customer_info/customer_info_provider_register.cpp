@@ -211,6 +211,7 @@ CustomerInfoProvider::savePhoneCustomerOfflineCashierOnly(Closing closing, QStri
     m_phoneCustomerOfflineData = record;
     m_customerFirstName = firstName;
     m_customerLastName = lastName;
+    emit phoneCustomerChosen();
     registered(closing, reply.msg);
     co_return record;
 }

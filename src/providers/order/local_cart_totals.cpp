@@ -2,6 +2,7 @@
 
 #include "model/money.h"
 #include "model/number_text.h"
+#include "model/whole_cents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,6 +108,42 @@ qint64 pointsEarned(const std::optional<model::PosSettingsModel>& settings, doub
     return static_cast<qint64>(std::floor(earned + tolerance));
 }
 
+TaxSplit splitTax(double net, double packaging, double taxRate, bool pricesIncludeTax) {
+    TaxSplit s;
+    s.pricesIncludeTax = pricesIncludeTax;
+    s.subtotal = net;
+    if (pricesIncludeTax) {
+        if (taxRate > 0 && net > 0) {
+            s.tax = roundMoney(net - net / (taxRate / 100.0 + 1.0));
+            s.subtotal = roundMoney(net - s.tax);
+        }
+        return s;
+    }
+    const double base = roundNonNegative(net + packaging);
+    s.tax = base > 0 ? roundMoney(taxRate / 100.0 * base) : 0.0;
+    return s;
+}
+
+double TaxSplit::totalWith(double net, double delivery, double packaging, double serviceFee) const {
+    if (pricesIncludeTax)
+        return roundMoney(net + delivery + packaging + serviceFee);
+    return roundMoney(subtotal + tax + delivery + packaging + serviceFee);
+}
+
+std::optional<CentsSplit> splitIntoWholeCents(double amount, double keptDiscount, double qty) {
+    const std::optional<qint64> whole = model::truncTowardZero(qty);
+    if (!whole || *whole < 1 || static_cast<double>(*whole) != qty)
+        return std::nullopt;
+    const std::optional<qint64> amountCents = model::wholeCents(amount);
+    const std::optional<qint64> keptCents = model::wholeCents(std::max(keptDiscount, 0.0));
+    if (!amountCents || !keptCents || *amountCents < 0)
+        return std::nullopt;
+    const qint64 full = *amountCents + *keptCents;
+    const qint64 unitCents = (full + *whole - 1) / *whole; // rounded up: the discount stays >= 0
+    return CentsSplit{static_cast<double>(unitCents) / 100.0,
+                      static_cast<double>(unitCents * *whole - *amountCents) / 100.0};
+}
+
 LocalCartTotals computeLocalCartTotals(const LocalCartTotalsInput& in) {
     LocalCartTotals t;
     const auto& settings = in.settings;
@@ -137,20 +174,10 @@ LocalCartTotals computeLocalCartTotals(const LocalCartTotalsInput& in) {
     t.taxRate = (settings && settings->taxEnabled) ? settings->tax : 0.0;
     t.pricesIncludeTax = settings && settings->applyTax;
 
-    if (t.pricesIncludeTax && t.taxRate > 0 && t.net > 0) {
-        t.tax = roundMoney(t.net - t.net / (t.taxRate / 100.0 + 1.0));
-        t.subtotal = roundMoney(t.net - t.tax);
-    } else {
-        // Packaging is taxed; delivery and the service fee are not.
-        const double base = roundNonNegative(t.net + t.packaging);
-        t.tax = base > 0 ? roundMoney(t.taxRate / 100.0 * base) : 0.0;
-        t.subtotal = t.net;
-    }
-
-    if (t.pricesIncludeTax)
-        t.grandTotal = roundMoney(t.net + t.delivery + t.packaging + t.serviceFee);
-    else
-        t.grandTotal = roundMoney(t.subtotal + t.tax + t.delivery + t.packaging + t.serviceFee);
+    const TaxSplit split = splitTax(t.net, t.packaging, t.taxRate, t.pricesIncludeTax);
+    t.tax = split.tax;
+    t.subtotal = split.subtotal;
+    t.grandTotal = split.totalWith(t.net, t.delivery, t.packaging, t.serviceFee);
 
     t.pointsEarned = pointsEarned(settings, t.net);
     return t;

@@ -58,6 +58,29 @@ struct LocalCartTotals {
 
 LocalCartTotals computeLocalCartTotals(const LocalCartTotalsInput& input);
 
+// The tax in what a cart charges and the subtotal shown beside it. Prices that include tax carry
+// it in the items alone, so items that come to nothing carry none, whatever packaging is added;
+// prices without tax have it added on the items and the packaging. Delivery and the service fee
+// are never taxed.
+struct TaxSplit {
+    double tax = 0;      // X
+    double subtotal = 0; // C
+    // Everything charged, added left to right: the net, its tax when added, then the fees.
+    double totalWith(double net, double delivery, double packaging, double serviceFee) const;
+    bool pricesIncludeTax = false;
+};
+TaxSplit splitTax(double net, double packaging, double taxRate, bool pricesIncludeTax);
+
+// A line amount typed for `qty` units, as a unit price in whole cents and a line discount that
+// takes unit x qty back down to the amount exactly (10.00 over 30 units: 0.34 each less 0.20).
+// The line keeps at least the discount it had. None when qty is not a whole number above 0 or
+// an amount is not one of cents.
+struct CentsSplit {
+    double unit = 0;
+    double discount = 0;
+};
+std::optional<CentsSplit> splitIntoWholeCents(double amount, double keptDiscount, double qty);
+
 // A line's number text as an amount: every character but digits, "+", "-" and "." is dropped
 // ("$1,234.50" reads 1234.5); none when what is left is no finite number.
 std::optional<double> parseToDouble(const QString& text);

@@ -267,19 +267,10 @@ FastOrderTotals computeFastOrderTotals(const FastOrderTotalsInput& in) {
     const double delivery = cents(in.delivery);
     const double packaging = cents(in.packaging);
     const double fee = cents(in.serviceFee);
-    const double taxableBase = cents0(t.net + packaging);
-    if (in.pricesIncludeTax && in.taxRate > 0 && t.net > 0) {
-        t.tax = cents(t.net - t.net / (in.taxRate / 100 + 1));
-        t.subTotalSent = cents(t.net - t.tax);
-    } else if (taxableBase > 0) {
-        t.tax = cents(in.taxRate / 100 * taxableBase);
-        t.subTotalSent = t.net;
-    } else {
-        t.subTotalSent = t.net;
-        t.tax = 0;
-    }
-    t.total = in.pricesIncludeTax ? cents(t.net + delivery + packaging + fee)
-                                  : cents(t.subTotalSent + t.tax + delivery + packaging + fee);
+    const cart::TaxSplit split = cart::splitTax(t.net, packaging, in.taxRate, in.pricesIncludeTax);
+    t.tax = split.tax;
+    t.subTotalSent = split.subtotal;
+    t.total = split.totalWith(t.net, delivery, packaging, fee);
     return t;
 }
 

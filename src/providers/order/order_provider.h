@@ -41,6 +41,7 @@ using Params = QList<std::pair<QString, QString>>;
 } // namespace api
 class CatItemProvider;
 class ConnectivityProvider;
+class CustomerInfoProvider;
 class InventoryProvider;
 class TableProvider;
 namespace cart {
@@ -99,6 +100,9 @@ public:
     void setTableProvider(TableProvider* tables);
     void setCatItemProvider(CatItemProvider* catalogue);
     void setInventoryProvider(InventoryProvider* inventory);
+    // A phone customer registered for the local cart brings its delivery fee into the totals
+    // at once: the screen, the ticket and the order sent all carry it.
+    void followPhoneCustomer(CustomerInfoProvider* customers);
     // What the screens do for the cart engine: close the top page or dialog (the product
     // details), open the table chooser after the frame, stop the retail search, open the product
     // details of the item just selected. Unset hooks do nothing.
@@ -292,6 +296,8 @@ public:
 
     // Recomputes the shown totals, lines and details of the local cart; announces nothing.
     void refreshLocalCartSummaries();
+    // Runs the totals again for the phone customer now chosen, when a local cart shows lines.
+    void refreshForPhoneCustomer();
     // What the totals function is given for the cart as it stands.
     cart::LocalCartTotalsInput localCartTotalsInput() const;
     // The phone customer's fee, else the fee of the restored cart.

@@ -12,6 +12,7 @@
 #include "providers/order/add_completer.h"
 #include "providers/order/order_provider_internal.h"
 #include "providers/order/order_provider_util.h"
+#include "providers/order/product_selection.h"
 #include "providers/order/request_identity.h"
 #include "providers/table/table_provider.h"
 
@@ -698,8 +699,19 @@ bool OrderProvider::addToCartLocally(const QString& catId, const QString& cookin
         const model::Price& linePrice = samePrice ? *samePrice : price;
         const AddonSerializationResult addons = serializeSelectedAddons(read);
         const double reference = linePrice.referenceQty();
-        const double base = linePrice.basePrice();
-        const double perUnitDiscount = resolvePerUnitDiscount(&read, item);
+        double base = linePrice.basePrice();
+        double perUnitDiscount = resolvePerUnitDiscount(&read, item);
+        std::optional<QString> offerDescriptor;
+        if (reference <= 0 && cart::isOnOffer(linePrice)) {
+            // Sold at the price its tile shows: the line's discount is what takes the full price
+            // to the offer price, whatever the item's own discount field says.
+            const double offer = *linePrice.discountPrice;
+            if (offer > base) {
+                base = offer;
+                offerDescriptor = model::fixedDecimals(offer, 2);
+            }
+            perUnitDiscount = base - offer;
+        }
 
         qint64 lineQty = 1;
         double beforeDiscount = 0;
@@ -714,7 +726,9 @@ bool OrderProvider::addToCartLocally(const QString& catId, const QString& cookin
             lineQty = parseQuantity(model::jsonText(quantityText));
             beforeDiscount = base * lineQty;
             lineDiscount = lineQty * perUnitDiscount;
-            descriptorPrice = linePrice.price ? *linePrice.price : model::fixedDecimals(base, 2);
+            descriptorPrice = offerDescriptor   ? *offerDescriptor
+                              : linePrice.price ? *linePrice.price
+                                                : model::fixedDecimals(base, 2);
         }
         const double afterDiscount = std::max(beforeDiscount - lineDiscount, 0.0);
         const double lineTotal = std::max(afterDiscount + addons.addonTotal, 0.0);

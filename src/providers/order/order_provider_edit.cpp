@@ -509,11 +509,13 @@ bool OrderProvider::updateCartItemPriceLocally(bool isVariable, const QString& q
             const double goods = newTotal - addons;
             if (goods < 0)
                 throw std::runtime_error("the new price is below the line's add-ons");
+            const double lineDiscount = cart::numberOr0(line.discount);
             double unit = 0;
+            std::optional<double> newDiscount;
             if (isWeighedCartLine(line)) {
                 // A weighed line is one unit whose descriptor holds the line's price (with its
                 // discount added back), whatever weight the caller names.
-                unit = goods + cart::numberOr0(line.discount);
+                unit = goods + lineDiscount;
             } else {
                 double q = 0;
                 if (const std::optional<double> typed = model::readRealNumber(quantityText);
@@ -523,18 +525,29 @@ bool OrderProvider::updateCartItemPriceLocally(bool isVariable, const QString& q
                     q = cart::numberOr0(line.variablePrice.value_or(QString()));
                 else
                     q = model::readRealNumber(line.qty).value_or(1);
-                const double d = q <= 0 ? 0.0 : cart::numberOr0(line.discount) / q;
-                unit = q <= 0 ? 0.0 : (d > 0 ? (goods + d * q) / q : goods / q);
+                if (const std::optional<cart::CentsSplit> split =
+                        cart::splitIntoWholeCents(goods, lineDiscount, q)) {
+                    unit = split->unit;
+                    // A total the count divides keeps the line's discount as it was written.
+                    if (model::roundMoney(split->discount) != model::roundMoney(lineDiscount))
+                        newDiscount = split->discount;
+                } else {
+                    const double d = q <= 0 ? 0.0 : lineDiscount / q;
+                    unit = q <= 0 ? 0.0 : (d > 0 ? (goods + d * q) / q : goods / q);
+                }
             }
             const QStringList parts = line.price.split(QLatin1Char('|'));
             line.price = model::numberText(unit) + QLatin1Char('|') +
                          (parts.size() >= 2 ? parts[1] : QString()) + QLatin1Char('|') +
                          (parts.size() >= 3 ? parts[2] : QStringLiteral("0"));
             line.totalPrice = model::fixedDecimals(newTotal, 2);
+            if (newDiscount)
+                line.discount = model::fixedDecimals(*newDiscount, 2);
             if (!line.localLineId.isEmpty()) {
                 LocalDatabase::CartLineUpdate update;
                 update.price = unit;
                 update.priceDescriptor = line.price;
+                update.discount = newDiscount;
                 LocalDatabase::updateCartItemByLocalLineId(
                     line.localCartId.isEmpty() ? ensureLocalCartId() : line.localCartId,
                     line.localLineId, newTotal, update);

@@ -263,6 +263,9 @@ OrderProvider::handleWaiterOrderOrPhoneOrderPrint(PhoneTicketServices services) 
         try {
             if (localCartId.isEmpty())
                 throw std::runtime_error("the cart has no local id");
+            // The ticket and the order sent carry what the cart charges with its customer now
+            // known (a delivery customer brings a fee).
+            refreshLocalCartSummaries();
             persistCartSnapshot();
             LocalDatabase::CartHeaderMeta meta = cart::pendingPhoneOrderMeta();
             if (!localOrderId.isEmpty())

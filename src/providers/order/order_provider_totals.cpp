@@ -38,6 +38,24 @@ QString OrderProvider::deliveryChargeLabel() const {
     return QStringLiteral("Delivery charge");
 }
 
+void OrderProvider::followPhoneCustomer(CustomerInfoProvider* customers) {
+    if (customers)
+        connect(customers, &CustomerInfoProvider::phoneCustomerChosen, this,
+                &OrderProvider::refreshForPhoneCustomer);
+}
+
+void OrderProvider::refreshForPhoneCustomer() {
+    if (m_isActiveTableCartMode || m_cartItemList.isEmpty())
+        return;
+    try {
+        refreshLocalCartSummaries();
+    } catch (const std::exception& error) {
+        qCWarning(lcCart) << "totals not run for the phone customer:" << error.what();
+        return;
+    }
+    emit changed();
+}
+
 cart::LocalCartTotalsInput OrderProvider::localCartTotalsInput() const {
     cart::LocalCartTotalsInput input;
     input.lines = m_cartItemList;

@@ -55,6 +55,17 @@ QString money(const QString& sign, double amount) {
     return sign + QLatin1Char(' ') + model::fixedDecimals(amount, 2);
 }
 
+// A unit price as a money text. The receipt prints the unit times the count: a unit that cents
+// cannot hold (a line total typed over a count it does not divide by) keeps every digit, so
+// that the line prints what it comes to, not a rounded unit times the count.
+QString unitMoney(const QString& sign, double unit, qint64 qty) {
+    const double count = static_cast<double>(std::max<qint64>(qty, 1));
+    if (!std::isfinite(unit) ||
+        model::roundMoney(model::roundMoney(unit) * count) == model::roundMoney(unit * count))
+        return money(sign, unit);
+    return sign + QLatin1Char(' ') + model::numberText(unit);
+}
+
 // What the lines come to, each after its own discount and with its add-ons.
 double linesFood(const QList<model::OnlineCartItem>& lines) {
     double food = 0;
@@ -109,7 +120,7 @@ model::OrderDetailItem detailItem(const model::OnlineCartItem& line, const QStri
     item.discount = line.discount.isEmpty()
                         ? QString()
                         : formatCurrencyValue(sign, model::jsonText(line.discount));
-    item.priceAfterDiscount = money(sign, line.discountedPrice);
+    item.priceAfterDiscount = unitMoney(sign, line.discountedPrice, line.qty);
     item.itemTotalPrice =
         money(sign, line.discountedPrice * static_cast<double>(line.qty) + addonSum(line));
     item.variablePrice = line.variablePrice.value_or(QString());
@@ -150,8 +161,8 @@ model::CartItem jsonDetailsLine(const model::OnlineCartItem& line) {
     c.notes = line.orderNotes;
     c.price = model::numberText(line.normalPrice);
     c.qty = model::wholeText(line.qty);
-    c.totalPrice =
-        model::numberText(line.discountedPrice * static_cast<double>(line.qty) + addonSum(line));
+    c.totalPrice = model::numberText(
+        model::roundMoney(line.discountedPrice * static_cast<double>(line.qty) + addonSum(line)));
     Json subItems = Json::object();
     Json quantities = Json::object();
     for (const model::OnlineCartSubItem& a : line.subItem) {

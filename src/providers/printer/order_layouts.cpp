@@ -160,7 +160,8 @@ void receiptItem(EscPosGenerator& out, const model::OrderDetailItem& item, const
     const QString variablePrice = item.variablePrice.value_or(QString());
     qCDebug(lcOrderLayouts).noquote() << "variable_price: " + variablePrice + ", qty: " + item.qty +
                                              ", price_after_discount: " + item.priceAfterDiscount;
-    const double price = amountOf(item.priceAfterDiscount) * wholeNumberOr(item.qty, 1);
+    const double price =
+        model::roundMoney(amountOf(item.priceAfterDiscount) * wholeNumberOr(item.qty, 1));
     const RowCell priceCell = moneyCell(lineSign + model::fixedDecimals(price, 2), 4, kItem);
     const PrintedLine line = printedLineOf(item.name, item.qty, variablePrice, size);
     if (line.weighed) {
@@ -479,10 +480,16 @@ QByteArray TicketLayout::build(const Input& input) {
         out.emptyLines(1);
     }
     divider(out);
-    if (input.isPhoneOrder && input.showTotal)
-        out.row(
-            {textCell(QStringLiteral("Total:"), 8),
-             moneyCell(input.currencySign + u' ' + model::fixedDecimals(input.total.total, 2), 4)});
+    if (input.isPhoneOrder && input.showTotal) {
+        const auto amountRow = [&](const QString& label, double amount) {
+            out.row({textCell(label, 8),
+                     moneyCell(input.currencySign + u' ' + model::fixedDecimals(amount, 2), 4)});
+        };
+        // Whoever delivers collects the Total: the fee in it is on the paper.
+        if (input.total.deliveryCharges > 0)
+            amountRow(QStringLiteral("Delivery Fee:"), input.total.deliveryCharges);
+        amountRow(QStringLiteral("Total:"), input.total.total);
+    }
     divider(out);
     return out.bytes();
 }
