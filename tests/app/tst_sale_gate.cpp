@@ -130,12 +130,18 @@ struct GateTill {
 
     // The cart panel's "Clear table" link, once the sale was given a table.
     QString clearTable() {
-        view::CartPanelBase* panel = t.cartPanel();
         QPushButton* link = nullptr;
-        if (panel)
-            for (auto* b : panel->findChildren<QPushButton*>(QStringLiteral("clearTableLink")))
-                if (b->isVisible())
-                    link = b;
+        // The panel draws its table header again on a later turn of the event loop.
+        (void)QTest::qWaitFor(
+            [&] {
+                if (view::CartPanelBase* panel = t.cartPanel())
+                    for (auto* b :
+                         panel->findChildren<QPushButton*>(QStringLiteral("clearTableLink")))
+                        if (b->isVisible())
+                            link = b;
+                return link != nullptr;
+            },
+            3000);
         if (!link)
             return QStringLiteral("no Clear table");
         QTest::mouseClick(link, Qt::LeftButton);
