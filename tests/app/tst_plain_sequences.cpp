@@ -2172,6 +2172,7 @@ const char* const kPlainKeptRuns[] = {
     "an upload dropped over a card sale in doubt",
     "an upload timed out over a card sale in doubt",
     "an upload answered unreadably over a card sale in doubt",
+    "a card page declined, a cash attempt in doubt made by the switch back online, Pay Now",
 };
 PlainSteps plainKeptRun(int run) {
     const auto pay = [](bool card, PlainReply reply) {
@@ -2255,6 +2256,24 @@ PlainSteps plainKeptRun(int run) {
                     c.which = 0;
                     c.outcome = 0;
                     c.retry = false;
+                })};
+    case 10:
+        return {tables(true), plainKept<PlainAddLine>([](PlainAddLine& c) { c.dish = 1; }),
+                plainKept<PlainEditWhileCardOpen>([](PlainEditWhileCardOpen& c) {
+                    c.reply = PlainReply::AcceptedBare;
+                    c.edit = 0;
+                }),
+                plainKept<PlainCardAnswer>([](PlainCardAnswer& c) {
+                    c.which = 0;
+                    c.outcome = 1;
+                    c.retry = true;
+                }),
+                plainKept<PlainLostThenOffline>([](PlainLostThenOffline& c) {
+                    c.card = false;
+                    c.lost = PlainReply::Unreadable;
+                    c.dish = 1;
+                    c.cardAgain = true;
+                    c.reply = PlainReply::Refused;
                 })};
     case 4:
         return {resume(),

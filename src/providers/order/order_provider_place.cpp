@@ -831,8 +831,10 @@ std::optional<db::Order> OrderProvider::saleAttempt() const {
 
 bool OrderProvider::cardAttemptEndedUnpaid(const db::Order& attempt) const {
     // The last card page of this sale ended unpaid: it was the page of the sale's attempt, the
-    // only one placed for it, whichever id the stored row was given.
-    return attempt.synced && m_card && m_card->unpaid && !m_card->unpaid->isOpen() &&
+    // only one placed for it, whichever id the stored row was given. A cash attempt made after
+    // that page is no page's: the sale is that cash order now.
+    return attempt.synced && placement::sentMethod(attempt.orderDataJson) == kHeldCardCode &&
+           m_card && m_card->unpaid && !m_card->unpaid->isOpen() &&
            ((!attempt.orderId.isEmpty() && m_card->unpaid->orderId == attempt.orderId) ||
             cardLaunchPaysThisSale(*m_card->unpaid));
 }
