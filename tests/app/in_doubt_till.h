@@ -356,19 +356,7 @@ struct Till {
     std::map<qsizetype, QString> storedNames;
 
     // The home's menu button, tapped: the drawer opens. False when there is none.
-    bool openDrawer() {
-        QToolButton* menu = nullptr;
-        if (auto* shell = t.root->window()->findChild<view::HomeShell*>();
-            shell && shell->isVisible())
-            menu = shell->menuButton();
-        else if (auto* bar = t.root->window()->findChild<view::BottomNavBarMobile*>())
-            menu = bar->menuButton();
-        if (!menu)
-            return false;
-        menu->click();
-        SaleTill::settle();
-        return true;
-    }
+    bool openDrawer() { return waysoff::openDrawer(t); }
 
     // The drawer's Logout, as the cashier taps it: true once signed out; `refusal` is what the
     // till said instead (empty when it said nothing within the wait).

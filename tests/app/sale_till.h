@@ -17,6 +17,7 @@
 #include "view/home/bottom_nav_bar_mobile.h"
 #include "view/home/drawer_entries.h"
 #include "view/retail/retail_homepage.h"
+#include "ways_off_screen.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -123,18 +124,7 @@ struct SaleTill : phonetest::PhoneTill {
         settle();
     }
 
-    // At a phone's width the cart is a tab of its own: the cashier opens it to pay or clear.
-    view::CartPanelBase* cartPanel() {
-        if (auto* bar = qobject_cast<view::BottomNavBarMobile*>(root->home()->currentPage());
-            bar && bar->shownTab() != 1) {
-            QTest::mouseClick(bar->cartTab(), Qt::LeftButton);
-            settle();
-        }
-        for (auto* panel : root->window()->findChildren<view::CartPanelBase*>())
-            if (panel->isVisible())
-                return panel;
-        return nullptr;
-    }
+    view::CartPanelBase* cartPanel() { return waysoff::cartPanel(*this); }
     view::PaymentDialog* paymentDialog() const {
         for (auto* dialog : root->window()->findChildren<view::PaymentDialog*>())
             if (dialog->isVisible())

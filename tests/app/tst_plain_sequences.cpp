@@ -32,6 +32,7 @@
 #include "sale_till.h"
 #include "split_root.h"
 #include "test_registry.h"
+#include "ways_off_screen.h"
 
 #include "app/connectivity_wiring.h"
 #include "app/drawer_pages_wiring.h"
@@ -649,13 +650,16 @@ public:
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::qWait(30);
         // A sale whose answer never came is taken off the screen and stays listed; any other is
-        // cleared.
+        // cleared, a card order nobody paid let go.
         bool takenOff = false;
         if (QPushButton* yes = shownButton(QStringLiteral("Yes"))) {
             yes->click();
         } else if (QPushButton* off = shownButton(QStringLiteral("Take it off"))) {
             off->click();
             takenOff = true;
+        } else if (QPushButton* letGo = shownButton(QStringLiteral("Let it go"))) {
+            // A card order nobody paid: the back end keeps it unpaid, the sale is dropped here.
+            letGo->click();
         }
         QTest::qWait(30);
         settle();
@@ -671,9 +675,10 @@ public:
     // (the pill on a desktop, the drop-down's choice on a phone).
     void switchCategory() {
         closeDialogs();
-        const OrderCategory target = order().orderCategory() == OrderCategory::takeaway
-                                         ? OrderCategory::dinein
-                                         : OrderCategory::takeaway;
+        tapCategory(order().orderCategory() == OrderCategory::takeaway ? OrderCategory::dinein
+                                                                       : OrderCategory::takeaway);
+    }
+    void tapCategory(OrderCategory target) {
         for (auto* option : m_till.root->window()->findChildren<view::RadioOption*>())
             if (option->isVisible() && option->category() == target) {
                 QTest::mouseClick(option, Qt::LeftButton);
@@ -868,12 +873,13 @@ public:
     }
 
     // The drawer's Logout (which uploads what waits), then the login page again.
-    void signOutAndIn(PlainReply uploads) {
+    // False when the till stayed signed in; m_note then says what it told.
+    bool signOutAndIn(PlainReply uploads) {
         closeDialogs();
         m_syncAnswer = uploads;
         view::SidebarDrawer* drawer = openDrawer();
         if (!drawer || !drawer->logoutButton())
-            return;
+            return false;
         QTest::mouseClick(drawer->logoutButton(), Qt::LeftButton);
         const auto signedOut = [this] {
             const auto screen = m_till.root->home()->currentScreen();
@@ -882,8 +888,11 @@ public:
         (void)QTest::qWaitFor(signedOut, int(phonetest::kTillTimeout.count()) * 5);
         QTest::qWait(30);
         settle();
-        if (!signedOut())
-            return;
+        if (!signedOut()) {
+            m_note = QStringLiteral("still signed in; told: ") +
+                     m_till.told.texts.join(QStringLiteral(" | "));
+            return false;
+        }
         m_current = -1;
         for (const PlainCardPage& page : m_pages)
             if (page.window && !page.window->gone && !page.paid)
@@ -892,7 +901,7 @@ public:
         auto* login = qobject_cast<view::LoginPageBase*>(m_till.root->home()->currentPage());
         if (!login) {
             fail(QStringLiteral("no login page after signing out"));
-            return;
+            return true;
         }
         login->usernameField()->lineEdit()->setText(QStringLiteral("robin"));
         login->passwordField()->lineEdit()->setText(QStringLiteral("secret"));
@@ -900,6 +909,7 @@ public:
         if (!QTest::qWaitFor([this] { return cartPanel() != nullptr; }, 8000))
             fail(QStringLiteral("the home did not come back after signing in"));
         afterStart();
+        return true;
     }
 
     // The till dies between two taps and starts again on the same file.
@@ -910,6 +920,165 @@ public:
         m_current = -1;
         afterStart();
     }
+    // ---- the other ways a sale leaves the screen, or another cart takes its place
+
+    enum class Way { ClearTable, TableProceed, PhoneOrder, ContinueSplit, Continue, Kiosk, Mode };
+
+    // The way taken over whatever the till holds. The sale on screen stays there (its card page
+    // open, or the way refused), or leaves it as the way's question said: taken off and listed
+    // when its answer never came, let go when the back end keeps its card order unpaid, cleared
+    // when it was open. A table's bill or a phone order that came on screen is put aside as the
+    // cashier would, so the run goes on with its own sales.
+    void wayOffTheScreen(Way way) {
+        closeDialogs();
+        noteScreen();
+        const int sale = m_current;
+        const std::optional<QString> cartBefore = order().currentLocalCartId();
+        const OrderCategory categoryBefore = order().orderCategory();
+        QString asked;
+        switch (way) {
+        case Way::ClearTable:
+            waysoff::giveTable(m_till);
+            asked = waysoff::clearTable(m_till);
+            break;
+        case Way::TableProceed:
+        case Way::ContinueSplit:
+            waysoff::serveTable3(m_till, way == Way::ContinueSplit);
+            asked = waysoff::tableOrders(m_till, way == Way::ContinueSplit);
+            if (way == Way::ContinueSplit)
+                waysoff::forgetTable3Split();
+            break;
+        case Way::PhoneOrder:
+            waysoff::servePhoneOrder(m_till);
+            asked = waysoff::openPhoneOrder(m_till);
+            break;
+        case Way::Continue:
+            if (!continueAwaiting())
+                asked = QStringLiteral("no Continue");
+            break;
+        case Way::Kiosk:
+            asked = waysoff::kioskEntry(m_till);
+            break;
+        case Way::Mode:
+            asked = waysoff::modeSwitch(m_till);
+            break;
+        }
+        QTest::qWait(30);
+        settle();
+        const QStringList told = m_till.told.texts;
+        putAsideOtherCart();
+        // A phone order leaves its category selected: the cashier taps the one the run sold in.
+        if (screenLines().isEmpty() && order().orderCategory() != categoryBefore)
+            tapCategory(categoryBefore);
+        // The home's table lists go back to none, as before the table was served.
+        m_till.backend.setReply("POST", "/ActiveTables",
+                                FakeReply::envelope(2, QStringLiteral("No tables")));
+        m_note = (asked.isEmpty() ? QStringLiteral("nothing asked")
+                                  : QStringLiteral("asked: ") + asked) +
+                 QStringLiteral("; told: ") + told.join(QStringLiteral(" | "));
+        if (sale < 0 || m_sales[sale].end != PlainSale::End::Open)
+            return;
+        const bool left = screenLines().isEmpty() || order().currentLocalCartId() != cartBefore;
+        if (!left)
+            return;
+        m_current = -1;
+        PlainSale& s = m_sales[sale];
+        if (asked.contains(QLatin1String("No answer yet")) || s.inDoubt) {
+            // Taken off, never discarded: Offline Orders lists it with Continue.
+            inDoubtInView(sale);
+            return;
+        }
+        s.end = PlainSale::End::Cleared;
+    }
+
+    // Lines on screen the menu does not sell are another cart's: a table's bill or a phone
+    // order. The table's is let go by its Clear table link, any other by Clear.
+    bool otherCartOnScreen() {
+        for (const auto& [item, qty] : screenLines())
+            if (plainMenuCents(item, order().orderCategory()) < 0)
+                return true;
+        return false;
+    }
+    void putAsideOtherCart() {
+        // A table left chosen over an empty screen (the split screen left by its back arrow)
+        // would take the next sale: its Clear table link lets it go.
+        const auto tableChosen = [this] {
+            return TableProvider::isTableChosen(
+                m_till.root->get<TableProvider>().selectedInactiveTableName());
+        };
+        if (screenLines().isEmpty() && tableChosen())
+            (void)waysoff::clearTable(m_till);
+        for (int i = 0; i < 3 && otherCartOnScreen(); ++i) {
+            if (tableChosen())
+                (void)waysoff::clearTable(m_till);
+            if (!otherCartOnScreen())
+                break;
+            view::CartPanelBase* panel = cartPanel();
+            QPushButton* button =
+                panel ? panel->findChild<QPushButton*>(QStringLiteral("clearCartButton")) : nullptr;
+            if (button && button->isVisible()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                QTest::qWait(30);
+                if (QPushButton* yes = shownButton(QStringLiteral("Yes")))
+                    yes->click();
+                QTest::qWait(30);
+                settle();
+            }
+        }
+        if (otherCartOnScreen())
+            fail(QStringLiteral("another cart (%1) stays on screen: neither Clear table nor "
+                                "Clear put it aside; told: %2")
+                     .arg(plainLinesText(screenLines()),
+                          m_till.told.texts.join(QStringLiteral(" | "))));
+        m_current = -1;
+        noteScreen();
+    }
+
+    // Pay Now by card, its page declined and the error dismissed, Clear (the unpaid card order
+    // let go when asked), then the sign-out: nothing of that sale holds it back, and no card is
+    // charged. Other sales may hold it back: a card page still open, or one listed awaiting an
+    // answer or its payment.
+    void declinedThenClearAndSignOut(PlainReply uploads) {
+        const int othersAwaiting = awaitingListed();
+        // With nothing on screen the cashier rings a sale first.
+        if (screenLines().isEmpty())
+            addLine(0);
+        payNow(true, PlainReply::Accepted);
+        const int sale = m_lastPaySale;
+        int pageIndex = -1;
+        for (int i = 0; i < m_pages.size(); ++i)
+            if (m_pages[i].window && !m_pages[i].window->gone && !m_pages[i].paid &&
+                m_pages[i].sale == sale && sale >= 0)
+                pageIndex = i;
+        if (pageIndex < 0) {
+            m_note += QStringLiteral(" [no card page: nothing to decline]");
+            return;
+        }
+        int which = 0;
+        for (int i = 0; i < pageIndex; ++i)
+            if (m_pages[i].window && !m_pages[i].window->gone)
+                ++which;
+        cardAnswer(which, 1, false);
+        check();
+        clear();
+        check();
+        bool othersOpen = false;
+        for (const PlainCardPage& page : m_pages)
+            othersOpen = othersOpen ||
+                         (page.window && !page.window->gone && !page.paid && page.sale != sale);
+        const bool signedOut = signOutAndIn(uploads);
+        if (m_sales.count(sale) && m_sales[sale].takenBy.contains(QStringLiteral("card")))
+            return fail(QStringLiteral("sale %1's card page was declined and a card was charged "
+                                       "for it")
+                            .arg(sale));
+        if (!signedOut && !othersOpen && othersAwaiting == 0 && plainSettles(uploads))
+            fail(QStringLiteral("sale %1's card page was declined and the sale cleared, and the "
+                                "sign-out did not go through; %2")
+                     .arg(sale)
+                     .arg(m_note));
+    }
+    int width() const { return m_till.home ? m_till.home->width : 1280; }
+
     int lastPaySale() const { return m_lastPaySale; }
     bool offline() const {
         return m_till.settings->isOfflineMode() || m_till.links.current.isEmpty();
@@ -1566,18 +1735,7 @@ private:
         return out.join(QLatin1Char(' '));
     }
 
-    // At a phone's width the cart is a tab of its own: the cashier opens it to pay or clear.
-    view::CartPanelBase* cartPanel() {
-        if (auto* bar = qobject_cast<view::BottomNavBarMobile*>(m_till.root->home()->currentPage());
-            bar && bar->shownTab() != 1) {
-            QTest::mouseClick(bar->cartTab(), Qt::LeftButton);
-            settle();
-        }
-        for (auto* panel : m_till.root->window()->findChildren<view::CartPanelBase*>())
-            if (panel->isVisible())
-                return panel;
-        return nullptr;
-    }
+    view::CartPanelBase* cartPanel() { return waysoff::cartPanel(m_till); }
     view::PaymentDialog* paymentDialog() const {
         for (auto* d : m_till.root->window()->findChildren<view::PaymentDialog*>())
             if (d->isVisible())
@@ -1674,6 +1832,8 @@ struct PlainModel {
     int lines = 0;
     int cardPages = 0;
     bool offline = false;
+    // The window's: the kiosk and the retail home are set up from a desktop's drawer.
+    int width = 1280;
 };
 using PlainCommand = rc::state::Command<PlainModel, PlainRun>;
 
@@ -2147,6 +2307,75 @@ struct PlainCategory : PlainCommand {
     void show(std::ostream& os) const override { os << "the other order category"; }
 };
 
+// The ways off the screen besides Clear, Resume, the sign-out and a restart, each over whatever
+// the till holds: a sale in doubt, a card page open, an unpaid card order, an open sale, nothing.
+const char* plainWayName(PlainRun::Way way) {
+    switch (way) {
+    case PlainRun::Way::ClearTable:
+        return "the sale given table 4, then Clear table";
+    case PlainRun::Way::TableProceed:
+        return "Table orders, table 3, Proceed";
+    case PlainRun::Way::PhoneOrder:
+        return "Phone orders, the server phone order opened";
+    case PlainRun::Way::ContinueSplit:
+        return "Table orders, table 3, Continue Split, its split screen left";
+    case PlainRun::Way::Continue:
+        return "Offline Orders, Continue on a sale listed awaiting";
+    case PlainRun::Way::Kiosk:
+        return "Kiosk Setup, the switch, its password gate cancelled";
+    case PlainRun::Way::Mode:
+        return "the drawer's switch to the retail home, and back";
+    }
+    return "";
+}
+template <PlainRun::Way W> struct PlainWayOff : PlainCommand {
+    void checkPreconditions(const PlainModel& m) const override {
+        if constexpr (W == PlainRun::Way::Kiosk || W == PlainRun::Way::Mode)
+            RC_PRE(m.width >= 1000);
+        // After the phone order is put aside the run taps its own category back, and at a
+        // phone's width it finds no selector to tap yet: taken at a desktop's width only until
+        // then.
+        if constexpr (W == PlainRun::Way::PhoneOrder)
+            RC_PRE(m.width >= 1000);
+    }
+    // Continue may bring a listed sale back; any other way takes the sale off unless its card
+    // page holds it.
+    void apply(PlainModel& m) const override {
+        if (W == PlainRun::Way::Continue)
+            m.lines = std::max(m.lines, 1);
+        else if (m.cardPages == 0)
+            m.lines = 0;
+    }
+    void run(const PlainModel&, PlainRun& r) const override {
+        plainStep(r, *this, [&] { r.wayOffTheScreen(W); });
+    }
+    void show(std::ostream& os) const override { os << plainWayName(W); }
+};
+using PlainClearTable = PlainWayOff<PlainRun::Way::ClearTable>;
+using PlainTableProceed = PlainWayOff<PlainRun::Way::TableProceed>;
+using PlainPhoneOrder = PlainWayOff<PlainRun::Way::PhoneOrder>;
+using PlainContinueSplit = PlainWayOff<PlainRun::Way::ContinueSplit>;
+using PlainContinueListed = PlainWayOff<PlainRun::Way::Continue>;
+using PlainKioskEntry = PlainWayOff<PlainRun::Way::Kiosk>;
+using PlainModeSwitch = PlainWayOff<PlainRun::Way::Mode>;
+
+// Pay Now by card, its page declined, Clear (the unpaid card order let go), then the sign-out,
+// which must go through with no card charged; the cashier signs back in.
+struct PlainDeclinedClearSignOut : PlainCommand {
+    void apply(PlainModel& m) const override {
+        m.offline = false;
+        m.lines = 0;
+    }
+    void run(const PlainModel& m, PlainRun& r) const override {
+        plainOnline(m, r);
+        plainStep(r, *this, [&] { r.declinedThenClearAndSignOut(PlainReply::Accepted); });
+    }
+    void show(std::ostream& os) const override {
+        os << "Pay Now by card (accepted; a dish rung first on an empty screen), its page "
+              "declined, Clear, then sign out and in";
+    }
+};
+
 } // namespace
 
 // A step as a search once drew it, its choices set by hand.
@@ -2173,6 +2402,9 @@ const char* const kPlainKeptRuns[] = {
     "an upload timed out over a card sale in doubt",
     "an upload answered unreadably over a card sale in doubt",
     "a card page declined, a cash attempt in doubt made by the switch back online, Pay Now",
+    "a card page declined, then Clear and sign-out",
+    "cash sales in doubt, then a table's Proceed, a phone order, Continue and Continue Split",
+    "a card page open, then Clear table; declined, then a table's Proceed and sign-out",
 };
 PlainSteps plainKeptRun(int run) {
     const auto pay = [](bool card, PlainReply reply) {
@@ -2275,6 +2507,29 @@ PlainSteps plainKeptRun(int run) {
                     c.cardAgain = true;
                     c.reply = PlainReply::Refused;
                 })};
+    case 11:
+        return {add(), plainKept<PlainDeclinedClearSignOut>()};
+    case 12:
+        return {add(),
+                pay(false, PlainReply::Http500),
+                plainKept<PlainTableProceed>(),
+                add(),
+                pay(false, PlainReply::Dropped),
+                plainKept<PlainPhoneOrder>(),
+                plainKept<PlainContinueListed>(),
+                plainKept<PlainContinueSplit>()};
+    case 13:
+        return {add(),
+                pay(true, PlainReply::Accepted),
+                plainKept<PlainClearTable>(),
+                plainKept<PlainCardAnswer>([](PlainCardAnswer& c) {
+                    c.which = 0;
+                    c.outcome = 1;
+                    c.retry = false;
+                }),
+                plainKept<PlainTableProceed>(),
+                plainKept<PlainSignOutAndIn>(
+                    [](PlainSignOutAndIn& c) { c.reply = PlainReply::Accepted; })};
     case 4:
         return {resume(),
                 add(),
@@ -2286,6 +2541,12 @@ PlainSteps plainKeptRun(int run) {
                 tables(false)};
     }
     return {};
+}
+
+// Whether the kept run opens a phone order, a step taken at a desktop's width only: its name
+// says so (its steps draw values, which only a running property may do).
+bool plainKeptRunOpensAPhoneOrder(int run) {
+    return QString::fromLatin1(kPlainKeptRuns[run]).contains(QLatin1String("a phone order"));
 }
 
 class TestPlainSequences : public QObject {
@@ -2302,7 +2563,8 @@ private slots:
         QTest::addColumn<int>("width");
         for (int run = 0; run < int(std::size(kPlainKeptRuns)); ++run)
             for (const auto& [name, width] : {std::pair{"desktop", 1280}, std::pair{"phone", 400}})
-                QTest::addRow("%s, %s", kPlainKeptRuns[run], name) << run << width;
+                if (width >= 1000 || !plainKeptRunOpensAPhoneOrder(run))
+                    QTest::addRow("%s, %s", kPlainKeptRuns[run], name) << run << width;
     }
     void keptRuns() {
         QFETCH(int, run);
@@ -2312,7 +2574,9 @@ private slots:
         // The steps are set by hand; RapidCheck only runs them, once, as it ran the search.
         const auto property = [&] {
             PlainRun till(width);
-            rc::state::runAll(plainKeptRun(run), PlainModel{}, till);
+            PlainModel start;
+            start.width = width;
+            rc::state::runAll(plainKeptRun(run), start, till);
             plainStep(till, QStringLiteral("online, the till's advice followed to the end"),
                       [&] { till.finishEverything(); });
         };
@@ -2367,8 +2631,10 @@ private slots:
             if (qEnvironmentVariableIsSet("PLAIN_SEQ_TRACE"))
                 qInfo().noquote() << "plain run" << runs;
             PlainRun run(width);
+            PlainModel start;
+            start.width = width;
             rc::state::check(
-                PlainModel{}, run,
+                start, run,
                 rc::state::gen::execOneOfWithArgs<
                     PlainAddLine, PlainAddLine, PlainRemoveLine, PlainChangeQuantity, PlainVoucher,
                     PlainPoints, PlainPayNow, PlainPayNow, PlainPayNow, PlainPayNow, PlainPayNow,
@@ -2378,7 +2644,10 @@ private slots:
                     PlainTableLists, PlainOfflineSwitch, PlainSync, PlainSync, PlainResume,
                     PlainClear, PlainSignOutAndIn, PlainKillAndRestart, PlainLostThenClear,
                     PlainLostThenRestart, PlainEditWhileCardOpen, PlainLostThenPutBack,
-                    PlainFollowAdvice, PlainFollowAdvice, PlainCategory, PlainLoadStored>());
+                    PlainFollowAdvice, PlainFollowAdvice, PlainCategory, PlainLoadStored,
+                    PlainClearTable, PlainTableProceed, PlainPhoneOrder, PlainContinueSplit,
+                    PlainContinueListed, PlainKioskEntry, PlainModeSwitch,
+                    PlainDeclinedClearSignOut>());
             // The end of the run: online, the till's own advice followed to the end.
             plainStep(run, QStringLiteral("online, the till's advice followed to the end"),
                       [&] { run.finishEverything(); });

@@ -4,8 +4,8 @@
 // as a plain cart. Tried through the till the root builds, then the cashier follows the till's own
 // advice without taking a card payment: one order per sale, no card charged, the sign-out free.
 #include "in_doubt_till.h"
-#include "table_bill.h"
 #include "test_registry.h"
+#include "ways_off_screen.h"
 
 #include "all_pairs.h"
 #include "data/kiosk_mode_store.h"
@@ -34,7 +34,6 @@ using indoubt::Till;
 
 const QString kOtherCart = QStringLiteral("own-2");
 const QString kListedOrder = QStringLiteral("other-1");
-const QString kPhoneCart = QStringLiteral("srv-1");
 
 int gateWidth(const PairCase& row) {
     return row.is(QStringLiteral("width"), QStringLiteral("phone")) ? 400 : 1280;
@@ -54,70 +53,6 @@ void storeOtherCart() {
     LocalDatabase::saveCartSnapshot(header, lines);
 }
 
-// Table 3 listed with its bill; with a split of it begun when `split` (Person 1 paid 30.00).
-void serveTable3(SaleTill& t, bool split) {
-    const FakeJson table = {{"id", "3"},
-                            {"m_id", "9"},
-                            {"m_user_id", "3"},
-                            {"name", "Table 3"},
-                            {"date_created", "2026-01-01"}};
-    t.backend.setReply(
-        "POST", "/ActiveTables",
-        FakeReply::envelope(1, QString(), FakeJson{{"tables", FakeJson::array({table})}}));
-    t.backend.setReply("POST", "/loadCart_cashier", splitapp::table3Bill(3));
-    t.backend.setReply("POST", "/loadCart", splitapp::table3Bill(3));
-    if (!split)
-        return;
-    const model::Json share = {{"person_id", 1},
-                               {"person_name", "Person 1"},
-                               {"amount", 30.0},
-                               {"payment_type", "cash"},
-                               {"paid_at", "2026-12-16T12:00:00.000"}};
-    QVERIFY(LocalDatabase::saveSplitPaymentToCart(
-        LocalDatabase::splitSessionIdForServerCart(QStringLiteral("srv-9")), share, "$", "equal", 3,
-        "3", 90.0));
-}
-
-// A phone order on the back end's list, free to open.
-void servePhoneOrder(SaleTill& t) {
-    t.backend.setReply("POST", "/ActivePhoneOrders",
-                       FakeReply::envelope(1, QStringLiteral("ok"),
-                                           FakeJson{{"PhoneOrders",
-                                                     {{{"cart_id", kPhoneCart.toStdString()},
-                                                       {"CustomerName", "Ada"}}}}}));
-    t.backend.setReply("POST", "/checkIfPhoneOrderLocked",
-                       FakeReply::envelope(1, QStringLiteral("ok")));
-    t.backend.setReply("POST", "/loadCart",
-                       phonetest::serverCartReply(kPhoneCart, {{QStringLiteral("42"), 2}},
-                                                  QStringLiteral("0400 000 001")));
-    t.backend.setReply("POST", "/unlock_cart_phoneorder",
-                       FakeReply::envelope(1, QStringLiteral("ok")));
-}
-
-// The questions that came up as plain dialogs while `step` ran, each answered `yes`; their texts.
-QStringList answerQuestions(const std::function<bool()>& done, bool yes, int waitMs = 4000) {
-    QStringList asked;
-    (void)QTest::qWaitFor(
-        [&] {
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                auto* ask = qobject_cast<ui::ConfirmDialog*>(window);
-                if (!ask || !ask->isVisible())
-                    continue;
-                for (auto* label : ask->findChildren<QLabel*>())
-                    if (label->isVisible() && label->text().size() > 20)
-                        asked << label->text();
-                if (yes)
-                    ask->accept();
-                else
-                    ask->reject();
-            }
-            return done();
-        },
-        waitMs);
-    SaleTill::settle();
-    return asked;
-}
-
 struct GateTill {
     Till till;
     SaleTill& t;
@@ -128,117 +63,6 @@ struct GateTill {
     bool saleOnScreen() { return t.order().currentLocalCartId() == kSaleCart; }
     bool signedIn() const { return SharedPrefHelper::getIsSignedIn().value_or(false); }
 
-    // The cart panel's "Clear table" link, once the sale was given a table.
-    QString clearTable() {
-        QPushButton* link = nullptr;
-        // The panel draws its table header again on a later turn of the event loop.
-        (void)QTest::qWaitFor(
-            [&] {
-                if (view::CartPanelBase* panel = t.cartPanel())
-                    for (auto* b :
-                         panel->findChildren<QPushButton*>(QStringLiteral("clearTableLink")))
-                        if (b->isVisible())
-                            link = b;
-                return link != nullptr;
-            },
-            3000);
-        if (!link)
-            return QStringLiteral("no Clear table");
-        QTest::mouseClick(link, Qt::LeftButton);
-        return answerQuestions([] { return false; }, true, 600).join('|');
-    }
-    QString tableOrders(bool split) {
-        view::ActiveOrdersPage* page = apptest::tapTableOnTableOrders(*t.root, QStringLiteral("3"));
-        if (!page)
-            return QStringLiteral("no Table orders");
-        const QString button = split ? QStringLiteral("Continue Split") : QStringLiteral("Proceed");
-        if (!QTest::qWaitFor(
-                [&] {
-                    return page->checkoutButton() && page->checkoutButton()->isEnabled() &&
-                           page->checkoutButton()->text() == button;
-                },
-                5000))
-            return QStringLiteral("no ") + button;
-        QTest::mouseClick(page->checkoutButton(), Qt::LeftButton);
-        const QString asked = answerQuestions([] { return false; }, true, 1500).join('|');
-        if (split) {
-            // The split screen, if it came, is left by its back arrow: the bill is not paid here.
-            if (view::SplitBillCheckoutBase* screen = view::CartHelper::lastSplitScreen();
-                screen && screen->isVisible()) {
-                screen->findChild<ui::AppBar*>()->backButton()->click();
-                SaleTill::settle();
-            }
-        }
-        t.closePages();
-        return asked;
-    }
-    QString kioskEntry() {
-        // The kiosk takes an online method: the till offers one beside its own.
-        model::PaymentOptionModel terminal = splitapp::method(QStringLiteral("eftpos"));
-        terminal.isEnabledOffline = 0;
-        QList<model::PaymentOptionModel> offered = t.order().paymentOptionsList();
-        offered << terminal;
-        t.order().setPaymentOptionsList(offered);
-        KioskModeStore::setDefaultPaymentCode(QStringLiteral("eftpos"));
-        if (!drawerEntry(QStringLiteral("Kiosk Setup")))
-            return QStringLiteral("no Kiosk Setup");
-        QPointer<view::KioskSetupPage> shown;
-        (void)QTest::qWaitFor(
-            [&] {
-                shown = qobject_cast<view::KioskSetupPage*>(t.root->navigator().currentPage());
-                return shown && !shown->isLoadingPayments();
-            },
-            3000);
-        view::KioskSetupPage* page = shown.data();
-        if (!page)
-            return QStringLiteral("no kiosk page");
-        QTest::mouseClick(page->switchButton(), Qt::LeftButton);
-        const QString asked = answerQuestions([] { return false; }, true, 800).join('|');
-        // The cashier does not go on into the kiosk: its password gate is cancelled.
-        for (auto* gate : t.root->window()->findChildren<view::KioskPasswordGateDialog*>())
-            if (gate->isVisible())
-                QTest::mouseClick(gate->cancelButton(), Qt::LeftButton);
-        (void)QTest::qWaitFor([&] { return !shown || !shown->isBusy(); }, 3000);
-        t.closePages();
-        return asked;
-    }
-
-    // The drawer opened and its entry of that title tapped; false when it has none.
-    bool drawerEntry(const QString& title) {
-        if (!till.openDrawer())
-            return false;
-        view::SidebarMenuItem* entry = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (auto* item : t.root->window()->findChildren<view::SidebarMenuItem*>())
-                    if (item->isVisible() && item->title() == title)
-                        entry = item;
-                return entry != nullptr;
-            },
-            3000);
-        if (!entry)
-            return false;
-        entry->click();
-        return true;
-    }
-
-    // The drawer's switch to the retail home; the till is switched back to the restaurant home
-    // afterwards, where the rest of the run pays.
-    QString modeSwitch() {
-        if (!drawerEntry(QStringLiteral("Switch to Retail Mode")))
-            return QStringLiteral("no mode switch");
-        const QString asked = answerQuestions([] { return false; }, true, 800).join('|');
-        if (auto* host = t.root->window()->findChild<view::DrawerHost*>();
-            host && host->isVisible())
-            host->close();
-        if (t.settings->isRetailMode()) {
-            t.settings->setIsRetailMode(false);
-            QTest::qWait(100);
-            SaleTill::settle();
-        }
-        return asked;
-    }
-
     // The way off the screen, as the cashier takes it; the questions it asked.
     QString leaveBy(const QString& way) {
         QString refusal;
@@ -247,23 +71,13 @@ struct GateTill {
         if (way == QLatin1String("Reset"))
             return till.clearOrReset(true);
         if (way == QLatin1String("Clear table"))
-            return clearTable();
+            return waysoff::clearTable(t);
         if (way == QLatin1String("a table's Proceed"))
-            return tableOrders(false);
+            return waysoff::tableOrders(t, false);
         if (way == QLatin1String("Continue Split"))
-            return tableOrders(true);
-        if (way == QLatin1String("a phone order opened")) {
-            QStringList asked;
-            view::PhoneOrdersPage* page = t.phonePage(PhoneOrderListType::online);
-            const QList<PhoneOrderModel> rows = page ? page->shownRows() : QList<PhoneOrderModel>{};
-            for (int i = 0; i < rows.size(); ++i)
-                if (rows.at(i).cartId == kPhoneCart) {
-                    page->tapRow(i);
-                    asked = answerQuestions([this] { return !t.phone().isBusy(); }, true);
-                }
-            t.closePages();
-            return rows.isEmpty() ? QStringLiteral("no phone order") : asked.join('|');
-        }
+            return waysoff::tableOrders(t, true);
+        if (way == QLatin1String("a phone order opened"))
+            return waysoff::openPhoneOrder(t);
         if (way == QLatin1String("Resume")) {
             t.resumeSaved(kOtherCart);
             return QString();
@@ -274,9 +88,9 @@ struct GateTill {
             return QString();
         }
         if (way == QLatin1String("kiosk entry"))
-            return kioskEntry();
+            return waysoff::kioskEntry(t);
         if (way == QLatin1String("the mode switch"))
-            return modeSwitch();
+            return waysoff::modeSwitch(t);
         if (way == QLatin1String("sign-out")) {
             till.signOutFromDrawer(&refusal);
             return QString();
@@ -439,9 +253,9 @@ private slots:
             indoubt::storeTillOrder(kListedOrder, QStringLiteral("windcave"),
                                     QStringLiteral("12.50"), true, true);
         if (way == QLatin1String("a table's Proceed") || way == QLatin1String("Continue Split"))
-            serveTable3(t, way == QLatin1String("Continue Split"));
+            waysoff::serveTable3(t, way == QLatin1String("Continue Split"));
         if (way == QLatin1String("a phone order opened"))
-            servePhoneOrder(t);
+            waysoff::servePhoneOrder(t);
         if (held.startsWith(QLatin1String("in doubt")))
             g.till.be.first = held.endsWith(QLatin1String("nothing made"))
                                   ? QStringLiteral("HTTP 500")
@@ -476,20 +290,13 @@ private slots:
         QCOMPARE(g.till.saleOnScreen(), before);
 
         if (way == QLatin1String("Clear table")) {
-            // The sale is given a table, which its Clear table link lets go.
-            model::TableDetailsModel table;
-            table.id = QStringLiteral("4");
-            table.name = QStringLiteral("Table 4");
-            t.root->get<TableProvider>().selectInactiveTable(table);
-            SaleTill::settle();
+            waysoff::giveTable(t);
         }
         t.told.texts.clear();
         g.till.storedNames.clear();
         const QString asked = g.leaveBy(way);
-        // The split of table 3 begun on another till is that till's to finish.
         if (way == QLatin1String("Continue Split"))
-            LocalDatabase::deleteSplitSession(
-                LocalDatabase::splitSessionIdForServerCart(QStringLiteral("srv-9")));
+            waysoff::forgetTable3Split();
         QVERIFY2(!asked.startsWith(QLatin1String("no ")), qPrintable(asked));
         const bool signedOut = !g.signedIn();
         // Signed out, nothing of the sale may be left unpaid on the back end.
