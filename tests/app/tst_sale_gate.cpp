@@ -61,6 +61,8 @@ struct GateTill {
         , t(till.t) {}
 
     bool saleOnScreen() { return t.order().currentLocalCartId() == kSaleCart; }
+    // What the sign-out said instead of signing out.
+    QString signOutRefusal;
     bool signedIn() const { return SharedPrefHelper::getIsSignedIn().value_or(false); }
 
     // The way off the screen, as the cashier takes it; the questions it asked.
@@ -93,6 +95,7 @@ struct GateTill {
             return waysoff::modeSwitch(t);
         if (way == QLatin1String("sign-out")) {
             till.signOutFromDrawer(&refusal);
+            signOutRefusal = refusal;
             return QString();
         }
         t.restart();
@@ -310,6 +313,37 @@ private slots:
         const bool takenOff = asked.contains(indoubt::takeOffQuestion(amount));
         if (held == QLatin1String("card page open"))
             QVERIFY2(!letGo && !takenOff, qPrintable(asked));
+        // A way off the screen takes a held sale away only through the gate's own question; a
+        // saved cart or a listed order comes in its place only beside an open card window.
+        const bool bringsBack = way == QLatin1String("Resume") || way == QLatin1String("Continue");
+        if (!g.saleOnScreen() && way != QLatin1String("kill and restart")) {
+            if (held == QLatin1String("card page open"))
+                QVERIFY2(bringsBack, qPrintable(QStringLiteral("left beside its open card page; "
+                                                               "told: ") +
+                                                t.told.texts.join('|')));
+            else if (bringsBack)
+                QFAIL("a saved cart or a listed order came in place of a held sale");
+            else
+                QVERIFY2(takenOff || letGo, qPrintable(QStringLiteral("left without the "
+                                                                      "gate's question; asked: ") +
+                                                       asked));
+        }
+        // The sign-out refused names what ends the sale; over an unpaid card order, letting it
+        // go as well as paying it.
+        if (way == QLatin1String("sign-out")) {
+            // The drawer's helper keeps the refusals that start "The "; an open card window's
+            // starts with the payment's name.
+            const QString refusal =
+                g.signOutRefusal.isEmpty()
+                    ? t.told.texts.filter(QStringLiteral("before signing out")).value(0)
+                    : g.signOutRefusal;
+            QVERIFY2(refusal.contains(QLatin1String("Pay Now")) ||
+                         refusal.contains(QLatin1String("window")),
+                     qPrintable(refusal));
+            if (held == QLatin1String("card page ended unpaid") ||
+                held == QLatin1String("card order unpaid after a restart"))
+                QVERIFY2(refusal.contains(QLatin1String("Clear")), qPrintable(refusal));
+        }
         if (g.saleOnScreen()) {
             // Still here: as it was, and it was told why, naming what finishes it.
             QCOMPARE(g.till.saleOnScreen(), before);
