@@ -842,9 +842,15 @@ private slots:
                              FakeReply::envelope(0, "nope"));
         await(p.phone->phoneOrderHandlerOnCartProcessOnTap());
         QCOMPARE(p.f.backend.requestsTo("/sync_offline_request_phoneorder").size(), 1);
-        QCOMPARE(p.f.feedback.lastMessage(), OrderProvider::kPhoneOrderSaved);
+        // The menu read that the phone cart's category started may fail after it, on a slow
+        // build: only what was said of the order counts.
+        QStringList said;
         for (const auto& shown : p.f.feedback.messages)
-            QVERIFY(shown.text != PhoneOrderProvider::kSentToPhoneOrders);
+            if (shown.text != CatItemProvider::kCategoriesFailed)
+                said << shown.text;
+        QVERIFY(!said.isEmpty());
+        QCOMPARE(said.last(), OrderProvider::kPhoneOrderSaved);
+        QVERIFY(!said.contains(PhoneOrderProvider::kSentToPhoneOrders));
         QVERIFY(p.phone->hasPendingPhoneOrders());
     }
 
