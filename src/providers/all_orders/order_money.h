@@ -26,5 +26,12 @@ double amountOfMoneyText(const QString& moneyText);
 // at that position, or one with no item) the line keeps `fallback` when it holds text, else
 // "0.00".
 QString lineTotalText(const model::OrderDetail* detail, const QString& fallback);
+// The same for an ordered item itself (none: no usable entry).
+QString lineTotalText(const model::OrderDetailItem* item, const QString& fallback);
+
+// The ordered items of every "order_details" group, in order: the k-th is the k-th line of the
+// order's cart lines. The back end lists a line under a heading of its own or the lines of one
+// category under one heading.
+QList<const model::OrderDetailItem*> orderedItems(const model::OrderDataModel& order);
 
 } // namespace allorders
