@@ -818,11 +818,13 @@ private slots:
         p.f.order().changeOrderType(type);
         const double before = p.f.order().orderTotalModel().total.value_or(-1);
         std::optional<double> recorded;
-        // The screen's Total the moment the customer is chosen: it carries the fee already.
+        // The screen's Total the moment the customer is chosen, before the order is placed: it
+        // carries the fee already.
         std::optional<double> shownTotal;
         QObject::connect(&p.f.customers(), &CustomerInfoProvider::changed, &p.f.customers(),
                          [&p, &recorded, &shownTotal] {
-                             if (const auto& c = p.f.customers().phoneCustomerOfflineData()) {
+                             if (const auto& c = p.f.customers().phoneCustomerOfflineData();
+                                 c && !shownTotal) {
                                  recorded = c->deliveryFee;
                                  shownTotal = p.f.order().orderTotalModel().total;
                              }
