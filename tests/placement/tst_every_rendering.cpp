@@ -918,6 +918,12 @@ private slots:
                 offline_sync::PhoneOrderIdentity{});
             const QString fault = sentLinesFault(upload, expectLines);
             QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("uploaded ") + fault));
+            // The Total on screen and the delivery fee in it, each under its own name.
+            QVERIFY2(upload.contains("grand_total") &&
+                         model::textForm(upload["grand_total"]).toDouble() == e.total,
+                     qPrintable(QString::fromStdString(upload.dump())));
+            QCOMPARE(model::textForm(upload.value("delivery_charge", model::Json("0"))).toDouble(),
+                     e.delivery);
         }
 
         // The order as it leaves the till.

@@ -132,7 +132,21 @@ model::Json phoneOrderPayload(const model::CartHeaderSnapshot& header,
     setUnlessStored(out, "transaction_type", model::jsonText(header.orderType));
     out["phone_order"] = "1";
     setUnlessStored(out, "sub_total", model::jsonText(model::numberText(header.itemSubtotal)));
-    setUnlessStored(out, "delivery_charge", model::jsonText(model::numberText(header.feeTotal)));
+    // Each charge under its own name and the Total the cart showed: the fee total also holds the
+    // packaging and the service fee, which are not the delivery.
+    const auto adjustment = [&header](const char* key) {
+        const Json& a = header.adjustmentsJson;
+        return a.is_object() && a.contains(key) && a.at(key).is_number() ? a.at(key).get<double>()
+                                                                         : 0.0;
+    };
+    setUnlessStored(out, "delivery_charge",
+                    model::jsonText(model::numberText(adjustment("delivery_fee"))));
+    if (const double packaging = adjustment("packaging_fee"); packaging > 0)
+        setUnlessStored(out, "packaging_charge", model::jsonText(model::numberText(packaging)));
+    if (const double fee = adjustment("service_fee"); fee > 0)
+        setUnlessStored(out, "service_fee", model::jsonText(model::numberText(fee)));
+    setUnlessStored(out, "total_w_tax", model::jsonText(model::numberText(header.grandTotal)));
+    setUnlessStored(out, "grand_total", model::jsonText(model::numberText(header.grandTotal)));
     setUnlessStored(out, "delivery_instruction", model::jsonText(header.notes.value_or(QString())));
     setUnlessStored(out, "address", "");
     if (const Json* found = stored(out, "order_total"); found && found->is_object()) {
