@@ -36,6 +36,11 @@ QString lineTotalText(const model::OrderDetail* detail, const QString& fallback)
 
 QList<const model::OrderDetailItem*> orderedItems(const model::OrderDataModel& order) {
     QList<const model::OrderDetailItem*> items;
+    if (order.data && order.orderDetails.size() == order.data->itemsDetailsList.size()) {
+        for (const model::OrderDetail& group : order.orderDetails)
+            items.append(group.item.isEmpty() ? nullptr : &group.item.first());
+        return items;
+    }
     for (const model::OrderDetail& group : order.orderDetails)
         for (const model::OrderDetailItem& item : group.item)
             items.append(&item);

@@ -29,9 +29,10 @@ QString lineTotalText(const model::OrderDetail* detail, const QString& fallback)
 // The same for an ordered item itself (none: no usable entry).
 QString lineTotalText(const model::OrderDetailItem* item, const QString& fallback);
 
-// The ordered items of every "order_details" group, in order: the k-th is the k-th line of the
-// order's cart lines. The back end lists a line under a heading of its own or the lines of one
-// category under one heading.
+// The ordered item of each of the order's cart lines, none where it has none. The back end lists
+// a line under a heading of its own (as many headings as lines: the first item of the k-th is
+// the k-th line's, an empty heading gives none) or the lines of one category under one heading
+// (the items of all headings, in order).
 QList<const model::OrderDetailItem*> orderedItems(const model::OrderDataModel& order);
 
 } // namespace allorders

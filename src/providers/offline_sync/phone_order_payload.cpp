@@ -133,14 +133,20 @@ model::Json phoneOrderPayload(const model::CartHeaderSnapshot& header,
     out["phone_order"] = "1";
     setUnlessStored(out, "sub_total", model::jsonText(model::numberText(header.itemSubtotal)));
     // Each charge under its own name and the Total the cart showed: the fee total also holds the
-    // packaging and the service fee, which are not the delivery.
-    const auto adjustment = [&header](const char* key) {
-        const Json& a = header.adjustmentsJson;
-        return a.is_object() && a.contains(key) && a.at(key).is_number() ? a.at(key).get<double>()
-                                                                         : 0.0;
+    // packaging and the service fee, which are not the delivery. A cart stored without its
+    // charges apart sends its fee total as the delivery charge.
+    const Json& charges = header.adjustmentsJson;
+    const bool chargesApart =
+        charges.is_object() && (charges.contains("delivery_fee") ||
+                                charges.contains("packaging_fee") || charges.contains("service_fee"));
+    const auto adjustment = [&charges](const char* key) {
+        return charges.is_object() && charges.contains(key) && charges.at(key).is_number()
+                   ? charges.at(key).get<double>()
+                   : 0.0;
     };
     setUnlessStored(out, "delivery_charge",
-                    model::jsonText(model::numberText(adjustment("delivery_fee"))));
+                    model::jsonText(model::numberText(
+                        chargesApart ? adjustment("delivery_fee") : header.feeTotal)));
     if (const double packaging = adjustment("packaging_fee"); packaging > 0)
         setUnlessStored(out, "packaging_charge", model::jsonText(model::numberText(packaging)));
     if (const double fee = adjustment("service_fee"); fee > 0)
