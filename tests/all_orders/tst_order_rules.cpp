@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(allorders::lineTotalText(&detail, fallback), total);
     }
 
-    void lineWithoutDetails() { QCOMPARE(allorders::lineTotalText(nullptr, "7.5"), "7.5"); }
+    void lineWithoutDetails() { QCOMPARE(allorders::lineTotalText(static_cast<const model::OrderDetail*>(nullptr), "7.5"), "7.5"); }
 
     void discountAmounts_data() {
         QTest::addColumn<QString>("amount");

@@ -132,11 +132,11 @@ private slots:
 
     void detailsRows_data() {
         QTest::addColumn<QStringList>("record"); // voucher type, code, points, discount, %,
-                                                 // packaging, delivery
+                                                 // packaging, delivery, service fee
         QTest::addColumn<QString>("taxLabel");
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("voucher in percent, points, discount, charges, tax")
-            << QStringList{"10%", "LUNCH10", "2.00", "&#36;1.90", "10&#37;", "1.5", "4.5"}
+            << QStringList{"10%", "LUNCH10", "2.00", "&#36;1.90", "10&#37;", "1.5", "4.5", "1.25"}
             << "GST 15%"
             << QStringList{"Less Voucher (LUNCH10) - 10%=(3.20)",
                            "Points =($2.00)",
@@ -144,14 +144,17 @@ private slots:
                            "Subtotal=$32.00",
                            "Packaging charge=1.50",
                            "Delivery charge=4.50",
+                           "Service fee=1.25",
                            "GST 15%=$4.00"};
         QTest::newRow("fixed voucher, zero points, unreadable packaging")
-            << QStringList{"fixed", "FIVE", "0.0000", "", "", "abc", "0"} << ""
+            << QStringList{"fixed", "FIVE", "0.0000", "", "", "abc", "0", "0.00"} << ""
             << QStringList{"Less Voucher (FIVE)=(3.20)", "Subtotal=$32.00"};
         QTest::newRow("nothing but the subtotal")
-            << QStringList{"", "", "0", "0", "", "0", ""} << "" << QStringList{"Subtotal=$32.00"};
+            << QStringList{"", "", "0", "0", "", "0", "", ""} << ""
+            << QStringList{"Subtotal=$32.00"};
         QTest::newRow("points 0.0 hidden, empty points hidden")
-            << QStringList{"", "", "0.0", "", "", "", ""} << "" << QStringList{"Subtotal=$32.00"};
+            << QStringList{"", "", "0.0", "", "", "", "", "abc"} << ""
+            << QStringList{"Subtotal=$32.00"};
     }
     void detailsRows() {
         QFETCH(QStringList, record);
@@ -166,6 +169,7 @@ private slots:
         order.data->discountPercentage = record[4];
         order.data->packaging = record[5];
         order.data->deliveryCharge = record[6];
+        order.data->serviceFee = record[7];
         order.totalDetails = model::TotalDetails{};
         order.totalDetails->subtotal = "$32.00";
         order.totalDetails->lessVoucher = "3.20";
@@ -177,22 +181,45 @@ private slots:
         QCOMPARE(got, rows);
     }
 
+    // A line names its size as its printouts do; a weighed line its weight with the unit.
     void quantities_data() {
         QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("ordered");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
         QTest::newRow("by count") << ""
+                                  << "9.00||0"
+                                  << "Pizza"
+                                  << "Pizza"
                                   << "Qty : 2";
+        QTest::newRow("by count, sized") << ""
+                                         << "9.00|Large|12"
+                                         << "Pizza &amp; Co"
+                                         << "Pizza & Co (Large)"
+                                         << "Qty : 2";
+        QTest::newRow("sized, named with its size already")
+            << "0"
+            << "9.00|Large|12"
+            << "Pizza (Large)"
+            << "Pizza (Large)"
+            << "Qty : 2";
         QTest::newRow("by weight") << "0.5"
+                                   << "9.00|kg|12"
+                                   << "Salmon"
+                                   << "Salmon"
                                    << "Qty : 0.5 kg";
     }
     void quantities() {
         QFETCH(QString, variable);
-        QFETCH(QString, text);
+        QFETCH(QString, price);
+        QFETCH(QString, ordered);
         model::CartItem line;
         line.qty = "2";
-        line.price = "9.00|kg|12";
+        line.price = price;
         line.variablePrice = variable;
-        QCOMPARE(orderview::lineQuantityText(line), text);
+        QTEST(orderview::lineNameText(line, ordered), "name");
+        QTEST(orderview::lineQuantityText(line), "text");
     }
 
     void addonRows_data() {
@@ -201,20 +228,20 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("two of one at 1.50")
             << Json{{"5", {"51|1.50|Extra cheese"}}} << Json{{"5", {"2"}}}
-            << QStringList{"2 x $1.50 Extra cheese=$3.0"};
-        QTest::newRow("cents rounded in the short form")
+            << QStringList{"2 x $1.50 Extra cheese=$3.00"};
+        QTest::newRow("cents with two decimals, as every money row")
             << Json{{"5", {"51|0.10|Mint]"}}} << Json{{"5", {"3"}}}
-            << QStringList{"3 x $0.10 Mint=$0.3"};
+            << QStringList{"3 x $0.10 Mint=$0.30"};
         QTest::newRow("more quantities than choices")
-            << Json{{"5", {"51|1|A"}}} << Json{{"5", {"1", "4"}}} << QStringList{"1 x $1 A=$1.0"};
+            << Json{{"5", {"51|1|A"}}} << Json{{"5", {"1", "4"}}} << QStringList{"1 x $1 A=$1.00"};
         QTest::newRow("more choices than quantities")
             << Json{{"5", {"51|1|A", "52|2|B"}}} << Json{{"5", {"2"}}}
-            << QStringList{"2 x $1 A=$2.0"};
+            << QStringList{"2 x $1 A=$2.00"};
         QTest::newRow("a choice with too few parts")
-            << Json{{"5", {"51"}}} << Json{{"5", {"2"}}} << QStringList{"2 x $ =$0.0"};
+            << Json{{"5", {"51"}}} << Json{{"5", {"2"}}} << QStringList{"2 x $ =$0.00"};
         QTest::newRow("a map value and an unreadable quantity")
             << Json{{"5", {{"k", "51|2.5|Sauce"}}}} << Json{{"5", {{"k", "two"}}}}
-            << QStringList{"two x $2.5 Sauce=$0.0"};
+            << QStringList{"two x $2.5 Sauce=$0.00"};
         QTest::newRow("no quantities")
             << Json{{"5", {"51|1|A"}}} << Json::object() << QStringList{};
     }

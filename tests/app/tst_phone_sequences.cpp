@@ -8,6 +8,9 @@
 // - the back end holds at most one order per phone cart;
 // - a cart the cashier was told is saved or sent is held with the lines it has now, on the back end
 //   or on this device under an id the back end does not hold otherwise.
+// - every order the back end holds comes to its lines at the test's own prices (an item on offer
+//   at the price its tile shows, whatever its discount field says) and, for a delivery, the
+//   delivery fee of the customer saved on the form, on its own in "delivery_charge".
 // A failure names its seed and its steps; PHONE_SEQ_SEED=<n> runs that seed alone and
 // PHONE_SEQ_RUNS=<n> sets how many seeds run.
 #include "phone_till.h"
@@ -38,7 +41,37 @@ const Answer kAnswers[] = {Answer::Accepted,   Answer::Accepted,  Answer::Droppe
 struct HeldOrder {
     QString phone;
     Lines lines;
+    bool delivery = false;
+    double deliveryCharge = 0;
+    double grandTotal = 0;
 };
+
+// The delivery customer's fee, as the back end answers the customer form's Save.
+constexpr qint64 kDeliveryFeeCents = 450;
+// The item on offer the menu adds: its tile strikes 14.50 through and shows 12.00; its own
+// discount field says 1.00 off, which the tile does not show.
+const QString kOfferItem = QStringLiteral("60");
+constexpr qint64 kOfferCents = 1200;
+
+// What an item sells at by the test's own prices, in cents: every stored dish at 4.50, the
+// offer item at its tile's price.
+qint64 itemCents(const QString& item) {
+    return item == kOfferItem ? kOfferCents : 450;
+}
+qint64 linesCents(const Lines& lines) {
+    qint64 sum = 0;
+    for (const auto& [item, qty] : lines)
+        sum += itemCents(item) * qty;
+    return sum;
+}
+
+double jsonAmount(const phonetest::FakeJson& order, const char* key) {
+    if (!order.contains(key))
+        return 0;
+    const phonetest::FakeJson& v = order[key];
+    return v.is_string() ? QString::fromStdString(v.get<std::string>()).toDouble()
+                         : v.is_number() ? v.get<double>() : -1;
+}
 
 class Run {
 public:
@@ -50,6 +83,17 @@ public:
         // Which cart an id belongs to is read where the till keeps it while the upload is out.
         QObject::connect(&m_till.backend, &testsupport::FakeBackend::requestReceived,
                          &m_till.backend, [this] { noteIdsOfStoredCarts(); });
+        // The merchant's delivery fee, which a delivery customer saved while the till queues
+        // pays: the same as the back end's answer for one registered online.
+        m_till.backend.setReply("GET", "/getSettings",
+                                phonetest::FakeReply::envelope(
+                                    1, QStringLiteral("ok"),
+                                    phonetest::FakeJson{{"currency_code", "$"},
+                                                        {"merchant_delivery_charges", "4.5"}}));
+        model::PosSettingsModel settings;
+        settings.currencyCode = QStringLiteral("$");
+        settings.merchantDeliveryCharges = double(kDeliveryFeeCents) / 100;
+        LocalDatabase::savePosSettings(settings);
     }
 
     // Empty when every step kept what must hold; else why, with the seed and the steps.
@@ -119,7 +163,7 @@ private:
         if (!inCart)
             can << &Run::newCart << &Run::newCart;
         if (openCart() >= 0)
-            can << &Run::edit;
+            can << &Run::edit << &Run::addOffer;
         if (inCart && m_till.order().isPhoneOrder())
             can << &Run::proceed << &Run::proceed;
         if (form && form->isVisible())
@@ -159,6 +203,33 @@ private:
                                                      qty);
         PhoneTill::settle();
         // The cart keeps every edit as it is made: a cart already saved holds the edit now.
+        if (m_promised.contains(cart) && PhoneTill::storedLines(idOf(cart)) == panelLines())
+            m_promised[cart] = panelLines();
+    }
+
+    // The menu's item on offer added to the open cart, as its tile adds it.
+    void addOffer() {
+        const int cart = openCart();
+        if (cart < 0)
+            return;
+        log(QStringLiteral("add the offer item to cart %1").arg(cart));
+        model::Price price = model::Price::empty();
+        price.price = QStringLiteral("14.50");
+        price.formattedPrice = QStringLiteral("$14.50");
+        price.discountPrice = 12.00;
+        price.formattedDiscountPrice = QStringLiteral("$12.00");
+        price.discount = QStringLiteral("1.00");
+        price.size = QStringLiteral("Regular");
+        price.sizeId = 1;
+        model::ItemDetailsModel details;
+        details.itemId = kOfferItem;
+        details.itemName = QStringLiteral("Dish ") + kOfferItem;
+        details.discount = QStringLiteral("1.00");
+        details.prices = QList<model::Price>{price};
+        (void)m_till.order().addToCartLocally(QStringLiteral("7"), QString(), kOfferItem, nullptr,
+                                              idOf(cart), QString(), price, QStringLiteral("1"),
+                                              &details, QString());
+        PhoneTill::settle();
         if (m_promised.contains(cart) && PhoneTill::storedLines(idOf(cart)) == panelLines())
             m_promised[cart] = panelLines();
     }
@@ -205,14 +276,27 @@ private:
         QVERIFY(fields.size() >= 4);
         fields.at(0)->setText(QStringLiteral("Guest"));
         fields.at(3)->setText(number);
+        // A delivery: the customer's address, and the back end's fee for it.
+        const bool delivery = pick(2);
+        if (delivery) {
+            if (auto* segment = form->findChild<QPushButton*>(QStringLiteral("deliverySegment")))
+                segment->click();
+            for (QLineEdit* field : form->findChildren<QLineEdit*>())
+                if (field->isVisible() && field->text().isEmpty())
+                    field->setText(QStringLiteral("12 Queen St"));
+        }
         const bool lose = pick(5) == 0;
-        m_till.backend.setReply(
-            "POST", "/PhoneCustomerRegisters_posoffline",
-            phonetest::FakeReply::envelope(
-                1, QStringLiteral("Customer saved"),
-                phonetest::FakeJson{{"phone", number.toStdString()}, {"name", "Guest"}})
-                .delayed(std::chrono::milliseconds(lose ? 150 : 0)));
-        scriptUploads(lose ? "Save, connection lost during it" : "Save");
+        phonetest::FakeJson customer{{"phone", number.toStdString()}, {"name", "Guest"}};
+        if (delivery)
+            customer["delivery_fee"] = "4.5";
+        m_till.backend.setReply("POST", "/PhoneCustomerRegisters_posoffline",
+                                phonetest::FakeReply::envelope(1, QStringLiteral("Customer saved"),
+                                                               customer)
+                                    .delayed(std::chrono::milliseconds(lose ? 150 : 0)));
+        scriptUploads(lose ? delivery ? "Save as a delivery, connection lost during it"
+                                      : "Save, connection lost during it"
+                      : delivery ? "Save as a delivery"
+                                 : "Save");
         if (lose) {
             m_connected = false;
             QTimer::singleShot(60, &m_till.links, [this] { m_till.links.report({}); });
@@ -504,8 +588,12 @@ private:
                 if (m_held.count(id))
                     continue;
                 const int cart = cartOfOrder(id, QString::fromStdString(order["phone_no"]));
+                const std::string kind = order.value("transaction_type", std::string());
                 m_held[id] = HeldOrder{cart >= 0 ? m_phones.at(cart) : QStringLiteral("?"),
-                                       PhoneTill::sentLines(order)};
+                                       PhoneTill::sentLines(order),
+                                       kind.find("delivery") != std::string::npos,
+                                       jsonAmount(order, "delivery_charge"),
+                                       jsonAmount(order, "grand_total")};
             }
         }
         m_seen = all.size();
@@ -529,6 +617,21 @@ private:
         for (const auto& [id, held] : m_held)
             if (++perPhone[held.phone] > 1)
                 return QStringLiteral("the back end holds a second order for %1").arg(held.phone);
+        // What each order comes to by the test's own prices, its delivery fee included.
+        for (const auto& [id, held] : m_held) {
+            const qint64 fee = held.delivery ? kDeliveryFeeCents : 0;
+            const qint64 want = linesCents(held.lines) + fee;
+            if (std::llround(held.deliveryCharge * 100) != fee ||
+                std::llround(held.grandTotal * 100) != want)
+                return QStringLiteral("the order for %1 (%2%3) carries delivery %4 and a total of "
+                                      "%5; by the menu it comes to %6 with a fee of %7")
+                    .arg(held.phone, linesText(held.lines),
+                         held.delivery ? QStringLiteral(", delivery") : QString())
+                    .arg(held.deliveryCharge)
+                    .arg(held.grandTotal)
+                    .arg(double(want) / 100)
+                    .arg(double(fee) / 100);
+        }
         for (const auto& [cart, lines] : m_promised) {
             const QString phone = m_phones.at(cart);
             std::optional<QString> heldId;

@@ -221,23 +221,52 @@ QString plainJsonText(const FakeJson& object, const char* key) {
                            : QString::fromStdString(it->dump());
 }
 
-// What the cashier sells: three dishes of the menu, each priced for dine-in and for takeaway.
+// What the cashier sells: five dishes of the menu, each priced for dine-in and for takeaway. Two
+// are on offer: one whose discount field agrees with its offer price, one whose field says
+// another amount; one has a discount field and no offer price. Each is sold at the price its
+// tile shows: the offer price where there is one, else the full price.
 struct PlainDish {
     const char* id;
     const char* dinein;
     const char* takeaway;
+    const char* offerDinein = nullptr; // "discount_price"; none: not on offer
+    const char* offerTakeaway = nullptr;
+    const char* field = ""; // the item's own "discount" field
 };
-constexpr PlainDish kPlainDishes[] = {
-    {"61", "4.50", "4.00"}, {"62", "12.00", "11.00"}, {"63", "7.25", "6.50"}};
+constexpr PlainDish kPlainDishes[] = {{"61", "4.50", "4.00"},
+                                      {"62", "12.00", "11.00", "10.00", "9.00", "2.00"},
+                                      {"63", "7.25", "6.50"},
+                                      {"64", "14.50", "13.50", "12.00", "11.00", "1.00"},
+                                      {"65", "9.00", "8.00", nullptr, nullptr, "0.50"}};
+constexpr int kPlainDishCount = int(std::size(kPlainDishes));
 const char* plainPrice(const PlainDish& dish, OrderCategory category) {
     return category == OrderCategory::takeaway ? dish.takeaway : dish.dinein;
 }
-// The menu's price of an item in an order category, in cents; -1 for an item the menu lacks.
+const char* plainOffer(const PlainDish& dish, OrderCategory category) {
+    return category == OrderCategory::takeaway ? dish.offerTakeaway : dish.offerDinein;
+}
+// The menu's price of an item in an order category as its tile shows it, in cents; -1 for an
+// item the menu lacks.
 qint64 plainMenuCents(const QString& item, OrderCategory category) {
     for (const PlainDish& d : kPlainDishes)
-        if (item == QLatin1String(d.id))
-            return plainCents(QString::fromLatin1(plainPrice(d, category)));
+        if (item == QLatin1String(d.id)) {
+            const char* offer = plainOffer(d, category);
+            return plainCents(QString::fromLatin1(offer ? offer : plainPrice(d, category)));
+        }
     return -1;
+}
+// The price entry of a dish in an order category, as the menu lists it.
+FakeJson plainPriceJson(const PlainDish& d, OrderCategory category) {
+    const std::string price = plainPrice(d, category);
+    const char* offer = plainOffer(d, category);
+    return {{"price", price},
+            {"formatted_price", "&#36;" + price},
+            {"discount", d.field},
+            {"discount_price", offer ? std::stod(offer) : 0.0},
+            {"formatted_discount_price", "&#36;" + std::string(offer ? offer : price.c_str())},
+            {"size", "Regular"},
+            {"size_id", 1},
+            {"variableprice", "0"}};
 }
 // The menu as "/loadItemByCategory" answers it for one order category.
 FakeReply plainMenuReply(OrderCategory category) {
@@ -249,8 +278,9 @@ FakeReply plainMenuReply(OrderCategory category) {
             cataloguetest::itemJson(id, QStringLiteral("Dish ") + id,
                                     QStringLiteral("&#36;") + QString::fromStdString(price));
         for (FakeJson* prices : {&item["prices"], &item["item_details"]["prices"]})
-            for (auto& p : *prices)
-                p["price"] = price;
+            *prices = FakeJson::array({plainPriceJson(d, category)});
+        item["discount"] = d.field;
+        item["item_details"]["discount"] = d.field;
         item["cat_id"] = "7";
         items.push_back(item);
     }
@@ -320,13 +350,19 @@ public:
 
     void addLine(int dish) {
         closeDialogs();
-        const PlainDish& d = kPlainDishes[dish % 3];
+        const PlainDish& d = kPlainDishes[dish % kPlainDishCount];
         model::ItemModel item;
         item.itemId = QString::fromLatin1(d.id);
         item.catId = QStringLiteral("7");
         item.itemName = QStringLiteral("Dish ") + item.itemId;
+        item.discount = QString::fromLatin1(d.field);
         model::Price price = model::Price::empty();
         price.price = QString::fromLatin1(plainPrice(d, order().orderCategory()));
+        if (const char* offer = plainOffer(d, order().orderCategory())) {
+            price.discountPrice = QString::fromLatin1(offer).toDouble();
+            price.formattedDiscountPrice = QStringLiteral("$") + QLatin1String(offer);
+        }
+        price.discount = QString::fromLatin1(d.field);
         price.size = QStringLiteral("Regular");
         price.sizeId = 1;
         item.prices = QList<model::Price>{price};
@@ -740,7 +776,7 @@ public:
         const int qty = int(line.qty);
         order().removeCartItemLocally(line.rowId);
         settle();
-        for (int d = 0; d < 3; ++d)
+        for (int d = 0; d < kPlainDishCount; ++d)
             if (item == QLatin1String(kPlainDishes[d].id))
                 addLine(d);
         for (const model::OnlineCartItem& now : order().onlineCartItems())
@@ -1599,9 +1635,13 @@ private:
             const qint64 want = plainMenuCents(item.itemId, category);
             if (want < 0)
                 continue;
-            const qint64 shown = item.prices.isEmpty()
-                                     ? -1
-                                     : plainCents(item.prices.first().price.value_or(QString()));
+            // The price the menu sells it at: its offer price where it has one.
+            const qint64 shown =
+                item.prices.isEmpty()
+                    ? -1
+                    : item.prices.first().discountPrice.value_or(0) > 0
+                    ? qint64(std::llround(*item.prices.first().discountPrice * 100))
+                    : plainCents(item.prices.first().price.value_or(QString()));
             if (shown != want)
                 return QStringLiteral("the menu sells dish %1 at %2 beside a %3 cart; its %3 "
                                       "price is %4")
@@ -1615,7 +1655,11 @@ private:
                 if (label->text().startsWith(QLatin1String("Dish ")))
                     item = label->text().mid(5);
             const qint64 want = plainMenuCents(item, category);
-            const QString shown = tile->priceLabels().first()->text();
+            // The price the tile sells at: the one not struck through.
+            QString shown;
+            for (QLabel* label : tile->priceLabels())
+                if (label->objectName() != QLatin1String("struckPrice"))
+                    shown = label->text();
             if (want >= 0 && !shown.contains(plainMoney(want)))
                 return QStringLiteral("the tile of dish %1 shows \"%2\" beside a %3 cart; its %3 "
                                       "price is %4")
@@ -1906,7 +1950,7 @@ rc::Gen<PlainReply> anySyncReply() {
 }
 
 struct PlainAddLine : PlainCommand {
-    int dish = *rc::gen::inRange(0, 3);
+    int dish = *rc::gen::inRange(0, kPlainDishCount);
     void apply(PlainModel& m) const override { ++m.lines; }
     void run(const PlainModel&, PlainRun& r) const override {
         plainStep(r, *this, [&] { r.addLine(dish); });
@@ -2007,7 +2051,7 @@ struct PlainPayOtherMethod : PlainCommand {
 struct PlainLostThenOffline : PlainCommand {
     bool card = *rc::gen::arbitrary<bool>();
     PlainReply lost = *lostPlainReply();
-    int dish = *rc::gen::inRange(0, 3);
+    int dish = *rc::gen::inRange(0, kPlainDishCount);
     bool cardAgain = *rc::gen::arbitrary<bool>();
     PlainReply reply = *anyPlainReply();
     void checkPreconditions(const PlainModel& m) const override { RC_PRE(m.lines > 0); }

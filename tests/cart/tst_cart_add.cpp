@@ -444,22 +444,24 @@ private slots:
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("lineDiscount");
         QTest::addColumn<QString>("variablePrice");
-        QTest::newRow("fixed, discount, add-on twice") << "12.50"
-                                                       << "0"
-                                                       << "1"
-                                                       << "2" << true << "12.50|Large|3"
-                                                       << "2"
-                                                       << "26.00"
-                                                       << "2.00"
-                                                       << "";
-        QTest::newRow("discount above price") << "1.00"
-                                              << "0"
-                                              << "3"
-                                              << "1" << true << "1.00|Large|3"
-                                              << "1"
-                                              << "3.00"
-                                              << "3.00"
-                                              << "";
+        // A counted line is sold at the full price its tile shows: the item's discount field
+        // alone, with no offer price, takes nothing off.
+        QTest::newRow("fixed, discount field, add-on twice") << "12.50"
+                                                             << "0"
+                                                             << "1"
+                                                             << "2" << true << "12.50|Large|3"
+                                                             << "2"
+                                                             << "28.00"
+                                                             << "0.00"
+                                                             << "";
+        QTest::newRow("discount field above price") << "1.00"
+                                                    << "0"
+                                                    << "3"
+                                                    << "1" << true << "1.00|Large|3"
+                                                    << "1"
+                                                    << "4.00"
+                                                    << "0.00"
+                                                    << "";
         QTest::newRow("variable amount") << "10"
                                          << "100"
                                          << "0.5"

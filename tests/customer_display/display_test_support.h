@@ -13,7 +13,10 @@ namespace displaytest {
 inline QStringList render(const CustomerDisplayCartData& data) {
     QStringList out;
     for (const CustomerDisplayCartItem& item : data.items) {
-        out << QStringLiteral("item: %1x %2 %3").arg(item.qty).arg(item.name, item.price);
+        // The screen shows a weighed line's weight in place of its count.
+        const QString count =
+            item.weight.isEmpty() ? QString::number(item.qty) + QLatin1Char('x') : item.weight;
+        out << QStringLiteral("item: %1 %2 %3").arg(count, item.name, item.price);
         for (const QString& addon : item.addons)
             out << QStringLiteral("addon: ") + addon;
         if (!item.notes.isEmpty())

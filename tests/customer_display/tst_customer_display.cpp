@@ -33,8 +33,9 @@ CustomerDisplayCartData twoLineCart() {
                    2,
                    QStringLiteral("$10.00"),
                    {QStringLiteral("Cheese x1 - $1.00")},
-                   QStringLiteral("No onions")},
-                  {QStringLiteral("Cola"), 1, QStringLiteral("$2.50"), {}, QString()}};
+                   QStringLiteral("No onions"),
+                   {}},
+                  {QStringLiteral("Cola"), 1, QStringLiteral("$2.50"), {}, QString(), {}}};
     data.total = QStringLiteral("$13.50");
     data.breakdown = {{QStringLiteral("Food Total"), QStringLiteral("$13.50")},
                       {QStringLiteral("Tax"), QStringLiteral("$1.00")}};
@@ -219,8 +220,24 @@ private slots:
         QTest::newRow("newest line first")
             << s << rows({QStringLiteral("item: 2x B $6.00"), lineA});
 
+        // A line reads as on the panel and the printouts: its size after its name, a weighed
+        // line its weight and unit in place of a count.
+        s = base();
+        s.items[0].sizeWords = QStringLiteral("Large");
+        QTest::newRow("sized line") << s << rows({QStringLiteral("item: 1x A (Large) $5.00")});
+        s.items[0].variablePrice = QStringLiteral("0.50");
+        s.items[0].sizeWords = QStringLiteral("kg");
+        QTest::newRow("weighed line") << s << rows({QStringLiteral("item: 0.50 kg A $5.00")});
+        s.items[0].variablePrice = QStringLiteral("0");
+        s.items[0].sizeWords = QString();
+        QTest::newRow("variable price 0 is counted") << s << rows({lineA});
+
         s = base();
         s.totals.totals.lessVoucher = 2.0;
+        s.totals.totals.voucherType = QStringLiteral("10%");
+        // The back end's "10%" and the till's "10.00%" are one voucher: it reads as the cart's.
+        QTest::newRow("percentage voucher as the back end writes it")
+            << s << rows({lineA}, {QStringLiteral("row: Less Voucher (10.00%) | ($2.00)")});
         s.totals.totals.voucherType = QStringLiteral("Fish &amp; Chips");
         QTest::newRow("voucher label decoded")
             << s << rows({lineA}, {QStringLiteral("row: Less Voucher (Fish & Chips) | ($2.00)")});
@@ -309,7 +326,8 @@ private slots:
                                 i,
                                 QStringLiteral("$1.00"),
                                 {QStringLiteral("Extra x1 - $0.50")},
-                                QString()});
+                                QString(),
+                                {}});
             if (data.items.size() > 60)
                 data.items.removeLast();
             data.total = QStringLiteral("$%1.00").arg(i);
@@ -501,7 +519,7 @@ private slots:
         view::CustomerDisplayScreen screen(path, 50);
         QCOMPARE(screen.data(), twoLineCart());
         CustomerDisplayCartData next = twoLineCart();
-        next.items.prepend({QStringLiteral("Fries"), 1, QStringLiteral("$3.00"), {}, QString()});
+        next.items.prepend({QStringLiteral("Fries"), 1, QStringLiteral("$3.00"), {}, QString(), {}});
         manager.sendCartUpdate(next);
         manager.waitForWrites();
         QTRY_COMPARE(screen.data(), next);

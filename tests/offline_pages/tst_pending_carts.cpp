@@ -290,7 +290,8 @@ private slots:
         QTRY_VERIFY(card->lines().has_value());
         QCOMPARE(card->lines()->size(), 1);
         QStringList texts = labelTexts(card);
-        QVERIFY(texts.contains(QStringLiteral("Fish & chips")));
+        // Named with its size, as on the cart and the printouts.
+        QVERIFY2(texts.contains(QStringLiteral("Fish & chips (Regular)")), qPrintable(texts.join(u'|')));
         QVERIFY(texts.contains(QStringLiteral("Qty: 0")));
         QVERIFY(texts.contains(QStringLiteral("$ 0.00")));
         QVERIFY(texts.contains(QStringLiteral("Notes: No salt")));
@@ -312,7 +313,7 @@ private slots:
         QCOMPARE(page->card(QStringLiteral("c1")), card);
         QVERIFY(!card->isLoadingLines());
         QCOMPARE(card->lines()->first().itemName, QStringLiteral("Fish &amp; chips"));
-        QVERIFY(labelTexts(card).contains(QStringLiteral("Fish & chips")));
+        QVERIFY(labelTexts(card).contains(QStringLiteral("Fish & chips (Regular)")));
     }
 
     void lineValues_data() {
@@ -337,6 +338,30 @@ private slots:
         line.totalPrice = total;
         QCOMPARE(view::pendingLineQuantity(line), quantity);
         QCOMPARE(view::pendingLineTotal(line), amount);
+    }
+
+    // A saved line reads as on the cart: a counted line with its size, a weighed one with its
+    // weight and unit.
+    void lineNames_data() {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("weight");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("beside");
+        QTest::newRow("sized") << "4.5|Regular|1" << "" << "Fish & chips (Regular)" << "";
+        QTest::newRow("no size") << "4.5||0" << "0" << "Fish & chips" << "";
+        QTest::newRow("weighed") << "10.00|kg|5" << "0.50" << "Fish & chips" << "0.50 kg";
+    }
+    void lineNames() {
+        QFETCH(QString, price);
+        QFETCH(QString, weight);
+        model::CartItem line;
+        line.itemName = QStringLiteral("Fish &amp; chips");
+        line.qty = QStringLiteral("1");
+        line.price = price;
+        line.variablePrice = weight;
+        const model::LineNaming naming = view::pendingLineNaming(line);
+        QTEST(naming.name, "name");
+        QTEST(naming.weighed ? naming.amount : QString(), "beside");
     }
 
     void statusColours() {

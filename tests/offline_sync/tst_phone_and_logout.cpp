@@ -52,6 +52,7 @@ private slots:
         header.orderType = QStringLiteral("pickup");
         header.itemSubtotal = 12.0;
         header.feeTotal = 0.0;
+        header.grandTotal = 13.5;
         header.customerName = QStringLiteral("Header Name");
         header.customerPhone = QStringLiteral("0800 HEADER");
         header.payloadJson = Json::parse(R"({
@@ -91,7 +92,8 @@ private slots:
             "device_uiid": "till_31", "device_platform": "windows", "code_version": "2.3",
             "lang": "en", "pos_keys": "PK-G", "merchant_id": "501", "pos_user_id": "31",
             "transaction_type": "pickup", "phone_order": "1", "sub_total": "12.0",
-            "delivery_charge": "0.0", "delivery_instruction": "", "address": "1 Main St",
+            "delivery_charge": "0.0", "total_w_tax": "13.5", "grand_total": "13.5",
+            "delivery_instruction": "", "address": "1 Main St",
             "tax": "1.5", "taxable_total": "0", "customer_name": "Ana",
             "customer_email": "ana@x.test",
             "items": [

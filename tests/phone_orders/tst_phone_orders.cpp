@@ -816,11 +816,18 @@ private slots:
         p.f.offlineMode = true;
         p.localPhoneCart();
         p.f.order().changeOrderType(type);
+        const double before = p.f.order().orderTotalModel().total.value_or(-1);
         std::optional<double> recorded;
+        // The screen's Total the moment the customer is chosen, before the order is placed: it
+        // carries the fee already.
+        std::optional<double> shownTotal;
         QObject::connect(&p.f.customers(), &CustomerInfoProvider::changed, &p.f.customers(),
-                         [&p, &recorded] {
-                             if (const auto& c = p.f.customers().phoneCustomerOfflineData())
+                         [&p, &recorded, &shownTotal] {
+                             if (const auto& c = p.f.customers().phoneCustomerOfflineData();
+                                 c && !shownTotal) {
                                  recorded = c->deliveryFee;
+                                 shownTotal = p.f.order().orderTotalModel().total;
+                             }
                          });
         PhoneCustomerSave v;
         v.firstName = QStringLiteral("Ada");
@@ -829,6 +836,8 @@ private slots:
         await(p.phone->onSaveCustomerInfoDialogSaveTap(v));
         QVERIFY(recorded.has_value());
         QCOMPARE(*recorded, fee);
+        QVERIFY(shownTotal.has_value());
+        QCOMPARE(*shownTotal, before + fee);
         QVERIFY(p.paths().isEmpty());
         QCOMPARE(LocalDatabase::getPendingPhoneOrderCarts().size(), 1);
     }

@@ -1,5 +1,6 @@
-// One cart, every rendering: what the cashier's panel, the customer display, the order sent to the
-// back end, the receipt, the kitchen docket and the table and phone tickets say of one cart.
+// One cart, every rendering: what the cashier's panel, the customer display, the Saved carts list,
+// the order sent to the back end, the order details screen, the receipt, the kitchen docket and
+// the table and phone tickets say of one cart.
 // Each line must read the same amount, quantity or weight, size and choices everywhere, and each
 // printout must add up to the Total it prints.
 
@@ -12,10 +13,14 @@
 
 #include "database/daos/cart_dao.h"
 #include "model/money.h"
+#include "providers/all_orders/all_orders_provider.h"
 #include "providers/cart_panel/cart_line_model.h"
 #include "providers/cart_panel/cart_panel_model.h"
 #include "providers/customer_display/customer_display_data_builder.h"
+#include "providers/home/home_rules.h"
 #include "providers/offline_sync/phone_order_payload.h"
+#include "view/all_orders/order_texts.h"
+#include "view/drawer_pages/pending_carts_page.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -45,24 +50,28 @@ struct MainLine {
     model::ItemDetailsModel menuDetails;
 };
 
-// An item on offer as the menu lists it: its tile strikes 14.50 through and shows 12.00. The
-// item's own discount field agrees with that (2.50) or says another amount (1.00).
-void onOffer(MainLine& m, bool fieldsAgree) {
+// An item as the menu lists it, 14.50 for its Regular size. On offer, its tile strikes 14.50
+// through and shows 12.00, and the item's own discount field agrees with that (2.50) or says
+// another amount (1.00); not on offer, its discount field says 1.00 off and its tile shows the
+// full price. Two of it come to twice the price its tile shows.
+void fromTheMenu(MainLine& m, bool offer, const QString& field) {
     model::Price price = model::Price::empty();
     price.price = QStringLiteral("14.50");
     price.formattedPrice = QStringLiteral("$14.50");
-    price.discountPrice = 12.00;
-    price.formattedDiscountPrice = QStringLiteral("$12.00");
-    price.discount = fieldsAgree ? QStringLiteral("2.50") : QStringLiteral("1.00");
+    if (offer) {
+        price.discountPrice = 12.00;
+        price.formattedDiscountPrice = QStringLiteral("$12.00");
+    }
+    price.discount = field;
     price.size = QStringLiteral("Regular");
     price.sizeId = 3;
     price.variablePrice = QStringLiteral("0");
     m.menuPrice = price;
     m.menuDetails.itemId = m.line.itemId;
     m.menuDetails.itemName = m.line.itemName;
-    m.menuDetails.discount = fieldsAgree ? QStringLiteral("2.50") : QStringLiteral("1");
+    m.menuDetails.discount = field;
     m.menuDetails.prices = QList<model::Price>{price};
-    m.amount = 24.00;
+    m.amount = 2 * home::effectivePrice(price);
     m.size = QStringLiteral("Regular");
 }
 
@@ -121,7 +130,11 @@ MainLine mainLine(const QString& kind, const QString& override) {
         m.override = 10.00;
         m.amount = 10.00;
     } else if (kind.startsWith(QLatin1String("on offer"))) {
-        onOffer(m, !kind.contains(QLatin1String("disagree")));
+        fromTheMenu(m, true,
+                    kind.contains(QLatin1String("disagree")) ? QStringLiteral("1.00")
+                                                             : QStringLiteral("2.50"));
+    } else if (kind == QLatin1String("a discount field, no offer price")) {
+        fromTheMenu(m, false, QStringLiteral("1.00"));
     }
     if (kind.endsWith(QLatin1String("with add-ons"))) {
         l.subItem = model::Json{{"31", {"901|2.00|Extra cheese", "902|1.50|Olives"}}};
@@ -439,6 +452,10 @@ model::OrderDataModel onlineRecord(const model::Json& stored, const Expected& e,
     totals.packagingCharge = QStringLiteral("$") + model::fixedDecimals(e.packaging, 2);
     totals.tax.taxableTotal = QStringLiteral("$") + model::fixedDecimals(e.tax, 2);
     totals.tax.taxLabel = QStringLiteral("Tax (10.0%)");
+    totals.subtotal = QStringLiteral("$") + header.subTotal;
+    totals.total = QStringLiteral("$") + model::fixedDecimals(e.total, 2);
+    data.packaging = e.packaging > 0 ? model::fixedDecimals(e.packaging, 2) : QString();
+    data.deliveryCharge = e.delivery > 0 ? model::fixedDecimals(e.delivery, 2) : QString();
     data.taxableTotal = model::fixedDecimals(e.tax, 2);
     for (const model::Json& item : stored["items"]) {
         model::CartItem line = model::CartItem::fromJson(item);
@@ -454,6 +471,7 @@ model::OrderDataModel onlineRecord(const model::Json& stored, const Expected& e,
         // The back end keeps the unit it works out from what it was sent: a total typed over a
         // count it does not divide by has a unit that cents cannot hold.
         detail.priceAfterDiscount = QStringLiteral("&#36;") + model::numberText(unit);
+        double addons = 0;
         detail.variablePrice = line.variablePrice.value_or(QStringLiteral("0"));
         if (line.subItem && line.subItem->is_object()) {
             model::OrderDetailSubItem group;
@@ -461,17 +479,23 @@ model::OrderDataModel onlineRecord(const model::Json& stored, const Expected& e,
             for (const auto& [key, entries] : line.subItem->items()) {
                 for (std::size_t i = 0; i < entries.size(); ++i) {
                     const QString entry = model::textForm(entries[i]);
-                    group.item.append(model::AddonSubItem{entry.section(QLatin1Char('|'), 2),
-                                                          model::textForm((*line.addonQty)[key][i]),
-                                                          QStringLiteral("&#36;") +
-                                                              entry.section(QLatin1Char('|'), 1, 1),
-                                                          {}});
+                    const QString qty = model::textForm((*line.addonQty)[key][i]);
+                    const double amount =
+                        qty.toDouble() * entry.section(QLatin1Char('|'), 1, 1).toDouble();
+                    addons += amount;
+                    group.item.append(model::AddonSubItem{
+                        entry.section(QLatin1Char('|'), 2), qty,
+                        QStringLiteral("&#36;") + entry.section(QLatin1Char('|'), 1, 1),
+                        QStringLiteral("&#36;") + model::fixedDecimals(amount, 2)});
                 }
             }
             detail.subItem = QList<model::OrderDetailSubItem>{group};
         } else {
             detail.subItem = QList<model::OrderDetailSubItem>{};
         }
+        // The back end's own total of the line before its add-ons, which it totals apart.
+        detail.itemTotalPrice =
+            QStringLiteral("&#36;") + model::fixedDecimals(payloadLineAmount(item) - addons, 2);
         if (oneGroup && !record.orderDetails.isEmpty())
             record.orderDetails.last().item.append(detail);
         else
@@ -599,6 +623,87 @@ QString blockProblem(const QList<std::pair<QString, QString>>& rows, const QStri
     return QString();
 }
 
+// A rendering's line that names the main or side line, with its size or its weight.
+bool namesSizeOrWeight(const QString& name, const QString& quantity, const MainLine& l) {
+    if (!name.contains(l.line.itemName))
+        return false;
+    if (l.weighed)
+        return quantity.contains(l.quantityText);
+    return l.size.isEmpty() || name.contains(QStringLiteral("(") + l.size + u')');
+}
+
+// The order details screen of a placed order: each line with its size or weight and its amount,
+// the add-ons with two decimals, and the rows under the lines adding up to the Total shown.
+QString detailsProblem(const model::OrderDataModel& order, const QList<MainLine>& expectLines,
+                       const Expected& e) {
+    const QList<orderview::DetailsLine> lines = orderview::detailsLines(order, QStringLiteral("$"));
+    if (lines.size() != expectLines.size())
+        return QStringLiteral("%1 lines").arg(lines.size());
+    double food = 0;
+    for (const MainLine& l : expectLines) {
+        const auto shown = std::find_if(lines.cbegin(), lines.cend(), [&](const auto& d) {
+            return d.name.contains(l.line.itemName);
+        });
+        if (shown == lines.cend())
+            return QStringLiteral("no line names ") + l.line.itemName;
+        if (!namesSizeOrWeight(shown->name, shown->quantity, l))
+            return QStringLiteral("line \"%1\" \"%2\"").arg(shown->name, shown->quantity);
+        const double amount = lastAmount(shown->amount).value_or(-1);
+        if (std::abs(amount - l.amount) > 0.005)
+            return QStringLiteral("line %1 shows %2, not %3").arg(shown->name).arg(amount).arg(
+                l.amount);
+        for (const orderview::AddonRow& addon : shown->addons)
+            if (!badMoney({addon.right}).isEmpty())
+                return QStringLiteral("add-on ") + addon.left + u' ' + addon.right;
+        food += amount;
+    }
+    QList<std::pair<QString, QString>> block{{QStringLiteral("Food Total"),
+                                              model::fixedDecimals(food, 2)}};
+    for (const orderview::LabelValue& row : orderview::totalsRows(order, QStringLiteral("$")))
+        block.append({row.label, row.value});
+    const QString total = orderview::orderTotalText(order);
+    if (std::abs(lastAmount(total).value_or(-1) - e.total) > 0.005)
+        return QStringLiteral("Total ") + total;
+    const QString fault = blockProblem(block, total, e);
+    if (fault.isEmpty())
+        return fault;
+    QStringList rows;
+    for (const auto& [label, value] : block)
+        rows << label + QStringLiteral(" = ") + value;
+    return fault + QStringLiteral("\n") + rows.join(u'\n') + QStringLiteral("\nTotal ") + total;
+}
+
+// The Saved carts list's card of the cart on screen: each line with its size or weight and its
+// amount, and the Grand total the screen shows.
+QString savedCartProblem(const QList<MainLine>& expectLines, const Expected& e) {
+    const std::optional<model::CartHeaderSnapshot> header =
+        LocalDatabase::getCartHeaderById(PlacementFixture::kCartId);
+    if (!header)
+        return QStringLiteral("no saved cart");
+    const model::PendingCartSummary card =
+        model::PendingCartSummary::fromHeader(*header, QDateTime::currentDateTime());
+    if (std::abs(card.grandTotal - e.total) > 0.005)
+        return QStringLiteral("Grand total ") + card.grandTotalWithCurrency();
+    const auto bundle = LocalDatabase::getCartSnapshotBundle(PlacementFixture::kCartId);
+    if (!bundle)
+        return QStringLiteral("no saved lines");
+    const QList<model::CartItem>& lines = bundle->items;
+    for (const MainLine& l : expectLines) {
+        const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const auto& c) {
+            return c.itemId == l.line.itemId;
+        });
+        if (line == lines.cend())
+            return QStringLiteral("no line ") + l.line.itemName;
+        const model::LineNaming naming = view::pendingLineNaming(*line);
+        if (!namesSizeOrWeight(naming.name, naming.weighed ? naming.amount : QString(), l))
+            return QStringLiteral("line \"%1\" \"%2\"").arg(naming.name, naming.amount);
+        if (std::abs(view::pendingLineTotal(*line) - l.amount) > 0.005)
+            return QStringLiteral("line %1 shows %2").arg(naming.name).arg(
+                view::pendingLineTotal(*line));
+    }
+    return QString();
+}
+
 struct Printouts {
     QStringList receipt;
     QStringList docket;
@@ -633,7 +738,8 @@ private slots:
             {{"line kind",
               {"counted", "sized", "with add-ons", "weighed", "weighed with add-ons",
                "a line discount", "weighed with a line discount", "3 overridden to 10.00",
-               "30 overridden to 10.00", "on offer", "on offer, fields disagree"}},
+               "30 overridden to 10.00", "on offer", "on offer, fields disagree",
+               "a discount field, no offer price"}},
              {"price override", {"none", "typed amount"}},
              {"deduction",
               {"none", "percentage voucher", "percentage voucher of 12.5%",
@@ -746,6 +852,11 @@ private slots:
             double amount = lastAmount(item.price).value_or(-1);
             for (const QString& addon : item.addons)
                 amount += lastAmount(addon).value_or(-1);
+            // Its size after its name, a weighed line its weight in place of a count.
+            QVERIFY2(namesSizeOrWeight(item.name, item.weight, expectLines[i]),
+                     qPrintable(QStringLiteral("display names \"%1\" \"%2\" x%3")
+                                    .arg(item.name, item.weight)
+                                    .arg(item.qty)));
             QVERIFY2(std::abs(amount - expectLines[i].amount) < 0.005,
                      qPrintable(QStringLiteral("display shows %1 x %2 %3 for %4")
                                     .arg(item.qty)
@@ -759,6 +870,11 @@ private slots:
             displayBlock.append({r.label, r.value});
         const QString displayFault = blockProblem(displayBlock, display.total, e);
         QVERIFY2(displayFault.isEmpty(), qPrintable(QStringLiteral("display: ") + displayFault));
+
+        // The Saved carts list shows the cart as it stands.
+        f.order().persistCartSnapshot();
+        const QString savedFault = savedCartProblem(expectLines, e);
+        QVERIFY2(savedFault.isEmpty(), qPrintable(QStringLiteral("saved cart: ") + savedFault));
 
         // The table and phone tickets print the cart.
         printtest::PrintingFixture p;
@@ -802,6 +918,12 @@ private slots:
                 offline_sync::PhoneOrderIdentity{});
             const QString fault = sentLinesFault(upload, expectLines);
             QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("uploaded ") + fault));
+            // The Total on screen and the delivery fee in it, each under its own name.
+            QVERIFY2(upload.contains("grand_total") &&
+                         model::textForm(upload["grand_total"]).toDouble() == e.total,
+                     qPrintable(QString::fromStdString(upload.dump())));
+            QCOMPARE(model::textForm(upload.value("delivery_charge", model::Json("0"))).toDouble(),
+                     e.delivery);
         }
 
         // The order as it leaves the till.
@@ -843,6 +965,16 @@ private slots:
         QCOMPARE(model::textForm(stored["grand_total"]).toDouble(), e.total);
         QCOMPARE(model::textForm(stored["taxable_total"]).toDouble(), e.tax);
         QCOMPARE(model::textForm(stored["delivery_charge"]).toDouble(), e.delivery);
+
+        // The order details screen of an order the back end describes, its lines as the day's
+        // orders enrich them.
+        if (source.startsWith(QLatin1String("online order"))) {
+            model::OrderDataModel shown = record;
+            enrichOrderLines(shown);
+            const QString detailsFault = detailsProblem(shown, expectLines, e);
+            QVERIFY2(detailsFault.isEmpty(),
+                     qPrintable(QStringLiteral("order details: ") + detailsFault));
+        }
 
         // The receipt and the docket of that order.
         const Printouts printed = printRecord(p, record, paper);

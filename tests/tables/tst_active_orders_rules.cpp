@@ -90,10 +90,12 @@ private slots:
         offers.pointsAmount = QStringLiteral("1.5");
         offers.totals.deliveryCharges = 3;
         offers.totals.merchantPackagingCharge = 0.75;
-        QTest::newRow("offers: voucher unsigned, points decoded")
+        // The deductions read as on the own cart: voucher, discount, points, each bracketed with
+        // its sign.
+        QTest::newRow("offers: the own cart's order, points decoded")
             << offers
-            << QStringList{"Discount (10%) = ($2.00)",
-                           "Less Voucher (SAVE5) = 5.00",
+            << QStringList{"Less Voucher (SAVE5) = ($5.00)",
+                           "Discount (10%) = ($2.00)",
                            "Points (100 & more) = ($1.5)",
                            "Subtotal = $20.00",
                            "Delivery charge = $3.00",
@@ -108,9 +110,24 @@ private slots:
         empty.totals.taxableTotal = 0;
         QTest::newRow("no lines: no subtotal, total or buttons")
             << empty
-            << QStringList{"Discount (10%) = ($2.00)", "Less Voucher (SAVE5) = 5.00",
+            << QStringList{"Less Voucher (SAVE5) = ($5.00)", "Discount (10%) = ($2.00)",
                            "Points (100 & more) = ($1.5)"}
             << false;
+        // The back end writes a percentage voucher's kind as "10%", the till as "10.00%": the
+        // same voucher reads the same on both.
+        for (const char* kind : {"10%", "10.00%", "12.5 %"}) {
+            tables::BillInput percent = bill(true);
+            percent.totals.voucherType = QString::fromLatin1(kind);
+            percent.totals.lessVoucher = 2;
+            const QString rate = QString::fromLatin1(kind).startsWith(QLatin1String("12"))
+                                     ? QStringLiteral("12.50%")
+                                     : QStringLiteral("10.00%");
+            QTest::addRow("percentage voucher written %s", kind)
+                << percent
+                << QStringList{"Less Voucher (" + rate + ") = ($2.00)", "Subtotal = $20.00",
+                               "GST: = $2.50", "TOTAL Total = $22.50"}
+                << true;
+        }
         tables::BillInput zeroPoints = bill(true);
         zeroPoints.pointsApply = QStringLiteral("0");
         zeroPoints.totals.discountedAmount = 0;

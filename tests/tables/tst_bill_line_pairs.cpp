@@ -280,7 +280,12 @@ private slots:
         QTRY_VERIFY(page->checkoutButton() && page->checkoutButton()->isEnabled());
         view::ActiveOrdersCartItemWidget* line =
             page->findChildren<view::ActiveOrdersCartItemWidget*>().at(bill.index);
-        QVERIFY(line->findChild<QLabel*>(QStringLiteral("lineName"))->text().contains("Prawns"));
+        // The name says how much: a weighed line its weight with the unit beside it, a counted
+        // line its size (the weight is not only inside the edit box).
+        const QString name = line->findChild<QLabel*>(QStringLiteral("lineName"))->text();
+        QVERIFY2(name.contains("Prawns"), qPrintable(name));
+        QVERIFY2(name.contains(kind.weighed ? "(" + kind.weight + " Large)" : QString("(Large)")),
+                 qPrintable(name));
 
         // What the line shows.
         QCOMPARE(line->priceLabel()->text(), kind.shown);

@@ -404,12 +404,12 @@ private slots:
         QCOMPARE(cartLoadsOf(s.f.backend, "3"), 1);
     }
 
-    // The rows under a bill on the page: the voucher without the currency sign, the points
-    // with their text decoded; a bill without lines has no totals and no buttons.
+    // The rows under a bill on the page: the deductions in the own cart's order and form, the
+    // points with their text decoded; a bill without lines has no totals and no buttons.
     void billRowsOnThePage_data() {
         QTest::addColumn<bool>("withLines");
         QTest::addColumn<QStringList>("rows");
-        const QStringList offers{"Discount = ($2.00)", "Less Voucher (SAVE5) = 5.00",
+        const QStringList offers{"Less Voucher (SAVE5) = ($5.00)", "Discount = ($2.00)",
                                  "Points (100 & more) = ($1.5)"};
         QTest::newRow("lines") << true
                                << offers + QStringList{"Subtotal = $20.00", "GST: = $2.50",

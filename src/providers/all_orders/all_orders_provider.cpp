@@ -75,6 +75,7 @@ void enrichOrderLines(model::OrderDataModel& order) {
     model::Data& record = *order.data;
     const QString category = getOrderCategoryStringTranslated(
         record.transType, record.isPhoneOrder == QLatin1String("1"));
+    const QList<const model::OrderDetailItem*> ordered = allorders::orderedItems(order);
     for (qsizetype i = 0; i < record.itemsDetailsList.size(); ++i) {
         model::CartItem& line = record.itemsDetailsList[i];
         const model::ItemModel item =
@@ -87,9 +88,7 @@ void enrichOrderLines(model::OrderDataModel& order) {
             const QString photo = item.photoUrl.value_or(QString());
             line.photo = photo.isEmpty() ? QStringLiteral("Url Holder") : photo;
         }
-        const model::OrderDetail* detail =
-            i < order.orderDetails.size() ? &order.orderDetails[i] : nullptr;
-        line.totalPrice = allorders::lineTotalText(detail, line.totalPrice);
+        line.totalPrice = allorders::lineTotalText(ordered.value(i), line.totalPrice);
     }
 }
 

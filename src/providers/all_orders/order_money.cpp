@@ -30,9 +30,27 @@ double amountOfMoneyText(const QString& moneyText) {
 }
 
 QString lineTotalText(const model::OrderDetail* detail, const QString& fallback) {
-    if (!detail || detail->item.isEmpty())
+    return lineTotalText(detail && !detail->item.isEmpty() ? &detail->item.first() : nullptr,
+                         fallback);
+}
+
+QList<const model::OrderDetailItem*> orderedItems(const model::OrderDataModel& order) {
+    QList<const model::OrderDetailItem*> items;
+    if (order.data && order.orderDetails.size() == order.data->itemsDetailsList.size()) {
+        for (const model::OrderDetail& group : order.orderDetails)
+            items.append(group.item.isEmpty() ? nullptr : &group.item.first());
+        return items;
+    }
+    for (const model::OrderDetail& group : order.orderDetails)
+        for (const model::OrderDetailItem& item : group.item)
+            items.append(&item);
+    return items;
+}
+
+QString lineTotalText(const model::OrderDetailItem* found, const QString& fallback) {
+    if (!found)
         return fallback.trimmed().isEmpty() ? QStringLiteral("0.00") : fallback;
-    const model::OrderDetailItem& item = detail->item.first();
+    const model::OrderDetailItem& item = *found;
     double total = amountOfMoneyText(item.itemTotalPrice);
     if (item.subItem)
         for (const model::OrderDetailSubItem& group : *item.subItem)

@@ -26,5 +26,13 @@ double amountOfMoneyText(const QString& moneyText);
 // at that position, or one with no item) the line keeps `fallback` when it holds text, else
 // "0.00".
 QString lineTotalText(const model::OrderDetail* detail, const QString& fallback);
+// The same for an ordered item itself (none: no usable entry).
+QString lineTotalText(const model::OrderDetailItem* item, const QString& fallback);
+
+// The ordered item of each of the order's cart lines, none where it has none. The back end lists
+// a line under a heading of its own (as many headings as lines: the first item of the k-th is
+// the k-th line's, an empty heading gives none) or the lines of one category under one heading
+// (the items of all headings, in order).
+QList<const model::OrderDetailItem*> orderedItems(const model::OrderDataModel& order);
 
 } // namespace allorders

@@ -28,6 +28,18 @@ bool isCashier(const QString& userType) {
 bool isTableChosen(const QString& name) {
     return !name.isEmpty() && name != kSelectATable;
 }
+QString voucherLabel(const QString& voucherType) {
+    QString kind = model::decodeHtmlEntities(voucherType).trimmed();
+    if (kind.isEmpty())
+        return QStringLiteral("Less Voucher");
+    if (kind.endsWith(u'%')) {
+        const std::optional<double> rate = model::readRealNumber(kind.chopped(1).trimmed());
+        if (rate && std::isfinite(*rate))
+            kind = model::fixedDecimals(*rate, 2) + u'%';
+    }
+    return QStringLiteral("Less Voucher (") + kind + u')';
+}
+
 bool pointsApplied(const QString& pointsApply) {
     return !pointsApply.isEmpty() && pointsApply != QLatin1String("0");
 }
@@ -143,11 +155,9 @@ QList<TotalsRow> totalsRows(const TotalsInput& in, bool phone) {
     if (!phone)
         divider();
     if (t.lessVoucher.value_or(0) > 0) {
-        QString label = QStringLiteral("Less Voucher ");
-        if (const QString type = t.voucherType.value_or(QString()); !type.isEmpty())
-            label += QLatin1Char('(') + model::decodeHtmlEntities(type) + QLatin1Char(')');
         // A voucher above the food takes off only the food.
-        row(label, reduction(std::min(*t.lessVoucher, in.foodTotal)), TotalsRow::Voucher);
+        row(voucherLabel(t.voucherType.value_or(QString())),
+            reduction(std::min(*t.lessVoucher, in.foodTotal)), TotalsRow::Voucher);
     }
     if (t.discountedAmount.value_or(0) > 0)
         row(in.merchantDiscountLabel, reduction(*t.discountedAmount), TotalsRow::Discount);

@@ -75,6 +75,11 @@ PanelView decide(const PanelInput& in, QueuedRule rule);
 // Money as the panels write it: the sign directly before the amount with two decimals.
 QString money(const QString& sign, double amount);
 
+// The voucher's row label, the same on the own cart, a table's bill and the customer display:
+// "Less Voucher (10.00%)" for a percentage however the back end or the till wrote its number,
+// "Less Voucher (fixed amount)", "Less Voucher" without a kind.
+QString voucherLabel(const QString& voucherType);
+
 // The add-ons of a line: "addon_qty" times "addon_price", each 0 when it does not read.
 double addonSum(const model::OnlineCartItem& line);
 // "discounted_price" (line total) or "normal_price" (full line total) times "qty", plus add-ons.

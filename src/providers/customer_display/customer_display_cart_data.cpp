@@ -30,6 +30,7 @@ CustomerDisplayCartItem CustomerDisplayCartItem::fromJson(const Json& json) {
     item.name = textOf(json, "name");
     // A number is truncated; a text is read as a whole number; anything else gives 0.
     item.qty = model::readLenientWhole(json, "qty", 0);
+    item.weight = textOf(json, "weight");
     item.price = textOf(json, "price");
     if (const Json* addons = listOrNone(json, "addons")) {
         for (const Json& addon : *addons)
@@ -46,6 +47,9 @@ CustomerDisplayCartItem::Json CustomerDisplayCartItem::toJson() const {
     Json json = Json::object();
     json["name"] = model::jsonText(name);
     json["qty"] = qty;
+    // Only a weighed line has one: a file without it reads as a counted line.
+    if (!weight.isEmpty())
+        json["weight"] = model::jsonText(weight);
     json["price"] = model::jsonText(price);
     json["addons"] = std::move(addonList);
     json["notes"] = model::jsonText(notes);

@@ -22,6 +22,8 @@ struct CustomerDisplayCartItem {
     QString price;
     QStringList addons;
     QString notes;
+    // A weighed line's weight and unit ("0.50 kg"), shown in place of the count; "" when counted.
+    QString weight;
 
     static CustomerDisplayCartItem fromJson(const Json& json);
     Json toJson() const;

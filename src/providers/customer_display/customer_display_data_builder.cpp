@@ -1,6 +1,7 @@
 #include "providers/customer_display/customer_display_data_builder.h"
 
 #include "model/html_entities.h"
+#include "model/line_naming.h"
 #include "model/money.h"
 #include "model/number_text.h"
 #include "providers/order/order_provider.h"
@@ -48,8 +49,13 @@ CustomerDisplayCartData buildCustomerDisplayData(const CustomerDisplaySource& so
 
     for (auto line = source.items.crbegin(); line != source.items.crend(); ++line) {
         CustomerDisplayCartItem item;
-        item.name = line->itemName;
+        const model::LineNaming naming =
+            model::lineNaming(line->itemName, QString::number(line->qty),
+                              line->variablePrice.value_or(QString()), line->sizeWords);
+        item.name = naming.name;
         item.qty = line->qty;
+        if (naming.weighed)
+            item.weight = naming.amount;
         // What the line comes to before its add-ons (they show on their own rows): a unit
         // rounded to cents times the count would not be it for a total typed over a count it
         // does not divide by.
@@ -66,12 +72,9 @@ CustomerDisplayCartData buildCustomerDisplayData(const CustomerDisplaySource& so
     };
     row(QStringLiteral("Food Total"), money(in.foodTotal));
     if (above0(t.lessVoucher)) {
-        QString label = QStringLiteral("Less Voucher");
-        const QString type = model::decodeHtmlEntities(t.voucherType.value_or(QString()));
-        if (!type.isEmpty())
-            label += QStringLiteral(" (") + type + QLatin1Char(')');
         // A voucher above the food takes off only the food.
-        row(label, money.inParentheses(std::min(*t.lessVoucher, in.foodTotal)));
+        row(cartpanel::voucherLabel(t.voucherType.value_or(QString())),
+            money.inParentheses(std::min(*t.lessVoucher, in.foodTotal)));
     }
     if (above0(t.discountedAmount))
         row(in.merchantDiscountLabel, money.inParentheses(t.discountedAmount));

@@ -56,6 +56,10 @@ public:
         m_phoneCustomerOfflineData = std::move(customer);
     }
 
+    // The phone order's customer, chosen on its form (registered, or typed while the till
+    // queues): the cart's totals take its delivery fee before anyone hears of the change.
+    void choosePhoneCustomer(model::PhoneCustomerOfflineModel customer);
+
     // The stored profile, set by the waiter's submission before it prints.
     void setMerchantInfo(model::MerchantInfo info) { m_merchantInfo = std::move(info); }
     void setSelectedCustomer(const model::CustomerDetailsModel& customer);
@@ -149,7 +153,7 @@ public:
 
 signals:
     void changed();
-    // A phone-order customer was registered for the cart: its delivery fee is the cart's now.
+    // A phone-order customer was chosen for the cart: its delivery fee is the cart's now.
     void phoneCustomerChosen();
 
 private:

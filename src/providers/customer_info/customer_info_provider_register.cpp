@@ -70,6 +70,12 @@ void CustomerInfoProvider::registered(const Closing& closing, const QString& mes
     emit changed();
 }
 
+void CustomerInfoProvider::choosePhoneCustomer(model::PhoneCustomerOfflineModel customer) {
+    m_phoneCustomerOfflineData = std::move(customer);
+    emit phoneCustomerChosen();
+    emit changed();
+}
+
 void CustomerInfoProvider::refuseRegistration(const Closing& closing, const QString& message) {
     closeLoading(closing);
     sound(feedback::Sound::Failure);
@@ -208,10 +214,9 @@ CustomerInfoProvider::savePhoneCustomerOfflineCashierOnly(Closing closing, QStri
         record.phone = unlessEmpty(phone);
         record.address = unlessEmpty(address);
     }
-    m_phoneCustomerOfflineData = record;
     m_customerFirstName = firstName;
     m_customerLastName = lastName;
-    emit phoneCustomerChosen();
+    choosePhoneCustomer(record);
     registered(closing, reply.msg);
     co_return record;
 }

@@ -132,7 +132,27 @@ model::Json phoneOrderPayload(const model::CartHeaderSnapshot& header,
     setUnlessStored(out, "transaction_type", model::jsonText(header.orderType));
     out["phone_order"] = "1";
     setUnlessStored(out, "sub_total", model::jsonText(model::numberText(header.itemSubtotal)));
-    setUnlessStored(out, "delivery_charge", model::jsonText(model::numberText(header.feeTotal)));
+    // Each charge under its own name and the Total the cart showed: the fee total also holds the
+    // packaging and the service fee, which are not the delivery. A cart stored without its
+    // charges apart sends its fee total as the delivery charge.
+    const Json& charges = header.adjustmentsJson;
+    const bool chargesApart =
+        charges.is_object() && (charges.contains("delivery_fee") ||
+                                charges.contains("packaging_fee") || charges.contains("service_fee"));
+    const auto adjustment = [&charges](const char* key) {
+        return charges.is_object() && charges.contains(key) && charges.at(key).is_number()
+                   ? charges.at(key).get<double>()
+                   : 0.0;
+    };
+    setUnlessStored(out, "delivery_charge",
+                    model::jsonText(model::numberText(
+                        chargesApart ? adjustment("delivery_fee") : header.feeTotal)));
+    if (const double packaging = adjustment("packaging_fee"); packaging > 0)
+        setUnlessStored(out, "packaging_charge", model::jsonText(model::numberText(packaging)));
+    if (const double fee = adjustment("service_fee"); fee > 0)
+        setUnlessStored(out, "service_fee", model::jsonText(model::numberText(fee)));
+    setUnlessStored(out, "total_w_tax", model::jsonText(model::numberText(header.grandTotal)));
+    setUnlessStored(out, "grand_total", model::jsonText(model::numberText(header.grandTotal)));
     setUnlessStored(out, "delivery_instruction", model::jsonText(header.notes.value_or(QString())));
     setUnlessStored(out, "address", "");
     if (const Json* found = stored(out, "order_total"); found && found->is_object()) {

@@ -700,7 +700,11 @@ bool OrderProvider::addToCartLocally(const QString& catId, const QString& cookin
         const AddonSerializationResult addons = serializeSelectedAddons(read);
         const double reference = linePrice.referenceQty();
         double base = linePrice.basePrice();
-        double perUnitDiscount = resolvePerUnitDiscount(&read, item);
+        // One price for the item, the one its tile shows. A weighed line carries the item's
+        // discount in its descriptor and takes it off again, so it charges the tile's price for
+        // its weight. A counted line is sold at the full price its tile shows unless the price
+        // is on offer: the item's discount field alone takes nothing off.
+        double perUnitDiscount = reference > 0 ? resolvePerUnitDiscount(&read, item) : 0.0;
         std::optional<QString> offerDescriptor;
         if (reference <= 0 && cart::isOnOffer(linePrice)) {
             // Sold at the price its tile shows: the line's discount is what takes the full price

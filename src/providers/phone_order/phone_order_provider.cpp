@@ -641,8 +641,7 @@ QCoro::Task<void> PhoneOrderProvider::save(PhoneCustomerSave v) {
         customer.email = v.email;
         customer.address = v.address;
         customer.phone = v.contact;
-        customers->setPhoneCustomerOfflineData(customer);
-        emit customers->changed();
+        customers->choosePhoneCustomer(customer);
         if (v.closeForm)
             v.closeForm();
         if (m_services.feedback)

@@ -2,6 +2,7 @@
 
 #include "model/html_entities.h"
 #include "model/iso_date.h"
+#include "model/line_naming.h"
 #include "model/money.h"
 #include "model/number_text.h"
 #include "model/order_discount.h"
@@ -104,33 +105,6 @@ QString orderCategoryLabel(const QString& transType, bool isPhone) {
     return toCapitalCase(getOrderCategoryStringTranslatedToFormatedString(transType, isPhone));
 }
 
-// How a line names its amount and itself on paper: a weighed line by its weight and unit (the
-// unit is the size of a weighed item), a counted line by its count, with its size after its name.
-struct PrintedLine {
-    bool weighed = false;
-    QString amount; // "0.50 kg" or "2"
-    QString name;   // "Pizza (Large)"; a weighed line's name without its unit
-};
-
-PrintedLine printedLineOf(const QString& name, const QString& qty, const QString& variablePrice,
-                          const QString& size) {
-    PrintedLine out;
-    out.weighed = !variablePrice.isEmpty() && variablePrice != QLatin1String("0");
-    out.name = decoded(name);
-    const QString suffix = QStringLiteral(" (") + size + u')';
-    const bool named = !size.isEmpty() && out.name.endsWith(suffix);
-    if (out.weighed) {
-        if (named)
-            out.name.chop(suffix.size());
-        out.amount = size.isEmpty() ? variablePrice : variablePrice + u' ' + size;
-    } else {
-        out.amount = qty;
-        if (!size.isEmpty() && !named)
-            out.name += suffix;
-    }
-    return out;
-}
-
 // The size of the k-th ordered line. The back end names a line without its size and keeps the
 // size in the order's cart lines ("json_details", in the same order); a record built on this
 // device names the line as its cart line's name followed by " (size)". A cart line that names
@@ -163,7 +137,8 @@ void receiptItem(EscPosGenerator& out, const model::OrderDetailItem& item, const
     const double price =
         model::roundMoney(amountOf(item.priceAfterDiscount) * wholeNumberOr(item.qty, 1));
     const RowCell priceCell = moneyCell(lineSign + model::fixedDecimals(price, 2), 4, kItem);
-    const PrintedLine line = printedLineOf(item.name, item.qty, variablePrice, size);
+    const model::LineNaming line =
+        model::lineNaming(decoded(item.name), item.qty, variablePrice, size);
     if (line.weighed) {
         out.row({textCell(line.amount + QStringLiteral(" x ") + line.name, 8, kItem), priceCell});
     } else {
@@ -390,9 +365,10 @@ QByteArray DocketLayout::build(const model::OrderDataModel& order,
     for (const model::OrderDetail& detail : order.orderDetails) {
         for (const model::OrderDetailItem& item : detail.item) {
             // The kitchen weighs out a weighed line and cuts a sized one: both are on the docket.
-            const PrintedLine line =
-                printedLineOf(item.name, item.qty, item.variablePrice.value_or(QString()),
-                              orderedLineSize(order, k++, item));
+            const model::LineNaming line =
+                model::lineNaming(decoded(item.name), item.qty,
+                                  item.variablePrice.value_or(QString()),
+                                  orderedLineSize(order, k++, item));
             out.text(line.amount + (line.weighed ? QStringLiteral(" x ") : QStringLiteral("x ")) +
                          line.name,
                      {.bold = true, .width = food, .height = food});
@@ -457,9 +433,9 @@ QByteArray TicketLayout::build(const Input& input) {
     divider(out);
 
     for (const model::OnlineCartItem& line : linesToPrint(input.lines)) {
-        const PrintedLine printed =
-            printedLineOf(line.itemName, model::wholeText(line.qty),
-                          line.variablePrice.value_or(QString()), line.sizeWords);
+        const model::LineNaming printed =
+            model::lineNaming(decoded(line.itemName), model::wholeText(line.qty),
+                              line.variablePrice.value_or(QString()), line.sizeWords);
         if (printed.weighed)
             out.row(
                 {textCell(printed.amount + QStringLiteral(" x ") + printed.name, 12, boldLeft)});

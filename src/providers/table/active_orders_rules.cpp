@@ -19,12 +19,14 @@ ActiveTableBillViewModel ActiveTableBillViewModel::build(const BillInput& in) {
     const auto row = [&out](const QString& label, const QString& value) {
         out.rows.append({TotalsRow::Row, label, value});
     };
+    // The deductions read as on the own cart: the voucher, the discount, the points, each in
+    // brackets with its sign.
+    if (const QString type = t.voucherType.value_or(QString()); !type.isEmpty())
+        row(cartpanel::voucherLabel(type),
+            QLatin1Char('(') + money(in.sign, t.lessVoucher.value_or(0)) + QLatin1Char(')'));
     if (t.discountedAmount.value_or(0) > 0)
         row(in.merchantDiscountLabel,
             QLatin1Char('(') + money(in.sign, *t.discountedAmount) + QLatin1Char(')'));
-    if (const QString type = t.voucherType.value_or(QString()); !type.isEmpty())
-        row(QStringLiteral("Less Voucher (") + type + QLatin1Char(')'),
-            model::fixedDecimals(t.lessVoucher.value_or(0), 2));
     if (cartpanel::pointsApplied(in.pointsApply))
         row(QStringLiteral("Points (") + model::decodeHtmlEntities(in.pointsApply) +
                 QLatin1Char(')'),

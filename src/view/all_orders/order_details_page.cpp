@@ -199,27 +199,20 @@ QWidget* OrderDetailsPage::itemsColumn() {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    const QList<model::CartItem> lines =
-        m_order.data ? m_order.data->itemsDetailsList : QList<model::CartItem>{};
+    const QList<orderview::DetailsLine> lines = orderview::detailsLines(m_order, m_sign);
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const model::CartItem& line = lines[i];
-        const model::OrderDetailItem* item =
-            i < m_order.orderDetails.size() && !m_order.orderDetails[i].item.isEmpty()
-                ? &m_order.orderDetails[i].item.first()
-                : nullptr;
+        const orderview::DetailsLine& line = lines[i];
         auto* block = new QHBoxLayout;
         block->setSpacing(12);
         auto* image = new ui::CommonImage(line.photo, 8);
         image->setFixedSize(59, 59);
         block->addWidget(image, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
-        texts->addWidget(wrapped(model::decodeHtmlEntities(item ? item->name : line.itemName), 15,
-                                 ConstantColors::headingBlack, QFont::DemiBold));
         texts->addWidget(
-            wrapped(orderview::lineQuantityText(line), 13, ConstantColors::paragraphGrey));
-        const QString cookingRef = item ? item->cookingRef.value_or(QString()) : QString();
-        if (!cookingRef.isEmpty())
-            texts->addWidget(wrapped(QStringLiteral("Cooking Ref: ") + cookingRef, 13,
+            wrapped(line.name, 15, ConstantColors::headingBlack, QFont::DemiBold));
+        texts->addWidget(wrapped(line.quantity, 13, ConstantColors::paragraphGrey));
+        if (!line.cookingRef.isEmpty())
+            texts->addWidget(wrapped(QStringLiteral("Cooking Ref: ") + line.cookingRef, 13,
                                      ConstantColors::paragraphGrey));
         if (!line.notes.isEmpty()) {
             QLabel* notes =
@@ -227,7 +220,7 @@ QWidget* OrderDetailsPage::itemsColumn() {
             notes->setMaximumHeight(notes->fontMetrics().lineSpacing() * 3 + 4);
             texts->addWidget(notes);
         }
-        for (const orderview::AddonRow& addon : orderview::addonRows(line, m_sign)) {
+        for (const orderview::AddonRow& addon : line.addons) {
             auto* row = new QHBoxLayout;
             row->addWidget(
                 wrapped(QStringLiteral("• ") + addon.left, 13, ConstantColors::paragraphGrey), 1);
@@ -235,9 +228,8 @@ QWidget* OrderDetailsPage::itemsColumn() {
             texts->addLayout(row);
         }
         block->addLayout(texts, 1);
-        block->addWidget(
-            wrapped(m_sign + line.totalPrice, 15, ConstantColors::headingBlack, QFont::DemiBold), 0,
-            Qt::AlignTop);
+        block->addWidget(wrapped(line.amount, 15, ConstantColors::headingBlack, QFont::DemiBold),
+                         0, Qt::AlignTop);
         column->addLayout(block);
         if (i + 1 < lines.size())
             column->addWidget(divider());

@@ -3,9 +3,11 @@
 #include "constants/constant_colors.h"
 #include "model/html_entities.h"
 #include "model/json_read.h"
+#include "model/line_naming.h"
 #include "model/money.h"
 #include "model/number_text.h"
 #include "model/order_discount.h"
+#include "providers/all_orders/order_money.h"
 #include "utils/order_status_actions.h"
 #include "utils/price_format_util.h"
 #include "utils/text_helpers.h"
@@ -143,6 +145,9 @@ QList<LabelValue> totalsRows(const model::OrderDataModel& order, const QString& 
         rows.append({QStringLiteral("Packaging charge"), model::fixedDecimals(packaging, 2)});
     if (const double delivery = numberOr0(record.deliveryCharge); delivery > 0)
         rows.append({QStringLiteral("Delivery charge"), model::fixedDecimals(delivery, 2)});
+    // The fee is in the Total: without its row the rows would not add up to it.
+    if (const double fee = numberOr0(record.serviceFee); fee > 0)
+        rows.append({QStringLiteral("Service fee"), model::fixedDecimals(fee, 2)});
     if (!totals.tax.taxLabel.isEmpty())
         rows.append({totals.tax.taxLabel, model::decodeHtmlEntities(totals.tax.taxableTotal)});
     return rows;
@@ -152,11 +157,21 @@ QString orderTotalText(const model::OrderDataModel& order) {
     return order.totalDetails ? order.totalDetails->total : QStringLiteral("0.0");
 }
 
+namespace {
+
+model::LineNaming namingOf(const model::CartItem& line, const QString& name) {
+    return model::lineNaming(name, line.qty, line.variablePrice.value_or(QString()),
+                             line.price.section(u'|', 1, 1));
+}
+
+} // namespace
+
+QString lineNameText(const model::CartItem& line, const QString& orderedName) {
+    return namingOf(line, model::decodeHtmlEntities(orderedName)).name;
+}
+
 QString lineQuantityText(const model::CartItem& line) {
-    const QString variable = line.variablePrice.value_or(QString());
-    if (variable.isEmpty())
-        return QStringLiteral("Qty : ") + line.qty;
-    return QStringLiteral("Qty : ") + variable + u' ' + line.price.section(u'|', 1, 1);
+    return QStringLiteral("Qty : ") + namingOf(line, QString()).amount;
 }
 
 QList<AddonRow> addonRows(const model::CartItem& line, const QString& sign) {
@@ -176,10 +191,32 @@ QList<AddonRow> addonRows(const model::CartItem& line, const QString& sign) {
             const double amount = model::roundMoney(
                 double(model::readWholeNumber(qty).value_or(0)) * numberOr0(price));
             rows.append({qty + QStringLiteral(" x ") + sign + price + u' ' + name,
-                         sign + model::numberText(amount)});
+                         sign + model::fixedDecimals(amount, 2)});
         }
     }
     return rows;
+}
+
+QList<DetailsLine> detailsLines(const model::OrderDataModel& order, const QString& sign) {
+    QList<DetailsLine> out;
+    if (!order.data)
+        return out;
+    const QList<model::CartItem>& lines = order.data->itemsDetailsList;
+    const QList<const model::OrderDetailItem*> ordered = allorders::orderedItems(order);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const model::CartItem& line = lines[i];
+        const model::OrderDetailItem* item = ordered.value(i);
+        DetailsLine shown;
+        shown.photo = line.photo;
+        shown.name = lineNameText(line, item ? item->name : line.itemName);
+        shown.quantity = lineQuantityText(line);
+        shown.amount = sign + line.totalPrice;
+        shown.cookingRef = item ? item->cookingRef.value_or(QString()) : QString();
+        shown.notes = line.notes;
+        shown.addons = addonRows(line, sign);
+        out.append(shown);
+    }
+    return out;
 }
 
 } // namespace orderview

@@ -54,16 +54,32 @@ QList<LabelValue> totalsRows(const model::OrderDataModel& order, const QString& 
 // "Total" and its value.
 QString orderTotalText(const model::OrderDataModel& order);
 
+// The line's name as ordered, decoded, with its size after it ("Pizza (Large)"); a line sold by
+// weight names its unit beside its weight instead.
+QString lineNameText(const model::CartItem& line, const QString& orderedName);
 // "Qty : 2", or "Qty : 0.5 kg" for a line sold by weight.
 QString lineQuantityText(const model::CartItem& line);
 
 struct AddonRow {
     QString left;  // "2 x $1.50 Extra cheese"
-    QString right; // "$3.0"
+    QString right; // "$3.00"
     bool operator==(const AddonRow&) const = default;
 };
 // One row per quantity of each add-on group, paired with the choice at the same position (the
 // shorter list decides; a choice with missing "|" parts reads them as "").
 QList<AddonRow> addonRows(const model::CartItem& line, const QString& sign);
+
+// One block of the order's lines as the details screen shows it.
+struct DetailsLine {
+    QString photo;
+    QString name;     // decoded, with its size
+    QString quantity; // "Qty : 2", "Qty : 0.5 kg"
+    QString amount;   // the sign and the line's total, its add-ons included
+    QString cookingRef;
+    QString notes;
+    QList<AddonRow> addons;
+};
+// The order's lines, each named by its ordered item where the order lists one at its position.
+QList<DetailsLine> detailsLines(const model::OrderDataModel& order, const QString& sign);
 
 } // namespace orderview

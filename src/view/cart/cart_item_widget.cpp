@@ -2,6 +2,7 @@
 
 #include "data/local_database.h"
 #include "model/html_entities.h"
+#include "model/line_naming.h"
 #include "providers/app_settings/app_settings_provider.h"
 #include "providers/cart_panel/cart_line_model.h"
 #include "providers/cart_panel/cart_panel_model.h"
@@ -219,9 +220,13 @@ void CartItemWidget::build(double lineTotal, double fullLineTotal, bool phone) {
     nameBlock->setSpacing(6);
     QString name = QStringLiteral("<span style='font-size:20px'>%1</span>")
                        .arg(model::decodeHtmlEntities(m_line.itemName).toHtmlEscaped());
-    if (!m_line.sizeWords.isEmpty())
+    // A weighed line names its weight with the unit (its size), a counted line its size.
+    const model::LineNaming naming = model::lineNaming(
+        QString(), QString(), m_line.variablePrice.value_or(QString()), m_line.sizeWords);
+    const QString beside = naming.weighed ? naming.amount : m_line.sizeWords;
+    if (!beside.isEmpty())
         name += QStringLiteral("<span style='font-size:14px'> (%1)</span>")
-                    .arg(m_line.sizeWords.toHtmlEscaped());
+                    .arg(beside.toHtmlEscaped());
     QLabel* nameLabel = new WrappedLabel(name, QStringLiteral("color: #101828;"), this);
     nameLabel->setObjectName(QStringLiteral("lineName"));
     nameBlock->addWidget(nameLabel);

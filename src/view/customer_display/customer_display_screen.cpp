@@ -59,7 +59,8 @@ QWidget* itemRow(const CustomerDisplayCartItem& item) {
     auto* main = new QHBoxLayout;
     main->setSpacing(16);
     main->addWidget(
-        textLabel(QString::number(item.qty) + QLatin1Char('x'), 20, Colors::text, "itemQty"));
+        textLabel(item.weight.isEmpty() ? QString::number(item.qty) + QLatin1Char('x') : item.weight,
+                  20, Colors::text, "itemQty"));
     QLabel* name = textLabel(item.name, 20, Colors::text, "itemName");
     name->setWordWrap(true);
     main->addWidget(name, 1);

@@ -97,13 +97,12 @@ QWidget* lineRow(const model::CartItem& line, int position, const QString& sign)
     }
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QString name = model::decodeHtmlEntities(line.itemName);
-    const QString variable = line.variablePrice.value_or(QString());
+    const model::LineNaming naming = pendingLineNaming(line);
     auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(label(name, 14, QFont::Medium, ConstantColors::headingBlack));
-    if (!variable.isEmpty())
-        nameRow->addWidget(
-            label(QStringLiteral(" (") + variable + QLatin1Char(')'), 12, QFont::Normal, kGrey));
+    nameRow->addWidget(label(naming.name, 14, QFont::Medium, ConstantColors::headingBlack));
+    if (naming.weighed)
+        nameRow->addWidget(label(QStringLiteral(" (") + naming.amount + QLatin1Char(')'), 12,
+                                 QFont::Normal, kGrey));
     nameRow->addStretch(1);
     texts->addLayout(nameRow);
     auto* qtyRow = new QHBoxLayout;
@@ -146,6 +145,12 @@ int pendingLineQuantity(const model::CartItem& line) {
     bool ok = false;
     const int quantity = line.qty.trimmed().toInt(&ok);
     return ok ? quantity : 0;
+}
+
+model::LineNaming pendingLineNaming(const model::CartItem& line) {
+    return model::lineNaming(model::decodeHtmlEntities(line.itemName), line.qty.trimmed(),
+                             line.variablePrice.value_or(QString()),
+                             model::decodeHtmlEntities(line.price.section(u'|', 1, 1)));
 }
 
 double pendingLineTotal(const model::CartItem& line) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/cart_item_model.h"
+#include "model/line_naming.h"
 #include "model/pending_cart/pending_cart_summary.h"
 #include "view/drawer_pages/drawer_pages_deps.h"
 
@@ -29,6 +30,8 @@ namespace view {
 quint32 pendingCartStatusColor(const QString& status);
 // A line's quantity and total as the card shows them: 0 for what does not read.
 int pendingLineQuantity(const model::CartItem& line);
+// The line's name with its size, or, sold by weight, its name and its weight with the unit.
+model::LineNaming pendingLineNaming(const model::CartItem& line);
 double pendingLineTotal(const model::CartItem& line);
 
 // One saved cart: its title, chips and totals; expanded, its lines (read once, at the first
