@@ -1168,6 +1168,8 @@ private:
     // opened again.
     void finishCardSalePaidBefore(const QString& localCartId, const QString& orderId,
                                   model::OrderDataModel record);
+    // The same order's page again (a Retry after the page timed out), unless it was paid.
+    QCoro::Task<void> openCardPageAgain(std::shared_ptr<card::PaymentLaunch> again);
     void cardPaymentFailed(const std::shared_ptr<card::PaymentLaunch>& launch,
                            card::PaymentUrlKind kind);
     void reportCardLaunchFailure(bool kiosk, const QString& message);

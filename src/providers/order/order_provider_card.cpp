@@ -439,16 +439,26 @@ void OrderProvider::cardPaymentFailed(const std::shared_ptr<PaymentLaunch>& laun
             const std::shared_ptr<PaymentLaunch> again = launch;
             retry = [self, again] {
                 if (self)
-                    QCoro::connect(
-                        self->launchPaymentWebView(again->amount, again->order, again->orderId,
-                                                   again->tableNo, again->isPhoneOrder,
-                                                   again->localCartId, again->serverCartId),
-                        self.data(), [] {});
+                    QCoro::connect(self->openCardPageAgain(again), self.data(), [] {});
             };
         }
         m_card->screens.showPaymentError(message, std::move(retry), std::move(back));
     }
     m_feedback.playSound(feedback::Sound::Failure);
+}
+
+QCoro::Task<void> OrderProvider::openCardPageAgain(std::shared_ptr<PaymentLaunch> again) {
+    const QPointer<OrderProvider> self(this);
+    // The page that timed out may have taken the payment before it did.
+    if (co_await cardOrderPaidAtBackEnd(again->orderId)) {
+        if (self)
+            finishCardSalePaidBefore(again->localCartId, again->orderId, again->order);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    co_await launchPaymentWebView(again->amount, again->order, again->orderId, again->tableNo,
+                                  again->isPhoneOrder, again->localCartId, again->serverCartId);
 }
 
 void OrderProvider::backToPaymentDialog() {
