@@ -246,12 +246,13 @@ private slots:
 
     // The till stops at a point of a sale's card payment and starts again: following the till's
     // advice, the card order is charged once and the cashier can sign out, whatever the point and
-    // whatever the kind of sale.
+    // whatever the kind of sale; an order left unpaid is listed, and let go from its cart.
     void killDuringCardPaymentChargesOnce_data() {
         testsupport::pairRows({{"stopped",
                                 {"page open", "paid, the page not at its address yet",
                                  "paid address reached, not handled", "paid and handled"}},
                                {"sale kind", kSaleKinds},
+                               {"then", {"the till's advice", "let the unpaid order go"}},
                                {"width", {"desktop", "phone"}}});
     }
     void killDuringCardPaymentChargesOnce() {
@@ -281,6 +282,23 @@ private slots:
             QVERIFY(till.payOpenCardWindow());
         }
         t.restart();
+        if (row.is("then", "let the unpaid order go") && made.cardPaid == 0) {
+            // Unpaid, the order waits in sight; its cart's Clear lets it go, nothing charged.
+            if (t.order().onlineCartItems().isEmpty()) {
+                QVERIFY2(till.listedStatuses().contains(kAwaitingPayment),
+                         qPrintable(till.listedStatuses().join(',')));
+                QVERIFY(till.continueAwaiting());
+            }
+            QCOMPARE(t.order().currentLocalCartId().value_or(QString()), kSaleCart);
+            QVERIFY(till.clearOrReset(false).startsWith(QLatin1String("The back end keeps")));
+            QVERIFY(t.order().onlineCartItems().isEmpty());
+            QVERIFY(!till.listedStatuses().contains(kAwaitingPayment));
+            QString refusal;
+            QVERIFY2(till.signOutFromDrawer(&refusal), qPrintable(refusal));
+            QCOMPARE(int(till.be.made.size()), 1);
+            QCOMPARE(till.be.made.begin()->second.cardPaid, 0);
+            return;
+        }
         QVERIFY2(till.followAdvice(QStringLiteral("card")),
                  qPrintable(till.endProblems(QStringLiteral("card"), total)));
         const QString problems = till.endProblems(QStringLiteral("card"), total);
