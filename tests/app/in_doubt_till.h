@@ -13,6 +13,7 @@
 #include "view/home/sidebar_drawer.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QTest>
@@ -127,7 +128,25 @@ struct BackEnd {
             return placement(r);
         if (r.apiPath == QLatin1String("/sync_offline_request"))
             return upload(r);
+        if (r.apiPath == QLatin1String("/getOrderDetails"))
+            return details(r);
         return std::nullopt;
+    }
+    // The order it holds under that id, paid once a card page paid it (a cash order is paid).
+    FakeReply details(const testsupport::RecordedRequest& r) const {
+        const QString id = r.queryValue(QStringLiteral("id"));
+        for (const auto& [local, m] : made) {
+            if (m.orderId != id)
+                continue;
+            FakeJson record = saletest::orderRecord(m.orderId, m.total, m.method);
+            const bool paid = m.method != QLatin1String("windcave") || m.cardPaid > 0;
+            const char* status = paid ? "paid" : "pending";
+            record["order_data"]["status"] = status;
+            record["order_data"]["status_raw"] = status;
+            record["data"]["status"] = status;
+            return FakeReply::envelope(1, QStringLiteral("ok"), FakeJson{{"data", record}});
+        }
+        return FakeReply::envelope(0, QStringLiteral("Order not found"));
     }
     FakeReply placement(const testsupport::RecordedRequest& r) {
         const QString id = r.queryValue(QStringLiteral("local_order_id"));
@@ -261,6 +280,57 @@ struct Till {
         }
         return false;
     }
+    // The sale of `kind` on screen: the plain sale, or the same lines as a phone order of this
+    // till's, its customer taken, paid from the till with "Ready To Pay" on.
+    void newSale(const QString& kind) {
+        if (kind != QLatin1String("phone order paid")) {
+            t.newSaleCart();
+            return;
+        }
+        t.newSaleCart(kSaleCart, true);
+        // As the phone orders page opens a phone order: the switch shown, the cashier turns it on.
+        t.order().setShowReadyToPaySwitch(true);
+        SaleTill::settle();
+        QVERIFY(setReadyToPay(true));
+        QVERIFY(t.order().isPhoneOrder());
+    }
+    // "Ready To Pay" as the cashier sets it: the switch tapped where the cart on screen shows
+    // one, else set as that switch sets it. Whether it reads `on` afterwards.
+    bool setReadyToPay(bool on) {
+        QCheckBox* toggle = nullptr;
+        for (auto* box : t.root->window()->findChildren<QWidget*>(QStringLiteral("readyToPaySwitch")))
+            for (auto* check : box->findChildren<QCheckBox*>())
+                if (check->isVisible())
+                    toggle = check;
+        if (toggle && toggle->isChecked() != on)
+            toggle->click();
+        else if (!toggle)
+            t.order().toggleReadyToPay(on);
+        SaleTill::settle();
+        return t.order().readyToPay() == on;
+    }
+    // "Ready To Pay" turned off and the cart panel's Proceed pressed, its customer form saved
+    // when it asks for one: a sale whose payment went out must not go again as a phone order.
+    void readyToPayOffThenProceed() {
+        if (t.order().onlineCartItems().isEmpty())
+            return;
+        setReadyToPay(false);
+        view::CartPanelBase* panel = t.cartPanel();
+        QPushButton* green =
+            panel ? panel->findChild<QPushButton*>(QStringLiteral("payNowButton")) : nullptr;
+        if (green && green->isVisible()) {
+            green->click();
+            QTest::qWait(50);
+            SaleTill::settle();
+        }
+        if (auto* form = t.root->window()->findChild<QWidget*>(QStringLiteral("customerForm"));
+            form && form->isVisible())
+            t.saveCustomer(QStringLiteral("0400"));
+        t.closePaymentDialogs();
+        t.closeDialogs();
+        setReadyToPay(true);
+    }
+
     // The cart panel's Clear or Reset, and the question's answer that goes on.
     QString clearOrReset(bool reset) {
         view::CartPanelBase* panel = t.cartPanel();
@@ -527,6 +597,9 @@ struct Till {
         }
         if (orders != 1)
             problems << QStringLiteral("%1 orders for the sale").arg(orders);
+        if (const qsizetype phone =
+                t.backend.requestsTo(QStringLiteral("/sync_offline_request_phoneorder")).size())
+            problems << QStringLiteral("the sale went out %1 times as a phone order").arg(phone);
         if (!t.order().onlineCartItems().isEmpty())
             problems << QStringLiteral("the sale is still on screen");
         if (!SaleTill::unsyncedRows().isEmpty())

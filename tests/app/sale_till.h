@@ -58,6 +58,60 @@ inline QString uploadedText(const FakeJson& order, const char* key) {
                          : QString::fromStdString(v.dump());
 }
 
+// The payment dialog on screen, none when none is.
+inline view::PaymentDialog* paymentDialogOf(phonetest::PhoneTill& till) {
+    for (auto* dialog : till.root->window()->findChildren<view::PaymentDialog*>())
+        if (dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+inline view::RetailHomepage* retailHomeOf(phonetest::PhoneTill& till) {
+    for (auto* home : till.root->window()->findChildren<view::RetailHomepage*>())
+        if (home->isVisible())
+            return home;
+    return nullptr;
+}
+
+// Pay Now on the cart panel (the retail home's Proceed on a retail till), the method's tile,
+// the whole total received, Confirm; waits for the placement's end unless told not to.
+// False when no dialog came up.
+inline bool payNowOn(phonetest::PhoneTill& till, const QString& code, bool waitForTheEnd = true) {
+    // The panel redraws on the next turns of the event loop after the cart changed.
+    QPushButton* pay = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+                if (view::RetailHomepage* retail = retailHomeOf(till)) {
+                    pay = retail->proceedButton();
+                } else {
+                    view::CartPanelBase* panel = waysoff::cartPanel(till);
+                    pay = panel ? panel->findChild<QPushButton*>(QStringLiteral("payNowButton"))
+                                : nullptr;
+                }
+                return pay && pay->isVisible() && pay->isEnabled();
+            },
+            3000))
+        return false;
+    pay->click();
+    QPointer<view::PaymentDialog> dialog;
+    if (!QTest::qWaitFor([&] { return (dialog = paymentDialogOf(till)) != nullptr; }, 3000))
+        return false;
+    phonetest::PhoneTill::settle();
+    for (QPushButton* tile : dialog->methodTiles())
+        if (tile->property("paymentCode").toString() == code)
+            tile->click();
+    phonetest::PhoneTill::settle();
+    const double total = till.order().orderTotalModel().total.value_or(0.0);
+    dialog->receivedField()->setText(QString::number(total, 'f', 2));
+    phonetest::PhoneTill::settle();
+    dialog->confirmButton()->click();
+    if (!waitForTheEnd)
+        return true;
+    (void)QTest::qWaitFor([&] { return !dialog || !dialog->isPlacing(); }, 8000);
+    QTest::qWait(30);
+    phonetest::PhoneTill::settle();
+    return true;
+}
+
 struct SaleTill : phonetest::PhoneTill {
     QList<QPointer<splitapp::ShareCardWindow>> windows;
 
@@ -95,12 +149,18 @@ struct SaleTill : phonetest::PhoneTill {
         settle();
     }
 
-    // The cashier's own cart on screen: 2 x 10.00 and 1 x 5.50, 25.50 in all.
-    void newSaleCart(const QString& cartId = kSaleCart) {
+    // The cashier's own cart on screen: 2 x 10.00 and 1 x 5.50, 25.50 in all; `phone`: the same
+    // lines as this till's phone order, its customer taken.
+    void newSaleCart(const QString& cartId = kSaleCart, bool phone = false) {
         model::CartHeaderSnapshot header;
         header.localCartId = cartId;
-        header.orderCategory = QStringLiteral("dinein");
+        header.orderCategory = phone ? QStringLiteral("phone") : QStringLiteral("dinein");
         header.status = QStringLiteral("active");
+        if (phone) {
+            header.isPhoneOrder = true;
+            header.customerName = QStringLiteral("Guest 0400");
+            header.customerPhone = QStringLiteral("0400");
+        }
         QList<model::CartItem> lines;
         for (const auto& [id, qty, total] :
              {std::tuple{"21", "2", "20.00"}, std::tuple{"22", "1", "5.50"}}) {
@@ -125,12 +185,7 @@ struct SaleTill : phonetest::PhoneTill {
     }
 
     view::CartPanelBase* cartPanel() { return waysoff::cartPanel(*this); }
-    view::PaymentDialog* paymentDialog() const {
-        for (auto* dialog : root->window()->findChildren<view::PaymentDialog*>())
-            if (dialog->isVisible())
-                return dialog;
-        return nullptr;
-    }
+    view::PaymentDialog* paymentDialog() { return paymentDialogOf(*this); }
     void closePaymentDialogs() {
         for (auto* dialog : root->window()->findChildren<view::PaymentDialog*>())
             if (dialog->isVisible() && dialog->closeButton())
@@ -143,51 +198,13 @@ struct SaleTill : phonetest::PhoneTill {
         settings->setIsRetailMode(true);
         restart();
     }
-    view::RetailHomepage* retailHome() const {
-        for (auto* home : root->window()->findChildren<view::RetailHomepage*>())
-            if (home->isVisible())
-                return home;
-        return nullptr;
-    }
+    view::RetailHomepage* retailHome() { return retailHomeOf(*this); }
 
     // Pay Now on the cart panel (the retail home's Proceed on a retail till), the method's tile,
     // the whole total received, Confirm; waits for the placement's end unless told not to.
     // False when no dialog came up.
     bool payNow(const QString& code, bool waitForTheEnd = true) {
-        // The panel redraws on the next turns of the event loop after the cart changed.
-        QPushButton* pay = nullptr;
-        if (!QTest::qWaitFor(
-                [&] {
-                    if (view::RetailHomepage* retail = retailHome()) {
-                        pay = retail->proceedButton();
-                    } else {
-                        view::CartPanelBase* panel = cartPanel();
-                        pay = panel ? panel->findChild<QPushButton*>(QStringLiteral("payNowButton"))
-                                    : nullptr;
-                    }
-                    return pay && pay->isVisible() && pay->isEnabled();
-                },
-                3000))
-            return false;
-        pay->click();
-        QPointer<view::PaymentDialog> dialog;
-        if (!QTest::qWaitFor([&] { return (dialog = paymentDialog()) != nullptr; }, 3000))
-            return false;
-        settle();
-        for (QPushButton* tile : dialog->methodTiles())
-            if (tile->property("paymentCode").toString() == code)
-                tile->click();
-        settle();
-        const double total = order().orderTotalModel().total.value_or(0.0);
-        dialog->receivedField()->setText(QString::number(total, 'f', 2));
-        settle();
-        dialog->confirmButton()->click();
-        if (!waitForTheEnd)
-            return true;
-        (void)QTest::qWaitFor([&] { return !dialog || !dialog->isPlacing(); }, 8000);
-        QTest::qWait(30);
-        settle();
-        return true;
+        return payNowOn(*this, code, waitForTheEnd);
     }
 
     // A card page closed by hand before any result; the failure's dialog and the payment dialog
@@ -288,10 +305,9 @@ struct SaleTill : phonetest::PhoneTill {
 
 namespace saletest {
 
-// The back end's answer with its order: ids, and under "order_detail" the order as it made it,
-// for this total and paid with this method.
-inline FakeReply orderAnswer(const QString& orderId, const QString& number, const QString& total,
-                             const QString& method) {
+// The back end's record of an order ("order_detail" of a placement, "data" of its details), for
+// this total and paid with this method.
+inline FakeJson orderRecord(const QString& orderId, const QString& total, const QString& method) {
     FakeJson payload = FakeJson::object();
     payload["payment_provider"] = method.toStdString();
     payload["grand_total"] = total.toStdString();
@@ -308,6 +324,13 @@ inline FakeReply orderAnswer(const QString& orderId, const QString& number, cons
     } else {
         detail["order_data"]["payment_type_raw"] = method.toStdString();
     }
+    return detail;
+}
+
+// The back end's answer with its order: ids, and under "order_detail" the order as it made it.
+inline FakeReply orderAnswer(const QString& orderId, const QString& number, const QString& total,
+                             const QString& method) {
+    const FakeJson detail = orderRecord(orderId, total, method);
     FakeJson details = FakeJson::object();
     details["order_number"] = number.toStdString();
     details["order_id"] = orderId.toStdString();

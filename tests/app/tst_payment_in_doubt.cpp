@@ -50,7 +50,9 @@ const QStringList kNextSteps{QStringLiteral("Pay Now again"),
                              QStringLiteral("offline then keep for later"),
                              QStringLiteral("offline then Cancel"),
                              QStringLiteral("Sync"),
-                             QStringLiteral("sign-out")};
+                             QStringLiteral("sign-out"),
+                             QStringLiteral("Ready To Pay off, Proceed")};
+const QStringList kSaleKinds{QStringLiteral("plain"), QStringLiteral("phone order paid")};
 
 // A stored order as the till keeps it: its request, paid with `method` for `total`; made by the
 // back end when `made`; and when `kept`, its sale's cart kept here with its lines, linked to it.
@@ -113,14 +115,18 @@ private slots:
     // nothing of the sale changes while its payment is in doubt or its card page open.
     void everySaleEndsAsOneOrder_data() {
         // Only a card sale is asked whether to keep it for later: offline, cash completes here.
-        testsupport::pairRows({{"first answer", kFirstAnswers},
+        // Only a phone order has a "Ready To Pay" to turn off.
+        testsupport::pairRows({{"sale kind", kSaleKinds},
+                               {"first answer", kFirstAnswers},
                                {"next", kNextSteps},
                                {"deductions", {"none", "voucher and points"}},
                                {"method", {"cash", "card"}},
                                {"width", {"desktop", "phone"}}},
                               [](const PairCase& c) {
                                   return !(c.is("next", "offline then Cancel") &&
-                                           c.is("method", "cash"));
+                                           c.is("method", "cash")) &&
+                                         !(c.is("next", "Ready To Pay off, Proceed") &&
+                                           c.is("sale kind", "plain"));
                               });
     }
     void everySaleEndsAsOneOrder() {
@@ -129,7 +135,7 @@ private slots:
         SaleTill& t = till.t;
         till.be.first = row["first answer"];
         till.be.uploadsWithoutIds = row.is("first answer", "upload code 1 without ids");
-        t.newSaleCart();
+        till.newSale(row["sale kind"]);
         if (row.is("deductions", "voucher and points"))
             till.deduct();
         if (QTest::currentTestFailed())
@@ -210,6 +216,12 @@ private slots:
             }
         } else if (next == QLatin1String("Sync")) {
             t.syncFromOfflineOrders();
+        } else if (next == QLatin1String("Ready To Pay off, Proceed")) {
+            const QString before = till.saleOnScreen();
+            const bool held = !t.order().onlineCartItems().isEmpty();
+            till.readyToPayOffThenProceed();
+            if (held)
+                QCOMPARE(till.saleOnScreen(), before);
         } else if (next == QLatin1String("sign-out")) {
             t.signOut();
             SaleTill::settle();
@@ -227,6 +239,72 @@ private slots:
         QVERIFY2(till.followAdvice(method), qPrintable(till.endProblems(method, total)));
         const QString problems = till.endProblems(method, total);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        // Nothing of the sale is left unpaid out of sight: the cashier can sign out.
+        QString refusal;
+        QVERIFY2(till.signOutFromDrawer(&refusal), qPrintable(refusal));
+    }
+
+    // The till stops at a point of a sale's card payment and starts again: following the till's
+    // advice, the card order is charged once and the cashier can sign out, whatever the point and
+    // whatever the kind of sale; an order left unpaid is listed, and let go from its cart.
+    void killDuringCardPaymentChargesOnce_data() {
+        testsupport::pairRows({{"stopped",
+                                {"page open", "paid, the page not at its address yet",
+                                 "paid address reached, not handled", "paid and handled"}},
+                               {"sale kind", kSaleKinds},
+                               {"then", {"the till's advice", "let the unpaid order go"}},
+                               {"width", {"desktop", "phone"}}});
+    }
+    void killDuringCardPaymentChargesOnce() {
+        QFETCH(PairCase, row);
+        Till till(widthOf(row));
+        SaleTill& t = till.t;
+        till.be.firstGone = true;
+        till.newSale(row["sale kind"]);
+        if (QTest::currentTestFailed())
+            return;
+        const QString total =
+            QString::number(t.order().orderTotalModel().total.value_or(0.0), 'f', 2);
+        QVERIFY(t.payNow(QStringLiteral("windcave")));
+        QTRY_VERIFY(!t.windows.isEmpty());
+        QCOMPARE(int(till.be.made.size()), 1);
+        BackEnd::Made& made = till.be.made.begin()->second;
+        const QString stopped = row["stopped"];
+        if (stopped == QLatin1String("paid, the page not at its address yet")) {
+            // The customer paid on the terminal; the page had not moved on when the till stopped.
+            ++made.cardPaid;
+        } else if (stopped == QLatin1String("paid address reached, not handled")) {
+            ++made.cardPaid;
+            // No turn of the event loop between the address and the stop.
+            t.windows.last()->reach(QStringLiteral("https://") + t.backend.baseAddress() +
+                                    QStringLiteral("/pos/api/windverify"));
+        } else if (stopped == QLatin1String("paid and handled")) {
+            QVERIFY(till.payOpenCardWindow());
+        }
+        t.restart();
+        if (row.is("then", "let the unpaid order go") && made.cardPaid == 0) {
+            // Unpaid, the order waits in sight; its cart's Clear lets it go, nothing charged.
+            if (t.order().onlineCartItems().isEmpty()) {
+                QVERIFY2(till.listedStatuses().contains(kAwaitingPayment),
+                         qPrintable(till.listedStatuses().join(',')));
+                QVERIFY(till.continueAwaiting());
+            }
+            QCOMPARE(t.order().currentLocalCartId().value_or(QString()), kSaleCart);
+            QVERIFY(till.clearOrReset(false).startsWith(QLatin1String("The back end keeps")));
+            QVERIFY(t.order().onlineCartItems().isEmpty());
+            QVERIFY(!till.listedStatuses().contains(kAwaitingPayment));
+            QString refusal;
+            QVERIFY2(till.signOutFromDrawer(&refusal), qPrintable(refusal));
+            QCOMPARE(int(till.be.made.size()), 1);
+            QCOMPARE(till.be.made.begin()->second.cardPaid, 0);
+            return;
+        }
+        QVERIFY2(till.followAdvice(QStringLiteral("card")),
+                 qPrintable(till.endProblems(QStringLiteral("card"), total)));
+        const QString problems = till.endProblems(QStringLiteral("card"), total);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QString refusal;
+        QVERIFY2(till.signOutFromDrawer(&refusal), qPrintable(refusal));
     }
 
     // Sign-out over an order the back end made and nobody paid: refused with the step that pays

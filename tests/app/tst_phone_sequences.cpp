@@ -4,7 +4,8 @@
 // changes, table-list loads (the drawer's Table orders opened and left), a line edited while the
 // upload is out, sign-out and sign-in again on a signed-in home, every kind of answer (HTTP 400
 // with a code-1 body among them), the connection lost mid-step, and the till killed and started
-// again. After every step:
+// again; a phone order paid from the till with "Ready To Pay" on, by cash, its "/payNow_pos"
+// answered each way. After every step:
 // - the back end holds at most one order per phone cart;
 // - a cart the cashier was told is saved or sent is held with the lines it has now, on the back end
 //   or on this device under an id the back end does not hold otherwise.
@@ -14,6 +15,7 @@
 // A failure names its seed and its steps; PHONE_SEQ_SEED=<n> runs that seed alone and
 // PHONE_SEQ_RUNS=<n> sets how many seeds run.
 #include "phone_till.h"
+#include "sale_till.h"
 #include "test_registry.h"
 #include "view/cart/cart.h"
 #include "view/cart/cart_item_widget.h"
@@ -73,6 +75,21 @@ double jsonAmount(const phonetest::FakeJson& order, const char* key) {
                          : v.is_number() ? v.get<double>() : -1;
 }
 
+// The answers a payment's "/payNow_pos" gets the first time an order id reaches the back end.
+const QString kPayAnswers[] = {QStringLiteral("placed"),
+                               QStringLiteral("HTTP 500"),
+                               QStringLiteral("dropped after made"),
+                               QStringLiteral("unreadable"),
+                               QStringLiteral("refused"),
+                               QStringLiteral("refused, no msg"),
+                               QStringLiteral("success without details")};
+
+// Whether the back end made the order under that answer (the worst case of an unreadable one).
+bool payAnswerMakes(const QString& kind) {
+    return kind == QLatin1String("placed") || kind == QLatin1String("dropped after made") ||
+           kind == QLatin1String("unreadable") || kind == QLatin1String("success without details");
+}
+
 class Run {
 public:
     // Odd seeds run on the signed-in home, where the drawer signs the cashier out.
@@ -94,6 +111,8 @@ public:
         settings.currencyCode = QStringLiteral("$");
         settings.merchantDeliveryCharges = double(kDeliveryFeeCents) / 100;
         LocalDatabase::savePosSettings(settings);
+        m_till.backend.setAnswerer(
+            [this](const testsupport::RecordedRequest& r) { return answerPayment(r); });
     }
 
     // Empty when every step kept what must hold; else why, with the seed and the steps.
@@ -173,7 +192,7 @@ private:
         if (!m_held.empty())
             can << &Run::openOnline;
         if (m_till.home && inCart && m_till.order().isPhoneOrder() && openCart() >= 0)
-            can << &Run::editWhileTheUploadIsOut;
+            can << &Run::editWhileTheUploadIsOut << &Run::pay << &Run::pay;
         if (m_till.home)
             can << &Run::signOut;
         can << &Run::switchLinks << &Run::restart << &Run::restartAndResume << &Run::tableLoad;
@@ -505,6 +524,100 @@ private:
             m_promised[cart] = panelLines();
     }
 
+    // "Ready To Pay" on and Pay Now by cash on the cart shown; this step's answer goes to an
+    // order id the back end does not hold yet, one it holds is answered with its order.
+    void pay() {
+        const int cart = openCart();
+        if (cart < 0 || !m_till.home || !m_till.order().isPhoneOrder())
+            return;
+        m_payAnswer = kPayAnswers[pick(int(std::size(kPayAnswers)))];
+        log(QStringLiteral("Ready To Pay, Pay Now by cash on cart %1 (%2)").arg(cart).arg(*m_payAnswer));
+        m_till.order().setPaymentOptionsList({splitapp::method(QStringLiteral("cash"))});
+        m_till.order().setShowReadyToPaySwitch(true);
+        m_till.order().toggleReadyToPay(true);
+        PhoneTill::settle();
+        saletest::payNowOn(m_till, QStringLiteral("cash"));
+        for (auto* dialog : m_till.root->window()->findChildren<view::PaymentDialog*>())
+            if (dialog->isVisible() && dialog->closeButton())
+                dialog->closeButton()->click();
+        PhoneTill::settle();
+        m_payAnswer.reset();
+    }
+
+    // The order a paid sale's request makes, once per local order id; its id.
+    QString makePaid(const QString& id, const QString& cartId, const testsupport::FakeJson& sent) {
+        const bool itemized = sent.is_object() && sent.contains("items") && sent["items"].is_array();
+        const Lines lines = itemized ? PhoneTill::sentLines(sent) : Lines{};
+        if (const auto held = m_paidIds.find(id); held != m_paidIds.end()) {
+            // A sale's payment goes again only as it went: the order held is that sale.
+            if (itemized && lines != m_paid.at(id).lines)
+                m_sentAsOther = QStringLiteral("order %1 sent again with %2, it holds %3")
+                                    .arg(held->second, linesText(lines),
+                                         linesText(m_paid.at(id).lines));
+            return held->second;
+        }
+        const QString orderId = QString::number(5000 + int(m_paidIds.size()));
+        m_paidIds[id] = orderId;
+        int cart = -1;
+        for (const auto& [c, phone] : m_phones)
+            if (idOf(c) == cartId)
+                cart = c;
+        m_paid[id] = HeldOrder{cart >= 0 ? m_phones.at(cart) : QStringLiteral("?"), lines};
+        return orderId;
+    }
+
+    std::optional<testsupport::FakeReply> answerPayment(const testsupport::RecordedRequest& r) {
+        if (r.apiPath == QLatin1String("/sync_offline_request")) {
+            // The queued orders an upload carries are made as they reach the back end.
+            const testsupport::FakeJson body = r.jsonBody();
+            testsupport::FakeJson entries = testsupport::FakeJson::array();
+            if (body.is_object() && body.contains("orders"))
+                for (const auto& o : body["orders"]) {
+                    const QString id = saletest::uploadedText(o, "local_order_id");
+                    const QString orderId =
+                        makePaid(id, saletest::uploadedText(o, "local_cart_id"), o);
+                    entries.push_back({{"local_order_id", id.toStdString()},
+                                       {"order_id", orderId.toStdString()},
+                                       {"order_number", orderId.toStdString()}});
+                }
+            return testsupport::FakeReply::envelope(1, QStringLiteral("Synced"),
+                                                    testsupport::FakeJson{{"orders", entries}});
+        }
+        if (r.apiPath != QLatin1String("/payNow_pos"))
+            return std::nullopt;
+        const QString id = r.queryValue(QStringLiteral("local_order_id"));
+        const QString total = r.queryValue(QStringLiteral("total_w_tax"));
+        if (m_paidIds.count(id)) {
+            const QString orderId =
+                makePaid(id, r.queryValue(QStringLiteral("local_cart_id")), r.jsonBody());
+            return saletest::orderAnswer(orderId, orderId, total, QStringLiteral("cash"));
+        }
+        const QString kind = m_payAnswer.value_or(QStringLiteral("placed"));
+        if (payAnswerMakes(kind)) {
+            const QString orderId =
+                makePaid(id, r.queryValue(QStringLiteral("local_cart_id")), r.jsonBody());
+            if (kind == QLatin1String("placed"))
+                return saletest::orderAnswer(orderId, orderId, total, QStringLiteral("cash"));
+            if (kind == QLatin1String("dropped after made"))
+                return testsupport::FakeReply::dropped();
+            if (kind == QLatin1String("unreadable"))
+                return testsupport::FakeReply::raw("<html>busy</html>", "text/html");
+            return testsupport::FakeReply::envelope(
+                1, QStringLiteral("Order placed"),
+                testsupport::FakeJson{{"order_id", orderId.toStdString()},
+                                      {"order_number", orderId.toStdString()}});
+        }
+        if (kind == QLatin1String("HTTP 500")) {
+            testsupport::FakeReply reply =
+                testsupport::FakeReply::envelope(0, QStringLiteral("Server error"));
+            reply.status = 500;
+            return reply;
+        }
+        return kind == QLatin1String("refused")
+                   ? testsupport::FakeReply::envelope(0, QStringLiteral("Order not accepted"))
+                   : testsupport::FakeReply::envelope(2, QString());
+    }
+
     // The drawer's Logout. Once it lets the cashier go (after its sync), the cashier signs in
     // again and the till starts on the same file.
     void signOut() {
@@ -613,8 +726,13 @@ private:
     }
 
     QString check() {
+        if (!m_sentAsOther.isEmpty())
+            return m_sentAsOther;
+        // A phone order paid from the till is an order of that phone's sale too.
+        std::map<QString, HeldOrder> all = m_held;
+        all.insert(m_paid.begin(), m_paid.end());
         std::map<QString, int> perPhone;
-        for (const auto& [id, held] : m_held)
+        for (const auto& [id, held] : all)
             if (++perPhone[held.phone] > 1)
                 return QStringLiteral("the back end holds a second order for %1").arg(held.phone);
         // What each order comes to by the test's own prices, its delivery fee included.
@@ -635,13 +753,24 @@ private:
         for (const auto& [cart, lines] : m_promised) {
             const QString phone = m_phones.at(cart);
             std::optional<QString> heldId;
-            for (const auto& [id, held] : m_held)
+            for (const auto& [id, held] : all)
                 if (held.phone == phone)
                     heldId = id;
             const auto header = LocalDatabase::getCartHeaderById(idOf(cart));
             const bool pendingHere =
                 header && header->status == QLatin1String("phone_order_pending");
-            if (heldId && m_held.at(*heldId).lines == lines)
+            if (heldId && all.at(*heldId).lines == lines)
+                continue;
+            // Paid from the till, its order waits on this device for the back end: held here.
+            bool waitsHere = false;
+            for (const db::Order& row : LocalDatabase::getLocalOrders(false)) {
+                const model::Json& sent = row.orderDataJson;
+                waitsHere = waitsHere ||
+                            (row.localCartId.value_or(QString()) == idOf(cart) &&
+                             sent.is_object() && sent.contains("items") &&
+                             sent["items"].is_array() && PhoneTill::sentLines(sent) == lines);
+            }
+            if (waitsHere)
                 continue;
             if (pendingHere && PhoneTill::storedLines(idOf(cart)) == lines) {
                 const QString linked = header->linkedLocalOrderId.value_or(QString());
@@ -666,6 +795,11 @@ private:
     std::map<int, QString> m_phones;
     std::map<int, Lines> m_promised;
     std::map<QString, HeldOrder> m_held;
+    // The orders "/payNow_pos" made, by the local order id they went out with, and their ids.
+    std::map<QString, HeldOrder> m_paid;
+    std::map<QString, QString> m_paidIds;
+    std::optional<QString> m_payAnswer;
+    QString m_sentAsOther;
     std::map<QString, QString> m_idCart;
     std::optional<Answer> m_stepAnswer;
     QList<std::shared_ptr<QMetaObject::Connection>> m_guards;

@@ -560,12 +560,13 @@ private slots:
         f.settle();
         QCOMPARE(f.errors.size(), 1);
         f.errors.first().dismiss();
+        // Read now: the first window goes once it closed, and paying again waits on the back end.
+        const QUrlQuery first(f.windows[0]->loads.first());
 
         QVERIFY(pay());
         QCOMPARE(f.sent(endpoint), 1);
         QCOMPARE(f.windows.size(), 2);
         QCOMPARE(f.paymentDialogsClosed, 2);
-        const QUrlQuery first(f.windows[0]->loads.first());
         const QUrlQuery second(f.windows[1]->loads.first());
         QCOMPARE(second.queryItemValue("order_id"), QStringLiteral("501"));
         QCOMPARE(second.queryItemValue("order_id"), first.queryItemValue("order_id"));

@@ -192,7 +192,9 @@ private slots:
         testsupport::strongerRows(
             {{"earlier", {"one made", "two made"}},
              {"linked", {"made and unpaid", "in doubt", "queued offline", "none"}},
-             {"cart", {"lines kept", "emptied", "phone order"}},
+             {"cart",
+              {"lines kept", "emptied", "phone order paid from the till",
+               "phone order kept to send"}},
              {"created", {"earlier first", "earlier last"}},
              {"method", {"card", "cash"}}},
             {3, {"linked", "cart", "method"}});
@@ -241,8 +243,10 @@ private slots:
 
         model::CartHeaderSnapshot header;
         header.localCartId = cart;
-        header.status = QStringLiteral("active");
-        header.isPhoneOrder = row.is("cart", "phone order");
+        // A phone order kept to be sent as one is that upload's, not a payment's.
+        const bool keptToSend = row.is("cart", "phone order kept to send");
+        header.status = keptToSend ? QStringLiteral("phone_order_pending") : QStringLiteral("active");
+        header.isPhoneOrder = keptToSend || row.is("cart", "phone order paid from the till");
         header.orderCategory = header.isPhoneOrder ? QStringLiteral("phone") : QString();
         header.hasQueuedOrder = row.is("linked", "queued offline");
         QList<model::CartItem> lines;
@@ -257,9 +261,11 @@ private slots:
         LocalDatabase::updateCartHeaderMeta(cart, meta);
 
         // What waits: an attempt not uploaded yet always; one the back end made only while its
-        // sale is kept unfinished here.
-        const bool madeAndKept =
-            row.is("linked", "made and unpaid") && row.is("cart", "lines kept") && card;
+        // sale is kept unfinished here (a phone order paid from the till is such a sale).
+        const bool madeAndKept = row.is("linked", "made and unpaid") &&
+                                 (row.is("cart", "lines kept") ||
+                                  row.is("cart", "phone order paid from the till")) &&
+                                 card;
         QStringList waiting;
         if (linked && (!row.is("linked", "made and unpaid") || madeAndKept))
             waiting << attempt;

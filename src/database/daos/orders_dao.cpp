@@ -98,7 +98,7 @@ OrderFilter orderFilter(std::optional<bool> synced, const std::optional<QDateTim
             " WHERE h.\"local_cart_id\" = \"orders\".\"local_cart_id\""
             " AND h.\"linked_local_order_id\" = \"orders\".\"local_order_id\""
             " AND h.\"item_count\" > 0 AND h.\"has_queued_order\" = 0"
-            " AND h.\"is_phone_order\" = 0)))",
+            " AND COALESCE(h.\"status\", '') <> 'phone_order_pending')))",
             0);
     } else if (synced) {
         add("\"synced\" = ?", *synced ? 1 : 0);

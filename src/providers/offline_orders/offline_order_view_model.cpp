@@ -111,14 +111,15 @@ QString OfflineOrderViewModel::detectCurrencyFromString(const QString& text) {
 namespace {
 
 // Whether the order's sale is still kept here unfinished: its cart holds lines and names this
-// order as its attempt, neither queued nor a phone order's.
+// order as its attempt, neither queued nor kept to be sent as a phone order.
 bool saleKeptFor(const OfflineOrderViewModel& view) {
     if (view.localCartId.isEmpty())
         return false;
     try {
         const std::optional<CartHeaderSnapshot> header =
             LocalDatabase::getCartHeaderById(view.localCartId);
-        return header && !header->hasQueuedOrder && !header->isPhoneOrder &&
+        return header && !header->hasQueuedOrder &&
+               header->status != QLatin1String("phone_order_pending") &&
                header->linkedLocalOrderId == view.localOrderId && header->itemCount > 0;
     } catch (const std::exception&) {
         return false;

@@ -150,6 +150,9 @@ void OrderProvider::setShowReadyToPaySwitch(bool show) {
 }
 
 void OrderProvider::toggleReadyToPay(bool ready) {
+    // Turned off, the sale would go out again as a phone order beside the payment it sent.
+    if (!ready && m_readyToPay && !m_onlineCartItems.isEmpty() && refuseChangeWhilePaying())
+        return;
     m_readyToPay = ready;
     emit changed();
 }

@@ -1158,6 +1158,18 @@ private:
     void onCardResult(const std::shared_ptr<card::PaymentLaunch>& launch,
                       card::PaymentUrlKind kind);
     void onCardWindowClosed(const std::shared_ptr<card::PaymentLaunch>& launch);
+    // The page reached its paid address: the sale it pays is finished in storage at once, before
+    // the till handles the result, so that a till stopped in between never offers it again.
+    void recordCardPaidAtOnce(const card::PaymentLaunch& launch);
+    // Before a card page opens again for an order the back end already holds: whether the back
+    // end says that order is paid ("/getOrderDetails"). False when it says not, or cannot say.
+    QCoro::Task<bool> cardOrderPaidAtBackEnd(QString orderId);
+    // The sale whose card order the back end holds as paid is finished as paid, its page not
+    // opened again.
+    void finishCardSalePaidBefore(const QString& localCartId, const QString& orderId,
+                                  model::OrderDataModel record);
+    // The same order's page again (a Retry after the page timed out), unless it was paid.
+    QCoro::Task<void> openCardPageAgain(std::shared_ptr<card::PaymentLaunch> again);
     void cardPaymentFailed(const std::shared_ptr<card::PaymentLaunch>& launch,
                            card::PaymentUrlKind kind);
     void reportCardLaunchFailure(bool kiosk, const QString& message);

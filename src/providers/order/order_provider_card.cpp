@@ -5,11 +5,14 @@
 #include "api/api_client.h"
 #include "data/kiosk_mode_store.h"
 #include "data/local_database.h"
+#include "database/app_database.h"
+#include "database/daos/orders_dao.h"
 #include "database/tables/orders_table.h"
 #include "model/money.h"
 #include "platform/device_info.h"
 #include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/card_payment.h"
+#include "providers/order/request_identity.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -272,6 +275,8 @@ bool OrderProvider::onCardNavigation(const std::shared_ptr<PaymentLaunch>& launc
     launch->handled = true;
     launch->kioskTimer.stop();
     launch->closeTimer.start();
+    if (kind == PaymentUrlKind::Paid)
+        recordCardPaidAtOnce(*launch);
     // Outside the window's own callback: the outcome opens dialogs.
     const std::weak_ptr<PaymentLaunch> weak = launch;
     QMetaObject::invokeMethod(
@@ -325,6 +330,97 @@ void OrderProvider::onCardResult(const std::shared_ptr<PaymentLaunch>& launch,
     emit changed();
 }
 
+void OrderProvider::recordCardPaidAtOnce(const PaymentLaunch& launch) {
+    if (launch.localCartId.isEmpty() || launch.orderId.isEmpty())
+        return;
+    try {
+        const std::optional<model::CartHeaderSnapshot> header =
+            LocalDatabase::getCartHeaderById(launch.localCartId);
+        const QString linked =
+            header ? header->linkedLocalOrderId.value_or(QString()) : QString();
+        if (linked.isEmpty())
+            return;
+        const std::optional<db::Order> row =
+            LocalDatabase::database().ordersDao().getOrderByLocalOrderId(linked);
+        // Only the cart whose order this page charged: a later attempt of the sale is its own.
+        if (!row || !row->synced ||
+            (row->orderId != launch.orderId && row->orderNumber != launch.orderId))
+            return;
+        // The order row stays, synced, as the record of the paid order; the cart that kept the
+        // sale waiting for its payment goes.
+        LocalDatabase::deleteCartSnapshot(launch.localCartId);
+        qCInfo(lcCard) << "card payment recorded as its page reached the paid address";
+    } catch (const std::exception& error) {
+        qCWarning(lcCard) << "the paid card order could not be recorded at once:" << error.what();
+    }
+}
+
+QCoro::Task<bool> OrderProvider::cardOrderPaidAtBackEnd(QString orderId) {
+    if (orderId.isEmpty())
+        co_return false;
+    const QPointer<OrderProvider> self(this);
+    const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+    if (!self)
+        co_return false;
+    const QString device = cart::deviceIdForUser(user);
+    const api::Params query{{QStringLiteral("pos_keys"), user.posKey},
+                            {QStringLiteral("merchant_id"), user.merchantId},
+                            {QStringLiteral("pos_user_id"), user.posUserId},
+                            {QStringLiteral("id"), orderId},
+                            {QStringLiteral("device_id"), device},
+                            {QStringLiteral("device_uiid"), device},
+                            {QStringLiteral("device_platform"), QStringLiteral("windows")},
+                            {QStringLiteral("code_version"), QStringLiteral("2.3")},
+                            {QStringLiteral("mark_viewed"), QStringLiteral("0")}};
+    const api::ApiResponse reply =
+        co_await m_api.postQuery(QStringLiteral("/getOrderDetails"), query, m_placementTimeout);
+    if (!self || !reply.isOk() || !reply.details.is_object() || !reply.details.contains("data"))
+        co_return false;
+    try {
+        const model::OrderDataModel record = model::OrderDataModel::fromJson(reply.details["data"]);
+        QStringList statuses;
+        if (record.orderData)
+            statuses << record.orderData->status << record.orderData->statusRaw;
+        if (record.data)
+            statuses << record.data->status;
+        for (const QString& status : statuses) {
+            const QString said = status.trimmed().toLower();
+            if (said == QLatin1String("paid") || said == QLatin1String("complete") ||
+                said == QLatin1String("completed"))
+                co_return true;
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcCard) << "the held card order's details did not read:" << error.what();
+    }
+    co_return false;
+}
+
+void OrderProvider::finishCardSalePaidBefore(const QString& localCartId, const QString& orderId,
+                                             model::OrderDataModel record) {
+    qCInfo(lcCard) << "the back end holds the card order as paid: its page is not opened again";
+    if (m_card && m_card->unpaid && m_card->unpaid->orderId == orderId)
+        m_card->unpaid.reset();
+    m_placedOrderData = std::move(record);
+    m_orderId = orderId;
+    markPlacedOrderPaid();
+    if (CustomerInfoProvider* customers = CustomerInfoProvider::instance())
+        customers->clearSelectedCustomer();
+    if (!KioskModeStore::isKioskMode() && hasNavigator() && m_placementHooks.showOrderSuccess)
+        m_placementHooks.showOrderSuccess(QString(), false);
+    if (!localCartId.isEmpty() && localCartId == m_sale.id().value_or(QString())) {
+        cleanupCartAfterOrderCompletion(localCartId);
+    } else if (!localCartId.isEmpty()) {
+        try {
+            LocalDatabase::deleteCartSnapshot(localCartId);
+        } catch (const std::exception& error) {
+            qCWarning(lcCard) << "paid sale's cart not removed:" << error.what();
+        }
+    }
+    m_feedback.playSound(feedback::Sound::Success);
+    m_feedback.showMsg(card::kPaid, feedback::kSuccessGreen);
+    emit changed();
+}
+
 void OrderProvider::cardPaymentFailed(const std::shared_ptr<PaymentLaunch>& launch,
                                       PaymentUrlKind kind) {
     const QString message = failureText(kind);
@@ -343,16 +439,26 @@ void OrderProvider::cardPaymentFailed(const std::shared_ptr<PaymentLaunch>& laun
             const std::shared_ptr<PaymentLaunch> again = launch;
             retry = [self, again] {
                 if (self)
-                    QCoro::connect(
-                        self->launchPaymentWebView(again->amount, again->order, again->orderId,
-                                                   again->tableNo, again->isPhoneOrder,
-                                                   again->localCartId, again->serverCartId),
-                        self.data(), [] {});
+                    QCoro::connect(self->openCardPageAgain(again), self.data(), [] {});
             };
         }
         m_card->screens.showPaymentError(message, std::move(retry), std::move(back));
     }
     m_feedback.playSound(feedback::Sound::Failure);
+}
+
+QCoro::Task<void> OrderProvider::openCardPageAgain(std::shared_ptr<PaymentLaunch> again) {
+    const QPointer<OrderProvider> self(this);
+    // The page that timed out may have taken the payment before it did.
+    if (co_await cardOrderPaidAtBackEnd(again->orderId)) {
+        if (self)
+            finishCardSalePaidBefore(again->localCartId, again->orderId, again->order);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    co_await launchPaymentWebView(again->amount, again->order, again->orderId, again->tableNo,
+                                  again->isPhoneOrder, again->localCartId, again->serverCartId);
 }
 
 void OrderProvider::backToPaymentDialog() {
@@ -403,6 +509,18 @@ QCoro::Task<bool> OrderProvider::resumeUnpaidCardPayment(const PlaceOrderOptions
         co_return false;
     // The order was placed already: paying the same cart again charges that order.
     const std::shared_ptr<PaymentLaunch> unpaid = m_card->unpaid;
+    const QPointer<OrderProvider> self(this);
+    // Its page may have taken the payment after all: the back end is asked first.
+    if (co_await cardOrderPaidAtBackEnd(unpaid->orderId)) {
+        if (!self)
+            co_return true;
+        if (!KioskModeStore::isKioskMode() && options.closePaymentDialog)
+            options.closePaymentDialog();
+        finishCardSalePaidBefore(unpaid->localCartId, unpaid->orderId, unpaid->order);
+        co_return true;
+    }
+    if (!self)
+        co_return true;
     qCInfo(lcCard) << "paying the unpaid card order again";
     if (!KioskModeStore::isKioskMode() && options.closePaymentDialog)
         options.closePaymentDialog();

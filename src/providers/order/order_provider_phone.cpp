@@ -247,6 +247,9 @@ OrderProvider::handleWaiterOrderOrPhoneOrderPrint(PhoneTicketServices services) 
     const bool serverCart =
         m_currentCartId && !m_currentCartId->isEmpty() && m_sale.id() != m_currentCartId;
     PhoneTicketOutcome outcome = PhoneTicketOutcome::Sent;
+    // A sale whose payment went out goes again only as that payment.
+    if (cashier && !serverCart && refuseChangeWhilePaying())
+        co_return PhoneTicketOutcome::Ignored;
     if (cashier && !serverCart) {
         const PhoneSendHold hold(self, m_feedback);
         const QString localCartId = m_sale.id().value_or(QString());

@@ -644,6 +644,18 @@ QCoro::Task<bool> OrderProvider::finishPlacedCartOrder(CartOrder order, Json ans
     if (!kiosk && options.closePaymentDialog)
         options.closePaymentDialog();
 
+    if (cardPage && order.placedBefore) {
+        // The back end held this card order before: a page opened for it earlier may have been
+        // paid while the till was stopped.
+        if (co_await cardOrderPaidAtBackEnd(m_orderId)) {
+            if (!self)
+                co_return true;
+            finishCardSalePaidBefore(order.localCartId, m_orderId, m_placedOrderData);
+            co_return true;
+        }
+        if (!self)
+            co_return true;
+    }
     if (cardPage) {
         if (hasNavigator() && m_placementHooks.launchPaymentWebView) {
             QString amount = m_placedOrderData.data ? m_placedOrderData.data->totalWTax : QString();
@@ -816,7 +828,9 @@ std::optional<db::Order> OrderProvider::saleAttempt() const {
     try {
         const std::optional<model::CartHeaderSnapshot> header =
             LocalDatabase::getCartHeaderById(*id);
-        if (!header || header->isPhoneOrder || header->hasQueuedOrder ||
+        // A phone order paid from the till is a sale like any other; one kept to be sent as a
+        // phone order is that order's, settled by its own upload.
+        if (!header || header->hasQueuedOrder ||
             header->status == QLatin1String("phone_order_pending"))
             return std::nullopt;
         const QString linked = header->linkedLocalOrderId.value_or(QString());

@@ -451,6 +451,12 @@ void OrderProvider::loadCartFromSnapshot(const model::CartSnapshotBundle& bundle
         qCInfo(lcCart) << "stored cart names no order category (" << header.orderCategory
                        << "): it keeps" << lowerCaseName(m_orderCategory);
     m_isPhoneOrder = header.isPhoneOrder;
+    // A phone order whose payment went out is paid again only as itself, from Pay Now: the
+    // switch that shows it stays on.
+    if (m_isPhoneOrder && saleAttempt()) {
+        m_showReadyToPaySwitch = true;
+        m_readyToPay = true;
+    }
     const Json voucher = payloadValue("voucher");
     if (voucher.is_object() && !voucher.empty())
         m_appliedVoucher = model::VoucherModel::fromJson(voucher);
