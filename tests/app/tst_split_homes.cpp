@@ -303,23 +303,25 @@ private slots:
         // "Open" goes on with the split where it stood; over a bill smaller than what was taken
         // it says why it cannot.
         tapInWindowOf(open.first());
-        if (smaller) {
-            QTRY_COMPARE(r.shownMessage(), QStringLiteral("Collected $45.00 exceeds current bill "
-                                                          "$30.00. Please review the cart."));
-            QVERIFY(!view::CartHelper::lastSplitScreen() ||
-                    view::CartHelper::lastSplitScreen()->isFinished());
-            QCOMPARE(int(r.backend.requestsTo("/payNow_pos").size()), ordersBefore);
-            return;
-        }
         QPointer<view::SplitBillCheckoutBase> screen = apptest::waitingSplitScreen();
         QVERIFY(screen);
+        if (smaller) {
+            // Over a bill smaller than what was taken the split opens paid in full: its Place
+            // order sends the bill, the rest given back as change.
+            QCOMPARE(screen->state().billTotal(), split::Cents(3000));
+            QVERIFY(screen->state().canPlaceOrder());
+            QCOMPARE(int(r.backend.requestsTo("/payNow_pos").size()), ordersBefore);
+            r.leave(screen,
+                    phoneWidth(row) ? QStringLiteral("app bar back") : QStringLiteral("back arrow"));
+            return;
+        }
         QVERIFY(screen->state().person(firstPayerOf(row))->paid);
         QCOMPARE(screen->state().totalPaid(), split::Cents(4500));
     }
 
-    // Reset with a share taken asks what every other deletion of a split record asks, naming the
-    // money: "No" keeps the cart and the record, "Yes" deletes both. A cart with no share stored
-    // keeps the plain question.
+    // Reset with a share taken is refused, naming the money and the step that finishes the split:
+    // the cart and the record of the money stay. A cart with no share stored keeps the plain
+    // question: "No" keeps the cart, "Yes" clears it.
     void resetNamesTheMoneyTaken_data() {
         testsupport::pairRows({{"home", {"restaurant", "retail"}},
                                {"width", {"desktop", "phone"}},
@@ -375,6 +377,14 @@ private slots:
             return frame;
         };
         QPointer<view::ConfirmDialogFrame> frame = askReset();
+        if (shared) {
+            QVERIFY2(!frame || !frame->isVisible(), "a reset over money taken was asked about");
+            QTRY_COMPARE(r.shownMessage(), split::resetRefusedOverShares(QStringLiteral("$45.00")));
+            QCOMPARE(r.order().onlineCartItems().size(), lines);
+            QCOMPARE(payloadOf(record).value("split_payments", model::Json::array()).size(), 1u);
+            QCOMPARE(int(r.backend.requestsTo("/clearCart").size()), 0);
+            return;
+        }
         QVERIFY(frame);
         QStringList texts;
         for (QLabel* label : frame->findChildren<QLabel*>())
@@ -385,16 +395,8 @@ private slots:
                                               .arg(row["width"], row["share"], row["cart"])
                                               .remove(QLatin1Char('\''))
                                               .replace(QLatin1Char(' '), QLatin1Char('-'))));
-        const QString named =
-            QStringLiteral("This split has already collected $45.00. Delete its record on this "
-                           "device?");
-        if (shared) {
-            QVERIFY2(question.contains(named), qPrintable(question));
-            QVERIFY(question.contains(split::kSplitRecordTitle));
-        } else {
-            QVERIFY2(!question.contains(QStringLiteral("already collected")), qPrintable(question));
-            QVERIFY(question.contains(view::CartHelper::kResetQuestion));
-        }
+        QVERIFY2(!question.contains(QStringLiteral("already collected")), qPrintable(question));
+        QVERIFY(question.contains(view::CartHelper::kResetQuestion));
         // "No": nothing goes.
         QList<QPushButton*> no = shownButtons(frame, QStringLiteral("No"));
         QCOMPARE(no.size(), 1);
