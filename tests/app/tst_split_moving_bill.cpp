@@ -394,8 +394,8 @@ private slots:
             return (*backEnd)(request);
         });
         r.backend.setReply("POST", "/clearCart", FakeReply::envelope(1, QStringLiteral("ok")));
-        r.backend.setReply("POST", "/removeCartItem",
-                           FakeReply::envelope(1, QStringLiteral("Deleted")));
+        for (const char* path : {"/removeCartItem", "/removeCartItem_cahier_for_waiterorder"})
+            r.backend.setReply("POST", path, FakeReply::envelope(1, QStringLiteral("Deleted")));
         QVERIFY(takeOverTable3(r));
         movingbill::showCart(r, row);
         QPushButton* split = nullptr;
@@ -424,10 +424,13 @@ private slots:
             SplitRoot::settle();
             QVERIFY2(r.shownMessage().contains(QLatin1String("Press Open")),
                      qPrintable(r.shownMessage()));
-            QCOMPARE(int(r.backend.requestsTo("/removeCartItem").size()), 1);
+            QCOMPARE(int(r.backend.requestsTo("/removeCartItem").size()) +
+                         int(r.backend.requestsTo("/removeCartItem_cahier_for_waiterorder").size()),
+                     1);
         } else {
-            QPushButton* reset = movingbill::shownButton(r.root->window(), QStringLiteral("resetButton"));
-            QVERIFY(reset);
+            QPushButton* reset = nullptr;
+            QTRY_VERIFY((reset = movingbill::shownButton(r.root->window(),
+                                                         QStringLiteral("resetButton"))));
             movingbill::tapInWindowOf(reset);
             SplitRoot::settle();
             QTest::qWait(100);

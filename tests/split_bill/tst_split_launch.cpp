@@ -525,7 +525,7 @@ private slots:
         QTest::addColumn<bool>("linesOnScreen");
         QTest::newRow("launch, empty cart on screen") << "launch" << false;
         QTest::newRow("launch, lines on screen") << "launch" << true;
-        QTest::newRow("before placing") << "place" << true;
+        QTest::newRow("before the last share") << "place" << true;
     }
     void unansweredTableReload() {
         QFETCH(QString, step);
@@ -551,7 +551,9 @@ private slots:
             splittest::ScriptedDialog dialog;
             splittest::SplitRun run(f, *launch, dialog);
             testsupport::await(run.s.payPerson(2));
-            QVERIFY(run.s.isFullyPaid());
+            // Nothing is charged against a bill that did not answer.
+            QVERIFY(!run.s.isFullyPaid());
+            QCOMPARE(run.s.splitPayments().size(), 1);
             QVERIFY(!run.s.isFinalizing());
             QCOMPARE(f.sent("/payNow"), 0);
         }

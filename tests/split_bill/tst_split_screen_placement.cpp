@@ -82,8 +82,10 @@ private slots:
         QTest::addColumn<int>("ordersAfterPlaceOrder");
         // A table's bill that moved between the shares is placed as it stands
         // (TstSplitLaunch::tableTotalMovedChargesWhatIsLeft).
-        QTest::newRow("500, then Place order") << "500" << QString() << 1;
-        QTest::newRow("400 with code 1, then Place order") << "400" << QString() << 1;
+        const QString again =
+            QStringLiteral("The order was not placed. Press Place order to send it again.");
+        QTest::newRow("500, then Place order") << "500" << again << 1;
+        QTest::newRow("400 with code 1, then Place order") << "400" << again << 1;
     }
     void placedFromTheScreen() {
         QFETCH(QString, situation);
