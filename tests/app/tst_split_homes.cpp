@@ -6,6 +6,7 @@
 #include "app/checkout_wiring.h"
 #include "app/drawer_pages_wiring.h"
 #include "providers/split_bill/stored_split.h"
+#include "phone_till.h"
 #include "split_root.h"
 #include "table_bill.h"
 #include "test_paths.h"
@@ -115,9 +116,8 @@ QPushButton* homeSplitButton(SplitRoot& r) {
 // or the till is killed and the split continued from the Offline Orders list and then left.
 //
 // On a table's bill "over a smaller bill" is the table's bill gone down to 30.00 on the back end
-// by the time it is continued: the split cannot go on (more was taken than the bill now is), and
-// the bill stays on the home of a till that has just started, with the record of 45.00 only in
-// the database.
+// by the time it is continued: the split opens paid in full (more was taken than the bill now
+// is), and once left the bill stays on the home with the record of 45.00.
 // The cart of `loaded` on the home, shown as `shown` asks, and the split screen opened from the
 // home's "Split Payment"; null when a step failed.
 QPointer<view::SplitBillCheckoutBase> openSplitFromHome(SplitRoot& r, const PairCase& loaded,
@@ -179,19 +179,10 @@ void takeFirstShare(SplitRoot& r, const PairCase& row) {
                 listed = h;
         QVERIFY(listed);
         const view::DrawerPagesDeps pages = app::drawerPagesDeps(*r.root);
+        // Over a smaller bill the split opens all the same, paid in full.
         if (row.is("then", "restart, Offline Orders Continue over a smaller bill")) {
             r.backend.setReply("POST", "/loadCart_cashier", table3Bill(1));
             r.backend.setReply("POST", "/loadCart", table3Bill(1));
-            auto continued = apptest::start(pages.continueSplit(r.root->window(), *listed));
-            QTRY_VERIFY(continued->done);
-            SplitRoot::settle();
-            QVERIFY(!view::CartHelper::lastSplitScreen() ||
-                    view::CartHelper::lastSplitScreen()->isFinished());
-            QCOMPARE(r.order().onlineCartItems().size(), 1);
-            QVERIFY2(!r.order().isSplitInProgress(), "not the state this row is for");
-            showCartOf(r, row);
-            enterModeOfRow(r, row);
-            return;
         }
         auto continued = apptest::start(pages.continueSplit(r.root->window(), *listed));
         QPointer<view::SplitBillCheckoutBase> again = apptest::waitingSplitScreen();
@@ -200,8 +191,12 @@ void takeFirstShare(SplitRoot& r, const PairCase& row) {
         const qint64 payer = firstPayerOf(row);
         QVERIFY(again->state().person(payer)->paid);
         QVERIFY(!again->state().person(payer == 1 ? 2 : 1)->paid);
-        r.leave(again,
-                phoneWidth(row) ? QStringLiteral("app bar back") : QStringLiteral("back arrow"));
+        if (auto* close = again->findChild<QPushButton*>(QStringLiteral("closeButton"));
+            close && close->isVisible())
+            close->click(); // paid in full: its Close
+        else
+            r.leave(again, phoneWidth(row) ? QStringLiteral("app bar back")
+                                           : QStringLiteral("back arrow"));
         QTRY_VERIFY(!again || again->isFinished());
         QTRY_VERIFY(continued->done);
         showCartOf(r, row);
@@ -376,15 +371,25 @@ private slots:
             SplitRoot::settle();
             return frame;
         };
-        QPointer<view::ConfirmDialogFrame> frame = askReset();
         if (shared) {
-            QVERIFY2(!frame || !frame->isVisible(), "a reset over money taken was asked about");
-            QTRY_COMPARE(r.shownMessage(), split::resetRefusedOverShares(QStringLiteral("$45.00")));
+            QList<QPushButton*> resets;
+            for (QPushButton* b : window->findChildren<QPushButton*>(QStringLiteral("resetButton")))
+                if (b->isVisible())
+                    resets << b;
+            QCOMPARE(resets.size(), 1);
+            const phonetest::ToldTexts told;
+            tapInWindowOf(resets.first());
+            QTRY_VERIFY2(told.saw(split::resetRefusedOverShares(QStringLiteral("$45.00"))),
+                         qPrintable(told.texts.join(QLatin1Char('|'))));
+            SplitRoot::settle();
+            auto* asked = window->findChild<view::ConfirmDialogFrame*>();
+            QVERIFY2(!asked || !asked->isVisible(), "a reset over money taken was asked about");
             QCOMPARE(r.order().onlineCartItems().size(), lines);
             QCOMPARE(payloadOf(record).value("split_payments", model::Json::array()).size(), 1u);
             QCOMPARE(int(r.backend.requestsTo("/clearCart").size()), 0);
             return;
         }
+        QPointer<view::ConfirmDialogFrame> frame = askReset();
         QVERIFY(frame);
         QStringList texts;
         for (QLabel* label : frame->findChildren<QLabel*>())
