@@ -5,8 +5,8 @@
 #include "all_pairs.h"
 #include "app/checkout_wiring.h"
 #include "app/drawer_pages_wiring.h"
-#include "providers/split_bill/stored_split.h"
 #include "phone_till.h"
+#include "providers/split_bill/stored_split.h"
 #include "split_root.h"
 #include "table_bill.h"
 #include "test_paths.h"
@@ -31,18 +31,6 @@ using namespace splitapp;
 using testsupport::PairCase;
 
 namespace {
-
-void tapInWindowOf(QWidget* target) {
-    // A button below the fold of a narrow panel is pressed as the cashier does after scrolling.
-    if (auto* button = qobject_cast<QAbstractButton*>(target);
-        button && target->visibleRegion().isEmpty()) {
-        button->click();
-        return;
-    }
-    QWidget* window = target->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                      target->mapTo(window, target->rect().center()));
-}
 
 // The buttons of the window a cashier can see now, by their text.
 QList<QPushButton*> shownButtons(QWidget* window, const QString& text) {
@@ -97,7 +85,7 @@ void showCartOf(SplitRoot& r, const PairCase& row) {
     if (phoneWidth(row)) {
         view::BottomNavBarMobile* bar = nullptr;
         QTRY_VERIFY((bar = window->findChild<view::BottomNavBarMobile*>()) != nullptr);
-        tapInWindowOf(bar->cartTab());
+        apptest::tapInWindowOf(bar->cartTab());
         SplitRoot::settle();
     }
 }
@@ -129,7 +117,7 @@ QPointer<view::SplitBillCheckoutBase> openSplitFromHome(SplitRoot& r, const Pair
     QPushButton* split = nullptr;
     if (!QTest::qWaitFor([&] { return (split = homeSplitButton(r)) != nullptr; }, 5000))
         return nullptr;
-    tapInWindowOf(split);
+    apptest::tapInWindowOf(split);
     return apptest::waitingSplitScreen();
 }
 
@@ -297,7 +285,7 @@ private slots:
 
         // "Open" goes on with the split where it stood; over a bill smaller than what was taken
         // it says why it cannot.
-        tapInWindowOf(open.first());
+        apptest::tapInWindowOf(open.first());
         QPointer<view::SplitBillCheckoutBase> screen = apptest::waitingSplitScreen();
         QVERIFY(screen);
         if (smaller) {
@@ -306,8 +294,8 @@ private slots:
             QCOMPARE(screen->state().billTotal(), split::Cents(3000));
             QVERIFY(screen->state().canPlaceOrder());
             QCOMPARE(int(r.backend.requestsTo("/payNow_pos").size()), ordersBefore);
-            r.leave(screen,
-                    phoneWidth(row) ? QStringLiteral("app bar back") : QStringLiteral("back arrow"));
+            r.leave(screen, phoneWidth(row) ? QStringLiteral("app bar back")
+                                            : QStringLiteral("back arrow"));
             return;
         }
         QVERIFY(screen->state().person(firstPayerOf(row))->paid);
@@ -360,7 +348,7 @@ private slots:
                     resets << b;
             if (resets.size() != 1)
                 return nullptr;
-            tapInWindowOf(resets.first());
+            apptest::tapInWindowOf(resets.first());
             view::ConfirmDialogFrame* frame = nullptr;
             (void)QTest::qWaitFor(
                 [&] {
@@ -378,7 +366,7 @@ private slots:
                     resets << b;
             QCOMPARE(resets.size(), 1);
             const phonetest::ToldTexts told;
-            tapInWindowOf(resets.first());
+            apptest::tapInWindowOf(resets.first());
             QTRY_VERIFY2(told.saw(split::resetRefusedOverShares(QStringLiteral("$45.00"))),
                          qPrintable(told.texts.join(QLatin1Char('|'))));
             SplitRoot::settle();
@@ -405,7 +393,7 @@ private slots:
         // "No": nothing goes.
         QList<QPushButton*> no = shownButtons(frame, QStringLiteral("No"));
         QCOMPARE(no.size(), 1);
-        tapInWindowOf(no.first());
+        apptest::tapInWindowOf(no.first());
         QTRY_VERIFY(!frame || !frame->isVisible());
         SplitRoot::settle();
         QCOMPARE(r.order().onlineCartItems().size(), lines);
@@ -423,7 +411,7 @@ private slots:
         QVERIFY(frame);
         QList<QPushButton*> yes = shownButtons(frame, QStringLiteral("Yes"));
         QCOMPARE(yes.size(), 1);
-        tapInWindowOf(yes.first());
+        apptest::tapInWindowOf(yes.first());
         QTRY_VERIFY(r.order().onlineCartItems().isEmpty());
         QTRY_VERIFY(!LocalDatabase::getCartHeaderById(record));
         QCOMPARE(int(r.backend.requestsTo("/clearCart").size()), table ? 1 : 0);

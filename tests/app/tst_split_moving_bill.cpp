@@ -30,10 +30,10 @@ namespace movingbill {
 // made from it, and what the till here sent.
 struct TableBackEnd {
     int lines = 3;
-    bool gone = false;       // paid on another till, or made into an order from here
-    int madeHere = 0;        // orders made from the payments sent by this till
-    model::Json madeDetail;  // the payments of the order made from here
-    QString answer;          // how the first placement from here is answered
+    bool gone = false;      // paid on another till, or made into an order from here
+    int madeHere = 0;       // orders made from the payments sent by this till
+    model::Json madeDetail; // the payments of the order made from here
+    QString answer;         // how the first placement from here is answered
     int placements = 0;
     bool ownCart = false;
 
@@ -97,17 +97,6 @@ bool phone(const PairCase& row) {
     return row.is("width", "phone");
 }
 
-void tapInWindowOf(QWidget* target) {
-    if (auto* button = qobject_cast<QAbstractButton*>(target);
-        button && target->visibleRegion().isEmpty()) {
-        button->click();
-        return;
-    }
-    QWidget* window = target->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                      target->mapTo(window, target->rect().center()));
-}
-
 QPushButton* shownButton(QWidget* in, const QString& name) {
     for (QPushButton* b : in->findChildren<QPushButton*>(name))
         if (b->isVisible())
@@ -119,7 +108,7 @@ void showCart(SplitRoot& r, const PairCase& row) {
     if (!phone(row))
         return;
     if (auto* bar = r.root->window()->findChild<view::BottomNavBarMobile*>()) {
-        tapInWindowOf(bar->cartTab());
+        apptest::tapInWindowOf(bar->cartTab());
         SplitRoot::settle();
     }
 }
@@ -168,11 +157,28 @@ std::optional<Cents> payShare(SplitRoot& r, view::SplitBillCheckoutBase* s, qint
         r.windows.last()->reach(r.base() + QStringLiteral("/pos/api/windverify_cart?token=T"));
     }
     (void)QTest::qWaitFor(
-        [&] { return !shownSplit() || (!shownSplit()->state().isProcessingPayment() &&
-                                       !shownSplit()->state().isFinalizing()); },
+        [&] {
+            return !shownSplit() || (!shownSplit()->state().isProcessingPayment() &&
+                                     !shownSplit()->state().isFinalizing());
+        },
         8000);
     SplitRoot::settle();
     return due;
+}
+
+// The home's "Split Payment" tapped with the cart on screen; the split screen it opened.
+QPointer<view::SplitBillCheckoutBase> openSplitFromHome(SplitRoot& r, const PairCase& row) {
+    showCart(r, row);
+    QPushButton* split = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+                return (split = shownButton(r.root->window(),
+                                            QStringLiteral("splitPaymentButton"))) != nullptr;
+            },
+            5000))
+        return nullptr;
+    apptest::tapInWindowOf(split);
+    return apptest::waitingSplitScreen();
 }
 
 // A row ends with no split screen of its till left open: the next row's launch starts free.
@@ -227,19 +233,14 @@ private slots:
         const bool table = row.is("cart", "a table's bill");
         backEnd->ownCart = !table;
         backEnd->answer = row["answer"];
-        r.backend.setAnswerer([backEnd](const testsupport::RecordedRequest& request) {
-            return (*backEnd)(request);
-        });
+        r.backend.setAnswerer(
+            [backEnd](const testsupport::RecordedRequest& request) { return (*backEnd)(request); });
         if (table) {
             QVERIFY(takeOverTable3(r));
         } else {
             r.loadOwnCart();
         }
-        movingbill::showCart(r, row);
-        QPushButton* split = nullptr;
-        QTRY_VERIFY((split = movingbill::shownButton(r.root->window(), QStringLiteral("splitPaymentButton"))));
-        movingbill::tapInWindowOf(split);
-        QPointer<view::SplitBillCheckoutBase> s = apptest::waitingSplitScreen();
+        QPointer<view::SplitBillCheckoutBase> s = movingbill::openSplitFromHome(r, row);
         QVERIFY(s);
         s->findChild<QPushButton*>(QStringLiteral("peoplePlus"))->click();
         SplitRoot::settle();
@@ -262,8 +263,8 @@ private slots:
             backEnd->lines = 4;
         else if (row.is("between", "paid on another till"))
             backEnd->gone = true;
-        const Cents billNow = row.is("between", "paid on another till") ? 0
-                              : Cents(3000) * backEnd->lines;
+        const Cents billNow =
+            row.is("between", "paid on another till") ? 0 : Cents(3000) * backEnd->lines;
 
         // The cashier pays what the screen offers, in turn; each due is what is left at most.
         for (const qint64 person : {qint64(2), qint64(3), qint64(0)}) {
@@ -303,10 +304,11 @@ private slots:
 
         // The row's next step, then what the till says, until the sale is finished.
         if (row.is("next", "the screen left then Open") && s && !s->isFinished()) {
-            r.leave(s, movingbill::phone(row) ? QStringLiteral("app bar back") : QStringLiteral("back arrow"));
+            r.leave(s, movingbill::phone(row) ? QStringLiteral("app bar back")
+                                              : QStringLiteral("back arrow"));
             movingbill::showCart(r, row);
             if (QPushButton* open = movingbill::homeOpen(r)) {
-                movingbill::tapInWindowOf(open);
+                apptest::tapInWindowOf(open);
                 s = apptest::waitingSplitScreen();
             }
         } else if (row.is("next", "a restart then Continue")) {
@@ -325,7 +327,8 @@ private slots:
             }
         }
         for (int step = 0; step < 6 && s && !s->isFinished(); ++step) {
-            if (QPushButton* place = movingbill::shownButton(s, QStringLiteral("placeOrderButton"))) {
+            if (QPushButton* place =
+                    movingbill::shownButton(s, QStringLiteral("placeOrderButton"))) {
                 place->click();
             } else if (auto* pay = s->findChild<QPushButton*>(QStringLiteral("payBalanceButton"));
                        pay && pay->isVisible() && pay->isEnabled()) {
@@ -335,9 +338,8 @@ private slots:
             } else {
                 break;
             }
-            (void)QTest::qWaitFor([&] { return !s || s->isFinished() ||
-                                               !s->state().isFinalizing(); },
-                                  8000);
+            (void)QTest::qWaitFor(
+                [&] { return !s || s->isFinished() || !s->state().isFinalizing(); }, 8000);
             SplitRoot::settle();
         }
 
@@ -346,9 +348,7 @@ private slots:
             // here, and the record of the share taken stays, naming the money to give back.
             QCOMPARE(taken, Cents(3000));
             QCOMPARE(backEnd->madeHere, 0);
-            QCOMPARE(payloadOf(kTableSession)
-                         .value("split_payments", model::Json::array())
-                         .size(),
+            QCOMPARE(payloadOf(kTableSession).value("split_payments", model::Json::array()).size(),
                      1u);
             if (s && !s->isFinished())
                 QVERIFY2(movingbill::bannerText(s, "errorBanner")
@@ -365,8 +365,8 @@ private slots:
         const Cents change = taken - billNow;
         QVERIFY2(change >= 0, "less taken than the bill");
         if (change > 0)
-            QVERIFY2(r.shownMessage().contains(QStringLiteral("Give back $%1 as change")
-                                                   .arg(split::centsText(change))),
+            QVERIFY2(r.shownMessage().contains(
+                         QStringLiteral("Give back $%1 as change").arg(split::centsText(change))),
                      qPrintable(r.shownMessage()));
         // The sale is off the screen and no split is left listed; the sign-out is free.
         QTRY_VERIFY(r.order().onlineCartItems().isEmpty());
@@ -390,24 +390,20 @@ private slots:
         const auto leaveAtTheEnd = qScopeGuard([&r] { movingbill::leaveSplit(r); });
         auto backEnd = std::make_shared<movingbill::TableBackEnd>();
         backEnd->answer = QStringLiteral("placed");
-        r.backend.setAnswerer([backEnd](const testsupport::RecordedRequest& request) {
-            return (*backEnd)(request);
-        });
+        r.backend.setAnswerer(
+            [backEnd](const testsupport::RecordedRequest& request) { return (*backEnd)(request); });
         r.backend.setReply("POST", "/clearCart", FakeReply::envelope(1, QStringLiteral("ok")));
         for (const char* path : {"/removeCartItem", "/removeCartItem_cahier_for_waiterorder"})
             r.backend.setReply("POST", path, FakeReply::envelope(1, QStringLiteral("Deleted")));
         QVERIFY(takeOverTable3(r));
-        movingbill::showCart(r, row);
-        QPushButton* split = nullptr;
-        QTRY_VERIFY((split = movingbill::shownButton(r.root->window(), QStringLiteral("splitPaymentButton"))));
-        movingbill::tapInWindowOf(split);
-        QPointer<view::SplitBillCheckoutBase> s = apptest::waitingSplitScreen();
+        QPointer<view::SplitBillCheckoutBase> s = movingbill::openSplitFromHome(r, row);
         QVERIFY(s);
         // Two people: 45.00 taken, more than one line's 30.00 leaves.
         QVERIFY(movingbill::payShare(r, s, 1, row.is("share", "card")));
         QTRY_COMPARE(payloadOf(kTableSession).value("split_payments", model::Json::array()).size(),
                      1u);
-        r.leave(s, movingbill::phone(row) ? QStringLiteral("app bar back") : QStringLiteral("back arrow"));
+        r.leave(s, movingbill::phone(row) ? QStringLiteral("app bar back")
+                                          : QStringLiteral("back arrow"));
         QTRY_VERIFY(!s || s->isFinished());
         movingbill::showCart(r, row);
         QTRY_COMPARE(r.order().onlineCartItems().size(), 3);
@@ -429,9 +425,9 @@ private slots:
                      1);
         } else {
             QPushButton* reset = nullptr;
-            QTRY_VERIFY((reset = movingbill::shownButton(r.root->window(),
-                                                         QStringLiteral("resetButton"))));
-            movingbill::tapInWindowOf(reset);
+            QTRY_VERIFY(
+                (reset = movingbill::shownButton(r.root->window(), QStringLiteral("resetButton"))));
+            apptest::tapInWindowOf(reset);
             SplitRoot::settle();
             QTest::qWait(100);
             SplitRoot::settle();
@@ -451,7 +447,7 @@ private slots:
         // Open finishes it: the order for the bill with every share.
         QPushButton* open = movingbill::homeOpen(r);
         QVERIFY(open);
-        movingbill::tapInWindowOf(open);
+        apptest::tapInWindowOf(open);
         s = apptest::waitingSplitScreen();
         QVERIFY(s);
         QVERIFY(movingbill::payShare(r, s, 2, false));

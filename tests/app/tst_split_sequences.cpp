@@ -678,8 +678,7 @@ private:
         const Cents left = std::max<Cents>(0, m_bill - storedBefore);
         if (due > left + 1)
             return QStringLiteral("%1 charged %2 with %3 left of a bill of %4")
-                .arg(who, split::centsText(due), split::centsText(left),
-                     split::centsText(m_bill));
+                .arg(who, split::centsText(due), split::centsText(left), split::centsText(m_bill));
         return QString();
     }
 

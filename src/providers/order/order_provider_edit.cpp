@@ -77,8 +77,9 @@ bool OrderProvider::refuseBelowSplitCollected(const QString& rowId, qint64 units
     const auto collected = split::storedSplitCollectedAmount(*this);
     if (!collected || collected->cents <= 0)
         return false;
-    const auto line = std::find_if(m_onlineCartItems.begin(), m_onlineCartItems.end(),
-                                   [&](const model::OnlineCartItem& l) { return l.rowId == rowId; });
+    const auto line =
+        std::find_if(m_onlineCartItems.begin(), m_onlineCartItems.end(),
+                     [&](const model::OnlineCartItem& l) { return l.rowId == rowId; });
     if (line == m_onlineCartItems.end())
         return false;
     const qint64 units = line->qty > 0 ? std::min(unitsRemoved, line->qty) : 1;

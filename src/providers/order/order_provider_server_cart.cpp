@@ -383,7 +383,7 @@ QCoro::Task<void> OrderProvider::loadActiveTableCart(LoadCartOptions o) {
 }
 
 QCoro::Task<std::optional<double>> OrderProvider::readTableBillForSplit(QString sessionId,
-                                                                       QString tableNo) {
+                                                                        QString tableNo) {
     const QPointer<OrderProvider> self(this);
     // A bill found gone earlier took the table off the main cart: the session still names it.
     QString serverCartId =

@@ -238,8 +238,8 @@ QCoro::Task<bool> OrderProvider::placeOrder(QString tableNo, PlaceOrderOptions o
     // A refusal that gives no reason still says what happened and what to do.
     const bool refused = readable && reply.status == 200;
     ui.showMsg(refused && !reply.msg.trimmed().isEmpty() ? reply.msg
-               : refused                                  ? kServerOrderRefusedBlank
-                                                          : kServerOrderFailed);
+               : refused                                 ? kServerOrderRefusedBlank
+                                                         : kServerOrderFailed);
     if (answerLost(reply) || (reply.hasAnswer() && !readable)) {
         // The back end may have turned the cart into an order before the answer was lost or
         // came garbled; the next attempt starts from the cart as it now stands there.

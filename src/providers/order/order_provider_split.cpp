@@ -213,7 +213,8 @@ bool split::wholeBillRefused(const OrderProvider& order) {
     return order.isSplitInProgress() || storedSplitCollected(order).has_value();
 }
 
-std::optional<split::StoredCollected> split::storedSplitCollectedAmount(const OrderProvider& order) {
+std::optional<split::StoredCollected>
+split::storedSplitCollectedAmount(const OrderProvider& order) {
     QStringList sessions;
     if (const QString local = order.currentLocalCartId().value_or(QString()); !local.isEmpty())
         sessions << local;

@@ -671,6 +671,21 @@ QCoro::Task<SplitBillCheckoutStateMixin::BillNow> SplitBillCheckoutStateMixin::r
     co_return isFullyPaid() ? BillNow::Covered : BillNow::Chargeable;
 }
 
+QCoro::Task<bool> SplitBillCheckoutStateMixin::mayChargeShare() {
+    QPointer<SplitBillCheckoutStateMixin> self(this);
+    const BillNow bill = co_await readBillBeforeShare();
+    if (!self)
+        co_return false;
+    if (bill == BillNow::Covered) {
+        // What was taken already covers the bill: it is placed, the rest given back as change.
+        endPayment();
+        if (m_shown)
+            co_await finalizeOrder();
+        co_return false;
+    }
+    co_return bill == BillNow::Chargeable;
+}
+
 QCoro::Task<void> SplitBillCheckoutStateMixin::payPerson(qint64 personId) {
     const SplitBillPerson* p = person(personId);
     if (!p || !canPay(*p))
@@ -685,19 +700,10 @@ QCoro::Task<void> SplitBillCheckoutStateMixin::payPerson(qint64 personId) {
     });
     // A table's bill may have moved on another till since the screen opened: no share is
     // charged above what is left of it as it stands now.
-    const BillNow bill = co_await readBillBeforeShare();
-    if (!self)
+    if (!co_await mayChargeShare() || !self)
         co_return;
-    if (bill == BillNow::Covered) {
-        // What was taken already covers the bill: it is placed, the rest given back as change.
-        settle.dismiss();
-        endPayment();
-        if (m_shown)
-            co_await finalizeOrder();
-        co_return;
-    }
     p = person(personId);
-    if (bill == BillNow::Refused || !p || p->paid)
+    if (!p || p->paid)
         co_return;
     const Cents due = std::min(getDueAmount(*p), remaining());
     if (due <= 1 || (m_splitMode == kModeAmount && amountAssignmentMismatch()))
@@ -783,17 +789,7 @@ QCoro::Task<void> SplitBillCheckoutStateMixin::collectRemainingBalance() {
         if (self)
             self->endPayment();
     });
-    const BillNow bill = co_await readBillBeforeShare();
-    if (!self)
-        co_return;
-    if (bill == BillNow::Covered) {
-        settle.dismiss();
-        endPayment();
-        if (m_shown)
-            co_await finalizeOrder();
-        co_return;
-    }
-    if (bill == BillNow::Refused || remaining() <= 1)
+    if (!co_await mayChargeShare() || !self || remaining() <= 1)
         co_return;
     const ShareAsk ask = askFor(remaining(), QStringLiteral("Balance"));
     const auto paid = co_await m_dialog->payShare(ask);

@@ -247,6 +247,9 @@ private:
     enum class BillNow { Chargeable, Refused, Covered };
     // A table's bill as the back end holds it now, taken as the split's bill.
     QCoro::Task<BillNow> readBillBeforeShare();
+    // The bill read again before a share: true when the share may be charged; a bill already
+    // covered by what was taken is placed instead.
+    QCoro::Task<bool> mayChargeShare();
     void takeBillTotal(Cents total);
     bool isTableBill() const;
     // The step that finishes the split as it stands.
