@@ -125,6 +125,8 @@ struct SplitRoot {
     QList<QPointer<ShareCardWindow>> windows;
     std::shared_ptr<apptest::Watched> launch;
     int width = 1280;
+    // The due the last share dialog asked for: what the till charges, read as it opened.
+    split::Cents lastDue = 0;
 
     // Signed in: the home the root chooses (restaurant or retail) instead of a page of the test.
     struct Home {
@@ -263,6 +265,7 @@ struct SplitRoot {
         view::SplitPaymentDialog* dialog = nullptr;
         if (!QTest::qWaitFor([&] { return (dialog = shareDialog()) != nullptr; }, 3000))
             return nullptr;
+        lastDue = dialog->due();
         for (QPushButton* tile : dialog->methodTiles())
             if (tile->property("paymentCode").toString() == code)
                 tile->click();

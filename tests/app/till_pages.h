@@ -14,6 +14,7 @@
 #include "view/table/active_orders_page.h"
 #include "view/table/table_grid_view.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QPushButton>
@@ -93,6 +94,19 @@ inline void tapOfflineSwitch(app::MyApp& root, bool on) {
     while (root.navigator().depth() > 1)
         root.navigator().pop();
     settlePages();
+}
+
+// A tap on the widget where the cashier sees it; a button below the fold of a narrow panel is
+// pressed as the cashier does after scrolling.
+inline void tapInWindowOf(QWidget* target) {
+    if (auto* button = qobject_cast<QAbstractButton*>(target);
+        button && target->visibleRegion().isEmpty()) {
+        button->click();
+        return;
+    }
+    QWidget* window = target->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      target->mapTo(window, target->rect().center()));
 }
 
 // The split screen opened last, once it waits for the cashier; null when none came up.

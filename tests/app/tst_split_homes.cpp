@@ -5,6 +5,7 @@
 #include "all_pairs.h"
 #include "app/checkout_wiring.h"
 #include "app/drawer_pages_wiring.h"
+#include "phone_till.h"
 #include "providers/split_bill/stored_split.h"
 #include "split_root.h"
 #include "table_bill.h"
@@ -30,18 +31,6 @@ using namespace splitapp;
 using testsupport::PairCase;
 
 namespace {
-
-void tapInWindowOf(QWidget* target) {
-    // A button below the fold of a narrow panel is pressed as the cashier does after scrolling.
-    if (auto* button = qobject_cast<QAbstractButton*>(target);
-        button && target->visibleRegion().isEmpty()) {
-        button->click();
-        return;
-    }
-    QWidget* window = target->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                      target->mapTo(window, target->rect().center()));
-}
 
 // The buttons of the window a cashier can see now, by their text.
 QList<QPushButton*> shownButtons(QWidget* window, const QString& text) {
@@ -96,7 +85,7 @@ void showCartOf(SplitRoot& r, const PairCase& row) {
     if (phoneWidth(row)) {
         view::BottomNavBarMobile* bar = nullptr;
         QTRY_VERIFY((bar = window->findChild<view::BottomNavBarMobile*>()) != nullptr);
-        tapInWindowOf(bar->cartTab());
+        apptest::tapInWindowOf(bar->cartTab());
         SplitRoot::settle();
     }
 }
@@ -115,9 +104,8 @@ QPushButton* homeSplitButton(SplitRoot& r) {
 // or the till is killed and the split continued from the Offline Orders list and then left.
 //
 // On a table's bill "over a smaller bill" is the table's bill gone down to 30.00 on the back end
-// by the time it is continued: the split cannot go on (more was taken than the bill now is), and
-// the bill stays on the home of a till that has just started, with the record of 45.00 only in
-// the database.
+// by the time it is continued: the split opens paid in full (more was taken than the bill now
+// is), and once left the bill stays on the home with the record of 45.00.
 // The cart of `loaded` on the home, shown as `shown` asks, and the split screen opened from the
 // home's "Split Payment"; null when a step failed.
 QPointer<view::SplitBillCheckoutBase> openSplitFromHome(SplitRoot& r, const PairCase& loaded,
@@ -129,7 +117,7 @@ QPointer<view::SplitBillCheckoutBase> openSplitFromHome(SplitRoot& r, const Pair
     QPushButton* split = nullptr;
     if (!QTest::qWaitFor([&] { return (split = homeSplitButton(r)) != nullptr; }, 5000))
         return nullptr;
-    tapInWindowOf(split);
+    apptest::tapInWindowOf(split);
     return apptest::waitingSplitScreen();
 }
 
@@ -179,19 +167,10 @@ void takeFirstShare(SplitRoot& r, const PairCase& row) {
                 listed = h;
         QVERIFY(listed);
         const view::DrawerPagesDeps pages = app::drawerPagesDeps(*r.root);
+        // Over a smaller bill the split opens all the same, paid in full.
         if (row.is("then", "restart, Offline Orders Continue over a smaller bill")) {
             r.backend.setReply("POST", "/loadCart_cashier", table3Bill(1));
             r.backend.setReply("POST", "/loadCart", table3Bill(1));
-            auto continued = apptest::start(pages.continueSplit(r.root->window(), *listed));
-            QTRY_VERIFY(continued->done);
-            SplitRoot::settle();
-            QVERIFY(!view::CartHelper::lastSplitScreen() ||
-                    view::CartHelper::lastSplitScreen()->isFinished());
-            QCOMPARE(r.order().onlineCartItems().size(), 1);
-            QVERIFY2(!r.order().isSplitInProgress(), "not the state this row is for");
-            showCartOf(r, row);
-            enterModeOfRow(r, row);
-            return;
         }
         auto continued = apptest::start(pages.continueSplit(r.root->window(), *listed));
         QPointer<view::SplitBillCheckoutBase> again = apptest::waitingSplitScreen();
@@ -200,8 +179,12 @@ void takeFirstShare(SplitRoot& r, const PairCase& row) {
         const qint64 payer = firstPayerOf(row);
         QVERIFY(again->state().person(payer)->paid);
         QVERIFY(!again->state().person(payer == 1 ? 2 : 1)->paid);
-        r.leave(again,
-                phoneWidth(row) ? QStringLiteral("app bar back") : QStringLiteral("back arrow"));
+        if (auto* close = again->findChild<QPushButton*>(QStringLiteral("closeButton"));
+            close && close->isVisible())
+            close->click(); // paid in full: its Close
+        else
+            r.leave(again, phoneWidth(row) ? QStringLiteral("app bar back")
+                                           : QStringLiteral("back arrow"));
         QTRY_VERIFY(!again || again->isFinished());
         QTRY_VERIFY(continued->done);
         showCartOf(r, row);
@@ -302,24 +285,26 @@ private slots:
 
         // "Open" goes on with the split where it stood; over a bill smaller than what was taken
         // it says why it cannot.
-        tapInWindowOf(open.first());
-        if (smaller) {
-            QTRY_COMPARE(r.shownMessage(), QStringLiteral("Collected $45.00 exceeds current bill "
-                                                          "$30.00. Please review the cart."));
-            QVERIFY(!view::CartHelper::lastSplitScreen() ||
-                    view::CartHelper::lastSplitScreen()->isFinished());
-            QCOMPARE(int(r.backend.requestsTo("/payNow_pos").size()), ordersBefore);
-            return;
-        }
+        apptest::tapInWindowOf(open.first());
         QPointer<view::SplitBillCheckoutBase> screen = apptest::waitingSplitScreen();
         QVERIFY(screen);
+        if (smaller) {
+            // Over a bill smaller than what was taken the split opens paid in full: its Place
+            // order sends the bill, the rest given back as change.
+            QCOMPARE(screen->state().billTotal(), split::Cents(3000));
+            QVERIFY(screen->state().canPlaceOrder());
+            QCOMPARE(int(r.backend.requestsTo("/payNow_pos").size()), ordersBefore);
+            r.leave(screen, phoneWidth(row) ? QStringLiteral("app bar back")
+                                            : QStringLiteral("back arrow"));
+            return;
+        }
         QVERIFY(screen->state().person(firstPayerOf(row))->paid);
         QCOMPARE(screen->state().totalPaid(), split::Cents(4500));
     }
 
-    // Reset with a share taken asks what every other deletion of a split record asks, naming the
-    // money: "No" keeps the cart and the record, "Yes" deletes both. A cart with no share stored
-    // keeps the plain question.
+    // Reset with a share taken is refused, naming the money and the step that finishes the split:
+    // the cart and the record of the money stay. A cart with no share stored keeps the plain
+    // question: "No" keeps the cart, "Yes" clears it.
     void resetNamesTheMoneyTaken_data() {
         testsupport::pairRows({{"home", {"restaurant", "retail"}},
                                {"width", {"desktop", "phone"}},
@@ -363,7 +348,7 @@ private slots:
                     resets << b;
             if (resets.size() != 1)
                 return nullptr;
-            tapInWindowOf(resets.first());
+            apptest::tapInWindowOf(resets.first());
             view::ConfirmDialogFrame* frame = nullptr;
             (void)QTest::qWaitFor(
                 [&] {
@@ -374,6 +359,24 @@ private slots:
             SplitRoot::settle();
             return frame;
         };
+        if (shared) {
+            QList<QPushButton*> resets;
+            for (QPushButton* b : window->findChildren<QPushButton*>(QStringLiteral("resetButton")))
+                if (b->isVisible())
+                    resets << b;
+            QCOMPARE(resets.size(), 1);
+            const phonetest::ToldTexts told;
+            apptest::tapInWindowOf(resets.first());
+            QTRY_VERIFY2(told.saw(split::resetRefusedOverShares(QStringLiteral("$45.00"))),
+                         qPrintable(told.texts.join(QLatin1Char('|'))));
+            SplitRoot::settle();
+            auto* asked = window->findChild<view::ConfirmDialogFrame*>();
+            QVERIFY2(!asked || !asked->isVisible(), "a reset over money taken was asked about");
+            QCOMPARE(r.order().onlineCartItems().size(), lines);
+            QCOMPARE(payloadOf(record).value("split_payments", model::Json::array()).size(), 1u);
+            QCOMPARE(int(r.backend.requestsTo("/clearCart").size()), 0);
+            return;
+        }
         QPointer<view::ConfirmDialogFrame> frame = askReset();
         QVERIFY(frame);
         QStringList texts;
@@ -385,20 +388,12 @@ private slots:
                                               .arg(row["width"], row["share"], row["cart"])
                                               .remove(QLatin1Char('\''))
                                               .replace(QLatin1Char(' '), QLatin1Char('-'))));
-        const QString named =
-            QStringLiteral("This split has already collected $45.00. Delete its record on this "
-                           "device?");
-        if (shared) {
-            QVERIFY2(question.contains(named), qPrintable(question));
-            QVERIFY(question.contains(split::kSplitRecordTitle));
-        } else {
-            QVERIFY2(!question.contains(QStringLiteral("already collected")), qPrintable(question));
-            QVERIFY(question.contains(view::CartHelper::kResetQuestion));
-        }
+        QVERIFY2(!question.contains(QStringLiteral("already collected")), qPrintable(question));
+        QVERIFY(question.contains(view::CartHelper::kResetQuestion));
         // "No": nothing goes.
         QList<QPushButton*> no = shownButtons(frame, QStringLiteral("No"));
         QCOMPARE(no.size(), 1);
-        tapInWindowOf(no.first());
+        apptest::tapInWindowOf(no.first());
         QTRY_VERIFY(!frame || !frame->isVisible());
         SplitRoot::settle();
         QCOMPARE(r.order().onlineCartItems().size(), lines);
@@ -416,7 +411,7 @@ private slots:
         QVERIFY(frame);
         QList<QPushButton*> yes = shownButtons(frame, QStringLiteral("Yes"));
         QCOMPARE(yes.size(), 1);
-        tapInWindowOf(yes.first());
+        apptest::tapInWindowOf(yes.first());
         QTRY_VERIFY(r.order().onlineCartItems().isEmpty());
         QTRY_VERIFY(!LocalDatabase::getCartHeaderById(record));
         QCOMPARE(int(r.backend.requestsTo("/clearCart").size()), table ? 1 : 0);

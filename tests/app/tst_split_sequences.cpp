@@ -281,7 +281,8 @@ private:
                 outcome = placeByHand();
                 break;
             case 11:
-                outcome = tableLoad();
+                // On a table's bill a second till may change the bill instead.
+                outcome = m_table && pick(3) == 0 ? secondTill() : tableLoad();
                 break;
             case 12:
                 outcome = switchLinks();
@@ -430,12 +431,17 @@ private:
         choosePlacement();
         const Cents due = s->state().getDueAmount(*s->state().person(id));
         note(QStringLiteral("card for Person %1 (%2)").arg(id).arg(split::centsText(due)));
+        const Cents before = storedNow();
+        const QString who = QStringLiteral("Person %1").arg(id);
         ShareCardWindow* window = m_r.payByCard(s, id);
         if (!window)
-            return QStringLiteral("no card window for Person %1").arg(id);
+            return m_table ? nothingCharged(who)
+                           : QStringLiteral("no card window for Person %1").arg(id);
+        if (const QString above = charged(who, m_r.lastDue, before); !above.isEmpty())
+            return above;
         m_card = window;
-        m_cardPerson = QStringLiteral("Person %1").arg(id);
-        m_cardDue = due;
+        m_cardPerson = who;
+        m_cardDue = m_r.lastDue;
         return QString();
     }
 
@@ -466,12 +472,17 @@ private:
     QString balanceByCard(view::SplitBillCheckoutBase* s) {
         const Cents due = s->state().remaining();
         note(QStringLiteral("card for the balance (%1)").arg(split::centsText(due)));
+        const Cents before = storedNow();
         ShareCardWindow* window = m_r.payByCard(s, 0);
         if (!window)
-            return QStringLiteral("no card window for the balance");
+            return m_table ? nothingCharged(QStringLiteral("the balance"))
+                           : QStringLiteral("no card window for the balance");
+        if (const QString above = charged(QStringLiteral("the balance"), m_r.lastDue, before);
+            !above.isEmpty())
+            return above;
         m_card = window;
         m_cardPerson = QStringLiteral("Balance");
-        m_cardDue = due;
+        m_cardDue = m_r.lastDue;
         return QString();
     }
 
@@ -609,8 +620,9 @@ private:
                  .arg(*id)
                  .arg(split::centsText(due), placementName(m_placement)));
         if (!m_r.confirmShare(s, *id, QStringLiteral("cash")))
-            return QStringLiteral("cash for Person %1 not taken").arg(*id);
-        m_taken += due;
+            return m_table ? nothingCharged(QStringLiteral("Person %1").arg(*id))
+                           : QStringLiteral("cash for Person %1 not taken").arg(*id);
+        m_taken += m_r.lastDue;
         if (!spinUntil([&] { return m_r.backend.requestsTo("/payNow_pos").size() > before; }))
             return QString(); // nothing went out: a step like any other
         // The cashier taps a line's delete in the cart, where the screen lets a tap through.
@@ -633,6 +645,54 @@ private:
         }
         m_r.backend.setReply("POST", "/payNow_pos", placementReply(m_placement));
         return QString();
+    }
+
+    // A second till removes a line of the table's bill or adds one, between the shares: the
+    // back end answers the bill as it now stands.
+    std::optional<QString> secondTill() {
+        if (m_placed || cardInFlight())
+            return std::nullopt;
+        if (view::SplitBillCheckoutBase* s = screen(); s && s->state().isFinalizing())
+            return std::nullopt;
+        const bool remove = m_lines > 1 && pick(2) == 0;
+        m_lines += remove ? -1 : 1;
+        m_bill = Cents(3000) * m_lines;
+        note(QStringLiteral("a second till %1 a line: the bill is %2")
+                 .arg(remove ? QStringLiteral("removes") : QStringLiteral("adds"),
+                      split::centsText(m_bill)));
+        m_r.backend.setReply("POST", "/loadCart_cashier", table3Bill(m_lines));
+        m_r.backend.setReply("POST", "/loadCart", table3Bill(m_lines));
+        return QString();
+    }
+
+    // The shares stored so far, in cents.
+    Cents storedNow() const {
+        Cents sum = 0;
+        for (const auto& share : storedShares(m_record))
+            sum += share.amount;
+        return sum;
+    }
+
+    // A share charged: never above what was left of the bill as it stood.
+    QString charged(const QString& who, Cents due, Cents storedBefore) {
+        const Cents left = std::max<Cents>(0, m_bill - storedBefore);
+        if (due > left + 1)
+            return QStringLiteral("%1 charged %2 with %3 left of a bill of %4")
+                .arg(who, split::centsText(due), split::centsText(left), split::centsText(m_bill));
+        return QString();
+    }
+
+    // Pay pressed and no dialog came: the till read the bill and charged nothing, saying why,
+    // or placed what was already taken.
+    QString nothingCharged(const QString& who) {
+        settleAfterShare();
+        view::SplitBillCheckoutBase* s = screen();
+        if (m_placed || !s || s->state().isFullyPaid() ||
+            (s->state().paymentError() && !s->state().paymentError()->isEmpty())) {
+            note(QStringLiteral("  (nothing charged for %1)").arg(who));
+            return QString();
+        }
+        return QStringLiteral("%1 was neither charged nor refused with a reason").arg(who);
     }
 
     // A table-list load: the drawer's Table orders opened and left, or the status bar's Refresh.
@@ -744,8 +804,12 @@ private:
         const QString who =
             person ? QStringLiteral("Person %1").arg(person) : QStringLiteral("the balance");
         note(QStringLiteral("cash for %1 (%2)").arg(who, split::centsText(due)));
+        const Cents before = storedNow();
         if (!m_r.payByCash(s, person))
-            return QStringLiteral("cash for %1 not taken").arg(who);
+            return m_table ? nothingCharged(who) : QStringLiteral("cash for %1 not taken").arg(who);
+        due = m_r.lastDue;
+        if (const QString above = charged(who, due, before); !above.isEmpty())
+            return above;
         m_taken += due;
         settleAfterShare();
         return QString();
@@ -919,7 +983,7 @@ private:
             const model::Json detail = model::Json::parse(
                 sent[i].queryValue(QStringLiteral("payment_detail")).toStdString(), nullptr, false);
             const Cents detailSum = centsOf(detail);
-            if (detailSum != kBill)
+            if (detailSum != m_bill)
                 return QStringLiteral("the order was placed with payments of %1, not the bill")
                     .arg(split::centsText(detailSum));
             if (i < m_answers.size() && mayHoldOrder(m_answers[i]))
@@ -932,8 +996,9 @@ private:
             return QStringLiteral("the sale was placed as %1 orders").arg(orders.size());
         Cents accounted = storedSum;
         if (!sent.isEmpty() || !kept.isEmpty()) {
-            accounted = kBill;
-        } else if (storedSum > kBill) {
+            accounted = m_bill;
+        } else if (storedSum > m_bill && m_bill == kBill) {
+            // Only a bill that fell on another till after the shares is below them.
             return QStringLiteral("the shares stored come to %1, more than the bill")
                 .arg(split::centsText(storedSum));
         }
@@ -1004,16 +1069,19 @@ private:
             if (pay && pay->isEnabled())
                 payOffered << QStringLiteral("Person %1").arg(p.id);
         }
-        if ((balanceTaken || storedSum >= kBill) && (balanceOffered || !payOffered.isEmpty()))
+        // The screen judges by the bill as it last read it: a second till's change is read when
+        // the next share is asked for.
+        const Cents bill = s->state().billTotal();
+        if ((balanceTaken || storedSum >= bill) && (balanceOffered || !payOffered.isEmpty()))
             return QStringLiteral("with %1 of %2 stored%3, the open screen still offers %4")
-                .arg(split::centsText(storedSum), split::centsText(kBill),
+                .arg(split::centsText(storedSum), split::centsText(bill),
                      balanceTaken ? QStringLiteral(" (the Balance among it)") : QString(),
                      balanceOffered ? QStringLiteral("Pay balance")
                                     : payOffered.join(QStringLiteral(", ")));
-        if (balanceOffered && s->state().remaining() != kBill - storedSum)
+        if (balanceOffered && s->state().remaining() != bill - storedSum)
             return QStringLiteral("the open screen offers a balance of %1 with %2 of %3 stored")
                 .arg(split::centsText(s->state().remaining()), split::centsText(storedSum),
-                     split::centsText(kBill));
+                     split::centsText(bill));
         const model::Json payload = payloadOf(m_record);
         const auto noted = payload.is_object() ? payload.find("split_pending_card") : payload.end();
         if (noted != payload.end() && noted->is_object()) {
@@ -1039,6 +1107,9 @@ private:
     QString m_cardPerson;
     Cents m_cardDue = 0;
     Cents m_taken = 0;
+    // Table 3's bill as the back end holds it, moved by a second till.
+    int m_lines = 3;
+    Cents m_bill = kBill;
     QList<UnknownCharge> m_unknowns;
     std::shared_ptr<apptest::Watched> m_continued;
     HomeKind m_home;

@@ -553,27 +553,70 @@ private slots:
         QCOMPARE(e.person(1).items.value(1), 1);
     }
 
-    // A table's bill reloaded before placing: a total that moved stops the placement.
+    // A table's bill read again before each share: every share is charged against the bill as
+    // it stands, and the order carries that bill.
     void tableTotalMoved_data() {
         QTest::addColumn<double>("fresh");
-        QTest::addColumn<QString>("error");
-        QTest::newRow("dropped")
-            << 15.0 << "Collected $20.00 exceeds current bill $15.00. Please review the cart.";
-        QTest::newRow("rose") << 25.0 << "Not fully paid against current bill total ($25.00).";
-        QTest::newRow("same") << 20.0 << "";
+        QTest::addColumn<QList<Cents>>("shares");
+        QTest::newRow("dropped") << 15.0 << QList<Cents>{750, 750};
+        QTest::newRow("rose") << 25.0 << QList<Cents>{1250, 1250};
+        QTest::newRow("same") << 20.0 << QList<Cents>{1000, 1000};
     }
     void tableTotalMoved() {
         QFETCH(double, fresh);
-        QFETCH(QString, error);
+        QFETCH(QList<Cents>, shares);
         Engine e(bill(20.0));
         e.placement.tableCart = true;
         e.placement.freshTotal = fresh;
         e.pay(1);
         e.pay(2);
-        QCOMPARE(e.placement.placed.size(), error.isEmpty() ? 1 : 0);
+        QCOMPARE(e.recorded(), shares);
+        QCOMPARE(e.placement.placed.size(), 1);
+        Cents sent = 0;
+        for (const auto& entry : e.placement.placed.first())
+            sent += split::roundedCents(entry["amount"].get<double>());
+        QCOMPARE(sent, split::roundedCents(fresh));
+        QVERIFY(!e->paymentError());
+    }
+
+    // The bill fell below what was taken after the last share: the order is for the bill, the
+    // rest given back as change from the last cash share; a bill that rose names its next step
+    // (the third person, counted from the two shares, pays what is left).
+    void tableTotalMovedAfterTheLastShare_data() {
+        QTest::addColumn<double>("fresh");
+        QTest::addColumn<int>("placed");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("dropped") << 15.0 << 1 << "";
+        QTest::newRow("rose")
+            << 25.0 << 0
+            << "Not fully paid against current bill total ($25.00): $5.00 is left. Press Pay "
+               "for the next person.";
+    }
+    void tableTotalMovedAfterTheLastShare() {
+        QFETCH(double, fresh);
+        QFETCH(int, placed);
+        QFETCH(QString, error);
+        SplitBillLaunch l = bill(20.0);
+        l.cartKey = QStringLiteral("split-server:srv-1");
+        l.splitPayments = {record(1, 10.0), record(2, 10.0)};
+        Engine e(l);
+        e.placement.tableCart = true;
+        e.placement.freshTotal = fresh;
+        testsupport::await(e->finalizeOrder());
+        QCOMPARE(e.placement.placed.size(), placed);
         QCOMPARE(e->paymentError().value_or(QString()), error);
-        QCOMPARE(e->paymentError().has_value(), !error.isEmpty());
-        QCOMPARE(e->isFinalizing(), error.isEmpty());
+        if (placed) {
+            Cents sent = 0;
+            for (const auto& entry : e.placement.placed.first())
+                sent += split::roundedCents(entry["amount"].get<double>());
+            QCOMPARE(sent, Cents(1500));
+            QVERIFY(!e.feedback.messages.isEmpty());
+            QVERIFY2(e.feedback.messages.last().text.contains(QStringLiteral("Give back $5.00")),
+                     qPrintable(e.feedback.messages.last().text));
+        } else {
+            QVERIFY(e->canPay(e.person(3)));
+            QCOMPARE(e.due(3), Cents(500));
+        }
     }
 
     void tableRefreshRefusedStops() {
@@ -586,16 +629,19 @@ private slots:
         QVERIFY(!e->isFinalizing());
     }
 
-    // A resumed split whose cart total fell below what was collected is not placed.
+    // A resumed split whose cart total fell below what was collected is placed for the bill,
+    // the rest given back as change.
     void localCollectedAboveBill() {
         SplitBillLaunch l = bill(15.0);
         l.splitPayments = {record(1, 10.0), record(2, 10.0)};
         Engine e(l);
         testsupport::await(e->finalizeOrder());
-        QCOMPARE(e.placement.placed.size(), 0);
-        QCOMPARE(e->paymentError().value_or(QString()),
-                 QStringLiteral("Collected $20.00 exceeds current bill $15.00. Please review the "
-                                "cart."));
+        QCOMPARE(e.placement.placed.size(), 1);
+        const model::Json& sent = e.placement.placed.first();
+        QCOMPARE(sent.size(), 2u);
+        QCOMPARE(split::roundedCents(sent[0]["amount"].get<double>()), Cents(1000));
+        QCOMPARE(split::roundedCents(sent[1]["amount"].get<double>()), Cents(500));
+        QVERIFY(!e->paymentError());
     }
 
     void backWhileLocked() {

@@ -92,17 +92,18 @@ private slots:
         QCOMPARE(ctx->itemsChangedWarning.has_value(), warning);
     }
 
-    void collectedAboveTheBillStopsTheLaunch() {
+    // A bill that fell below what was already taken opens all the same: the split is placed for
+    // the bill, the rest given back as change.
+    void collectedAboveTheBillOpens() {
         PlacementFixture f;
         f.loadTwoLineCart();
         const double total = cartTotal(f);
         LocalDatabase::saveSplitPaymentToCart(PlacementFixture::kCartId, share(total + 4, 1), "$",
                                               "equal", 2, "", total + 4);
-        QVERIFY(!await(f.order().prepareSplitPaymentLaunch()));
-        QCOMPARE(f.feedback.lastMessage(),
-                 QStringLiteral("Collected $%1 exceeds current bill $%2. Please review the cart.")
-                     .arg(total + 4, 0, 'f', 2)
-                     .arg(total, 0, 'f', 2));
+        const auto ctx = await(f.order().prepareSplitPaymentLaunch());
+        QVERIFY(ctx);
+        QCOMPARE(ctx->splitPayments.size(), 1);
+        QVERIFY(f.order().isSplitInProgress());
     }
 
     // A session holding money is deleted only when the cashier says so.
@@ -198,7 +199,8 @@ private slots:
         QCOMPARE(f.rows().first().orderDataJson["payment_detail"].size(), 2u);
     }
 
-    // A table's split: reloaded before placing, then one "/payNow" without a card window, also
+    // A table's split: read again before each share and before placing, then one "/payNow"
+    // without a card window, also
     // when every share was paid by card (the order's method is then the card, already charged).
     void tableSplitPlaced_data() {
         QTest::addColumn<QString>("code");
@@ -223,7 +225,7 @@ private slots:
         SplitBillCheckoutStateMixin& s = run.s;
         const int loadsBefore = f.sent("/loadCart_cashier") + f.sent("/loadCart");
         payAll(s);
-        QCOMPARE(f.sent("/loadCart_cashier") + f.sent("/loadCart"), loadsBefore + 1);
+        QCOMPARE(f.sent("/loadCart_cashier") + f.sent("/loadCart"), loadsBefore + 3);
         QCOMPARE(f.sent("/payNow"), 1);
         const auto r = f.backend.requestsTo("/payNow").first();
         QCOMPARE(r.queryValue("cart_id"), QStringLiteral("srv-9"));
@@ -239,22 +241,21 @@ private slots:
         QVERIFY(!f.order().currentCartId());
     }
 
-    // The table's total moved on another till while the shares were paid: the banner says which
-    // way, nothing is placed, and the session keeps the new total for the continued split.
-    void tableTotalMovedPlacesNothing_data() {
+    // The table's total moved on another till between the shares: the next share is charged
+    // against the bill as it stands, and the order carries that bill; taken above it is change.
+    void tableTotalMovedChargesWhatIsLeft_data() {
         QTest::addColumn<int>("freshQty");
-        QTest::addColumn<QString>("banner");
-        QTest::newRow("dropped") << 1
-                                 << "Collected $22.50 exceeds current bill $10.00. Please review "
-                                    "the cart.";
-        QTest::newRow("rose") << 3 << "Not fully paid against current bill total ($32.50).";
+        QTest::addColumn<QString>("told"); // the last message: change to give back, or none
+        QTest::newRow("dropped") << 1 << "Order placed for $10.00. Give back $1.25 as change.";
+        QTest::newRow("rose") << 3 << "";
     }
-    void tableTotalMovedPlacesNothing() {
+    void tableTotalMovedChargesWhatIsLeft() {
         QFETCH(int, freshQty);
-        QFETCH(QString, banner);
+        QFETCH(QString, told);
         PlacementFixture f;
         openTableCart(f, twoServerLines());
         f.chooseCash();
+        f.backend.setReply("POST", "/payNow", placementtest::placed());
         const auto ctx = await(f.order().prepareSplitPaymentLaunch());
         QVERIFY(ctx);
         const auto [moved, freshTotal] = splittest::movedTableCart(freshQty);
@@ -265,19 +266,22 @@ private slots:
         f.backend.setReply("POST", "/loadCart_cashier", moved);
         f.backend.setReply("POST", "/loadCart", moved);
         testsupport::await(s.payPerson(2));
-        QCOMPARE(f.sent("/payNow"), 0);
-        QCOMPARE(s.paymentError().value_or(QString()), banner);
-        QVERIFY(!s.isFinalizing());
-        const auto header = LocalDatabase::getCartHeaderById(kSession);
-        QVERIFY(header);
-        QCOMPARE(header->payloadJson["split_payments"].size(), 2u);
-        QVERIFY(header->payloadJson.contains("split_grand_total"));
-        QCOMPARE(header->payloadJson["split_grand_total"].get<double>(), freshTotal);
+        QCOMPARE(f.sent("/payNow"), 1);
+        const model::Json detail = model::Json::parse(
+            f.backend.requestsTo("/payNow").first().queryValue("payment_detail").toStdString(),
+            nullptr, false);
+        split::Cents sent = 0;
+        for (const auto& entry : detail)
+            sent += split::roundedCents(entry["amount"].get<double>());
+        QCOMPARE(sent, split::roundedCents(freshTotal));
+        QVERIFY(!s.paymentError());
+        if (!told.isEmpty())
+            QCOMPARE(f.feedback.lastMessage(), told);
     }
 
-    // The table's bill could not be read again before placing (every kind of failed answer):
-    // nothing is placed, the shares and the session's total stay, the cashier is told, and the
-    // placement once the bill answers goes out once.
+    // The table's bill could not be read again before the last share (every kind of failed
+    // answer): nothing is charged or placed, the share taken and the session's total stay, the
+    // cashier is told what to press, and once the bill answers the share and the order go once.
     void tableReloadFailsPlacesNothing_data() {
         QTest::addColumn<QString>("failure");
         QTest::newRow("dropped") << "dropped";
@@ -334,9 +338,11 @@ private slots:
         QCOMPARE(f.sent("/payNow"), 0);
         QVERIFY(!s.isFinalizing());
         QVERIFY(!f.feedback.lastMessage().isEmpty());
+        QVERIFY(s.paymentError().value_or(QString()).contains(QStringLiteral("Press Pay again")));
         const auto header = LocalDatabase::getCartHeaderById(kSession);
         QVERIFY(header);
-        QCOMPARE(header->payloadJson["split_payments"].size(), 2u);
+        // Nothing is charged against a bill that could not be read.
+        QCOMPARE(header->payloadJson["split_payments"].size(), 1u);
         QVERIFY(header->payloadJson.value("split_grand_total", model::Json()) ==
                 before->payloadJson.value("split_grand_total", model::Json()));
         QVERIFY(f.order().isActiveTableCartMode());
@@ -345,7 +351,7 @@ private slots:
         // The bill answers again: the order goes out once, for what was paid.
         f.api.setDefaultTimeout(std::chrono::milliseconds(10000));
         openTableCart(f, twoServerLines());
-        testsupport::await(s.finalizeOrder());
+        testsupport::await(s.payPerson(2));
         QCOMPARE(f.sent("/payNow"), 1);
         QVERIFY(!LocalDatabase::getCartHeaderById(kSession));
     }
@@ -519,7 +525,7 @@ private slots:
         QTest::addColumn<bool>("linesOnScreen");
         QTest::newRow("launch, empty cart on screen") << "launch" << false;
         QTest::newRow("launch, lines on screen") << "launch" << true;
-        QTest::newRow("before placing") << "place" << true;
+        QTest::newRow("before the last share") << "place" << true;
     }
     void unansweredTableReload() {
         QFETCH(QString, step);
@@ -545,7 +551,9 @@ private slots:
             splittest::ScriptedDialog dialog;
             splittest::SplitRun run(f, *launch, dialog);
             testsupport::await(run.s.payPerson(2));
-            QVERIFY(run.s.isFullyPaid());
+            // Nothing is charged against a bill that did not answer.
+            QVERIFY(!run.s.isFullyPaid());
+            QCOMPARE(run.s.splitPayments().size(), 1);
             QVERIFY(!run.s.isFinalizing());
             QCOMPARE(f.sent("/payNow"), 0);
         }

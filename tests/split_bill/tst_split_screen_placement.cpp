@@ -80,14 +80,12 @@ private slots:
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("banner"); // empty: none
         QTest::addColumn<int>("ordersAfterPlaceOrder");
-        QTest::newRow("table total dropped")
-            << "dropped"
-            << "Collected $22.50 exceeds current bill $10.00. Please review the cart." << 0;
-        QTest::newRow("table total rose")
-            << "rose"
-            << "Not fully paid against current bill total ($32.50)." << 0;
-        QTest::newRow("500, then Place order") << "500" << QString() << 1;
-        QTest::newRow("400 with code 1, then Place order") << "400" << QString() << 1;
+        // A table's bill that moved between the shares is placed as it stands
+        // (TstSplitLaunch::tableTotalMovedChargesWhatIsLeft).
+        const QString again =
+            QStringLiteral("The order was not placed. Press Place order to send it again.");
+        QTest::newRow("500, then Place order") << "500" << again << 1;
+        QTest::newRow("400 with code 1, then Place order") << "400" << again << 1;
     }
     void placedFromTheScreen() {
         QFETCH(QString, situation);

@@ -782,6 +782,9 @@ public:
     QString resolveTableNoForSplit() const;
     QCoro::Task<bool> loadCartForSplitContinuation(QString sessionId);
     QCoro::Task<bool> refreshTableCartBeforeSplitFinalize(QString sessionId, QString tableNo);
+    // The table's bill reloaded before a share of it is charged; its split session stays
+    // whatever the back end says. None when there was no answer; 0 when the table holds no bill.
+    QCoro::Task<std::optional<double>> readTableBillForSplit(QString sessionId, QString tableNo);
     std::optional<QString> resolveSplitWindcaveCartId(const QString& fallback) const;
     void setSplitInProgress(bool value);
     void releaseTableCartFromMainUi();
@@ -1119,6 +1122,7 @@ private:
     bool cardAttemptEndedUnpaid(const db::Order& attempt) const;
     // Refuses a change of the sale while it is held (saleHeldText); true when refused.
     bool refuseChangeWhilePaying();
+    bool refuseBelowSplitCollected(const QString& rowId, qint64 unitsRemoved);
     // A change to a sale whose card page ended unpaid makes it a new sale: its stored cart no
     // longer names that attempt.
     void letEndedCardAttemptGo();

@@ -7,6 +7,8 @@
 #include "providers/order/order_provider_internal.h"
 #include "providers/order/order_provider_util.h"
 #include "providers/order/request_identity.h"
+#include "providers/split_bill/split_bill_engine.h"
+#include "providers/split_bill/stored_split.h"
 #include "providers/table/table_provider.h"
 
 #include <QScopeGuard>
@@ -69,6 +71,34 @@ int OrderProvider::findLocalLine(const QString& rowId) const {
     return -1;
 }
 
+// A bill with split shares taken never goes below what they collected: the money was taken for
+// it.
+bool OrderProvider::refuseBelowSplitCollected(const QString& rowId, qint64 unitsRemoved) {
+    const auto collected = split::storedSplitCollectedAmount(*this);
+    if (!collected || collected->cents <= 0)
+        return false;
+    const auto line =
+        std::find_if(m_onlineCartItems.begin(), m_onlineCartItems.end(),
+                     [&](const model::OnlineCartItem& l) { return l.rowId == rowId; });
+    if (line == m_onlineCartItems.end())
+        return false;
+    const qint64 units = line->qty > 0 ? std::min(unitsRemoved, line->qty) : 1;
+    double removed = line->discountedPrice * double(units);
+    if (units >= line->qty)
+        for (const auto& addon : line->subItem)
+            removed += model::readRealNumber(addon.addonQty).value_or(0.0) *
+                       model::readRealNumber(addon.addonPrice).value_or(0.0);
+    const double total = m_orderTotalModel.total.value_or(0.0);
+    if (split::roundedCents(total - removed) >= collected->cents - 1)
+        return false;
+    m_feedback.playSound(feedback::Sound::Failure);
+    m_feedback.showMsg(QStringLiteral("This split has already collected ") + collected->sign +
+                       split::centsText(collected->cents) +
+                       QStringLiteral(": the bill cannot go below it. Press Open to finish the "
+                                      "split first."));
+    return true;
+}
+
 // ---- Plus and minus
 
 QCoro::Task<void> OrderProvider::updatingOrderCartItemCount(QString catId, int index,
@@ -76,6 +106,8 @@ QCoro::Task<void> OrderProvider::updatingOrderCartItemCount(QString catId, int i
                                                             model::OnlineCartItem previousItem,
                                                             QString rowId, QString tableNo) {
     if (refuseChangeWhilePaying())
+        co_return;
+    if (!isIncremented && refuseBelowSplitCollected(rowId, 1))
         co_return;
     model::UserDetailsModel user;
     const QPointer<OrderProvider> self(this);
@@ -575,6 +607,8 @@ bool OrderProvider::removeCartItemLocally(const QString& rowId) {
 QCoro::Task<void> OrderProvider::removeCartItemOnline(int index, QString rowId, QString tableNo,
                                                       bool isFromActiveOrdersPage) {
     if (refuseChangeWhilePaying())
+        co_return;
+    if (!isFromActiveOrdersPage && refuseBelowSplitCollected(rowId, 1 << 30))
         co_return;
     // One removal at a time: a second tap while one runs would remove by a reference that the
     // first removal's reload is about to change.

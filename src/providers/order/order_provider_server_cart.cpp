@@ -381,3 +381,33 @@ QCoro::Task<void> OrderProvider::loadActiveTableCart(LoadCartOptions o) {
     }
     emit changed();
 }
+
+QCoro::Task<std::optional<double>> OrderProvider::readTableBillForSplit(QString sessionId,
+                                                                        QString tableNo) {
+    const QPointer<OrderProvider> self(this);
+    // A bill found gone earlier took the table off the main cart: the session still names it.
+    QString serverCartId =
+        LocalDatabase::serverCartIdFromSplitSessionId(sessionId).value_or(QString());
+    if (serverCartId.isEmpty())
+        serverCartId = m_currentCartId.value_or(QString()).trimmed();
+    if (serverCartId.isEmpty())
+        co_return std::nullopt;
+    // Loaded as the table's bill it is, not as this device's own cart.
+    const bool wasTableCart = m_isActiveTableCartMode;
+    if (!wasTableCart)
+        enableActiveTableCartMode(true);
+    const bool answered = co_await reloadServerCartForSplit(serverCartId, tableNo);
+    if (!self)
+        co_return std::nullopt;
+    if (!answered) {
+        if (!wasTableCart)
+            enableActiveTableCartMode(false);
+        co_return std::nullopt;
+    }
+    if (m_onlineCartItems.isEmpty())
+        co_return 0.0;
+    const double total = m_orderTotalModel.total.value_or(0.0);
+    if (total > 0 && !sessionId.isEmpty())
+        LocalDatabase::updateSplitSessionGrandTotal(sessionId, total);
+    co_return total;
+}

@@ -27,6 +27,11 @@ using model::Json;
 const QString kServerCardCode = QStringLiteral("windcave");
 const QString kServerOrderFailed =
     QStringLiteral("Something went wrong. Please check internet connectivity & try again.");
+const QString kServerOrderRefusedBlank =
+    QStringLiteral("The back end refused the order without giving a reason. Nothing was placed: "
+                   "check the bill, then send the order again.");
+const QString kServerOrderMadeUnanswered =
+    QStringLiteral("The back end made the order before its answer was lost. The order is placed.");
 const QString kFastOrderStatusFailed = QStringLiteral(
     "Something went wrong while adding item to cart. Please try again in some time.");
 const QString kFastOrderException = QStringLiteral("Something went wrong. ");
@@ -164,6 +169,28 @@ QCoro::Task<bool> OrderProvider::placeOrder(QString tableNo, PlaceOrderOptions o
         co_return false;
     const bool readable =
         reply.hasAnswer() && (reply.status != 200 || (reply.code && reply.msgIsText()));
+    // The order is an order now: its cart and split session go, and the cashier is told.
+    const auto settlePlaced = [&](const QString& told) {
+        if (options.skipWindcaveLaunch && !cartId.isEmpty()) {
+            try {
+                LocalDatabase::deleteSplitSessionForServerCart(cartId);
+            } catch (const std::exception& e) {
+                qCWarning(lcCart).noquote()
+                    << QStringLiteral("split session not deleted: ") + QString::fromUtf8(e.what());
+            }
+        }
+        markPlacedOrderPaid();
+        if (CustomerInfoProvider* c = CustomerInfoProvider::instance())
+            c->clearSelectedCustomer();
+        if (hasNavigator() && !KioskModeStore::isKioskMode() && m_placementHooks.showOrderSuccess)
+            m_placementHooks.showOrderSuccess(QString(), false);
+        // Without a window the cart still goes: it is an order now.
+        clearVariablesForNewItem();
+        clearVariablesAfterOrderPlacement();
+        ui.playSound(feedback::Sound::Success);
+        ui.showMsg(told, feedback::kSuccessGreen);
+        emit changed();
+    };
     if (readable && reply.isOk()) {
         try {
             m_orderNumber = detailTextOrNow(reply.details, "order_number");
@@ -173,11 +200,16 @@ QCoro::Task<bool> OrderProvider::placeOrder(QString tableNo, PlaceOrderOptions o
         } catch (const std::exception& e) {
             qCWarning(lcCart).noquote()
                 << QStringLiteral("placed order unreadable: ") + QString::fromUtf8(e.what());
-            closePopup();
-            ui.playSound(feedback::Sound::Failure);
-            ui.showMsg(kServerOrderFailed);
-            emit changed();
-            co_return false;
+            // Any success settles an order paid here, whatever "order_detail" holds; only the
+            // card page needs the record to charge.
+            m_placedOrderData = model::OrderDataModel{};
+            if (card) {
+                closePopup();
+                ui.playSound(feedback::Sound::Failure);
+                ui.showMsg(kServerOrderFailed);
+                emit changed();
+                co_return false;
+            }
         }
         if (m_tables)
             QCoro::connect(m_tables->getTables(), this, [] {});
@@ -198,40 +230,34 @@ QCoro::Task<bool> OrderProvider::placeOrder(QString tableNo, PlaceOrderOptions o
             emit changed();
             co_return true;
         }
-        if (options.skipWindcaveLaunch && !cartId.isEmpty()) {
-            try {
-                LocalDatabase::deleteSplitSessionForServerCart(cartId);
-            } catch (const std::exception& e) {
-                qCWarning(lcCart).noquote()
-                    << QStringLiteral("split session not deleted: ") + QString::fromUtf8(e.what());
-            }
-        }
-        markPlacedOrderPaid();
-        if (CustomerInfoProvider* c = CustomerInfoProvider::instance())
-            c->clearSelectedCustomer();
-        if (hasNavigator() && !KioskModeStore::isKioskMode() && m_placementHooks.showOrderSuccess)
-            m_placementHooks.showOrderSuccess(QString(), false);
-        // Without a window the cart still goes: it is an order now.
-        clearVariablesForNewItem();
-        clearVariablesAfterOrderPlacement();
-        ui.playSound(feedback::Sound::Success);
-        ui.showMsg(reply.msg, feedback::kSuccessGreen);
-        emit changed();
+        settlePlaced(reply.msg);
         co_return true;
     }
     closePopup();
     ui.playSound(feedback::Sound::Failure);
-    ui.showMsg(readable && reply.status == 200 ? reply.msg : kServerOrderFailed);
-    if (answerLost(reply)) {
-        // The back end may have turned the cart into an order before the answer was lost; the
-        // next attempt starts from the cart as it now stands there.
+    // A refusal that gives no reason still says what happened and what to do.
+    const bool refused = readable && reply.status == 200;
+    ui.showMsg(refused && !reply.msg.trimmed().isEmpty() ? reply.msg
+               : refused                                 ? kServerOrderRefusedBlank
+                                                         : kServerOrderFailed);
+    if (answerLost(reply) || (reply.hasAnswer() && !readable)) {
+        // The back end may have turned the cart into an order before the answer was lost or
+        // came garbled; the next attempt starts from the cart as it now stands there.
         LoadCartOptions reload;
         reload.cartId = cartId;
         reload.tableNo = tableNo;
         reload.shouldShowLoading = false;
+        const quint64 mine = m_loadCartGeneration + 1;
         co_await loadCart(reload);
         if (!self)
             co_return false;
+        // The cart answered empty: the order was made from it, and was paid with what was sent
+        // (a card page was never opened for it).
+        if (!card && m_answeredCartLoad == mine && m_onlineCartItems.isEmpty() &&
+            !cartId.isEmpty()) {
+            settlePlaced(kServerOrderMadeUnanswered);
+            co_return true;
+        }
     }
     emit changed();
     co_return false;

@@ -203,11 +203,18 @@ QString split::splitRecordQuestion(const QString& collected) {
            QStringLiteral(". Delete its record on this device?");
 }
 
+QString split::resetRefusedOverShares(const QString& collected) {
+    return QStringLiteral("This split has already collected ") + collected +
+           QStringLiteral(", so the cart is not reset and its record stays. Press Open to "
+                          "finish the split.");
+}
+
 bool split::wholeBillRefused(const OrderProvider& order) {
     return order.isSplitInProgress() || storedSplitCollected(order).has_value();
 }
 
-std::optional<QString> split::storedSplitCollected(const OrderProvider& order) {
+std::optional<split::StoredCollected>
+split::storedSplitCollectedAmount(const OrderProvider& order) {
     QStringList sessions;
     if (const QString local = order.currentLocalCartId().value_or(QString()); !local.isEmpty())
         sessions << local;
@@ -241,7 +248,14 @@ std::optional<QString> split::storedSplitCollected(const OrderProvider& order) {
     }
     if (!found)
         return std::nullopt;
-    return moneyText(sign, collected);
+    return StoredCollected{split::roundedCents(collected), sign};
+}
+
+std::optional<QString> split::storedSplitCollected(const OrderProvider& order) {
+    const auto stored = storedSplitCollectedAmount(order);
+    if (!stored)
+        return std::nullopt;
+    return stored->sign + split::centsText(stored->cents);
 }
 
 QCoro::Task<bool> OrderProvider::dropSplitSession(QString sessionId, QString reason,
@@ -333,18 +347,8 @@ QCoro::Task<std::optional<SplitPaymentLaunchContext>> OrderProvider::prepareSpli
             m_feedback.showMsg(kSplitSessionUnreadable);
         co_return std::nullopt;
     }
-    // A bill that shrank below what was already taken cannot be split further; the cart needs
-    // looking at before anything else is charged or placed.
-    split::Cents collected = 0;
-    for (const auto& share : ctx->splitPayments)
-        collected += split::roundedCents(share.amount);
-    if (collected > split::roundedCents(ctx->grandTotal) + 1) {
-        m_feedback.showMsg(QStringLiteral("Collected ") + currency + split::centsText(collected) +
-                           QStringLiteral(" exceeds current bill ") +
-                           moneyText(currency, ctx->grandTotal) +
-                           QStringLiteral(". Please review the cart."));
-        co_return std::nullopt;
-    }
+    // A bill that shrank below what was already taken opens all the same: the split is placed
+    // for the bill as it is now, the rest given back as change.
     if (!ctx->splitPayments.isEmpty())
         setSplitInProgress(true);
     co_return ctx;

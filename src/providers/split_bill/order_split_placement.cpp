@@ -24,6 +24,17 @@ OrderSplitPlacement::refreshTableCart(QString cartKey, QString tableNumber) {
     co_return Refreshed{true, order->orderTotalModel().total};
 }
 
+QCoro::Task<SplitOrderPlacement::Refreshed>
+OrderSplitPlacement::readTableBill(QString cartKey, QString tableNumber) {
+    const QPointer<OrderProvider> order(&m_order);
+    const auto total = co_await m_order.readTableBillForSplit(cartKey, tableNumber);
+    if (!order || !total)
+        co_return Refreshed{};
+    if (*total <= 0)
+        co_return Refreshed{false, std::nullopt, true};
+    co_return Refreshed{true, *total, false};
+}
+
 QCoro::Task<bool> OrderSplitPlacement::placeSplitOrder(QString tableNumber,
                                                        model::Json paymentDetail,
                                                        QString primaryCode, bool queued) {

@@ -14,6 +14,7 @@ public:
     bool isQueuedMode() const override;
     bool isTableServerCart() const override;
     QCoro::Task<Refreshed> refreshTableCart(QString cartKey, QString tableNumber) override;
+    QCoro::Task<Refreshed> readTableBill(QString cartKey, QString tableNumber) override;
     QCoro::Task<bool> placeSplitOrder(QString tableNumber, model::Json paymentDetail,
                                       QString primaryCode, bool queued) override;
     void setSplitInProgress(bool value) override;

@@ -1,5 +1,6 @@
 #include "providers/split_bill/split_bill_engine.h"
 
+#include "data/local_database.h"
 #include "model/number_text.h"
 #include "model/whole_cents.h"
 #include "utils/user_feedback.h"
@@ -596,11 +597,99 @@ ShareAsk SplitBillCheckoutStateMixin::askFor(Cents due, const QString& personNam
                     double(m_billTotal) / 100.0};
 }
 
+QCoro::Task<SplitOrderPlacement::Refreshed>
+SplitOrderPlacement::readTableBill(QString cartKey, QString tableNumber) {
+    co_return co_await refreshTableCart(std::move(cartKey), std::move(tableNumber));
+}
+
+bool SplitBillCheckoutStateMixin::isTableBill() const {
+    // A bill the back end reports gone takes the table off the main cart; the split is still
+    // the table's.
+    return m_placement->isTableServerCart() ||
+           LocalDatabase::isSplitSessionLocalCartId(m_launch.cartKey);
+}
+
+void SplitBillCheckoutStateMixin::takeBillTotal(Cents total) {
+    if (total == m_billTotal)
+        return;
+    const Cents before = m_billTotal;
+    m_billTotal = std::max<Cents>(0, total);
+    const QString sign = m_launch.currencySign;
+    m_infoText = QStringLiteral("The bill changed from ") + sign + centsText(before) +
+                 QStringLiteral(" to ") + sign + centsText(m_billTotal) + QStringLiteral(". ") +
+                 sign + centsText(totalPaid()) + QStringLiteral(" collected; ") + sign +
+                 centsText(remaining()) + QStringLiteral(" remaining.");
+    // Typed amounts never ask for more than is left of the bill.
+    if (m_splitMode == kModeAmount) {
+        const Cents rest = remaining();
+        for (auto& p : m_splitPersons)
+            if (!p.paid && p.amount > rest)
+                p.amount = rest;
+        if (unpaidCount() == 1)
+            for (auto& p : m_splitPersons)
+                if (!p.paid)
+                    p.amount = rest;
+    }
+}
+
+QString SplitBillCheckoutStateMixin::nextStepText() const {
+    if (hasBalanceDue())
+        return QStringLiteral("Press Pay balance to collect the rest.");
+    if (unpaidCount() > 0 && remaining() > 1)
+        return QStringLiteral("Press Pay for the next person.");
+    if (isFullyPaid() && !m_splitPayments.isEmpty())
+        return QStringLiteral("Press Place order to finish the split.");
+    return QStringLiteral("Press Close, then Continue Split on Table orders.");
+}
+
+QCoro::Task<SplitBillCheckoutStateMixin::BillNow> SplitBillCheckoutStateMixin::readBillBeforeShare() {
+    if (!isTableBill())
+        co_return BillNow::Chargeable;
+    QPointer<SplitBillCheckoutStateMixin> self(this);
+    const auto fresh = co_await m_placement->readTableBill(m_launch.cartKey, m_launch.tableNumber);
+    if (!self)
+        co_return BillNow::Refused;
+    const QString sign = m_launch.currencySign;
+    if (!fresh.mayPlace && !fresh.gone) {
+        setPaymentError(QStringLiteral("The table's bill could not be read again, so nothing was "
+                                       "charged. Press Pay again once the back end answers."));
+        co_return BillNow::Refused;
+    }
+    if (fresh.gone || (fresh.total && roundedCents(*fresh.total) <= 0)) {
+        // Paid or cleared on another till: nothing more is charged against it, and what was
+        // taken here stays recorded.
+        setPaymentError(QStringLiteral("The table's bill is no longer open on the back end (paid "
+                                       "or cleared on another till), so nothing was charged. "
+                                       "Give back the ") +
+                        sign + centsText(totalPaid()) +
+                        QStringLiteral(" taken here, then press Close."));
+        co_return BillNow::Refused;
+    }
+    if (fresh.total)
+        takeBillTotal(roundedCents(*fresh.total));
+    setPaymentError(std::nullopt);
+    co_return isFullyPaid() ? BillNow::Covered : BillNow::Chargeable;
+}
+
+QCoro::Task<bool> SplitBillCheckoutStateMixin::mayChargeShare() {
+    QPointer<SplitBillCheckoutStateMixin> self(this);
+    const BillNow bill = co_await readBillBeforeShare();
+    if (!self)
+        co_return false;
+    if (bill == BillNow::Covered) {
+        // What was taken already covers the bill: it is placed, the rest given back as change.
+        endPayment();
+        if (m_shown)
+            co_await finalizeOrder();
+        co_return false;
+    }
+    co_return bill == BillNow::Chargeable;
+}
+
 QCoro::Task<void> SplitBillCheckoutStateMixin::payPerson(qint64 personId) {
     const SplitBillPerson* p = person(personId);
     if (!p || !canPay(*p))
         co_return;
-    const Cents due = getDueAmount(*p);
     m_isProcessingPayment = true;
     emit changed();
     QPointer<SplitBillCheckoutStateMixin> self(this);
@@ -609,6 +698,16 @@ QCoro::Task<void> SplitBillCheckoutStateMixin::payPerson(qint64 personId) {
         if (self)
             self->endPayment();
     });
+    // A table's bill may have moved on another till since the screen opened: no share is
+    // charged above what is left of it as it stands now.
+    if (!co_await mayChargeShare() || !self)
+        co_return;
+    p = person(personId);
+    if (!p || p->paid)
+        co_return;
+    const Cents due = std::min(getDueAmount(*p), remaining());
+    if (due <= 1 || (m_splitMode == kModeAmount && amountAssignmentMismatch()))
+        co_return;
     const ShareAsk ask = askFor(due, p->name);
     const auto paid = co_await m_dialog->payShare(ask);
     if (!self || !paid)
@@ -690,6 +789,8 @@ QCoro::Task<void> SplitBillCheckoutStateMixin::collectRemainingBalance() {
         if (self)
             self->endPayment();
     });
+    if (!co_await mayChargeShare() || !self || remaining() <= 1)
+        co_return;
     const ShareAsk ask = askFor(remaining(), QStringLiteral("Balance"));
     const auto paid = co_await m_dialog->payShare(ask);
     if (!self || !paid || remaining() <= 1)
@@ -727,30 +828,67 @@ QCoro::Task<void> SplitBillCheckoutStateMixin::finalizeOrder() {
         for (const auto& record : m_splitPayments)
             detail.push_back({{"amount", record.amount},
                               {"payment_type", model::toStdString(record.paymentType)}});
-        const QString primary = resolveSplitPrimaryPaymentCode(detail);
 
-        Cents current = m_billTotal;
-        if (m_placement->isTableServerCart()) {
-            const auto fresh =
-                co_await m_placement->refreshTableCart(m_launch.cartKey, m_launch.tableNumber);
-            if (!self || !fresh.mayPlace)
-                co_return;
-            if (fresh.total)
-                current = roundedCents(*fresh.total);
-        }
-        const Cents paid = totalPaid();
         const QString sign = m_launch.currencySign;
-        if (paid > current + 1) {
-            setPaymentError(QStringLiteral("Collected ") + sign + centsText(paid) +
-                            QStringLiteral(" exceeds current bill ") + sign + centsText(current) +
-                            QStringLiteral(". Please review the cart."));
-            co_return;
+        if (isTableBill()) {
+            // The bill as the back end holds it now; the record of what was taken stays
+            // whatever it says.
+            const auto fresh =
+                co_await m_placement->readTableBill(m_launch.cartKey, m_launch.tableNumber);
+            if (!self)
+                co_return;
+            if (!fresh.mayPlace && !fresh.gone) {
+                setPaymentError(QStringLiteral("The table's bill could not be read again, so "
+                                               "nothing was placed. Press Place order once the "
+                                               "back end answers."));
+                co_return;
+            }
+            if (fresh.gone || (fresh.total && roundedCents(*fresh.total) <= 0)) {
+                setPaymentError(QStringLiteral("The table's bill is no longer open on the back "
+                                               "end (paid or cleared on another till), so "
+                                               "nothing was placed. Give back the ") +
+                                sign + centsText(totalPaid()) +
+                                QStringLiteral(" taken here, then press Close."));
+                co_return;
+            }
+            if (fresh.total)
+                takeBillTotal(roundedCents(*fresh.total));
         }
+        const Cents current = m_billTotal;
+        const Cents paid = totalPaid();
         if (paid < current - 1) {
             setPaymentError(QStringLiteral("Not fully paid against current bill total (") + sign +
-                            centsText(current) + QStringLiteral(")."));
+                            centsText(current) + QStringLiteral("): ") + sign +
+                            centsText(current - paid) + QStringLiteral(" is left. ") +
+                            nextStepText());
             co_return;
         }
+        // More taken than the bill now is (lines removed on another till): the order is for the
+        // bill, and the rest goes back as change, taken off the last shares paid in cash first.
+        const Cents change = paid > current + 1 ? paid - current : 0;
+        if (change > 0) {
+            Cents left = change;
+            for (const bool cardPass : {false, true})
+                for (auto it = detail.rbegin(); it != detail.rend() && left > 0; ++it) {
+                    if (((*it)["payment_type"] == model::toStdString(kCardCode)) != cardPass)
+                        continue;
+                    const Cents amount = roundedCents((*it)["amount"].get<double>());
+                    const Cents cut = std::min(amount, left);
+                    (*it)["amount"] = double(amount - cut) / 100.0;
+                    left -= cut;
+                }
+            model::Json kept = model::Json::array();
+            for (auto& entry : detail)
+                if (roundedCents(entry["amount"].get<double>()) > 0)
+                    kept.push_back(entry);
+            detail = std::move(kept);
+            m_infoText = QStringLiteral("The bill is now ") + sign + centsText(current) +
+                         QStringLiteral(" and ") + sign + centsText(paid) +
+                         QStringLiteral(" was taken: give back ") + sign + centsText(change) +
+                         QStringLiteral(" as change.");
+            emit changed();
+        }
+        const QString primary = resolveSplitPrimaryPaymentCode(detail);
         const bool ok =
             co_await m_placement->placeSplitOrder(m_launch.tableNumber, detail, primary, queued);
         if (!self)
@@ -759,7 +897,15 @@ QCoro::Task<void> SplitBillCheckoutStateMixin::finalizeOrder() {
             placed = true;
             m_placement->setSplitInProgress(false);
             emit changed();
+            if (change > 0 && m_feedback)
+                m_feedback->showMsg(QStringLiteral("Order placed for ") + sign +
+                                        centsText(current) + QStringLiteral(". Give back ") +
+                                        sign + centsText(change) + QStringLiteral(" as change."),
+                                    feedback::kSuccessGreen, std::chrono::seconds(10));
             emit orderPlaced();
+        } else if (m_shown) {
+            setPaymentError(QStringLiteral("The order was not placed. Press Place order to send "
+                                           "it again."));
         }
     } catch (const std::exception& e) {
         qCWarning(lcSplit).noquote() << "Error finalizing split order: " << e.what();

@@ -102,8 +102,12 @@ public:
     struct Refreshed {
         bool mayPlace = false;
         std::optional<double> total; // the reloaded order's total, when it has one
+        bool gone = false;           // the table holds no bill any more
     };
     virtual QCoro::Task<Refreshed> refreshTableCart(QString cartKey, QString tableNumber) = 0;
+    // The table's bill read again before a share of it is charged, the session kept whatever the
+    // answer: mayPlace when the back end answered with the bill, gone when it holds none.
+    virtual QCoro::Task<Refreshed> readTableBill(QString cartKey, QString tableNumber);
     // True when the order was placed or recorded.
     virtual QCoro::Task<bool> placeSplitOrder(QString tableNumber, model::Json paymentDetail,
                                               QString primaryCode, bool queued) = 0;
@@ -240,6 +244,16 @@ private:
     void storeShare(const model::SplitPaymentRecord& record);
     Cents takeChange(Cents handed, const QString& code);
     ShareAsk askFor(Cents due, const QString& personName) const;
+    enum class BillNow { Chargeable, Refused, Covered };
+    // A table's bill as the back end holds it now, taken as the split's bill.
+    QCoro::Task<BillNow> readBillBeforeShare();
+    // The bill read again before a share: true when the share may be charged; a bill already
+    // covered by what was taken is placed instead.
+    QCoro::Task<bool> mayChargeShare();
+    void takeBillTotal(Cents total);
+    bool isTableBill() const;
+    // The step that finishes the split as it stands.
+    QString nextStepText() const;
     void setPaymentError(std::optional<QString> text);
     void endPayment();
 

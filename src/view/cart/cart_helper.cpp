@@ -257,20 +257,18 @@ QCoro::Task<void> CartHelper::resetConfirmationPopup(QWidget* context) {
                                                           kCannotResetMessage);
         co_return;
     }
-    // The reset deletes the record of shares already taken with the cart: it asks what every
-    // other deletion of such a record asks, naming the money.
-    const std::optional<QString> collected =
-        deps.order ? split::storedSplitCollected(*deps.order) : std::nullopt;
+    // A reset would clear the bill and the record of the shares already taken for it: with
+    // money taken the split is finished instead, from the home's Open.
+    if (const std::optional<QString> collected =
+            deps.order ? split::storedSplitCollected(*deps.order) : std::nullopt) {
+        deps.feedback->playSound(feedback::Sound::Failure);
+        deps.feedback->showMsg(split::resetRefusedOverShares(*collected));
+        co_return;
+    }
     QPointer<ConfirmDialogFrame> frame = newFrame(context, {0.5, 0.5});
     const bool phone = frame->isPhone();
     frame->addIcon(false, phone ? 60 : 75);
-    if (collected)
-        frame->addText(split::kSplitRecordTitle, phone ? 20 : 27, true)
-            ->setObjectName(QStringLiteral("resetSplitTitle"));
-    QLabel* text = frame->addText(collected ? kResetQuestion + QLatin1Char(' ') +
-                                                  split::splitRecordQuestion(*collected)
-                                            : kResetQuestion,
-                                  collected ? (phone ? 16 : 20) : (phone ? 18 : 27), !collected);
+    QLabel* text = frame->addText(kResetQuestion, phone ? 18 : 27, true);
     text->setObjectName(QStringLiteral("resetQuestion"));
     if (!phone)
         text->setContentsMargins(frame->parentWidget() ? frame->parentWidget()->width() / 10 : 0, 0,

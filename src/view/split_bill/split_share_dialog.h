@@ -31,6 +31,7 @@ public:
 
     QLineEdit* receivedField() const;
     AmountBox* dueBox() const { return m_dueBox; }
+    split::Cents due() const { return m_due; }
     EditableAmountBox* receivedBox() const { return m_received; }
     QPushButton* confirmButton() const { return m_confirm; }
     QPushButton* closeButton() const { return m_close; }
