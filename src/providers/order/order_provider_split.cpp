@@ -2,11 +2,16 @@
 #include "providers/order/order_provider.h"
 
 #include "data/local_database.h"
+#include "database/app_database.h"
+#include "database/daos/orders_dao.h"
+#include "model/money.h"
+#include "utils/text_helpers.h"
 #include "providers/order/order_provider_internal.h"
 #include "providers/split_bill/split_bill_engine.h"
 #include "providers/split_bill/stored_split.h"
 #include "providers/table/table_provider.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace splitlaunch {
@@ -274,8 +279,13 @@ QCoro::Task<std::optional<SplitPaymentLaunchContext>> OrderProvider::prepareSpli
     // Shares are a way to pay too: not while the bill's card window is still open.
     if (holdSaleForOpenCardWindow(QString(), {}))
         co_return std::nullopt;
-    // Nor while the sale's own attempt may be held by the back end as it went out.
-    if (refuseChangeWhilePaying())
+    // A split whose order an upload settled is finished, not opened again.
+    if (finishSettledSplits())
+        co_return std::nullopt;
+    // Nor while the sale's own attempt may be held by the back end as it went out, unless that
+    // attempt is the split's own order: its screen's Place order sends it again as it was.
+    if (!(saleIsSplit() && salePayment() == cart::SaleIdentity::Payment::InDoubt) &&
+        refuseChangeWhilePaying())
         co_return std::nullopt;
     const QPointer<OrderProvider> self(this);
     const QString tableNo = resolveTableNoForSplit();
@@ -424,4 +434,58 @@ QCoro::Task<bool> OrderProvider::refreshTableCartBeforeSplitFinalize(QString ses
     co_await dropSplitSession(sessionId, QStringLiteral("The table cart is empty."),
                               kSplitServerCartEmptyBeforePlacing);
     co_return false;
+}
+
+bool OrderProvider::saleIsSplit() const {
+    const QString id = m_sale.id().value_or(QString());
+    if (id.isEmpty())
+        return false;
+    try {
+        const auto header = LocalDatabase::getCartHeaderById(id);
+        return header && isSplitOrder(*header);
+    } catch (const std::exception& error) {
+        qCWarning(lcCart) << "the sale's split record could not be read:" << error.what();
+        return false;
+    }
+}
+
+bool OrderProvider::finishSettledSplits() {
+    const QString onScreen = m_sale.id().value_or(QString());
+    bool finishedOnScreen = false;
+    try {
+        // The listed splits, and the one on screen whatever status an upload gave it.
+        QList<model::CartHeaderSnapshot> splits = LocalDatabase::getSplitInProgressCarts();
+        if (!onScreen.isEmpty() &&
+            std::none_of(splits.cbegin(), splits.cend(),
+                         [&onScreen](const auto& h) { return h.localCartId == onScreen; }))
+            if (const auto header = LocalDatabase::getCartHeaderById(onScreen);
+                header && isSplitOrder(*header))
+                splits.append(*header);
+        for (const model::CartHeaderSnapshot& header : splits) {
+            const QString linked = header.linkedLocalOrderId.value_or(QString());
+            if (linked.isEmpty())
+                continue;
+            const std::optional<db::Order> order =
+                LocalDatabase::database().ordersDao().getOrderByLocalOrderId(linked);
+            if (!order || !order->synced)
+                continue;
+            const QString amount =
+                payloadText(header.payloadJson, "split_currency_sign").value_or(m_currencySymbol) +
+                model::fixedDecimals(cart::parseToDouble(order->totalWTax).value_or(0.0), 2);
+            qCInfo(lcCart) << "split finished by its settled order";
+            if (header.localCartId == onScreen) {
+                // The order row stays, synced, as the record of what the back end holds.
+                cleanupCartAfterOrderCompletion(onScreen);
+                finishedOnScreen = true;
+            } else {
+                LocalDatabase::deleteCartSnapshot(header.localCartId);
+            }
+            m_feedback.showMsg(kSplitSettledByUpload.arg(amount), feedback::kSuccessGreen);
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcCart) << "settled splits could not be finished:" << error.what();
+    }
+    if (finishedOnScreen)
+        setSplitInProgress(false);
+    return finishedOnScreen;
 }
