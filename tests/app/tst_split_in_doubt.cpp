@@ -433,6 +433,149 @@ private slots:
         QVERIFY2(signOut(r, &refusal), qPrintable(refusal));
         QCOMPARE(int(held.made.size()), 1);
     }
+
+    void cardShareChargedOnceAfterARestart_data() {
+        testsupport::pairRows(
+            {{"card page",
+              {"paid then killed at once", "killed with the page open", "closed by hand"}},
+             {"guest's card", {"charged", "not charged"}},
+             {"next payer", {"Person 1", "Person 2"}},
+             {"width", {"desktop", "phone"}}},
+            [](const PairCase& c) {
+                // Only a page killed while open leaves the charge unknown to the till.
+                if (c.has("card page") && c.has("guest's card") &&
+                    !c.is("card page", "killed with the page open"))
+                    return c.is("guest's card", c.is("card page", "closed by hand")
+                                                    ? QStringLiteral("not charged")
+                                                    : QStringLiteral("charged"));
+                return true;
+            },
+            {{"paid then killed at once", "charged", "Person 1", "desktop"},
+             {"killed with the page open", "charged", "Person 2", "phone"},
+             {"killed with the page open", "not charged", "Person 1", "desktop"}});
+    }
+    // Person 1 pays by card and the till stops around the page; after the restart the cashier
+    // goes on from the home's Open as the screen says: a charge whose result is unknown is
+    // settled by the cashier's answer after checking the terminal (its person's Pay waits for
+    // it, whoever pays next), and every other share is paid by card. In the end each person's
+    // card was charged once, and the one order carries both shares.
+    void cardShareChargedOnceAfterARestart() {
+        QFETCH(PairCase, row);
+        SplitRoot r(splitdoubt::narrow(row) ? 390 : 1280, SplitRoot::Home{});
+        HoldingBackEnd held;
+        held.install(r.backend);
+        const QString paid = QStringLiteral("/pos/api/windverify_cart?token=T");
+        QMap<qint64, int> charges;
+
+        r.loadOwnCart();
+        showCart(r);
+        QPushButton* split = nullptr;
+        QTRY_VERIFY((split = homeButton(r, QStringLiteral("splitPaymentButton"))) != nullptr);
+        split->click();
+        QPointer<view::SplitBillCheckoutBase> screen = apptest::waitingSplitScreen();
+        QVERIFY(screen);
+        QPointer<ShareCardWindow> window = r.payByCard(screen, 1);
+        QVERIFY(window);
+        const bool guestCharged = row.is("guest's card", "charged");
+        if (row.is("card page", "paid then killed at once")) {
+            window->reach(r.base() + paid);
+        } else if (row.is("card page", "closed by hand")) {
+            window->closeByHand();
+            QTRY_VERIFY(!screen || !screen->state().isProcessingPayment());
+        }
+        if (guestCharged)
+            ++charges[1];
+        r.killAndRestart();
+        held.install(r.backend);
+        QVERIFY(r.order().loadCartLocally(kOwnCart));
+        showCart(r);
+
+        const qint64 nextPayer = row.is("next payer", "Person 2") ? 2 : 1;
+        bool settledNote = false;
+        for (int step = 0; step < 10 && !r.order().onlineCartItems().isEmpty(); ++step) {
+            SplitRoot::settle();
+            screen = openScreen(r);
+            if (!screen) {
+                QPushButton* open = homeOpen(r);
+                if (!open)
+                    open = homeButton(r, QStringLiteral("splitPaymentButton"));
+                QVERIFY2(open, qPrintable(r.shownMessage()));
+                open->click();
+                screen = apptest::waitingSplitScreen();
+                QVERIFY2(screen, qPrintable(r.shownMessage()));
+                continue;
+            }
+            QTRY_VERIFY(!screen || (!screen->state().isProcessingPayment() &&
+                                    !screen->state().isFinalizing()));
+            if (!screen)
+                continue;
+            screen->redrawNow();
+            SplitRoot::settle();
+            // A note of the unknown charge: its person's Pay waits for the cashier's answer.
+            QPushButton* charged = nullptr;
+            QPushButton* notCharged = nullptr;
+            for (auto* b : screen->findChildren<QPushButton*>())
+                if (b->isVisible() && b->property("person").toString() == QLatin1String("Person 1")) {
+                    if (b->objectName() == QLatin1String("cardNoteCharged"))
+                        charged = b;
+                    else if (b->objectName() == QLatin1String("cardNoteNotCharged"))
+                        notCharged = b;
+                }
+            if (charged || notCharged) {
+                QVERIFY(charged && notCharged);
+                QCOMPARE(charged->text(), QStringLiteral("Charged: record $45.00 by card"));
+                QCOMPARE(notCharged->text(), QStringLiteral("Not charged: take it again"));
+                auto* pay1 = screen->findChild<QPushButton*>(QStringLiteral("payButton_1"));
+                QVERIFY(!pay1 || !pay1->isEnabled());
+                auto* balance = screen->findChild<QPushButton*>(QStringLiteral("payBalanceButton"));
+                QVERIFY(!balance || !balance->isVisible() || !balance->isEnabled());
+                if (nextPayer == 2 && !screen->state().person(2)->paid) {
+                    // Person 2 pays first; the note stays with Person 1.
+                    QPointer<ShareCardWindow> w2 = r.payByCard(screen, 2);
+                    QVERIFY(w2);
+                    w2->reach(r.base() + paid);
+                    ++charges[2];
+                    QTRY_VERIFY(!screen || !screen->state().isProcessingPayment());
+                    const model::Json payload = payloadOf(kOwnCart);
+                    QVERIFY2(payload.dump().find("\"person_name\":\"Person 1\"") != std::string::npos,
+                             payload.dump().c_str());
+                    continue;
+                }
+                (guestCharged ? charged : notCharged)->click();
+                settledNote = true;
+                SplitRoot::settle();
+                continue;
+            }
+            auto* place = screen->findChild<QPushButton*>(QStringLiteral("placeOrderButton"));
+            if (place && place->isVisible() && place->isEnabled()) {
+                place->click();
+                continue;
+            }
+            // Whoever the screen offers pays by card.
+            qint64 payer = 0;
+            for (qint64 id : {nextPayer, qint64(1), qint64(2)})
+                if (auto* pay = screen->findChild<QPushButton*>(
+                        QStringLiteral("payButton_%1").arg(id));
+                    !payer && pay && pay->isVisible() && pay->isEnabled())
+                    payer = id;
+            QVERIFY2(payer != 0, "the screen offers nothing to pay");
+            QPointer<ShareCardWindow> w = r.payByCard(screen, payer);
+            QVERIFY(w);
+            w->reach(r.base() + paid);
+            ++charges[payer];
+            QTRY_VERIFY(!screen || !screen->state().isProcessingPayment());
+        }
+        Q_UNUSED(settledNote);
+        // Each person's card was charged once, and the one order carries both shares.
+        QCOMPARE(charges.value(1), 1);
+        QCOMPARE(charges.value(2), 1);
+        QTRY_VERIFY(r.order().onlineCartItems().isEmpty());
+        QCOMPARE(int(held.made.size()), 1);
+        const FakeJson detail = held.made.begin()->second.paymentDetail;
+        QVERIFY2(detail.is_array() && detail.size() == 2, detail.dump().c_str());
+        QCOMPARE(centsOf(detail), split::Cents(9000));
+        QVERIFY(LocalDatabase::getSplitInProgressCarts().isEmpty());
+    }
 };
 
 POS_TEST_CLASS(TstSplitInDoubt)

@@ -840,9 +840,11 @@ public:
     // The card page of one split share (order_provider_split_card.cpp); completes with true when
     // the share was paid. One answer per launch: a closed window, a dismissed failure or the
     // application closing answer not paid; "Retry Payment" passes on the retried attempt's.
+    // paidAtOnce runs inside the window's callback the moment the page reaches its paid address.
     QCoro::Task<bool>
     launchSplitPaymentWebView(QString amount, QString cartRef,
-                              std::optional<bool> isPhoneOrderLocal = std::nullopt);
+                              std::optional<bool> isPhoneOrderLocal = std::nullopt,
+                              std::function<void()> paidAtOnce = {});
     // ---- Vouchers and loyalty points (order_provider_vouchers.cpp)
 
     static inline const QString kVoucherApplyFailed =

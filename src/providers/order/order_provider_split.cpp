@@ -68,18 +68,34 @@ double collectedOf(const model::Json& payload, const QList<model::SplitPaymentRe
     return double(sum) / 100.0;
 }
 
-// The stored card attempt that never got its answer: "split_pending_card" {"person_name",
-// "amount"}.
-std::optional<QString> pendingCardNotice(const model::Json& payload, const QString& currency) {
+// The stored card attempts that never got their answer, each {"person_name", "amount"}: kept in
+// "split_card_notes", or still as "split_pending_card".
+QList<SplitPaymentLaunchContext::CardNote> cardNotesOf(const model::Json& payload) {
+    QList<SplitPaymentLaunchContext::CardNote> out;
     if (!payload.is_object())
+        return out;
+    const auto add = [&out](const model::Json& note) {
+        if (!note.is_object())
+            return;
+        out.append({payloadText(note, "person_name").value_or(QStringLiteral("a person")),
+                    payloadNumber(note, "amount").value_or(0.0)});
+    };
+    if (const auto notes = payload.find("split_card_notes");
+        notes != payload.end() && notes->is_array())
+        for (const auto& note : *notes)
+            add(note);
+    if (const auto it = payload.find("split_pending_card"); it != payload.end())
+        add(*it);
+    return out;
+}
+
+std::optional<QString> pendingCardNotice(const QList<SplitPaymentLaunchContext::CardNote>& notes,
+                                         const QString& currency) {
+    if (notes.isEmpty())
         return std::nullopt;
-    const auto it = payload.find("split_pending_card");
-    if (it == payload.end() || !it->is_object())
-        return std::nullopt;
-    const QString person = payloadText(*it, "person_name").value_or(QStringLiteral("a person"));
-    const double amount = payloadNumber(*it, "amount").value_or(0.0);
-    return QStringLiteral("A card payment of ") + moneyText(currency, amount) +
-           QStringLiteral(" for ") + person +
+    const auto& note = notes.first();
+    return QStringLiteral("A card payment of ") + moneyText(currency, note.amount) +
+           QStringLiteral(" for ") + note.personName +
            QStringLiteral(" was started but its result is unknown. Check the card terminal or "
                           "the back end before taking it again.");
 }
@@ -175,7 +191,8 @@ SplitPaymentLaunchContext OrderProvider::splitLaunchContextFromHeader(
         ctx.splitPeopleCount = int(*people);
     ctx.splitMode = mode;
     ctx.itemAssignments = split::splitItemAssignmentsFromPayload(payload);
-    ctx.pendingCardNotice = pendingCardNotice(payload, currency);
+    ctx.cardNotes = cardNotesOf(payload);
+    ctx.pendingCardNotice = pendingCardNotice(ctx.cardNotes, currency);
     return ctx;
 }
 
@@ -307,6 +324,9 @@ QCoro::Task<std::optional<SplitPaymentLaunchContext>> OrderProvider::prepareSpli
                                           kSplitTableCartEmpty);
                 co_return std::nullopt;
             }
+            // A card charge still noted when the screen opens got no answer in any run: from
+            // now on it is its person's note until the cashier settles it.
+            LocalDatabase::keepSplitPendingCardAsNote(sessionId);
             auto header = LocalDatabase::getCartHeaderById(sessionId);
             if (header) {
                 const auto owner = payloadText(header->payloadJson, "server_cart_id");
@@ -331,6 +351,8 @@ QCoro::Task<std::optional<SplitPaymentLaunchContext>> OrderProvider::prepareSpli
             const double total = m_orderTotalModel.total.value_or(0.0);
             if (total <= 0)
                 co_return std::nullopt;
+            if (!localId.isEmpty())
+                LocalDatabase::keepSplitPendingCardAsNote(localId);
             const auto header =
                 localId.isEmpty() ? std::nullopt : LocalDatabase::getCartHeaderById(localId);
             ctx = splitLaunchContextFromHeader(header, localId, tableNo, currency,
