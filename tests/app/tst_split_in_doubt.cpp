@@ -128,6 +128,20 @@ QPushButton* homeButton(SplitRoot& r, const QString& name) {
     return nullptr;
 }
 
+// The cashier's own cart (90.00) on the home, and its split screen opened from the home's
+// "Split Payment"; null when a step failed.
+QPointer<view::SplitBillCheckoutBase> openOwnSplitFromHome(SplitRoot& r) {
+    r.loadOwnCart();
+    showCart(r);
+    QPushButton* split = nullptr;
+    if (!QTest::qWaitFor(
+            [&] { return (split = homeButton(r, QStringLiteral("splitPaymentButton"))) != nullptr; },
+            5000))
+        return nullptr;
+    split->click();
+    return apptest::waitingSplitScreen();
+}
+
 // The split banner's Open on the home.
 QPushButton* homeOpen(SplitRoot& r) {
     for (QWidget* banner : r.root->window()->findChildren<QWidget*>(QStringLiteral("splitBanner")))
@@ -336,12 +350,7 @@ private slots:
         held.install(r.backend);
         const bool card = row.is("share", "card");
 
-        r.loadOwnCart();
-        showCart(r);
-        QPushButton* split = nullptr;
-        QTRY_VERIFY((split = homeButton(r, QStringLiteral("splitPaymentButton"))) != nullptr);
-        split->click();
-        QPointer<view::SplitBillCheckoutBase> screen = apptest::waitingSplitScreen();
+        QPointer<view::SplitBillCheckoutBase> screen = openOwnSplitFromHome(r);
         QVERIFY(screen);
         QVERIFY(payShare(r, screen, 1, card));
         QVERIFY(payShare(r, screen, 2, false));
@@ -467,12 +476,7 @@ private slots:
         const QString paid = QStringLiteral("/pos/api/windverify_cart?token=T");
         QMap<qint64, int> charges;
 
-        r.loadOwnCart();
-        showCart(r);
-        QPushButton* split = nullptr;
-        QTRY_VERIFY((split = homeButton(r, QStringLiteral("splitPaymentButton"))) != nullptr);
-        split->click();
-        QPointer<view::SplitBillCheckoutBase> screen = apptest::waitingSplitScreen();
+        QPointer<view::SplitBillCheckoutBase> screen = openOwnSplitFromHome(r);
         QVERIFY(screen);
         QPointer<ShareCardWindow> window = r.payByCard(screen, 1);
         QVERIFY(window);
