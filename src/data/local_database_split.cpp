@@ -216,7 +216,8 @@ std::optional<model::CartHeaderSnapshot> LocalDatabase::saveSplitPaymentToCart(
         for (auto it = payments.begin(); it != payments.end(); ++it)
             if (it->is_object() && it->value(kAtPaidAddress, false) == true &&
                 it->value("person_id", model::Json()) == share.value("person_id", model::Json()) &&
-                it->value("person_name", model::Json()) == share.value("person_name", model::Json())) {
+                it->value("person_name", model::Json()) ==
+                    share.value("person_name", model::Json())) {
                 payments.erase(it);
                 break;
             }
@@ -240,8 +241,8 @@ std::optional<model::CartHeaderSnapshot> LocalDatabase::saveSplitPaymentToCart(
                                       share.value("person_name", model::Json())))
         payload.erase(pending);
     // A share of the person settles their note.
-    if (const auto notes = payload.find(kCardNotes); notes != payload.end() && notes->is_array() &&
-                                                     share.is_object()) {
+    if (const auto notes = payload.find(kCardNotes);
+        notes != payload.end() && notes->is_array() && share.is_object()) {
         model::Json kept = model::Json::array();
         for (const auto& note : *notes)
             if (!note.is_object() || note.value("person_name", model::Json()) !=

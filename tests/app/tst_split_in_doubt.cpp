@@ -135,7 +135,9 @@ QPointer<view::SplitBillCheckoutBase> openOwnSplitFromHome(SplitRoot& r) {
     showCart(r);
     QPushButton* split = nullptr;
     if (!QTest::qWaitFor(
-            [&] { return (split = homeButton(r, QStringLiteral("splitPaymentButton"))) != nullptr; },
+            [&] {
+                return (split = homeButton(r, QStringLiteral("splitPaymentButton"))) != nullptr;
+            },
             5000))
         return nullptr;
     split->click();
@@ -278,8 +280,8 @@ class TstSplitInDoubt : public QObject {
             if (QPointer<view::SplitBillCheckoutBase> s = openScreen(r)) {
                 (void)QTest::qWaitFor(
                     [&] {
-                        return !s || (!s->state().isFinalizing() &&
-                                      !s->state().isProcessingPayment());
+                        return !s ||
+                               (!s->state().isFinalizing() && !s->state().isProcessingPayment());
                     },
                     8000);
                 SplitRoot::settle();
@@ -298,7 +300,8 @@ class TstSplitInDoubt : public QObject {
                 for (auto* b : s->findChildren<QPushButton*>())
                     if (b->isVisible())
                         offered << b->text();
-                return QStringLiteral("the split screen stays open with no Place order; it offers ") +
+                return QStringLiteral(
+                           "the split screen stays open with no Place order; it offers ") +
                        offered.join(QStringLiteral(", ")) + QStringLiteral("; it says ") +
                        r.shownMessage();
             }
@@ -314,8 +317,7 @@ class TstSplitInDoubt : public QObject {
                 return QStringLiteral("the home's Open did not open the split: ") +
                        r.shownMessage();
             }
-            return QStringLiteral("the sale stays on the home with nothing to finish it: ") +
-                   said;
+            return QStringLiteral("the sale stays on the home with nothing to finish it: ") + said;
         }
         return QStringLiteral("advice ran out");
     }
@@ -327,11 +329,10 @@ private slots:
              {"share", {"cash", "card"}},
              {"answer",
               {"HTTP 500", "dropped after made", "placed", "unreadable",
-               "success without order_detail", "refused with message",
-               "refused without message"}},
+               "success without order_detail", "refused with message", "refused without message"}},
              {"next",
-              {"Place order", "the screen left then the home's buttons",
-               "a restart then Continue", "a restart then Open", "Sync", "sign-out"}},
+              {"Place order", "the screen left then the home's buttons", "a restart then Continue",
+               "a restart then Open", "Sync", "sign-out"}},
              {"width", {"desktop", "phone"}}},
             {},
             {{"own cart", "cash", "HTTP 500", "the screen left then the home's buttons", "desktop"},
@@ -362,7 +363,7 @@ private slots:
         const auto leaveScreen = [&] {
             if (QPointer<view::SplitBillCheckoutBase> s = openScreen(r)) {
                 r.leave(s, splitdoubt::narrow(row) ? QStringLiteral("app bar back")
-                                           : QStringLiteral("back arrow"));
+                                                   : QStringLiteral("back arrow"));
                 QTRY_VERIFY(!s || s->isFinished());
             }
             SplitRoot::settle();
@@ -519,7 +520,8 @@ private slots:
             QPushButton* charged = nullptr;
             QPushButton* notCharged = nullptr;
             for (auto* b : screen->findChildren<QPushButton*>())
-                if (b->isVisible() && b->property("person").toString() == QLatin1String("Person 1")) {
+                if (b->isVisible() &&
+                    b->property("person").toString() == QLatin1String("Person 1")) {
                     if (b->objectName() == QLatin1String("cardNoteCharged"))
                         charged = b;
                     else if (b->objectName() == QLatin1String("cardNoteNotCharged"))
@@ -541,7 +543,8 @@ private slots:
                     ++charges[2];
                     QTRY_VERIFY(!screen || !screen->state().isProcessingPayment());
                     const model::Json payload = payloadOf(kOwnCart);
-                    QVERIFY2(payload.dump().find("\"person_name\":\"Person 1\"") != std::string::npos,
+                    QVERIFY2(payload.dump().find("\"person_name\":\"Person 1\"") !=
+                                 std::string::npos,
                              payload.dump().c_str());
                     continue;
                 }
@@ -558,8 +561,8 @@ private slots:
             // Whoever the screen offers pays by card.
             qint64 payer = 0;
             for (qint64 id : {nextPayer, qint64(1), qint64(2)})
-                if (auto* pay = screen->findChild<QPushButton*>(
-                        QStringLiteral("payButton_%1").arg(id));
+                if (auto* pay =
+                        screen->findChild<QPushButton*>(QStringLiteral("payButton_%1").arg(id));
                     !payer && pay && pay->isVisible() && pay->isEnabled())
                     payer = id;
             QVERIFY2(payer != 0, "the screen offers nothing to pay");

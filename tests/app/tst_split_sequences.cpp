@@ -563,6 +563,13 @@ private:
             if (!shownScreen || !shownScreen->state().person(person) ||
                 shownScreen->state().person(person)->paid)
                 continue;
+            // A person whose card charge is noted as unknown pays only once it is settled.
+            shownScreen->redrawNow();
+            SplitRoot::settle();
+            if (auto* pay = shownScreen->findChild<QPushButton*>(
+                    QStringLiteral("payButton_%1").arg(person));
+                !pay || !pay->isEnabled())
+                return QString();
             const QString error =
                 takeCash(shownScreen, person,
                          shownScreen->state().getDueAmount(*shownScreen->state().person(person)));
@@ -924,10 +931,10 @@ private:
             for (auto* b : s->findChildren<QPushButton*>(name)) {
                 if (b->property("person").toString() != unknown.person || !b->isEnabled())
                     continue;
-                const QString expected =
-                    unknown.charged ? QStringLiteral("Charged: record $%1 by card")
-                                          .arg(split::centsText(unknown.due))
-                                    : QStringLiteral("Not charged: take it again");
+                const QString expected = unknown.charged
+                                             ? QStringLiteral("Charged: record $%1 by card")
+                                                   .arg(split::centsText(unknown.due))
+                                             : QStringLiteral("Not charged: take it again");
                 if (b->text() != expected)
                     return QStringLiteral("the note of %1 offers \"%2\", not \"%3\"")
                         .arg(unknown.person, b->text(), expected);

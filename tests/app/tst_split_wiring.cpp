@@ -395,7 +395,8 @@ private slots:
         if (person == 1) {
             screen->redrawNow();
             r.settle();
-            auto* notCharged = screen->findChild<QPushButton*>(QStringLiteral("cardNoteNotCharged"));
+            auto* notCharged =
+                screen->findChild<QPushButton*>(QStringLiteral("cardNoteNotCharged"));
             QVERIFY(notCharged);
             QCOMPARE(notCharged->text(), QStringLiteral("Not charged: take it again"));
             notCharged->click();

@@ -5,11 +5,11 @@
 #include "database/app_database.h"
 #include "database/daos/orders_dao.h"
 #include "model/money.h"
-#include "utils/text_helpers.h"
 #include "providers/order/order_provider_internal.h"
 #include "providers/split_bill/split_bill_engine.h"
 #include "providers/split_bill/stored_split.h"
 #include "providers/table/table_provider.h"
+#include "utils/text_helpers.h"
 
 #include <algorithm>
 #include <exception>

@@ -431,9 +431,9 @@ void SplitBillCheckoutBase::buildSplitInfoBanners(QBoxLayout* into) {
         answers->setSpacing(6);
         for (const bool charged : {true, false}) {
             auto* answer = splitButton(
-                charged ? split::SplitBillCheckoutStateMixin::chargedText(note,
-                                                                          m_state->currencySign())
-                        : split::SplitBillCheckoutStateMixin::kNotCharged,
+                charged
+                    ? split::SplitBillCheckoutStateMixin::chargedText(note, m_state->currencySign())
+                    : split::SplitBillCheckoutStateMixin::kNotCharged,
                 charged ? QStringLiteral("cardNoteCharged") : QStringLiteral("cardNoteNotCharged"),
                 free, QString::fromLatin1(charged ? kSplitGreen : "#475467"));
             answer->setProperty("person", note.personName);
