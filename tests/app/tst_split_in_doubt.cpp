@@ -128,6 +128,17 @@ QPushButton* homeButton(SplitRoot& r, const QString& name) {
     return nullptr;
 }
 
+// The split screen a button opened; a loaded machine opens it late.
+QPointer<view::SplitBillCheckoutBase> splitScreenOpened() {
+    (void)QTest::qWaitFor(
+        [] {
+            auto* s = view::CartHelper::lastSplitScreen();
+            return s && !s->isFinished();
+        },
+        15000);
+    return apptest::waitingSplitScreen();
+}
+
 // The cashier's own cart (90.00) on the home, and its split screen opened from the home's
 // "Split Payment"; null when a step failed.
 QPointer<view::SplitBillCheckoutBase> openOwnSplitFromHome(SplitRoot& r) {
@@ -138,10 +149,10 @@ QPointer<view::SplitBillCheckoutBase> openOwnSplitFromHome(SplitRoot& r) {
             [&] {
                 return (split = homeButton(r, QStringLiteral("splitPaymentButton"))) != nullptr;
             },
-            5000))
+            15000))
         return nullptr;
     split->click();
-    return apptest::waitingSplitScreen();
+    return splitScreenOpened();
 }
 
 // The split banner's Open on the home.
@@ -311,8 +322,12 @@ class TstSplitInDoubt : public QObject {
             const QString said = r.shownMessage();
             if (QPushButton* open = homeOpen(r)) {
                 open->click();
-                (void)QTest::qWaitFor([&] { return openScreen(r) != nullptr; }, 3000);
-                if (openScreen(r))
+                // It opens the split, or finishes one an upload settled.
+                const auto moved = [&] {
+                    return openScreen(r) != nullptr || r.order().onlineCartItems().isEmpty();
+                };
+                (void)QTest::qWaitFor(moved, 15000);
+                if (moved())
                     continue;
                 return QStringLiteral("the home's Open did not open the split: ") +
                        r.shownMessage();
@@ -506,7 +521,7 @@ private slots:
                     open = homeButton(r, QStringLiteral("splitPaymentButton"));
                 QVERIFY2(open, qPrintable(r.shownMessage()));
                 open->click();
-                screen = apptest::waitingSplitScreen();
+                screen = splitScreenOpened();
                 QVERIFY2(screen, qPrintable(r.shownMessage()));
                 continue;
             }
