@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScopeGuard>
 
 #include <map>
 
@@ -126,6 +127,12 @@ QPushButton* homeButton(SplitRoot& r, const QString& name) {
         if (b->isVisible())
             return b;
     return nullptr;
+}
+
+// Before the root goes: a split screen still closing ends its launch, which lets the next one
+// start (one launch at a time).
+void splitScreensClosed() {
+    (void)QTest::qWaitFor([] { return !view::CartHelper::isOpeningSplitCheckout(); }, 8000);
 }
 
 // The split screen a button opened; a loaded machine opens it late.
@@ -361,6 +368,7 @@ private slots:
     void lostPlacementFinishesFromTheHome() {
         QFETCH(PairCase, row);
         SplitRoot r(splitdoubt::narrow(row) ? 390 : 1280, SplitRoot::Home{});
+        const auto closed = qScopeGuard(splitScreensClosed);
         HoldingBackEnd held;
         held.firstAnswer = row["answer"];
         held.install(r.backend);
@@ -487,6 +495,7 @@ private slots:
     void cardShareChargedOnceAfterARestart() {
         QFETCH(PairCase, row);
         SplitRoot r(splitdoubt::narrow(row) ? 390 : 1280, SplitRoot::Home{});
+        const auto closed = qScopeGuard(splitScreensClosed);
         HoldingBackEnd held;
         held.install(r.backend);
         const QString paid = QStringLiteral("/pos/api/windverify_cart?token=T");
