@@ -26,11 +26,12 @@ namespace app {
 
 namespace {
 
-QCoro::Task<bool> launchSplitCard(QPointer<OrderProvider> order, QString amount,
-                                  QString cartRef) {
+QCoro::Task<bool> launchSplitCard(QPointer<OrderProvider> order, QString amount, QString cartRef,
+                                  std::function<void()> paidAtOnce) {
     if (!order)
         co_return false;
-    co_return co_await order->launchSplitPaymentWebView(std::move(amount), std::move(cartRef));
+    co_return co_await order->launchSplitPaymentWebView(std::move(amount), std::move(cartRef),
+                                                        std::nullopt, std::move(paidAtOnce));
 }
 
 } // namespace
@@ -88,8 +89,10 @@ view::CartDeps cartDeps(MyApp& root) {
                 return std::nullopt;
             return watched->resolveSplitWindcaveCartId(fallback);
         };
-        dialog.launchCardPayment = [watched](QString amount, QString cartRef) {
-            return launchSplitCard(watched, std::move(amount), std::move(cartRef));
+        dialog.launchCardPayment = [watched](QString amount, QString cartRef,
+                                             std::function<void()> paidAtOnce) {
+            return launchSplitCard(watched, std::move(amount), std::move(cartRef),
+                                   std::move(paidAtOnce));
         };
         dialog.store = screen.store;
         screen.dialog = std::make_shared<view::SplitShareDialogRunner>(std::move(dialog));

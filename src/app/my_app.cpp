@@ -166,6 +166,9 @@ void MyApp::registerStateObjects() {
     s.add<OfflineSyncProvider>([this] {
         auto sync = std::make_unique<OfflineSyncProvider>(*m_api, m_values.connectivitySource);
         sync->setCartPanel(&get<OrderProvider>());
+        // A split's order that went out with an upload is settled by it: the split ends there.
+        QObject::connect(sync.get(), &OfflineSyncProvider::uploadFinished, &get<OrderProvider>(),
+                         [order = &get<OrderProvider>()] { order->finishSettledSplits(); });
         return sync;
     });
     s.add<OfflineOrdersProvider>([] { return std::make_unique<OfflineOrdersProvider>(); });

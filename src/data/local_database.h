@@ -375,6 +375,17 @@ public:
                                      double amount, const QString& currencySign,
                                      const QString& tableNumber, double grandTotal);
     static void clearSplitPendingCard(const QString& localCartId);
+    // The card charges whose result no run of the till learned ("split_card_notes", each as
+    // "split_pending_card" was): the note of a charge still pending when a split screen opens
+    // is moved there, where it stays with its person, whoever pays next, until the cashier
+    // settles it. A share written for that person settles it too.
+    static void keepSplitPendingCardAsNote(const QString& localCartId);
+    // "Not charged": the person's note goes; a header that was no split before any charge is
+    // given back as an unpaid charge gives it back, once nothing else is noted or paid.
+    static void dropSplitCardNote(const QString& localCartId, const QString& personName);
+    // Marks a share written the moment its card page reached its paid address ("at_paid_address"):
+    // the share written for the same person after it replaces it rather than adding to it.
+    static constexpr const char* kAtPaidAddress = "at_paid_address";
     static void saveSplitItemAssignments(const QString& localCartId, const model::Json& assignments,
                                          const QString& fingerprint);
     static void updateSplitPeopleCount(const QString& localCartId, int peopleCount);

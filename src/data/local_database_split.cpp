@@ -23,6 +23,13 @@ constexpr const char* kMadeForCard = "session_made_for_card";
 // In "split_pending_card": the header was no split before that charge; what it was, so that an
 // unpaid answer gives it back ("status", and "is_split_order" when the payload had one).
 constexpr const char* kBeforeCard = "header_before_card";
+// The notes of charges whose result no run of the till learned.
+constexpr const char* kCardNotes = "split_card_notes";
+
+bool holdsNotes(const model::Json& payload) {
+    const auto notes = payload.find(kCardNotes);
+    return notes != payload.end() && notes->is_array() && !notes->empty();
+}
 
 // The split saves write a stored header back whole: the payload (and possibly status and grand
 // total) change, every other column, updated_at included, stays as read, so a split save does not
@@ -204,6 +211,16 @@ std::optional<model::CartHeaderSnapshot> LocalDatabase::saveSplitPaymentToCart(
         payload.contains("split_payments") && !payload["split_payments"].is_null()
             ? requireArray(payload, "split_payments")
             : model::Json::array();
+    // The share its card page's paid address wrote at once is this share.
+    if (share.is_object() && !share.contains(kAtPaidAddress))
+        for (auto it = payments.begin(); it != payments.end(); ++it)
+            if (it->is_object() && it->value(kAtPaidAddress, false) == true &&
+                it->value("person_id", model::Json()) == share.value("person_id", model::Json()) &&
+                it->value("person_name", model::Json()) ==
+                    share.value("person_name", model::Json())) {
+                payments.erase(it);
+                break;
+            }
     payments.push_back(share);
     double totalPaid = 0.0;
     for (size_t i = 0; i < payments.size(); ++i)
@@ -223,6 +240,19 @@ std::optional<model::CartHeaderSnapshot> LocalDatabase::saveSplitPaymentToCart(
         (!pending->is_object() || pending->value("person_name", model::Json()) ==
                                       share.value("person_name", model::Json())))
         payload.erase(pending);
+    // A share of the person settles their note.
+    if (const auto notes = payload.find(kCardNotes);
+        notes != payload.end() && notes->is_array() && share.is_object()) {
+        model::Json kept = model::Json::array();
+        for (const auto& note : *notes)
+            if (!note.is_object() || note.value("person_name", model::Json()) !=
+                                         share.value("person_name", model::Json()))
+                kept.push_back(note);
+        if (kept.empty())
+            payload.erase(notes);
+        else
+            *notes = std::move(kept);
+    }
     payload["split_payments"] = std::move(payments);
     payload["split_total_paid"] = totalPaid;
     if (grandTotal > 0)
@@ -289,12 +319,14 @@ void LocalDatabase::clearSplitPendingCard(const QString& localCartId) {
     const auto shares = payload.find("split_payments");
     const bool holdsShares = shares != payload.end() && !shares->is_null() &&
                              !(shares->is_array() && shares->empty());
-    if (madeForCard(*pending) && !holdsShares) {
+    // A note still kept may be money somebody paid too.
+    const bool holdsMoney = holdsShares || holdsNotes(payload);
+    if (madeForCard(*pending) && !holdsMoney) {
         deleteCartSnapshot(localCartId);
         return;
     }
     const std::optional<model::Json> before =
-        holdsShares ? std::nullopt : headerBeforeCard(*pending);
+        holdsMoney ? std::nullopt : headerBeforeCard(*pending);
     patchStoredHeader(
         localCartId, [&before](model::Json& payload, model::CartHeaderSnapshot& header) {
             payload.erase("split_pending_card");
@@ -308,6 +340,62 @@ void LocalDatabase::clearSplitPendingCard(const QString& localCartId) {
             else
                 payload.erase("is_split_order");
         });
+}
+
+void LocalDatabase::keepSplitPendingCardAsNote(const QString& localCartId) {
+    const auto header = getCartHeaderById(localCartId);
+    if (!header || !header->payloadJson.is_object() ||
+        !header->payloadJson.contains("split_pending_card"))
+        return;
+    patchStoredHeader(localCartId, [](model::Json& payload, model::CartHeaderSnapshot&) {
+        if (!payload.contains("split_pending_card"))
+            return;
+        // Copied out: the payload's entries move as keys come and go.
+        const model::Json pending = payload["split_pending_card"];
+        payload.erase("split_pending_card");
+        const model::Json notes = payload.contains(kCardNotes) && payload[kCardNotes].is_array()
+                                      ? payload[kCardNotes]
+                                      : model::Json::array();
+        // One note a person: the later charge of the same person is the one in doubt.
+        const model::Json person =
+            pending.is_object() ? pending.value("person_name", model::Json()) : model::Json();
+        model::Json kept = model::Json::array();
+        for (const auto& note : notes)
+            if (!note.is_object() || note.value("person_name", model::Json()) != person)
+                kept.push_back(note);
+        kept.push_back(pending);
+        payload[kCardNotes] = std::move(kept);
+    });
+}
+
+void LocalDatabase::dropSplitCardNote(const QString& localCartId, const QString& personName) {
+    const auto header = getCartHeaderById(localCartId);
+    if (!header || !header->payloadJson.is_object() || !holdsNotes(header->payloadJson))
+        return;
+    std::optional<model::Json> dropped;
+    bool pendingFree = false;
+    patchStoredHeader(localCartId, [&](model::Json& payload, model::CartHeaderSnapshot&) {
+        model::Json kept = model::Json::array();
+        for (const auto& note : payload[kCardNotes]) {
+            if (!dropped && note.is_object() &&
+                note.value("person_name", model::Json()) == model::jsonText(personName))
+                dropped = note;
+            else
+                kept.push_back(note);
+        }
+        const bool none = kept.empty();
+        if (none)
+            payload.erase(kCardNotes);
+        else
+            payload[kCardNotes] = std::move(kept);
+        // The last note gives the header back as its unpaid charge would have.
+        if (dropped && none && !payload.contains("split_pending_card")) {
+            payload["split_pending_card"] = *dropped;
+            pendingFree = true;
+        }
+    });
+    if (pendingFree)
+        clearSplitPendingCard(localCartId);
 }
 
 void LocalDatabase::saveSplitItemAssignments(const QString& localCartId,

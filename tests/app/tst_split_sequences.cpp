@@ -119,6 +119,24 @@ QList<StoredShare> storedShares(const QString& record) {
     return out;
 }
 
+// The persons whose card charge the record notes as unknown: the note of the attempt, and the
+// notes kept for the cashier to settle.
+QStringList notedCardPersons(const model::Json& payload) {
+    QStringList out;
+    if (!payload.is_object())
+        return out;
+    const auto add = [&out](const model::Json& note) {
+        if (note.is_object())
+            out << QString::fromStdString(note.value("person_name", std::string()));
+    };
+    if (const auto it = payload.find("split_pending_card"); it != payload.end())
+        add(*it);
+    if (const auto it = payload.find("split_card_notes"); it != payload.end() && it->is_array())
+        for (const auto& note : *it)
+            add(note);
+    return out;
+}
+
 // A card charge whose till died before its answer: whether the guest's card was charged, and
 // whether a resumed split has named it to the cashier.
 struct UnknownCharge {
@@ -137,14 +155,21 @@ public:
         , m_home(home)
         , m_table(table)
         , m_record(table ? kTableSession : kOwnCart) {
-        // Which answer each placement request got.
-        m_watch = QObject::connect(
-            &m_r.backend, &testsupport::FakeBackend::requestReceived, &m_r.backend, [this] {
-                if (m_r.backend.requests().last().apiPath == QLatin1String("/payNow_pos"))
-                    m_answers << m_placement;
+        // Which answer each placement request got: the chosen one, except that the back end
+        // answers an order id it may already hold with the order it holds.
+        m_r.backend.setAnswerer(
+            [this](const testsupport::RecordedRequest& r) -> std::optional<FakeReply> {
+                if (r.apiPath != QLatin1String("/payNow_pos"))
+                    return std::nullopt;
+                const QString id = r.queryValue(QStringLiteral("local_order_id"));
+                const Placement p = m_held.contains(id) ? Placement::Placed : m_placement;
+                if (mayHoldOrder(p))
+                    m_held.insert(id);
+                m_answers << p;
+                return placementReply(p);
             });
     }
-    ~SplitSequence() { QObject::disconnect(m_watch); }
+    ~SplitSequence() { m_r.backend.setAnswerer({}); }
 
     // Empty when every step kept what must hold; otherwise what broke.
     QString run(int steps) {
@@ -265,8 +290,12 @@ private:
                 outcome = payCash();
                 break;
             case 5:
-            case 6:
                 outcome = answer();
+                break;
+            case 6:
+                outcome = settleNote();
+                if (!outcome)
+                    outcome = answer();
                 break;
             case 7:
                 outcome = reshape();
@@ -545,6 +574,13 @@ private:
             if (!shownScreen || !shownScreen->state().person(person) ||
                 shownScreen->state().person(person)->paid)
                 continue;
+            // A person whose card charge is noted as unknown pays only once it is settled.
+            shownScreen->redrawNow();
+            SplitRoot::settle();
+            if (auto* pay = shownScreen->findChild<QPushButton*>(
+                    QStringLiteral("payButton_%1").arg(person));
+                !pay || !pay->isEnabled())
+                return QString();
             const QString error =
                 takeCash(shownScreen, person,
                          shownScreen->state().getDueAmount(*shownScreen->state().person(person)));
@@ -907,7 +943,12 @@ private:
         if (m_kills >= 2)
             return std::nullopt;
         ++m_kills;
-        if (cardInFlight()) {
+        if (cardInFlight() && pick(3) == 0) {
+            // The page reached its paid address and the till stopped before anything else ran.
+            note(QStringLiteral("%1's card paid, the till killed at once").arg(m_cardPerson));
+            m_card->reach(m_r.base() + QStringLiteral("/pos/api/windverify_cart?token=T"));
+            m_taken += m_cardDue;
+        } else if (cardInFlight()) {
             const bool charged = pick(2) == 0;
             note(QStringLiteral("till killed while %1's card was on its page (%2)")
                      .arg(m_cardPerson,
@@ -940,6 +981,87 @@ private:
         return QString();
     }
 
+    // The cashier checks the terminal and answers a noted card charge as it was.
+    std::optional<QString> settleNote() {
+        view::SplitBillCheckoutBase* s = screen();
+        if (!s || cardInFlight() || s->state().isProcessingPayment() || s->state().isFinalizing())
+            return std::nullopt;
+        s->redrawNow();
+        SplitRoot::settle();
+        for (qsizetype i = 0; i < m_unknowns.size(); ++i) {
+            const UnknownCharge unknown = m_unknowns[i];
+            const QString name = unknown.charged ? QStringLiteral("cardNoteCharged")
+                                                 : QStringLiteral("cardNoteNotCharged");
+            for (auto* b : s->findChildren<QPushButton*>(name)) {
+                if (b->property("person").toString() != unknown.person || !b->isEnabled())
+                    continue;
+                const QString expected = unknown.charged
+                                             ? QStringLiteral("Charged: record $%1 by card")
+                                                   .arg(split::centsText(unknown.due))
+                                             : QStringLiteral("Not charged: take it again");
+                if (b->text() != expected)
+                    return QStringLiteral("the note of %1 offers \"%2\", not \"%3\"")
+                        .arg(unknown.person, b->text(), expected);
+                note(QStringLiteral("%1's note answered: %2").arg(unknown.person, b->text()));
+                if (!unknown.charged)
+                    choosePlacement();
+                m_unknowns.removeAt(i);
+                b->click();
+                settleAfterShare();
+                return QString();
+            }
+        }
+        return std::nullopt;
+    }
+
+    // A placement whose answer was lost, and the split screen left for the home: its buttons
+    // name the step that sends it again (no Pay Now is there), and the record stays.
+    QString leaveAfterLostPlacement() {
+        if (m_placed || m_answers.isEmpty() || mayHoldOrder(m_answers.last()) == false ||
+            m_answers.last() == Placement::Placed || m_home == HomeKind::TestPanel)
+            return QString();
+        QPointer<view::SplitBillCheckoutBase> s = screen();
+        if (!s || s->state().isFinalizing())
+            return QString();
+        note(QStringLiteral("the screen left after the lost placement"));
+        m_r.leave(s, phone() ? QStringLiteral("app bar back") : QStringLiteral("back arrow"));
+        if (!spinUntil([&] { return !s || s->isFinished(); }))
+            return QStringLiteral("the split screen stayed after a lost placement");
+        spinUntil([] { return !view::CartHelper::isOpeningSplitCheckout(); });
+        makePanel();
+        const Cents stored = [this] {
+            Cents sum = 0;
+            for (const auto& share : storedShares(m_record))
+                sum += share.amount;
+            return sum;
+        }();
+        for (const char* name : {"resetButton", "clearCartButton"}) {
+            QPushButton* b = nullptr;
+            for (auto* candidate : window()->findChildren<QPushButton*>(QLatin1String(name)))
+                if (candidate->isVisible())
+                    b = candidate;
+            if (!b)
+                continue;
+            note(QStringLiteral("home ") + b->text());
+            b->click();
+            SplitRoot::settle();
+            spinUntil([] { return false; }, 30);
+            for (auto* frame : window()->findChildren<view::ConfirmDialogFrame*>())
+                if (frame->isVisible() && !frame->isFinished())
+                    frame->finish(false);
+            SplitRoot::settle();
+            if (m_r.shownMessage().contains(QLatin1String("Pay Now")))
+                return QStringLiteral("after a lost split placement the home names Pay Now: ") +
+                       m_r.shownMessage();
+        }
+        Cents after = 0;
+        for (const auto& share : storedShares(m_record))
+            after += share.amount;
+        if (after != stored && LocalDatabase::getLocalOrders(std::nullopt).isEmpty())
+            return QStringLiteral("the record of the shares changed on the home");
+        return QString();
+    }
+
     std::optional<QString> placeByHand() {
         view::SplitBillCheckoutBase* s = screen();
         if (!s)
@@ -951,6 +1073,8 @@ private:
         note(QStringLiteral("Place order"));
         place->click();
         settleAfterShare();
+        if (pick(2) == 0)
+            return leaveAfterLostPlacement();
         return QString();
     }
 
@@ -1009,13 +1133,7 @@ private:
             if (!unknown.charged)
                 continue;
             unstored -= unknown.due;
-            if (unknown.told)
-                continue;
-            const model::Json payload = payloadOf(m_record);
-            const auto noteIt =
-                payload.is_object() ? payload.find("split_pending_card") : payload.end();
-            if (noteIt == payload.end() ||
-                noteIt->value("person_name", std::string()) != unknown.person.toStdString())
+            if (!notedCardPersons(payloadOf(m_record)).contains(unknown.person))
                 return QStringLiteral("the card charge of %1 in the killed till is noted nowhere")
                     .arg(unknown.person);
         }
@@ -1082,19 +1200,26 @@ private:
             return QStringLiteral("the open screen offers a balance of %1 with %2 of %3 stored")
                 .arg(split::centsText(s->state().remaining()), split::centsText(storedSum),
                      split::centsText(bill));
-        const model::Json payload = payloadOf(m_record);
-        const auto noted = payload.is_object() ? payload.find("split_pending_card") : payload.end();
-        if (noted != payload.end() && noted->is_object()) {
-            const QString person =
-                QString::fromStdString(noted->value("person_name", std::string()));
-            auto* banner = s->findChild<QWidget*>(QStringLiteral("pendingCardBanner"));
-            auto* label =
-                banner ? banner->findChild<QLabel*>(QStringLiteral("bannerText")) : nullptr;
-            const QString text = label ? label->text() : QString();
-            if (!person.isEmpty() && !text.contains(person))
+        // Each noted charge keeps its person's banner, whoever paid since, and that person's
+        // Pay waits for the cashier's answer.
+        QStringList banners;
+        for (auto* banner : s->findChildren<QWidget*>(QStringLiteral("pendingCardBanner")))
+            if (auto* label = banner->findChild<QLabel*>(QStringLiteral("bannerText")))
+                banners << label->text();
+        for (const QString& person : notedCardPersons(payloadOf(m_record))) {
+            if (person.isEmpty())
+                continue;
+            if (!banners.join(QLatin1Char('|')).contains(person))
                 return QStringLiteral("the card charge of %1 whose result is unknown is noted, "
-                                      "and the open screen's banner says \"%2\"")
-                    .arg(person, text);
+                                      "and the open screen's banners say \"%2\"")
+                    .arg(person, banners.join(QStringLiteral("\", \"")));
+            for (const auto& p : s->state().splitPersons())
+                if (p.name == person)
+                    if (auto* pay =
+                            s->findChild<QPushButton*>(QStringLiteral("payButton_%1").arg(p.id));
+                        pay && pay->isEnabled())
+                        return QStringLiteral("%1's card charge is unknown and Pay offers it again")
+                            .arg(person);
         }
         return QString();
     }
@@ -1115,7 +1240,7 @@ private:
     HomeKind m_home;
     bool m_table = false;
     QString m_record;
-    QMetaObject::Connection m_watch;
+    QSet<QString> m_held; // the order ids the back end may hold
     Placement m_placement = Placement::Placed;
     QList<Placement> m_answers;
     bool m_placed = false;

@@ -347,8 +347,10 @@ private slots:
     }
 
     // A till killed while a first card share was on its page: the resumed split names the
-    // charge, and a second card attempt's unpaid answer gives the cart back as it was before
-    // the split, unless a share was taken meanwhile.
+    // charge, and that person's share waits for the cashier's answer. "Not charged" lets them pay
+    // again, and a second card attempt's unpaid answer gives the cart back as it was before the
+    // split, unless a share was taken meanwhile; another person's card, paid or not, leaves the
+    // note with its person.
     void cardOverTheNoteOfAKilledTill_data() {
         QTest::addColumn<int>("person");
         QTest::addColumn<QString>("result"); // "" closes the window by hand
@@ -385,9 +387,22 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Person 1")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("$45.00")), qPrintable(text));
         QVERIFY(screen->state().splitPayments().isEmpty());
+        // Person 1's share is in doubt: no fresh charge until the cashier answers.
+        QVERIFY(!screen->findChild<QPushButton*>(QStringLiteral("payButton_1"))->isEnabled());
 
         if (cashMeanwhile)
             QVERIFY(r.payByCash(screen, 2));
+        if (person == 1) {
+            screen->redrawNow();
+            r.settle();
+            auto* notCharged =
+                screen->findChild<QPushButton*>(QStringLiteral("cardNoteNotCharged"));
+            QVERIFY(notCharged);
+            QCOMPARE(notCharged->text(), QStringLiteral("Not charged: take it again"));
+            notCharged->click();
+            r.settle();
+            screen->redrawNow();
+        }
         QPointer<ShareCardWindow> window = r.payByCard(screen, person);
         QVERIFY(window);
         if (result.isEmpty()) {
@@ -402,7 +417,16 @@ private slots:
         const auto after = LocalDatabase::getCartHeaderById(kOwnCart);
         QVERIFY(after);
         QVERIFY(!after->payloadJson.contains("split_pending_card"));
-        if (cashMeanwhile) {
+        if (person != 1) {
+            // The note stays with Person 1.
+            QCOMPARE(after->payloadJson.value("is_split_order", false), true);
+            QCOMPARE(after->payloadJson["split_card_notes"].size(), 1u);
+            QCOMPARE(after->payloadJson["split_card_notes"][0]["person_name"], "Person 1");
+            QCOMPARE(LocalDatabase::getSplitInProgressCarts().size(), 1);
+            screen->redrawNow();
+            r.settle();
+            QVERIFY(screen->findChild<QPushButton*>(QStringLiteral("cardNoteCharged")));
+        } else if (cashMeanwhile) {
             QCOMPARE(after->payloadJson.value("is_split_order", false), true);
             QCOMPARE(after->payloadJson["split_payments"].size(), 1u);
             QCOMPARE(after->payloadJson["split_payments"][0]["person_name"], "Person 2");

@@ -51,7 +51,7 @@ struct ShareFixture : CheckoutFixture {
         deps.context = context;
         deps.window = [this] { return &window; };
         deps.resolveCardCartId = [this](QString) { return cardRef; };
-        deps.launchCardPayment = [this](QString amount, QString ref) {
+        deps.launchCardPayment = [this](QString amount, QString ref, std::function<void()>) {
             cardLaunches << amount + " " + ref;
             notedAtLaunch << pendingCard();
             return answerCard(cardPaid);

@@ -682,7 +682,16 @@ QCoro::Task<OfflineSyncProvider::Answer> OfflineSyncProvider::runPhoneUpload(boo
 }
 
 QCoro::Task<SyncBeforeLogoutResult> OfflineSyncProvider::syncAllPendingBeforeLogout() {
-    const QList<model::CartHeaderSnapshot> splits = LocalDatabase::getSplitInProgressCarts();
+    QList<model::CartHeaderSnapshot> splits = LocalDatabase::getSplitInProgressCarts();
+    // A split whose own order waits for an answer goes with this upload, which settles it.
+    splits.removeIf([](const model::CartHeaderSnapshot& split) {
+        const QString linked = split.linkedLocalOrderId.value_or(QString());
+        if (linked.isEmpty())
+            return false;
+        const std::optional<db::Order> order =
+            database().ordersDao().getOrderByLocalOrderId(linked);
+        return order && !order->synced;
+    });
     if (!splits.isEmpty()) {
         const qsizetype n = splits.size();
         const QString count =

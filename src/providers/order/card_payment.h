@@ -126,6 +126,8 @@ struct SplitCardLaunch {
     QString merchantId;
     QString posUserId;
     QString deviceId;
+    // Runs the moment the page reaches its paid address, before the answer is handled.
+    std::function<void()> paidAtOnce;
     std::optional<bool> answer;
     // Fires on a later turn of the event loop once the answer is there.
     QTimer relay;

@@ -561,6 +561,10 @@ public:
     std::optional<QString> saleHeldText();
     // Takes a sale in doubt off the screen, kept: listed under Offline Orders until answered.
     void putAwaySaleInDoubt();
+    // A split's order that an upload (or an earlier answer) settled finishes its split: the
+    // stored split goes, and so does the sale from the screen when it is that split. True when
+    // the sale on screen was one of them.
+    bool finishSettledSplits();
     // What the sale on screen allows as the cart is to leave the screen: free to go (the caller
     // then asks its own question), refused (the text names the step that finishes the sale), or
     // allowed once the cashier agrees to the question in `text`.
@@ -632,6 +636,17 @@ public:
     static inline const QString kHeldBeingPaid =
         QStringLiteral("The card payment of %1 is open in its window. Finish or close it there "
                        "before changing the sale.");
+    // A split's own order in doubt is sent again from the split screen, not with Pay Now.
+    static inline const QString kHeldSplitInDoubt = QStringLiteral(
+        "No answer yet for the split order of %1. The sale cannot change until the back end "
+        "answers: press Open, then Place order, to send it again as it was.");
+    static inline const QString kHeldSplitInDoubtOffline = QStringLiteral(
+        "No answer yet for the split order of %1. The sale cannot change until the back end "
+        "answers: press Open, then Place order, to keep it as it was, and it is sent again once "
+        "online.");
+    // The split's order reached the back end through an upload: the sale is finished.
+    static inline const QString kSplitSettledByUpload =
+        QStringLiteral("The split order of %1 is placed. The sale is finished.");
     // The back end answered the attempt with its order; Pay Now finishes the sale as that order.
     static inline const QString kHeldPlaced =
         QStringLiteral("The back end holds the order for the payment of %1. The sale cannot "
@@ -828,9 +843,11 @@ public:
     // The card page of one split share (order_provider_split_card.cpp); completes with true when
     // the share was paid. One answer per launch: a closed window, a dismissed failure or the
     // application closing answer not paid; "Retry Payment" passes on the retried attempt's.
+    // paidAtOnce runs inside the window's callback the moment the page reaches its paid address.
     QCoro::Task<bool>
     launchSplitPaymentWebView(QString amount, QString cartRef,
-                              std::optional<bool> isPhoneOrderLocal = std::nullopt);
+                              std::optional<bool> isPhoneOrderLocal = std::nullopt,
+                              std::function<void()> paidAtOnce = {});
     // ---- Vouchers and loyalty points (order_provider_vouchers.cpp)
 
     static inline const QString kVoucherApplyFailed =
@@ -1118,6 +1135,8 @@ private:
     // The orders row of the attempt the sale on screen went out with, while the sale waits for
     // it: linked from the cart's header, neither queued here nor a phone order's or split's.
     std::optional<db::Order> saleAttempt() const;
+    // Whether the sale on screen is a split: its stored cart holds the split's record.
+    bool saleIsSplit() const;
     // Whether the attempt's card page ended unpaid: the sale may be paid again, as a new attempt.
     bool cardAttemptEndedUnpaid(const db::Order& attempt) const;
     // Refuses a change of the sale while it is held (saleHeldText); true when refused.

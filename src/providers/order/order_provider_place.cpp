@@ -881,6 +881,10 @@ std::optional<QString> OrderProvider::saleHeldText() {
     if (!attempt || cardAttemptEndedUnpaid(*attempt))
         return std::nullopt;
     const QString amount = heldAttemptAmount(*attempt, resolveCurrency());
+    if (!attempt->synced && saleIsSplit())
+        return (shouldQueueOrders() ? kHeldSplitInDoubtOffline : kHeldSplitInDoubt).arg(amount);
+    if (attempt->synced && saleIsSplit() && finishSettledSplits())
+        return std::nullopt;
     if (attempt->synced && placement::sentMethod(attempt->orderDataJson) == kHeldCardCode)
         return kHeldUnpaidCard.arg(amount);
     if (attempt->synced)
@@ -949,6 +953,9 @@ OrderProvider::SaleLeave OrderProvider::saleLeaving(cart::SaleIdentity::Leave wh
     }
     const std::optional<db::Order> attempt = saleAttempt();
     if (!attempt)
+        return free;
+    // The split's shares paid the order the back end holds: the sale is finished, not let go.
+    if (attempt->synced && saleIsSplit() && finishSettledSplits())
         return free;
     const QString amount = heldAttemptAmount(*attempt, resolveCurrency());
     SaleLeave asked;

@@ -2,11 +2,16 @@
 #include "providers/order/order_provider.h"
 
 #include "data/local_database.h"
+#include "database/app_database.h"
+#include "database/daos/orders_dao.h"
+#include "model/money.h"
 #include "providers/order/order_provider_internal.h"
 #include "providers/split_bill/split_bill_engine.h"
 #include "providers/split_bill/stored_split.h"
 #include "providers/table/table_provider.h"
+#include "utils/text_helpers.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace splitlaunch {
@@ -63,18 +68,34 @@ double collectedOf(const model::Json& payload, const QList<model::SplitPaymentRe
     return double(sum) / 100.0;
 }
 
-// The stored card attempt that never got its answer: "split_pending_card" {"person_name",
-// "amount"}.
-std::optional<QString> pendingCardNotice(const model::Json& payload, const QString& currency) {
+// The stored card attempts that never got their answer, each {"person_name", "amount"}: kept in
+// "split_card_notes", or still as "split_pending_card".
+QList<SplitPaymentLaunchContext::CardNote> cardNotesOf(const model::Json& payload) {
+    QList<SplitPaymentLaunchContext::CardNote> out;
     if (!payload.is_object())
+        return out;
+    const auto add = [&out](const model::Json& note) {
+        if (!note.is_object())
+            return;
+        out.append({payloadText(note, "person_name").value_or(QStringLiteral("a person")),
+                    payloadNumber(note, "amount").value_or(0.0)});
+    };
+    if (const auto notes = payload.find("split_card_notes");
+        notes != payload.end() && notes->is_array())
+        for (const auto& note : *notes)
+            add(note);
+    if (const auto it = payload.find("split_pending_card"); it != payload.end())
+        add(*it);
+    return out;
+}
+
+std::optional<QString> pendingCardNotice(const QList<SplitPaymentLaunchContext::CardNote>& notes,
+                                         const QString& currency) {
+    if (notes.isEmpty())
         return std::nullopt;
-    const auto it = payload.find("split_pending_card");
-    if (it == payload.end() || !it->is_object())
-        return std::nullopt;
-    const QString person = payloadText(*it, "person_name").value_or(QStringLiteral("a person"));
-    const double amount = payloadNumber(*it, "amount").value_or(0.0);
-    return QStringLiteral("A card payment of ") + moneyText(currency, amount) +
-           QStringLiteral(" for ") + person +
+    const auto& note = notes.first();
+    return QStringLiteral("A card payment of ") + moneyText(currency, note.amount) +
+           QStringLiteral(" for ") + note.personName +
            QStringLiteral(" was started but its result is unknown. Check the card terminal or "
                           "the back end before taking it again.");
 }
@@ -170,7 +191,8 @@ SplitPaymentLaunchContext OrderProvider::splitLaunchContextFromHeader(
         ctx.splitPeopleCount = int(*people);
     ctx.splitMode = mode;
     ctx.itemAssignments = split::splitItemAssignmentsFromPayload(payload);
-    ctx.pendingCardNotice = pendingCardNotice(payload, currency);
+    ctx.cardNotes = cardNotesOf(payload);
+    ctx.pendingCardNotice = pendingCardNotice(ctx.cardNotes, currency);
     return ctx;
 }
 
@@ -288,8 +310,13 @@ QCoro::Task<std::optional<SplitPaymentLaunchContext>> OrderProvider::prepareSpli
     // Shares are a way to pay too: not while the bill's card window is still open.
     if (holdSaleForOpenCardWindow(QString(), {}))
         co_return std::nullopt;
-    // Nor while the sale's own attempt may be held by the back end as it went out.
-    if (refuseChangeWhilePaying())
+    // A split whose order an upload settled is finished, not opened again.
+    if (finishSettledSplits())
+        co_return std::nullopt;
+    // Nor while the sale's own attempt may be held by the back end as it went out, unless that
+    // attempt is the split's own order: its screen's Place order sends it again as it was.
+    if (!(saleIsSplit() && salePayment() == cart::SaleIdentity::Payment::InDoubt) &&
+        refuseChangeWhilePaying())
         co_return std::nullopt;
     const QPointer<OrderProvider> self(this);
     const QString tableNo = resolveTableNoForSplit();
@@ -311,6 +338,9 @@ QCoro::Task<std::optional<SplitPaymentLaunchContext>> OrderProvider::prepareSpli
                                           kSplitTableCartEmpty);
                 co_return std::nullopt;
             }
+            // A card charge still noted when the screen opens got no answer in any run: from
+            // now on it is its person's note until the cashier settles it.
+            LocalDatabase::keepSplitPendingCardAsNote(sessionId);
             auto header = LocalDatabase::getCartHeaderById(sessionId);
             if (header) {
                 const auto owner = payloadText(header->payloadJson, "server_cart_id");
@@ -335,6 +365,8 @@ QCoro::Task<std::optional<SplitPaymentLaunchContext>> OrderProvider::prepareSpli
             const double total = m_orderTotalModel.total.value_or(0.0);
             if (total <= 0)
                 co_return std::nullopt;
+            if (!localId.isEmpty())
+                LocalDatabase::keepSplitPendingCardAsNote(localId);
             const auto header =
                 localId.isEmpty() ? std::nullopt : LocalDatabase::getCartHeaderById(localId);
             ctx = splitLaunchContextFromHeader(header, localId, tableNo, currency,
@@ -428,4 +460,58 @@ QCoro::Task<bool> OrderProvider::refreshTableCartBeforeSplitFinalize(QString ses
     co_await dropSplitSession(sessionId, QStringLiteral("The table cart is empty."),
                               kSplitServerCartEmptyBeforePlacing);
     co_return false;
+}
+
+bool OrderProvider::saleIsSplit() const {
+    const QString id = m_sale.id().value_or(QString());
+    if (id.isEmpty())
+        return false;
+    try {
+        const auto header = LocalDatabase::getCartHeaderById(id);
+        return header && isSplitOrder(*header);
+    } catch (const std::exception& error) {
+        qCWarning(lcCart) << "the sale's split record could not be read:" << error.what();
+        return false;
+    }
+}
+
+bool OrderProvider::finishSettledSplits() {
+    const QString onScreen = m_sale.id().value_or(QString());
+    bool finishedOnScreen = false;
+    try {
+        // The listed splits, and the one on screen whatever status an upload gave it.
+        QList<model::CartHeaderSnapshot> splits = LocalDatabase::getSplitInProgressCarts();
+        if (!onScreen.isEmpty() &&
+            std::none_of(splits.cbegin(), splits.cend(),
+                         [&onScreen](const auto& h) { return h.localCartId == onScreen; }))
+            if (const auto header = LocalDatabase::getCartHeaderById(onScreen);
+                header && isSplitOrder(*header))
+                splits.append(*header);
+        for (const model::CartHeaderSnapshot& header : splits) {
+            const QString linked = header.linkedLocalOrderId.value_or(QString());
+            if (linked.isEmpty())
+                continue;
+            const std::optional<db::Order> order =
+                LocalDatabase::database().ordersDao().getOrderByLocalOrderId(linked);
+            if (!order || !order->synced)
+                continue;
+            const QString amount =
+                payloadText(header.payloadJson, "split_currency_sign").value_or(m_currencySymbol) +
+                model::fixedDecimals(cart::parseToDouble(order->totalWTax).value_or(0.0), 2);
+            qCInfo(lcCart) << "split finished by its settled order";
+            if (header.localCartId == onScreen) {
+                // The order row stays, synced, as the record of what the back end holds.
+                cleanupCartAfterOrderCompletion(onScreen);
+                finishedOnScreen = true;
+            } else {
+                LocalDatabase::deleteCartSnapshot(header.localCartId);
+            }
+            m_feedback.showMsg(kSplitSettledByUpload.arg(amount), feedback::kSuccessGreen);
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcCart) << "settled splits could not be finished:" << error.what();
+    }
+    if (finishedOnScreen)
+        setSplitInProgress(false);
+    return finishedOnScreen;
 }

@@ -31,7 +31,8 @@ QString splitCardFailureText(card::PaymentUrlKind kind) {
 } // namespace
 
 QCoro::Task<bool> OrderProvider::launchSplitPaymentWebView(QString amount, QString cartRef,
-                                                           std::optional<bool> isPhoneOrderLocal) {
+                                                           std::optional<bool> isPhoneOrderLocal,
+                                                           std::function<void()> paidAtOnce) {
     const QPointer<OrderProvider> self(this);
     if (!m_card)
         m_card = std::make_shared<card::CardPayments>();
@@ -39,6 +40,7 @@ QCoro::Task<bool> OrderProvider::launchSplitPaymentWebView(QString amount, QStri
     launch->amount = amount;
     launch->cartRef = cartRef;
     launch->isPhoneOrder = isPhoneOrderLocal.value_or(m_isPhoneOrder);
+    launch->paidAtOnce = std::move(paidAtOnce);
     launch->relay.setSingleShot(true);
     const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
     if (!self)
@@ -123,6 +125,10 @@ bool OrderProvider::openSplitCardAttempt(const std::shared_ptr<card::SplitCardLa
             return true;
         current->handled = true;
         current->closeTimer.start();
+        // The charge is on record before anything else runs: the till may stop before the
+        // answer below is handled.
+        if (kind == card::PaymentUrlKind::Paid && current->launch->paidAtOnce)
+            current->launch->paidAtOnce();
         // Outside the window's own callback: the outcome opens dialogs.
         QMetaObject::invokeMethod(
             self.data(),

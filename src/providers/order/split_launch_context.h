@@ -22,4 +22,10 @@ struct SplitPaymentLaunchContext {
     std::optional<QString> itemsChangedWarning;
     // A card payment of a share was started and never answered (the program stopped meanwhile).
     std::optional<QString> pendingCardNotice;
+    // Each such charge, with its person: that share is in doubt until the cashier settles it.
+    struct CardNote {
+        QString personName;
+        double amount = 0.0;
+    };
+    QList<CardNote> cardNotes;
 };

@@ -58,4 +58,25 @@ void LocalSplitSessionStore::clearPendingCard(const QString& cartKey) {
     }
 }
 
+// Written inside the card window's own callback: a failure is logged and the share is written
+// again, in full, once the answer is handled.
+void LocalSplitSessionStore::recordCardPaidAtOnce(const ShareAsk& ask, const model::Json& share) {
+    if (ask.cartKey.isEmpty() || ask.personId < 0 || !share.is_object())
+        return;
+    try {
+        model::Json marked = share;
+        marked[LocalDatabase::kAtPaidAddress] = true;
+        LocalDatabase::saveSplitPaymentToCart(ask.cartKey, marked, ask.currencySign, QString(), 0,
+                                              ask.tableNumber, ask.billTotal);
+    } catch (const std::exception& e) {
+        qCWarning(lcSplit).noquote() << "Paid card share not written at once:" << e.what();
+    }
+}
+
+// Throws when the note could not be dropped: the cashier's answer is then not taken.
+void LocalSplitSessionStore::dropCardNote(const QString& cartKey, const QString& personName) {
+    if (!cartKey.isEmpty())
+        LocalDatabase::dropSplitCardNote(cartKey, personName);
+}
+
 } // namespace split

@@ -13,6 +13,8 @@ public:
     void updatePeopleCount(const QString& cartKey, int count) override;
     void savePendingCard(const ShareAsk& ask) override;
     void clearPendingCard(const QString& cartKey) override;
+    void recordCardPaidAtOnce(const ShareAsk& ask, const model::Json& share) override;
+    void dropCardNote(const QString& cartKey, const QString& personName) override;
 };
 
 } // namespace split

@@ -135,6 +135,7 @@ void SplitBillCheckoutStateMixin::initSplitCheckout() {
     m_infoText = m_launch.infoText;
     m_warningText = m_launch.warningText;
     m_pendingCardText = m_launch.pendingCardText;
+    m_cardNotes = m_launch.cardNotes;
     m_billTotal = std::max<Cents>(0, roundedCents(m_launch.billTotal));
     m_splitItems.clear();
     qint64 itemNo = 0;
@@ -403,7 +404,7 @@ SplitBillItem* SplitBillCheckoutStateMixin::itemRef(qint64 itemNo) {
 // ---- what the screens offer
 
 bool SplitBillCheckoutStateMixin::canPay(const SplitBillPerson& p) const {
-    if (p.paid || m_isProcessingPayment || m_isFinalizing)
+    if (p.paid || m_isProcessingPayment || m_isFinalizing || cardNoteOf(p.name))
         return false;
     const Cents due = getDueAmount(p);
     return due > 1 && due <= remaining() + 1 &&
@@ -422,7 +423,7 @@ bool SplitBillCheckoutStateMixin::canIncreasePeople() const {
 }
 
 bool SplitBillCheckoutStateMixin::canPayBalance() const {
-    return hasBalanceDue() && !m_isProcessingPayment && !m_isFinalizing;
+    return hasBalanceDue() && !m_isProcessingPayment && !m_isFinalizing && m_cardNotes.isEmpty();
 }
 
 // ---- edits
@@ -708,7 +709,8 @@ QCoro::Task<void> SplitBillCheckoutStateMixin::payPerson(qint64 personId) {
     const Cents due = std::min(getDueAmount(*p), remaining());
     if (due <= 1 || (m_splitMode == kModeAmount && amountAssignmentMismatch()))
         co_return;
-    const ShareAsk ask = askFor(due, p->name);
+    ShareAsk ask = askFor(due, p->name);
+    ask.personId = personId;
     const auto paid = co_await m_dialog->payShare(ask);
     if (!self || !paid)
         co_return;
@@ -791,7 +793,8 @@ QCoro::Task<void> SplitBillCheckoutStateMixin::collectRemainingBalance() {
     });
     if (!co_await mayChargeShare() || !self || remaining() <= 1)
         co_return;
-    const ShareAsk ask = askFor(remaining(), QStringLiteral("Balance"));
+    ShareAsk ask = askFor(remaining(), QStringLiteral("Balance"));
+    ask.personId = 0;
     const auto paid = co_await m_dialog->payShare(ask);
     if (!self || !paid || remaining() <= 1)
         co_return;

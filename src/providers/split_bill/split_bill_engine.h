@@ -66,6 +66,7 @@ struct ShareAsk {
     QString currencySign;
     QString tableNumber;
     double billTotal = 0.0;
+    qint64 personId = -1; // 0: the Balance
 };
 
 // Where a split session is kept. Each write answers whether something was stored.
@@ -90,6 +91,11 @@ public:
     virtual void savePendingCard(const ShareAsk& ask) = 0;
     // The charge answered unpaid.
     virtual void clearPendingCard(const QString& cartKey) = 0;
+    // The card page reached its paid address: the share is written at once, before anything
+    // else can stop the till; the share's own write replaces it.
+    virtual void recordCardPaidAtOnce(const ShareAsk& ask, const model::Json& share) {}
+    // The cashier found that a charge whose result was unknown was not taken.
+    virtual void dropCardNote(const QString& cartKey, const QString& personName) {}
 };
 
 // How a finished split becomes an order, and the cart's split flag.
@@ -125,6 +131,13 @@ public:
     virtual QCoro::Task<std::optional<Paid>> payShare(ShareAsk ask) = 0;
 };
 
+// A card charge of an earlier run of the till whose result is unknown: that person's share is
+// in doubt until the cashier settles it.
+struct CardNote {
+    QString personName;
+    Cents due = 0;
+};
+
 struct SplitBillLaunch {
     QList<model::OnlineCartItem> items;
     double billTotal = 0.0;
@@ -139,6 +152,7 @@ struct SplitBillLaunch {
     std::optional<QString> warningText;
     // Set by the launch when the session holds a card payment that never got its answer.
     std::optional<QString> pendingCardText;
+    QList<CardNote> cardNotes;
 };
 
 // The state and rules behind both split-bill screens; no widget in here.
@@ -164,6 +178,16 @@ public:
     const std::optional<QString>& warningText() const { return m_warningText; }
     const std::optional<QString>& notSavedText() const { return m_notSavedText; }
     const std::optional<QString>& pendingCardText() const { return m_pendingCardText; }
+    // The unknown card charges (split_card_note.cpp): the person's Pay, and the Balance, wait
+    // until the cashier settles each one.
+    const QList<CardNote>& cardNotes() const { return m_cardNotes; }
+    const CardNote* cardNoteOf(const QString& personName) const;
+    static QString cardNoteText(const CardNote& note, const QString& currencySign);
+    static QString chargedText(const CardNote& note, const QString& currencySign);
+    static inline const QString kNotCharged = QStringLiteral("Not charged: take it again");
+    // "Charged": the share is recorded as paid by card; "Not charged": the note goes and the
+    // person pays again.
+    QCoro::Task<void> settleCardNote(QString personName, bool charged);
     bool isFinalizing() const { return m_isFinalizing; }
     bool isProcessingPayment() const { return m_isProcessingPayment; }
     const QString& currencySign() const { return m_launch.currencySign; }
@@ -274,6 +298,7 @@ private:
     std::optional<QString> m_warningText;
     std::optional<QString> m_notSavedText;
     std::optional<QString> m_pendingCardText;
+    QList<CardNote> m_cardNotes;
     bool m_isFinalizing = false;
     bool m_isProcessingPayment = false;
     bool m_shown = true;

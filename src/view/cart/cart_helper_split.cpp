@@ -38,6 +38,8 @@ split::SplitBillLaunch launchFrom(const SplitPaymentLaunchContext& context,
     launch.infoText = context.totalChangedNotice;
     launch.warningText = context.itemsChangedWarning;
     launch.pendingCardText = context.pendingCardNotice;
+    for (const auto& note : context.cardNotes)
+        launch.cardNotes.append({note.personName, split::roundedCents(note.amount)});
     return launch;
 }
 

@@ -417,8 +417,36 @@ void SplitBillCheckoutBase::buildSplitInfoBanners(QBoxLayout* into) {
         into->addWidget(splitBanner(QStringLiteral("warningBanner"), *warning,
                                     QStringLiteral("#FFF8E1"), QStringLiteral("#FFCA28"),
                                     ui::Icon::Info, QColor(0x1E, 0x88, 0xE5)));
+    // Each card charge whose result is unknown, with the two answers the cashier gives after
+    // checking the terminal or the back end.
+    const bool free = !m_state->isProcessingPayment() && !m_state->isFinalizing();
+    for (const split::CardNote& note : m_state->cardNotes()) {
+        QWidget* banner = splitBanner(
+            QStringLiteral("pendingCardBanner"),
+            split::SplitBillCheckoutStateMixin::cardNoteText(note, m_state->currencySign()),
+            QStringLiteral("#FFF8E1"), QStringLiteral("#FFCA28"), ui::Icon::Warning,
+            QColor(0xF5, 0x7C, 0x00));
+        banner->setProperty("person", note.personName);
+        auto* answers = new QVBoxLayout;
+        answers->setSpacing(6);
+        for (const bool charged : {true, false}) {
+            auto* answer = splitButton(
+                charged
+                    ? split::SplitBillCheckoutStateMixin::chargedText(note, m_state->currencySign())
+                    : split::SplitBillCheckoutStateMixin::kNotCharged,
+                charged ? QStringLiteral("cardNoteCharged") : QStringLiteral("cardNoteNotCharged"),
+                free, QString::fromLatin1(charged ? kSplitGreen : "#475467"));
+            answer->setProperty("person", note.personName);
+            connect(answer, &QPushButton::clicked, this, [this, charged, person = note.personName] {
+                QCoro::connect(m_state->settleCardNote(person, charged), this, [] {});
+            });
+            answers->addWidget(answer);
+        }
+        static_cast<QBoxLayout*>(banner->layout())->addLayout(answers);
+        into->addWidget(banner);
+    }
     const auto& card = m_state->pendingCardText();
-    if (card && !card->isEmpty())
+    if (m_state->cardNotes().isEmpty() && card && !card->isEmpty())
         into->addWidget(splitBanner(QStringLiteral("pendingCardBanner"), *card,
                                     QStringLiteral("#FFF8E1"), QStringLiteral("#FFCA28"),
                                     ui::Icon::Warning, QColor(0xF5, 0x7C, 0x00)));

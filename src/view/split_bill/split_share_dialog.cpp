@@ -6,6 +6,7 @@
 #include "view/checkout/amount_box.h"
 #include "view/checkout/payment_method_grid.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,7 +142,20 @@ SplitShareDialogRunner::payShare(split::ShareAsk ask) {
     // the split is resumed, whose charge has no known result.
     if (deps.store)
         deps.store->savePendingCard(ask);
-    const bool paid = co_await deps.launchCardPayment(split::centsText(due), *reference);
+    // The paid address is written as the share the moment the page reaches it: a till that
+    // stops before the answer is handled still knows the card was charged.
+    model::SplitPaymentRecord atOnce;
+    atOnce.personId = ask.personId;
+    atOnce.personName = ask.personName;
+    atOnce.amount = double(due) / 100.0;
+    atOnce.paymentType = code;
+    atOnce.paidAt = model::IsoDateTime::fromDateTime(QDateTime::currentDateTime());
+    std::function<void()> paidAtOnce = [store = deps.store, ask, share = atOnce.toJson()] {
+        if (store)
+            store->recordCardPaidAtOnce(ask, share);
+    };
+    const bool paid =
+        co_await deps.launchCardPayment(split::centsText(due), *reference, std::move(paidAtOnce));
     if (!paid) {
         if (deps.store)
             deps.store->clearPendingCard(ask.cartKey);

@@ -70,8 +70,11 @@ public:
         std::function<bool()> phone = [] { return false; };
         // The cart reference of a card share; none when there is none.
         std::function<std::optional<QString>(QString fallback)> resolveCardCartId;
-        // The card page of one share: true when paid.
-        std::function<QCoro::Task<bool>(QString amount, QString cartRef)> launchCardPayment;
+        // The card page of one share: true when paid. paidAtOnce runs the moment the page
+        // reaches its paid address, before the answer is handled.
+        std::function<QCoro::Task<bool>(QString amount, QString cartRef,
+                                        std::function<void()> paidAtOnce)>
+            launchCardPayment;
         // Where the split is kept: a card charge is noted there before its window opens.
         std::shared_ptr<split::SplitSessionStore> store;
     };
