@@ -301,7 +301,8 @@ private slots:
             {{"damaged order",
               {"synced cash", "synced card", "synced card awaiting payment", "unsynced"}},
              {"stored request",
-              {"malformed text", "empty string", "valid JSON without a provider", "valid JSON"}},
+              {"malformed text", "empty string", "valid JSON without a provider",
+               "valid JSON without a cart id", "valid JSON"}},
              {"read by", {"Offline Orders", "sign-out"}},
              // Beside it, an order that waits: a sale's own, one queued with its cart kept, a
              // phone order's attempt with its cart kept; none of the last two awaits an answer.
@@ -309,7 +310,12 @@ private slots:
               {"none", "a pending cash order", "a card order awaiting payment",
                "a kept queued attempt", "a phone order's attempt"}},
              {"width", {"desktop", "phone"}}},
-            {4, {"damaged order", "stored request", "read by", "others"}});
+            {4, {"damaged order", "stored request", "read by", "others"}},
+            // Without its cart's id, the request of an order whose cart is kept names no sale.
+            [](const PairCase& c) {
+                return !(c.is("stored request", "valid JSON without a cart id") &&
+                         c.is("damaged order", "synced card awaiting payment"));
+            });
     }
     void damagedStoredRequestHidesNothing() {
         QFETCH(PairCase, row);
@@ -344,6 +350,8 @@ private slots:
             damage = "''";
         else if (row.is("stored request", "valid JSON without a provider"))
             damage = "json_remove(order_data_json, '$.payment_provider')";
+        else if (row.is("stored request", "valid JSON without a cart id"))
+            damage = "json_remove(order_data_json, '$.local_cart_id')";
         {
             SQLite::Database file(t.f.databasePath().toStdString(), SQLite::OPEN_READWRITE);
             QCOMPARE(file.exec("UPDATE orders SET order_data_json = " + damage +
@@ -366,7 +374,9 @@ private slots:
 
         // A card order the back end made waits for its page while its sale is kept; what was
         // not uploaded waits for the upload.
-        const bool damagedReadsCard = damagedCard && row.is("stored request", "valid JSON");
+        const bool damagedReadsCard =
+            damagedCard && (row.is("stored request", "valid JSON") ||
+                            row.is("stored request", "valid JSON without a cart id"));
         QStringList waiting;
         if (row.is("others", "a card order awaiting payment"))
             waiting << card + QStringLiteral(" Awaiting payment 30.00");

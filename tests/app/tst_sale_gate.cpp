@@ -321,6 +321,11 @@ private slots:
             KioskModeStore::setKioskMode(false);
             t.restart();
         }
+        // Clear table that took the sale off lets its table go too: the next sale is not
+        // table 4's.
+        if (way == QLatin1String("Clear table") && !g.saleOnScreen())
+            QVERIFY(!TableProvider::isTableChosen(
+                t.root->get<TableProvider>().selectedInactiveTableName()));
         const bool signedOut = !g.signedIn();
         // Signed out, nothing of the sale may be left unpaid on the back end.
         if (signedOut) {
