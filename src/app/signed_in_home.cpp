@@ -27,6 +27,7 @@
 #include "utils/user_feedback.h"
 #include "view/cart/cart.h"
 #include "view/home/bottom_nav_bar_mobile.h"
+#include "view/home/order_category_widget.h"
 #include "view/home/sidebar_drawer.h"
 
 #include <QLoggingCategory>
@@ -81,6 +82,13 @@ view::DrawerContext SignedInHome::drawerContext() {
     };
     context.makeStatusPill = [root](bool mobile) { return makeStatusPill(*root, true, mobile); };
     context.makePagePill = [root] { return makeStatusPill(*root, false); };
+    context.makeCategorySelector = [root]() -> QWidget* {
+        view::HomeDeps deps;
+        deps.appSettings = &root->appSettings();
+        deps.order = &root->get<OrderProvider>();
+        deps.feedback = &root->feedback();
+        return new view::OrderCategoryWidget(true, deps);
+    };
     context.makeBell = [root](QWidget* host) { return makeNotificationBell(*root, host); };
     context.openSettings = [root, navigator] { navigator->push(buildSettingsPage(*root)); };
     context.makePage = [root](view::DrawerEntry entry) { return makeDrawerPage(*root, entry); };

@@ -8,6 +8,7 @@
 
 #include "data/shared_pref_helper.h"
 #include "model/money.h"
+#include "sample_cart_line.h"
 #include "view/cart/confirm_dialog_frame.h"
 #include "view/drawer_pages/offline_order_details_page.h"
 #include "view/home/sidebar_drawer.h"
@@ -88,6 +89,73 @@ inline const QStringList kDeadEnds{QStringLiteral("Pay it while online"),
 
 inline QString methodCode(const QString& method) {
     return method == QLatin1String("card") ? QStringLiteral("windcave") : QStringLiteral("cash");
+}
+
+// How a kept cart stands beside its order: a sale's own, a sale queued to be uploaded, or a
+// phone order's.
+enum class KeptAs { Sale, Queued, PhoneOrder };
+
+// A cart of this till kept and not on screen, 1 x 7.00 of the flat white; linked to the order
+// `linked` when one is named.
+inline void storeKeptCart(const QString& cart, const QString& linked = QString(),
+                          KeptAs as = KeptAs::Sale) {
+    model::CartHeaderSnapshot header;
+    header.localCartId = cart;
+    header.orderCategory = QStringLiteral("dinein");
+    header.status = QStringLiteral("active");
+    model::CartItem line = synctest::flatWhiteLine();
+    line.localCartId = cart;
+    line.localLineId = cart + QStringLiteral("-42");
+    QList<model::CartItem> lines{line};
+    header.itemCount = int(lines.size());
+    LocalDatabase::saveCartSnapshot(header, lines);
+    LocalDatabase::CartHeaderMeta meta;
+    if (!linked.isEmpty())
+        meta.linkedLocalOrderId = linked;
+    if (as == KeptAs::Queued) {
+        meta.status = QStringLiteral("pending");
+        meta.hasQueuedOrder = true;
+    }
+    if (as == KeptAs::PhoneOrder) {
+        meta.status = QStringLiteral("phone_order_pending");
+        meta.isPhoneOrder = true;
+    }
+    LocalDatabase::updateCartHeaderMeta(cart, meta);
+}
+
+// A stored order as the till keeps it: its request, paid with `method` for `total`; made by the
+// back end when `made`; and when `kept`, its sale's cart kept here with its lines, linked to it
+// (as `as` says). A queued or phone order's attempt is stored as the placement records it,
+// pending; others as queued.
+inline void storeTillOrder(const QString& id, const QString& method, const QString& total,
+                           bool made, bool kept, KeptAs as = KeptAs::Sale) {
+    const QString cart = id + QStringLiteral("-cart");
+    FakeJson sent = FakeJson::object();
+    sent["local_order_id"] = id.toStdString();
+    sent["local_cart_id"] = cart.toStdString();
+    sent["currency_sign"] = "$";
+    sent["payment_provider"] = method.toStdString();
+    sent["grand_total"] = total.toStdString();
+    sent["total_w_tax"] = total.toStdString();
+    sent["transaction_type"] = "pickup";
+    sent["items"] =
+        FakeJson::array({FakeJson{{"item_id", "42"}, {"qty", "1"}, {"price", "4.5|Regular|1"}}});
+    LocalDatabase::OrderSnapshot order;
+    order.localOrderId = id;
+    order.localCartId = cart;
+    order.currencySign = QStringLiteral("$");
+    order.orderType = QStringLiteral("pickup");
+    order.orderCategory = QStringLiteral("takeaway");
+    order.customer = QStringLiteral("Walk-in");
+    order.status = as == KeptAs::Sale ? QStringLiteral("queued") : QStringLiteral("pending");
+    order.totalWithTax = total;
+    order.payload = sent;
+    LocalDatabase::saveOrUpdateOrderSnapshot(order);
+    if (made)
+        LocalDatabase::markOrderSynced(id, QStringLiteral("N-") + id, sent,
+                                       QStringLiteral("server-") + id);
+    if (kept)
+        storeKeptCart(cart, id, as);
 }
 
 // The back end as the till meets it: it makes an order once per local order id, from the first
@@ -343,25 +411,42 @@ struct Till {
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::qWait(50);
         SaleTill::settle();
-        QString asked;
-        for (auto* label : t.root->window()->findChildren<QLabel*>())
-            if (label->isVisible() && (label->text().startsWith(QLatin1String("No answer yet")) ||
-                                       label->text().startsWith(QLatin1String("The back end")) ||
-                                       label->text().startsWith(QLatin1String("Are you sure"))))
-                asked = label->text();
-        if (shownButton(QStringLiteral("Take it off")))
-            picture(reset ? QStringLiteral("reset-question") : QStringLiteral("clear-question"));
-        if (shownButton(QStringLiteral("Let it go")))
-            picture(reset ? QStringLiteral("reset-let-go") : QStringLiteral("clear-let-go"));
-        for (const QString& yes :
-             {QStringLiteral("Take it off"), QStringLiteral("Let it go"), QStringLiteral("Yes")})
-            if (QPushButton* b = shownButton(yes)) {
-                b->click();
+        // A question that went on can be followed by the gate's next one, when the sale's
+        // payment changed under the first: each is answered as the first was.
+        QStringList asked;
+        for (int question = 0; question < 3; ++question) {
+            const bool gateAsks = shownButton(QStringLiteral("Take it off")) ||
+                                  shownButton(QStringLiteral("Let it go"));
+            if (question > 0 && !gateAsks)
                 break;
-            }
-        QTest::qWait(50);
-        SaleTill::settle();
-        return asked;
+            QString text;
+            for (auto* label : t.root->window()->findChildren<QLabel*>())
+                if (label->isVisible() &&
+                    (label->text().startsWith(QLatin1String("No answer yet")) ||
+                     label->text().startsWith(QLatin1String("The back end")) ||
+                     label->text().startsWith(QLatin1String("Are you sure"))))
+                    text = label->text();
+            if (shownButton(QStringLiteral("Take it off")))
+                picture(reset ? QStringLiteral("reset-question")
+                              : QStringLiteral("clear-question"));
+            if (shownButton(QStringLiteral("Let it go")))
+                picture(reset ? QStringLiteral("reset-let-go") : QStringLiteral("clear-let-go"));
+            if (!text.isEmpty() && (asked.isEmpty() || text != asked.last()))
+                asked << text;
+            if (!text.isEmpty())
+                waysoff::whileTheQuestionIsOpen();
+            QPushButton* yes = nullptr;
+            for (const QString& name :
+                 {QStringLiteral("Take it off"), QStringLiteral("Let it go"), QStringLiteral("Yes")})
+                if (!yes)
+                    yes = shownButton(name);
+            if (!yes)
+                break;
+            yes->click();
+            QTest::qWait(50);
+            SaleTill::settle();
+        }
+        return asked.join(QLatin1Char('|'));
     }
     // Offline Orders: what the list shows for each order, and its Continue for one awaiting an
     // answer (false when there is none).
@@ -576,9 +661,13 @@ struct Till {
         }
         SaleTill::settle();
     }
+    // What a card did for the sale by the end: paid its order once, or nothing at all (the
+    // cashier took no card payment).
+    enum class Card { PaidOnce, NeverCharged };
     // The problems with what the back end holds at the end: one order of the sale's cart, for
-    // the amount the sale came to, with the method chosen, and a card order paid once.
-    QString endProblems(const QString& method, const QString& total) {
+    // the amount the sale came to, with the method chosen, and a card order paid as `card` says.
+    QString endProblems(const QString& method, const QString& total,
+                        Card card = Card::PaidOnce) {
         QStringList problems;
         int orders = 0;
         for (const auto& [local, m] : be.made) {
@@ -590,7 +679,11 @@ struct Till {
                                 .arg(m.number, m.total, total);
             if (m.method != methodCode(method))
                 problems << QStringLiteral("order %1 by %2").arg(m.number, m.method);
-            if (method == QLatin1String("card") && m.cardPaid != 1)
+            if (card == Card::NeverCharged && m.cardPaid != 0)
+                problems << QStringLiteral("a card charged %1 times for order %2 nobody paid")
+                                .arg(m.cardPaid)
+                                .arg(m.number);
+            if (card == Card::PaidOnce && method == QLatin1String("card") && m.cardPaid != 1)
                 problems << QStringLiteral("order %1 paid %2 times by card")
                                 .arg(m.number)
                                 .arg(m.cardPaid);

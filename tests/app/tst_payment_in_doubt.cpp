@@ -54,51 +54,6 @@ const QStringList kNextSteps{QStringLiteral("Pay Now again"),
                              QStringLiteral("Ready To Pay off, Proceed")};
 const QStringList kSaleKinds{QStringLiteral("plain"), QStringLiteral("phone order paid")};
 
-// A stored order as the till keeps it: its request, paid with `method` for `total`; made by the
-// back end when `made`; and when `kept`, its sale's cart kept here with its lines, linked to it.
-void storeTillOrder(const QString& id, const QString& method, const QString& total, bool made,
-                    bool kept) {
-    const QString cart = id + QStringLiteral("-cart");
-    FakeJson sent = FakeJson::object();
-    sent["local_order_id"] = id.toStdString();
-    sent["local_cart_id"] = cart.toStdString();
-    sent["currency_sign"] = "$";
-    sent["payment_provider"] = method.toStdString();
-    sent["grand_total"] = total.toStdString();
-    sent["total_w_tax"] = total.toStdString();
-    sent["transaction_type"] = "pickup";
-    sent["items"] =
-        FakeJson::array({FakeJson{{"item_id", "42"}, {"qty", "1"}, {"price", "4.5|Regular|1"}}});
-    LocalDatabase::OrderSnapshot order;
-    order.localOrderId = id;
-    order.localCartId = cart;
-    order.currencySign = QStringLiteral("$");
-    order.orderType = QStringLiteral("pickup");
-    order.orderCategory = QStringLiteral("takeaway");
-    order.customer = QStringLiteral("Walk-in");
-    order.status = QStringLiteral("queued");
-    order.totalWithTax = total;
-    order.payload = sent;
-    LocalDatabase::saveOrUpdateOrderSnapshot(order);
-    if (made)
-        LocalDatabase::markOrderSynced(id, QStringLiteral("N-") + id, sent,
-                                       QStringLiteral("server-") + id);
-    if (!kept)
-        return;
-    model::CartHeaderSnapshot header;
-    header.localCartId = cart;
-    header.status = QStringLiteral("active");
-    model::CartItem line = synctest::flatWhiteLine();
-    line.localCartId = cart;
-    line.localLineId = cart + QStringLiteral("-42");
-    QList<model::CartItem> lines{line};
-    header.itemCount = int(lines.size());
-    LocalDatabase::saveCartSnapshot(header, lines);
-    LocalDatabase::CartHeaderMeta meta;
-    meta.linkedLocalOrderId = id;
-    LocalDatabase::updateCartHeaderMeta(cart, meta);
-}
-
 int widthOf(const PairCase& row) {
     return row.is(QStringLiteral("width"), QStringLiteral("phone")) ? 400 : 1280;
 }
@@ -424,11 +379,21 @@ private slots:
             {{"damaged order",
               {"synced cash", "synced card", "synced card awaiting payment", "unsynced"}},
              {"stored request",
-              {"malformed text", "empty string", "valid JSON without a provider", "valid JSON"}},
+              {"malformed text", "empty string", "valid JSON without a provider",
+               "valid JSON without a cart id", "valid JSON"}},
              {"read by", {"Offline Orders", "sign-out"}},
-             {"others", {"none", "a pending cash order", "a card order awaiting payment"}},
+             // Beside it, an order that waits: a sale's own, one queued with its cart kept, a
+             // phone order's attempt with its cart kept; none of the last two awaits an answer.
+             {"others",
+              {"none", "a pending cash order", "a card order awaiting payment",
+               "a kept queued attempt", "a phone order's attempt"}},
              {"width", {"desktop", "phone"}}},
-            {4, {"damaged order", "stored request", "read by", "others"}});
+            {4, {"damaged order", "stored request", "read by", "others"}},
+            // Without its cart's id, the request of an order whose cart is kept names no sale.
+            [](const PairCase& c) {
+                return !(c.is("stored request", "valid JSON without a cart id") &&
+                         c.is("damaged order", "synced card awaiting payment"));
+            });
     }
     void damagedStoredRequestHidesNothing() {
         QFETCH(PairCase, row);
@@ -446,6 +411,14 @@ private slots:
             storeTillOrder(cash, QStringLiteral("cash"), QStringLiteral("7.00"), false, false);
         if (row.is("others", "a card order awaiting payment"))
             storeTillOrder(card, QStringLiteral("windcave"), QStringLiteral("30.00"), true, true);
+        const QString queued = QStringLiteral("queued-4");
+        if (row.is("others", "a kept queued attempt"))
+            storeTillOrder(queued, QStringLiteral("cash"), QStringLiteral("8.00"), false, true,
+                           KeptAs::Queued);
+        const QString phone = QStringLiteral("phone-5");
+        if (row.is("others", "a phone order's attempt"))
+            storeTillOrder(phone, QStringLiteral("cash"), QStringLiteral("9.00"), false, true,
+                           KeptAs::PhoneOrder);
 
         // The damage, as the file holds it; the damaged order was stored first.
         std::string damage = "order_data_json";
@@ -455,6 +428,8 @@ private slots:
             damage = "''";
         else if (row.is("stored request", "valid JSON without a provider"))
             damage = "json_remove(order_data_json, '$.payment_provider')";
+        else if (row.is("stored request", "valid JSON without a cart id"))
+            damage = "json_remove(order_data_json, '$.local_cart_id')";
         {
             SQLite::Database file(t.f.databasePath().toStdString(), SQLite::OPEN_READWRITE);
             QCOMPARE(file.exec("UPDATE orders SET order_data_json = " + damage +
@@ -477,12 +452,18 @@ private slots:
 
         // A card order the back end made waits for its page while its sale is kept; what was
         // not uploaded waits for the upload.
-        const bool damagedReadsCard = damagedCard && row.is("stored request", "valid JSON");
+        const bool damagedReadsCard =
+            damagedCard && (row.is("stored request", "valid JSON") ||
+                            row.is("stored request", "valid JSON without a cart id"));
         QStringList waiting;
         if (row.is("others", "a card order awaiting payment"))
             waiting << card + QStringLiteral(" Awaiting payment 30.00");
         if (row.is("others", "a pending cash order"))
             waiting << cash + QStringLiteral(" Queued 7.00");
+        if (row.is("others", "a kept queued attempt"))
+            waiting << queued + QStringLiteral(" Pending 8.00");
+        if (row.is("others", "a phone order's attempt"))
+            waiting << phone + QStringLiteral(" Pending 9.00");
         if (!damagedMade)
             waiting << damaged + QStringLiteral(" Queued 12.50");
         else if (damagedKept && damagedReadsCard)
@@ -521,6 +502,10 @@ private slots:
             QStringList sent;
             if (row.is("others", "a pending cash order"))
                 sent << cash;
+            if (row.is("others", "a kept queued attempt"))
+                sent << queued;
+            if (row.is("others", "a phone order's attempt"))
+                sent << phone;
             if (damagedSent)
                 sent << damaged;
             QString expected;

@@ -2376,11 +2376,6 @@ template <PlainRun::Way W> struct PlainWayOff : PlainCommand {
     void checkPreconditions(const PlainModel& m) const override {
         if constexpr (W == PlainRun::Way::Kiosk || W == PlainRun::Way::Mode)
             RC_PRE(m.width >= 1000);
-        // After the phone order is put aside the run taps its own category back, and at a
-        // phone's width it finds no selector to tap yet: taken at a desktop's width only until
-        // then.
-        if constexpr (W == PlainRun::Way::PhoneOrder)
-            RC_PRE(m.width >= 1000);
     }
     // Continue may bring a listed sale back; any other way takes the sale off unless its card
     // page holds it.
@@ -2449,6 +2444,7 @@ const char* const kPlainKeptRuns[] = {
     "a card page declined, then Clear and sign-out",
     "cash sales in doubt, then a table's Proceed, a phone order, Continue and Continue Split",
     "a card page open, then Clear table; declined, then a table's Proceed and sign-out",
+    "a phone order opened and put aside, then a sale in the category sold before",
 };
 PlainSteps plainKeptRun(int run) {
     const auto pay = [](bool card, PlainReply reply) {
@@ -2553,6 +2549,8 @@ PlainSteps plainKeptRun(int run) {
                 })};
     case 11:
         return {add(), plainKept<PlainDeclinedClearSignOut>()};
+    case 14:
+        return {plainKept<PlainPhoneOrder>(), add()};
     case 12:
         return {add(),
                 pay(false, PlainReply::Http500),
@@ -2587,12 +2585,6 @@ PlainSteps plainKeptRun(int run) {
     return {};
 }
 
-// Whether the kept run opens a phone order, a step taken at a desktop's width only: its name
-// says so (its steps draw values, which only a running property may do).
-bool plainKeptRunOpensAPhoneOrder(int run) {
-    return QString::fromLatin1(kPlainKeptRuns[run]).contains(QLatin1String("a phone order"));
-}
-
 class TestPlainSequences : public QObject {
     Q_OBJECT
 private slots:
@@ -2607,8 +2599,7 @@ private slots:
         QTest::addColumn<int>("width");
         for (int run = 0; run < int(std::size(kPlainKeptRuns)); ++run)
             for (const auto& [name, width] : {std::pair{"desktop", 1280}, std::pair{"phone", 400}})
-                if (width >= 1000 || !plainKeptRunOpensAPhoneOrder(run))
-                    QTest::addRow("%s, %s", kPlainKeptRuns[run], name) << run << width;
+                QTest::addRow("%s, %s", kPlainKeptRuns[run], name) << run << width;
     }
     void keptRuns() {
         QFETCH(int, run);

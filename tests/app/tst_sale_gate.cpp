@@ -9,6 +9,7 @@
 
 #include "all_pairs.h"
 #include "data/kiosk_mode_store.h"
+#include "providers/offline_sync/offline_sync_provider.h"
 #include "providers/table/table_provider.h"
 #include "sample_cart_line.h"
 #include "ui/common_helper.h"
@@ -39,19 +40,47 @@ int gateWidth(const PairCase& row) {
     return row.is(QStringLiteral("width"), QStringLiteral("phone")) ? 400 : 1280;
 }
 
-// Another cart of this till, kept and not on screen: 1 x 7.00.
-void storeOtherCart() {
-    model::CartHeaderSnapshot header;
-    header.localCartId = kOtherCart;
-    header.orderCategory = QStringLiteral("dinein");
-    header.status = QStringLiteral("active");
-    model::CartItem line = synctest::flatWhiteLine();
-    line.localCartId = kOtherCart;
-    line.localLineId = kOtherCart + QStringLiteral("-42");
-    QList<model::CartItem> lines{line};
-    header.itemCount = int(lines.size());
-    LocalDatabase::saveCartSnapshot(header, lines);
-}
+// The sale's attempt went out unanswered and the Sync's upload made its order: a cash order
+// is the back end's, and only Pay Now finishes it here.
+const QString kMadeByUpload = QStringLiteral("made by an upload, still on screen");
+const QStringList kHeld{QStringLiteral("in doubt, nothing made"),
+                        QStringLiteral("in doubt, made"),
+                        QStringLiteral("card page open"),
+                        QStringLiteral("card page ended unpaid"),
+                        QStringLiteral("card order unpaid after a restart"),
+                        kMadeByUpload};
+const QString kKioskStarted = QStringLiteral("kiosk entry, the staff gate passed");
+// The ways a till with the offline switch on still offers, and those that ask the gate's
+// question over a sale in doubt.
+const QStringList kOfflineWays{QStringLiteral("Clear"),         QStringLiteral("Reset"),
+                               QStringLiteral("Resume"),
+                               QStringLiteral("Continue"),      QStringLiteral("the mode switch"),
+                               QStringLiteral("sign-out"),      QStringLiteral("kill and restart")};
+const QStringList kAskingWays{QStringLiteral("Clear"),
+                              QStringLiteral("Reset"),
+                              QStringLiteral("Clear table"),
+                              QStringLiteral("a table's Proceed"),
+                              QStringLiteral("a phone order opened"),
+                              QStringLiteral("Continue Split"),
+                              QStringLiteral("kiosk entry"),
+                              kKioskStarted,
+                              QStringLiteral("the mode switch")};
+// While the gate's question is open, the Sync uploads the attempt and the back end makes (or
+// answers with) its order.
+const QString kUploadUnder = QStringLiteral("the Sync's upload");
+const QStringList kWays{QStringLiteral("Clear"),
+                        QStringLiteral("Reset"),
+                        QStringLiteral("Clear table"),
+                        QStringLiteral("a table's Proceed"),
+                        QStringLiteral("a phone order opened"),
+                        QStringLiteral("Continue Split"),
+                        QStringLiteral("Resume"),
+                        QStringLiteral("Continue"),
+                        QStringLiteral("kiosk entry"),
+                        kKioskStarted,
+                        QStringLiteral("the mode switch"),
+                        QStringLiteral("sign-out"),
+                        QStringLiteral("kill and restart")};
 
 struct GateTill {
     Till till;
@@ -91,6 +120,8 @@ struct GateTill {
         }
         if (way == QLatin1String("kiosk entry"))
             return waysoff::kioskEntry(t);
+        if (way == kKioskStarted)
+            return waysoff::kioskEntry(t, true);
         if (way == QLatin1String("the mode switch"))
             return waysoff::modeSwitch(t);
         if (way == QLatin1String("sign-out")) {
@@ -98,7 +129,8 @@ struct GateTill {
             signOutRefusal = refusal;
             return QString();
         }
-        t.restart();
+        // Offline, the start asks the back end for nothing.
+        t.restart(!t.settings->isOfflineMode());
         return QString();
     }
 
@@ -162,57 +194,8 @@ struct GateTill {
     }
     QString m_method;
 
-    // What the back end holds for the sale at the end: one order, cash taken once, no card
-    // charged.
-    QString endProblems(const QString& method, const QString& total) const {
-        QStringList problems;
-        int orders = 0;
-        for (const auto& [local, m] : till.be.made) {
-            if (m.localCartId != kSaleCart)
-                continue;
-            ++orders;
-            if (cart::parseToDouble(m.total).value_or(-1) != total.toDouble())
-                problems << QStringLiteral("order %1 for %2, the sale was %3")
-                                .arg(m.number, m.total, total);
-            if (m.method != indoubt::methodCode(method))
-                problems << QStringLiteral("order %1 by %2").arg(m.number, m.method);
-            if (m.cardPaid != 0)
-                problems << QStringLiteral("a card charged %1 times for order %2 nobody paid")
-                                .arg(m.cardPaid)
-                                .arg(m.number);
-        }
-        if (orders != 1)
-            problems << QStringLiteral("%1 orders for the sale").arg(orders);
-        // A details page names an order the back end has not numbered by how it is stored: only
-        // there is that no fault.
-        for (qsizetype i = 0; i < t.told.texts.size(); ++i) {
-            const QString& text = t.told.texts.at(i);
-            const auto stored = till.storedNames.find(i);
-            if (stored != till.storedNames.end() && stored->second == text)
-                continue;
-            for (const QString& dead : indoubt::kDeadEnds)
-                if (text.contains(dead))
-                    problems << QStringLiteral("told: ") + text;
-        }
-        return problems.join(QStringLiteral("; "));
-    }
 };
 
-const QStringList kHeld{QStringLiteral("in doubt, nothing made"), QStringLiteral("in doubt, made"),
-                        QStringLiteral("card page open"), QStringLiteral("card page ended unpaid"),
-                        QStringLiteral("card order unpaid after a restart")};
-const QStringList kWays{QStringLiteral("Clear"),
-                        QStringLiteral("Reset"),
-                        QStringLiteral("Clear table"),
-                        QStringLiteral("a table's Proceed"),
-                        QStringLiteral("a phone order opened"),
-                        QStringLiteral("Continue Split"),
-                        QStringLiteral("Resume"),
-                        QStringLiteral("Continue"),
-                        QStringLiteral("kiosk entry"),
-                        QStringLiteral("the mode switch"),
-                        QStringLiteral("sign-out"),
-                        QStringLiteral("kill and restart")};
 
 } // namespace salegate
 
@@ -231,14 +214,23 @@ private slots:
              {"way", kWays},
              {"method", {"cash", "card"}},
              {"deductions", {"none", "voucher and points"}},
-             {"width", {"desktop", "phone"}}},
+             {"width", {"desktop", "phone"}},
+             {"offline switch", {"off", "on"}},
+             {"under the question", {"nothing", kUploadUnder}}},
             [](const PairCase& c) {
+                const bool inDoubt = c["held"].startsWith(QLatin1String("in doubt"));
                 // Only a card sale has a card page; the kiosk and the retail home are set up
-                // from a desktop's drawer.
-                return (c.is("method", "card") ||
-                        c["held"].startsWith(QLatin1String("in doubt"))) &&
+                // from a desktop's drawer; the offline switch leaves the ways that need no back
+                // end. Only an attempt in doubt can change while a question over it is open,
+                // and only the Sync of a till online makes its order.
+                return (c.is("method", "card") || inDoubt || c.is("held", kMadeByUpload)) &&
                        !(c.is("width", "phone") &&
-                         (c.is("way", "kiosk entry") || c.is("way", "the mode switch")));
+                         (c["way"].startsWith(QLatin1String("kiosk entry")) ||
+                          c.is("way", "the mode switch"))) &&
+                       (c.is("offline switch", "off") || kOfflineWays.contains(c["way"])) &&
+                       (c.is("under the question", "nothing") ||
+                        (inDoubt && c.is("offline switch", "off") &&
+                         kAskingWays.contains(c["way"])));
             },
             {});
     }
@@ -251,7 +243,7 @@ private slots:
         SaleTill& t = g.t;
         g.m_method = method;
         if (way == QLatin1String("Resume"))
-            storeOtherCart();
+            indoubt::storeKeptCart(kOtherCart);
         if (way == QLatin1String("Continue"))
             indoubt::storeTillOrder(kListedOrder, QStringLiteral("windcave"),
                                     QStringLiteral("12.50"), true, true);
@@ -259,10 +251,10 @@ private slots:
             waysoff::serveTable3(t, way == QLatin1String("Continue Split"));
         if (way == QLatin1String("a phone order opened"))
             waysoff::servePhoneOrder(t);
-        if (held.startsWith(QLatin1String("in doubt")))
-            g.till.be.first = held.endsWith(QLatin1String("nothing made"))
-                                  ? QStringLiteral("HTTP 500")
-                                  : QStringLiteral("dropped after the back end made it");
+        if (held.startsWith(QLatin1String("in doubt")) || held == kMadeByUpload)
+            g.till.be.first = held == QLatin1String("in doubt, made")
+                                  ? QStringLiteral("dropped after the back end made it")
+                                  : QStringLiteral("HTTP 500");
         else
             g.till.be.firstGone = true;
 
@@ -289,8 +281,23 @@ private slots:
             t.closePaymentDialogs();
             t.closeDialogs();
         }
+        if (held == kMadeByUpload) {
+            t.syncFromOfflineOrders();
+            QCOMPARE(int(g.till.be.made.size()), 1);
+        }
         QVERIFY(g.saleOnScreen());
         QCOMPARE(g.till.saleOnScreen(), before);
+        const bool offline = row.is("offline switch", "on");
+        if (offline) {
+            t.setOfflineMode(true);
+            SaleTill::settle();
+        }
+        const bool changedUnder = row.is("under the question", kUploadUnder);
+        if (changedUnder)
+            waysoff::underTheQuestion = [&t] {
+                apptest::await(t.root->get<OfflineSyncProvider>().syncOfflineOrders());
+                SaleTill::settle();
+            };
 
         if (way == QLatin1String("Clear table")) {
             waysoff::giveTable(t);
@@ -298,13 +305,31 @@ private slots:
         t.told.texts.clear();
         g.till.storedNames.clear();
         const QString asked = g.leaveBy(way);
+        // A question that did not come takes nothing under it to the next run.
+        const bool questionCame = !waysoff::underTheQuestion;
+        waysoff::underTheQuestion = nullptr;
         if (way == QLatin1String("Continue Split"))
             waysoff::forgetTable3Split();
         QVERIFY2(!asked.startsWith(QLatin1String("no ")), qPrintable(asked));
+        if (way == kKioskStarted && KioskModeStore::isKioskMode()) {
+            // The first guest starts from an empty cart of the kiosk's own; the cashier's sale
+            // is not it. The cashier leaves the kiosk as the next start finds it.
+            QVERIFY2(t.order().onlineCartItems().isEmpty(),
+                     qPrintable(QStringLiteral("the guest's cart holds: ") +
+                                g.till.saleOnScreen()));
+            QVERIFY(!g.saleOnScreen());
+            KioskModeStore::setKioskMode(false);
+            t.restart();
+        }
+        // Clear table that took the sale off lets its table go too: the next sale is not
+        // table 4's.
+        if (way == QLatin1String("Clear table") && !g.saleOnScreen())
+            QVERIFY(!TableProvider::isTableChosen(
+                t.root->get<TableProvider>().selectedInactiveTableName()));
         const bool signedOut = !g.signedIn();
         // Signed out, nothing of the sale may be left unpaid on the back end.
         if (signedOut) {
-            const QString problems = g.endProblems(method, total);
+            const QString problems = g.till.endProblems(method, total, Till::Card::NeverCharged);
             QVERIFY2(problems.isEmpty() && method == QLatin1String("cash"),
                      qPrintable(QStringLiteral("signed out over it: ") + problems));
             return;
@@ -313,6 +338,37 @@ private slots:
         const bool takenOff = asked.contains(indoubt::takeOffQuestion(amount));
         if (held == QLatin1String("card page open"))
             QVERIFY2(!letGo && !takenOff, qPrintable(asked));
+        const bool inDoubt = held.startsWith(QLatin1String("in doubt"));
+        // A sale in doubt is taken off by each way that asks, offline too, unless its state
+        // changed under the question: then that answer wins and the sale stays as it now is.
+        if (inDoubt && kAskingWays.contains(way)) {
+            QVERIFY2(asked.contains(indoubt::takeOffQuestion(amount)),
+                     qPrintable(QStringLiteral("asked: ") + asked + QStringLiteral("; told: ") +
+                                t.told.texts.join('|')));
+            if (changedUnder) {
+                // Made now, it is not taken off: it stays, or a card order nobody paid is let
+                // go through its own question.
+                QVERIFY(questionCame);
+                QVERIFY2(g.saleOnScreen() || (method == QLatin1String("card") && letGo),
+                         qPrintable(QStringLiteral("taken off after the upload made it; "
+                                                   "asked: ") +
+                                    asked + QStringLiteral("; listed: ") +
+                                    g.till.listedStatuses().join(',')));
+            } else if (way != kKioskStarted) {
+                QVERIFY(!g.saleOnScreen());
+            }
+        }
+        // A cash order the back end made is paid: no way lets it go or takes it off, each names
+        // Pay Now, and Pay Now finishes it here as that one order.
+        const bool cashMade = held == kMadeByUpload && method == QLatin1String("cash");
+        if (cashMade && way != QLatin1String("kill and restart")) {
+            QVERIFY2(!letGo && !takenOff, qPrintable(asked));
+            QVERIFY2(g.saleOnScreen(), qPrintable(asked));
+            const QString said = OrderProvider::kHeldPlaced.arg(amount);
+            QVERIFY2(t.told.saw(said) || asked.contains(said) || g.signOutRefusal == said,
+                     qPrintable(QStringLiteral("asked: ") + asked + QStringLiteral("; told: ") +
+                                t.told.texts.join('|')));
+        }
         // A way off the screen takes a held sale away only through the gate's own question; a
         // saved cart or a listed order comes in its place only beside an open card window.
         const bool bringsBack = way == QLatin1String("Resume") || way == QLatin1String("Continue");
@@ -368,17 +424,28 @@ private slots:
                      qPrintable(QStringLiteral("discarded; asked: ") + asked));
             const bool windowOpen =
                 held == QLatin1String("card page open") && way != QLatin1String("kill and restart");
-            if (!windowOpen) {
+            // A cash order the back end made is paid: after a restart it is no longer waited on.
+            if (!windowOpen && !cashMade) {
                 const QStringList listed = g.till.listedStatuses();
                 QVERIFY2(listed.contains(indoubt::kAwaiting) ||
                              listed.contains(indoubt::kAwaitingPayment),
                          qPrintable(listed.join(',') + QStringLiteral("; asked: ") + asked));
             }
         }
+        if (cashMade && g.saleOnScreen()) {
+            t.setOfflineMode(false);
+            QVERIFY(t.payNow(indoubt::methodCode(method)));
+            t.closePaymentDialogs();
+            t.closeDialogs();
+            QVERIFY(!g.saleOnScreen());
+            QVERIFY(t.order().onlineCartItems().isEmpty());
+            QCOMPARE(int(g.till.be.made.size()), 1);
+            QCOMPARE(t.order().orderNumber(), g.till.be.made.begin()->second.number);
+        }
         const QString stuck = g.finishWithoutACard();
         QVERIFY2(stuck.isEmpty(), qPrintable(stuck + QStringLiteral("; told: ") +
                                              t.told.texts.mid(t.told.texts.size() - 40).join('|')));
-        const QString problems = g.endProblems(method, total);
+        const QString problems = g.till.endProblems(method, total, Till::Card::NeverCharged);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 

@@ -79,18 +79,32 @@ inline bool drawerEntry(PhoneTill& t, const QString& title) {
     return true;
 }
 
+// What happens while the next question the cashier is asked is still open, before it is
+// answered (an upload, an answer arriving); taken once, by the first question.
+inline std::function<void()> underTheQuestion;
+inline void whileTheQuestionIsOpen() {
+    if (!underTheQuestion)
+        return;
+    const std::function<void()> happen = std::move(underTheQuestion);
+    underTheQuestion = nullptr;
+    happen();
+}
+
 // The questions that came up as plain dialogs until `done`, each answered `yes`; their texts.
 inline QStringList answerQuestions(const std::function<bool()>& done, bool yes, int waitMs = 4000) {
     QStringList asked;
     (void)QTest::qWaitFor(
         [&] {
             for (QWidget* window : QApplication::topLevelWidgets()) {
-                auto* ask = qobject_cast<ui::ConfirmDialog*>(window);
+                QPointer<ui::ConfirmDialog> ask = qobject_cast<ui::ConfirmDialog*>(window);
                 if (!ask || !ask->isVisible())
                     continue;
                 for (auto* label : ask->findChildren<QLabel*>())
                     if (label->isVisible() && label->text().size() > 20)
                         asked << label->text();
+                whileTheQuestionIsOpen();
+                if (!ask || !ask->isVisible())
+                    continue;
                 if (yes)
                     ask->accept();
                 else
@@ -226,10 +240,11 @@ inline QString openPhoneOrder(PhoneTill& t) {
     return rows.isEmpty() ? QStringLiteral("no phone order") : asked.join('|');
 }
 
-// The drawer's Kiosk Setup and its switch button; the questions asked, answered yes. The
-// cashier does not go on into the kiosk: its password gate is cancelled. The kiosk takes an
-// online method: the till offers one beside its own while the page is open.
-inline QString kioskEntry(PhoneTill& t) {
+// The drawer's Kiosk Setup and its switch button; the questions asked, answered yes. Unless
+// `passGate`, the cashier does not go on into the kiosk: its password gate is cancelled; else the
+// gate is given the staff password and the kiosk starts. The kiosk takes an online method: the
+// till offers one beside its own while the page is open.
+inline QString kioskEntry(PhoneTill& t, bool passGate = false) {
     model::PaymentOptionModel terminal = splitapp::method(QStringLiteral("eftpos"));
     terminal.isEnabledOffline = 0;
     const QList<model::PaymentOptionModel> own = t.order().paymentOptionsList();
@@ -260,9 +275,23 @@ inline QString kioskEntry(PhoneTill& t) {
     }
     QTest::mouseClick(page->switchButton(), Qt::LeftButton);
     const QString asked = answerQuestions([] { return false; }, true, 800).join('|');
-    for (auto* gate : t.root->window()->findChildren<view::KioskPasswordGateDialog*>())
-        if (gate->isVisible())
+    if (passGate)
+        t.backend.setReply("POST", "/login",
+                           FakeReply::json(FakeJson{{"code", 1}, {"msg", "Login successful"}}));
+    for (auto* gate : t.root->window()->findChildren<view::KioskPasswordGateDialog*>()) {
+        if (!gate->isVisible())
+            continue;
+        if (!passGate) {
             QTest::mouseClick(gate->cancelButton(), Qt::LeftButton);
+            continue;
+        }
+        if (gate->usernameInput())
+            QTest::keyClicks(gate->usernameInput(), QStringLiteral("cashier"));
+        QTest::keyClicks(gate->passwordInput(), QStringLiteral("staff-1"));
+        QTest::mouseClick(gate->confirmButton(), Qt::LeftButton);
+    }
+    if (passGate)
+        (void)QTest::qWaitFor([] { return KioskModeStore::isKioskMode(); }, 4000);
     (void)QTest::qWaitFor([&] { return !shown || !shown->isBusy(); }, 3000);
     ownAgain();
     return asked;

@@ -1031,7 +1031,13 @@ QCoro::Task<bool> OrderProvider::letSaleLeave(cart::SaleIdentity::Leave why) {
         co_await m_feedback.confirm(leave.title, leave.text, leave.yes, QStringLiteral("Cancel"));
     if (!self || !agreed)
         co_return false;
-    co_return saleLeft(leave.kind, why);
+    if (saleLeft(leave.kind, why))
+        co_return true;
+    // The sale's payment changed under the question (an answer or an upload came): what was
+    // agreed is not done, and the gate is asked again about the sale as it now stands.
+    if (saleLeaving(why).kind == leave.kind)
+        co_return false;
+    co_return co_await letSaleLeave(why);
 }
 
 QCoro::Task<OrderProvider::CartOrder> OrderProvider::attemptAsSent(db::Order attempt) {

@@ -2,6 +2,7 @@
 
 #include "providers/cart_panel/cart_actions.h"
 #include "providers/connectivity/connectivity_provider.h"
+#include "providers/customer_info/customer_info_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/price_override/price_override_provider.h"
 #include "providers/split_bill/stored_split.h"
@@ -143,8 +144,9 @@ QCoro::Task<bool> CartHelper::askOverHeldSale(QWidget* context, bool reset) {
     if (!deps.order)
         co_return false;
     using Leave = OrderProvider::SaleLeave;
-    const Leave leave = deps.order->saleLeaving(reset ? cart::SaleIdentity::Leave::Reset
-                                                      : cart::SaleIdentity::Leave::Cleared);
+    const cart::SaleIdentity::Leave why =
+        reset ? cart::SaleIdentity::Leave::Reset : cart::SaleIdentity::Leave::Cleared;
+    const Leave leave = deps.order->saleLeaving(why);
     if (leave.kind == Leave::Kind::Free)
         co_return false;
     if (leave.kind == Leave::Kind::Refused) {
@@ -152,6 +154,8 @@ QCoro::Task<bool> CartHelper::askOverHeldSale(QWidget* context, bool reset) {
         deps.feedback->showMsg(leave.text);
         co_return true;
     }
+    const QPointer<QWidget> shownOver(context);
+    const QPointer<CustomerInfoProvider> customers(deps.customers);
     QPointer<ConfirmDialogFrame> frame = newFrame(context);
     const bool phone = frame->isPhone();
     frame->addIcon(false, phone ? 75 : 85);
@@ -159,24 +163,28 @@ QCoro::Task<bool> CartHelper::askOverHeldSale(QWidget* context, bool reset) {
         ->setObjectName(leave.kind == Leave::Kind::TakeOff ? QStringLiteral("takeOffQuestion")
                                                            : QStringLiteral("letUnpaidGoQuestion"));
     frame->addDecline(QStringLiteral("Cancel"));
-    cartpanel::CartActions* actions = newActions(deps, frame);
-    QPushButton* yes = frame->addAccept(leave.yes, [] {});
-    QObject::connect(yes, &QPushButton::clicked, frame, [frame, actions, yes, reset] {
-        yes->setEnabled(false);
-        if (reset)
-            QCoro::connect(actions->confirmReset(), frame.data(), [frame](bool) {
-                if (frame)
-                    frame->finish();
-            });
-        else
-            QCoro::connect(actions->confirmClear(false), frame.data(), [frame] {
-                if (frame)
-                    frame->finish();
-            });
+    auto agreed = std::make_shared<bool>(false);
+    frame->addAccept(leave.yes, [frame, agreed] {
+        *agreed = true;
+        if (frame)
+            frame->finish();
     });
     frame->open();
     co_await ConfirmDialogFrame::waitClosed(frame);
-    co_return true;
+    QPointer<OrderProvider> order(deps.order);
+    if (!*agreed || !order)
+        co_return true;
+    // Only what the cashier agreed to is done: the sale's payment may have changed under the
+    // question (an answer or an upload came), and then its gate is asked again as it now stands.
+    if (order->saleLeft(leave.kind, why)) {
+        if (!reset && customers)
+            customers->clearSelectedCustomer();
+        co_return true;
+    }
+    if (order->saleLeaving(why).kind == leave.kind)
+        co_return true;
+    CartHelper again(deps);
+    co_return co_await again.askOverHeldSale(shownOver.data(), reset);
 }
 
 QCoro::Task<bool> CartHelper::keepForLaterQuestion(QWidget* context, QString text) {

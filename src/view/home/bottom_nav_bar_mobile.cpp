@@ -48,9 +48,10 @@ QWidget* filled(quint32 argb) {
     return area;
 }
 
-// A top bar holding the drawer's menu button at its start and, at its end, the online-order bell
-// 8 px before the connectivity pill, each when there is one.
-QWidget* topBar(QToolButton*& menu, QWidget* pill = nullptr, QWidget* bell = nullptr) {
+// A top bar holding the drawer's menu button at its start and, at its end, the order category
+// selector, then the online-order bell 8 px before the connectivity pill, each when there is one.
+QWidget* topBar(QToolButton*& menu, QWidget* pill = nullptr, QWidget* bell = nullptr,
+                QWidget* selector = nullptr) {
     auto* bar = filled(constants::kWhite);
     bar->setObjectName(QStringLiteral("homeTopBar"));
     bar->setFixedHeight(kTopBarHeight);
@@ -65,6 +66,10 @@ QWidget* topBar(QToolButton*& menu, QWidget* pill = nullptr, QWidget* bell = nul
     menu->setFixedSize(44, 44);
     layout->addWidget(menu);
     layout->addStretch(1);
+    if (selector) {
+        layout->addWidget(selector);
+        layout->addSpacing(8);
+    }
     if (bell) {
         layout->addWidget(bell);
         layout->addSpacing(8);
@@ -125,7 +130,8 @@ BottomNavBarMobile::BottomNavBarMobile(DrawerContext context, BottomBarProvider*
     layout->setSpacing(0);
     layout->addWidget(
         topBar(m_menu, context.makeStatusPill ? context.makeStatusPill(true) : nullptr,
-               context.makeBell ? context.makeBell(this) : nullptr));
+               context.makeBell ? context.makeBell(this) : nullptr,
+               context.makeCategorySelector ? context.makeCategorySelector() : nullptr));
     layout->addWidget(divider());
 
     // The cart takes the second place when it is built.

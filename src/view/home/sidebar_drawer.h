@@ -44,6 +44,9 @@ struct DrawerContext {
     std::function<QWidget*(bool mobile)> makeStatusPill;
     // The online-order bell of the home's top bar, for the page hosting it; unset: none.
     std::function<QWidget*(QWidget* host)> makeBell;
+    // The order category selector of the phone layout's top bar, in its compact form; unset:
+    // none (the desktop home has its own in its top bar).
+    std::function<QWidget*()> makeCategorySelector;
     // The pill of a page's bar (no refresh control); unset: none.
     std::function<QWidget*()> makePagePill;
     // Opens the settings page; unset: the entry is inert.
