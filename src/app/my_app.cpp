@@ -175,6 +175,7 @@ void MyApp::registerStateObjects() {
             std::make_unique<TableProvider>(feedback(), *m_api, get<ConnectivityProvider>(),
                                             offlineModeReader(), &get<OrderProvider>());
         get<OrderProvider>().setTableProvider(tables.get());
+        get<OrderProvider>().bringBackHeldTableBill();
         return tables;
     });
     s.add<SearchProvider>([] { return std::make_unique<SearchProvider>(); });
