@@ -324,6 +324,45 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
+    // A server phone order's lock that this till took outlives its screen (the till stopped, or
+    // the order cleared with no connection): it is given back once the back end can be reached,
+    // and the other device may open the order.
+    void phoneLockGivenBackOnceReachable_data() {
+        testsupport::pairRows({{"how it went", {"kill and restart", "Clear while offline"}},
+                               {"width", {"desktop", "phone"}}});
+    }
+    void phoneLockGivenBackOnceReachable() {
+        QFETCH(PairCase, row);
+        Till till(widthOf(row));
+        SaleTill& t = till.t;
+        waysoff::servePhoneOrder(t);
+        waysoff::openPhoneOrder(t);
+        QTRY_COMPARE(t.order().currentCartId().value_or(QString()), waysoff::kPhoneCart);
+        const auto released = [&t] {
+            int n = 0;
+            for (const auto& r : t.backend.requestsTo(QStringLiteral("/unlock_cart_phoneorder")))
+                n += r.queryValue(QStringLiteral("cart_id")) == waysoff::kPhoneCart;
+            return n;
+        };
+        QCOMPARE(released(), 0);
+        if (row.is("how it went", "kill and restart")) {
+            t.restart();
+        } else {
+            t.setOnline(false);
+            till.clearOrReset(false);
+            QVERIFY(t.order().onlineCartItems().isEmpty());
+            QTest::qWait(200);
+            QCOMPARE(released(), 0);
+            t.setOnline(true);
+        }
+        QTRY_COMPARE(released(), 1);
+        // Given back once: a later change of the connection sends nothing more.
+        t.setOnline(false);
+        t.setOnline(true);
+        QTest::qWait(300);
+        QCOMPARE(released(), 1);
+    }
+
     // Sign-out over an order the back end made and nobody paid: refused with the step that pays
     // it, wherever the sale is; that step taken, the sale ends as one paid order and the
     // cashier signs out. An unreadable stored order refuses without losing anything.
