@@ -178,6 +178,7 @@ void MyApp::registerStateObjects() {
             std::make_unique<TableProvider>(feedback(), *m_api, get<ConnectivityProvider>(),
                                             offlineModeReader(), &get<OrderProvider>());
         get<OrderProvider>().setTableProvider(tables.get());
+        get<OrderProvider>().bringBackHeldTableBill();
         return tables;
     });
     s.add<SearchProvider>([] { return std::make_unique<SearchProvider>(); });
@@ -308,6 +309,8 @@ void MyApp::buildFrame() {
     layout->addWidget(m_navigator);
     installPlacementScreens(*this);
     installCustomerServices(*this);
+    // Phone-order locks left behind by an earlier run are given back from the start.
+    get<PhoneOrderProvider>();
     // Made inside the window, so that its first decision sees the window's width.
     m_home = new Home(*this, m_values.isSignedIn, m_values.merchantKey, m_navigator);
     CustomerDisplayManager* display = &customerDisplay();

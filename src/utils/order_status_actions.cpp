@@ -102,3 +102,23 @@ quint32 orderStatusColor(const QString& status) {
     }
     return ConstantColors::valueGrey;
 }
+
+bool orderActionTookEffect(const QString& key, const QString& reason, bool requestCancel,
+                           const QString& status) {
+    const OrderStatusCategory now = categorizeOrderStatus(status);
+    if (key == u"accept")
+        return now == OrderStatusCategory::accepted;
+    if (key == u"decline" || key == u"cancel_order" || key == u"approved_cancel_order")
+        return now == OrderStatusCategory::declinedOrCancelled;
+    if (key == u"decline_cancel_order")
+        return !requestCancel && now != OrderStatusCategory::declinedOrCancelled;
+    if (key == u"food_is_done")
+        return isOneOf(folded(status), {"ready for delivery", "ready", "food is ready"});
+    if (key == u"delay_order")
+        return folded(status) == QLatin1String("delayed");
+    if (key == u"manual_change_status")
+        return !folded(reason).isEmpty() && folded(status) == folded(reason);
+    if (key == u"complete_order")
+        return now == OrderStatusCategory::completed;
+    return false;
+}

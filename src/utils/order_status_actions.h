@@ -39,3 +39,8 @@ quint32 orderActionColor(const QString& key);
 
 OrderStatusCategory categorizeOrderStatus(const QString& status);
 quint32 orderStatusColor(const QString& status);
+
+// Whether an order now standing so (`requestCancel`, `status`) shows the action `key` done; the
+// reason of a manual change is the status it asked for.
+bool orderActionTookEffect(const QString& key, const QString& reason, bool requestCancel,
+                           const QString& status);

@@ -577,6 +577,14 @@ private slots:
         auto bars = std::make_unique<BarWatch>(r);
         const bool cancelled = row.is("choice", "cancel");
         const bool wentThrough = !cancelled && row.is("answer", "went through");
+        // An answer that says nothing of the change: the till reads the order once more, and
+        // the back end shows it as it was.
+        const bool lost = !cancelled &&
+                          (row.is("answer", "HTTP 500") || row.is("answer", "unreadable reply") ||
+                           row.is("answer", "dropped") || row.is("answer", "time-out"));
+        if (lost)
+            r.backend.setReply("POST", allorderstest::kOnlineDetails,
+                               orderIn(act.before, act.cancelAsked));
         if (cancelled) {
             QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
             QTRY_VERIFY(!r.shownDialog());
@@ -627,6 +635,8 @@ private slots:
                 else if (row.is("answer", "refused without msg"))
                     told = accept ? AllOrdersProvider::kAcceptFailed
                                   : AllOrdersProvider::kUpdateFailed;
+                else if (lost)
+                    told = AllOrdersProvider::kActionNotDone.arg(toCapitalCase(act.before));
                 QTRY_COMPARE(bars->texts(), QStringList{told});
                 if (dialog->picker())
                     QCOMPARE(dialog->picker()->currentIndex(), 0);
@@ -636,7 +646,8 @@ private slots:
             }
             QTest::qWait(150);
             QCOMPARE(r.backend.requestsTo(allorderstest::kList).size(), lists);
-            QCOMPARE(r.backend.requestsTo(allorderstest::kOnlineDetails).size(), loads);
+            QCOMPARE(r.backend.requestsTo(allorderstest::kOnlineDetails).size(),
+                     loads + (lost ? 1 : 0));
             // The bell's own look after opening may still be on its way.
             QTRY_COMPARE(poller.orders().first().viewed, QString(viaBell ? "1" : "0"));
             QTRY_COMPARE(poller.totalNewOrders(), viaBell ? 0 : 1);
@@ -651,6 +662,10 @@ private slots:
             // The next try goes through: the same dialog after a failed answer, the entry's
             // button again after Cancel.
             r.backend.setReply("POST", endpoint, FakeReply::envelope(1, "ok"));
+            if (lost)
+                r.backend.setReply("POST", allorderstest::kOnlineDetails,
+                                   panel ? orderIn(act.before, act.cancelAsked)
+                                         : orderIn(act.after, "0"));
             if (cancelled) {
                 if (panel) {
                     QTRY_VERIFY(r.bell() && !r.bell()->controller()->actionLoadingOrderId());

@@ -1,6 +1,7 @@
 // The day's orders and an order's details as the drawer opens them in the application's root:
 // the root's providers, settings, print after acceptance and dialogs, over FakeBackend.
 #include "all_orders_fixture.h"
+#include "all_pairs.h"
 #include "escpos_decoder.h"
 #include "orders_root.h"
 #include "test_registry.h"
@@ -11,6 +12,7 @@
 #include "providers/setting/setting_provider.h"
 #include "ui/common_helper.h"
 #include "ui/loading_view.h"
+#include "utils/text_helpers.h"
 #include "view/all_orders/all_orders_page.h"
 #include "view/all_orders/order_card.h"
 #include "view/all_orders/order_details_page.h"
@@ -474,18 +476,22 @@ private slots:
             QTRY_VERIFY(dialog && !dialog->isSubmitting());
             r.root->apiClient().setDefaultTimeout(wait);
             QCOMPARE(r.shownDialog(), dialog.data()); // open for another try
-            const QString told = first == u"refused" ? QStringLiteral("Order already taken")
-                                                     : AllOrdersProvider::kAcceptWentWrong;
+            // A lost answer is followed by the order as the back end holds it: still pending.
+            const QString told = first == u"refused"
+                                     ? QStringLiteral("Order already taken")
+                                     : AllOrdersProvider::kActionNotDone.arg("Pending");
             QTRY_COMPARE(r.barText(), told);
         }
         const qsizetype tried = r.backend.requestsTo(kAccept).size();
         QTest::qWait(400);
         QVERIFY(r.printer.connections().isEmpty());
         QCOMPARE(r.backend.requestsTo(kAccept).size(), tried);
-        // A try that did not go through reloads neither the day nor the order, and leaves the
-        // order unviewed in the bell.
+        // A try that did not go through reloads neither the day nor the order (a lost answer
+        // only reads the order once, to tell what became of it), and leaves the order unviewed
+        // in the bell.
         QCOMPARE(r.backend.requestsTo(allorderstest::kList).size(), lists);
-        QCOMPARE(r.backend.requestsTo(kOnlineDetails).size(), loads);
+        const bool lost = first != u"cancelled" && first != u"refused";
+        QCOMPARE(r.backend.requestsTo(kOnlineDetails).size(), loads + (lost ? 1 : 0));
         const auto polled = r.root->get<NonPosOrderNotificationProvider>().orders();
         QCOMPARE(polled.size(), 1);
         QCOMPARE(polled.first().viewed, QStringLiteral("0"));
@@ -503,6 +509,148 @@ private slots:
                     .contains(QStringLiteral("W-") + id));
         QTest::qWait(400);
         QCOMPARE(r.printer.connections().size(), 1);
+    }
+
+    // A status action whose answer does not settle it: the till asks the back end what became of
+    // the order and says so as it is; an accept that went through prints once, one that did not
+    // prints nothing; a refusal is told with the back end's reason. Every action, from each
+    // entry that offers it.
+    void lostAnswerToldAsItIs_data() {
+        testsupport::pairRows(
+            {{"action",
+              {"accept", "decline", "cancel_order", "delay_order", "manual_change_status",
+               "food_is_done", "complete_order", "approved_cancel_order", "decline_cancel_order"}},
+             {"answer", {"lost after done", "lost not done", "HTTP error", "refused"}},
+             {"entry", {"list card", "details page", "bell"}},
+             {"width", {"desktop", "phone"}}},
+            // The bell offers only accept and decline.
+            [](const testsupport::PairCase& c) {
+                return !c.is("entry", "bell") || c.is("action", "accept") ||
+                       c.is("action", "decline");
+            });
+    }
+    void lostAnswerToldAsItIs() {
+        QFETCH(testsupport::PairCase, row);
+        static int made = 0;
+        const QString id = QStringLiteral("91%1").arg(++made);
+        const QString key = row["action"];
+        const QString answer = row["answer"];
+        const QString entry = row["entry"];
+        // Where each action starts from, and what it makes of the order once done.
+        const std::map<QString, std::pair<const char*, const char*>> from{
+            {"accept", {"pending", "accepted"}},
+            {"decline", {"pending", "declined"}},
+            {"cancel_order", {"accepted", "cancelled"}},
+            {"delay_order", {"accepted", "delayed"}},
+            {"manual_change_status", {"delayed", "on_the_way"}},
+            {"food_is_done", {"accepted", "food is ready"}},
+            {"complete_order", {"ready", "completed"}},
+            {"approved_cancel_order", {"pending", "cancelled"}},
+            {"decline_cancel_order", {"ready", "ready"}}};
+        const bool cancelAsked = key.endsWith(QLatin1String("_cancel_order"));
+        struct Held {
+            QByteArray status;
+            QByteArray requestCancel;
+        };
+        auto held = std::make_shared<Held>();
+        held->status = from.at(key).first;
+        held->requestCancel = cancelAsked ? "1" : "0";
+        const QByteArray done = from.at(key).second;
+        OrdersRoot r(row.is("width", "phone") ? 400 : 1280, true);
+        QVERIFY2(r.printer.isReady(), qPrintable(r.printer.error()));
+        r.savePrinter(true);
+        r.backend.setReply("POST", kOrdersPoll, unviewedOrders({id}));
+        r.backend.setAnswerer([held, id, answer, done](const testsupport::RecordedRequest& q)
+                                  -> std::optional<FakeReply> {
+            if (q.apiPath == allorderstest::kList) {
+                FakeJson line = allorderstest::listRow(id.toUtf8().data(), "&#36;24.50", "web",
+                                                       held->status.constData());
+                line["request_cancel"] = held->requestCancel.toStdString();
+                return allorderstest::listReply(FakeJson::array({line}), 24.5);
+            }
+            if (q.apiPath == kOnlineDetails || q.apiPath == allorderstest::kDetails)
+                return onlineDetails(id, held->status.constData(), "web",
+                                     held->requestCancel.constData());
+            if (q.apiPath != kAccept && q.apiPath != kOptions)
+                return std::nullopt;
+            if (answer == u"refused")
+                return FakeReply::envelope(2, "Order already taken");
+            if (answer == u"HTTP error")
+                return FakeReply::json({{"code", 0}, {"msg", "Server error"}}, 500);
+            if (answer == u"lost after done") {
+                held->status = done;
+                held->requestCancel = "0";
+            }
+            return FakeReply::dropped();
+        });
+        QTRY_VERIFY(r.root->get<SettingProvider>().posSettings().has_value());
+        const QString before = toCapitalCase(QString::fromLatin1(held->status));
+
+        view::AllOrdersPage* page = nullptr;
+        view::OrderDetailsPage* details = nullptr;
+        if (entry != u"bell") {
+            page = openDayList(r);
+            QVERIFY(page);
+            if (entry == u"details page") {
+                details = openOnlyCard(r, page);
+                QVERIFY(details);
+            }
+        }
+        const QString label =
+            key == u"accept"                  ? QStringLiteral("Accept")
+            : key == u"decline"               ? QStringLiteral("Decline")
+            : key == u"cancel_order"          ? QStringLiteral("Cancel")
+            : key == u"delay_order"           ? QStringLiteral("Delay order")
+            : key == u"manual_change_status"  ? QStringLiteral("Change status")
+            : key == u"food_is_done"          ? QStringLiteral("Food is done")
+            : key == u"complete_order"        ? QStringLiteral("Complete order")
+            : key == u"approved_cancel_order" ? QStringLiteral("Approve cancellation")
+                                              : QStringLiteral("Decline cancellation");
+        QPushButton* button = nullptr;
+        if (entry == u"bell") {
+            view::NotificationPanelRow* panelRow = r.openPanelAt(id);
+            QVERIFY(panelRow);
+            button = key == u"accept" ? panelRow->acceptButton() : panelRow->declineButton();
+        } else if (details) {
+            button = actionNamed(details->actionButtons()->buttons(), label);
+        } else {
+            QTRY_COMPARE(page->cards().size(), 1);
+            button = actionNamed(page->cards().first()->actionButtons(), label);
+        }
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(r.shownDialog());
+        QPointer<view::OrderActionDialog> dialog = r.shownDialog();
+        if (dialog->picker())
+            dialog->picker()->setCurrentIndex(0);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!r.backend.requestsTo(key == u"accept" ? kAccept : kOptions).isEmpty());
+        QTRY_VERIFY(!dialog || !dialog->isSubmitting());
+        QTest::qWait(400);
+        const QStringList wrong{AllOrdersProvider::kAcceptWentWrong,
+                                AllOrdersProvider::kUpdateWentWrong,
+                                AllOrdersProvider::kActionUnknown};
+        if (answer == u"lost after done") {
+            // It went through: the dialog is done, nothing says it failed, an accept prints once.
+            QTRY_VERIFY(!r.shownDialog());
+            QVERIFY2(!wrong.contains(r.barText()) &&
+                         !r.barText().startsWith(QLatin1String("No answer came")),
+                     qPrintable(r.barText()));
+            if (key == u"accept") {
+                QTRY_COMPARE(r.printer.closedConnections(), 1);
+                QTest::qWait(400);
+                QCOMPARE(r.printer.connections().size(), 1);
+            } else {
+                QVERIFY(r.printer.connections().isEmpty());
+            }
+            return;
+        }
+        QVERIFY(r.printer.connections().isEmpty());
+        QCOMPARE(r.shownDialog(), dialog.data()); // open for another try
+        if (answer == u"refused")
+            QTRY_COMPARE(r.barText(), QStringLiteral("Order already taken"));
+        else
+            QTRY_COMPARE(r.barText(), AllOrdersProvider::kActionNotDone.arg(before));
     }
 
     // A pre-order accepted from a card of the day's list: the dialog names its schedule and asks

@@ -4,6 +4,7 @@
 // whatever the cashier does next, following the till's own advice ends every sale with exactly
 // one order at the back end, for the money taken.
 #include "in_doubt_till.h"
+#include "table_bill_in_doubt.h"
 #include "sale_till.h"
 #include "test_registry.h"
 
@@ -56,6 +57,73 @@ const QStringList kSaleKinds{QStringLiteral("plain"), QStringLiteral("phone orde
 
 int widthOf(const PairCase& row) {
     return row.is(QStringLiteral("width"), QStringLiteral("phone")) ? 400 : 1280;
+}
+
+// Signed in again, as the cashier does, on a till started again.
+void signInAgain(SaleTill& t) {
+    apptest::await(LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
+    apptest::await(LocalDatabase::saveMerchantKey(QStringLiteral("MK-1")));
+    SharedPrefHelper::setIsSignedIn(true);
+    SharedPrefHelper::setInitialDataSynced(true);
+    t.restart();
+}
+
+// The table's bill as a sale kind of its own: its first answers, the cashier's next steps, the
+// method and the width, paired.
+void tableBillRows() {
+    testsupport::pairRows(
+        {{"sale kind", {"table's bill (cashier)"}},
+         {"first answer",
+          {"placed", "HTTP 500", "dropped after made", "unreadable", "refused with message",
+           "refused without message", "success without details"}},
+         {"next",
+          {"Pay Now again", "an edit", "Clear", "Clear table", "Proceed of a table",
+           "kill and restart", "sign-out"}},
+         {"method", {"cash", "card"}},
+         {"width", {"desktop", "phone"}}});
+}
+
+// What the cashier does after the first answer; a bill held is not changed by it.
+void tableBillNextStep(TableTill& tt, const QString& next, const QString& method,
+                       const QString& before) {
+    SaleTill& t = tt.t();
+    const bool held = tt.onScreen() && t.windows.isEmpty() && t.order().saleHeldText();
+    if (next == QLatin1String("Pay Now again")) {
+        if (tt.onScreen())
+            t.payNow(methodCode(method));
+        t.closePaymentDialogs();
+        t.closeDialogs();
+    } else if (next == QLatin1String("an edit")) {
+        const QList<model::OnlineCartItem> lines = t.order().onlineCartItems();
+        if (!lines.isEmpty()) {
+            t.told.texts.clear();
+            apptest::await(t.order().removeCartItemOnline(0, lines.first().rowId,
+                                                          QStringLiteral("3"), false));
+            SaleTill::settle();
+        }
+        if (held) {
+            QCOMPARE(tt.billOnScreen(), before);
+            QVERIFY2(t.told.texts.join('|').contains(kTableBillAmount),
+                     qPrintable(t.told.texts.join('|')));
+        }
+    } else if (next == QLatin1String("Clear")) {
+        tt.till.clearOrReset(false);
+    } else if (next == QLatin1String("Clear table")) {
+        waysoff::clearTable(t);
+    } else if (next == QLatin1String("Proceed of a table")) {
+        waysoff::tableOrders(t, false);
+    } else if (next == QLatin1String("kill and restart")) {
+        t.restart();
+    } else if (next == QLatin1String("sign-out")) {
+        QString refusal;
+        if (tt.till.signOutFromDrawer(&refusal))
+            signInAgain(t);
+    }
+    // Whatever the step, a bill held stays in sight as it was, after a restart too.
+    if (held && t.windows.isEmpty() && !tt.table.made) {
+        QVERIFY2(tt.onScreen(), "a held bill left the screen");
+        QCOMPARE(tt.billOnScreen(), before);
+    }
 }
 
 } // namespace indoubt
@@ -180,13 +248,7 @@ private slots:
         } else if (next == QLatin1String("sign-out")) {
             t.signOut();
             SaleTill::settle();
-            // Signed in again, as the cashier does.
-            apptest::await(
-                LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
-            apptest::await(LocalDatabase::saveMerchantKey(QStringLiteral("MK-1")));
-            SharedPrefHelper::setIsSignedIn(true);
-            SharedPrefHelper::setInitialDataSynced(true);
-            t.restart();
+            signInAgain(t);
         }
         if (QTest::currentTestFailed())
             return;
@@ -260,6 +322,78 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         QString refusal;
         QVERIFY2(till.signOutFromDrawer(&refusal), qPrintable(refusal));
+    }
+
+    // A table's bill paid by the cashier ("/payNow" of the back end's cart): whatever the first
+    // answer and whatever the cashier does next, the bill stays on screen unchanged while the
+    // back end may hold its order, and following the till's advice ends it as one order, paid,
+    // with nothing said to have gone wrong once it went through and the sign-out reachable.
+    void tableBillEndsAsOneOrder_data() { tableBillRows(); }
+    void tableBillEndsAsOneOrder() {
+        QFETCH(PairCase, row);
+        TableTill tt(widthOf(row));
+        SaleTill& t = tt.t();
+        QVERIFY(tt.takeOver());
+        tt.table.first = row["first answer"];
+        const QString method = row["method"];
+        const QString before = tt.billOnScreen();
+        QVERIFY(t.payNow(methodCode(method)));
+        t.closePaymentDialogs();
+        t.closeDialogs();
+        // A lost answer holds the bill as it was until the back end says what became of it.
+        const bool lost = row.is("first answer", "HTTP 500") ||
+                          row.is("first answer", "dropped after made") ||
+                          row.is("first answer", "unreadable");
+        if (lost && tt.onScreen())
+            QCOMPARE(tt.billOnScreen(), before);
+        if (row.is("first answer", "dropped after made") || row.is("first answer", "unreadable"))
+            QVERIFY2(!tt.onScreen() || !t.windows.isEmpty() || t.order().saleHeldText(),
+                     "the bill left the screen with its order unpaid");
+        tableBillNextStep(tt, row["next"], method, before);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(tt.followAdvice(method), qPrintable(tt.endProblems(method)));
+        const QString problems = tt.endProblems(method);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    // A server phone order's lock that this till took outlives its screen (the till stopped, or
+    // the order cleared with no connection): it is given back once the back end can be reached,
+    // and the other device may open the order.
+    void phoneLockGivenBackOnceReachable_data() {
+        testsupport::pairRows({{"how it went", {"kill and restart", "Clear while offline"}},
+                               {"width", {"desktop", "phone"}}});
+    }
+    void phoneLockGivenBackOnceReachable() {
+        QFETCH(PairCase, row);
+        Till till(widthOf(row));
+        SaleTill& t = till.t;
+        waysoff::servePhoneOrder(t);
+        waysoff::openPhoneOrder(t);
+        QTRY_COMPARE(t.order().currentCartId().value_or(QString()), waysoff::kPhoneCart);
+        const auto released = [&t] {
+            int n = 0;
+            for (const auto& r : t.backend.requestsTo(QStringLiteral("/unlock_cart_phoneorder")))
+                n += r.queryValue(QStringLiteral("cart_id")) == waysoff::kPhoneCart;
+            return n;
+        };
+        QCOMPARE(released(), 0);
+        if (row.is("how it went", "kill and restart")) {
+            t.restart();
+        } else {
+            t.setOnline(false);
+            till.clearOrReset(false);
+            QVERIFY(t.order().onlineCartItems().isEmpty());
+            QTest::qWait(200);
+            QCOMPARE(released(), 0);
+            t.setOnline(true);
+        }
+        QTRY_COMPARE(released(), 1);
+        // Given back once: a later change of the connection sends nothing more.
+        t.setOnline(false);
+        t.setOnline(true);
+        QTest::qWait(300);
+        QCOMPARE(released(), 1);
     }
 
     // Sign-out over an order the back end made and nobody paid: refused with the step that pays

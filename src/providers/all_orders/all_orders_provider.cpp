@@ -5,6 +5,7 @@
 #include "model/item_model.h"
 #include "providers/all_orders/order_money.h"
 #include "providers/order/request_identity.h"
+#include "utils/order_status_actions.h"
 #include "utils/text_helpers.h"
 
 #include <QCoroTimer>
@@ -201,33 +202,15 @@ AllOrdersProvider::fetchOrderDetails(feedback::UserFeedback* context, QString pa
     const quint64 session = m_session;
     feedback::UserFeedback* shown = &feedbackFor(context);
     PopupGuard popup(shown, showLoading);
-    std::optional<model::OrderDataModel> loaded;
-    try {
-        const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
-        if (!self)
-            co_return std::nullopt;
-        api::Params query = identityHead(user);
-        query.append({QStringLiteral("id"), orderId});
-        appendDeviceTail(query, user);
-        query.append({QStringLiteral("mark_viewed"),
-                      markViewed ? QStringLiteral("1") : QStringLiteral("0")});
-        const api::ApiResponse reply = co_await m_api.postQuery(path, query);
-        if (!self)
-            co_return std::nullopt;
-        qCInfo(lcAllOrders) << label << path << "status" << reply.status << "code"
-                            << codeForLog(reply);
-        if (!reply.isOk())
-            throw std::runtime_error("the back end did not deliver the order");
-        if (!reply.details.is_object() || !reply.details.contains("data"))
-            throw std::runtime_error("the answer holds no order");
-        model::OrderDataModel order = model::OrderDataModel::fromJson(reply.details["data"]);
-        enrichOrderLines(order);
+    std::optional<model::OrderDataModel> loaded =
+        co_await readOrderDetails(path, label, orderId, markViewed);
+    if (!self)
+        co_return std::nullopt;
+    if (loaded) {
+        enrichOrderLines(*loaded);
         co_await pause(showLoading ? m_loadingPause : std::chrono::milliseconds(0));
         if (!self)
             co_return std::nullopt;
-        loaded = std::move(order);
-    } catch (const std::exception& error) {
-        qCWarning(lcAllOrders) << label << "failed:" << error.what();
     }
     popup.close();
     if (!self || m_session != session)
@@ -246,6 +229,35 @@ AllOrdersProvider::fetchOrderDetails(feedback::UserFeedback* context, QString pa
         emit changed();
     }
     co_return loaded;
+}
+
+QCoro::Task<std::optional<model::OrderDataModel>>
+AllOrdersProvider::readOrderDetails(QString path, QString label, QString orderId,
+                                    bool markViewed) {
+    const QPointer<AllOrdersProvider> self(this);
+    try {
+        const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+        if (!self)
+            co_return std::nullopt;
+        api::Params query = identityHead(user);
+        query.append({QStringLiteral("id"), orderId});
+        appendDeviceTail(query, user);
+        query.append({QStringLiteral("mark_viewed"),
+                      markViewed ? QStringLiteral("1") : QStringLiteral("0")});
+        const api::ApiResponse reply = co_await m_api.postQuery(path, query);
+        if (!self)
+            co_return std::nullopt;
+        qCInfo(lcAllOrders) << label << path << "status" << reply.status << "code"
+                            << codeForLog(reply);
+        if (!reply.isOk())
+            throw std::runtime_error("the back end did not deliver the order");
+        if (!reply.details.is_object() || !reply.details.contains("data"))
+            throw std::runtime_error("the answer holds no order");
+        co_return model::OrderDataModel::fromJson(reply.details["data"]);
+    } catch (const std::exception& error) {
+        qCWarning(lcAllOrders) << label << "failed:" << error.what();
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<bool> AllOrdersProvider::acceptOrder(feedback::UserFeedback* context, QString orderId,
@@ -295,12 +307,39 @@ AllOrdersProvider::sendStatusAction(StatusRequest request, feedback::UserFeedbac
             co_return false;
         qCInfo(lcAllOrders) << request.logLabel << request.path << "status" << reply.status
                             << "code" << codeForLog(reply);
-        if (reply.hasAnswer() && reply.status == 200 && reply.code) {
+        if (reply.hasAnswer() && reply.status == 200 && reply.code && reply.json.is_object()) {
             if (*reply.code == 1)
                 co_return true;
             const bool hasMsg = reply.json.is_object() && reply.json.contains("msg") &&
                                 !reply.json["msg"].is_null();
             failure = hasMsg ? reply.msg : request.refusedText;
+        } else if (!(reply.hasAnswer() && reply.status >= 400 && reply.status < 500)) {
+            // No answer says what became of the change: the order as the back end holds it now
+            // does, and it is told as it is.
+            const QString key = actionKey.value_or(QStringLiteral("accept"));
+            const std::optional<model::OrderDataModel> now =
+                co_await readOrderDetails(QStringLiteral("/getOrderDetails_exceptpos/"),
+                                          QStringLiteral("order after a lost answer"), orderId,
+                                          false);
+            if (!self)
+                co_return false;
+            const QString status =
+                now && now->orderData ? now->orderData->statusRaw
+                : now && now->data    ? now->data->status
+                                      : QString();
+            if (!now) {
+                failure = kActionUnknown;
+            } else if (orderActionTookEffect(key, reason,
+                                             now->orderData && now->orderData->requestCancel ==
+                                                                   QLatin1String("1"),
+                                             status)) {
+                qCInfo(lcAllOrders) << request.logLabel << "took effect; its answer was lost";
+                co_return true;
+            } else {
+                failure = kActionNotDone.arg(status.trimmed().isEmpty()
+                                                 ? QStringLiteral("unchanged")
+                                                 : toCapitalCase(status.trimmed()));
+            }
         }
     } catch (const std::exception& error) {
         qCWarning(lcAllOrders) << "error in" << request.logLabel << error.what();

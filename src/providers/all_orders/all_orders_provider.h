@@ -42,6 +42,15 @@ public:
         "Something went wrong while updating the order. Please check internet connectivity & "
         "try again.");
 
+    // A status action whose answer was lost: what the back end shows of the order now (%1: its
+    // status), or that it could not be asked.
+    static inline const QString kActionNotDone = QStringLiteral(
+        "No answer came for this change. The back end shows the order as %1, so the change was "
+        "not made: try it again.");
+    static inline const QString kActionUnknown = QStringLiteral(
+        "No answer came for this change, and the order could not be checked. Open the order to "
+        "see its status before trying again.");
+
     AllOrdersProvider(feedback::UserFeedback& feedback, api::ApiClient& api,
                       QObject* parent = nullptr);
 
@@ -101,6 +110,10 @@ private:
     QCoro::Task<std::optional<model::OrderDataModel>>
     fetchOrderDetails(feedback::UserFeedback* context, QString path, QString label, QString orderId,
                       bool markViewed, bool showLoading);
+    // The order as the back end holds it, read without a word to the cashier; none when it
+    // could not be read.
+    QCoro::Task<std::optional<model::OrderDataModel>>
+    readOrderDetails(QString path, QString label, QString orderId, bool markViewed);
     QCoro::Task<bool> sendStatusAction(StatusRequest request, feedback::UserFeedback* context,
                                        QString orderId, std::optional<QString> actionKey,
                                        QString reason, std::optional<QString> notes);

@@ -682,6 +682,22 @@ public:
     static inline const QString kNoBackEndOrderId = QStringLiteral(
         "The back end has not given this order's id yet, so the card payment cannot start. "
         "Press Pay Now to ask the back end for it again.");
+    // A table's bill whose "/payNow" answer was lost (%1: its amount): kept as it went out until
+    // the back end says whether it made the order from that cart.
+    static inline const QString kHeldTableBillOffline = QStringLiteral(
+        "No answer yet for the payment of %1. The bill cannot change until the back end answers: "
+        "press Pay Now once online to send it again as it was.");
+    // The back end made the table's card order and its page is not paid (%1: "card order 2777 "
+    // or "the card order ", %2: the amount).
+    static inline const QString kHeldTableCardUnpaid = QStringLiteral(
+        "The back end holds %1for the payment of %2, not paid yet. The bill cannot change: press "
+        "Pay Now to pay it by card.");
+    // The back end still holds the table's cart as it was: no order was made from it.
+    static inline const QString kTableBillNotPlaced = QStringLiteral(
+        "The payment of %1 did not go through and the bill is unchanged. Press Pay Now to pay it.");
+    // After a restart, the table's bill whose payment is in doubt is on screen again, as it went
+    // out.
+    void bringBackHeldTableBill();
     // What a card payment window is opened with.
     struct CardPaymentLaunch {
         QString amount;
@@ -1147,6 +1163,14 @@ private:
     void letEndedCardAttemptGo();
     // The attempt as it went out, to be sent again under its own local order id.
     QCoro::Task<CartOrder> attemptAsSent(db::Order attempt);
+    // The table's bill whose "/payNow" went out without an answer that settled it, as it went
+    // out (the request, the bill's lines and totals); only the sale on screen's unless `anySale`.
+    std::optional<model::Json> heldTableBill(bool anySale = false) const;
+    void keepTableBill(const model::Json& record);
+    void forgetTableBill();
+    // Whether the back end still holds the table's cart with its lines (no order made from it),
+    // no longer holds it (made into an order), or could not be asked.
+    QCoro::Task<std::optional<bool>> tableCartStillOpen(QString cartId, QString tableNo);
     // Pay Now over a held sale: nothing when the sale is not held, else the placement's end.
     QCoro::Task<std::optional<bool>> payHeldSale(QString method, bool offline,
                                                  PlaceOrderOptions options);

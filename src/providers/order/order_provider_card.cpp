@@ -299,6 +299,11 @@ void OrderProvider::onCardResult(const std::shared_ptr<PaymentLaunch>& launch,
     }
     if (m_card->unpaid == launch)
         m_card->unpaid.reset();
+    // A table's bill kept for its card page is paid now.
+    if (const std::optional<model::Json> bill = heldTableBill(true);
+        bill && !launch->orderId.isEmpty() &&
+        model::textForm(bill->value("order_id", model::Json(""))) == launch->orderId)
+        forgetTableBill();
     // The order this window charged is the one paid, whatever sale came after it.
     m_placedOrderData = launch->order;
     m_orderId = launch->orderId;

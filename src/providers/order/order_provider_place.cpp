@@ -857,6 +857,8 @@ Payment OrderProvider::salePayment() {
     Payment now = m_sale.payment();
     if (openCardLaunch(true)) {
         now = Payment::BeingPaid;
+    } else if (heldTableBill()) {
+        now = Payment::InDoubt;
     } else if (const std::optional<db::Order> attempt = saleAttempt()) {
         // An upload's answer settles the attempt as a placement's does.
         now = attempt->synced ? Payment::Settled : Payment::InDoubt;
@@ -877,6 +879,21 @@ std::optional<QString> OrderProvider::saleHeldText() {
     }
     if (payment != Payment::InDoubt && payment != Payment::Settled)
         return std::nullopt;
+    if (const std::optional<Json> bill = heldTableBill()) {
+        const QString amount =
+            resolveCurrency() +
+            model::fixedDecimals(
+                cart::parseToDouble(model::textForm(bill->value("total", Json(""))))
+                    .value_or(0.0),
+                2);
+        const QString number = model::textForm(bill->value("order_number", Json("")));
+        if (!model::textForm(bill->value("order_id", Json(""))).isEmpty())
+            return kHeldTableCardUnpaid.arg(
+                number.isEmpty() ? QStringLiteral("the card order ")
+                                 : QStringLiteral("card order ") + number + QLatin1Char(' '),
+                amount);
+        return (shouldQueueOrders() ? kHeldTableBillOffline : kHeldInDoubt).arg(amount);
+    }
     const std::optional<db::Order> attempt = saleAttempt();
     if (!attempt || cardAttemptEndedUnpaid(*attempt))
         return std::nullopt;
@@ -951,6 +968,10 @@ OrderProvider::SaleLeave OrderProvider::saleLeaving(cart::SaleIdentity::Leave wh
             return free;
         return {SaleLeave::Kind::Refused, saleHeldText().value_or(QString()), {}, {}};
     }
+    // A table's bill in doubt has no stored cart to be listed under: it stays on screen until
+    // the back end answers for it.
+    if (heldTableBill())
+        return {SaleLeave::Kind::Refused, saleHeldText().value_or(QString()), {}, {}};
     const std::optional<db::Order> attempt = saleAttempt();
     if (!attempt)
         return free;

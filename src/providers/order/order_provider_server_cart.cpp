@@ -411,3 +411,32 @@ QCoro::Task<std::optional<double>> OrderProvider::readTableBillForSplit(QString 
         LocalDatabase::updateSplitSessionGrandTotal(sessionId, total);
     co_return total;
 }
+
+QCoro::Task<std::optional<bool>> OrderProvider::tableCartStillOpen(QString cartId,
+                                                                   QString tableNo) {
+    const QPointer<OrderProvider> self(this);
+    const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
+    if (!self || cartId.isEmpty())
+        co_return std::nullopt;
+    api::Params query = cartLoadQuery(user, false, cartId);
+    query.append({QStringLiteral("table_number"), tableNo});
+    const api::ApiResponse reply =
+        co_await m_api.postQuery(QStringLiteral("/loadCart_cashier"), query);
+    if (!self || !reply.hasAnswer() || reply.status != 200 || !reply.code || !reply.msgIsText())
+        co_return std::nullopt;
+    if (isEmptyCartReply(reply))
+        co_return false;
+    if (*reply.code != 1 || !reply.details.is_object())
+        co_return std::nullopt;
+    try {
+        // Another cart under that id, or none, is no answer about this one.
+        const model::LoadCartDetailsModel details =
+            model::LoadCartDetailsModel::fromJson(reply.details);
+        if (details.cartId && !details.cartId->isEmpty() && *details.cartId != cartId)
+            co_return std::nullopt;
+        co_return !collectLines(model::readObjectOrEmpty(reply.details, "data")).isEmpty();
+    } catch (const std::exception& error) {
+        qCWarning(lcCart) << "the table's cart did not read:" << error.what();
+        co_return std::nullopt;
+    }
+}

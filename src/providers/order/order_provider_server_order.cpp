@@ -5,6 +5,8 @@
 #include "api/api_client.h"
 #include "data/kiosk_mode_store.h"
 #include "data/local_database.h"
+#include "database/app_database.h"
+#include "database/daos/settings_dao.h"
 #include "model/money.h"
 #include "model/uuid.h"
 #include "platform/device_info.h"
@@ -63,6 +65,14 @@ bool answerLost(const api::ApiResponse& reply) {
            reply.error != api::TransportError::Tls;
 }
 
+// No answer that says what became of the request: lost on the way back, a server error or one
+// that does not read. A request that never left (a bad address) is no such answer.
+bool answerLostOrBroken(const api::ApiResponse& reply) {
+    if (!reply.hasAnswer())
+        return answerLost(reply);
+    return reply.status >= 500 || (reply.status == 200 && (!reply.code || !reply.msgIsText()));
+}
+
 } // namespace
 
 QCoro::Task<bool> OrderProvider::placeOrder(QString tableNo, PlaceOrderOptions options) {
@@ -86,11 +96,22 @@ QCoro::Task<bool> OrderProvider::placeOrder(QString tableNo, PlaceOrderOptions o
         co_return *held;
     if (co_await resumeUnpaidCardPayment(options))
         co_return true;
+    // A table's bill whose answer was lost goes again only as it went out, whatever is chosen on
+    // screen now: the back end answers a cart it already made into an order with that order.
+    const bool tableBill = m_isActiveTableCartMode && !phoneOrder && !options.skipWindcaveLaunch;
+    const std::optional<Json> held = tableBill ? heldTableBill() : std::nullopt;
+    if (held)
+        tableNo = model::textForm(held->value("table_number", Json("")));
+    const QString sentCartId = held ? model::textForm(held->value("cart_id", Json(""))) : cartId;
     const model::OrderTotalModel& t = m_orderTotalModel;
     const model::OnlineCartTotal& o = m_onlineCartTotal;
-    const double total = pickOr(t.total, o.total);
-    const bool card = !options.skipWindcaveLaunch && provider == kServerCardCode;
-    if (card && !(model::roundMoney(total) > 0)) {
+    const double total = held ? cart::parseToDouble(model::textForm(held->value("total", Json(""))))
+                                    .value_or(0.0)
+                              : pickOr(t.total, o.total);
+    const QString sentMethod =
+        held ? model::textForm(held->value("method", Json(""))) : provider;
+    const bool card = !options.skipWindcaveLaunch && sentMethod == kServerCardCode;
+    if (!held && card && !(model::roundMoney(total) > 0)) {
         ui.playSound(feedback::Sound::Failure);
         ui.showMsg(card::kAmountRefused);
         co_return false;
@@ -115,6 +136,7 @@ QCoro::Task<bool> OrderProvider::placeOrder(QString tableNo, PlaceOrderOptions o
     if (delivery == 0 && !m_onlineCartDetails.deliveryFee.isEmpty())
         delivery = cart::parseToDouble(m_onlineCartDetails.deliveryFee).value_or(0.0);
     const QString totalText = placement::formatNumber(total);
+    const QString amountShown = resolveCurrency() + model::fixedDecimals(total, 2);
     api::Params query{
         {QStringLiteral("pos_keys"), user.posKey},
         {QStringLiteral("merchant_id"), user.merchantId},
@@ -162,11 +184,70 @@ QCoro::Task<bool> OrderProvider::placeOrder(QString tableNo, PlaceOrderOptions o
     if (const double r = pickOr(t.merchantDiscountAmount, o.merchantDiscountAmount); r > 0)
         query.append({QStringLiteral("discount_percentage"), placement::formatNumber(r)});
 
+    if (held) {
+        query.clear();
+        for (const Json& pair : (*held)["query"])
+            if (pair.is_array() && pair.size() == 2)
+                query.append({model::textForm(pair[0]), model::textForm(pair[1])});
+    } else if (tableBill) {
+        // Kept before it goes: a till stopped while it is out finds the bill in doubt again.
+        try {
+            Json record = Json::object();
+            record["sale"] = model::jsonText(saleId);
+            record["cart_id"] = model::jsonText(cartId);
+            record["table_number"] = model::jsonText(tableNo);
+            record["method"] = model::jsonText(provider);
+            record["total"] = model::jsonText(totalText);
+            Json sent = Json::array();
+            for (const auto& [key, value] : query)
+                sent.push_back(Json::array({model::jsonText(key), model::jsonText(value)}));
+            record["query"] = sent;
+            Json lines = Json::array();
+            for (const model::OnlineCartItem& line : m_onlineCartItems)
+                lines.push_back(line.toJson());
+            record["items"] = lines;
+            record["totals"] = m_orderTotalModel.toJson();
+            record["online_total"] = m_onlineCartTotal.toJson();
+            record["details"] = m_onlineCartDetails.toJson();
+            record["loaded"] = m_loadCartDetailsModel.toJson();
+            keepTableBill(record);
+        } catch (const std::exception& e) {
+            qCWarning(lcCart).noquote()
+                << QStringLiteral("table's bill not kept: ") + QString::fromUtf8(e.what());
+            closePopup();
+            ui.playSound(feedback::Sound::Failure);
+            ui.showMsg(kLocalSaveFailed);
+            co_return false;
+        }
+    }
+
     const QString path = QStringLiteral("/payNow");
     const std::chrono::milliseconds timeout = m_placementTimeout;
-    const api::ApiResponse reply = co_await m_api.postQuery(path, query, timeout);
+    api::ApiResponse reply = co_await m_api.postQuery(path, query, timeout);
     if (!self)
         co_return false;
+    // The back end read the request and said no: nothing was made from the cart.
+    const auto refusedAnswer = [](const api::ApiResponse& r) {
+        return r.hasAnswer() && ((r.status >= 400 && r.status < 500) ||
+                                 (r.status == 200 && r.code && *r.code != 1 && r.msgIsText()));
+    };
+    const auto madeAnswer = [](const api::ApiResponse& r) {
+        return r.isOk() && r.msgIsText();
+    };
+    std::optional<bool> cartStillOpen;
+    if (tableBill && !madeAnswer(reply) && !refusedAnswer(reply) && answerLostOrBroken(reply)) {
+        // Whether the back end made the order: the table's cart as it loads it now.
+        m_sale.tell(cart::SaleIdentity::Payment::InDoubt);
+        cartStillOpen = co_await tableCartStillOpen(sentCartId, tableNo);
+        if (!self)
+            co_return false;
+        if (cartStillOpen == false) {
+            // Made: sent again as itself, it is answered with that order.
+            reply = co_await m_api.postQuery(path, query, timeout);
+            if (!self)
+                co_return false;
+        }
+    }
     const bool readable =
         reply.hasAnswer() && (reply.status != 200 || (reply.code && reply.msgIsText()));
     // The order is an order now: its cart and split session go, and the cashier is told.
@@ -192,23 +273,64 @@ QCoro::Task<bool> OrderProvider::placeOrder(QString tableNo, PlaceOrderOptions o
         emit changed();
     };
     if (readable && reply.isOk()) {
+        const bool namedOrder = reply.details.is_object() && reply.details.contains("order_id") &&
+                                !reply.details["order_id"].is_null() &&
+                                !model::textForm(reply.details["order_id"]).isEmpty();
+        if (tableBill && card && !namedOrder) {
+            // A card page needs the order's own id; the bill stays in doubt until it is given.
+            closePopup();
+            ui.playSound(feedback::Sound::Failure);
+            ui.showMsg(kNoBackEndOrderId);
+            emit changed();
+            co_return false;
+        }
+        m_orderNumber = detailTextOrNow(reply.details, "order_number");
+        m_orderId = detailTextOrNow(reply.details, "order_id");
+        if (tableBill && card) {
+            // Until its page is paid the bill waits for it, after a restart too: Pay Now
+            // brings the same order's page back.
+            try {
+                Json record = held ? *held : heldTableBill().value_or(Json::object());
+                record["order_id"] = model::jsonText(m_orderId);
+                record["order_number"] = model::jsonText(m_orderNumber);
+                keepTableBill(record);
+            } catch (const std::exception& e) {
+                qCWarning(lcCart).noquote()
+                    << QStringLiteral("table's card order not kept: ") + QString::fromUtf8(e.what());
+            }
+        } else if (tableBill) {
+            forgetTableBill();
+        }
+        m_onlineCartItemsLocalVar = m_onlineCartItems;
         try {
-            m_orderNumber = detailTextOrNow(reply.details, "order_number");
-            m_orderId = detailTextOrNow(reply.details, "order_id");
-            m_onlineCartItemsLocalVar = m_onlineCartItems;
             m_placedOrderData = orderDetailOf(reply.details);
         } catch (const std::exception& e) {
             qCWarning(lcCart).noquote()
                 << QStringLiteral("placed order unreadable: ") + QString::fromUtf8(e.what());
-            // Any success settles an order paid here, whatever "order_detail" holds; only the
-            // card page needs the record to charge.
-            m_placedOrderData = model::OrderDataModel{};
-            if (card) {
-                closePopup();
-                ui.playSound(feedback::Sound::Failure);
-                ui.showMsg(kServerOrderFailed);
-                emit changed();
-                co_return false;
+            if (!tableBill) {
+                // Any success settles an order paid here, whatever "order_detail" holds; only
+                // the card page needs the record to charge.
+                m_placedOrderData = model::OrderDataModel{};
+                if (card) {
+                    closePopup();
+                    ui.playSound(feedback::Sound::Failure);
+                    ui.showMsg(kServerOrderFailed);
+                    emit changed();
+                    co_return false;
+                }
+            } else {
+                // The back end made the order: its record is the one the request describes.
+                Json sent = Json::object();
+                for (const auto& [key, value] : query)
+                    sent[key.toStdString()] = model::jsonText(value);
+                m_placedOrderData = buildOrderDataModelFromLocalPayload(sent, m_onlineCartItems,
+                                                                        m_orderId, resolveCurrency());
+                if (m_placedOrderData.orderData) {
+                    m_placedOrderData.orderData->orderId = m_orderId;
+                    m_placedOrderData.orderData->orderNumber = m_orderNumber;
+                }
+                if (m_placedOrderData.data)
+                    m_placedOrderData.data->orderId = m_orderId;
             }
         }
         if (m_tables)
@@ -235,6 +357,26 @@ QCoro::Task<bool> OrderProvider::placeOrder(QString tableNo, PlaceOrderOptions o
     }
     closePopup();
     ui.playSound(feedback::Sound::Failure);
+    if (tableBill) {
+        if (refusedAnswer(reply) || cartStillOpen == true || !answerLostOrBroken(reply)) {
+            // Nothing was made from the cart: the bill is open again, as it is on screen.
+            forgetTableBill();
+            m_sale.tell(cart::SaleIdentity::Payment::Open);
+            if (refusedAnswer(reply))
+                ui.showMsg(reply.status != 200                  ? kServerOrderFailed
+                           : !reply.msg.trimmed().isEmpty() ? reply.msg
+                                                            : kServerOrderRefusedBlank);
+            else if (cartStillOpen == true)
+                ui.showMsg(kTableBillNotPlaced.arg(amountShown));
+            else
+                ui.showMsg(kServerOrderFailed);
+        } else {
+            m_sale.tell(cart::SaleIdentity::Payment::InDoubt);
+            ui.showMsg(saleHeldText().value_or(kHeldInDoubt.arg(amountShown)));
+        }
+        emit changed();
+        co_return false;
+    }
     // A refusal that gives no reason still says what happened and what to do.
     const bool refused = readable && reply.status == 200;
     ui.showMsg(refused && !reply.msg.trimmed().isEmpty() ? reply.msg
@@ -685,4 +827,83 @@ QCoro::Task<bool> OrderProvider::emailOrderReceipt(QString email, QString orderI
         qDebug().noquote() << QStringLiteral("emailOrderReceipt request failed: ") +
                                   reply.errorText;
     co_return reply.isOk();
+}
+
+// ---- A table's bill paid with "/payNow" whose answer was lost: the request as it went out and
+// the bill as it was shown, kept in the settings until the back end says what became of the cart.
+
+namespace {
+
+using model::Json;
+
+const QString kHeldTableBillKey = QStringLiteral("heldTableBillPayment");
+
+} // namespace
+
+std::optional<Json> OrderProvider::heldTableBill(bool anySale) const {
+    std::optional<QString> stored;
+    try {
+        stored = LocalDatabase::database().settingsDao().getValue(kHeldTableBillKey);
+    } catch (const std::exception& error) {
+        qCWarning(lcCart) << "the table's bill in doubt could not be read:" << error.what();
+        return std::nullopt;
+    }
+    if (!stored || stored->isEmpty())
+        return std::nullopt;
+    const Json record = Json::parse(stored->toStdString(), nullptr, false);
+    if (!record.is_object() || !record.contains("query") || !record["query"].is_array()) {
+        qCWarning(lcCart) << "the table's bill in doubt is unreadable; kept as stored";
+        return std::nullopt;
+    }
+    if (!anySale && model::textForm(record.value("sale", Json(""))) != m_sale.id().value_or(QString()))
+        return std::nullopt;
+    return record;
+}
+
+void OrderProvider::keepTableBill(const Json& record) {
+    LocalDatabase::database().settingsDao().saveJson(kHeldTableBillKey, record);
+}
+
+void OrderProvider::forgetTableBill() {
+    try {
+        LocalDatabase::database().settingsDao().deleteSetting(kHeldTableBillKey);
+    } catch (const std::exception& error) {
+        qCWarning(lcCart) << "the table's bill in doubt could not be let go:" << error.what();
+    }
+}
+
+void OrderProvider::bringBackHeldTableBill() {
+    const std::optional<Json> record = heldTableBill(true);
+    if (!record)
+        return;
+    try {
+        QList<model::OnlineCartItem> lines;
+        for (const Json& line : record->value("items", Json::array()))
+            lines.append(model::OnlineCartItem::fromJson(line));
+        const Json totals = record->value("totals", Json::object());
+        const model::OrderTotalModel total = model::OrderTotalModel::fromJson(totals);
+        const model::OnlineCartTotal strict =
+            model::OnlineCartTotal::fromJson(record->value("online_total", Json::object()));
+        const model::OnlineCartDetails details =
+            model::OnlineCartDetails::fromJson(record->value("details", Json::object()));
+        const model::LoadCartDetailsModel loaded =
+            model::LoadCartDetailsModel::fromJson(record->value("loaded", Json::object()));
+        m_sale.adopt(model::textForm(record->value("sale", Json(""))),
+                     cart::SaleIdentity::Payment::InDoubt);
+        m_currentCartId = model::textForm(record->value("cart_id", Json("")));
+        m_isActiveTableCartMode = true;
+        m_orderCategory = OrderCategory::dinein;
+        m_onlineCartItems = lines;
+        m_onlineCartItemsLocalVar = lines;
+        m_orderTotalModel = total;
+        m_onlineCartTotal = strict;
+        m_onlineCartTotalLocalVar = strict;
+        m_onlineCartDetails = details;
+        m_onlineCartDetailsLocalVar = details;
+        m_loadCartDetailsModel = loaded;
+        qCInfo(lcCart) << "the table's bill in doubt is on screen again";
+    } catch (const std::exception& error) {
+        qCWarning(lcCart) << "the table's bill in doubt could not be shown again:" << error.what();
+    }
+    emit changed();
 }

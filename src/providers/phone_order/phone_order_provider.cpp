@@ -2,6 +2,8 @@
 
 #include "api/api_client.h"
 #include "data/local_database.h"
+#include "database/app_database.h"
+#include "database/daos/settings_dao.h"
 #include "platform/device_info.h"
 #include "providers/connectivity/connectivity_provider.h"
 #include "providers/customer_info/customer_info_provider.h"
@@ -110,7 +112,55 @@ PhoneProceedStep decideProceed(bool queued, bool isServerCart, bool readyToPay, 
 
 PhoneOrderProvider::PhoneOrderProvider(Services services, QObject* parent)
     : QObject(parent)
-    , m_services(std::move(services)) {}
+    , m_services(std::move(services)) {
+    // A lock this till took and could not give back (it stopped, or the cart was cleared with
+    // no connection) is given back once the back end can be reached again.
+    if (m_services.connectivity)
+        connect(m_services.connectivity, &ConnectivityProvider::changed, this,
+                [this] { releaseLocksNotShown(); });
+    QMetaObject::invokeMethod(this, [this] { releaseLocksNotShown(); }, Qt::QueuedConnection);
+}
+
+namespace {
+
+const QString kHeldPhoneLocksKey = QStringLiteral("heldPhoneOrderLocks");
+
+QStringList heldPhoneLocks() {
+    QStringList held;
+    try {
+        const model::Json stored =
+            LocalDatabase::database().settingsDao().getJson(kHeldPhoneLocksKey);
+        for (const model::Json& id : stored.value("carts", model::Json::array()))
+            if (id.is_string())
+                held << QString::fromStdString(id.get<std::string>());
+    } catch (const std::exception& error) {
+        qCWarning(lcPhone) << "held phone-order locks not read:" << error.what();
+    }
+    return held;
+}
+
+void keepHeldPhoneLocks(const QStringList& held) {
+    try {
+        model::Json carts = model::Json::array();
+        for (const QString& id : held)
+            carts.push_back(id.toStdString());
+        LocalDatabase::database().settingsDao().saveJson(kHeldPhoneLocksKey,
+                                                         model::Json{{"carts", carts}});
+    } catch (const std::exception& error) {
+        qCWarning(lcPhone) << "held phone-order locks not kept:" << error.what();
+    }
+}
+
+} // namespace
+
+void PhoneOrderProvider::releaseLocksNotShown() {
+    if (!m_services.connectivity || !m_services.connectivity->isConnected())
+        return;
+    const OrderProvider* order = m_services.order;
+    for (const QString& id : heldPhoneLocks())
+        if (!order || (order->currentCartId() != id && order->currentLocalCartId() != id))
+            QCoro::connect(unlockPhoneCart(id), this, [](bool) {});
+}
 
 void PhoneOrderProvider::say(const QString& text, feedback::Sound sound,
                              std::optional<quint32> color,
@@ -298,8 +348,12 @@ QCoro::Task<bool> PhoneOrderProvider::checkIfPhoneOrderLocked(QString cartId) {
         if (!reply.json.is_object())
             throw std::runtime_error("the answer is not JSON");
         const qint64 code = reply.code.value_or(0);
-        if (code == 1)
+        if (code == 1) {
+            QStringList held = heldPhoneLocks();
+            if (!held.contains(cartId))
+                keepHeldPhoneLocks(held << cartId);
             co_return true;
+        }
         say(reply.msg.isEmpty() ? kLocked : reply.msg, feedback::Sound::Failure, std::nullopt, 4s);
         co_return false;
     } catch (const std::exception& error) {
@@ -329,6 +383,11 @@ QCoro::Task<bool> PhoneOrderProvider::unlockPhoneCart(QString cartId) {
     const api::ApiResponse reply = co_await m_services.api->postQuery(
         QStringLiteral("/unlock_cart_phoneorder"), releaseQuery(user, cartId));
     const bool released = reply.hasAnswer() && reply.status == 200 && reply.code.value_or(0) == 1;
+    if (released) {
+        QStringList held = heldPhoneLocks();
+        if (held.removeAll(cartId) > 0)
+            keepHeldPhoneLocks(held);
+    }
     qCInfo(lcPhone).noquote() << "phone cart release: " +
                                      (released ? QStringLiteral("done") : reply.msg);
     co_return released;

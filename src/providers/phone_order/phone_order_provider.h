@@ -132,6 +132,9 @@ public:
     QCoro::Task<void> onPhoneOrderTap(PhoneOrderModel row);
     QCoro::Task<bool> checkIfPhoneOrderLocked(QString cartId);
     QCoro::Task<bool> unlockPhoneCart(QString cartId);
+    // Gives back, when the back end can be reached, every lock this till took on a server phone
+    // order that is no longer on its screen.
+    void releaseLocksNotShown();
     QCoro::Task<bool> deletePhoneCart(QString cartId, bool isLocal);
     QCoro::Task<void> phoneOrderHandlerOnCartProcessOnTap();
     QCoro::Task<void> onSaveCustomerInfoDialogSaveTap(PhoneCustomerSave values);
