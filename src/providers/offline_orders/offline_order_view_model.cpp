@@ -108,21 +108,23 @@ QString OfflineOrderViewModel::detectCurrencyFromString(const QString& text) {
     return match.captured(0).remove(QLatin1Char(';')).trimmed();
 }
 
-namespace {
-
-// Whether the order's sale is still kept here unfinished: its cart holds lines and names this
-// order as its attempt, neither queued nor a phone order's.
-bool saleKeptFor(const OfflineOrderViewModel& view) {
-    if (view.localCartId.isEmpty())
+bool OfflineOrderViewModel::saleKeptHere(const QString& localCartId, const QString& localOrderId) {
+    if (localCartId.isEmpty())
         return false;
     try {
         const std::optional<CartHeaderSnapshot> header =
-            LocalDatabase::getCartHeaderById(view.localCartId);
+            LocalDatabase::getCartHeaderById(localCartId);
         return header && !header->hasQueuedOrder && !header->isPhoneOrder &&
-               header->linkedLocalOrderId == view.localOrderId && header->itemCount > 0;
+               header->linkedLocalOrderId == localOrderId && header->itemCount > 0;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+namespace {
+
+bool saleKeptFor(const OfflineOrderViewModel& view) {
+    return OfflineOrderViewModel::saleKeptHere(view.localCartId, view.localOrderId);
 }
 
 } // namespace
@@ -149,6 +151,14 @@ OfflineOrderViewModel OfflineOrderViewModel::fromOrder(const db::Order& row) {
     view.syncAttemptedAt = row.syncAttemptedAt;
     view.syncedAt = row.syncedAt;
     const Json& sent = row.orderDataJson;
+    if (view.isRefused() || view.isSetAside()) {
+        // The back end answered it: nothing is awaited, and its sale is not on any screen.
+        if (const Json* reason = presentValue(view.payload, "refused_reason"))
+            view.refusedReason = textForm(*reason);
+        if (sent.is_object() && sent.contains("local_cart_id"))
+            view.localCartId = textForm(sent["local_cart_id"]);
+        return view;
+    }
     if (sent.is_object()) {
         view.awaitingAnswer = !row.synced && sent.contains("last_error") &&
                               !sent.contains("queued_order") &&
@@ -169,12 +179,24 @@ OfflineOrderViewModel OfflineOrderViewModel::fromOrder(const db::Order& row) {
     return view;
 }
 
+bool OfflineOrderViewModel::isRefused() const {
+    return !synced && status == QLatin1String(LocalDatabase::kRefusedStatus);
+}
+
+bool OfflineOrderViewModel::isSetAside() const {
+    return !synced && status == QLatin1String(LocalDatabase::kSetAsideStatus);
+}
+
 QString OfflineOrderViewModel::formattedTotal() const {
     const QString amountText = QString::number(amount, 'f', 2);
     return currency.isEmpty() ? amountText : currency + QLatin1Char(' ') + amountText;
 }
 
 QString OfflineOrderViewModel::statusLabel() const {
+    if (isRefused())
+        return QStringLiteral("Refused");
+    if (isSetAside())
+        return QStringLiteral("Set aside");
     if (synced && awaitingPayment)
         return QStringLiteral("Awaiting payment");
     if (synced)

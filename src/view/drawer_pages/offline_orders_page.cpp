@@ -703,7 +703,8 @@ QCoro::Task<void> OfflineOrdersPage::handleSync() {
         m_deps.feedback->playSound(feedback::Sound::Button);
     QList<model::OfflineSyncOrderModel> orders = m_deps.offlineOrders->buildPendingSyncPayload();
     if (orders.isEmpty()) {
-        showSnack(offline::kNothingToSync, false);
+        const QString refused = OfflineSyncProvider::refusedOrdersNotice();
+        showSnack(refused.isEmpty() ? offline::kNothingToSync : refused, !refused.isEmpty());
         co_return;
     }
     QPointer<OfflineOrdersPage> self(this);
@@ -722,6 +723,12 @@ QCoro::Task<void> OfflineOrdersPage::handleSync() {
     if (!upload)
         co_return;
     const offline::SyncOutcome outcome = offline::syncOutcome(answer, upload->lastError());
+    // The others went; a refused order is named with its reason and the steps that settle it.
+    const QString refused = OfflineSyncProvider::refusedOrdersNotice();
+    if (!outcome.isError && !refused.isEmpty()) {
+        showSnack(refused, true);
+        co_return;
+    }
     showSnack(outcome.text, outcome.isError);
 }
 
