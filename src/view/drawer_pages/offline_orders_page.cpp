@@ -494,6 +494,13 @@ void OfflineOrdersPage::syncFromUpload() {
     if (!sync)
         return;
     m_bannerState = offline::syncBanner(sync->isSyncing(), sync->lastError(), sync->lastResponse());
+    // A refused queued order stays in view until the cashier settles it.
+    if (m_bannerState.kind != offline::SyncBanner::Kind::Syncing &&
+        m_bannerState.kind != offline::SyncBanner::Kind::Error) {
+        const QString refused = OfflineSyncProvider::refusedOrdersNotice();
+        if (!refused.isEmpty())
+            m_bannerState = {offline::SyncBanner::Kind::Error, refused};
+    }
     updateSyncText();
     m_sync->setEnabled(offline::syncOrdersEnabled(
         m_deps.offlineOrders ? m_deps.offlineOrders->pendingCount() : 0, sync->isSyncing()));
