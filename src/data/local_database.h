@@ -113,6 +113,8 @@ public:
     // The statuses of a queued order the back end refused, and of one the cashier set aside.
     static constexpr const char* kRefusedStatus = "refused";
     static constexpr const char* kSetAsideStatus = "set_aside";
+    // Marks the stored request of a sale completed on this till without the back end.
+    static constexpr const char* kCompletedLocallyKey = "completed_locally";
 
     // Inserts the line as a new row of the cart. A line without a local line id gets a new UUID;
     // the caller's line then carries the cart id and the line id that were stored.

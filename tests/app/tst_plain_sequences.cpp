@@ -642,13 +642,30 @@ public:
         for (const db::Order& row : LocalDatabase::getLocalOrders(false))
             if (row.status != QLatin1String(LocalDatabase::kRefusedStatus) &&
                 row.status != QLatin1String(LocalDatabase::kSetAsideStatus) &&
-                !model::OfflineOrderViewModel::saleKeptHere(plainTextOf(row.localCartId),
-                                                            plainTextOf(row.localOrderId))) {
+                model::OfflineOrderViewModel::takenLocally(row)) {
                 m_refuseOne = plainTextOf(row.localOrderId);
                 break;
             }
         m_note = QStringLiteral("refusing ") + (m_refuseOne.isEmpty() ? "none" : m_refuseOne);
+        const qsizetype told = m_till.told.texts.size();
         sync(PlainReply::Accepted);
+        if (m_refuseOne.isEmpty() || m_till.links.current.isEmpty())
+            return;
+        // The others went; the refused one is named with the back end's reason.
+        for (const db::Order& row : LocalDatabase::getLocalOrders(false))
+            if (plainTextOf(row.localOrderId) != m_refuseOne &&
+                row.status != QLatin1String(LocalDatabase::kRefusedStatus) &&
+                row.status != QLatin1String(LocalDatabase::kSetAsideStatus) &&
+                model::OfflineOrderViewModel::takenLocally(row))
+                return fail(QStringLiteral("the queued order %1 was held back by the refused "
+                                           "order %2")
+                                .arg(plainTextOf(row.localOrderId), m_refuseOne));
+        bool named = false;
+        for (qsizetype i = told; i < m_till.told.texts.size(); ++i)
+            named = named || m_till.told.texts.at(i).contains(kPlainRefusalReason.chopped(1));
+        if (!named)
+            fail(QStringLiteral("the refusal of order %1 was not shown with its reason; told: %2")
+                     .arg(m_refuseOne, m_till.told.texts.mid(told).join(QStringLiteral(" | "))));
     }
 
     // What the till says of a refused queued order, done: the back end no longer refuses it,

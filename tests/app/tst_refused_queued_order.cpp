@@ -1,12 +1,12 @@
 // Three sales queued while the till was offline go up together when the cashier turns the offline
 // switch off, and the back end refuses one of them (an expired voucher): it made none of the
-// batch, made the others, or answered code 1 without naming any. Each order settles on its own:
-// the others reach the back end once and keep its numbers, the till goes online, and the refused
-// one is listed with the back end's reason, never as awaiting an answer, and with the steps that
-// settle it. Whatever the cashier does next (Sync, the switch again, sign-out, a restart), the
-// refused one holds nothing back; Send again once mended, or Set aside, settles it with nothing
-// lost, and the sign-out goes through. Tried through the root's own pages, at a desktop's and a
-// phone's width.
+// batch (saying why, or not), made the others, or answered code 1 without naming any order. Each
+// order settles on its own: the others reach the back end once and keep its numbers, the till
+// goes online, and the refused one is listed with the back end's reason, never as awaiting an
+// answer, and with the steps that settle it. Whatever the cashier does next (Sync, the switch
+// again, sign-out, a restart), the refused one holds nothing back; Send again once mended, or Set
+// aside, settles it with nothing lost, and the sign-out goes through. Tried through the root's
+// own pages, at a desktop's and a phone's width.
 #include "sale_till.h"
 #include "test_registry.h"
 #include "till_pages.h"
@@ -53,6 +53,12 @@ struct QueueBackEnd {
     bool mended = false;
     int next = 901;
 
+    bool quiet() const { return kind == QLatin1String("refuses one without a message"); }
+    // The reason the till shows: the back end's, or the till's own when it gave none.
+    QString reason() const {
+        return quiet() ? QStringLiteral("Unable to sync offline orders.") : kReason;
+    }
+    FakeReply refusal() const { return FakeReply::envelope(2, quiet() ? QString() : kReason); }
     bool refuses(const FakeJson& order) const {
         return !mended && saletest::uploadedText(order, "local_cart_id") == refusedCart;
     }
@@ -86,14 +92,14 @@ struct QueueBackEnd {
             refusing = refusing || refuses(o);
         if (orders.size() == 1) {
             if (refusing)
-                return FakeReply::envelope(2, kReason);
+                return refusal();
             const Made& m = make(orders.first());
             return FakeReply::envelope(1, QStringLiteral("Synced"),
                                        FakeJson{{"order_id", m.orderId.toStdString()},
                                                 {"order_number", m.number.toStdString()}});
         }
-        if (refusing && kind == QLatin1String("refuses one and makes none"))
-            return FakeReply::envelope(2, kReason);
+        if (refusing && (kind == QLatin1String("refuses one and makes none") || quiet()))
+            return refusal();
         FakeJson entries = FakeJson::array();
         for (const FakeJson& o : orders)
             if (!refuses(o))
@@ -278,7 +284,7 @@ private slots:
         auto* sendAgain = details->findChild<QPushButton*>(QStringLiteral("sendAgainButton"));
         auto* setAside = details->findChild<QPushButton*>(QStringLiteral("setAsideButton"));
         QVERIFY(reason && reason->isVisible());
-        QVERIFY2(reason->text().contains(kReason), qPrintable(reason->text()));
+        QVERIFY2(reason->text().contains(back.reason()), qPrintable(reason->text()));
         QVERIFY(!details->continueButton());
         QVERIFY(sendAgain && sendAgain->isVisible());
         QVERIFY(setAside && setAside->isVisible());

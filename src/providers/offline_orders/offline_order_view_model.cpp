@@ -108,26 +108,32 @@ QString OfflineOrderViewModel::detectCurrencyFromString(const QString& text) {
     return match.captured(0).remove(QLatin1Char(';')).trimmed();
 }
 
-bool OfflineOrderViewModel::saleKeptHere(const QString& localCartId, const QString& localOrderId) {
-    if (localCartId.isEmpty())
+namespace {
+
+// Whether the order's sale is still kept here unfinished: its cart holds lines and names this
+// order as its attempt, neither queued nor a phone order's.
+bool saleKeptFor(const OfflineOrderViewModel& view) {
+    if (view.localCartId.isEmpty())
         return false;
     try {
         const std::optional<CartHeaderSnapshot> header =
-            LocalDatabase::getCartHeaderById(localCartId);
+            LocalDatabase::getCartHeaderById(view.localCartId);
         return header && !header->hasQueuedOrder && !header->isPhoneOrder &&
-               header->linkedLocalOrderId == localOrderId && header->itemCount > 0;
+               header->linkedLocalOrderId == view.localOrderId && header->itemCount > 0;
     } catch (const std::exception&) {
         return false;
     }
 }
 
-namespace {
-
-bool saleKeptFor(const OfflineOrderViewModel& view) {
-    return OfflineOrderViewModel::saleKeptHere(view.localCartId, view.localOrderId);
-}
-
 } // namespace
+
+bool OfflineOrderViewModel::takenLocally(const db::Order& row) {
+    if (row.status.toLower() == QLatin1String("queued"))
+        return true;
+    const Json& sent = row.orderDataJson;
+    return sent.is_object() &&
+           (sent.contains("queued_order") || sent.contains(LocalDatabase::kCompletedLocallyKey));
+}
 
 OfflineOrderViewModel OfflineOrderViewModel::fromOrder(const db::Order& row) {
     OfflineOrderViewModel view;
@@ -160,16 +166,13 @@ OfflineOrderViewModel OfflineOrderViewModel::fromOrder(const db::Order& row) {
         return view;
     }
     if (sent.is_object()) {
-        view.awaitingAnswer = !row.synced && sent.contains("last_error") &&
-                              !sent.contains("queued_order") &&
-                              row.status.toLower() != QLatin1String("queued");
+        view.awaitingAnswer = !row.synced && sent.contains("last_error") && !takenLocally(row);
         if (sent.contains("local_cart_id"))
             view.localCartId = textForm(sent["local_cart_id"]);
     }
     // An attempt recorded for a sale and never answered (the till stopped while it waited) is
     // in doubt as one answered with an error is: the back end may hold it.
-    if (!row.synced && !view.awaitingAnswer && sent.is_object() && !sent.contains("queued_order") &&
-        row.status.toLower() != QLatin1String("queued"))
+    if (!row.synced && !view.awaitingAnswer && sent.is_object() && !takenLocally(row))
         view.awaitingAnswer = saleKeptFor(view);
     // Only a card order waits for its page: a cash order the back end made is paid.
     const bool card = sent.is_object() && sent.contains("payment_provider") &&

@@ -43,9 +43,9 @@ struct OfflineOrderViewModel {
     bool isSetAside() const;
 
     static OfflineOrderViewModel fromOrder(const db::Order& row);
-    // Whether the order's sale is still kept here unfinished: its cart holds lines and names this
-    // order as its attempt, neither queued nor a phone order's.
-    static bool saleKeptHere(const QString& localCartId, const QString& localOrderId);
+    // Whether the sale was finished on this till without the back end (queued, or completed
+    // locally), its money taken: the upload is its only way there, and nothing is awaited of it.
+    static bool takenLocally(const db::Order& row);
 
     // The currency, one blank and the amount with two decimals; the amount alone without one.
     QString formattedTotal() const;

@@ -239,20 +239,6 @@ RemoteOrderMetadata extractRemoteMetadata(const Json& details, const QString& lo
     return {};
 }
 
-// An order whose sale is no longer on this till to be paid again: queued (offline, or without
-// a connection) or completed locally, its money taken. The upload is the only way it reaches the
-// back end. A sale whose attempt went online unanswered and is still kept is its till's to
-// settle.
-bool isQueuedOrder(const db::Order& row) {
-    if (row.status.toLower() == QLatin1String("queued"))
-        return true;
-    const Json& sent = row.orderDataJson;
-    if (sent.is_object() && sent.contains("queued_order"))
-        return true;
-    return !model::OfflineOrderViewModel::saleKeptHere(row.localCartId.value_or(QString()),
-                                                       row.localOrderId.value_or(QString()));
-}
-
 // A refused queued order waits for the cashier, one set aside for nothing: no upload takes them
 // along, so neither holds back the orders queued with it.
 bool waitsForTheCashier(const db::Order& row) {
@@ -394,9 +380,6 @@ OfflineSyncProvider::sendRefusedOrderAgain(QString localOrderId) {
         co_return std::nullopt;
     }
     Json copy = row->orderDataJson;
-    // What went with the refusal is the till's note, not part of the order.
-    for (const char* note : {"refused_reason", "refused_at"})
-        copy.erase(note);
     copy["local_order_id"] = model::jsonText(localOrderId);
     QList<model::OfflineSyncOrderModel> one;
     try {
@@ -583,7 +566,12 @@ QCoro::Task<api::ApiResponse> OfflineSyncProvider::postOrders(QList<Pending> bat
         // Stored copies never hold the POS key: it comes from the credential store now.
         if (order.posKeys.isEmpty())
             order.posKeys = user.posKey;
-        list.push_back(order.toJson());
+        Json wire = order.toJson();
+        // The till's own notes on the order are no part of it.
+        for (const char* note :
+             {LocalDatabase::kCompletedLocallyKey, "refused_reason", "refused_at", "set_aside_at"})
+            wire.erase(note);
+        list.push_back(std::move(wire));
         sent.append(std::move(order));
     }
     const model::OfflineSyncOrderModel& first = sent.first();
@@ -618,7 +606,7 @@ bool OfflineSyncProvider::recordRefusal(const Pending& pending, const QString& r
     const QString& id = pending.order.localOrderId;
     // A sale sent online while in doubt is its till's to settle; only a queued order, whose
     // money is taken, waits for the cashier to send it again or set it aside.
-    if (!isQueuedOrder(pending.row)) {
+    if (!model::OfflineOrderViewModel::takenLocally(pending.row)) {
         recordBatchFailure({pending}, reason);
         return false;
     }
