@@ -171,7 +171,7 @@ private slots:
     void oneRefusedOrderHoldsNothingBack_data() {
         testsupport::pairRows({{"back end",
                                 {"refuses one and makes none", "refuses one and makes the rest",
-                                 "answers without ids"}},
+                                 "answers without ids", "refuses one without a message"}},
                                {"refused", {"first", "middle", "last"}},
                                {"next step", {"Sync", "the offline switch", "sign-out", "restart"}},
                                {"cashier's step", {"Send again once mended", "Set aside"}},
@@ -204,9 +204,8 @@ private slots:
         QVERIFY2(!t.root->appSettings().isOfflineMode(),
                  qPrintable(t.told.texts.join(QLatin1Char('|'))));
         QVERIFY2(std::any_of(t.told.texts.cbegin(), t.told.texts.cend(),
-                             [](const QString& s) {
-                                 return s.contains(
-                                            QStringLiteral("Voucher SPRING10 has expired")) &&
+                             [&back](const QString& s) {
+                                 return s.contains(back.reason().chopped(1)) &&
                                         s.contains(QStringLiteral("Send again")) &&
                                         s.contains(QStringLiteral("Set aside"));
                              }),
