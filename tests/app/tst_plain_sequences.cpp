@@ -639,6 +639,24 @@ public:
     // awaiting an answer.
     void syncRefusingOne() {
         closeDialogs();
+        const auto waiting = [] {
+            for (const db::Order& row : LocalDatabase::getLocalOrders(false))
+                if (row.status != QLatin1String(LocalDatabase::kRefusedStatus) &&
+                    row.status != QLatin1String(LocalDatabase::kSetAsideStatus) &&
+                    model::OfflineOrderViewModel::takenLocally(row))
+                    return true;
+            return false;
+        };
+        // Nothing queued: a cash sale is taken offline first.
+        if (!waiting()) {
+            if (!m_till.settings->isOfflineMode())
+                offlineSwitch();
+            if (m_till.settings->isOfflineMode()) {
+                addLine(0);
+                payNow(false, PlainReply::Accepted);
+                closeDialogs();
+            }
+        }
         for (const db::Order& row : LocalDatabase::getLocalOrders(false))
             if (row.status != QLatin1String(LocalDatabase::kRefusedStatus) &&
                 row.status != QLatin1String(LocalDatabase::kSetAsideStatus) &&
@@ -649,6 +667,12 @@ public:
         m_note = QStringLiteral("refusing ") + (m_refuseOne.isEmpty() ? "none" : m_refuseOne);
         const qsizetype told = m_till.told.texts.size();
         sync(PlainReply::Accepted);
+        // Back online: the refused order does not keep the till offline.
+        if (m_till.settings->isOfflineMode())
+            offlineSwitch();
+        if (m_till.settings->isOfflineMode() && !m_till.links.current.isEmpty())
+            return fail(QStringLiteral("the offline switch stayed on over the refused order %1")
+                            .arg(m_refuseOne));
         if (m_refuseOne.isEmpty() || m_till.links.current.isEmpty())
             return;
         // The others went; the refused one is named with the back end's reason.
@@ -2240,11 +2264,16 @@ struct PlainSync : PlainCommand {
     void show(std::ostream& os) const override { os << "Sync (" << plainReplyName(reply) << ")"; }
 };
 struct PlainSyncRefusingOne : PlainCommand {
+    // A cash sale may be taken offline first; the till ends online.
+    void checkPreconditions(const PlainModel& m) const override {
+        RC_PRE(m.lines == 0 && m.cardPages == 0);
+    }
+    void apply(PlainModel& m) const override { m.offline = false; }
     void run(const PlainModel&, PlainRun& r) const override {
         plainStep(r, *this, [&] { r.syncRefusingOne(); });
     }
     void show(std::ostream& os) const override {
-        os << "Sync, the back end refusing one queued order";
+        os << "a cash sale queued when none is, Sync refusing one queued order, back online";
     }
 };
 struct PlainResume : PlainCommand {
