@@ -110,6 +110,11 @@ public:
     };
 
     static constexpr const char* kActiveCartId = "active_cart";
+    // The statuses of a queued order the back end refused, and of one the cashier set aside.
+    static constexpr const char* kRefusedStatus = "refused";
+    static constexpr const char* kSetAsideStatus = "set_aside";
+    // Marks the stored request of a sale completed on this till without the back end.
+    static constexpr const char* kCompletedLocallyKey = "completed_locally";
 
     // Inserts the line as a new row of the cart. A line without a local line id gets a new UUID;
     // the caller's line then carries the cart id and the line id that were stored.
@@ -182,6 +187,12 @@ public:
     static void markOrderSynced(const QString& localOrderId,
                                 const std::optional<QString>& orderNumber,
                                 const model::Json& payload, const QString& serverOrderId);
+    // A queued order the back end refused: it stays unsynced with the refusal in its payload and
+    // waits for the cashier (sent again, or set aside), not for the next upload.
+    static void markQueuedOrderRefused(const QString& localOrderId, const model::Json& payload);
+    // The cashier keeps a refused order's record without sending it: it waits for nothing, stays
+    // listed and outlives the sign-out. False when the order is not a refused one.
+    static bool setRefusedOrderAside(const QString& localOrderId);
     static QList<db::Order>
     getLocalOrders(std::optional<bool> synced,
                    const std::optional<DateRange>& dateRange = std::nullopt);

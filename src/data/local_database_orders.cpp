@@ -72,6 +72,28 @@ void LocalDatabase::markOrderSynced(const QString& localOrderId,
     ordersDao().updateOrderSyncState(localOrderId, payload, update);
 }
 
+void LocalDatabase::markQueuedOrderRefused(const QString& localOrderId,
+                                           const model::Json& payload) {
+    db::OrderSyncUpdate update;
+    update.status = QString::fromLatin1(kRefusedStatus);
+    update.syncAttemptedAt = QDateTime::currentDateTime();
+    ordersDao().updateOrderSyncState(localOrderId, payload, update);
+}
+
+bool LocalDatabase::setRefusedOrderAside(const QString& localOrderId) {
+    const std::optional<db::Order> row = ordersDao().getOrderByLocalOrderId(localOrderId);
+    if (!row || row->synced || row->status != QLatin1String(kRefusedStatus))
+        return false;
+    model::Json payload =
+        row->orderDataJson.is_object() ? row->orderDataJson : model::Json::object();
+    payload["set_aside_at"] =
+        model::jsonText(QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+    db::OrderSyncUpdate update;
+    update.status = QString::fromLatin1(kSetAsideStatus);
+    ordersDao().updateOrderSyncState(localOrderId, payload, update);
+    return true;
+}
+
 QList<db::Order> LocalDatabase::getLocalOrders(std::optional<bool> synced,
                                                const std::optional<DateRange>& dateRange) {
     if (dateRange)

@@ -561,9 +561,23 @@ inline void windowOpensWhileTheSignOutUploads(CardTill& t, const QString& pictur
         "POST", "/payNow_pos",
         salePlaced(QStringLiteral("501"), QStringLiteral("1001"), QStringLiteral("25.5"))
             .delayed(std::chrono::milliseconds(900)));
-    t.backend.setReply(
-        "POST", "/sync_offline_request",
-        FakeReply::envelope(1, QStringLiteral("ok")).delayed(std::chrono::milliseconds(2000)));
+    // The upload is answered with an entry per order it holds: the till learns each one's ids
+    // from that one answer.
+    t.backend.setAnswerer([](const testsupport::RecordedRequest& r) -> std::optional<FakeReply> {
+        if (r.apiPath != QLatin1String("/sync_offline_request"))
+            return std::nullopt;
+        const testsupport::FakeJson body = r.jsonBody();
+        testsupport::FakeJson entries = testsupport::FakeJson::array();
+        int next = 901;
+        if (body.is_object() && body.contains("orders"))
+            for (const auto& o : body["orders"])
+                entries.push_back({{"local_order_id", o.value("local_order_id", std::string())},
+                                   {"order_id", std::to_string(next)},
+                                   {"order_number", std::to_string(1000 + next++)}});
+        return FakeReply::envelope(1, QStringLiteral("ok"),
+                                   testsupport::FakeJson{{"orders", entries}})
+            .delayed(std::chrono::milliseconds(2000));
+    });
     QVERIFY(t.payBy(QStringLiteral("windcave"), false));
     QTRY_COMPARE(t.placements(), 1);
     t.told.texts.clear();

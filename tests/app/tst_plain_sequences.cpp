@@ -5,7 +5,8 @@
 // bar, the offline switch, Sync, Saved carts, Clear, signing out and in, the order category, and
 // the till killed and started again; a lost answer followed by Clear, by a restart, or by a line
 // removed and put back; an edit while the card page is open; a success without "order_detail";
-// an upload answered code 1 without ids; and what the last message said to do, done. RapidCheck
+// an upload answered code 1 without ids; an upload whose back end refuses one queued order; and
+// what the last message said to do, done. RapidCheck
 // draws the steps and shrinks a failing run to the fewest steps that still fail. After every
 // step:
 // - Pay Now is offered while a sale is on screen and leads somewhere; a card order the back end
@@ -39,15 +40,18 @@
 #include "app/first_screen.h"
 #include "app/home.h"
 #include "app/signed_in_home.h"
+#include "database/daos/orders_dao.h"
 #include "database/tables/orders_table.h"
 #include "model/item_model.h"
 #include "providers/cat_item/cat_item_provider.h"
+#include "providers/offline_orders/offline_order_view_model.h"
 #include "providers/table/table_provider.h"
 #include "ui/custom_input.h"
 #include "view/cart/cart.h"
 #include "view/cart/confirm_dialog_frame.h"
 #include "view/checkout/payment_dialog.h"
 #include "view/connectivity/online_offline_status.h"
+#include "view/drawer_pages/offline_order_details_page.h"
 #include "view/drawer_pages/offline_orders_page.h"
 #include "view/home/bottom_nav_bar_mobile.h"
 #include "view/home/order_category_widget.h"
@@ -138,6 +142,9 @@ bool plainSettles(PlainReply r) {
     return r == PlainReply::Accepted || r == PlainReply::AcceptedBare ||
            r == PlainReply::UploadNoIds;
 }
+
+// Why the back end refuses one queued order.
+const QString kPlainRefusalReason = QStringLiteral("Voucher TENOFF has expired.");
 
 // The answer on the wire; `accepted` is the body the back end gives when it took the order, `bare`
 // the same success without the order's details (or, for an upload, without the orders' ids).
@@ -663,6 +670,110 @@ public:
         m_till.closePages();
     }
 
+    // Sync, the back end refusing one queued order (the newest one that waits), whatever the rest
+    // of the batch. The others go; the refused one waits for the cashier, and is never listed as
+    // awaiting an answer.
+    void syncRefusingOne() {
+        closeDialogs();
+        const auto waiting = [] {
+            for (const db::Order& row : LocalDatabase::getLocalOrders(false))
+                if (row.status != QLatin1String(LocalDatabase::kRefusedStatus) &&
+                    row.status != QLatin1String(LocalDatabase::kSetAsideStatus) &&
+                    model::OfflineOrderViewModel::takenLocally(row))
+                    return true;
+            return false;
+        };
+        // Nothing queued: a cash sale is taken offline first.
+        if (!waiting()) {
+            if (!m_till.settings->isOfflineMode())
+                offlineSwitch();
+            if (m_till.settings->isOfflineMode()) {
+                addLine(0);
+                payNow(false, PlainReply::Accepted);
+                closeDialogs();
+            }
+        }
+        for (const db::Order& row : LocalDatabase::getLocalOrders(false))
+            if (row.status != QLatin1String(LocalDatabase::kRefusedStatus) &&
+                row.status != QLatin1String(LocalDatabase::kSetAsideStatus) &&
+                model::OfflineOrderViewModel::takenLocally(row)) {
+                m_refuseOne = plainTextOf(row.localOrderId);
+                break;
+            }
+        m_note = QStringLiteral("refusing ") + (m_refuseOne.isEmpty() ? "none" : m_refuseOne);
+        const qsizetype told = m_till.told.texts.size();
+        sync(PlainReply::Accepted);
+        // Back online: the refused order does not keep the till offline.
+        if (m_till.settings->isOfflineMode())
+            offlineSwitch();
+        if (m_till.settings->isOfflineMode() && !m_till.links.current.isEmpty())
+            return fail(QStringLiteral("the offline switch stayed on over the refused order %1")
+                            .arg(m_refuseOne));
+        if (m_refuseOne.isEmpty() || m_till.links.current.isEmpty())
+            return;
+        // The others went; the refused one is named with the back end's reason.
+        for (const db::Order& row : LocalDatabase::getLocalOrders(false))
+            if (plainTextOf(row.localOrderId) != m_refuseOne &&
+                row.status != QLatin1String(LocalDatabase::kRefusedStatus) &&
+                row.status != QLatin1String(LocalDatabase::kSetAsideStatus) &&
+                model::OfflineOrderViewModel::takenLocally(row))
+                return fail(QStringLiteral("the queued order %1 was held back by the refused "
+                                           "order %2")
+                                .arg(plainTextOf(row.localOrderId), m_refuseOne));
+        bool named = false;
+        for (qsizetype i = told; i < m_till.told.texts.size(); ++i)
+            named = named || m_till.told.texts.at(i).contains(kPlainRefusalReason.chopped(1));
+        if (!named)
+            fail(QStringLiteral("the refusal of order %1 was not shown with its reason; told: %2")
+                     .arg(m_refuseOne, m_till.told.texts.mid(told).join(QStringLiteral(" | "))));
+    }
+
+    // What the till says of a refused queued order, done: the back end no longer refuses it,
+    // and each one listed is sent again from its details page. False when none is listed.
+    bool sendRefusedAgain() {
+        closeDialogs();
+        m_refuseOne.clear();
+        m_syncAnswer = PlainReply::Accepted;
+        bool any = false;
+        for (const db::Order& row : LocalDatabase::getLocalOrders(false)) {
+            if (row.status != QLatin1String(LocalDatabase::kRefusedStatus))
+                continue;
+            any = true;
+            const QString local = plainTextOf(row.localOrderId);
+            view::OfflineOrdersPage* page = offlineOrdersPage();
+            for (int i = 0; i < page->ordersModel()->rowCount(); ++i) {
+                if (page->ordersModel()->orderAt(i).localOrderId != local)
+                    continue;
+                page->openDetails(i);
+                QTest::qWait(30);
+                settle();
+                QPushButton* again = nullptr;
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    for (QPushButton* b :
+                         window->findChildren<QPushButton*>(QStringLiteral("sendAgainButton")))
+                        if (b->isVisible() && b->isEnabled())
+                            again = b;
+                if (!again) {
+                    fail(QStringLiteral("the refused order %1 offers no Send again").arg(local));
+                    break;
+                }
+                again->click();
+                (void)QTest::qWaitFor(
+                    [&] {
+                        const auto now =
+                            LocalDatabase::database().ordersDao().getOrderByLocalOrderId(local);
+                        return !now || now->synced;
+                    },
+                    int(phonetest::kTillTimeout.count()) * 4);
+                QTest::qWait(30);
+                settle();
+                break;
+            }
+            m_till.closePages();
+        }
+        return any;
+    }
+
     // Resume on the saved carts page, of one of the carts it offers.
     void resume(int which) {
         closeDialogs();
@@ -808,10 +919,15 @@ public:
         QString advice;
         for (const QString& text : told)
             if (text.contains(QLatin1String("Pay Now")) || text.contains(QLatin1String("Sync")) ||
-                text.contains(QLatin1String("online")))
+                text.contains(QLatin1String("online")) ||
+                text.contains(QLatin1String("Send again")))
                 advice = text;
         m_note = QStringLiteral("advice: ") + (advice.isEmpty() ? QStringLiteral("none") : advice);
-        if (advice.contains(QLatin1String("Pay Now once online"))) {
+        if (advice.contains(QLatin1String("Send again"))) {
+            if (m_till.settings->isOfflineMode())
+                offlineSwitch();
+            sendRefusedAgain();
+        } else if (advice.contains(QLatin1String("Pay Now once online"))) {
             if (m_till.settings->isOfflineMode())
                 offlineSwitch();
             if (m_till.links.current.isEmpty())
@@ -857,6 +973,7 @@ public:
                 payNow(m_current >= 0 && m_sales[m_current].inDoubt && m_lastMethodCard,
                        PlainReply::Accepted);
             } else if (continueAwaiting()) {
+            } else if (sendRefusedAgain()) {
             } else if (!LocalDatabase::getLocalOrders(false).isEmpty()) {
                 sync(PlainReply::Accepted);
                 if (!LocalDatabase::getLocalOrders(false).isEmpty() && round > 6)
@@ -1205,6 +1322,12 @@ public:
         }
         for (const db::Order& row : LocalDatabase::getLocalOrders(false)) {
             const QString local = plainTextOf(row.localOrderId);
+            if (row.status == QLatin1String(LocalDatabase::kRefusedStatus) &&
+                model::OfflineOrderViewModel::fromOrder(row).statusLabel() !=
+                    QLatin1String("Refused"))
+                return fail(
+                    QStringLiteral("the refused order %1 is listed as \"%2\"")
+                        .arg(local, model::OfflineOrderViewModel::fromOrder(row).statusLabel()));
             if (m_held.count(local))
                 continue;
             const int sale = saleOf(local, plainTextOf(row.localCartId));
@@ -1409,6 +1532,12 @@ private:
         }
         if (r.apiPath == QLatin1String("/sync_offline_request")) {
             const FakeJson body = r.jsonBody();
+            // The one queued order it refuses turns away every request that holds it, having
+            // made none of it.
+            if (!m_refuseOne.isEmpty() && body.is_object() && body.contains("orders"))
+                for (const auto& sent : body["orders"])
+                    if (plainJsonText(sent, "local_order_id") == m_refuseOne)
+                        return FakeReply::envelope(2, kPlainRefusalReason);
             FakeJson results = FakeJson::array();
             if (plainBackEndTakes(m_syncAnswer) && body.is_object() && body.contains("orders"))
                 for (const auto& sent : body["orders"]) {
@@ -1846,6 +1975,8 @@ private:
     QList<PlainCardPage> m_pages;
     PlainReply m_payAnswer = PlainReply::Accepted;
     PlainReply m_syncAnswer = PlainReply::Accepted;
+    // The queued order the back end refuses until the cashier mends what it named.
+    QString m_refuseOne;
     int m_current = -1;
     int m_nextSale = 1;
     int m_stepSale = -1;
@@ -2175,6 +2306,19 @@ struct PlainSync : PlainCommand {
         plainStep(r, *this, [&] { r.sync(reply); });
     }
     void show(std::ostream& os) const override { os << "Sync (" << plainReplyName(reply) << ")"; }
+};
+struct PlainSyncRefusingOne : PlainCommand {
+    // A cash sale may be taken offline first; the till ends online.
+    void checkPreconditions(const PlainModel& m) const override {
+        RC_PRE(m.lines == 0 && m.cardPages == 0);
+    }
+    void apply(PlainModel& m) const override { m.offline = false; }
+    void run(const PlainModel&, PlainRun& r) const override {
+        plainStep(r, *this, [&] { r.syncRefusingOne(); });
+    }
+    void show(std::ostream& os) const override {
+        os << "a cash sale queued when none is, Sync refusing one queued order, back online";
+    }
 };
 struct PlainResume : PlainCommand {
     int which = *rc::gen::inRange(0, 3);
@@ -2676,12 +2820,12 @@ private slots:
                     PlainPayAgain, PlainPayAgain, PlainPayOtherMethod, PlainLostThenOffline,
                     PlainLostThenOffline, PlainRefusedThenUpload, PlainCardThenPayAgain,
                     PlainCardAnswer, PlainCardAnswer, PlainCardAnswer, PlainTableLists,
-                    PlainTableLists, PlainOfflineSwitch, PlainSync, PlainSync, PlainResume,
-                    PlainClear, PlainSignOutAndIn, PlainKillAndRestart, PlainLostThenClear,
-                    PlainLostThenRestart, PlainEditWhileCardOpen, PlainLostThenPutBack,
-                    PlainFollowAdvice, PlainFollowAdvice, PlainCategory, PlainLoadStored,
-                    PlainClearTable, PlainTableProceed, PlainPhoneOrder, PlainContinueSplit,
-                    PlainContinueListed, PlainKioskEntry, PlainModeSwitch,
+                    PlainTableLists, PlainOfflineSwitch, PlainSync, PlainSync, PlainSyncRefusingOne,
+                    PlainResume, PlainClear, PlainSignOutAndIn, PlainKillAndRestart,
+                    PlainLostThenClear, PlainLostThenRestart, PlainEditWhileCardOpen,
+                    PlainLostThenPutBack, PlainFollowAdvice, PlainFollowAdvice, PlainCategory,
+                    PlainLoadStored, PlainClearTable, PlainTableProceed, PlainPhoneOrder,
+                    PlainContinueSplit, PlainContinueListed, PlainKioskEntry, PlainModeSwitch,
                     PlainDeclinedClearSignOut>());
             // The end of the run: online, the till's own advice followed to the end.
             plainStep(run, QStringLiteral("online, the till's advice followed to the end"),

@@ -88,6 +88,21 @@ void uploadWithAnswer(SaleTill& t, const QString& attempt, const QString& answer
         reply.status = answer.mid(5, 3).toInt();
     }
     t.backend.setReply("POST", "/sync_offline_request", reply);
+    // Ids that name no order of a batch of two are no one's: asked about each order alone, the
+    // back end answers with the order it holds under that id.
+    if (answer == QLatin1String("batch of two, the batch's ids"))
+        t.backend.setAnswerer(
+            [attempt](const testsupport::RecordedRequest& r) -> std::optional<FakeReply> {
+                const FakeJson body = r.jsonBody();
+                if (r.apiPath != QLatin1String("/sync_offline_request") || !body.is_object() ||
+                    !body.contains("orders") || body["orders"].size() != 1)
+                    return std::nullopt;
+                const bool mine = body["orders"][0].value("local_order_id", std::string()) ==
+                                  attempt.toStdString();
+                return FakeReply::envelope(1, QStringLiteral("Synced"),
+                                           FakeJson{{"order_id", mine ? "777" : "778"},
+                                                    {"order_number", mine ? "1777" : "1778"}});
+            });
     t.syncFromOfflineOrders();
 }
 
@@ -599,8 +614,7 @@ private slots:
         SaleTill::settle();
 
         const qsizetype placed = t.backend.requestsTo(QStringLiteral("/payNow_pos")).size();
-        const bool named = !row.is("sync answer", "no ids") &&
-                           !row.is("sync answer", "batch of two, the batch's ids");
+        const bool named = !row.is("sync answer", "no ids");
         // An upload that named no order for the attempt: Pay Now sends the attempt again as
         // itself, and the back end answers with the order it holds.
         t.backend.setReply("POST", "/payNow_pos",

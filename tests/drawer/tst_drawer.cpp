@@ -603,9 +603,11 @@ private slots:
     void refusedLogoutKeepsEverything() {
         SignedInRoot r;
         queueOrder(QStringLiteral("q1"));
-        r.backend.setReply(
-            "POST", QStringLiteral("/sync_offline_request"),
-            FakeReply::envelope(2, QStringLiteral("Sync is paused for maintenance")));
+        // The back end could not take the upload (a queued order it refuses is its own matter,
+        // kept, and holds the sign-out back no more than the others).
+        FakeReply paused = FakeReply::envelope(0, QStringLiteral("Sync is paused for maintenance"));
+        paused.status = 503;
+        r.backend.setReply("POST", QStringLiteral("/sync_offline_request"), paused);
         r.settle();
         QTest::mouseClick(r.shell()->menuButton(), Qt::LeftButton);
         QTest::mouseClick(r.shell()->drawer()->logoutButton(), Qt::LeftButton);

@@ -334,7 +334,8 @@ private slots:
         QVERIFY(f.s.backend.requestsTo(QStringLiteral("/sync_offline_request")).isEmpty());
     }
 
-    // A refused upload is told twice: a red snack bar and the red banner that stays.
+    // A refused upload is told twice: a red snack bar and the red banner that stays, both with
+    // the back end's reason and the steps that settle the order.
     void refusedUpload() {
         PagesFixture f;
         f.s.backend.setReply("POST", QStringLiteral("/sync_offline_request"),
@@ -347,6 +348,8 @@ private slots:
         QCOMPARE(page->banner().kind, Banner::Kind::Error);
         QCOMPARE(page->bannerLabel()->text(), f.snack()->text());
         QVERIFY(page->bannerLabel()->isVisible());
+        QVERIFY(f.snack()->text().contains(QStringLiteral("The day is closed")));
+        QVERIFY(f.snack()->text().contains(QStringLiteral("Send again")));
         QVERIFY(page->syncButton()->isEnabled());
     }
 

@@ -100,7 +100,8 @@ private slots:
         const auto answer = await(f.sync.syncOfflineOrders());
         QVERIFY(answer.has_value());
         QCOMPARE(row("a").synced, synced);
-        QCOMPARE(f.sync.lastError().value_or(QString()), error);
+        // A refusal is the order's own: the run settled it, and the reason stays on the order.
+        QCOMPARE(f.sync.lastError().value_or(QString()), QString());
         QCOMPARE(f.sync.lastResponse().has_value(), true);
         QCOMPARE(cart(QStringLiteral("cart-1")).status,
                  synced ? QStringLiteral("synced") : QStringLiteral("queued"));
@@ -109,7 +110,18 @@ private slots:
             QVERIFY(!row("a").orderDataJson.contains("last_error"));
         } else {
             QCOMPARE(row("a").orderDataJson["last_error"], Json(error.toStdString()));
+            QCOMPARE(row("a").orderDataJson["refused_reason"], Json(error.toStdString()));
+            QCOMPARE(row("a").status, QStringLiteral("refused"));
             QVERIFY(row("a").syncAttemptedAt.has_value());
+            QCOMPARE(OfflineSyncProvider::refusedOrdersNotice().contains(
+                         error.endsWith(QLatin1Char('.')) ? error.chopped(1) : error),
+                     true);
+            // It waits for the cashier, not for the next upload.
+            QVERIFY(!LocalDatabase::hasPendingOrders());
+            const qsizetype sent =
+                f.backend.requestsTo(QStringLiteral("/sync_offline_request")).size();
+            QVERIFY(!await(f.sync.syncOfflineOrders()).has_value());
+            QCOMPARE(f.backend.requestsTo(QStringLiteral("/sync_offline_request")).size(), sent);
         }
     }
 
@@ -201,9 +213,11 @@ private slots:
         QTest::newRow("own ids, one order")
             << Json{{"order_id", "91"}, {"order_number", "N-91"}} << 1 << "91"
             << "N-91";
+        // Ids that name no order of a larger batch are no one's: each order is asked alone,
+        // and its own answer names it.
         QTest::newRow("own ids, two orders")
-            << Json{{"order_id", "91"}, {"order_number", "N-91"}} << 2 << "local_a"
-            << "offline-a";
+            << Json{{"order_id", "91"}, {"order_number", "N-91"}} << 2 << "95"
+            << "N-95";
         QTest::newRow("nothing") << Json(nullptr) << 1 << "local_a"
                                  << "offline-a";
     }
@@ -219,6 +233,17 @@ private slots:
             queueOrder(QStringLiteral("b"));
         f.backend.setReply("POST", QStringLiteral("/sync_offline_request"),
                            FakeReply::envelope(1, QStringLiteral("ok"), details));
+        // Asked alone, the back end answers each order with its own ids.
+        f.backend.setAnswerer(
+            [batch](const testsupport::RecordedRequest& r) -> std::optional<FakeReply> {
+                const Json body = r.jsonBody();
+                if (batch != 2 || !body.is_object() || body["orders"].size() != 1)
+                    return std::nullopt;
+                const bool a = body["orders"][0]["local_order_id"] == Json("a");
+                return FakeReply::envelope(
+                    1, QStringLiteral("ok"),
+                    Json{{"order_id", a ? "95" : "96"}, {"order_number", a ? "N-95" : "N-96"}});
+            });
         QVERIFY(await(f.sync.syncOfflineOrders()).has_value());
         QCOMPARE(row("a").orderId, orderId);
         QCOMPARE(row("a").orderNumber, orderNumber);

@@ -233,6 +233,10 @@ private slots:
         QTest::newRow("everything uploads") << "allGood" << true << true << QString();
         QTest::newRow("orders fail, phone succeeds")
             << "ordersFail" << false << true << QStringLiteral("Orders refused");
+        // The back end turned the order away: it waits for the cashier, kept, and holds nothing
+        // back.
+        QTest::newRow("an order refused, phone succeeds")
+            << "orderRefused" << true << true << QString();
         QTest::newRow("orders answered HTTP 409 with a code-1 body")
             << "ordersClientError" << false << true
             << QStringLiteral("Sync failed with status 409");
@@ -282,8 +286,14 @@ private slots:
         } else if (scenario == QLatin1String("ordersFail")) {
             queueOrder(QStringLiteral("a"));
             savePhoneCart(QStringLiteral("p1"));
+            FakeReply failed = FakeReply::envelope(0, QStringLiteral("Orders refused"));
+            failed.status = 500;
+            f.backend.setReply("POST", kOrdersPath, failed);
+        } else if (scenario == QLatin1String("orderRefused")) {
+            queueOrder(QStringLiteral("a"));
+            savePhoneCart(QStringLiteral("p1"));
             f.backend.setReply("POST", kOrdersPath,
-                               FakeReply::envelope(2, QStringLiteral("Orders refused")));
+                               FakeReply::envelope(2, QStringLiteral("Voucher expired")));
         } else if (scenario.endsWith(QLatin1String("ClientError"))) {
             queueOrder(QStringLiteral("a"));
             savePhoneCart(QStringLiteral("p1"));
@@ -338,6 +348,11 @@ private slots:
         }
         if (scenario == QLatin1String("ordersFail")) {
             QVERIFY(LocalDatabase::hasPendingOrders());
+            QVERIFY(!cartExists(QStringLiteral("p1")));
+        }
+        if (scenario == QLatin1String("orderRefused")) {
+            QCOMPARE(row("a").status, QStringLiteral("refused"));
+            QVERIFY(!LocalDatabase::hasPendingOrders());
             QVERIFY(!cartExists(QStringLiteral("p1")));
         }
         if (scenario == QLatin1String("oneBad")) {

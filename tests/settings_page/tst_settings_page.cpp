@@ -220,8 +220,13 @@ private slots:
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<bool>("offlineAfter");
         QTest::addColumn<QString>("message");
-        QTest::newRow("code 2") << FakeReply::envelope(2, QStringLiteral("Sync paused")) << true
-                                << view::Settings::kOrdersSyncFailed;
+        // The order is refused: it waits for the cashier, who is told why and what settles it,
+        // and the till goes online.
+        QTest::newRow("code 2") << FakeReply::envelope(2, QStringLiteral("Sync paused")) << false
+                                << view::Settings::kOnlineEnabled +
+                                       QStringLiteral(" The back end "
+                                                      "refused the "
+                                                      "queued order of ");
         QTest::newRow("server error")
             << FakeReply::json(Json::object(), 500) << true << view::Settings::kOrdersSyncFailed;
         QTest::newRow("accepted") << FakeReply::envelope(1, QStringLiteral("ok"),
@@ -240,7 +245,14 @@ private slots:
         QTest::mouseClick(page->offlineSwitch(), Qt::LeftButton);
         QTRY_VERIFY(!page->isOfflineToggleBusy());
         QCOMPARE(f.appSettings.isOfflineMode(), offlineAfter);
-        QCOMPARE(f.feedback.lastMessage(), message);
+        if (message.contains(QStringLiteral("refused"))) {
+            QVERIFY2(f.feedback.lastMessage().startsWith(message),
+                     qPrintable(f.feedback.lastMessage()));
+            QVERIFY(f.feedback.lastMessage().contains(QStringLiteral(": Sync paused. ")));
+            QVERIFY(f.feedback.lastMessage().contains(QStringLiteral("Send again")));
+        } else {
+            QCOMPARE(f.feedback.lastMessage(), message);
+        }
         QCOMPARE(f.backend.requestsTo("/sync_offline_request").size(), 1);
         QCOMPARE(f.feedback.popupsShown, 1);
         QCOMPARE(f.feedback.openPopups.size(), 0);

@@ -67,7 +67,8 @@ int OrdersDao::updateOrderSyncState(const QString& localOrderId, const Json& pay
 }
 
 int OrdersDao::countOrdersBySyncState() {
-    return int(m_db.orders().count("\"synced\" = 0"));
+    return int(
+        m_db.orders().count("\"synced\" = 0 AND \"status\" NOT IN ('refused', 'set_aside')"));
 }
 
 namespace {
@@ -231,7 +232,10 @@ int OrdersDao::deleteUnsyncedOrder(const QString& localOrderId) {
 }
 
 int OrdersDao::deleteAllOrders() {
-    const int n = m_db.orders().deleteAll();
+    // A queued order the back end refused is the only record of a sale whose money was taken:
+    // it outlives the sign-out until the cashier sent it again or set it aside.
+    const int n = m_db.orders().deleteWhere(
+        "NOT (\"synced\" = 0 AND \"status\" IN ('refused', 'set_aside'))");
     written(kOrdersTable);
     return n;
 }

@@ -42,7 +42,8 @@ public:
     // Returns the rows changed.
     int updateOrderSyncState(const QString& localOrderId, const Json& payload,
                              const OrderSyncUpdate& update);
-    // The number of orders not synced.
+    // The number of orders not synced that still wait for an upload: a queued order the back end
+    // refused waits for the cashier instead, and one set aside waits for nothing.
     int countOrdersBySyncState();
     // The orders that meet every filter given (created_at bounds included, whole seconds),
     // newest created_at first.

@@ -128,6 +128,14 @@ bool saleKeptFor(const OfflineOrderViewModel& view) {
 
 } // namespace
 
+bool OfflineOrderViewModel::takenLocally(const db::Order& row) {
+    if (row.status.toLower() == QLatin1String("queued"))
+        return true;
+    const Json& sent = row.orderDataJson;
+    return sent.is_object() &&
+           (sent.contains("queued_order") || sent.contains(LocalDatabase::kCompletedLocallyKey));
+}
+
 OfflineOrderViewModel OfflineOrderViewModel::fromOrder(const db::Order& row) {
     OfflineOrderViewModel view;
     view.localOrderId = row.localOrderId.value_or(QString());
@@ -150,17 +158,22 @@ OfflineOrderViewModel OfflineOrderViewModel::fromOrder(const db::Order& row) {
     view.syncAttemptedAt = row.syncAttemptedAt;
     view.syncedAt = row.syncedAt;
     const Json& sent = row.orderDataJson;
+    if (view.isRefused() || view.isSetAside()) {
+        // The back end answered it: nothing is awaited, and its sale is not on any screen.
+        if (const Json* reason = presentValue(view.payload, "refused_reason"))
+            view.refusedReason = textForm(*reason);
+        if (sent.is_object() && sent.contains("local_cart_id"))
+            view.localCartId = textForm(sent["local_cart_id"]);
+        return view;
+    }
     if (sent.is_object()) {
-        view.awaitingAnswer = !row.synced && sent.contains("last_error") &&
-                              !sent.contains("queued_order") &&
-                              row.status.toLower() != QLatin1String("queued");
+        view.awaitingAnswer = !row.synced && sent.contains("last_error") && !takenLocally(row);
         if (sent.contains("local_cart_id"))
             view.localCartId = textForm(sent["local_cart_id"]);
     }
     // An attempt recorded for a sale and never answered (the till stopped while it waited) is
     // in doubt as one answered with an error is: the back end may hold it.
-    if (!row.synced && !view.awaitingAnswer && sent.is_object() && !sent.contains("queued_order") &&
-        row.status.toLower() != QLatin1String("queued"))
+    if (!row.synced && !view.awaitingAnswer && sent.is_object() && !takenLocally(row))
         view.awaitingAnswer = saleKeptFor(view);
     // Only a card order waits for its page: a cash order the back end made is paid.
     const bool card = sent.is_object() && sent.contains("payment_provider") &&
@@ -170,12 +183,24 @@ OfflineOrderViewModel OfflineOrderViewModel::fromOrder(const db::Order& row) {
     return view;
 }
 
+bool OfflineOrderViewModel::isRefused() const {
+    return !synced && status == QLatin1String(LocalDatabase::kRefusedStatus);
+}
+
+bool OfflineOrderViewModel::isSetAside() const {
+    return !synced && status == QLatin1String(LocalDatabase::kSetAsideStatus);
+}
+
 QString OfflineOrderViewModel::formattedTotal() const {
     const QString amountText = QString::number(amount, 'f', 2);
     return currency.isEmpty() ? amountText : currency + QLatin1Char(' ') + amountText;
 }
 
 QString OfflineOrderViewModel::statusLabel() const {
+    if (isRefused())
+        return QStringLiteral("Refused");
+    if (isSetAside())
+        return QStringLiteral("Set aside");
     if (synced && awaitingPayment)
         return QStringLiteral("Awaiting payment");
     if (synced)

@@ -36,13 +36,21 @@ struct OfflineOrderViewModel {
     bool awaitingPayment = false;
     // The stored cart it was sent from, when the request names one.
     QString localCartId;
+    // Why the back end refused it, as it said, for a refused or set-aside queued order.
+    QString refusedReason;
+    // A queued order the back end refused, waiting for the cashier; one the cashier set aside.
+    bool isRefused() const;
+    bool isSetAside() const;
 
     static OfflineOrderViewModel fromOrder(const db::Order& row);
+    // Whether the sale was finished on this till without the back end (queued, or completed
+    // locally), its money taken: the upload is its only way there, and nothing is awaited of it.
+    static bool takenLocally(const db::Order& row);
 
     // The currency, one blank and the amount with two decimals; the amount alone without one.
     QString formattedTotal() const;
-    // "Synced", "Queued" (an unsynced row whose status is "queued" in any case), "Awaiting an
-    // answer" (sent online, unanswered) or "Pending".
+    // "Refused", "Set aside", "Synced", "Queued" (an unsynced row whose status is "queued" in
+    // any case), "Awaiting an answer" (sent online, unanswered) or "Pending".
     QString statusLabel() const;
 
     // A number from a JSON value: a number as it is; a text with its character references

@@ -174,6 +174,9 @@ qsizetype OfflineOrdersProvider::pendingCount() const {
 QList<model::OfflineSyncOrderModel> OfflineOrdersProvider::buildPendingSyncPayload() const {
     QList<model::OfflineSyncOrderModel> list;
     for (const model::OfflineOrderViewModel& order : pendingOrders()) {
+        // A refused order goes only when the cashier sends it again; one set aside never.
+        if (order.isRefused() || order.isSetAside())
+            continue;
         try {
             list.append(model::OfflineSyncOrderModel::fromJson(order.payload));
         } catch (const std::exception&) {

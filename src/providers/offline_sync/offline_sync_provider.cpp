@@ -8,6 +8,7 @@
 #include "model/uuid.h"
 #include "platform/connectivity_source.h"
 #include "platform/device_info.h"
+#include "providers/offline_orders/offline_order_view_model.h"
 #include "providers/offline_sync/phone_order_payload.h"
 #include "providers/order/order_provider.h"
 #include "utils/log_redactor.h"
@@ -137,6 +138,9 @@ std::optional<model::OfflineSyncResponseModel> readAnswer(const api::ApiResponse
 // What one request came to: accepted, or the failure text; and the answer when one was read.
 struct Outcome {
     bool accepted = false;
+    // The back end read the request and turned it away (another code, or a client error): it
+    // made nothing of it, and sending it again as it is gets the same answer.
+    bool refused = false;
     std::optional<QString> failure;
     bool answered = false; // the server answered (the answer may still be unreadable)
     std::optional<model::OfflineSyncResponseModel> answer;
@@ -160,8 +164,11 @@ Outcome judge(const api::ApiResponse& response, const UploadKind& kind) {
             outcome.accepted = true;
         else
             outcome.failure = answer->msg.isEmpty() ? kind.refused : answer->msg;
+        outcome.refused = answer && answer->code != 1;
         return outcome;
     }
+    outcome.refused =
+        answer && answer->code != 1 && response.status >= 400 && response.status < 500;
     // Another status is a failure whatever the body says; a success's "msg" is no reason.
     outcome.failure = answer && answer->code != 1 && !answer->msg.isEmpty()
                           ? answer->msg
@@ -201,29 +208,42 @@ std::optional<RemoteOrderMetadata> firstMatch(const Json& list, const QString& l
     return std::nullopt;
 }
 
-// The details' own "order_id" and "order_number" name one order: they are taken only for a batch
-// of one, never copied onto every order of a larger batch.
-RemoteOrderMetadata extractRemoteMetadata(const Json& details, const QString& localOrderId,
-                                          qsizetype batchSize) {
+// The entry of the answer's details that names this order itself, when there is one.
+std::optional<RemoteOrderMetadata> namedEntry(const Json& details, const QString& localOrderId) {
     if (details.is_object()) {
         const std::string key = model::toStdString(localOrderId);
         if (const auto entry = details.find(key); entry != details.end())
             if (auto found = parseEntry(*entry, localOrderId))
-                return *found;
+                return found;
         for (const char* listKey : {"orders", "synced_orders", "results"}) {
             const auto list = details.find(listKey);
             if (list != details.end() && list->is_array())
                 if (auto found = firstMatch(*list, localOrderId))
-                    return *found;
+                    return found;
         }
-        if (batchSize == 1)
-            return {textOf(details, "order_id"), textOf(details, "order_number")};
-        return {};
+        return std::nullopt;
     }
     if (details.is_array())
-        if (auto found = firstMatch(details, localOrderId))
-            return *found;
+        return firstMatch(details, localOrderId);
+    return std::nullopt;
+}
+
+// The details' own "order_id" and "order_number" name one order: they are taken only for a batch
+// of one, never copied onto every order of a larger batch.
+RemoteOrderMetadata extractRemoteMetadata(const Json& details, const QString& localOrderId,
+                                          qsizetype batchSize) {
+    if (auto found = namedEntry(details, localOrderId))
+        return *found;
+    if (batchSize == 1 && details.is_object())
+        return {textOf(details, "order_id"), textOf(details, "order_number")};
     return {};
+}
+
+// A refused queued order waits for the cashier, one set aside for nothing: no upload takes them
+// along, so neither holds back the orders queued with it.
+bool waitsForTheCashier(const db::Order& row) {
+    return !row.synced && (row.status == QLatin1String(LocalDatabase::kRefusedStatus) ||
+                           row.status == QLatin1String(LocalDatabase::kSetAsideStatus));
 }
 
 QString nonEmptyOr(const std::optional<QString>& value, const QString& fallback) {
@@ -345,8 +365,67 @@ QCoro::Task<OfflineSyncProvider::Answer> OfflineSyncProvider::syncPhoneOrders(bo
     co_return co_await runPhoneUpload(updateState);
 }
 
+QCoro::Task<OfflineSyncProvider::Answer>
+OfflineSyncProvider::sendRefusedOrderAgain(QString localOrderId) {
+    QPointer<OfflineSyncProvider> self(this);
+    co_await waitForTurn();
+    if (!self)
+        co_return std::nullopt;
+    UploadTurn turn(this);
+    const std::optional<db::Order> row =
+        database().ordersDao().getOrderByLocalOrderId(localOrderId);
+    if (!row || row->synced || row->status != QLatin1String(LocalDatabase::kRefusedStatus) ||
+        !row->orderDataJson.is_object()) {
+        m_lastError = kNoOrders;
+        co_return std::nullopt;
+    }
+    Json copy = row->orderDataJson;
+    copy["local_order_id"] = model::jsonText(localOrderId);
+    QList<model::OfflineSyncOrderModel> one;
+    try {
+        one.append(model::OfflineSyncOrderModel::fromJson(copy));
+    } catch (const std::exception& error) {
+        qCWarning(lcSync).noquote()
+            << "Failed to parse offline order payload for " + localOrderId << error.what();
+        m_lastError = kNoOrders;
+        co_return std::nullopt;
+    }
+    co_return co_await runOrderUpload(std::move(one), true, localOrderId);
+}
+
+bool OfflineSyncProvider::setRefusedOrderAside(const QString& localOrderId) {
+    const bool done = LocalDatabase::setRefusedOrderAside(localOrderId);
+    if (done)
+        emit changed();
+    return done;
+}
+
+QString OfflineSyncProvider::refusedOrdersNotice() {
+    QList<db::Order> refused;
+    for (db::Order& row : LocalDatabase::getLocalOrders(false))
+        if (row.status == QLatin1String(LocalDatabase::kRefusedStatus))
+            refused.append(std::move(row));
+    if (refused.isEmpty())
+        return {};
+    const model::OfflineOrderViewModel first =
+        model::OfflineOrderViewModel::fromOrder(refused.first());
+    QString reason = model::textForm(first.payload.value("refused_reason", Json(""))).trimmed();
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    if (refused.size() == 1)
+        return QStringLiteral("The back end refused the queued order of %1: %2. It is kept under "
+                              "Offline Orders: open it and press Send again once that is mended, "
+                              "or Set aside to keep its record.")
+            .arg(first.formattedTotal(), reason);
+    return QStringLiteral("The back end refused %1 queued orders (the order of %2: %3). They are "
+                          "kept under Offline Orders: open each and press Send again once that is "
+                          "mended, or Set aside to keep its record.")
+        .arg(QString::number(refused.size()), first.formattedTotal(), reason);
+}
+
 QList<OfflineSyncProvider::Pending>
-OfflineSyncProvider::resolvePendingOrders(const QList<model::OfflineSyncOrderModel>& orders) {
+OfflineSyncProvider::resolvePendingOrders(const QList<model::OfflineSyncOrderModel>& orders,
+                                          const QString& sendingAgain) {
     QList<Pending> batch;
     if (!orders.isEmpty()) {
         QSet<QString> taken;
@@ -370,6 +449,8 @@ OfflineSyncProvider::resolvePendingOrders(const QList<model::OfflineSyncOrderMod
                 qCInfo(lcSync).noquote() << "Order " + id + " is synced already. Skipping it.";
                 continue;
             }
+            if (waitsForTheCashier(*row) && id != sendingAgain)
+                continue;
             taken.insert(id);
             model::OfflineSyncOrderModel kept = order;
             kept.localOrderId = id;
@@ -379,7 +460,7 @@ OfflineSyncProvider::resolvePendingOrders(const QList<model::OfflineSyncOrderMod
     }
     for (db::Order& row : LocalDatabase::getLocalOrders(false)) {
         const QString id = row.localOrderId.value_or(QString()).trimmed();
-        if (id.isEmpty())
+        if (id.isEmpty() || waitsForTheCashier(row))
             continue;
         // Every stored request names at least its order: one that reads as nothing was not JSON
         // in the file. Sent, it would make an order of nothing; it stays waiting, as stored.
@@ -476,10 +557,135 @@ void OfflineSyncProvider::recordBatchFailure(const QList<Pending>& batch, const 
     });
 }
 
+QCoro::Task<api::ApiResponse> OfflineSyncProvider::postOrders(QList<Pending> batch,
+                                                              model::UserDetailsModel user) {
+    Json list = Json::array();
+    QList<model::OfflineSyncOrderModel> sent;
+    for (const Pending& pending : batch) {
+        model::OfflineSyncOrderModel order = pending.order;
+        // Stored copies never hold the POS key: it comes from the credential store now.
+        if (order.posKeys.isEmpty())
+            order.posKeys = user.posKey;
+        Json wire = order.toJson();
+        // The till's own notes on the order are no part of it.
+        for (const char* note :
+             {LocalDatabase::kCompletedLocallyKey, "refused_reason", "refused_at", "set_aside_at"})
+            wire.erase(note);
+        list.push_back(std::move(wire));
+        sent.append(std::move(order));
+    }
+    const model::OfflineSyncOrderModel& first = sent.first();
+    api::Params query;
+    const std::pair<const char*, QString> identity[] = {{"device_id", first.deviceId},
+                                                        {"device_uiid", first.deviceUiid},
+                                                        {"device_platform", first.devicePlatform},
+                                                        {"code_version", first.codeVersion},
+                                                        {"lang", first.lang},
+                                                        {"pos_keys", first.posKeys},
+                                                        {"merchant_id", first.merchantId},
+                                                        {"pos_user_id", first.posUserId}};
+    for (const auto& [key, value] : identity)
+        if (!value.isEmpty())
+            query.append({QString::fromLatin1(key), value});
+    Json body = Json::object();
+    body["orders"] = std::move(list);
+
+    const QUrl address = m_api.endpointUrl(QString::fromLatin1(kOrdersPath), query);
+    qCInfo(lcSync).noquote() << "uri: " + logging::redact(address.toString());
+    qCInfo(lcSync).noquote() << "requestBody: " + logging::redact(model::compactJson(body));
+    step(Step::BeforeRequest);
+    const QString path = QString::fromLatin1(kOrdersPath);
+    QPointer<OfflineSyncProvider> self(this);
+    api::ApiResponse response = co_await m_api.postJson(path, query, std::move(body), m_timeout);
+    if (self)
+        step(Step::AfterAnswer);
+    co_return response;
+}
+
+bool OfflineSyncProvider::recordRefusal(const Pending& pending, const QString& reason) {
+    const QString& id = pending.order.localOrderId;
+    // A sale sent online while in doubt is its till's to settle; only a queued order, whose
+    // money is taken, waits for the cashier to send it again or set it aside.
+    if (!model::OfflineOrderViewModel::takenLocally(pending.row)) {
+        recordBatchFailure({pending}, reason);
+        return false;
+    }
+    Json payload =
+        pending.row.orderDataJson.is_object() ? pending.row.orderDataJson : Json::object();
+    payload["last_error"] = model::jsonText(reason);
+    payload["last_error_at"] = model::jsonText(nowIso());
+    payload["refused_reason"] = model::jsonText(reason);
+    payload["refused_at"] = model::jsonText(nowIso());
+    qCWarning(lcSync).noquote() << "Queued order " + id + " refused: " + logging::redact(reason);
+    LocalDatabase::markQueuedOrderRefused(id, payload);
+    return true;
+}
+
+model::OfflineSyncResponseModel OfflineSyncProvider::settledAnswer(const QString& msg, Json made) {
+    model::OfflineSyncResponseModel settled;
+    settled.code = 1;
+    settled.msg = msg;
+    settled.details = Json::object();
+    settled.details["orders"] = std::move(made);
+    m_lastResponse = settled;
+    return settled;
+}
+
 QCoro::Task<OfflineSyncProvider::Answer>
-OfflineSyncProvider::runOrderUpload(QList<model::OfflineSyncOrderModel> orders, bool updateState) {
+OfflineSyncProvider::settleOneByOne(QList<Pending> orders, model::UserDetailsModel user,
+                                    model::OfflineSyncResponseModel batchAnswer) {
     const UploadKind& kind = ordersKind();
-    const QList<Pending> batch = resolvePendingOrders(orders);
+    QPointer<OfflineSyncProvider> self(this);
+    std::optional<QString> failure;
+    std::optional<QString> inDoubt; // a refusal of a sale that was not queued
+    Json made = Json::array();
+    for (qsizetype i = 0; i < orders.size(); ++i) {
+        const QList<Pending> alone{orders[i]};
+        try {
+            const api::ApiResponse response = co_await postOrders(alone, user);
+            if (!self)
+                co_return std::nullopt;
+            const Outcome outcome = judge(response, kind);
+            if (outcome.answered)
+                m_lastResponse = outcome.answer;
+            if (outcome.accepted) {
+                handleBatchSuccess(alone, *outcome.answer);
+                const QString& id = alone.first().order.localOrderId;
+                const RemoteOrderMetadata remote =
+                    extractRemoteMetadata(outcome.answer->details, id, 1);
+                made.push_back(
+                    {{"local_order_id", model::toStdString(id)},
+                     {"order_id", model::toStdString(remote.orderId.value_or(QString()))},
+                     {"order_number", model::toStdString(remote.orderNumber.value_or(QString()))}});
+                continue;
+            }
+            if (outcome.refused) {
+                if (!recordRefusal(alone.first(), *outcome.failure))
+                    inDoubt = outcome.failure;
+                continue;
+            }
+            failure = outcome.failure;
+        } catch (const std::exception& error) {
+            failure = thrownFailureText(error, kind);
+        }
+        if (!self)
+            co_return std::nullopt;
+        // Without an answer this order, and those after it, wait for the next upload as sent.
+        recordBatchFailure(orders.mid(i), *failure);
+        break;
+    }
+    m_lastError = failure ? failure : inDoubt;
+    if (m_lastError)
+        co_return batchAnswer;
+    // Every order has its own outcome: made (with the back end's numbers) or refused on its own.
+    co_return settledAnswer(batchAnswer.code == 1 ? batchAnswer.msg : QString(), std::move(made));
+}
+
+QCoro::Task<OfflineSyncProvider::Answer>
+OfflineSyncProvider::runOrderUpload(QList<model::OfflineSyncOrderModel> orders, bool updateState,
+                                    QString sendingAgain) {
+    const UploadKind& kind = ordersKind();
+    const QList<Pending> batch = resolvePendingOrders(orders, sendingAgain);
     if (batch.isEmpty()) {
         m_isSyncing = false;
         m_lastResponse.reset();
@@ -499,62 +705,55 @@ OfflineSyncProvider::runOrderUpload(QList<model::OfflineSyncOrderModel> orders, 
             qCWarning(lcSync) << "Sync failed: No internet connection detected";
             failure = kNoConnection;
         } else {
-            // Stored copies never hold the POS key: it comes from the credential store now.
             const model::UserDetailsModel user = co_await LocalDatabase::getUserDetails();
             if (!self)
                 co_return std::nullopt;
-            Json list = Json::array();
-            QList<model::OfflineSyncOrderModel> sent;
-            for (const Pending& pending : batch) {
-                model::OfflineSyncOrderModel order = pending.order;
-                if (order.posKeys.isEmpty())
-                    order.posKeys = user.posKey;
-                list.push_back(order.toJson());
-                sent.append(std::move(order));
-            }
-            const model::OfflineSyncOrderModel& first = sent.first();
-            api::Params query;
-            const std::pair<const char*, QString> identity[] = {
-                {"device_id", first.deviceId},
-                {"device_uiid", first.deviceUiid},
-                {"device_platform", first.devicePlatform},
-                {"code_version", first.codeVersion},
-                {"lang", first.lang},
-                {"pos_keys", first.posKeys},
-                {"merchant_id", first.merchantId},
-                {"pos_user_id", first.posUserId}};
-            for (const auto& [key, value] : identity)
-                if (!value.isEmpty())
-                    query.append({QString::fromLatin1(key), value});
-            Json body = Json::object();
-            body["orders"] = std::move(list);
-
-            const QUrl address = m_api.endpointUrl(QString::fromLatin1(kOrdersPath), query);
-            qCInfo(lcSync).noquote() << "uri: " + logging::redact(address.toString());
-            qCInfo(lcSync).noquote() << "requestBody: " + logging::redact(model::compactJson(body));
-            step(Step::BeforeRequest);
-            const QString path = QString::fromLatin1(kOrdersPath);
-            const api::ApiResponse response =
-                co_await m_api.postJson(path, query, std::move(body), m_timeout);
+            const api::ApiResponse response = co_await postOrders(batch, user);
             if (!self)
                 co_return std::nullopt;
-            step(Step::AfterAnswer);
             const Outcome outcome = judge(response, kind);
             if (outcome.answered)
                 m_lastResponse = outcome.answer;
             result = outcome.answer;
             failure = outcome.failure;
             if (outcome.accepted) {
+                // A batch answer that does not name an order does not say that it made it (it may
+                // have refused it): such an order is asked about alone.
+                QList<Pending> named;
+                QList<Pending> unnamed;
+                for (const Pending& pending : batch)
+                    (batch.size() == 1 ||
+                             namedEntry(outcome.answer->details, pending.order.localOrderId)
+                         ? named
+                         : unnamed)
+                        .append(pending);
                 try {
-                    handleBatchSuccess(batch, *outcome.answer);
+                    if (!named.isEmpty())
+                        handleBatchSuccess(named, *outcome.answer);
                 } catch (const std::exception& error) {
                     // The back end holds these orders: they stay unsynced, without a failure
                     // of their own, and the next upload gets the same orders back from it.
                     m_lastError = thrownFailureText(error, kind);
                     co_return std::nullopt;
                 }
-                m_lastError.reset();
-                co_return outcome.answer;
+                if (unnamed.isEmpty()) {
+                    m_lastError.reset();
+                    co_return outcome.answer;
+                }
+                co_return co_await settleOneByOne(unnamed, user, *outcome.answer);
+            }
+            if (outcome.refused) {
+                // One refused order turns the whole batch away: each is sent alone, so the
+                // orders the back end takes are made (or, made already, answered with their
+                // numbers) and only the refused one waits, with its own reason.
+                if (batch.size() > 1)
+                    co_return co_await settleOneByOne(batch, user, *outcome.answer);
+                if (recordRefusal(batch.first(), *failure)) {
+                    m_lastError.reset();
+                    co_return settledAnswer(QString(), Json::array());
+                }
+                m_lastError = failure;
+                co_return result;
             }
         }
     } catch (const std::exception& error) {

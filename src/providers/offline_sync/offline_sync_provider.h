@@ -1,7 +1,9 @@
 #pragma once
 
+#include "api/api_response.h"
 #include "model/offline_sync/offline_sync_order_model.h"
 #include "model/offline_sync/offline_sync_response_model.h"
+#include "model/user_details_model.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -72,6 +74,16 @@ public:
     // Both uploads, without screen updates; logout goes on only when nothing stays pending.
     QCoro::Task<SyncBeforeLogoutResult> syncAllPendingBeforeLogout();
 
+    // A queued order the back end refused is settled on its own, by the cashier: sent again,
+    // alone and under its own id, once what the back end named is mended...
+    QCoro::Task<Answer> sendRefusedOrderAgain(QString localOrderId);
+    // ...or set aside: its record stays listed and outlives the sign-out, and no upload waits
+    // for it. False when it is no refused order.
+    bool setRefusedOrderAside(const QString& localOrderId);
+    // What the cashier is told of the refused queued orders standing: the back end's reason and
+    // the steps that settle them; empty when there is none.
+    static QString refusedOrdersNotice();
+
     // How long an upload waits for its answer; a time-out counts as a connection failure.
     void setRequestTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
     void setStepObserver(std::function<void(Step)> observer) { m_observer = std::move(observer); }
@@ -100,11 +112,17 @@ private:
     bool isConnected() const;
     void step(Step reached) const;
 
-    QCoro::Task<Answer> runOrderUpload(QList<model::OfflineSyncOrderModel> orders,
-                                       bool updateState);
+    QCoro::Task<Answer> runOrderUpload(QList<model::OfflineSyncOrderModel> orders, bool updateState,
+                                       QString sendingAgain = {});
+    QCoro::Task<api::ApiResponse> postOrders(QList<Pending> batch, model::UserDetailsModel user);
+    QCoro::Task<Answer> settleOneByOne(QList<Pending> orders, model::UserDetailsModel user,
+                                       model::OfflineSyncResponseModel batchAnswer);
+    bool recordRefusal(const Pending& pending, const QString& reason);
+    model::OfflineSyncResponseModel settledAnswer(const QString& msg, model::Json made);
     QCoro::Task<Answer> runPhoneUpload(bool updateState);
 
-    QList<Pending> resolvePendingOrders(const QList<model::OfflineSyncOrderModel>& orders);
+    QList<Pending> resolvePendingOrders(const QList<model::OfflineSyncOrderModel>& orders,
+                                        const QString& sendingAgain);
     void handleBatchSuccess(const QList<Pending>& batch,
                             const model::OfflineSyncResponseModel& answer);
     void recordBatchFailure(const QList<Pending>& batch, const QString& text);

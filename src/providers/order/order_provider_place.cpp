@@ -763,6 +763,9 @@ QCoro::Task<bool> OrderProvider::completeOrderLocally(LocalCompletionOptions opt
         model::OrderDataModel record = buildOrderDataModelFromLocalPayload(
             order->written, m_onlineCartItems, order->localOrderId, order->currency);
         if (!order->placedBefore) {
+            // The money is taken and the cart goes: nothing of this sale is awaited, and a
+            // refusal of its upload is the cashier's to settle.
+            order->written[LocalDatabase::kCompletedLocallyKey] = true;
             LocalDatabase::CartHeaderMeta meta;
             meta.status = QStringLiteral("pending");
             meta.hasQueuedOrder = true;

@@ -4,9 +4,12 @@
 
 #include "constants/constant_colors.h"
 #include "data/local_database.h"
+#include "database/daos/orders_dao.h"
+#include "database/tables/orders_table.h"
 #include "model/html_entities.h"
 #include "model/split_payment/split_payment_record.h"
 #include "providers/app_settings/app_settings_provider.h"
+#include "providers/offline_sync/offline_sync_provider.h"
 #include "providers/order/order_provider.h"
 #include "providers/printer/printer_provider.h"
 #include "ui/common_helper.h"
@@ -250,16 +253,39 @@ void OfflineOrderDetailsPage::build() {
         resume->setObjectName(QStringLiteral("continueAwaitingButton"));
         m_continue = resume;
     }
+    // A refused queued order is settled here: sent again once mended, or set aside.
+    QList<QPushButton*> actions;
+    if (resume)
+        actions << resume;
+    if (m_order.isRefused() && m_deps.offlineSync) {
+        const auto onSend = [self] {
+            if (self)
+                self->sendAgain();
+        };
+        const auto onAside = [self] {
+            if (self)
+                self->setAside();
+        };
+        m_sendAgain =
+            m_mobile ? ui::CommonHelper::buttonPrimaryMobile(QStringLiteral("Send again"), onSend)
+                     : ui::CommonHelper::buttonPrimary(QStringLiteral("Send again"), onSend);
+        m_sendAgain->setObjectName(QStringLiteral("sendAgainButton"));
+        m_setAside =
+            m_mobile ? ui::CommonHelper::buttonPrimaryMobile(QStringLiteral("Set aside"), onAside)
+                     : ui::CommonHelper::buttonPrimary(QStringLiteral("Set aside"), onAside);
+        m_setAside->setObjectName(QStringLiteral("setAsideButton"));
+        actions << m_sendAgain << m_setAside;
+    }
     if (m_mobile) {
         column->addWidget(m_print);
-        if (resume)
-            column->addWidget(resume);
+        for (QPushButton* action : actions)
+            column->addWidget(action);
     } else {
         auto* printRow = new QHBoxLayout;
         printRow->addStretch(1);
-        if (resume) {
-            resume->setMinimumWidth(240);
-            printRow->addWidget(resume);
+        for (QPushButton* action : actions) {
+            action->setMinimumWidth(240);
+            printRow->addWidget(action);
         }
         m_print->setMinimumWidth(240);
         printRow->addWidget(m_print);
@@ -348,6 +374,15 @@ QWidget* OfflineOrderDetailsPage::buildOrderInformation() {
     row(QStringLiteral("Order type"), order.transactionType.toUpper());
     row(QStringLiteral("Payment"), order.paymentProvider.toUpper());
     row(QStringLiteral("Status"), m_order.statusLabel());
+    if (m_order.isRefused() || m_order.isSetAside()) {
+        auto* reason =
+            textLabel(QStringLiteral("Refused by the back end: ") + m_order.refusedReason, 14,
+                      ui::kSemiBold, ConstantColors::primaryOrange);
+        reason->setObjectName(QStringLiteral("refusalReason"));
+        reason->setWordWrap(true);
+        column->addWidget(reason);
+        m_reason = reason;
+    }
     if (!m_order.localOrderId.isEmpty())
         row(QStringLiteral("Local Order ID"), offline::shortLocalId(m_order.localOrderId));
     if (m_order.syncAttemptedAt)
@@ -387,6 +422,72 @@ void OfflineOrderDetailsPage::continueSale() {
     if (!m_deps.order->loadCartLocally(m_order.localCartId))
         return;
     // Back to the list, with the sale on screen behind it.
+    if (m_deps.popPage)
+        m_deps.popPage();
+}
+
+QCoro::Task<void> OfflineOrderDetailsPage::sendAgain() {
+    OfflineSyncProvider* sync = m_deps.offlineSync;
+    if (!sync || m_sending || !m_order.isRefused())
+        co_return;
+    if (m_deps.feedback)
+        m_deps.feedback->playSound(feedback::Sound::Button);
+    QPointer<OfflineOrderDetailsPage> self(this);
+    QPointer<OfflineSyncProvider> upload(sync);
+    const QString id = m_order.localOrderId;
+    feedback::UserFeedback* ui = m_deps.feedback;
+    m_sending = true;
+    m_sendAgain->setEnabled(false);
+    m_setAside->setEnabled(false);
+    try {
+        co_await upload->sendRefusedOrderAgain(id);
+    } catch (const std::exception& error) {
+        qCWarning(lcOfflineDetails) << "refused order not sent again:" << error.what();
+    }
+    if (!self)
+        co_return;
+    m_sending = false;
+    const std::optional<db::Order> row =
+        LocalDatabase::database().ordersDao().getOrderByLocalOrderId(id);
+    const model::OfflineOrderViewModel now =
+        row ? model::OfflineOrderViewModel::fromOrder(*row) : m_order;
+    if (now.synced) {
+        if (ui) {
+            ui->playSound(feedback::Sound::Success);
+            ui->showMsg(QStringLiteral("Order #%1 reached the back end.").arg(now.orderNumber),
+                        feedback::kSuccessGreen);
+        }
+        if (m_deps.popPage)
+            m_deps.popPage();
+        co_return;
+    }
+    m_sendAgain->setEnabled(true);
+    m_setAside->setEnabled(true);
+    if (ui) {
+        ui->playSound(feedback::Sound::Failure);
+        const QString why =
+            now.isRefused() && upload && !upload->lastError()
+                ? QStringLiteral("The back end refused it again: ") + now.refusedReason +
+                      QStringLiteral(" Send it again once that is mended, or set "
+                                     "it aside to keep its record.")
+                : (upload && upload->lastError() ? *upload->lastError() : QString()) +
+                      QStringLiteral(" It stays refused: send it again when "
+                                     "online, or set it aside.");
+        ui->showMsg(why.trimmed(), std::nullopt, std::chrono::seconds(4));
+    }
+}
+
+void OfflineOrderDetailsPage::setAside() {
+    if (!m_deps.offlineSync || m_sending || !m_order.isRefused())
+        return;
+    if (m_deps.feedback)
+        m_deps.feedback->playSound(feedback::Sound::Button);
+    if (!m_deps.offlineSync->setRefusedOrderAside(m_order.localOrderId))
+        return;
+    if (m_deps.feedback)
+        m_deps.feedback->showMsg(QStringLiteral("Set aside: its record stays under Offline Orders "
+                                                "and it is not sent again."),
+                                 feedback::kCautionOrange);
     if (m_deps.popPage)
         m_deps.popPage();
 }

@@ -62,6 +62,11 @@ public:
     QCoro::Task<void> print();
     // Continue: a sale awaiting an answer comes back onto the screen as it went out, still held.
     void continueSale();
+    // A queued order the back end refused: Send again sends it alone under its own id and says
+    // what became of it; Set aside keeps its record listed without sending it. Either closes the
+    // page once the order is settled.
+    QCoro::Task<void> sendAgain();
+    void setAside();
 
     bool isMobile() const { return m_mobile; }
     bool showsFallback() const { return !m_syncModel.has_value(); }
@@ -70,6 +75,11 @@ public:
     QPushButton* printButton() const { return m_print; }
     // Shown for a sale awaiting an answer whose cart is stored; null otherwise.
     QPushButton* continueButton() const { return m_continue; }
+    // Shown for a refused queued order; null otherwise.
+    QPushButton* sendAgainButton() const { return m_sendAgain; }
+    QPushButton* setAsideButton() const { return m_setAside; }
+    // The back end's reason, shown for a refused or set-aside order; null otherwise.
+    QWidget* refusalReason() const { return m_reason; }
     // The customer block; null when neither a name nor a phone number is stored.
     QWidget* customerBlock() const { return m_customer; }
     OfflineOrderDetailsItems* itemsPanel() const { return m_items; }
@@ -93,6 +103,10 @@ private:
     ui::AppBar* m_appBar = nullptr;
     QPushButton* m_print = nullptr;
     QPushButton* m_continue = nullptr;
+    QPushButton* m_sendAgain = nullptr;
+    QPushButton* m_setAside = nullptr;
+    QWidget* m_reason = nullptr;
+    bool m_sending = false;
     QWidget* m_customer = nullptr;
     OfflineOrderDetailsItems* m_items = nullptr;
 };

@@ -494,6 +494,13 @@ void OfflineOrdersPage::syncFromUpload() {
     if (!sync)
         return;
     m_bannerState = offline::syncBanner(sync->isSyncing(), sync->lastError(), sync->lastResponse());
+    // A refused queued order stays in view until the cashier settles it.
+    if (m_bannerState.kind != offline::SyncBanner::Kind::Syncing &&
+        m_bannerState.kind != offline::SyncBanner::Kind::Error) {
+        const QString refused = OfflineSyncProvider::refusedOrdersNotice();
+        if (!refused.isEmpty())
+            m_bannerState = {offline::SyncBanner::Kind::Error, refused};
+    }
     updateSyncText();
     m_sync->setEnabled(offline::syncOrdersEnabled(
         m_deps.offlineOrders ? m_deps.offlineOrders->pendingCount() : 0, sync->isSyncing()));
@@ -703,7 +710,8 @@ QCoro::Task<void> OfflineOrdersPage::handleSync() {
         m_deps.feedback->playSound(feedback::Sound::Button);
     QList<model::OfflineSyncOrderModel> orders = m_deps.offlineOrders->buildPendingSyncPayload();
     if (orders.isEmpty()) {
-        showSnack(offline::kNothingToSync, false);
+        const QString refused = OfflineSyncProvider::refusedOrdersNotice();
+        showSnack(refused.isEmpty() ? offline::kNothingToSync : refused, !refused.isEmpty());
         co_return;
     }
     QPointer<OfflineOrdersPage> self(this);
@@ -722,6 +730,12 @@ QCoro::Task<void> OfflineOrdersPage::handleSync() {
     if (!upload)
         co_return;
     const offline::SyncOutcome outcome = offline::syncOutcome(answer, upload->lastError());
+    // The others went; a refused order is named with its reason and the steps that settle it.
+    const QString refused = OfflineSyncProvider::refusedOrdersNotice();
+    if (!outcome.isError && !refused.isEmpty()) {
+        showSnack(refused, true);
+        co_return;
+    }
     showSnack(outcome.text, outcome.isError);
 }
 

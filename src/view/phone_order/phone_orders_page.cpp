@@ -570,6 +570,13 @@ QCoro::Task<void> PhoneOrdersPage::sync() {
     if (!ui)
         co_return;
     const std::optional<QString>& error = syncer->lastError();
+    // The others went; a refused queued order is named with its reason and what settles it.
+    if (const QString refused = OfflineSyncProvider::refusedOrdersNotice();
+        (!error || error->isEmpty()) && !refused.isEmpty()) {
+        ui->showMsg(refused, feedback::kCautionOrange, std::chrono::seconds(4));
+        ui->playSound(feedback::Sound::Failure);
+        co_return;
+    }
     if (!error || error->isEmpty()) {
         QString message;
         if (const auto& answer = syncer->lastResponse())

@@ -626,8 +626,12 @@ QCoro::Task<void> Settings::handleOfflineModeToggle(bool value) {
         if (m_deps.order)
             m_deps.order->handleOfflineModeActivated();
     }
+    // A refused queued order does not keep the till offline; the cashier is told how to settle it.
+    const QString refused = value ? QString() : OfflineSyncProvider::refusedOrdersNotice();
     if (value)
         say(kOfflineEnabled, feedback::kCautionOrange);
+    else if (!refused.isEmpty())
+        say(kOnlineEnabled + QLatin1Char(' ') + refused, feedback::kCautionOrange);
     else
         say(kOnlineEnabled, feedback::kSuccessGreen);
 }
