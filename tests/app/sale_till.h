@@ -305,6 +305,15 @@ struct SaleTill : phonetest::PhoneTill {
 
 namespace saletest {
 
+// Signed in again, as the cashier does after a sign-out, on a till started again.
+inline void signInAgain(SaleTill& t) {
+    apptest::await(LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
+    apptest::await(LocalDatabase::saveMerchantKey(QStringLiteral("MK-1")));
+    SharedPrefHelper::setIsSignedIn(true);
+    SharedPrefHelper::setInitialDataSynced(true);
+    t.restart();
+}
+
 // The back end's record of an order ("order_detail" of a placement, "data" of its details), for
 // this total and paid with this method.
 inline FakeJson orderRecord(const QString& orderId, const QString& total, const QString& method) {

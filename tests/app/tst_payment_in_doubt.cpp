@@ -59,15 +59,6 @@ int widthOf(const PairCase& row) {
     return row.is(QStringLiteral("width"), QStringLiteral("phone")) ? 400 : 1280;
 }
 
-// Signed in again, as the cashier does, on a till started again.
-void signInAgain(SaleTill& t) {
-    apptest::await(LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
-    apptest::await(LocalDatabase::saveMerchantKey(QStringLiteral("MK-1")));
-    SharedPrefHelper::setIsSignedIn(true);
-    SharedPrefHelper::setInitialDataSynced(true);
-    t.restart();
-}
-
 // The table's bill as a sale kind of its own: its first answers, the cashier's next steps, the
 // method and the width, paired.
 void tableBillRows() {

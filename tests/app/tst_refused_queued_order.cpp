@@ -155,14 +155,6 @@ inline view::OfflineOrderDetailsPage* openDetails(SaleTill& t, const QString& ca
     return nullptr;
 }
 
-// Signing in again after a sign-out: the user is stored, and the till starts signed in.
-inline void signInAgain(SaleTill& t) {
-    apptest::await(LocalDatabase::saveUserDetails(apptest::user(QStringLiteral("cashier"))));
-    SharedPrefHelper::setIsSignedIn(true);
-    SharedPrefHelper::setInitialDataSynced(true);
-    t.restart();
-}
-
 } // namespace refusedqueue
 
 class TestRefusedQueuedOrder : public QObject {
