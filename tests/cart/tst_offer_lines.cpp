@@ -104,7 +104,8 @@ private slots:
     void soldAtTheTilePrice_data() {
         testsupport::pairRows(
             {{"add path",
-              {"menu tile tap", "retail scan", "one-tap"}},
+              {"menu tile tap", "retail scan", "one-tap", "tile tap into a cart restored in "
+                                                          "another category"}},
              {"item",
               {"on offer, fields agree", "on offer, fields disagree",
                "discount field without offer price", "plain"}},
