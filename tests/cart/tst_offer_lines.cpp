@@ -109,7 +109,8 @@ private slots:
              {"item",
               {"on offer, fields agree", "on offer, fields disagree",
                "discount field without offer price", "plain"}},
-             {"count change", {"as added"}}});
+             {"count change",
+              {"as added", "plus", "plus then minus", "typed 3", "typed 3 then 2"}}});
     }
     void soldAtTheTilePrice() {
         QFETCH(testsupport::PairCase, row);
