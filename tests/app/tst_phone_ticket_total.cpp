@@ -4,6 +4,7 @@
 #include "phone_till.h"
 #include "test_registry.h"
 
+#include "all_pairs.h"
 #include "escpos_decoder.h"
 
 #include <QRegularExpression>
@@ -26,9 +27,29 @@ std::optional<double> printedAmount(const QStringList& lines, const QString& lab
     return std::nullopt;
 }
 
+// An amount in whole cents, so that sums read from text compare exactly.
+std::optional<qint64> cents(std::optional<double> amount) {
+    return amount ? std::optional(qRound64(*amount * 100)) : std::nullopt;
+}
+
 double sentAmount(const testsupport::FakeJson& order, const char* key) {
     return order.contains(key) ? QString::fromStdString(order[key].get<std::string>()).toDouble()
                                : -1;
+}
+
+// The customer form's Save for a customer with an address; the back end names `fee` as the
+// customer's delivery fee.
+void saveCustomerWithFee(PhoneTill& t, const QString& fee) {
+    t.backend.setReply("POST", "/PhoneCustomerRegisters_posoffline",
+                       testsupport::FakeReply::envelope(
+                           1, QStringLiteral("Customer saved"),
+                           testsupport::FakeJson{{"phone", "0400 000 001"},
+                                                 {"delivery_fee", fee.toStdString()}}));
+    PhoneCustomerSave values;
+    values.firstName = QStringLiteral("Ada");
+    values.contact = QStringLiteral("0400 000 001");
+    values.address = QStringLiteral("1 Quay Street");
+    apptest::await(t.phone().onSaveCustomerInfoDialogSaveTap(values));
 }
 
 } // namespace
@@ -36,29 +57,22 @@ double sentAmount(const testsupport::FakeJson& order, const char* key) {
 class TestPhoneTicketTotal : public QObject {
     Q_OBJECT
 private slots:
+    // The fee the back end names for the customer, with one under a dollar and none at all; a
+    // pickup customer pays none whatever is named.
     void ticketPrintsTheTotalSent_data() {
-        QTest::addColumn<bool>("delivery");
-        QTest::newRow("phone delivery with a fee") << true;
-        QTest::newRow("phone pickup") << false;
+        testsupport::pairRows({{"order kind", {"phone delivery", "phone pickup"}},
+                               {"fee named", {"4.5", "0.5", "0", "0.05", "12.35"}},
+                               {"food", {"two lines of 4.50", "one line of 4.50"}}});
     }
     void ticketPrintsTheTotalSent() {
-        QFETCH(bool, delivery);
+        QFETCH(testsupport::PairCase, row);
+        const bool delivery = row.is("order kind", "phone delivery");
+        const int count = row.is("food", "two lines of 4.50") ? 2 : 1;
         PhoneTill t;
-        // Two lines of 4.50: 9.00 of food.
-        t.newPhoneCart(QStringLiteral("pc-1"), {{QStringLiteral("42"), 2}});
+        t.newPhoneCart(QStringLiteral("pc-1"), {{QStringLiteral("42"), count}});
         QVERIFY(t.customerFormOnProceed(delivery));
         t.answerUploads(Answer::Accepted);
-        // The back end names the fee of a delivery customer; a pickup customer pays none.
-        t.backend.setReply(
-            "POST", "/PhoneCustomerRegisters_posoffline",
-            testsupport::FakeReply::envelope(
-                1, QStringLiteral("Customer saved"),
-                testsupport::FakeJson{{"phone", "0400 000 001"}, {"delivery_fee", "4.5"}}));
-        PhoneCustomerSave values;
-        values.firstName = QStringLiteral("Ada");
-        values.contact = QStringLiteral("0400 000 001");
-        values.address = QStringLiteral("1 Quay Street");
-        apptest::await(t.phone().onSaveCustomerInfoDialogSaveTap(values));
+        saveCustomerWithFee(t, row["fee named"]);
         const auto uploads = [&t] {
             return t.backend.requestsTo(QStringLiteral("/sync_offline_request_phoneorder"));
         };
@@ -68,14 +82,15 @@ private slots:
         t.closeDialogs();
 
         const testsupport::FakeJson sent = uploads().first().jsonBody()["orders"][0];
-        const double fee = delivery ? 4.50 : 0.0;
-        QCOMPARE(sentAmount(sent, "delivery_charge"), fee);
-        QCOMPARE(sentAmount(sent, "grand_total"), 9.00 + fee);
+        const double fee = delivery ? row["fee named"].toDouble() : 0.0;
+        const double food = 4.50 * count;
+        QCOMPARE(cents(sentAmount(sent, "delivery_charge")), cents(fee));
+        QCOMPARE(cents(sentAmount(sent, "grand_total")), cents(food + fee));
         const QStringList ticket = testsupport::EscPosDecoder::lines(t.printer.allBytes());
-        QVERIFY2(printedAmount(ticket, QStringLiteral("Total:")) == 9.00 + fee,
+        QVERIFY2(cents(printedAmount(ticket, QStringLiteral("Total:"))) == cents(food + fee),
                  qPrintable(ticket.join(u'\n')));
         const std::optional<double> feeRow = printedAmount(ticket, QStringLiteral("Delivery Fee:"));
-        QVERIFY2(delivery ? feeRow == fee : !feeRow, qPrintable(ticket.join(u'\n')));
+        QVERIFY2(fee > 0 ? cents(feeRow) == cents(fee) : !feeRow, qPrintable(ticket.join(u'\n')));
     }
 };
 
