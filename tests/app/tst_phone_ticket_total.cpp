@@ -92,6 +92,81 @@ private slots:
         const std::optional<double> feeRow = printedAmount(ticket, QStringLiteral("Delivery Fee:"));
         QVERIFY2(fee > 0 ? cents(feeRow) == cents(fee) : !feeRow, qPrintable(ticket.join(u'\n')));
     }
+    // A phone cart the till keeps while it queues, its delivery customer saved on the form, sent
+    // at a later Sync: every charge goes under its own name, as an order sent at once sends it,
+    // and the delivery charge is the delivery fee alone.
+    void queuedOrderSendsEachCharge_data() {
+        testsupport::pairRows({{"order kind", {"phone delivery", "phone pickup"}},
+                               {"delivery fee", {"4.5", "0.5"}},
+                               {"packaging", {"none", "0.75", "2"}},
+                               {"service fee", {"none", "0.6", "1.5"}}});
+    }
+    void queuedOrderSendsEachCharge() {
+        QFETCH(testsupport::PairCase, row);
+        const bool delivery = row.is("order kind", "phone delivery");
+        const auto amount = [&row](const char* dimension) {
+            const QString value = row[QString::fromLatin1(dimension)];
+            return value == QLatin1String("none") ? 0.0 : value.toDouble();
+        };
+        const double packaging = amount("packaging");
+        const double service = amount("service fee");
+        const double fee = delivery ? amount("delivery fee") : 0.0;
+        model::PosSettingsModel settings;
+        settings.currencyCode = QStringLiteral("$");
+        settings.merchantDeliveryCharges = amount("delivery fee");
+        if (packaging > 0) {
+            settings.merchantPackagingEnabled = true;
+            settings.merchantPackagingCharges = packaging;
+        }
+        PhoneTill t;
+        LocalDatabase::savePosSettings(settings);
+        // The till reads the merchant's settings as it starts.
+        t.kill();
+        t.start();
+        // Two lines of 4.50 kept as the cart engine keeps them, the service fee in the totals
+        // the cart was saved with, its packaging charge beside it; the till writes the header
+        // when it loads the cart.
+        const QString id = QStringLiteral("pc-1");
+        model::Json saved;
+        if (service > 0) {
+            saved = {{"order_total", {{"service_fee", service}}}};
+            if (packaging > 0)
+                saved["order_total"]["merchant_packaging_charge"] = packaging;
+        }
+        t.newPhoneCart(id, {{QStringLiteral("42"), 2}}, QString(), QString(), saved);
+
+        t.setOfflineMode(true);
+        QVERIFY(t.customerFormOnProceed(delivery));
+        saveCustomerWithFee(t, row["delivery fee"]);
+        PhoneTill::settle();
+        t.closeDialogs();
+        t.setOfflineMode(false);
+        const std::optional<model::CartHeaderSnapshot> kept =
+            LocalDatabase::getCartHeaderById(id);
+        QVERIFY(kept);
+        const double total = 9.00 + fee + packaging + service;
+        QVERIFY2(cents(kept->grandTotal) == cents(total),
+                 qPrintable(QStringLiteral("kept with a Total of %1, not %2")
+                                .arg(kept->grandTotal)
+                                .arg(total)));
+
+        t.answerUploads(Answer::Accepted);
+        t.syncFromPage(PhoneOrderListType::offline);
+        const auto uploads = [&t] {
+            return t.backend.requestsTo(QStringLiteral("/sync_offline_request_phoneorder"));
+        };
+        QTRY_COMPARE(uploads().size(), 1);
+        const testsupport::FakeJson sent = uploads().first().jsonBody()["orders"][0];
+        const QString dump = QString::fromStdString(sent.dump());
+        // An absent charge is no charge; one sent is the one charged.
+        const auto sentOrNone = [&sent](const char* key) {
+            return sent.contains(key) ? sentAmount(sent, key) : 0.0;
+        };
+        QVERIFY2(cents(sentOrNone("delivery_charge")) == cents(fee), qPrintable(dump));
+        QVERIFY2(cents(sentOrNone("packaging_charge")) == cents(packaging), qPrintable(dump));
+        QVERIFY2(cents(sentOrNone("service_fee")) == cents(service), qPrintable(dump));
+        QVERIFY2(cents(sentAmount(sent, "grand_total")) == cents(total), qPrintable(dump));
+    }
 };
 
 POS_TEST_CLASS(TestPhoneTicketTotal)
