@@ -238,10 +238,12 @@ struct PhoneTill {
     void setOfflineMode(bool on) { settings->setIsOfflineMode(on); }
 
     // A new phone cart of this till: lines stored as the cart engine keeps them, then loaded.
-    // `weighed`: that item's line is sold by weight, 1 at 4.50 a unit.
+    // `weighed`: that item's line is sold by weight, 1 at 4.50 a unit; `savedPayload`: what the
+    // cart was saved with beside its lines (its totals' service fee, say).
     void newPhoneCart(const QString& id, const QList<std::pair<QString, int>>& lines,
                       const QString& customerPhone = QString(),
-                      const QString& weighed = QString()) {
+                      const QString& weighed = QString(),
+                      const model::Json& savedPayload = model::Json()) {
         model::CartHeaderSnapshot header;
         header.localCartId = id;
         header.isPhoneOrder = true;
@@ -252,6 +254,8 @@ struct PhoneTill {
             header.customerName = QStringLiteral("Guest ") + customerPhone;
             header.customerPhone = customerPhone;
         }
+        if (!savedPayload.is_null())
+            header.payloadJson = savedPayload;
         QList<model::CartItem> stored;
         for (const auto& [item, qty] : lines) {
             model::CartItem line;

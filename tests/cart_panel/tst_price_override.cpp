@@ -2,8 +2,10 @@
 #include "cart_replies.h"
 #include "printing_fixture.h"
 
+#include "model/money.h"
 #include "providers/price_override/price_override_provider.h"
 
+#include "all_pairs.h"
 #include "build_pace.h"
 #include "test_registry.h"
 
@@ -187,6 +189,69 @@ private slots:
         QCOMPARE(paths.size() > 1 && paths[1].startsWith(QStringLiteral("/loadCart")), run.result);
         if (run.result)
             QCOMPARE(f.order().onlineCartItems().size(), 1);
+    }
+    // The pencil's amount over a counted line it does not divide, through the provider as the
+    // cart line's pencil calls it with the line's count: kept on this device the line comes to
+    // the amount typed, its count unchanged and each unit in whole cents; a table's cart on the
+    // back end is sent the amount as typed with the line's own count.
+    void amountOverACountedLine_data() {
+        testsupport::pairRows({{"route", {"local cart", "table cart on the back end"}},
+                               {"line", {"30 x 1.00", "3 x 10.00", "7 x 2.50"}},
+                               {"typed", {"10.00", " 10 ", "9.99", "100"}}});
+    }
+    void amountOverACountedLine() {
+        QFETCH(testsupport::PairCase, row);
+        CartFixture f;
+        const QString count = row["line"].section(u' ', 0, 0);
+        const double unitBefore = row["line"].section(u' ', 2, 2).toDouble();
+        const QString typed = row["typed"];
+        const double amount = typed.trimmed().toDouble();
+        const bool local = row.is("route", "local cart");
+        if (local) {
+            model::CartItem line = carttest::line(
+                "1", count, model::fixedDecimals(unitBefore * count.toDouble(), 2),
+                model::fixedDecimals(unitBefore, 2) + QStringLiteral("|Regular|1"));
+            line.localLineId = QStringLiteral("LL1");
+            CartFixture::storeCart(QStringLiteral("L-1"), {line});
+            QVERIFY(f.order().loadCartLocally(QStringLiteral("L-1")));
+        } else {
+            OrderProviderTestAccess::setTableMode(f.order(), true);
+            OrderProviderTestAccess::setCurrentCartId(f.order(), QStringLiteral("c-7"));
+            f.backend.setReply("POST", kPath, FakeReply::envelope(1, "Price changed"));
+            const FakeReply cart = carttest::replies::cartReply(testsupport::FakeJson::array(
+                {carttest::replies::serverLine("1", count.toInt(), unitBefore)}));
+            f.backend.setReply("POST", "/loadCart_cashier", cart);
+            f.backend.setReply("POST", "/loadCart", cart);
+        }
+        PriceOverrideProvider p(f.feedback, f.api, f.order());
+        QVERIFY(await(p.updatePrice(QStringLiteral("c-7"), false, count, QStringLiteral("LL1"),
+                                    typed, [] {})));
+        if (!local) {
+            const auto sent = f.backend.requestsTo(kPath);
+            QCOMPARE(sent.size(), 1);
+            QCOMPARE(sent.first().queryValue("updated_price"), typed.trimmed());
+            QCOMPARE(sent.first().queryValue("quantity"), count);
+            return;
+        }
+        QVERIFY(f.backend.requests().isEmpty());
+        const model::CartItem changed = f.order().cartItemList().first();
+        QCOMPARE(changed.qty, count);
+        QCOMPARE(changed.totalPrice, model::fixedDecimals(amount, 2));
+        const double unit = changed.price.section(u'|', 0, 0).toDouble();
+        QVERIFY2(std::abs(unit * 100 - std::round(unit * 100)) < 1e-6, qPrintable(changed.price));
+        QVERIFY2(std::abs(unit * count.toDouble() - changed.discount.toDouble() - amount) < 1e-6,
+                 qPrintable(changed.price + u' ' + changed.discount));
+        // As the cart panel shows it and as it is kept.
+        const QList<model::OnlineCartItem> shown = f.order().onlineCartItems();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(QString::number(shown[0].qty), count);
+        QVERIFY2(std::abs(shown[0].discountedPrice * double(shown[0].qty) - amount) < 0.005,
+                 qPrintable(QStringLiteral("shown %1 x %2").arg(shown[0].qty).arg(
+                     shown[0].discountedPrice)));
+        const auto stored = LocalDatabase::getCartSnapshotBundle(QStringLiteral("L-1"));
+        QVERIFY(stored && stored->items.size() == 1);
+        QCOMPARE(stored->items[0].totalPrice, model::fixedDecimals(amount, 2));
+        QCOMPARE(stored->items[0].price, changed.price);
     }
 };
 

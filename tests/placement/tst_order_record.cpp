@@ -1,4 +1,6 @@
+#include "all_pairs.h"
 #include "goldens.h"
+#include "model/money.h"
 #include "providers/order/order_record.h"
 #include "test_registry.h"
 
@@ -138,6 +140,50 @@ private slots:
                      "{\"Extras\":[\"5|1.5|Cheese\",\"5|2|Bacon\"],\"Sauce\":[\"5|0.5|Aioli\"]}"));
         QCOMPARE(json.addonQty->dump(),
                  std::string("{\"Extras\":[\"2\",\"1\"],\"Sauce\":[\"1\"]}"));
+    }
+
+    // A line whose amount its count does not divide (a price override, 30 over 10.00): the record
+    // the device builds carries the line's own amount, on the order details page's line and in
+    // its json details, never a unit rounded to cents times the count.
+    void lineAmountOverItsCount_data() {
+        testsupport::pairRows({{"count", {"30", "3", "7", "1"}},
+                               {"amount", {"10.00", "9.99", "100.00"}},
+                               {"add-ons", {"none", "one at 1.50"}},
+                               {"sign", {"&#36;", "$"}}});
+    }
+    void lineAmountOverItsCount() {
+        QFETCH(testsupport::PairCase, row);
+        const qint64 count = row["count"].toLongLong();
+        const double amount = row["amount"].toDouble();
+        const QString sign = row["sign"];
+        // As the till shows a line kept on this device: the amount shared over its units.
+        model::OnlineCartItem line;
+        line.itemId = QStringLiteral("11");
+        line.itemName = QStringLiteral("Dish 16");
+        line.sizeWords = QStringLiteral("Regular");
+        line.qty = count;
+        line.normalPrice = 1.0;
+        line.discountedPrice = amount / double(count);
+        line.categoryId = QStringLiteral("7");
+        double addons = 0;
+        if (row.is("add-ons", "one at 1.50")) {
+            line.subItem = {addon(QStringLiteral("Extras"), QStringLiteral("1"),
+                                  QStringLiteral("1.5"), QStringLiteral("Cheese"))};
+            addons = 1.5;
+        }
+        const model::OrderDataModel r = placement::buildOrderRecordFromLocalPayload(
+            localPayload(), {line}, QStringLiteral("abc"), sign, sources());
+        QVERIFY(r.data);
+        QCOMPARE(r.orderDetails.size(), 1);
+        const double total = amount + addons;
+        QCOMPARE(r.orderDetails[0].item.first().itemTotalPrice,
+                 sign + u' ' + model::fixedDecimals(total, 2));
+        QCOMPARE(r.data->itemsDetailsList.size(), 1);
+        const model::CartItem& json = r.data->itemsDetailsList.first();
+        QCOMPARE(json.qty, row["count"]);
+        QVERIFY2(std::abs(json.totalPrice.toDouble() - total) < 1e-9,
+                 qPrintable(json.qty + QStringLiteral(" x ") + json.itemName +
+                            QStringLiteral(" comes to ") + json.totalPrice));
     }
 
     void payment_data() {
