@@ -432,8 +432,9 @@ private slots:
             const char* name = accept ? "accept" : "options";
             const QString refused =
                 accept ? AllOrdersProvider::kAcceptFailed : AllOrdersProvider::kUpdateFailed;
-            const QString wrong =
-                accept ? AllOrdersProvider::kAcceptWentWrong : AllOrdersProvider::kUpdateWentWrong;
+            // An answer that says nothing of the change makes the till read the order; this back
+            // end cannot show it, so the cashier is told the change is unknown.
+            const QString wrong = AllOrdersProvider::kActionUnknown;
             QTest::addRow("%s code 1", name)
                 << accept << FakeReply::envelope(1, "done") << true << QString();
             QTest::addRow("%s other code with msg", name)
