@@ -307,7 +307,11 @@ private slots:
             r.leave(s, movingbill::phone(row) ? QStringLiteral("app bar back")
                                               : QStringLiteral("back arrow"));
             movingbill::showCart(r, row);
-            if (QPushButton* open = movingbill::homeOpen(r)) {
+            // The home draws its split banner once it has read the kept split again.
+            QPushButton* open = nullptr;
+            (void)QTest::qWaitFor([&] { return (open = movingbill::homeOpen(r)) != nullptr; },
+                                  5000);
+            if (open) {
                 apptest::tapInWindowOf(open);
                 s = apptest::waitingSplitScreen();
             }

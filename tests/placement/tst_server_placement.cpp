@@ -103,9 +103,12 @@ private slots:
         // Any success settles the order paid here, with or without its record.
         QTest::newRow("code 1 without details") << "no details" << true << "ok";
         QTest::newRow("code 2") << "refused" << false << "Table closed";
-        QTest::newRow("500") << "500" << false << failed;
-        QTest::newRow("malformed") << "malformed" << false << failed;
-        QTest::newRow("time-out") << "time-out" << false << failed;
+        // A table's bill whose answer is lost or unreadable may be an order already: it stays in
+        // doubt, unchanged, while the table's cart cannot tell (this back end cannot load it).
+        const QString inDoubt = OrderProvider::kHeldInDoubt.arg(QStringLiteral("$25.50"));
+        QTest::newRow("500") << "500" << false << inDoubt;
+        QTest::newRow("malformed") << "malformed" << false << inDoubt;
+        QTest::newRow("time-out") << "time-out" << false << inDoubt;
     }
     void serverCartAnswers() {
         QFETCH(QString, kind);
@@ -147,12 +150,12 @@ private slots:
             QCOMPARE(f.paymentDialogsClosed, 0);
             QCOMPARE(f.feedback.sounds.last(), feedback::Sound::Failure);
         }
-        // After a lost or unreadable answer the cart is read again before the next attempt: an
-        // order made from it would have emptied it.
+        // After a lost or unreadable answer the table's cart is read to learn whether the back
+        // end made the order from it: an order made from it would have emptied it.
         bool reloaded = false;
         for (const auto& r : f.backend.requests())
             reloaded = reloaded || r.apiPath.startsWith(QStringLiteral("/loadCart"));
-        QCOMPARE(reloaded, kind == QLatin1String("time-out") || kind == QLatin1String("malformed"));
+        QCOMPARE(reloaded, !placedOk && kind != QLatin1String("refused"));
     }
 
     void serverCartNeedsAMethod() {

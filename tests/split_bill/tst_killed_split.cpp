@@ -70,29 +70,19 @@ private slots:
         QVERIFY(f.order().loadCartLocally(PlacementFixture::kCartId));
         f.chooseCash();
         if (sentBefore > 0) {
-            // Its answer never reached the till: offline, the refusal says the placement is
-            // kept as it went and goes again once online.
+            // Its answer never reached the till: the split opens again on its Place order, offline
+            // too, and nothing is sent from the opening alone.
             f.offlineMode = true;
-            QVERIFY(!await(f.order().prepareSplitPaymentLaunch()));
-            const QString offline = f.feedback.lastMessage();
-            QVERIFY2(offline.contains(QLatin1String("sent again once online")),
-                     qPrintable(offline));
+            QVERIFY(await(f.order().prepareSplitPaymentLaunch()));
             f.offlineMode = false;
+            QCOMPARE(f.sent("/payNow_pos"), sentBefore);
         }
         const auto ctx = await(f.order().prepareSplitPaymentLaunch());
-        if (sentBefore > 0) {
-            // The placement went out with every share: the split does not reopen over it, and
-            // the refusal's Pay Now sends that placement again as it went.
-            QVERIFY(!ctx);
-            const QString told = f.feedback.lastMessage();
-            QVERIFY2(told.contains(QLatin1String("press Pay Now")), qPrintable(told));
-            QVERIFY(f.placeLocal());
-        } else {
-            QVERIFY(ctx);
-            finishSplit(f, *ctx, sharesKept, cardBanner, total);
-            if (QTest::currentTestFailed())
-                return;
-        }
+        // With every share taken, its Place order sends the placement again as it went.
+        QVERIFY(ctx);
+        finishSplit(f, *ctx, sharesKept, cardBanner, total);
+        if (QTest::currentTestFailed())
+            return;
 
         // One order: every request carries the same order id, and the shares went once each.
         const auto sent = f.backend.requestsTo("/payNow_pos");

@@ -402,9 +402,17 @@ bool OfflineSyncProvider::setRefusedOrderAside(const QString& localOrderId) {
 
 QString OfflineSyncProvider::refusedOrdersNotice() {
     QList<db::Order> refused;
-    for (db::Order& row : LocalDatabase::getLocalOrders(false))
-        if (row.status == QLatin1String(LocalDatabase::kRefusedStatus))
-            refused.append(std::move(row));
+    try {
+        for (db::Order& row : LocalDatabase::getLocalOrders(false))
+            if (row.status == QLatin1String(LocalDatabase::kRefusedStatus))
+                refused.append(std::move(row));
+    } catch (const std::exception& error) {
+        // The pages that list the orders say that the file does not read; the notice is only
+        // what the cashier can settle, and nothing can be settled from rows that do not read.
+        qCWarning(lcSync).noquote() << QStringLiteral("stored orders unreadable: ") +
+                                           QString::fromUtf8(error.what());
+        return {};
+    }
     if (refused.isEmpty())
         return {};
     const model::OfflineOrderViewModel first =
