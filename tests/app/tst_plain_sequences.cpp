@@ -1595,6 +1595,12 @@ private:
             } else if (via != QLatin1String("Pay Now") && inDoubt &&
                        o.provider != QLatin1String("windcave") && plainSettles(m_syncAnswer)) {
                 m_sales[o.sale].madeOnScreen = local;
+            } else if (via != QLatin1String("Pay Now") && inDoubt &&
+                       o.provider == QLatin1String("windcave") && plainSettles(m_syncAnswer)) {
+                // The card attempt in doubt was made as it was sent, and the till was told: the
+                // back end holds its card order unpaid. Nothing is in doubt any more; Pay Now
+                // pays it, or the cashier lets it go when a way off the screen asks.
+                m_sales[o.sale].inDoubt = false;
             } else if (!held && via != QLatin1String("Pay Now") &&
                        s.end != PlainSale::End::Finished && !inDoubt)
                 fail(QStringLiteral("%1 made an order (%2, %3) for sale %4, which the cashier "
@@ -2589,6 +2595,7 @@ const char* const kPlainKeptRuns[] = {
     "cash sales in doubt, then a table's Proceed, a phone order, Continue and Continue Split",
     "a card page open, then Clear table; declined, then a table's Proceed and sign-out",
     "a phone order opened and put aside, then a sale in the category sold before",
+    "a card sale in doubt made by an upload answered without ids, let go at a table's Proceed",
 };
 PlainSteps plainKeptRun(int run) {
     const auto pay = [](bool card, PlainReply reply) {
@@ -2716,6 +2723,20 @@ PlainSteps plainKeptRun(int run) {
                 plainKept<PlainTableProceed>(),
                 plainKept<PlainSignOutAndIn>(
                     [](PlainSignOutAndIn& c) { c.reply = PlainReply::Accepted; })};
+    case 15:
+        return {plainKept<PlainContinueListed>(),
+                plainKept<PlainTableProceed>(),
+                add(),
+                plainKept<PlainAddLine>([](PlainAddLine& c) { c.dish = 1; }),
+                plainKept<PlainVoucher>([](PlainVoucher& c) { c.on = true; }),
+                pay(true, PlainReply::Unreadable),
+                sync(PlainReply::Http500),
+                plainKept<PlainFollowAdvice>(
+                    [](PlainFollowAdvice& c) { c.reply = PlainReply::UploadNoIds; }),
+                add(),
+                plainKept<PlainSignOutAndIn>(
+                    [](PlainSignOutAndIn& c) { c.reply = PlainReply::Refused; }),
+                plainKept<PlainTableProceed>()};
     case 4:
         return {resume(),
                 add(),
