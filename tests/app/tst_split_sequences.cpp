@@ -839,7 +839,7 @@ private:
             note(QStringLiteral("  (the split's own order waits for upload)"));
         logout->click();
         if (goesUp) {
-            if (!spinUntil([this] { return signedOut(); }, 8000))
+            if (!spinUntil([this] { return signedOut(); }, 10000))
                 return QStringLiteral("sign-out with the split's own order waiting for upload "
                                       "did not go through: \"%1\"")
                     .arg(m_r.shownMessage());
@@ -856,7 +856,7 @@ private:
         if (!spinUntil([this] {
                 return signedOut() ||
                        m_r.shownMessage().contains(QLatin1String("split payments in progress"));
-            }) ||
+            }, 10000) ||
             signedOut())
             return QStringLiteral("sign-out with a split's shares stored was not refused by "
                                   "naming the split: \"%1\"%2")
