@@ -159,6 +159,8 @@ public:
         // answers an order id it may already hold with the order it holds.
         m_r.backend.setAnswerer(
             [this](const testsupport::RecordedRequest& r) -> std::optional<FakeReply> {
+                if (r.apiPath == QLatin1String("/sync_offline_request"))
+                    return uploadReply(r);
                 if (r.apiPath != QLatin1String("/payNow_pos"))
                     return std::nullopt;
                 const QString id = r.queryValue(QStringLiteral("local_order_id"));
@@ -170,6 +172,23 @@ public:
             });
     }
     ~SplitSequence() { m_r.backend.setAnswerer({}); }
+
+    // An upload is taken whole, as the back end takes one: each order it names is held, an id
+    // it already holds answered with the order it holds (this sale has one order).
+    FakeReply uploadReply(const testsupport::RecordedRequest& r) {
+        const testsupport::FakeJson body = r.jsonBody();
+        testsupport::FakeJson entries = testsupport::FakeJson::array();
+        if (body.is_object() && body.contains("orders") && body["orders"].is_array())
+            for (const auto& o : body["orders"]) {
+                const std::string id = o.value("local_order_id", std::string());
+                m_held.insert(QString::fromStdString(id));
+                m_uploaded.insert(QString::fromStdString(id));
+                entries.push_back(
+                    {{"local_order_id", id}, {"order_id", "501"}, {"order_number", "1001"}});
+            }
+        return FakeReply::envelope(1, QStringLiteral("Orders synced"),
+                                   testsupport::FakeJson{{"orders", entries}});
+    }
 
     // Empty when every step kept what must hold; otherwise what broke.
     QString run(int steps) {
@@ -772,7 +791,23 @@ private:
         return QString();
     }
 
-    // The drawer's Logout with shares stored: refused, naming the split; nothing is lost.
+    // The split's own order attempt is in doubt and waits on this device for an upload.
+    bool ownOrderAwaitsUpload() const {
+        const auto header = LocalDatabase::getCartHeaderById(m_record);
+        const QString linked = header ? header->linkedLocalOrderId.value_or(QString()) : QString();
+        if (linked.isEmpty())
+            return false;
+        const auto order = LocalDatabase::database().ordersDao().getOrderByLocalOrderId(linked);
+        return order && !order->synced;
+    }
+    bool signedOut() const {
+        return m_r.root->home()->currentScreen() == app::FirstScreen::Login ||
+               m_r.root->home()->currentScreen() == app::FirstScreen::LoginMobile;
+    }
+
+    // The drawer's Logout with shares stored. A split whose placement is not yet made refuses
+    // it, naming the split; nothing is lost. A split whose own order attempt is in doubt goes
+    // up with the sign-out's upload, which settles it: the split finishes and the till signs out.
     std::optional<QString> signOut() {
         // The drawer offers Logout only while the till has a connection.
         if (m_home == HomeKind::TestPanel || screensOpen() > 0 ||
@@ -797,13 +832,36 @@ private:
         });
         if (!logout)
             return QStringLiteral("no Logout in the drawer");
+        const bool goesUp = ownOrderAwaitsUpload();
+        const QString linked =
+            LocalDatabase::getCartHeaderById(m_record)->linkedLocalOrderId.value_or(QString());
+        if (goesUp)
+            note(QStringLiteral("  (the split's own order waits for upload)"));
         logout->click();
+        if (goesUp) {
+            if (!spinUntil([this] { return signedOut(); }, 10000))
+                return QStringLiteral("sign-out with the split's own order waiting for upload "
+                                      "did not go through: \"%1\"")
+                    .arg(m_r.shownMessage());
+            if (!m_uploaded.contains(linked))
+                return QStringLiteral("the sign-out went through without uploading the split's "
+                                      "order");
+            if (!storedShares(m_record).isEmpty())
+                return QStringLiteral("the split's shares are still stored after its order was "
+                                      "uploaded");
+            // The sale is over: its one order is with the back end.
+            m_placed = true;
+            return QString();
+        }
         if (!spinUntil([this] {
-                return m_r.shownMessage().contains(QLatin1String("split payments in progress"));
-            }))
+                return signedOut() ||
+                       m_r.shownMessage().contains(QLatin1String("split payments in progress"));
+            }, 10000) ||
+            signedOut())
             return QStringLiteral("sign-out with a split's shares stored was not refused by "
-                                  "naming the split: \"%1\"")
-                .arg(m_r.shownMessage());
+                                  "naming the split: \"%1\"%2")
+                .arg(m_r.shownMessage(),
+                     signedOut() ? QStringLiteral(" (the till signed out)") : QString());
         if (host)
             host->close();
         SplitRoot::settle();
@@ -1116,10 +1174,11 @@ private:
         const QList<db::Order> kept = LocalDatabase::getLocalOrders(std::nullopt);
         for (const db::Order& row : kept)
             orders.insert(row.localOrderId.value_or(QStringLiteral("(none)")));
+        orders.unite(m_uploaded);
         if (orders.size() > 1)
             return QStringLiteral("the sale was placed as %1 orders").arg(orders.size());
         Cents accounted = storedSum;
-        if (!sent.isEmpty() || !kept.isEmpty()) {
+        if (!sent.isEmpty() || !kept.isEmpty() || !m_uploaded.isEmpty()) {
             accounted = m_bill;
         } else if (storedSum > m_bill && m_bill == kBill) {
             // Only a bill that fell on another till after the shares is below them.
@@ -1240,7 +1299,8 @@ private:
     HomeKind m_home;
     bool m_table = false;
     QString m_record;
-    QSet<QString> m_held; // the order ids the back end may hold
+    QSet<QString> m_held;     // the order ids the back end may hold
+    QSet<QString> m_uploaded; // the order ids an upload brought to the back end
     Placement m_placement = Placement::Placed;
     QList<Placement> m_answers;
     bool m_placed = false;
