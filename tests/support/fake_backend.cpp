@@ -1,5 +1,7 @@
 #include "fake_backend.h"
 
+#include <csignal>
+
 #include "http_wire.h"
 #include "tls_material.h"
 
@@ -191,6 +193,10 @@ FakeJson RecordedRequest::jsonBody() const {
 
 FakeBackend::FakeBackend(QObject* parent)
     : QObject(parent) {
+    // An endless answer goes on being written after the client gave up on it: the broken pipe is
+    // the case under test. Qt Test's crash handler, installed after the process started, would
+    // take it for a crash.
+    std::signal(SIGPIPE, SIG_IGN);
     const auto& certs = certificates();
     if (!certs.valid) {
         qWarning() << "FakeBackend: no test certificate; not listening";
