@@ -2,6 +2,7 @@
 #include "demo_json.h"
 
 #include "demo_backend.h"
+#include "demo_vouchers.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -23,6 +24,21 @@ QString textOf(const DemoSync::Json& object, const char* key) {
     if (found->is_string())
         return QString::fromStdString(found->get<std::string>());
     return QString::fromStdString(found->dump());
+}
+
+// Why the back end would not make this order (a voucher it no longer takes); none when it would.
+std::optional<QString> refusalOf(const DemoSync::Json& order) {
+    const QString voucher = textOf(order, "voucher_name").trimmed();
+    return voucher.isEmpty() ? std::nullopt : demoVoucherRefusal(voucher);
+}
+
+// A batch is made whole or not at all: one order the back end will not make refuses the batch
+// with that order's reason, so a till sending it again order by order gets the others made.
+std::optional<QString> refusalOfBatch(const DemoSync::Json& orders) {
+    for (const DemoSync::Json& order : orders)
+        if (std::optional<QString> reason = refusalOf(order))
+            return reason;
+    return std::nullopt;
 }
 
 } // namespace
@@ -148,9 +164,9 @@ DemoSync::Answer DemoSync::accept(const QString& apiPath, const DemoMerchant& me
     Json details = Json::object();
     details["orders"] = std::move(results);
     return {200, envelopeOf(1,
-                          phone ? QStringLiteral("Phone orders synced successfully")
-                                : QStringLiteral("Orders synced successfully"),
-                          std::move(details))};
+                            phone ? QStringLiteral("Phone orders synced successfully")
+                                  : QStringLiteral("Orders synced successfully"),
+                            std::move(details))};
 }
 
 bool DemoSync::handle(const QString& apiPath, const DemoMerchant& merchant, const Pairs& query,
@@ -171,6 +187,10 @@ bool DemoSync::handle(const QString& apiPath, const DemoMerchant& merchant, cons
         answer = {200, envelopeOf(2, QStringLiteral("Invalid POS key"))};
     } else if (current.kind == DemoSyncMode::Kind::Refuse) {
         answer = {200, envelopeOf(2, current.message)};
+    } else if (const std::optional<QString> reason = apiPath == QLatin1String(kOrdersPath)
+                                                         ? refusalOfBatch(parsed["orders"])
+                                                         : std::nullopt) {
+        answer = {200, envelopeOf(2, *reason)};
     } else {
         answer = accept(apiPath, merchant, query, parsed["orders"]);
         save();

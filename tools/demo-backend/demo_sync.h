@@ -36,7 +36,9 @@ struct DemoSyncMode {
 //
 // What was accepted is kept in a state file (written before the answer leaves), so a restarted
 // back end still knows it. On request it refuses an upload (code 2 with a message) or stores the
-// batch and holds the answer back, as a back end that goes quiet after its commit would.
+// batch and holds the answer back, as a back end that goes quiet after its commit would. An order
+// carrying a voucher the back end no longer takes ("EXPIRED") is never made: a batch holding one
+// is refused whole with the voucher's reason, and the others are made when sent without it.
 class DemoSync : public QObject {
     Q_OBJECT
 public:

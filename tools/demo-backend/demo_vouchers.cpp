@@ -60,6 +60,13 @@ QString money(double value) {
 
 } // namespace
 
+std::optional<QString> demoVoucherRefusal(const QString& name) {
+    const Voucher* v = voucherNamed(name);
+    if (!v || !v->refusal)
+        return std::nullopt;
+    return QString::fromUtf8(v->refusal);
+}
+
 std::optional<DemoAnswer> DemoVouchers::answer(const DemoMerchant& merchant, const QString& apiPath,
                                                const Pairs& query) {
     static const QStringList paths = {

@@ -13,6 +13,10 @@ namespace demobackend {
 // The sample merchant's vouchers ("SAVE10" 10 %, "FIVEOFF" 5.00 off, "EXPIRED" refused with its
 // own reason) and loyalty customer (Ada, 350 points, 5 cents a point), and what the back end
 // keeps of them on its own carts (the tables' carts).
+// Why the back end does not take the voucher of that name on an order; none for one it takes or
+// does not know.
+std::optional<QString> demoVoucherRefusal(const QString& name);
+
 class DemoVouchers {
 public:
     static inline const QString kLoyalCustomerId = QStringLiteral("cl-1001");

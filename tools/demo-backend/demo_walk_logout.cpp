@@ -1,13 +1,21 @@
 #include "demo_walk_logout.h"
 
 #include "demo_backend.h"
+#include "demo_json.h"
 #include "demo_offline_seed.h"
+#include "demo_vouchers.h"
 #include "demo_walk_common.h"
+#include "demo_walk_drawer.h"
 
 #include "app/first_screen.h"
 #include "app/home.h"
+#include "app/my_app.h"
+#include "app/navigator.h"
 #include "data/local_database.h"
+#include "database/daos/orders_dao.h"
 #include "ui/message_bar.h"
+#include "ui/snack_bar.h"
+#include "view/drawer_pages/offline_orders_page.h"
 #include "view/home/bottom_nav_bar_mobile.h"
 #include "view/home/sidebar_drawer.h"
 
@@ -27,6 +35,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// The queued order that carries a voucher which expired while the till was offline: the back end
+// refuses it, and only it.
+const QString kExpiredVoucherOrder = QStringLiteral("3f0c2a1e-demo-0002");
+const QString kExpiredVoucher = QStringLiteral("EXPIRED");
+constexpr double kExpiredVoucherAmount = 3;
+
 // Orders a till that lost its connection at lunchtime would have queued.
 void seedQueuedOrders(const DemoMerchant& merchant) {
     struct SampleOrder {
@@ -42,10 +56,51 @@ void seedQueuedOrders(const DemoMerchant& merchant) {
     const QDateTime queuedAt = QDateTime::currentDateTime();
     for (const SampleOrder& sample : samples) {
         const QString id = QString::fromLatin1(sample.id);
-        demoStoreQueuedOrder(
-            id, sample.customer,
-            demoQueuedOrder(merchant, id, sample.customer, {sample.line}, queuedAt));
+        Json payload = demoQueuedOrder(merchant, id, sample.customer, {sample.line}, queuedAt);
+        if (id == kExpiredVoucherOrder) {
+            // The voucher came off the price the customer paid: the totals are after it.
+            const double food =
+                QString::fromLatin1(sample.line.price).section(QLatin1Char('|'), 0, 0).toDouble() *
+                QString::fromLatin1(sample.line.qty).toDouble();
+            const DemoTotals sums = demoTotals(food, kExpiredVoucherAmount, 0, 0, 0);
+            payload["voucher_name"] = kExpiredVoucher.toStdString();
+            payload["voucher_type"] = "fixed amount";
+            payload["voucher_amount"] =
+                QString::number(kExpiredVoucherAmount, 'f', 2).toStdString();
+            payload["sub_total"] = QString::number(sums.subtotal, 'f', 2).toStdString();
+            payload["taxable_total"] = QString::number(sums.tax, 'f', 2).toStdString();
+            payload["total_w_tax"] = payload["grand_total"] =
+                QString::number(sums.total, 'f', 2).toStdString();
+        }
+        demoStoreQueuedOrder(id, sample.customer, payload);
     }
+}
+
+// The stored row of a queued order, when it reads.
+std::optional<db::Order> storedOrder(const QString& localOrderId) {
+    try {
+        return LocalDatabase::database().ordersDao().getOrderByLocalOrderId(localOrderId);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "demo: the order %s does not read: %s\n", qPrintable(localOrderId),
+                     error.what());
+        return std::nullopt;
+    }
+}
+
+// True while the order waits for the cashier, refused for that reason.
+bool refusedFor(const QString& localOrderId, const QString& reason) {
+    const std::optional<db::Order> row = storedOrder(localOrderId);
+    if (!row || row->synced || row->status != QLatin1String(LocalDatabase::kRefusedStatus) ||
+        !row->orderDataJson.is_object())
+        return false;
+    const auto found = row->orderDataJson.find("refused_reason");
+    return found != row->orderDataJson.end() && found->is_string() &&
+           QString::fromStdString(found->get<std::string>()) == reason;
+}
+
+QCoro::Task<bool> openOfflineOrders(QPointer<app::Home> home) {
+    co_return co_await openFromDrawer<view::OfflineOrdersPage>(
+        home, view::DrawerEntry::OfflineOrders) != nullptr;
 }
 
 class LogoutWalk : public QObject {
@@ -73,10 +128,32 @@ private:
         return nullptr;
     }
 
-    static QString refusal() {
-        return QStringLiteral("Sync is paused while the back office closes the day. Please try "
-                              "again in a few minutes.");
+    static QString refusal() { return demoVoucherRefusal(kExpiredVoucher).value_or(QString()); }
+
+    view::OfflineOrdersPage* offlineOrders() const {
+        return qobject_cast<view::OfflineOrdersPage*>(m_home->root().navigator().currentPage());
     }
+
+    static bool listed(view::OfflineOrdersPage* orders, const QString& localOrderId) {
+        for (int row = 0; row < orders->ordersModel()->rowCount(); ++row)
+            if (orders->ordersModel()->orderAt(row).localOrderId == localOrderId)
+                return true;
+        return false;
+    }
+
+    // Every queued order but the refused one reached the back end.
+    bool othersSynced() const {
+        for (const QString& id : m_queuedIds) {
+            if (id == kExpiredVoucherOrder)
+                continue;
+            const std::optional<db::Order> row = storedOrder(id);
+            if (!row || !row->synced)
+                return false;
+        }
+        return true;
+    }
+
+    ui::SnackBar* snackBar() const { return ui::SnackBar::current(m_home->window()); }
 
     ui::MessageBar* messageBar() const { return m_home->window()->findChild<ui::MessageBar*>(); }
 
@@ -107,6 +184,11 @@ private:
             seedQueuedOrders(m_backend.merchant());
             // The sale walk may have queued some of its own; every one of them must go up.
             m_queued = LocalDatabase::getPendingOrderCount();
+            for (const db::Order& row : LocalDatabase::getLocalOrders(false))
+                if (!row.synced && row.localOrderId &&
+                    row.status != QLatin1String(LocalDatabase::kRefusedStatus) &&
+                    row.status != QLatin1String(LocalDatabase::kSetAsideStatus))
+                    m_queuedIds.append(*row.localOrderId);
             std::printf("demo: queued %d orders while offline\n", m_queued);
             m_step = 1;
             return;
@@ -137,40 +219,76 @@ private:
         case 5:
             if (m_home->currentScreen() != app::FirstScreen::Homepage || !drawerHost())
                 return;
-            m_backend.sync().setMode({DemoSyncMode::Kind::Refuse, refusal()});
-            clickLogout();
+            m_depth = m_home->root().navigator().depth();
+            // The cashier looks at the queue and sends it before signing out.
+            runGuardedWalk(openOfflineOrders(m_home), this, "offline orders before the logout",
+                           [self = QPointer(this)](bool opened) {
+                               if (self)
+                                   self->m_opened = opened ? 1 : -1;
+                           });
             m_step = 6;
             return;
-        case 6:
-            if (!messageBar() || messageBar()->text() != refusal())
+        case 6: {
+            if (m_opened < 0) {
+                end(1);
                 return;
-            save(QStringLiteral("logout-refused.png"));
-            m_backend.sync().setMode({});
+            }
+            view::OfflineOrdersPage* orders = offlineOrders();
+            if (m_opened == 0 || !orders || orders->showsOrdersSpinner() ||
+                !orders->syncButton()->isEnabled())
+                return;
+            orders->filterChip(OfflineOrderSyncFilter::all)->click();
+            orders->syncButton()->click();
             m_step = 7;
             return;
-        case 7:
-            // Wait for the red bar to go before trying again, as a person would.
-            if (messageBar())
+        }
+        case 7: {
+            // One order refused for its own reason, the others made: the upload settles them all.
+            view::OfflineOrdersPage* orders = offlineOrders();
+            if (!orders || !refusedFor(kExpiredVoucherOrder, refusal()) || !othersSynced() ||
+                !listed(orders, kExpiredVoucherOrder) || !snackBar() ||
+                !snackBar()->text().contains(refusal().chopped(1)))
                 return;
-            clickLogout();
+            m_settleTicks = 0;
             m_step = 8;
             return;
+        }
         case 8:
-            if (m_home->currentScreen() != app::FirstScreen::Login)
+            // The list shows the outcome, and the page names the refused order with its reason.
+            if (++m_settleTicks < 5)
                 return;
+            save(QStringLiteral("logout-refused.png"));
+            while (m_home->root().navigator().depth() > m_depth)
+                m_home->root().navigator().pop();
             m_step = 9;
             return;
-        case 9: {
+        case 9:
+            // Wait for the bars to go before signing out, as a person would.
+            if (messageBar() || snackBar() ||
+                m_home->currentScreen() != app::FirstScreen::Homepage || !drawerHost())
+                return;
+            clickLogout();
+            m_step = 10;
+            return;
+        case 10:
+            // The refused order no longer holds the sign-out back.
+            if (m_home->currentScreen() != app::FirstScreen::Login)
+                return;
+            m_step = 11;
+            return;
+        case 11: {
             save(QStringLiteral("logged-out.png"));
-            int accepted = 0;
             for (const DemoSync::SeenRequest& seen : m_backend.sync().seen())
                 if (seen.path == QLatin1String("/sync_offline_request"))
                     std::printf("demo: POST /pos/api/sync_offline_request with %d orders\n",
                                 seen.orders);
-            accepted = int(m_backend.sync().heldOrders().size());
-            std::printf("demo: logged out; the back end holds %d uploaded orders\n", accepted);
+            const int accepted = int(m_backend.sync().heldOrders().size());
+            const bool kept = refusedFor(kExpiredVoucherOrder, refusal());
+            std::printf("demo: logged out; the back end holds %d uploaded orders; the order with "
+                        "the expired voucher is %s\n",
+                        accepted, kept ? "kept as refused" : "not kept as refused");
             std::fflush(stdout);
-            end(m_queued >= 3 && accepted == m_queued ? 0 : 1);
+            end(m_queued >= 3 && accepted == m_queued - 1 && kept ? 0 : 1);
             return;
         }
         default:
@@ -186,6 +304,10 @@ private:
     int m_step = 0;
     int m_ticks = 0;
     int m_queued = 0;
+    QStringList m_queuedIds;
+    int m_depth = 0;
+    int m_settleTicks = 0;
+    int m_opened = 0; // 1 once the offline orders page is open, -1 when it did not open
 };
 
 } // namespace

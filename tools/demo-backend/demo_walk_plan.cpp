@@ -85,7 +85,7 @@ const QList<WalkInfo>& allWalks() {
          {}},
         {QStringLiteral("logout"),
          40,
-         QStringLiteral("the drawer, a refused logout and the logout with queued orders"),
+         QStringLiteral("the drawer, a queued order the back end refuses and the logout"),
          {}},
         {QStringLiteral("initial-sync"),
          60,
